@@ -1,0 +1,40 @@
+# Drops the names of our own libraries that have no sources yet, so a folder
+# can be linked before its first file lands.
+function(cs_existing out)
+    set(_r)
+    foreach(_l ${ARGN})
+        if(TARGET ${_l} OR _l MATCHES "::")
+            list(APPEND _r ${_l})
+        endif()
+    endforeach()
+    set(${out} ${_r} PARENT_SCOPE)
+endfunction()
+
+# One static library per source folder. Sources are globbed so that a new file
+# needs no edit here; CONFIGURE_DEPENDS re-globs on every build.
+function(cs_add_library name dir)
+    file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+    if(NOT _src)
+        return()
+    endif()
+    add_library(${name} STATIC ${_src})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    cs_existing(_deps ${ARGN})
+    target_link_libraries(${name} PUBLIC ${_deps})
+    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# A test executable per folder under tests/, registered with CTest.
+function(cs_add_tests name dir)
+    file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    if(NOT _src)
+        return()
+    endif()
+    add_executable(${name} ${_src})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    cs_existing(_deps ${ARGN})
+    target_link_libraries(${name} PRIVATE ${_deps} GTest::gtest GTest::gmock)
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()

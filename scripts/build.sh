@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds into ./build (Ninja, ccache, Release with asserts off).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+version=12.11.1
+cache=${SQLITE3MC_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/courseschedule/sqlite3mc-$version}
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DSQLITE3MC_DIR="$cache"
+fi
+cmake --build "$build" -j "$(nproc)" "$@"
