@@ -10,28 +10,35 @@ function(cs_existing out)
     set(${out} ${_r} PARENT_SCOPE)
 endfunction()
 
-# One static library per source folder. Sources are globbed so that a new file
-# needs no edit here; CONFIGURE_DEPENDS re-globs on every build.
+# One static library per subsystem folder, sources globbed (with subfolders)
+# so that a new file needs no edit here; CONFIGURE_DEPENDS re-globs on every
+# build. Subfolders named in EXCLUDE form libraries of their own.
+#   cs_add_library(name dir [EXCLUDE sub...] DEPS lib...)
 function(cs_add_library name dir)
-    file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+    cmake_parse_arguments(A "" "" "EXCLUDE;DEPS" ${ARGN})
+    file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+    foreach(_ex ${A_EXCLUDE})
+        list(FILTER _src EXCLUDE REGEX "/${dir}/${_ex}/")
+    endforeach()
     if(NOT _src)
         return()
     endif()
     add_library(${name} STATIC ${_src})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-    cs_existing(_deps ${ARGN})
+    cs_existing(_deps ${A_DEPS})
     target_link_libraries(${name} PUBLIC ${_deps})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# A test executable per folder under tests/, registered with CTest.
+# Every folder under tests/ that holds .cpp files is one test program,
+# test_<folder path with '_'>, registered with CTest.
 function(cs_add_tests name dir)
     file(GLOB _src CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     if(NOT _src)
         return()
     endif()
     add_executable(${name} ${_src})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${dir}")
     cs_existing(_deps ${ARGN})
     target_link_libraries(${name} PRIVATE ${_deps} GTest::gtest GTest::gmock)
     include(GoogleTest)
