@@ -1,11 +1,42 @@
-#include <QApplication>
-#include <QMainWindow>
+// The program body: one copy per user, fixed formats, the three long-lived
+// objects in order (data centre, report service, main window), the event
+// loop, and destruction in reverse order.
+#include "core/db/DBControl.h"
+#include "core/lang/LangText.h"
+#include "core/startup/Formats.h"
+#include "core/startup/SingleInstance.h"
+#include "core/ui/GuardedApplication.h"
+#include "reports/ReportService.h"
+#include "shell/frmMain.h"
+
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Lumetra排课"));
-    w.show();
-    return app.exec();
+    TGuardedApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("courseschedule"));
+
+    // A later start asks the running copy to come to the front and ends
+    // before it makes any window or object of its own.
+    TSingleInstance guard;
+    if (!guard.CheckSingleInstance())
+        return 0;
+
+    SetProcessFormats();
+    TranslateLCLStrings(QStringLiteral("zh_CN")); // Qt's own dialogs and buttons in Chinese
+
+    auto dbControl = std::make_unique<TDBControl>();
+    auto reportService = std::make_unique<TReportService>();
+    auto mainForm = std::make_unique<TfrmMain>();
+    QObject::connect(&guard, &TSingleInstance::restoreRequested,
+                     [] { TfrmMain::SendRestoreToMainWindows(); });
+
+    mainForm->show();
+    app.exec();
+
+    // Reverse order of creation: the main window first, the data centre last.
+    mainForm.reset();
+    reportService.reset();
+    dbControl.reset();
+    return 0;
 }

@@ -1,0 +1,82 @@
+// Runs the whole scheduling search on generated schools of three sizes and
+// prints, per size: wall time, peak memory, best penalty, lesson-periods
+// planned and placed.
+//   bench_engine_run [--sequential] [--seed N] [--sizes small,medium,large]
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/ClassManager.h"
+#include "engine/Fitness.h"
+#include "engine/Individual.h"
+#include "engine/ScheduleGA.h"
+#include "engine/ScheduleWorker.h"
+#include "generator/SchoolGenerator.h"
+
+namespace {
+
+long PeakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void RunSize(const char *label, const schoolgen::TSchoolParams &params, int threads)
+{
+    engine::TClassManager store;
+    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, store);
+    engine::TScheduleWorker worker;
+    worker.BuildThreads = threads;
+    engine::TScheduleGA ga;
+    ga.SetRuleStore(&store);
+    ga.SetWorker(&worker);
+    ga.SetFixedTake(true);
+    int generations = 0;
+    ga.OnGeneration = [&](int g, double) { generations = g; };
+
+    const auto started = std::chrono::steady_clock::now();
+    ga.Run();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const engine::TIndividual *best = ga.GetBest();
+    long placed = 0;
+    if (best)
+        for (int32_t g : best->Genes)
+            if (g > 0)
+                ++placed;
+    std::printf("%-7s classes=%-3d teachers=%-4d lessons=%-5d wall=%.2fs peak_rss=%.1fMB best_penalty=%d "
+                "generations=%d planned=%d placed=%ld\n",
+                label, summary.Classes, summary.Teachers, summary.Lessons, seconds, PeakRssKb() / 1024.0,
+                best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int threads = 0;
+    uint32_t seed = 1;
+    std::string sizes = "small,medium,large";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--sequential"))
+            threads = 1;
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc)
+            sizes = argv[++i];
+    }
+    if (sizes.find("small") != std::string::npos)
+        RunSize("small", schoolgen::SmallSchool(seed), threads);
+    if (sizes.find("medium") != std::string::npos)
+        RunSize("medium", schoolgen::MediumSchool(seed), threads);
+    if (sizes.find("large") != std::string::npos)
+        RunSize("large", schoolgen::LargeSchool(seed), threads);
+    return 0;
+}

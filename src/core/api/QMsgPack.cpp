@@ -1,0 +1,680 @@
+#include "core/api/QMsgPack.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+// ordered: a map keeps the order in which its keys were written
+using json = nlohmann::ordered_json;
+
+namespace
+{
+
+// Deepest nesting accepted from MsgPack bytes: the decoder recurses, and a
+// frame of nothing but array headers must not exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+bool asciiEqualNoCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        ushort x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+constexpr size_t kIndexFrom = 32; // children before a node keeps a name index
+
+QString foldName(const QString &name)
+{
+    QString k = name;
+    for (QChar &c : k) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return k;
+}
+
+QStringList splitPath(const QString &path)
+{
+    QStringList parts;
+    QString cur;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            if (!cur.isEmpty())
+                parts << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        parts << cur;
+    return parts;
+}
+
+// Walks the MsgPack bytes without recursion and answers an error text for
+// nesting deeper than kMaxDepth (empty when fine). Truncated data is left to
+// the decoder, which reports it.
+QString checkNesting(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const size_t n = static_cast<size_t>(bytes.size());
+    size_t pos = 0;
+    std::vector<uint64_t> pending; // items still to read per open container
+    auto readBE = [&](size_t width) -> uint64_t {
+        uint64_t v = 0;
+        for (size_t i = 0; i < width && pos + i < n; ++i)
+            v = (v << 8) | p[pos + i];
+        pos += width;
+        return v;
+    };
+    uint64_t remainingTop = 1;
+    while (pos < n && remainingTop > 0) {
+        const unsigned char b = p[pos++];
+        uint64_t children = 0; // items this value opens
+        bool container = false;
+        if (b <= 0x7f || b >= 0xe0 || (b >= 0xc0 && b <= 0xc3)) {
+        } else if (b >= 0x80 && b <= 0x8f) {
+            container = true;
+            children = 2ull * (b & 0x0f);
+        } else if (b >= 0x90 && b <= 0x9f) {
+            container = true;
+            children = b & 0x0f;
+        } else if (b >= 0xa0 && b <= 0xbf) {
+            pos += b & 0x1f;
+        } else {
+            switch (b) {
+            case 0xc4:
+                pos += readBE(1);
+                break;
+            case 0xc5:
+                pos += readBE(2);
+                break;
+            case 0xc6:
+                pos += readBE(4);
+                break;
+            case 0xc7:
+                pos += readBE(1) + 1;
+                break;
+            case 0xc8:
+                pos += readBE(2) + 1;
+                break;
+            case 0xc9:
+                pos += readBE(4) + 1;
+                break;
+            case 0xca:
+                pos += 4;
+                break;
+            case 0xcb:
+                pos += 8;
+                break;
+            case 0xcc:
+            case 0xd0:
+                pos += 1;
+                break;
+            case 0xcd:
+            case 0xd1:
+                pos += 2;
+                break;
+            case 0xce:
+            case 0xd2:
+                pos += 4;
+                break;
+            case 0xcf:
+            case 0xd3:
+                pos += 8;
+                break;
+            case 0xd4:
+                pos += 2;
+                break;
+            case 0xd5:
+                pos += 3;
+                break;
+            case 0xd6:
+                pos += 5;
+                break;
+            case 0xd7:
+                pos += 9;
+                break;
+            case 0xd8:
+                pos += 17;
+                break;
+            case 0xd9:
+                pos += readBE(1);
+                break;
+            case 0xda:
+                pos += readBE(2);
+                break;
+            case 0xdb:
+                pos += readBE(4);
+                break;
+            case 0xdc:
+                container = true;
+                children = readBE(2);
+                break;
+            case 0xdd:
+                container = true;
+                children = readBE(4);
+                break;
+            case 0xde:
+                container = true;
+                children = 2 * readBE(2);
+                break;
+            case 0xdf:
+                container = true;
+                children = 2 * readBE(4);
+                break;
+            default:
+                break; // 0xc1 is invalid: the decoder says so
+            }
+        }
+        // This value is one item of its container.
+        if (pending.empty())
+            --remainingTop;
+        else
+            --pending.back();
+        if (container && children > 0) {
+            pending.push_back(children);
+            if (static_cast<int>(pending.size()) > kMaxDepth)
+                return QStringLiteral("MsgPack nesting deeper than %1 levels").arg(kMaxDepth);
+        }
+        while (!pending.empty() && pending.back() == 0)
+            pending.pop_back();
+    }
+    return {};
+}
+
+} // namespace
+
+TQMsgPack::TQMsgPack() = default;
+
+TQMsgPack::TQMsgPack(const QString &name) : m_name(name) {}
+
+TQMsgPack::TQMsgPack(const TQMsgPack &other) : m_name(other.m_name)
+{
+    copyFrom(other);
+}
+
+TQMsgPack &TQMsgPack::operator=(const TQMsgPack &other)
+{
+    if (this != &other) {
+        // Copy first: other may live inside this node's own subtree.
+        TQMsgPack tmp(other);
+        Clear();
+        m_type = tmp.m_type;
+        m_str = std::move(tmp.m_str);
+        m_bytes = std::move(tmp.m_bytes);
+        m_int = tmp.m_int;
+        m_float = tmp.m_float;
+        m_bool = tmp.m_bool;
+        m_items = std::move(tmp.m_items);
+        dropIndex();
+        for (auto &c : m_items)
+            c->m_parent = this;
+    }
+    return *this;
+}
+
+TQMsgPack::~TQMsgPack() = default;
+
+void TQMsgPack::copyFrom(const TQMsgPack &other)
+{
+    m_type = other.m_type;
+    m_str = other.m_str;
+    m_bytes = other.m_bytes;
+    m_int = other.m_int;
+    m_float = other.m_float;
+    m_bool = other.m_bool;
+    dropIndex();
+    m_items.clear();
+    m_items.reserve(other.m_items.size());
+    for (const auto &c : other.m_items) {
+        auto copy = std::make_unique<TQMsgPack>(*c);
+        copy->m_parent = this;
+        m_items.push_back(std::move(copy));
+    }
+}
+
+QString TQMsgPack::Path() const
+{
+    QStringList names;
+    for (const TQMsgPack *n = this; n && n->m_parent; n = n->m_parent)
+        names.prepend(n->m_name);
+    return names.join(QLatin1Char('.'));
+}
+
+// --- values of this node ---------------------------------------------------
+
+QString TQMsgPack::AsString() const
+{
+    switch (m_type) {
+    case TQMsgPackType::String:
+        return m_str;
+    case TQMsgPackType::Integer:
+        return QString::number(m_int);
+    case TQMsgPackType::Float:
+        return QString::number(m_float, 'g', QLocale::FloatingPointShortest);
+    case TQMsgPackType::Boolean:
+        return m_bool ? QStringLiteral("true") : QStringLiteral("false");
+    case TQMsgPackType::Binary:
+        return QString::fromUtf8(m_bytes);
+    default:
+        return {};
+    }
+}
+
+qint64 TQMsgPack::AsInt64() const
+{
+    switch (m_type) {
+    case TQMsgPackType::Integer:
+        return m_int;
+    case TQMsgPackType::Float:
+        if (!std::isfinite(m_float))
+            return 0;
+        if (m_float >= 9.2e18 || m_float <= -9.2e18)
+            return m_float > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(m_float);
+    case TQMsgPackType::Boolean:
+        return m_bool ? 1 : 0;
+    case TQMsgPackType::String: {
+        const QString t = m_str.trimmed();
+        bool ok = false;
+        const qint64 v = t.toLongLong(&ok);
+        if (ok)
+            return v;
+        const double d = t.toDouble(&ok);
+        if (ok && std::isfinite(d) && d < 9.2e18 && d > -9.2e18)
+            return static_cast<qint64>(d);
+        if (asciiEqualNoCase(t, QStringLiteral("true")))
+            return 1;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+double TQMsgPack::AsFloat() const
+{
+    switch (m_type) {
+    case TQMsgPackType::Float:
+        return m_float;
+    case TQMsgPackType::Integer:
+        return static_cast<double>(m_int);
+    case TQMsgPackType::Boolean:
+        return m_bool ? 1.0 : 0.0;
+    case TQMsgPackType::String: {
+        bool ok = false;
+        const double d = m_str.trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+bool TQMsgPack::AsBoolean() const
+{
+    switch (m_type) {
+    case TQMsgPackType::Boolean:
+        return m_bool;
+    case TQMsgPackType::Integer:
+        return m_int != 0;
+    case TQMsgPackType::Float:
+        return m_float != 0.0;
+    case TQMsgPackType::String:
+        return AsInt64() != 0;
+    default:
+        return false;
+    }
+}
+
+QByteArray TQMsgPack::AsBytes() const
+{
+    if (m_type == TQMsgPackType::Binary)
+        return m_bytes;
+    if (m_type == TQMsgPackType::Null || m_type == TQMsgPackType::Node || m_type == TQMsgPackType::Array)
+        return {};
+    return AsString().toUtf8();
+}
+
+void TQMsgPack::SetNull()
+{
+    dropIndex();
+    m_items.clear();
+    m_str.clear();
+    m_bytes.clear();
+    m_int = 0;
+    m_float = 0.0;
+    m_bool = false;
+    m_type = TQMsgPackType::Null;
+}
+
+void TQMsgPack::SetString(const QString &v)
+{
+    SetNull();
+    m_type = TQMsgPackType::String;
+    m_str = v;
+}
+
+void TQMsgPack::SetInteger(qint64 v)
+{
+    SetNull();
+    m_type = TQMsgPackType::Integer;
+    m_int = v;
+}
+
+void TQMsgPack::SetFloat(double v)
+{
+    SetNull();
+    m_type = TQMsgPackType::Float;
+    m_float = v;
+}
+
+void TQMsgPack::SetBoolean(bool v)
+{
+    SetNull();
+    m_type = TQMsgPackType::Boolean;
+    m_bool = v;
+}
+
+void TQMsgPack::SetBytes(const QByteArray &v)
+{
+    SetNull();
+    m_type = TQMsgPackType::Binary;
+    m_bytes = v;
+}
+
+void TQMsgPack::Clear()
+{
+    SetNull();
+}
+
+void TQMsgPack::makeContainer(TQMsgPackType t)
+{
+    if (m_type == t)
+        return;
+    if (m_type != TQMsgPackType::Node && m_type != TQMsgPackType::Array)
+        SetNull(); // a value node that gets children loses its value
+    m_type = t;
+}
+
+// --- children ------------------------------------------------------------
+
+TQMsgPack *TQMsgPack::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return m_items[static_cast<size_t>(index)].get();
+}
+
+int TQMsgPack::IndexOf(const QString &name) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (asciiEqualNoCase(m_items[i]->m_name, name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TQMsgPack *TQMsgPack::ItemByName(const QString &name) const
+{
+    if (m_items.size() >= kIndexFrom) {
+        if (!m_index) {
+            m_index = std::make_unique<QHash<QString, TQMsgPack *>>();
+            m_index->reserve(static_cast<qsizetype>(m_items.size()));
+            for (const auto &c : m_items)
+                m_index->insert(foldName(c->m_name), c.get()); // names are unique within a node
+        }
+        return m_index->value(foldName(name), nullptr);
+    }
+    // Search from the end: documents are mostly read right after writing
+    // their last groups.
+    for (size_t i = m_items.size(); i-- > 0;) {
+        if (asciiEqualNoCase(m_items[i]->m_name, name))
+            return m_items[i].get();
+    }
+    return nullptr;
+}
+
+TQMsgPack *TQMsgPack::Add(const QString &name)
+{
+    if (TQMsgPack *found = (m_type == TQMsgPackType::Node ? ItemByName(name) : nullptr))
+        return found;
+    makeContainer(TQMsgPackType::Node);
+    auto child = std::make_unique<TQMsgPack>(name);
+    child->m_parent = this;
+    m_items.push_back(std::move(child));
+    if (m_index)
+        m_index->insert(foldName(name), m_items.back().get());
+    return m_items.back().get();
+}
+
+TQMsgPack *TQMsgPack::AddArrayItem()
+{
+    makeContainer(TQMsgPackType::Array);
+    auto child = std::make_unique<TQMsgPack>();
+    child->m_parent = this;
+    m_items.push_back(std::move(child));
+    return m_items.back().get();
+}
+
+bool TQMsgPack::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    dropIndex();
+    m_items.erase(m_items.begin() + index);
+    return true;
+}
+
+// --- paths ---------------------------------------------------------------
+
+TQMsgPack *TQMsgPack::ForcePath(const QString &path)
+{
+    TQMsgPack *node = this;
+    for (const QString &part : splitPath(path))
+        node = node->Add(part);
+    return node;
+}
+
+TQMsgPack *TQMsgPack::ItemByPath(const QString &path) const
+{
+    const QStringList parts = splitPath(path);
+    if (parts.isEmpty())
+        return nullptr;
+    const TQMsgPack *node = this;
+    for (const QString &part : parts) {
+        if (node->m_type != TQMsgPackType::Node)
+            return nullptr;
+        node = node->ItemByName(part);
+        if (!node)
+            return nullptr;
+    }
+    return const_cast<TQMsgPack *>(node);
+}
+
+bool TQMsgPack::Remove(const QString &path)
+{
+    TQMsgPack *node = ItemByPath(path);
+    if (!node || !node->m_parent)
+        return false;
+    TQMsgPack *parent = node->m_parent;
+    for (size_t i = 0; i < parent->m_items.size(); ++i) {
+        if (parent->m_items[i].get() == node) {
+            parent->dropIndex();
+            parent->m_items.erase(parent->m_items.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TQMsgPack::AsString(const QString &path) const
+{
+    const TQMsgPack *n = ItemByPath(path);
+    return n ? n->AsString() : QString();
+}
+
+qint64 TQMsgPack::AsInt64(const QString &path) const
+{
+    const TQMsgPack *n = ItemByPath(path);
+    return n ? n->AsInt64() : 0;
+}
+
+double TQMsgPack::AsFloat(const QString &path) const
+{
+    const TQMsgPack *n = ItemByPath(path);
+    return n ? n->AsFloat() : 0.0;
+}
+
+bool TQMsgPack::AsBoolean(const QString &path) const
+{
+    const TQMsgPack *n = ItemByPath(path);
+    return n ? n->AsBoolean() : false;
+}
+
+QByteArray TQMsgPack::AsBytes(const QString &path) const
+{
+    const TQMsgPack *n = ItemByPath(path);
+    return n ? n->AsBytes() : QByteArray();
+}
+
+bool TQMsgPack::ResultOk() const
+{
+    const TQMsgPack *n = ItemByPath(QStringLiteral("__result.result"));
+    return n && n->AsBoolean();
+}
+
+// --- MsgPack -------------------------------------------------------------
+
+namespace
+{
+
+json toJson(const TQMsgPack &n)
+{
+    switch (n.DataType()) {
+    case TQMsgPackType::Null:
+        return nullptr;
+    case TQMsgPackType::String:
+        return n.AsString().toStdString();
+    case TQMsgPackType::Integer:
+        return static_cast<std::int64_t>(n.AsInt64());
+    case TQMsgPackType::Float:
+        return n.AsFloat();
+    case TQMsgPackType::Boolean:
+        return n.AsBoolean();
+    case TQMsgPackType::Binary: {
+        const QByteArray b = n.AsBytes();
+        return json::binary(std::vector<std::uint8_t>(b.begin(), b.end()));
+    }
+    case TQMsgPackType::Array: {
+        json a = json::array();
+        for (int i = 0; i < n.Count(); ++i)
+            a.push_back(toJson(*n.Items(i)));
+        return a;
+    }
+    case TQMsgPackType::Node: {
+        json o = json::object();
+        for (int i = 0; i < n.Count(); ++i)
+            o[n.Items(i)->Name().toStdString()] = toJson(*n.Items(i));
+        return o;
+    }
+    }
+    return nullptr;
+}
+
+void fromJson(TQMsgPack &n, const json &j)
+{
+    switch (j.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded:
+        n.SetNull();
+        break;
+    case json::value_t::string:
+        n.SetString(QString::fromStdString(j.get_ref<const std::string &>()));
+        break;
+    case json::value_t::boolean:
+        n.SetBoolean(j.get<bool>());
+        break;
+    case json::value_t::number_integer:
+        n.SetInteger(j.get<std::int64_t>());
+        break;
+    case json::value_t::number_unsigned:
+        n.SetInteger(static_cast<qint64>(j.get<std::uint64_t>()));
+        break;
+    case json::value_t::number_float:
+        n.SetFloat(j.get<double>());
+        break;
+    case json::value_t::binary: {
+        const auto &b = j.get_binary();
+        n.SetBytes(QByteArray(reinterpret_cast<const char *>(b.data()), static_cast<qsizetype>(b.size())));
+        break;
+    }
+    case json::value_t::array:
+        n.SetNull();
+        for (const json &e : j)
+            fromJson(*n.AddArrayItem(), e);
+        if (j.empty()) { // keep an empty array an array
+            n.AddArrayItem();
+            n.Delete(0);
+        }
+        break;
+    case json::value_t::object:
+        n.SetNull();
+        for (auto it = j.begin(); it != j.end(); ++it)
+            fromJson(*n.Add(QString::fromStdString(it.key())), it.value());
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray TQMsgPack::ToMsgPack() const
+{
+    std::vector<std::uint8_t> out;
+    json::to_msgpack(toJson(*this), out);
+    return QByteArray(reinterpret_cast<const char *>(out.data()), static_cast<qsizetype>(out.size()));
+}
+
+void TQMsgPack::LoadFromMsgPack(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        throw EQMsgPackError("empty MsgPack data");
+    const QString deep = checkNesting(bytes);
+    if (!deep.isEmpty())
+        throw EQMsgPackError(deep.toStdString());
+    json j;
+    try {
+        j = json::from_msgpack(bytes.begin(), bytes.end());
+    } catch (const json::exception &e) {
+        throw EQMsgPackError(std::string("malformed MsgPack: ") + e.what());
+    }
+    TQMsgPack loaded;
+    fromJson(loaded, j);
+    *this = loaded;
+}
+
+bool TQMsgPack::TryLoadFromMsgPack(const QByteArray &bytes, QString *error)
+{
+    try {
+        LoadFromMsgPack(bytes);
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}

@@ -1,0 +1,418 @@
+#include "core/db/CustomDB.h"
+
+#include "core/data/QMemTable.h"
+#include "core/db/DbNotice.h"
+#include "core/db/SqlRowsToTable.h"
+#include "core/lang/LangText.h"
+#include "core/util/Zstd.h"
+
+#include <QRegularExpression>
+
+namespace
+{
+
+// The model named by a view alias in a SELECT ("v_course_class_hours" gives
+// "course.class.hours"); empty when the text has no such alias.
+QString modelOfViewAlias(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("(?:^|[\\s(,])v_(\\S+)"));
+    const auto m = re.match(sql);
+    if (!m.hasMatch())
+        return QString();
+    QString name = m.captured(1);
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char(',')) || name.endsWith(QLatin1Char(')')) ||
+                               name.endsWith(QLatin1Char(';'))))
+        name.chop(1);
+    return name.replace(QLatin1Char('_'), QLatin1Char('.'));
+}
+
+int columnIndex(const QStringList &columns, const QString &name)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void TCustomDB::SetConnection(TUniConnection *connection)
+{
+    m_connection = connection;
+    Dialect = connection ? connection->ProviderName().toLower() : QString();
+}
+
+bool TCustomDB::fail(const QString &text, QString &msg)
+{
+    m_lastError = text;
+    msg = text;
+    return false;
+}
+
+bool TCustomDB::connectedFirst(QString &msg)
+{
+    if (m_connection->Connected())
+        return true;
+    QString m;
+    if (!m_connection->Connect(&m))
+        return fail(m, msg);
+    return true;
+}
+
+int TCustomDB::GetCount(const QString &table, const QString &condition, QString &msg)
+{
+    if (!m_connection)
+        return 0;
+    if (!connectedFirst(msg))
+        return 0;
+    const QString sql = QStringLiteral("select count(*) as countnum from %1 where %2;").arg(table, condition);
+    int count = 0;
+    QString m;
+    const bool ok = m_connection->Query(
+        sql,
+        [&](const QStringList &cols, const QVariantList &vals) {
+            const int i = columnIndex(cols, QStringLiteral("countnum"));
+            count = i >= 0 ? vals.at(i).toInt() : 0;
+            return false;
+        },
+        &m);
+    if (!ok) {
+        fail(m, msg);
+        return 0;
+    }
+    return count;
+}
+
+bool TCustomDB::GetFirstRowValues(const QString &table, const QString &condition, QString &msg, int &intValue,
+                                  QString &textValue, const QString &intColumn, const QString &textColumn)
+{
+    if (!m_connection)
+        return false;
+    if (condition.trimmed().isEmpty())
+        return fail(QStringLiteral("WhereSQL为空：%1").arg(table), msg);
+    if (!connectedFirst(msg))
+        return false;
+    Dialect = m_connection->ProviderName().toLower();
+
+    QString sql;
+    if (Dialect == QLatin1String("sqlite") || Dialect == QLatin1String("postgresql") ||
+        Dialect == QLatin1String("mysql"))
+        sql = QStringLiteral("SELECT * FROM %1 where %2 limit 1;").arg(table, condition);
+    else if (Dialect == QLatin1String("interbase"))
+        sql = QStringLiteral("SELECT first 1 * from %1 where %2;").arg(table, condition);
+    else if (Dialect == QLatin1String("sql server"))
+        sql = QStringLiteral("SELECT top 1 * from %1 where %2;").arg(table, condition);
+    else if (Dialect == QLatin1String("oracle"))
+        sql = QStringLiteral("SELECT * FROM %1 where %2 and ROWNUM<=1;").arg(table, condition);
+    else
+        return fail(QStringLiteral("不支持的数据库类型：%1").arg(Dialect), msg);
+
+    bool found = false;
+    QString m;
+    const bool ok = m_connection->Query(
+        sql,
+        [&](const QStringList &cols, const QVariantList &vals) {
+            const int ii = columnIndex(cols, intColumn);
+            if (ii >= 0) {
+                found = true;
+                intValue = vals.at(ii).toInt();
+                const int ti = textColumn.isEmpty() ? -1 : columnIndex(cols, textColumn);
+                textValue = ti >= 0 ? vals.at(ti).toString() : QString();
+            }
+            return false;
+        },
+        &m);
+    if (!ok)
+        return fail(m, msg);
+    return found;
+}
+
+bool TCustomDB::GetFirstRowInt(const QString &table, const QString &condition, const QString &intColumn,
+                               int &value, QString &msg)
+{
+    QString text;
+    return GetFirstRowValues(table, condition, msg, value, text, intColumn, QString());
+}
+
+bool TCustomDB::OpenSQL(TQMemTable &table, const QString &sql, QString &msg, const TSqlParams &params)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    TSqlRows rows;
+    QString m;
+    if (!m_connection->QueryRows(sql, rows, &m, params))
+        return fail(m, msg);
+    if (!SqlRowsToTable(rows, table, &m))
+        return fail(m, msg);
+    return true;
+}
+
+bool TCustomDB::OpenSQLToStream(const QString &sql, QByteArray &stream, QString &msg)
+{
+    if (!m_connection || sql.trimmed().isEmpty())
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    TSqlRows rows;
+    QString m;
+    if (!m_connection->QueryRows(sql, rows, &m)) {
+        const QString model = modelOfViewAlias(sql);
+        return fail(model.isEmpty() ? m : QStringLiteral("[%1]:%2").arg(model, m), msg);
+    }
+    TQMemTable table;
+    if (!SqlRowsToTable(rows, table, &m))
+        return fail(m, msg);
+    try {
+        stream = table.SaveToBytes();
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()), msg);
+    }
+    return !stream.isEmpty();
+}
+
+bool TCustomDB::GetFieldValue(const QString &sql, QString &msg, const QString &column, QVariant &value)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    bool found = false;
+    QString m;
+    const bool ok = m_connection->Query(
+        sql,
+        [&](const QStringList &cols, const QVariantList &vals) {
+            found = true;
+            const int i = columnIndex(cols, column);
+            value = i >= 0 ? vals.at(i) : QVariant();
+            return false;
+        },
+        &m);
+    if (!ok)
+        return fail(m, msg);
+    return found;
+}
+
+bool TCustomDB::ExecSQL(const QString &sql, QString &msg, const TSqlParams &params)
+{
+    if (!m_connection)
+        return fail(QStringLiteral("数据库未连接[%1]").arg(sql), msg);
+    if (!connectedFirst(msg))
+        return false;
+    int changes = 0;
+    QString m;
+    if (!m_connection->Exec(sql, &m, params, &changes))
+        return fail(m, msg);
+    return changes > 0;
+}
+
+bool TCustomDB::ExecSQLList(const QStringList &list, QString &msg, bool inTransaction)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    // Inside a transaction the caller already holds, the list runs under a
+    // savepoint of its own, so a failure undoes the list and nothing else.
+    TUniConnection::Guard hold(*m_connection);
+    QString m;
+    if (inTransaction && !m_connection->StartTransaction(&m))
+        return fail(m, msg);
+    for (const QString &line : list) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!m_connection->Exec(line, &m)) {
+            const QString text = QStringLiteral("%1[%2]").arg(GetLangText(m_connection->LastDbText()), line);
+            if (inTransaction)
+                m_connection->Rollback();
+            return fail(text, msg);
+        }
+    }
+    if (inTransaction && !m_connection->Commit(&m)) {
+        m_connection->Rollback();
+        return fail(m, msg);
+    }
+    return true;
+}
+
+bool TCustomDB::ExecScript(const QString &script, QString &msg, bool inTransaction)
+{
+    if (!m_connection)
+        return fail(QStringLiteral("数据库未连接"), msg);
+    if (!connectedFirst(msg))
+        return false;
+    QString m;
+    if (inTransaction && !m_connection->StartTransaction(&m))
+        return fail(m, msg);
+    if (!m_connection->ExecScript(script, &m)) {
+        if (inTransaction)
+            m_connection->Rollback();
+        return fail(m, msg);
+    }
+    if (inTransaction && !m_connection->Commit(&m)) {
+        m_connection->Rollback();
+        return fail(m, msg);
+    }
+    return true;
+}
+
+bool TCustomDB::SaveBlobFromStream(int id, const QByteArray &stream, const QString &table,
+                                   const QString &column)
+{
+    if (!m_connection)
+        return false;
+    QString m;
+    if (!connectedFirst(m))
+        return false;
+    TUniConnection::Guard hold(*m_connection);
+    bool exists = false;
+    if (!m_connection->Query(
+            QStringLiteral(" select * from %1 where id = %2 ").arg(table).arg(id),
+            [&](const QStringList &, const QVariantList &) {
+                exists = true;
+                return false;
+            },
+            &m) ||
+        !exists)
+        return fail(m, m);
+    QByteArray packed;
+    try {
+        packed = ZSTDCompressBytes(stream, 6);
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()), m);
+    }
+    int changes = 0;
+    if (!m_connection->Exec(QStringLiteral("update %1 set %2 = :blob where id = :id").arg(table, column), &m,
+                            {{QStringLiteral("blob"), packed}, {QStringLiteral("id"), id}}, &changes))
+        return fail(m, m);
+    return changes > 0;
+}
+
+bool TCustomDB::SaveAttachment(int mode, int id, int orderId, const QString &table, const QString &name,
+                               const QString &ext, const QByteArray &stream, QString &msg,
+                               const QString &formType)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    QStringList cols{QStringLiteral("id"), QStringLiteral("order_id")};
+    TSqlParams params{{QStringLiteral("id"), id}, {QStringLiteral("order_id"), orderId}};
+    if (!formType.isEmpty()) {
+        cols << QStringLiteral("form_type");
+        params << TSqlParam{QStringLiteral("form_type"), formType};
+    }
+    cols << QStringLiteral("attachment_name") << QStringLiteral("attachment_ext")
+         << QStringLiteral("attachment_data");
+    params << TSqlParam{QStringLiteral("attachment_name"), name}
+           << TSqlParam{QStringLiteral("attachment_ext"), ext}
+           << TSqlParam{QStringLiteral("attachment_data"), stream};
+
+    QStringList marks, sets;
+    for (const QString &c : cols) {
+        marks << QLatin1Char(':') + c;
+        sets << c + QStringLiteral("=:") + c;
+    }
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QString m;
+    bool ok = false;
+    if (mode == 1) {
+        ok = m_connection->Exec(insert, &m, params);
+    } else if (mode == 2) {
+        TUniConnection::Guard hold(*m_connection);
+        int changes = 0;
+        ok = m_connection->Exec(
+            QStringLiteral("update %1 set %2 where id = %3").arg(table, sets.join(QLatin1Char(','))).arg(id),
+            &m, params, &changes);
+        // Editing a row that is not there writes a new one, as the editor of
+        // an empty result does.
+        if (ok && changes == 0)
+            ok = m_connection->Exec(insert, &m, params);
+    } else {
+        m = QStringLiteral("未知的附件写入方式：%1").arg(mode);
+    }
+    if (!ok) {
+        fail(m, msg);
+        DbNotice::Show(m);
+        return false;
+    }
+    return true;
+}
+
+bool TCustomDB::Query(const QString &sql, const TSqlRowFn &onRow, QString &msg, const TSqlParams &params)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    QString m;
+    if (!m_connection->Query(sql, onRow, &m, params))
+        return fail(m, msg);
+    return true;
+}
+
+bool TCustomDB::QueryRows(const QString &sql, TSqlRows &rows, QString &msg, const TSqlParams &params)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    QString m;
+    if (!m_connection->QueryRows(sql, rows, &m, params))
+        return fail(m, msg);
+    return true;
+}
+
+bool TCustomDB::Exec(const QString &sql, QString &msg, const TSqlParams &params, int *changes)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    QString m;
+    if (!m_connection->Exec(sql, &m, params, changes))
+        return fail(m, msg);
+    return true;
+}
+
+bool TCustomDB::StartTransaction(QString &msg)
+{
+    if (!m_connection)
+        return false;
+    if (!connectedFirst(msg))
+        return false;
+    QString m;
+    if (!m_connection->StartTransaction(&m))
+        return fail(m, msg);
+    return true;
+}
+
+bool TCustomDB::Commit(QString &msg)
+{
+    if (!m_connection)
+        return false;
+    QString m;
+    if (!m_connection->Commit(&m))
+        return fail(m, msg);
+    return true;
+}
+
+bool TCustomDB::Rollback(QString &msg)
+{
+    if (!m_connection)
+        return false;
+    QString m;
+    if (!m_connection->Rollback(&m))
+        return fail(m, msg);
+    return true;
+}
+
+bool TCustomDB::InTransaction() const
+{
+    return m_connection && m_connection->InTransaction();
+}

@@ -1,0 +1,429 @@
+#include "core/db/DBControl.h"
+
+#include "core/AppPaths.h"
+#include "core/api/ApiRegistry.h"
+#include "core/api/QMsgPack.h"
+#include "core/db/DbNotice.h"
+#include "core/db/KeySettings.h"
+#include "core/db/LocalSQL.h"
+#include "core/db/SideDatabases.h"
+#include "core/db/UserInfo.h"
+#include "core/lang/LangText.h"
+#include "core/model/ModelCatalogue.h"
+#include "core/model/ModelMetadata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace
+{
+
+std::atomic<TDBControl *> g_current{nullptr};
+
+std::function<void()> &registerViewsHook()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+
+QString key(const char *k)
+{
+    return QString::fromLatin1(k);
+}
+
+// Refuses a project file that is missing or too short to hold a database,
+// before anything touches it.
+bool plausibleProjectFile(const QString &file, QString &msg)
+{
+    const QFileInfo fi(file);
+    if (!fi.exists() || !fi.isFile()) {
+        msg = QStringLiteral("课表文件不存在：%1").arg(QDir::toNativeSeparators(file));
+        return false;
+    }
+    if (fi.size() < 512) {
+        msg = QStringLiteral("非法的课表文件：%1").arg(QDir::toNativeSeparators(file));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TDBControl::TDBControl(QObject *parent) : QObject(parent)
+{
+    g_current = this;
+    // The period terms turn into each other through the text lookup.
+    for (const auto &[term, other] : PeriodTermPairs())
+        SetLangText(term, other);
+    registerHandlers();
+
+    m_project1 = std::make_unique<TUniConnection>(QStringLiteral("asProject1"));
+    m_project2 = std::make_unique<TUniConnection>(QStringLiteral("asProject2"));
+    m_temp = std::make_unique<TUniConnection>(QStringLiteral("asTempCon"));
+
+    m_programFolder = AppPaths::root() + QLatin1Char('/');
+    AppPaths::dataFolder(); // created when missing
+
+    m_public = std::make_unique<TUniConnection>(QStringLiteral("asPublic"));
+    OpenPublicDatabase();
+    m_config = std::make_unique<TUniConnection>(QStringLiteral("asConfig"));
+    OpenConfigDatabase();
+    m_report = std::make_unique<TUniConnection>(QStringLiteral("asReport"));
+    OpenReportDatabase();
+
+    m_template = std::make_unique<TUniConnection>(QStringLiteral("asTemplate"));
+    m_remoteMode = false;
+}
+
+TDBControl::~TDBControl()
+{
+    // The optimize statement needs an open project; after a cancelled login
+    // there is none and nothing is run.
+    if (m_project1 && m_project1->Connected())
+        CloseProjectDatabase(1);
+    if (m_project2 && m_project2->Connected())
+        CloseProjectDatabase(2);
+    TDBControl *self = this;
+    g_current.compare_exchange_strong(self, nullptr);
+}
+
+TDBControl *TDBControl::Current()
+{
+    return g_current.load();
+}
+
+void TDBControl::registerHandlers()
+{
+    // Registered once per process; each handler serves the data centre that
+    // exists when it is called (none: no answer).
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using Method = void (TDBControl::*)(TQMsgPack &, TQMsgPack &);
+        const std::pair<const char *, Method> handlers[] = {
+            {"asLocalAPI", &TDBControl::DoLocalAPI},           {"asRegClassAPI", &TDBControl::DoRegClassAPI},
+            {"asGetImageList", &TDBControl::DoGetImageList},   {"asModelAPI", &TDBControl::DoModelAPI},
+            {"asIsNumFieldBit", &TDBControl::DoIsNumFieldBit}, {"asDBCommonAPI", &TDBControl::DoDBCommonAPI},
+        };
+        for (const auto &[name, method] : handlers) {
+            RegisterApi(QString::fromLatin1(name), [method](TQMsgPack &rq, TQMsgPack &rs) {
+                if (TDBControl *d = TDBControl::Current())
+                    (d->*method)(rq, rs);
+            });
+        }
+    });
+}
+
+// ---- side databases ----------------------------------------------------------
+
+bool TDBControl::openSide(TUniConnection &con, const QString &file, TCipher cipher, const QByteArray &key,
+                          const QString &script)
+{
+    const QString path = AppPaths::dataFolder() + QLatin1Char('/') + file;
+    con.Disconnect();
+    con.SetDatabase(path);
+    con.SetCipher(cipher, key);
+    con.SetExclusive(false); // shared: a second program may read the side databases
+    con.SetCreateMissing(true);
+    if (!QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            DbNotice::Show(
+                QStringLiteral("无法创建文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+            return false;
+        }
+    }
+    QString msg;
+    if (!con.Connect(&msg)) {
+        DbNotice::Show(msg);
+        return false;
+    }
+    // auto_vacuum takes effect only outside a transaction on a file without
+    // tables, so the script's first statement also runs on its own first.
+    if (script.startsWith(QLatin1String("pragma auto_vacuum")))
+        con.Exec(script.section(QLatin1Char('\n'), 0, 0));
+    bool ok;
+    if (&con == m_report.get()) {
+        ok = con.ExecScript(script, &msg); // a script object of its own, no transaction
+    } else {
+        ok = LocalExecScript(script, msg, con.Name());
+        if (!ok && msg.isEmpty())
+            msg = QStringLiteral("无法打开数据库文件 %1").arg(QDir::toNativeSeparators(path));
+    }
+    if (!ok) {
+        DbNotice::Show(msg);
+        return false;
+    }
+    return true;
+}
+
+bool TDBControl::OpenPublicDatabase()
+{
+    return openSide(*m_public, SideDatabases::PublicFileName(), TCipher::Rc4,
+                    KeySettings::ProjectKey().toUtf8(),
+                    SideDatabases::PublicScript().join(QLatin1Char('\n')));
+}
+
+bool TDBControl::OpenConfigDatabase()
+{
+    return openSide(*m_config, SideDatabases::ConfigFileName(), TCipher::Rc4,
+                    KeySettings::ProjectKey().toUtf8(),
+                    SideDatabases::ConfigScript().join(QLatin1Char('\n')));
+}
+
+bool TDBControl::OpenReportDatabase()
+{
+    return openSide(*m_report, SideDatabases::ReportFileName(), TCipher::Aes256Cbc,
+                    KeySettings::ReportKey().toUtf8(), SideDatabases::ReportScript().join(QLatin1Char('\n')));
+}
+
+// ---- project database --------------------------------------------------------
+
+void TDBControl::ConfigureProjectConnection(TUniConnection &con, const QString &fileName)
+{
+    con.SetDatabase(fileName);
+    con.SetCipher(TCipher::ProjectAes256, KeySettings::ProjectKey().toUtf8(),
+                  KeySettings::ProjectSalt().toUtf8());
+    con.SetExclusive(true);
+    con.SetFullSync(true);
+    con.SetJournalDelete(true);
+    con.SetCreateMissing(false);
+}
+
+TUniConnection *TDBControl::ProjectConnection(int slot) const
+{
+    if (slot == 1)
+        return m_project1.get();
+    if (slot == 2)
+        return m_project2.get();
+    return nullptr;
+}
+
+bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot)
+{
+    QString msg;
+    if (OpenProjectDatabase(fileName, slot, msg))
+        return true;
+    if (!msg.isEmpty())
+        DbNotice::Show(msg);
+    return false;
+}
+
+bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot, QString &msg)
+{
+    msg.clear();
+    TUniConnection *con = ProjectConnection(slot);
+    if (!con)
+        return false;
+    con->Disconnect();
+    if (!plausibleProjectFile(fileName, msg))
+        return false;
+    ConfigureProjectConnection(*con, fileName);
+    if (!con->Connect(&msg))
+        return false;
+
+    auto refuse = [&](const QString &text) {
+        con->Disconnect();
+        msg = text;
+        return false;
+    };
+    QString m;
+    if (!con->Exec(QStringLiteral("PRAGMA foreign_keys = ON;"), &m))
+        return refuse(m);
+    TSqlRows rows;
+    if (!con->QueryRows(QStringLiteral("PRAGMA integrity_check;"), rows, &m))
+        return refuse(m);
+    if (rows.Rows.size() != 1 || rows.Rows.first().value(0).toString() != QLatin1String("ok")) {
+        QStringList lines;
+        for (int i = 0; i < rows.Rows.size() && i < 5; ++i)
+            lines << rows.Rows.at(i).value(0).toString();
+        return refuse(QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
+    }
+    if (!InitModelMetadata(con, slot, &m))
+        return refuse(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
+    (slot == 1 ? m_projectOpened1 : m_projectOpened2) = true;
+    return true;
+}
+
+void TDBControl::SetProjectConnected(bool value, int slot)
+{
+    TUniConnection *con = ProjectConnection(slot);
+    if (!con)
+        return;
+    if (!value) {
+        con->Disconnect();
+        return;
+    }
+    QString msg;
+    if (!con->Connected() && !con->Database().isEmpty() && !con->Connect(&msg))
+        DbNotice::Show(msg);
+}
+
+void TDBControl::CloseProjectDatabase(int slot)
+{
+    TUniConnection *con = ProjectConnection(slot);
+    if (!con)
+        return;
+    if (con->Connected())
+        con->Exec(QStringLiteral("PRAGMA optimize;"));
+    con->Disconnect();
+}
+
+// ---- plug-ins ----------------------------------------------------------------
+
+void TDBControl::SetProcessor(TProcessor processor)
+{
+    m_processor = std::move(processor);
+}
+void TDBControl::SetRemoteCall(TRemoteCall call)
+{
+    m_remoteCall = std::move(call);
+}
+void TDBControl::SetRegisterViews(std::function<void()> fn)
+{
+    registerViewsHook() = std::move(fn);
+}
+
+// ---- named handlers ----------------------------------------------------------
+
+void TDBControl::DoLocalAPI(TQMsgPack &request, TQMsgPack &response)
+{
+    const QString name = request.AsString(key("cmd.conname"));
+    TUniConnection *con = nullptr;
+    if (name == QLatin1String("asConfig"))
+        con = m_config.get();
+    else if (name == QLatin1String("asPublic"))
+        con = m_public.get();
+    else if (name == QLatin1String("asTemplate"))
+        con = m_template.get();
+    else if (name == QLatin1String("asReport"))
+        con = m_report.get();
+    else if (name == QLatin1String("asTempCon"))
+        con = m_temp.get();
+    if (!con)
+        return;
+    response.SetResult(true);
+    response.SetObject(key("__result.Connection"), con);
+}
+
+void TDBControl::DoRegClassAPI(TQMsgPack &, TQMsgPack &)
+{
+    if (registerViewsHook())
+        registerViewsHook()();
+}
+
+void TDBControl::DoGetImageList(TQMsgPack &request, TQMsgPack &response)
+{
+    const QString name = request.AsString(key("cmd.funname")).trimmed().toLower();
+    const TImageList *list = nullptr;
+    if (name == QLatin1String("toolsimagelist"))
+        list = &ilBaseTools;
+    else if (name == QLatin1String("toolsimagelistbig"))
+        list = &ilBaseToolsBig;
+    else if (name == QLatin1String("treeimagelist"))
+        list = &ilVst;
+    else if (name == QLatin1String("reportimagelist"))
+        list = &imgFRtools;
+    else if (name == QLatin1String("buttonimagelist"))
+        list = &imgTools;
+    if (!list)
+        return;
+    response.SetResult(true);
+    response.SetObject(key("__result.ToolsImageList"), list);
+}
+
+void TDBControl::DoModelAPI(TQMsgPack &request, TQMsgPack &)
+{
+    const QString api = request.AsString(key("cmd.apiname"));
+    if (api == QLatin1String("asUpdateExceptModel")) {
+        if (auto *rows = request.AsObject<QList<TExceptModelRow>>(key("cmd.dsData")))
+            RegisterMasterLineModels(*rows);
+    } else if (api == QLatin1String("asUpdateModelFieldSQL")) {
+        if (auto *rows = request.AsObject<QList<TModelFieldSQLRow>>(key("cmd.dsData")))
+            RegisterModelFieldJoins(*rows);
+    }
+}
+
+void TDBControl::DoIsNumFieldBit(TQMsgPack &request, TQMsgPack &response)
+{
+    if (request.AsString(key("cmd.Fieldname")).trimmed().toLower() != QLatin1String("weekly_class_hours"))
+        return;
+    response.SetResult(true);
+    response.SetInteger(key("__result.FieldBit"), 1);
+}
+
+void TDBControl::DoDBCommonAPI(TQMsgPack &request, TQMsgPack &response)
+{
+    if (!request.Exists(key("exetype")))
+        return;
+    const QString exetype = request.AsString(key("exetype"));
+    if (exetype == QLatin1String("asExecute")) {
+        if (m_remoteMode) {
+            RemoteExecute(request, response);
+            return;
+        }
+        const int api = request.AsInteger(key("connectapi"));
+        if ((api == 1 || api == 2) && m_processor)
+            m_processor(ProjectConnection(api), api, request, response);
+    } else if (exetype == QLatin1String("asOpen")) {
+        if (m_remoteMode)
+            RemoteOpen(request, response);
+        else
+            LocalLogin(request, response);
+    }
+}
+
+void TDBControl::LocalLogin(TQMsgPack &request, TQMsgPack &response)
+{
+    request.SetString(key("cmd.funname"), QStringLiteral("asLogin"));
+    request.SetString(key("cmd.username"), request.AsString(key("username")));
+    request.SetString(key("cmd.password"), request.AsString(key("password")));
+    request.SetString(key("cmd.mac_adr"), QString());
+    request.SetString(key("cmd.device_type"), QString());
+    if (!m_processor)
+        return;
+    try {
+        m_processor(m_project1.get(), 1, request, response);
+    } catch (const std::exception &e) {
+        DbNotice::Show(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (response.ResultOk()) {
+        UserInfo().id = response.AsInteger(key("__result.id"));
+        UserInfo().group_id = response.AsInteger(key("__result.group_id"));
+    }
+}
+
+// ---- remote mode (never switched on) -----------------------------------------
+
+void TDBControl::RemoteExecute(TQMsgPack &request, TQMsgPack &response)
+{
+    if (!m_remoteCall)
+        return;
+    if (request.AsString(key("cmd.funname")) != QLatin1String("asExecuteHeart"))
+        m_lastExchange = QDateTime::currentDateTime();
+    const int api = request.AsInteger(key("connectapi")) == 2 ? 2 : 1;
+    try {
+        std::lock_guard g(m_remoteLock);
+        m_remoteCall(api, request, response);
+    } catch (const std::exception &) {
+        // The first failure is dropped; the client reconnects inside the call
+        // and a second failure reaches the caller.
+        m_remoteCall(api, request, response);
+    }
+}
+
+void TDBControl::RemoteOpen(TQMsgPack &request, TQMsgPack &response)
+{
+    response.Clear();
+    response.SetResult(false);
+    if (m_remoteCall) {
+        const int api = request.AsInteger(key("connectapi")) == 2 ? 2 : 1;
+        std::lock_guard g(m_remoteLock);
+        m_remoteCall(api, request, response);
+    }
+    if (!response.ResultOk() && response.ResultMsg().isEmpty())
+        response.SetString(key("__result.msg"), QStringLiteral("连接失败"));
+}

@@ -1,0 +1,153 @@
+#include "core/db/LocalSQL.h"
+
+#include "core/api/ApiRegistry.h"
+#include "core/api/QMsgPack.h"
+#include "core/db/CustomDB.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+TUniConnection *GetLocalConnection(const QString &conName)
+{
+    TQMsgPack request, response;
+    request.SetString(QStringLiteral("cmd.apiname"), QStringLiteral("asLocalAPI"));
+    request.SetString(QStringLiteral("cmd.conname"), conName);
+    response.SetInteger(QStringLiteral("__result.Connection"), 0);
+    CallApi(QStringLiteral("asLocalAPI"), request, response);
+    if (!response.ResultOk())
+        return nullptr;
+    auto *con = response.AsObject<TUniConnection>(QStringLiteral("__result.Connection"));
+    if (!con)
+        return nullptr;
+    const QString file = con->Database();
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return nullptr;
+    if (!con->Connected() && !con->Connect())
+        return nullptr;
+    return con;
+}
+
+bool LocalOpenSQL(TQMemTable &table, const QString &sql, QString &msg, const QString &conName,
+                  const TSqlParams &params)
+{
+    TUniConnection *con = GetLocalConnection(conName);
+    if (!con)
+        return false;
+    TCustomDB db(con);
+    return db.OpenSQL(table, sql, msg, params);
+}
+
+bool LocalGetFirstRow(const QString &table, const QString &condition, QString &msg, int &id,
+                      const QString &conName)
+{
+    TUniConnection *con = GetLocalConnection(conName);
+    if (!con)
+        return false;
+    bool found = false;
+    const QString sql = QStringLiteral("SELECT * FROM %1 where %2 limit 1;").arg(table, condition);
+    const bool ok = con->Query(
+        sql,
+        [&](const QStringList &cols, const QVariantList &vals) {
+            found = true;
+            for (int i = 0; i < cols.size(); ++i)
+                if (cols.at(i).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                    id = vals.at(i).toInt();
+            return false;
+        },
+        &msg);
+    return ok && found;
+}
+
+bool LocalInsert(const TSqlParams *params, const QString &table, int &newId, const QString &conName)
+{
+    TUniConnection *con = GetLocalConnection(conName);
+    if (!con || !params)
+        return false;
+    QStringList names, marks;
+    for (const TSqlParam &p : *params) {
+        names << p.Name;
+        marks << QLatin1Char(':') + p.Name;
+    }
+    const QString sql = QStringLiteral("insert into %1 (%2) Values (%3)")
+                            .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    // Held across the insert and the id read, so no other thread's insert
+    // lands in between.
+    TUniConnection::Guard hold(*con);
+    QString msg;
+    if (!con->StartTransaction(&msg))
+        return false;
+    if (!con->Exec(sql, &msg, *params)) {
+        con->Rollback();
+        return false;
+    }
+    if (!con->Commit(&msg)) {
+        con->Rollback();
+        return false;
+    }
+    bool read = false;
+    con->Query(
+        QStringLiteral("select last_insert_rowid() as `id`;"),
+        [&](const QStringList &, const QVariantList &vals) {
+            newId = vals.value(0).toInt();
+            read = true;
+            return false;
+        },
+        &msg);
+    return read;
+}
+
+bool LocalUpdate(const TSqlParams *params, const QString &table, const QString &condition, QString &msg,
+                 const QString &conName)
+{
+    TUniConnection *con = GetLocalConnection(conName);
+    if (!con)
+        return false;
+    if (!params) {
+        msg = QStringLiteral("sParams can not be nil");
+        return false;
+    }
+    QStringList sets;
+    for (const TSqlParam &p : *params)
+        sets << p.Name + QStringLiteral("=:") + p.Name;
+    const QString sql =
+        QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(QLatin1Char(',')), condition);
+    return con->Exec(sql, &msg, *params);
+}
+
+bool LocalDelete(const QString &table, const QString &condition, QString &msg, const QString &conName)
+{
+    TUniConnection *con = GetLocalConnection(conName);
+    if (!con)
+        return false;
+    return con->Exec(QStringLiteral("delete from %1 where %2;").arg(table, condition), &msg);
+}
+
+bool LocalExecSQLList(const QStringList &list, QString &msg, const QString &conName)
+{
+    TUniConnection *con = GetLocalConnection(conName);
+    if (!con)
+        return false;
+    TCustomDB db(con);
+    return db.ExecSQLList(list, msg, true);
+}
+
+bool LocalExecSQLText(const QString &text, QString &msg, const QString &conName)
+{
+    return LocalExecSQLList(text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), msg, conName);
+}
+
+bool LocalExecScript(const QString &script, QString &msg, const QString &conName)
+{
+    TUniConnection *con = GetLocalConnection(conName);
+    if (!con)
+        return false;
+    TCustomDB db(con);
+    return db.ExecScript(script, msg, true);
+}
+
+QString SqlQuoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}

@@ -1,0 +1,133 @@
+#include "core/db/SqlRowsToTable.h"
+
+#include "core/data/QMemTable.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace
+{
+
+struct TColumnKind {
+    TFieldType Type = ftUnknown;
+    int Size = 0;
+};
+
+TColumnKind kindOfDecl(const QString &decl)
+{
+    static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)"));
+    const QString d = decl.trimmed().toLower();
+    if (d.isEmpty())
+        return {};
+    if (d.contains(QLatin1String("bigint")) || d.contains(QLatin1String("int64")))
+        return {ftLargeint, 0};
+    if (d.contains(QLatin1String("int")))
+        return {ftInteger, 0};
+    if (d.startsWith(QLatin1String("bool")) || d == QLatin1String("bit"))
+        return {ftBoolean, 0};
+    if (d.contains(QLatin1String("real")) || d.contains(QLatin1String("floa")) ||
+        d.contains(QLatin1String("doub")) || d.contains(QLatin1String("numeric")) ||
+        d.contains(QLatin1String("decimal")) || d.contains(QLatin1String("money")))
+        return {ftFloat, 0};
+    if (d.contains(QLatin1String("blob")) || d.contains(QLatin1String("binary")))
+        return {ftBlob, 0};
+    // Text, and dates and times, which SQLite keeps as text.
+    const auto m = sizeRe.match(d);
+    return {ftWideString, m.hasMatch() ? m.captured(1).toInt() : 0};
+}
+
+TColumnKind kindOfValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return {ftLargeint, 0};
+    case QMetaType::Double:
+        return {ftFloat, 0};
+    case QMetaType::QByteArray:
+        return {ftBlob, 0};
+    default:
+        return {ftWideString, 0};
+    }
+}
+
+} // namespace
+
+bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
+{
+    try {
+        table.Close();
+        table.ClearFields();
+        QSet<QString> used;
+        QList<int> numeric;
+        const int n = rows.Columns.size();
+        for (int c = 0; c < n; ++c) {
+            TColumnKind k = kindOfDecl(c < rows.DeclTypes.size() ? rows.DeclTypes.at(c) : QString());
+            if (k.Type == ftUnknown) {
+                for (const QVariantList &r : rows.Rows)
+                    if (!r.at(c).isNull()) {
+                        k = kindOfValue(r.at(c));
+                        break;
+                    }
+                if (k.Type == ftUnknown)
+                    k = {ftWideString, 0};
+            }
+            if (IsNumericFieldType(k.Type) || k.Type == ftBoolean) {
+                // SQLite keeps whatever was written: a text that is no number
+                // in a numeric column makes the whole column text.
+                for (const QVariantList &r : rows.Rows) {
+                    const QVariant &v = r.at(c);
+                    if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty()) {
+                        bool ok = false;
+                        v.toString().trimmed().toDouble(&ok);
+                        if (!ok) {
+                            k = {ftWideString, 0};
+                            break;
+                        }
+                    } else if (v.typeId() == QMetaType::QByteArray) {
+                        k = {ftBlob, 0};
+                        break;
+                    }
+                }
+                if (IsNumericFieldType(k.Type) || k.Type == ftBoolean)
+                    numeric << c;
+            }
+            QString name = rows.Columns.at(c);
+            if (used.contains(name.toLower())) {
+                int i = 1;
+                while (used.contains(QStringLiteral("%1_%2").arg(name).arg(i).toLower()))
+                    ++i;
+                name = QStringLiteral("%1_%2").arg(name).arg(i);
+            }
+            used.insert(name.toLower());
+            table.AddField(name, k.Type, k.Size);
+        }
+        table.Open();
+        table.DisableControls();
+        for (const QVariantList &r : rows.Rows) {
+            bool blank = false;
+            for (int c : numeric)
+                if (r.at(c).typeId() == QMetaType::QString && r.at(c).toString().trimmed().isEmpty())
+                    blank = true;
+            if (!blank) {
+                table.AppendRecord(r);
+                continue;
+            }
+            QVariantList copy = r;
+            for (int c : numeric)
+                if (copy.at(c).typeId() == QMetaType::QString && copy.at(c).toString().trimmed().isEmpty())
+                    copy[c] = QVariant();
+            table.AppendRecord(copy);
+        }
+        table.EnableControls();
+        table.First();
+    } catch (const EDatabaseError &e) {
+        if (msg)
+            *msg = e.message();
+        return false;
+    } catch (const std::exception &e) {
+        if (msg)
+            *msg = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,482 @@
+#include "core/db/UniConnection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace
+{
+
+QString dbText(sqlite3 *db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database not open");
+}
+
+bool bindValue(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(st, index) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(st, index, v.toBool() ? 1 : 0) == SQLITE_OK;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return sqlite3_bind_int64(st, index, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(v.toULongLong())) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble()) == SQLITE_OK;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob64(st, index, b.constData(), static_cast<sqlite3_uint64>(b.size()),
+                                   SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB: {
+        const void *p = sqlite3_column_blob(st, i);
+        return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool isBlank(const char *s)
+{
+    for (; s && *s; ++s)
+        if (!(*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n' || *s == ';'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TUniConnection::TUniConnection(const QString &name) : m_name(name) {}
+
+TUniConnection::~TUniConnection()
+{
+    Guard g(*this);
+    closeHandle();
+}
+
+void TUniConnection::SetCipher(TCipher cipher, const QByteArray &key, const QByteArray &saltHex)
+{
+    Guard g(*this);
+    m_cipher = cipher;
+    m_key = key;
+    m_salt = saltHex;
+}
+
+// ---- the lock --------------------------------------------------------------
+
+void TUniConnection::lock()
+{
+    const auto me = std::this_thread::get_id();
+    std::unique_lock lk(m_mx);
+    if (m_depth > 0 && m_owner == me) {
+        ++m_depth;
+        return;
+    }
+    m_cv.wait(lk, [this] { return m_depth == 0; });
+    m_owner = me;
+    m_depth = 1;
+}
+
+void TUniConnection::unlock()
+{
+    std::unique_lock lk(m_mx);
+    if (m_depth == 0 || m_owner != std::this_thread::get_id())
+        return; // not ours: never release another thread's hold
+    if (--m_depth == 0) {
+        m_owner = std::thread::id();
+        lk.unlock();
+        m_cv.notify_one();
+    }
+}
+
+// ---- errors ----------------------------------------------------------------
+
+bool TUniConnection::fail(const QString &text, QString *msg)
+{
+    m_lastError = text;
+    if (msg)
+        *msg = text;
+    return false;
+}
+
+bool TUniConnection::failStmt(const QString &sql, QString *msg)
+{
+    m_lastDbText = dbText(m_db);
+    return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
+}
+
+QString TUniConnection::LastError() const
+{
+    auto *self = const_cast<TUniConnection *>(this);
+    Guard g(*self);
+    return m_lastError;
+}
+
+// ---- open and close --------------------------------------------------------
+
+bool TUniConnection::Connected() const
+{
+    // Answered at once, also while another thread holds a transaction.
+    return m_open.load();
+}
+
+void TUniConnection::closeHandle()
+{
+    if (!m_db)
+        return;
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_open = false;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_txDepth = 0;
+}
+
+void TUniConnection::Disconnect()
+{
+    Guard g(*this);
+    if (m_txDepth > 0) {
+        // A transaction ends with the connection; drop its hold on the lock.
+        std::unique_lock lk(m_mx);
+        m_depth -= m_txDepth;
+    }
+    closeHandle();
+}
+
+bool TUniConnection::openHandle(QString *msg)
+{
+    const QString path = m_database;
+    if (path.isEmpty())
+        return fail(QStringLiteral("未指定数据库文件"), msg);
+    if (!m_create && !QFileInfo::exists(path))
+        return fail(QStringLiteral("数据库文件不存在：%1").arg(path), msg);
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (m_create)
+        flags |= SQLITE_OPEN_CREATE;
+    // A plain path, never a URI: a '#' or '?' in a file name must not turn
+    // into cipher options.
+    const QByteArray p = path.toUtf8();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString t = QStringLiteral("无法打开数据库文件 %1：%2").arg(path, dbText(db));
+        sqlite3_close_v2(db);
+        return fail(t, msg);
+    }
+    // A shared file waits a while for another program's write; an exclusive
+    // project file that someone else holds is refused at once.
+    sqlite3_busy_timeout(db, m_exclusive ? 100 : 5000);
+    sqlite3_extended_result_codes(db, 0);
+
+    auto bad = [&](const QString &why) {
+        sqlite3_close_v2(db);
+        return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, why), msg);
+    };
+
+    if (m_cipher != TCipher::None) {
+        // Ciphers are configured before the key; the texts carry no secret
+        // except the salt, which is why a failure is reported in our words.
+        QByteArray setup;
+        switch (m_cipher) {
+        case TCipher::ProjectAes256:
+            setup = "PRAGMA cipher='sqlcipher'; PRAGMA legacy=4; PRAGMA plaintext_header_size=32;";
+            break;
+        case TCipher::Aes256Cbc:
+            setup = "PRAGMA cipher='aes256cbc';";
+            break;
+        case TCipher::Rc4:
+            setup = "PRAGMA cipher='rc4';";
+            break;
+        case TCipher::None:
+            break;
+        }
+        if (sqlite3_exec(db, setup.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return bad(QStringLiteral("加密方式设置失败"));
+        if (m_cipher == TCipher::ProjectAes256) {
+            const QByteArray salt = "PRAGMA cipher_salt='" + m_salt + "';";
+            if (sqlite3_exec(db, salt.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                return bad(QStringLiteral("加密方式设置失败"));
+        }
+        if (sqlite3_key(db, m_key.constData(), int(m_key.size())) != SQLITE_OK)
+            return bad(QStringLiteral("加密方式设置失败"));
+    }
+
+    // A wrong key or a file that is not a database shows only at the first
+    // read, so read once here and refuse the connection at once.
+    const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int code = sqlite3_errcode(db);
+        if (code == SQLITE_NOTADB)
+            return bad(QStringLiteral("文件不是数据库或密钥不符"));
+        if (code == SQLITE_CORRUPT)
+            return bad(QStringLiteral("数据库文件已损坏"));
+        return bad(dbText(db));
+    }
+
+    QByteArray options;
+    if (m_fullSync)
+        options += "PRAGMA synchronous=FULL;";
+    if (m_journalDelete)
+        options += "PRAGMA journal_mode=DELETE;";
+    if (m_exclusive)
+        // Take the write lock now and keep it: no other program may use the file.
+        options += "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
+    if (!options.isEmpty() && sqlite3_exec(db, options.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const int code = sqlite3_errcode(db);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return bad(QStringLiteral("文件正被其他程序使用"));
+        return bad(dbText(db));
+    }
+    m_db = db;
+    m_open = true;
+    return true;
+}
+
+bool TUniConnection::Connect(QString *msg)
+{
+    Guard g(*this);
+    if (m_db)
+        Disconnect();
+    return openHandle(msg);
+}
+
+// ---- statements ------------------------------------------------------------
+
+bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg,
+                         int *changes, QStringList *declTypes)
+{
+    Guard g(*this);
+    if (changes)
+        *changes = 0;
+    if (!m_db)
+        return fail(QStringLiteral("数据库未连接[%1]").arg(sql), msg);
+
+    const QByteArray text = sql.toUtf8();
+    const char *tail = text.constData();
+    const char *end = text.constData() + text.size();
+    bool stopped = false;
+    while (tail < end && !isBlank(tail) && !stopped) {
+        sqlite3_stmt *st = nullptr;
+        const char *next = nullptr;
+        if (sqlite3_prepare_v2(m_db, tail, int(end - tail), &st, &next) != SQLITE_OK)
+            return failStmt(sql, msg);
+        tail = next;
+        if (!st)
+            continue; // only a comment or blanks
+        const int n = sqlite3_bind_parameter_count(st);
+        int position = 0; // the last nameless parameter ("?") bound
+        for (const TSqlParam &p : params) {
+            int idx = 0;
+            if (p.Name.isEmpty()) {
+                while (++position <= n) {
+                    const char *pn = sqlite3_bind_parameter_name(st, position);
+                    if (!pn || pn[0] == '?')
+                        break;
+                }
+                idx = position;
+            } else {
+                for (const char *prefix : {":", "@", "$"}) {
+                    idx =
+                        sqlite3_bind_parameter_index(st, (QByteArray(prefix) + p.Name.toUtf8()).constData());
+                    if (idx > 0)
+                        break;
+                }
+            }
+            if (idx > 0 && idx <= n && !bindValue(st, idx, p.Value)) {
+                sqlite3_finalize(st);
+                return failStmt(sql, msg);
+            }
+        }
+        const int cols = sqlite3_column_count(st);
+        QStringList names;
+        if (cols > 0) {
+            for (int i = 0; i < cols; ++i)
+                names << QString::fromUtf8(sqlite3_column_name(st, i));
+            if (declTypes) {
+                declTypes->clear();
+                for (int i = 0; i < cols; ++i) {
+                    const char *d = sqlite3_column_decltype(st, i);
+                    *declTypes << (d ? QString::fromUtf8(d).toLower() : QString());
+                }
+            }
+        }
+        int rc;
+        QVariantList values;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!onRow)
+                continue;
+            values.clear();
+            values.reserve(cols);
+            for (int i = 0; i < cols; ++i)
+                values << columnValue(st, i);
+            if (!onRow(names, values)) {
+                stopped = true;
+                rc = SQLITE_DONE;
+                break;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            return failStmt(sql, msg);
+        }
+        if (changes && cols == 0)
+            *changes += sqlite3_changes(m_db);
+        sqlite3_finalize(st);
+    }
+    return true;
+}
+
+bool TUniConnection::Exec(const QString &sql, QString *msg, const TSqlParams &params, int *changes)
+{
+    return run(sql, params, {}, msg, changes, nullptr);
+}
+
+bool TUniConnection::ExecScript(const QString &script, QString *msg)
+{
+    return run(script, {}, {}, msg, nullptr, nullptr);
+}
+
+bool TUniConnection::Query(const QString &sql, const TSqlRowFn &onRow, QString *msg, const TSqlParams &params,
+                           QStringList *declTypes)
+{
+    return run(sql, params, onRow, msg, nullptr, declTypes);
+}
+
+bool TUniConnection::QueryRows(const QString &sql, TSqlRows &rows, QString *msg, const TSqlParams &params)
+{
+    rows = TSqlRows();
+    bool haveColumns = false;
+    QStringList decl;
+    const bool ok = run(
+        sql, params,
+        [&](const QStringList &cols, const QVariantList &vals) {
+            if (!haveColumns) {
+                rows.Columns = cols;
+                haveColumns = true;
+            }
+            rows.Rows << vals;
+            return true;
+        },
+        msg, nullptr, &decl);
+    if (ok && !haveColumns && m_db) {
+        // No row: still tell the caller the columns of the SELECT.
+        Guard g(*this);
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && st) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i)
+                rows.Columns << QString::fromUtf8(sqlite3_column_name(st, i));
+        }
+        sqlite3_finalize(st);
+    }
+    rows.DeclTypes = decl;
+    while (rows.DeclTypes.size() < rows.Columns.size())
+        rows.DeclTypes << QString();
+    return ok;
+}
+
+qint64 TUniConnection::LastInsertRowId()
+{
+    Guard g(*this);
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+// ---- transactions ----------------------------------------------------------
+
+bool TUniConnection::StartTransaction(QString *msg)
+{
+    lock(); // held until Commit or Rollback
+    const QString sql = m_txDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE;")
+                                       : QStringLiteral("SAVEPOINT tx%1;").arg(m_txDepth);
+    if (!Exec(sql, msg)) {
+        unlock();
+        return false;
+    }
+    ++m_txDepth;
+    return true;
+}
+
+bool TUniConnection::Commit(QString *msg)
+{
+    Guard g(*this);
+    {
+        std::unique_lock lk(m_mx);
+        if (m_txDepth == 0 || m_owner != std::this_thread::get_id())
+            return fail(QStringLiteral("没有可提交的事务"), msg);
+    }
+    const QString sql =
+        m_txDepth == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE tx%1;").arg(m_txDepth - 1);
+    if (!Exec(sql, msg))
+        return false; // still in the transaction: the owner rolls it back
+    --m_txDepth;
+    unlock();
+    return true;
+}
+
+bool TUniConnection::Rollback(QString *msg)
+{
+    Guard g(*this);
+    {
+        std::unique_lock lk(m_mx);
+        if (m_txDepth == 0 || m_owner != std::this_thread::get_id())
+            return fail(QStringLiteral("没有可回滚的事务"), msg);
+    }
+    bool ok;
+    if (m_txDepth == 1) {
+        ok = Exec(QStringLiteral("ROLLBACK;"), msg);
+        if (!ok && m_db && sqlite3_get_autocommit(m_db))
+            ok = true; // SQLite already ended it (e.g. after a full disk)
+    } else {
+        const int sp = m_txDepth - 1;
+        ok = Exec(QStringLiteral("ROLLBACK TO tx%1; RELEASE tx%1;").arg(sp), msg);
+    }
+    --m_txDepth;
+    unlock();
+    return ok;
+}
+
+bool TUniConnection::InTransaction() const
+{
+    std::unique_lock lk(m_mx);
+    return m_txDepth > 0;
+}

@@ -1,0 +1,141 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+struct sqlite3;
+
+// One named value bound into a statement. An empty name binds by position
+// ("?" or the n-th parameter, in list order).
+struct TSqlParam {
+    QString Name;   // without the leading ':'
+    QVariant Value; // null, integer, float, text or QByteArray (blob)
+};
+using TSqlParams = QList<TSqlParam>;
+
+// Called once per result row; answer false to stop reading.
+using TSqlRowFn = std::function<bool(const QStringList &columns, const QVariantList &values)>;
+
+// Rows of a SELECT in their plain form (the light path for hot loops).
+struct TSqlRows {
+    QStringList Columns;
+    QStringList DeclTypes; // declared column types, lower case ("" when none)
+    QList<QVariantList> Rows;
+};
+
+// Page ciphers of the program's databases.
+enum class TCipher {
+    None,
+    ProjectAes256, // sqlcipher, legacy 4, 32-byte plain header, fixed salt
+    Aes256Cbc,     // reportres.db
+    Rc4            // public.db, config.db
+};
+
+// One SQLite connection of our own (the program's stand-in for a UniDAC
+// connection): one sqlite3* opened serialized and guarded by a recursive lock,
+// so that a transaction or statement list of one thread is never interleaved
+// with another thread's statements. Not copyable; the data centre owns them.
+class TUniConnection
+{
+public:
+    explicit TUniConnection(const QString &name = QString());
+    ~TUniConnection();
+    TUniConnection(const TUniConnection &) = delete;
+    TUniConnection &operator=(const TUniConnection &) = delete;
+
+    // Settings; they take effect at the next Connect().
+    QString Name() const { return m_name; }
+    QString Database() const { return m_database; }
+    void SetDatabase(const QString &path) { m_database = path; }
+    void SetCipher(TCipher cipher, const QByteArray &key, const QByteArray &saltHex = QByteArray());
+    void SetExclusive(bool exclusive) { m_exclusive = exclusive; } // locking mode
+    void SetFullSync(bool full) { m_fullSync = full; }             // synchronous FULL
+    void SetJournalDelete(bool del) { m_journalDelete = del; }     // journal mode DELETE
+    void SetCreateMissing(bool create) { m_create = create; }      // create a missing file
+    QString ProviderName() const { return QStringLiteral("SQLite"); }
+
+    // Opens the file (creating it when missing) and checks the key with a
+    // first read; a wrong key or a file that is not a database answers false
+    // with a clear message and leaves the connection closed.
+    bool Connect(QString *msg = nullptr);
+    void Disconnect();
+    bool Connected() const;
+
+    // Statements. Every routine answers false with the database's text
+    // followed by the statement in square brackets; none throws.
+    bool Exec(const QString &sql, QString *msg = nullptr, const TSqlParams &params = {},
+              int *changes = nullptr);
+    bool ExecScript(const QString &script, QString *msg = nullptr); // several statements
+    bool Query(const QString &sql, const TSqlRowFn &onRow, QString *msg = nullptr,
+               const TSqlParams &params = {}, QStringList *declTypes = nullptr);
+    bool QueryRows(const QString &sql, TSqlRows &rows, QString *msg = nullptr, const TSqlParams &params = {});
+    qint64 LastInsertRowId();
+    QString LastError() const;
+    // The database's own text of the last failed statement, without the
+    // statement (read under a Guard to be sure it is this thread's).
+    QString LastDbText() const { return m_lastDbText; }
+
+    // Explicit transaction. StartTransaction takes the connection for the
+    // calling thread until Commit or Rollback, so other threads' statements
+    // wait; the same thread may keep calling every routine meanwhile.
+    bool StartTransaction(QString *msg = nullptr);
+    bool Commit(QString *msg = nullptr);
+    bool Rollback(QString *msg = nullptr);
+    bool InTransaction() const;
+
+    // Holds the connection for the calling thread while it lives.
+    class Guard
+    {
+    public:
+        explicit Guard(TUniConnection &c) : m_c(c) { m_c.lock(); }
+        ~Guard() { m_c.unlock(); }
+        Guard(const Guard &) = delete;
+        Guard &operator=(const Guard &) = delete;
+
+    private:
+        TUniConnection &m_c;
+    };
+
+    sqlite3 *Handle() const { return m_db; } // for tests and blob helpers, under a Guard
+
+    void lock();
+    void unlock();
+
+private:
+    bool openHandle(QString *msg);
+    void closeHandle();
+    bool fail(const QString &text, QString *msg);
+    bool failStmt(const QString &sql, QString *msg);
+    bool run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg, int *changes,
+             QStringList *declTypes);
+
+    QString m_name;
+    QString m_database;
+    TCipher m_cipher = TCipher::None;
+    QByteArray m_key;
+    QByteArray m_salt;
+    bool m_exclusive = false;
+    bool m_fullSync = false;
+    bool m_journalDelete = false;
+    bool m_create = true;
+
+    sqlite3 *m_db = nullptr;
+    std::atomic<bool> m_open{false}; // read without waiting for the lock
+    QString m_lastError;
+    QString m_lastDbText;
+
+    // Recursive lock of our own: the owner thread and its depth.
+    mutable std::mutex m_mx;
+    std::condition_variable m_cv;
+    std::thread::id m_owner;
+    int m_depth = 0;
+    std::atomic<int> m_txDepth{0}; // the transaction's hold on the lock
+};

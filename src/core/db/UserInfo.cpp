@@ -1,0 +1,7 @@
+#include "core/db/UserInfo.h"
+
+TUserInfo &UserInfo()
+{
+    static TUserInfo info;
+    return info;
+}

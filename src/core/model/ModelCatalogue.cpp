@@ -1,0 +1,196 @@
+#include "core/model/ModelCatalogue.h"
+
+#include "core/db/CustomDB.h"
+#include "core/model/ModelTables.h"
+#include "core/model/SqlViewBuilder.h"
+#include "core/model/SysID.h"
+
+namespace {
+
+// Column access by name on plain query rows.
+class RowReader {
+public:
+    explicit RowReader(const TSqlRows &rows) : m_rows(rows) {}
+    QString text(const QVariantList &row, const char *column) const
+    {
+        const int i = index(column);
+        return i < 0 ? QString() : row.value(i).toString();
+    }
+    qint64 number(const QVariantList &row, const char *column) const
+    {
+        const int i = index(column);
+        return i < 0 ? 0 : row.value(i).toLongLong();
+    }
+
+private:
+    int index(const char *column) const
+    {
+        const QString name = QString::fromLatin1(column);
+        for (int i = 0; i < m_rows.Columns.size(); ++i) {
+            if (m_rows.Columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+    const TSqlRows &m_rows;
+};
+
+TModelFieldRow fieldRowOf(const RowReader &f, const QVariantList &row)
+{
+    TModelFieldRow r;
+    r.name = f.text(row, "name");
+    r.relation = f.text(row, "relation");
+    r.relation_field = f.text(row, "relation_field");
+    r.display_name = f.text(row, "display_name");
+    r.display_alias = f.text(row, "display_alias");
+    r.domain = f.text(row, "domain");
+    r.stop = int(f.number(row, "stop"));
+    return r;
+}
+
+// The custom views "<model>.1" to "<model>.3" of one catalogue row.
+void addCustomViews(TModelTables &tables, const QString &model, const QString &table,
+                    const QString &pk, const QString customSql[3], const QString &dialect)
+{
+    for (int n = 1; n <= 3; ++n) {
+        const QString &lowered = customSql[n - 1];
+        if (lowered.isEmpty() || !lowered.contains(QLatin1String("select")))
+            continue;
+        const QString sql = FixSQLDialect(lowered, dialect);
+        const QString key = QStringLiteral("%1.%2").arg(model).arg(n);
+        TTableInfo info;
+        info.TableName = table;
+        info.PKName = pk;
+        info.ViewSQL = QStringLiteral("(%1) as v_%2_%3").arg(sql, table).arg(n);
+        info.Name = key;
+        tables.Put(key, info);
+    }
+}
+
+} // namespace
+
+void ReloadSequenceCache(TCustomDB &db, int slot, const QDate &today)
+{
+    QString msg;
+    TSqlRows a;
+    if (db.QueryRows(QStringLiteral("select id,number_next from ir_sequence;"), a, msg)) {
+        const RowReader r(a);
+        for (const QVariantList &row : std::as_const(a.Rows)) {
+            SequenceCache().AddIfAbsent(
+                QStringLiteral("ir_sequence-%1-%2").arg(r.number(row, "id")).arg(slot),
+                int(r.number(row, "number_next")));
+        }
+    }
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    TSqlRows b;
+    if (db.QueryRows(QStringLiteral("select id,number_next from ir_sequence_date_range  where  "
+                                    "date_from >= '%1' and date_to <= '%2' ;")
+                         .arg(day, day + QStringLiteral(" 23:59:59")),
+                     b, msg)) {
+        const RowReader r(b);
+        for (const QVariantList &row : std::as_const(b.Rows)) {
+            SequenceCache().AddIfAbsent(
+                QStringLiteral("ir_sequence_date_range-%1-%2").arg(r.number(row, "id")).arg(slot),
+                int(r.number(row, "number_next")));
+        }
+    }
+}
+
+bool LoadModelTables(TCustomDB &db, int slot, QString *msg)
+{
+    const QString key = ModelTablesKey(slot);
+    ReloadSequenceCache(db, slot);
+
+    std::shared_ptr<TModelTables> tables = TMapTools::Get<TModelTables>(key);
+    if (!tables) {
+        // Two loads of one slot at once still end with one catalogue.
+        tables = std::dynamic_pointer_cast<TModelTables>(
+            TMapTools::PutIfAbsent(key, std::make_shared<TModelTables>()));
+        if (!tables) {
+            // The name holds an object of another kind: replace it.
+            tables = std::make_shared<TModelTables>();
+            TMapTools::PutObject(key, tables);
+        }
+    }
+
+    bool ok = false;
+    QString error;
+    TSqlRows m;
+    if (db.QueryRows(QStringLiteral("select id,model,pkname,name,fields,joins,custom_sql1,custom_sql2,"
+                                    "custom_sql3,lastid from ir_model "),
+                     m, error)) {
+        ok = true;
+        TSqlRows f;
+        QString fieldsError;
+        if (!m.Rows.isEmpty()
+            && db.QueryRows(QStringLiteral("select id,model,name,model_id,relation,relation_field,domain,"
+                                           "display_name,display_alias,stop from ir_model_fields;"),
+                            f, fieldsError)
+            && !f.Rows.isEmpty()) {
+            const RowReader mr(m);
+            const RowReader fr(f);
+
+            // Field rows per ir_model.id, in the order the query returned them.
+            QHash<qint64, TModelFieldRows> byModelId;
+            for (const QVariantList &row : std::as_const(f.Rows))
+                byModelId[fr.number(row, "model_id")].append(fieldRowOf(fr, row));
+
+            TModelFieldTables modelFieldTables;
+            for (const QVariantList &row : std::as_const(m.Rows)) {
+                const QString k = AsciiLower(mr.text(row, "model").trimmed());
+                if (!modelFieldTables.contains(k))
+                    modelFieldTables.insert(k, byModelId.value(mr.number(row, "id")));
+            }
+
+            QString dialect = AsciiLower(db.Dialect);
+            if (dialect.isEmpty() && db.GetConnection())
+                dialect = AsciiLower(db.GetConnection()->ProviderName());
+
+            try {
+                for (const QVariantList &row : std::as_const(m.Rows)) {
+                    const QString model = mr.text(row, "model");
+                    const QString table = QString(model).replace(QLatin1Char('.'), QLatin1Char('_'));
+                    const QString customSql[3] = {NormaliseCustomSQL(mr.text(row, "custom_sql1")),
+                                                  NormaliseCustomSQL(mr.text(row, "custom_sql2")),
+                                                  NormaliseCustomSQL(mr.text(row, "custom_sql3"))};
+                    QString pk = mr.text(row, "pkname");
+                    if (pk.isEmpty())
+                        pk = QStringLiteral("id");
+
+                    TAliasSet aliasSet;
+                    QString view = BuildViewSQL(byModelId.value(mr.number(row, "id")), modelFieldTables,
+                                                aliasSet, model, mr.text(row, "fields"),
+                                                mr.text(row, "joins"));
+                    view = FixSQLDialect(view, dialect);
+
+                    TTableInfo info;
+                    info.TableName = table;
+                    info.PKName = pk;
+                    info.ViewSQL = view;
+                    info.Name = mr.text(row, "name");
+                    tables->Put(model, info);
+
+                    addCustomViews(*tables, model, table, pk, customSql, dialect);
+                }
+            } catch (const EViewBuildError &e) {
+                ok = false;
+                error = e.message();
+            }
+        }
+    }
+
+    // Always, also after an error: the slot's id counters follow the catalogue.
+    SysID().ReloadAll(db, slot);
+
+    if (msg)
+        *msg = ok ? QString() : error;
+    return ok;
+}
+
+bool InitModelMetadata(TUniConnection *connection, int slot, QString *msg)
+{
+    if (!connection || !connection->Connected())
+        return false;
+    TCustomDB db(connection);
+    return LoadModelTables(db, slot, msg);
+}

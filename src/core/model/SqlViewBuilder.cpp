@@ -1,0 +1,325 @@
+#include "core/model/SqlViewBuilder.h"
+
+#include <QStringList>
+#include <algorithm>
+
+QString AsciiLower(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    return r;
+}
+
+namespace {
+
+QString lowerTrim(const QString &s)
+{
+    return AsciiLower(s.trimmed());
+}
+
+// Trims characters below 33 at both ends (the catalogue's notion of blanks).
+QString trimControl(const QString &s)
+{
+    int b = 0;
+    int e = s.size();
+    while (b < e && s.at(b).unicode() < 33)
+        ++b;
+    while (e > b && s.at(e - 1).unicode() < 33)
+        --e;
+    return s.mid(b, e - b);
+}
+
+void appendWithComma(QString &list, const QString &item)
+{
+    if (!list.isEmpty())
+        list += QLatin1Char(',');
+    list += item;
+}
+
+// One row of the work table.
+struct WorkRow {
+    QString parentpath;
+    QString path;
+    QString fieldname;
+    int depth = 1;
+    QString relation_field;
+    QString display_name;
+    QString display_alias;
+    QString domain;
+    QString relation;
+    QString fullpath;
+};
+
+class ViewBuild {
+public:
+    ViewBuild(const TModelFieldTables &mft, TAliasSet &aliasSet, const QString &model)
+        : m_mft(mft), m_set(aliasSet), m_model(model)
+    {
+        m_table = QString(model).replace(QLatin1Char('.'), QLatin1Char('_'));
+    }
+
+    QString run(const TModelFieldRows &rows, const QString &fields, const QString &joins)
+    {
+        m_set.clear();
+
+        // The model itself is the root of every expansion chain.
+        m_chain.append(lowerTrim(m_model));
+        for (const TModelFieldRow &r : rows) {
+            const QString name = AsciiLower(r.name);
+            WorkRow w;
+            w.parentpath = m_table;
+            w.path = name;
+            w.fieldname = name;
+            w.depth = 1;
+            w.display_name = r.display_name;
+            w.display_alias = r.display_alias;
+            w.domain = r.domain;
+            w.relation = r.relation;
+            w.relation_field = AsciiLower(r.relation_field);
+            w.fullpath = name == QLatin1String("id") ? QString() : name;
+            m_work.append(w);
+            if (r.stop == 1)
+                expand(lowerTrim(r.relation), QString(), name, name, 1);
+        }
+        std::stable_sort(m_work.begin(), m_work.end(),
+                         [](const WorkRow &a, const WorkRow &b) { return a.depth < b.depth; });
+
+        for (const WorkRow &w : std::as_const(m_work)) {
+            if (w.depth == 1)
+                addBaseColumn(w.fieldname, w.domain);
+            if (w.relation.size() > 1)
+                addRelationJoin(w);
+        }
+
+        if (fields.size() > 3) {
+            const QString key = AsciiLower(fields);
+            if (!m_set.contains(key)) {
+                m_set.insert(key);
+                const QString toks = ParseJoinTokens(m_set, fields);
+                if (!toks.isEmpty())
+                    appendWithComma(m_columns, toks);
+            }
+        }
+        if (joins.size() > 3)
+            m_joins += QStringLiteral(" left outer join ") + joins + QLatin1Char(' ');
+
+        if (!m_joins.isEmpty())
+            return QStringLiteral("(select %1 from %2 %3) as v_%2").arg(m_columns, m_table, m_joins);
+        if (!m_columns.isEmpty())
+            return QStringLiteral("(select %1 from %2) as v_%2").arg(m_columns, m_table);
+        return QStringLiteral("(select * from %1) as v_%1").arg(m_table);
+    }
+
+private:
+    void expand(const QString &relation, const QString &parentPath, const QString &fieldName,
+                const QString &prefix, int depth)
+    {
+        if (relation.isEmpty())
+            return;
+        const auto it = m_mft.constFind(relation);
+        if (it == m_mft.constEnd() || it->isEmpty())
+            return;
+        // A chain of expanded relation fields that comes back to a model it
+        // is already expanding would never end.
+        if (m_chain.contains(relation)) {
+            throw EViewBuildError(
+                QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
+                    .arg(m_model, prefix, m_chain.join(QStringLiteral(" -> ")), relation));
+        }
+        m_chain.append(relation);
+        for (const TModelFieldRow &r : *it) {
+            const QString rel = lowerTrim(r.relation);
+            if (rel.isEmpty() || !m_mft.contains(rel))
+                continue;
+            const QString f = AsciiLower(r.name);
+            const QString full = f == QLatin1String("id") ? prefix : prefix + QLatin1Char('_') + f;
+            WorkRow w;
+            w.parentpath = parentPath.isEmpty() ? fieldName : parentPath + QLatin1Char('_') + fieldName;
+            w.path = fieldName + QLatin1Char('_') + f;
+            w.fieldname = f;
+            w.depth = depth + 1;
+            w.display_name = r.display_name;
+            w.display_alias = r.display_alias;
+            w.domain = r.domain;
+            w.relation = rel;
+            w.relation_field = AsciiLower(r.relation_field);
+            w.fullpath = full;
+            m_work.append(w);
+            if (r.stop == 1)
+                expand(rel, fieldName, f, full, depth + 1);
+        }
+        m_chain.removeLast();
+    }
+
+    void appendTokens(const QString &text)
+    {
+        const QString toks = ParseJoinTokens(m_set, text);
+        if (!toks.isEmpty())
+            appendWithComma(m_columns, toks);
+    }
+
+    void addBaseColumn(const QString &field, const QString &domain)
+    {
+        if (field.size() > 1) {
+            const QString key = AsciiLower(field);
+            if (!m_set.contains(key)) {
+                m_set.insert(key);
+                appendWithComma(m_columns, m_table + QLatin1Char('.') + field);
+            }
+        }
+        if (domain.size() > 1) {
+            const QString key = AsciiLower(domain);
+            if (!m_set.contains(key)) {
+                m_set.insert(key);
+                appendTokens(domain);
+            }
+        }
+    }
+
+    void addRelationJoin(const WorkRow &w)
+    {
+        const int count = ++m_pathCounters[w.path];
+        const QString alias = count == 1 ? w.path : QStringLiteral("%1_%2").arg(w.path).arg(count);
+
+        const QString mapKey = w.fullpath + QLatin1Char('_') + w.fieldname;
+        if (!m_aliasMap.contains(mapKey))
+            m_aliasMap.insert(mapKey, alias);
+
+        const QString joined = QString(w.relation).replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString key = w.relation_field.isEmpty() ? QStringLiteral("id") : w.relation_field;
+
+        QString join;
+        const QString aliasKey = AsciiLower(w.display_alias);
+        if (!m_set.contains(aliasKey)) {
+            m_set.insert(aliasKey);
+            if (w.depth > 1 && w.fieldname.size() > 1) {
+                const QString fk = AsciiLower(w.fieldname);
+                if (!m_set.contains(fk)) {
+                    m_set.insert(fk);
+                    appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,0) as %2")
+                                                   .arg(w.parentpath, w.fieldname));
+                }
+            }
+            if (w.display_name == QLatin1String("id"))
+                appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,0) as %3")
+                                               .arg(w.path, w.display_name, w.display_alias));
+            else
+                appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,'') as %3")
+                                               .arg(w.path, w.display_name, w.display_alias));
+            if (w.domain.size() > 1) {
+                const QString dk = AsciiLower(w.domain);
+                if (!m_set.contains(dk)) {
+                    m_set.insert(dk);
+                    QString domain = w.domain;
+                    // Tokens of a deeper field address its own join.
+                    if (w.depth > 1)
+                        domain.replace(w.fieldname + QLatin1Char('.'), w.path + QLatin1Char('.'));
+                    appendTokens(domain);
+                }
+            }
+            join = QStringLiteral(" left outer join %1 as %2 on (%2.%3 = %4.%5) ")
+                       .arg(joined, w.path, key, w.parentpath, w.fieldname);
+        } else {
+            // The display alias is taken: derive one from the full path.
+            const QStringList parts = w.fullpath.split(QStringLiteral("_id"), Qt::SkipEmptyParts);
+            QString derived = parts.isEmpty() ? w.fullpath : parts.first();
+            derived += QStringLiteral("_%1_name").arg(w.fieldname);
+            derived.remove(QStringLiteral("_id"));
+            if (w.display_name != QLatin1String("id")) {
+                appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,'') as %3")
+                                               .arg(alias, w.display_name, derived));
+                appendWithComma(m_columns,
+                                QStringLiteral("coalesce(%1.id,'') as %2")
+                                    .arg(alias, QString(derived).replace(QStringLiteral("_name"),
+                                                                         QStringLiteral("_id"))));
+            }
+            QString parentKey;
+            for (int i = 0; i + 1 < parts.size(); ++i)
+                parentKey += parts.at(i) + QStringLiteral("_id");
+            parentKey += QLatin1Char('_');
+            parentKey += QString(w.path).remove(QLatin1Char('_') + w.fieldname);
+            const QString parentAlias = m_aliasMap.value(parentKey, w.parentpath);
+            join = QStringLiteral(" left outer join %1 as %2 on (%2.%3 = %4.%5) ")
+                       .arg(joined, alias, key, parentAlias, w.fieldname);
+        }
+        if (!m_set.contains(join)) {
+            m_set.insert(join);
+            m_joins += join;
+        }
+    }
+
+    const TModelFieldTables &m_mft;
+    TAliasSet &m_set;
+    QString m_model;
+    QString m_table;
+    QString m_columns;
+    QString m_joins;
+    QList<WorkRow> m_work;
+    QHash<QString, int> m_pathCounters;
+    QHash<QString, QString> m_aliasMap;
+    QStringList m_chain;
+};
+
+} // namespace
+
+QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text)
+{
+    QString result;
+    int pos = 0;
+    while (true) {
+        const int open = text.indexOf(QLatin1Char('['), pos);
+        if (open < 0)
+            break;
+        const int close = text.indexOf(QLatin1Char(']'), open + 1);
+        QString token = close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
+        pos = close < 0 ? text.size() : close + 1;
+
+        token = token.trimmed();
+        if (token.isEmpty())
+            continue;
+        if (token.contains(QLatin1String("{{")) || token.contains(QLatin1String("}}"))) {
+            token.replace(QStringLiteral("{{"), QStringLiteral("["));
+            token.replace(QStringLiteral("}}"), QStringLiteral("]"));
+        }
+        const int as = token.indexOf(QLatin1String("as"));
+        if (as < 0)
+            continue;
+        const QString key = AsciiLower(token.mid(as + 2).trimmed());
+        if (key.isEmpty() || aliasSet.contains(key))
+            continue;
+        aliasSet.insert(key);
+        appendWithComma(result, token);
+    }
+    return result;
+}
+
+QString FixSQLDialect(const QString &sql, const QString &dialect)
+{
+    QString r = sql;
+    if (dialect == QLatin1String("sql server")) {
+        r.replace(QStringLiteral("%%||%%"), QStringLiteral("+"));
+    } else if (dialect == QLatin1String("postgresql") || dialect == QLatin1String("oracle")) {
+        r.remove(QStringLiteral("dbo."));
+        r.replace(QStringLiteral("%%||%%"), QStringLiteral("||"));
+    } else {
+        r.remove(QStringLiteral("dbo."));
+    }
+    return r;
+}
+
+QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
+                     TAliasSet &aliasSet, const QString &model, const QString &fields,
+                     const QString &joins)
+{
+    ViewBuild b(modelFieldTables, aliasSet, model);
+    return b.run(rows, fields, joins);
+}
+
+// Exposed for the catalogue: the lowered custom SQL trimmed of control characters.
+QString NormaliseCustomSQL(const QString &sql)
+{
+    return trimControl(AsciiLower(sql));
+}

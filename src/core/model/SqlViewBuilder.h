@@ -1,0 +1,63 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <stdexcept>
+
+// Builds the FROM expression of a model: a sub-select that joins the model's
+// table to the tables of its relation fields so that lists show names beside
+// bare ids. Pure text work; the catalogue (ModelCatalogue.h) feeds it the
+// rows of ir_model_fields.
+
+// One row of ir_model_fields as the builder reads it.
+struct TModelFieldRow {
+    QString name;           // column in the model's table
+    QString relation;       // related model, empty for a plain column
+    QString relation_field; // key column of the related table, empty = id
+    QString display_name;   // column of the related table that is shown
+    QString display_alias;  // output name of the shown value
+    QString domain;         // extra bracket tokens added with this field
+    int stop = 0;           // 1: expand the related model one level deeper
+};
+
+using TModelFieldRows = QList<TModelFieldRow>;
+
+// Lower-cased, trimmed model name -> that model's field rows.
+using TModelFieldTables = QHash<QString, TModelFieldRows>;
+
+// Every output name, field name, domain text and join clause already used in
+// one build, so that none is added twice.
+using TAliasSet = QSet<QString>;
+
+// Raised when a model's view cannot be built (a chain of expanded relation
+// fields that comes back to a model already being expanded).
+class EViewBuildError : public std::runtime_error {
+public:
+    explicit EViewBuildError(const QString &msg)
+        : std::runtime_error(msg.toStdString()), m_msg(msg) {}
+    const QString &message() const { return m_msg; }
+private:
+    QString m_msg;
+};
+
+// The FROM expression of `model`: "(select C from T J) as v_T",
+// "(select C from T) as v_T" or "(select * from T) as v_T".
+// `aliasSet` is emptied first. Throws EViewBuildError on a relation cycle.
+QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
+                     TAliasSet &aliasSet, const QString &model, const QString &fields,
+                     const QString &joins);
+
+// The accepted bracket tokens of `text`, joined by commas. Each accepted
+// token's key (the text after its first "as") is added to `aliasSet`.
+QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text);
+
+// Rewrites "dbo." and "%%||%%" for the connection's dialect (lower case).
+QString FixSQLDialect(const QString &sql, const QString &dialect);
+
+// ASCII-only lower case, as the catalogue compares names.
+QString AsciiLower(const QString &s);
+
+// A custom SQL text as the catalogue keeps it: ASCII letters lower-cased,
+// characters below 33 trimmed at both ends.
+QString NormaliseCustomSQL(const QString &sql);

@@ -1,0 +1,118 @@
+#include "core/model/SysID.h"
+
+#include "core/db/CustomDB.h"
+#include "core/model/SqlIdent.h"
+#include "core/model/SqlViewBuilder.h"
+
+#include <QStringList>
+
+QString TSysID::KeyOf(const QString &table, int slot)
+{
+    return QStringLiteral("%1-%2").arg(AsciiLower(table.trimmed())).arg(slot);
+}
+
+int TSysID::NextID(const QString &key)
+{
+    std::lock_guard lock(Lock);
+    const auto it = LastIds.find(key);
+    if (it == LastIds.end())
+        return 0;
+    *it = *it < 1000 ? 1000 : *it + 1;
+    return *it;
+}
+
+void TSysID::setLastIdLocked(const QString &key, int id)
+{
+    const auto it = LastIds.find(key);
+    if (it == LastIds.end())
+        LastIds.insert(key, id);
+    else if (id > *it)
+        *it = id;
+}
+
+void TSysID::SetLastID(const QString &key, int id)
+{
+    std::lock_guard lock(Lock);
+    setLastIdLocked(key, id);
+}
+
+int TSysID::LastID(const QString &key) const
+{
+    std::lock_guard lock(Lock);
+    return LastIds.value(key, -1);
+}
+
+bool TSysID::Contains(const QString &key) const
+{
+    std::lock_guard lock(Lock);
+    return LastIds.contains(key);
+}
+
+int TSysID::GetNewID(TCustomDB &db, int slot, const QString &table)
+{
+    const QString model = QString(table).replace(QLatin1Char('_'), QLatin1Char('.'));
+    const QString key = KeyOf(table, slot);
+    QString msg;
+    // The refresh is only ever raised to the table's largest id, so two
+    // threads refreshing at once agree; the counter itself changes under Lock.
+    const TSqlParams params{{QString(), model}};
+    db.ExecSQL(QStringLiteral("update ir_model set lastid=(select coalesce(max(id),1000) as lastid "
+                              "from %1) where model=? ")
+                   .arg(SqlIdent(table)),
+               msg, params);
+    TSqlRows rows;
+    if (db.QueryRows(QStringLiteral("select model,lastid from ir_model where model=?  "), rows, msg,
+                     params)
+        && !rows.Rows.isEmpty()) {
+        SetLastID(key, rows.Rows.first().value(1).toInt());
+    }
+    return NextID(key);
+}
+
+void TSysID::ReloadAll(TCustomDB &db, int slot)
+{
+    QString msg;
+    TSqlRows models;
+    QStringList list;
+    if (db.QueryRows(QStringLiteral("select id,model from ir_model"), models, msg)) {
+        for (const QVariantList &r : std::as_const(models.Rows)) {
+            const QString table = r.value(1).toString().replace(QLatin1Char('.'), QLatin1Char('_'));
+            list << QStringLiteral("update ir_model set lastid=(select coalesce(max(id),1000) as lastid "
+                                   "from %1) where id=%2")
+                        .arg(SqlIdent(table))
+                        .arg(r.value(0).toLongLong());
+        }
+    }
+    // One transaction: a missing table leaves every lastid as it was.
+    if (!list.isEmpty())
+        db.ExecSQLList(list, msg, true);
+
+    TSqlRows rows;
+    if (!db.QueryRows(QStringLiteral("select model,lastid from ir_model"), rows, msg)
+        || rows.Rows.isEmpty())
+        return;
+    QHash<QString, int> fresh;
+    for (const QVariantList &r : std::as_const(rows.Rows)) {
+        const QString table = r.value(0).toString().replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString key = KeyOf(table, slot);
+        if (!fresh.contains(key))
+            fresh.insert(key, r.value(1).toInt());
+    }
+    const QString suffix = QStringLiteral("-%1").arg(slot);
+    std::lock_guard lock(Lock);
+    // Only this slot's counters: "x-1" belongs to slot 1, "x-12" does not.
+    for (auto it = LastIds.begin(); it != LastIds.end();) {
+        if (it.key().endsWith(suffix) && !fresh.contains(it.key()))
+            it = LastIds.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+        setLastIdLocked(it.key(), it.value());
+}
+
+TSysID &SysID()
+{
+    static TSysID instance;
+    return instance;
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <mutex>
+
+class TCustomDB;
+
+// The process-wide record-id allocator. One counter per table and connection
+// slot (key "<table>-<slot>", see KeyOf); ids are never below 1000. The
+// counters are seeded from ir_model.lastid, which is first refreshed from the
+// table's largest id. Every change of the counters is serialised by one lock,
+// so ids handed out from several threads at once never repeat.
+class TSysID {
+public:
+    TSysID() = default;
+    TSysID(const TSysID &) = delete;
+    TSysID &operator=(const TSysID &) = delete;
+
+    // "<table lower-cased and trimmed>-<slot>".
+    static QString KeyOf(const QString &table, int slot);
+
+    // The next id for the key (1000 when the counter is below 1000, else the
+    // counter plus one), stored back; 0 when the key is not held.
+    int NextID(const QString &key);
+
+    // Refreshes the table's counter from the database and answers the next
+    // id; 0 when ir_model has no row for the table's model.
+    int GetNewID(TCustomDB &db, int slot, const QString &table);
+
+    // Adds the key with the id, or raises the stored value to the id.
+    void SetLastID(const QString &key, int id);
+
+    // Refreshes every ir_model.lastid from its table in one transaction and
+    // replaces the counters of the slot (higher counters are kept).
+    void ReloadAll(TCustomDB &db, int slot);
+
+    // The stored value of a key (-1 when not held); for inspection.
+    int LastID(const QString &key) const;
+    bool Contains(const QString &key) const;
+
+private:
+    void setLastIdLocked(const QString &key, int id);
+
+    // Held only around changes of LastIds, never while SQL runs: a thread
+    // inside a transaction on the same connection may be waiting for an id.
+    mutable std::mutex Lock;
+    QHash<QString, int> LastIds;
+};
+
+// The global allocator, created on first use.
+TSysID &SysID();

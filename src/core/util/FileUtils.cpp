@@ -1,0 +1,48 @@
+#include "core/util/FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+bool IsFileInUse(const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return false;
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // it exists but cannot be opened for reading
+    bool inUse = false;
+
+    // Open-file-description locks conflict with classic record locks even of
+    // the same process, so a database this program holds exclusively is seen.
+    struct flock probe {
+    };
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0; // to the end and beyond
+    probe.l_pid = 0;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        inUse = true;
+
+    if (!inUse) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            inUse = true;
+        else
+            ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return inUse;
+}
+
+bool MakeDirectory(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    return QDir().mkdir(path);
+}

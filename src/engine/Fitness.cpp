@@ -1,0 +1,322 @@
+#include "engine/Fitness.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/ClassManager.h"
+#include "engine/Individual.h"
+
+namespace engine {
+
+namespace {
+
+// The active scheduled types in their fixed order.
+TPeriodTypeList ActiveTypes(const TClassManager &rs)
+{
+    TPeriodTypeList list;
+    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    for (TPeriodType t : kScheduledTypes)
+        if (active.Contains(t))
+            list.Add(t);
+    return list;
+}
+
+// Reused per thread so the scoring of many individuals allocates nothing.
+std::vector<TTimeSlot> &ScratchSlots()
+{
+    thread_local std::vector<TTimeSlot> slots;
+    slots.clear();
+    return slots;
+}
+
+} // namespace
+
+int32_t CountBlocks(std::span<const TTimeSlot> sorted, int32_t length)
+{
+    const int32_t count = static_cast<int32_t>(sorted.size());
+    int32_t a = 0;
+    int32_t n = 0;
+    if (length <= 0)
+        return 0;
+    while (a <= count - length) {
+        int32_t run = 1;
+        for (int32_t k = 1; k < length && a + k < count; ++k) {
+            const TTimeSlot &s = sorted[size_t(a + k)];
+            if (s.Day != sorted[size_t(a)].Day || s.Period != sorted[size_t(a)].Period + k)
+                break;
+            ++run;
+        }
+        if (run >= length) {
+            ++n;
+            a += length;
+        } else {
+            ++a;
+        }
+    }
+    return n;
+}
+
+int32_t SlotConflictPenalty(const TIndividual &ind)
+{
+    int32_t total = 0;
+    for (int32_t d = 1; d <= ind.Days(); ++d)
+        for (int32_t p = 1; p <= ind.Periods(); ++p)
+            if (!ind.SlotLessons[size_t(d)][size_t(p)].IsEmpty() && ind.HasMutexConflictAt(d, p))
+                total += 200;
+    return total;
+}
+
+int32_t PlanCountPenalty(const TIndividual &ind)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    const TPeriodTypeList types = ActiveTypes(rs);
+    int32_t total = 0;
+    for (const auto &[lesson, entry] : rs.GetLessonEntryMap()) {
+        for (TPeriodType t : types) {
+            const int32_t planned = GetEntryHours(t, entry);
+            const int32_t placed = ind.CountLessonTypeSlots(lesson, t);
+            const int32_t diff = planned - placed;
+            if (diff > 0)
+                total += diff * GetShortfallWeight(t);
+            else if (diff < 0)
+                total += -diff * GetExcessWeight(t);
+        }
+    }
+    return total;
+}
+
+int32_t MergedGroupPenalty(const TIndividual &ind)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    const TPeriodTypeList types = ActiveTypes(rs);
+    int32_t total = 0;
+    for (int32_t groupId : rs.MergedGroupOrder) {
+        const TMergedGroup *g = rs.FindMergedGroup(groupId);
+        if (!g)
+            continue;
+        const TTypeSlotMap *groupSlots = ind.TryGetMergedGroupSlots(groupId);
+        for (TPeriodType t : types) {
+            int32_t required = 0;
+            if (!rs.GetMergedGroupRequired(groupId, t, required))
+                continue;
+            const TSlotSet *S = groupSlots ? groupSlots->Find(t) : nullptr;
+            if (!S) {
+                // The group's slot set of a type exists, possibly empty, as
+                // soon as one member stands in the type.
+                bool anyMember = false;
+                for (int32_t m : g->Members)
+                    if (ind.CountLessonTypeSlots(m, t) > 0) {
+                        anyMember = true;
+                        break;
+                    }
+                if (!groupSlots || !anyMember) {
+                    total += 200 * g->Members.Count();
+                    continue;
+                }
+            }
+            const int32_t sCount = S ? S->Count() : 0;
+            const int32_t blocks = g->GetBlocks(t);
+            int32_t length = g->GetBlockLength(t);
+            if (length <= 0)
+                length = 2;
+            required = blocks * length + g->GetSingles(t);
+            int32_t sub = 0;
+            if (sCount < required)
+                sub += (required - sCount) * 100;
+            if (blocks > 0) {
+                const int32_t found = S ? CountBlocks(S->Items(), length) : 0;
+                if (found < blocks)
+                    sub += (blocks - found) * 80;
+            }
+            for (int32_t m : g->Members) {
+                const int32_t mCount = ind.CountLessonTypeSlots(m, t);
+                if (mCount > 0) {
+                    if (sCount > mCount)
+                        sub += (sCount - mCount) * 50;
+                    if (mCount > sCount)
+                        sub += (mCount - sCount) * 30;
+                } else {
+                    sub += sCount * 50;
+                }
+            }
+            total += sub;
+        }
+    }
+    return total;
+}
+
+int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    const TPeriodTypeList types = ActiveTypes(rs);
+    int32_t total = 0;
+    for (TPeriodType t : types) {
+        for (const auto &[lesson, req] : rs.ConsecutiveReqs) {
+            auto it = ind.LessonSlots.find(lesson);
+            if (it == ind.LessonSlots.end() || it->second.IsEmpty())
+                continue;
+            std::vector<TTimeSlot> &slots = ScratchSlots();
+            for (const TTimeSlot &s : it->second)
+                if (!ind.IsMergedGroupAt(lesson, s.Day, s.Period))
+                    slots.push_back(s);
+            // the set is already ordered by day, then period
+            const int32_t blocks = GetReqBlocks(t, req);
+            const int32_t length = GetReqBlockLength(t, req);
+            const int32_t count = static_cast<int32_t>(slots.size());
+            if (blocks <= 0 || length <= 0 || count < length)
+                continue;
+            uint32_t daysSeen = 0; // bit per day (days are at most 31)
+            uint64_t daysSeenHigh = 0;
+            auto seen = [&](int day) {
+                return day < 32 ? ((daysSeen >> day) & 1u) != 0 : ((daysSeenHigh >> (day - 32)) & 1u) != 0;
+            };
+            auto mark = [&](int day) {
+                if (day < 32)
+                    daysSeen |= 1u << day;
+                else
+                    daysSeenHigh |= uint64_t(1) << (day - 32);
+            };
+            int32_t i = 0;
+            while (i <= count - length) {
+                const TTimeSlot first = slots[size_t(i)];
+                if (seen(first.Day)) {
+                    ++i;
+                    continue;
+                }
+                bool block = true;
+                for (int32_t k = 1; k < length; ++k) {
+                    const TTimeSlot &s = slots[size_t(i + k)];
+                    if (s.Day != first.Day || s.Period != first.Period + k) {
+                        block = false;
+                        break;
+                    }
+                }
+                if (!block) {
+                    ++i;
+                    continue;
+                }
+                int32_t found = 1;
+                while (i + found * length + length - 1 < count) {
+                    const TTimeSlot &g0 = slots[size_t(i + found * length)];
+                    const TTimeSlot &gl = slots[size_t(i + found * length + length - 1)];
+                    if (gl.Period != g0.Period + length - 1)
+                        break;
+                    ++found;
+                }
+                total += std::max(0, blocks - found);
+                mark(first.Day);
+                i += found * length;
+            }
+        }
+    }
+    return total;
+}
+
+int32_t ForbiddenSlotPenalty(const TIndividual &ind)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    int32_t violations = 0;
+    const int32_t classes = rs.GetClassCount();
+    for (int32_t ci = 0; ci < classes; ++ci) {
+        int32_t classId = 0;
+        if (!rs.GetClassIdByIndex(ci, classId))
+            continue;
+        for (int32_t d = 1; d <= rs.DayCount; ++d)
+            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+                const TForbiddenSlotInfo *info = rs.FindForbiddenSlot(d, p);
+                if (!info)
+                    continue;
+                const int32_t gene = ind.Genes[size_t(rs.GetGeneIndex(ci, d, p))];
+                if (info->SchoolWide && gene != -1)
+                    ++violations;
+                if (info->ForbiddenClasses.Contains(classId) && gene != -2)
+                    ++violations;
+            }
+    }
+    return violations * 1000;
+}
+
+int32_t FixedPlacementPenalty(const TIndividual &ind)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    int32_t total = 0;
+    for (const auto &[lesson, typeMap] : rs.FixedSlots) {
+        for (int t = 0; t < kPeriodTypeCount; ++t) {
+            const TSlotSet *F = typeMap.Find(t);
+            if (!F)
+                continue;
+            const TSlotSet *P = ind.TryGetLessonTypeSlots(lesson, t);
+            int32_t missing = 0;
+            int32_t extra = 0;
+            for (const TTimeSlot &s : *F)
+                if (!P || !P->Contains(s))
+                    ++missing;
+            if (P)
+                for (const TTimeSlot &s : *P)
+                    if (!F->Contains(s))
+                        ++extra;
+            total += (missing + extra) * 1000;
+        }
+    }
+    return total;
+}
+
+int32_t FixedConstraintPenalty(const TIndividual &ind)
+{
+    return ForbiddenSlotPenalty(ind) + FixedPlacementPenalty(ind);
+}
+
+int32_t PlaceCapacityPenalty(const TIndividual &ind)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    bool any = false;
+    for (const auto &[place, cap] : rs.PlaceCapacities)
+        if (cap > 0) {
+            any = true;
+            break;
+        }
+    if (!any)
+        return 0;
+    int32_t total = 0;
+    for (int32_t d = 1; d <= ind.Days(); ++d)
+        for (int32_t p = 1; p <= ind.Periods(); ++p)
+            for (const auto &[place, count] : ind.SlotPlaceCounts[size_t(d)][size_t(p)].Items()) {
+                auto it = rs.PlaceCapacities.find(place);
+                if (it != rs.PlaceCapacities.end() && it->second > 0 && count > it->second)
+                    total += 200;
+            }
+    return total;
+}
+
+int32_t DailyLimitPenalty(const TIndividual &ind)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    if (rs.LessonDailyMax.empty())
+        return 0;
+    const TPeriodTypeList types = ActiveTypes(rs);
+    int32_t total = 0;
+    for (TPeriodType t : types)
+        for (const auto &[lesson, most] : rs.LessonDailyMax)
+            for (int32_t d = 1; d <= rs.DayCount; ++d) {
+                const int32_t c = ind.CountLessonTypeDaySlots(lesson, d, t);
+                if (c > most)
+                    total += (c - most) * 30;
+            }
+    return total;
+}
+
+int32_t RuleStorePenalty(const TIndividual &ind)
+{
+    return ind.RuleStore->CountForbiddenPenalty(ind.SlotLessons);
+}
+
+int32_t CalcFitness(const TIndividual &ind)
+{
+    if (!ind.RuleStore)
+        return 0;
+    return 100 * SlotConflictPenalty(ind) + PlanCountPenalty(ind) + MergedGroupPenalty(ind) +
+           ConsecutiveBlockPenalty(ind) + FixedConstraintPenalty(ind) + PlaceCapacityPenalty(ind) +
+           DailyLimitPenalty(ind) + RuleStorePenalty(ind);
+}
+
+} // namespace engine

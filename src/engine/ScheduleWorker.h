@@ -1,0 +1,78 @@
+#pragma once
+// The school implementation of the search's problem interface: it builds the
+// initial timetables greedily, pass by pass, and scores them with the penalty
+// calculation. Crossover and mutation leave a child as it was handed over.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GeneWorker.h"
+#include "engine/TimeModel.h"
+
+namespace engine {
+
+class TScheduleWorker : public TGeneWorker {
+public:
+    static constexpr int kSampleCount = 50;
+    static constexpr uint32_t kFixedSeed = 12345;
+
+    // Receives the run's log lines (the auto-schedule window's memo); may be empty.
+    std::function<void(const std::string &)> LogTarget;
+    // Threads that build the samples: 0 = one per core, 1 = one after another.
+    // With the fixed-take option the result is the same either way.
+    int BuildThreads = 0;
+
+    int32_t Fitness(TIndividual &individual) override;
+    void InitPopulation(TPopulationList &population) override;
+    void Crossover(TIndividual &parent1, TIndividual &parent2, TIndividual &child) override;
+    void Mutate(TIndividual &child) override;
+    void OutputBest(TIndividual &individual) override;
+    bool SaveBest(TIndividual &individual) override;
+
+    void Log(const std::string &text) const;
+
+    // One timetable built from empty, every pass in order.
+    void BuildIndividual(TIndividual &ind) const;
+
+    // ---- given cells ---------------------------------------------------
+    void MarkForbiddenCells(TIndividual &ind) const;
+    void PlaceKeptLessons(TIndividual &ind) const;
+    void PlaceFixedLessons(TIndividual &ind) const;
+    void DuplicateMorningReading(TIndividual &ind, TPeriodType type) const;
+
+    // ---- groups and blocks ---------------------------------------------
+    void PlaceMergedGroups(TIndividual &ind, TPeriodType type) const;
+    void PlaceCrossClassChains(TIndividual &ind, TPeriodType type) const;
+    void PlaceConsecutiveBlocks(TIndividual &ind, TPeriodType type) const;
+
+    // ---- single periods ------------------------------------------------
+    void SpreadMorningReading(TIndividual &ind) const;
+    void PlaceBlockLessonSingles(TIndividual &ind, TPeriodType type) const;
+    void PlaceByPriority(TIndividual &ind, TPeriodType type, bool restrictedOnly) const;
+    void RotateTeachers(TIndividual &ind, TPeriodType type) const;
+
+    // ---- fill what is left ----------------------------------------------
+    void PlaceSorted(TIndividual &ind, TPeriodType type) const;
+    void FinalSweep(TIndividual &ind, TPeriodType type) const;
+
+    // ---- statistics of the single-period passes ---------------------------
+    std::vector<TSingleStat> GetOpenLessonStats(const TIndividual &ind, TPeriodType type) const;
+    std::vector<TSingleStat> GetRestrictedLessonStats(const TIndividual &ind, TPeriodType type, int32_t quarter,
+                                                      int32_t third) const;
+    std::vector<TSingleStat> GetBlockLessonStats(const TIndividual &ind, TPeriodType type) const;
+
+    // One period of the lesson on the day; counter grows by one when placed.
+    bool PlaceSinglePeriod(TIndividual &ind, int32_t lessonId, int32_t day, TPeriodType type,
+                           int32_t &counter) const;
+
+private:
+    void BuildSamplesInOrder(TPopulationList &population) const;
+    void BuildSamplesInParallel(TPopulationList &population, int threads) const;
+    TIndividual *BuildSample(int index) const;
+    bool IsTypeEnabled(TPeriodType type) const;
+    void PlaceLessonList(TIndividual &ind, const std::vector<TSingleStat> &list, TPeriodType type) const;
+};
+
+} // namespace engine

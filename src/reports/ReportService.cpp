@@ -1,0 +1,84 @@
+#include "reports/ReportService.h"
+
+#include "core/api/ApiRegistry.h"
+#include "core/data/QMemTable.h"
+#include "core/lang/LangText.h"
+
+#include <QPointer>
+#include <QPrinterInfo>
+
+TReportService::TReportService(QObject *parent)
+    : QObject(parent), m_slaveFields(std::make_unique<TQMemTable>())
+{
+    m_slaveFields->AddField(QStringLiteral("fieldname"), ftString, 64);
+    m_slaveFields->AddField(QStringLiteral("displayname"), ftWideString, 128);
+    m_slaveFields->AddField(QStringLiteral("fieldtype"), ftString, 32);
+    m_slaveFields->AddField(QStringLiteral("fieldsize"), ftInteger);
+    m_slaveFields->Open();
+
+    // The registry keeps handlers for the life of the process; a service
+    // that is gone (tests make several) leaves requests unanswered.
+    QPointer<TReportService> self(this);
+    RegisterApi(QStringLiteral("asPrintAPI"), [self](TQMsgPack &rq, TQMsgPack &rs) {
+        if (self)
+            self->DoPrintAPI(rq, rs);
+    });
+}
+
+TReportService::~TReportService() = default;
+
+void TReportService::DoPrintAPI(TQMsgPack &request, TQMsgPack &response)
+{
+    const QString api = request.AsString(QStringLiteral("cmd.apiname"));
+    auto is = [&api](const char *name) { return api.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("asSetPrinters"))
+        SetPrinters(request, response);
+    else if (is("asGetPrinters"))
+        GetPrinters(request, response);
+    else if (is("asInitSlaveFields"))
+        InitSlaveFields(request, response);
+    else if (is("asAddSlaveFields"))
+        AddSlaveFields(request, response);
+}
+
+void TReportService::SetPrinters(TQMsgPack &request, TQMsgPack &)
+{
+    const int index = request.AsInteger(QStringLiteral("PrinterIndex"));
+    if (index == -1) {
+        m_currentPrinter.clear();
+        return;
+    }
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    // An index outside the list keeps the current printer.
+    if (index >= 0 && index < names.size())
+        m_currentPrinter = names.at(index);
+}
+
+void TReportService::GetPrinters(TQMsgPack &, TQMsgPack &response)
+{
+    m_printers = QPrinterInfo::availablePrinterNames();
+    response.SetResult(true);
+    response.SetObject(QStringLiteral("__result.Printers"), &m_printers);
+}
+
+void TReportService::InitSlaveFields(TQMsgPack &, TQMsgPack &)
+{
+    if (m_slaveFields->Active())
+        m_slaveFields->EmptyDataSet();
+}
+
+void TReportService::AddSlaveFields(TQMsgPack &request, TQMsgPack &)
+{
+    if (!m_slaveFields->Active())
+        return;
+    m_slaveFields->Append();
+    m_slaveFields->FieldByName(QStringLiteral("displayname"))
+        ->SetAsString(GetLangText(request.AsString(QStringLiteral("cmd.displayname"))));
+    m_slaveFields->FieldByName(QStringLiteral("fieldname"))
+        ->SetAsString(request.AsString(QStringLiteral("cmd.fieldname")).trimmed());
+    m_slaveFields->FieldByName(QStringLiteral("fieldtype"))
+        ->SetAsString(request.AsString(QStringLiteral("cmd.fieldType")));
+    m_slaveFields->FieldByName(QStringLiteral("fieldsize"))
+        ->SetAsInteger(request.AsInteger(QStringLiteral("cmd.fieldsize")));
+    m_slaveFields->Post();
+}

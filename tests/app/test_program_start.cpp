@@ -1,0 +1,110 @@
+// The built program started twice, as a user would.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QString programPath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../src/app/courseschedule"));
+}
+
+// Each run gets its own home and runtime folder, so neither the user's data
+// nor a copy the user is running is touched.
+struct Sandbox {
+    QTemporaryDir home, runtime;
+    QProcessEnvironment env() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("HOME"), home.path());
+        e.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return e;
+    }
+    QString socketPath() const { return runtime.filePath(QStringLiteral("QXcourseschedule")); }
+};
+
+bool waitFor(const std::function<bool()> &cond, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (cond())
+            return true;
+        QThread::msleep(50);
+    }
+    return cond();
+}
+
+void startFirst(QProcess &p, const Sandbox &box)
+{
+    p.setProcessEnvironment(box.env());
+    p.start(programPath(), {});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(box.socketPath()); }, 15000))
+        << p.readAllStandardError().constData();
+}
+
+void stop(QProcess &p)
+{
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+}
+
+} // namespace
+
+TEST(ProgramStart, SecondStartEndsAtOnceWithCodeZeroAndTheFirstStays)
+{
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "courseschedule is not built";
+    Sandbox box;
+    QProcess first;
+    startFirst(first, box);
+
+    QProcess second;
+    second.setProcessEnvironment(box.env());
+    second.start(programPath(), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    stop(first);
+}
+
+TEST(ProgramStart, AfterACrashTheNextStartBecomesTheFirst)
+{
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "courseschedule is not built";
+    Sandbox box;
+    QProcess crashed;
+    startFirst(crashed, box);
+    crashed.kill(); // leaves its lock and socket files behind
+    crashed.waitForFinished();
+    ASSERT_TRUE(QFileInfo::exists(box.socketPath()));
+
+    QProcess next;
+    next.setProcessEnvironment(box.env());
+    next.start(programPath(), {});
+    ASSERT_TRUE(next.waitForStarted());
+    EXPECT_FALSE(next.waitForFinished(2000)) << "the next start ended instead of running";
+    EXPECT_EQ(next.state(), QProcess::Running);
+
+    // And it answers a further start.
+    QProcess later;
+    later.setProcessEnvironment(box.env());
+    later.start(programPath(), {});
+    ASSERT_TRUE(later.waitForFinished(10000));
+    EXPECT_EQ(later.exitCode(), 0);
+    stop(next);
+}

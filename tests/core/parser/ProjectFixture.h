@@ -1,0 +1,96 @@
+#pragma once
+// A fresh encrypted project file from the template in a temporary folder,
+// opened on slot 1 by a data centre whose "asDBCommonAPI" reaches the real
+// command processors.
+#include "core/AppPaths.h"
+#include "core/api/ApiRegistry.h"
+#include "core/api/QMsgPack.h"
+#include "core/data/QMemTable.h"
+#include "core/db/DBControl.h"
+#include "core/db/DbNotice.h"
+#include "core/db/TemplateProject.h"
+#include "core/model/ModelTables.h"
+#include "core/parser/MainClientParser.h"
+#include "support/test_env.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class ProjectFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setRoot(dir.path());
+        DbNotice::SetHandler([this](const QString &t) { notices << t; });
+        SequenceCache().Clear(); // counters are per process; each test has its own file
+        path = dir.filePath(QStringLiteral("课表.qvx"));
+        QString msg;
+        ASSERT_TRUE(CreateProjectFromTemplate(path, msg)) << msg.toStdString();
+        dc = std::make_unique<TDBControl>();
+        InstallMainClientParsers(*dc);
+        ASSERT_TRUE(dc->OpenProjectDatabase(path, 1, msg)) << msg.toStdString();
+    }
+    void TearDown() override
+    {
+        dc.reset();
+        DbNotice::SetHandler({});
+        AppPaths::setRoot(TestEnv::root());
+    }
+
+    TUniConnection &con() { return *dc->ProjectConnection(1); }
+    void exec(const QString &sql)
+    {
+        QString msg;
+        ASSERT_TRUE(con().ExecScript(sql, &msg)) << msg.toStdString();
+    }
+    QVariant value(const QString &sql)
+    {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString();
+        return r.Rows.isEmpty() ? QVariant() : r.Rows.first().value(0);
+    }
+    // A processor request on slot 1 with the routing keys of a state.
+    TQMsgPack request(const QString &state)
+    {
+        TQMsgPack rq;
+        rq.SetString(QStringLiteral("exetype"), QStringLiteral("asExecute"));
+        rq.SetInteger(QStringLiteral("connectapi"), 1);
+        rq.SetString(QStringLiteral("cmd.funname"), QStringLiteral("asCQRSResult"));
+        rq.SetString(QStringLiteral("CQRSQueryState"), state);
+        return rq;
+    }
+    TQMsgPack call(TQMsgPack &rq)
+    {
+        TQMsgPack rs;
+        CallApi(QStringLiteral("asDBCommonAPI"), rq, rs);
+        return rs;
+    }
+    static void load(const TQMsgPack &node, TQMemTable &t)
+    {
+        t.LoadFromBytes(node.AsBytes(QStringLiteral("__result.data")));
+    }
+    // n classes of grade 1001 (department 1001), ids from 2001.
+    void addClasses(int n)
+    {
+        exec(QStringLiteral("insert into school_department(id,name) values(1001,'初中部');"
+                            "insert into school_grade(id,name,dept_id) values(1001,'初一',1001);"));
+        QString sql;
+        for (int i = 0; i < n; ++i)
+            sql += QStringLiteral("insert into school_class(id,name,grade_id,sequence) values(%1,'%2班',1001,%3);")
+                       .arg(2001 + i)
+                       .arg(i + 1)
+                       .arg(i);
+        exec(sql);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QStringList notices;
+    std::unique_ptr<TDBControl> dc;
+};

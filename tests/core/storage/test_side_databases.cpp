@@ -1,0 +1,201 @@
+// The data centre's side databases and named handlers.
+#include "core/api/ApiRegistry.h"
+#include "core/api/QMsgPack.h"
+#include "core/db/LocalSQL.h"
+#include "core/db/SideDatabases.h"
+#include "core/db/UserInfo.h"
+#include "core/lang/LangText.h"
+#include "core/model/ModelMetadata.h"
+#include "storage_support.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
+
+namespace
+{
+
+class SideDatabasesTest : public storage::RootFixture
+{
+protected:
+    QStringList tables(TUniConnection *c)
+    {
+        TSqlRows rows;
+        EXPECT_TRUE(c->QueryRows(QStringLiteral("select name from sqlite_master where type='table' "
+                                                "and name not like 'sqlite_%' order by name"),
+                                 rows));
+        QStringList names;
+        for (const auto &r : rows.Rows)
+            names << r.value(0).toString();
+        return names;
+    }
+    static QStringList tablesOf(const QStringList &script)
+    {
+        QStringList names;
+        for (const QString &s : script)
+            if (s.startsWith(QLatin1String("create table if not exists ")))
+                names << s.mid(27, s.indexOf(QLatin1Char('(')) - 27);
+        names.sort();
+        return names;
+    }
+};
+
+TEST_F(SideDatabasesTest, FirstStartCreatesTheFilesWithExactlyTheirTablesAndASecondKeepsRows)
+{
+    {
+        TDBControl dc;
+        EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+        EXPECT_TRUE(QDir(path(QStringLiteral("data"))).exists());
+        EXPECT_EQ(tables(dc.PublicConnection()), tablesOf(SideDatabases::PublicScript()));
+        EXPECT_EQ(tables(dc.ConfigConnection()), tablesOf(SideDatabases::ConfigScript()));
+        EXPECT_EQ(tables(dc.ReportConnection()), tablesOf(SideDatabases::ReportScript()));
+        TSqlRows rows;
+        ASSERT_TRUE(dc.ConfigConnection()->QueryRows(QStringLiteral("PRAGMA auto_vacuum;"), rows));
+        EXPECT_EQ(rows.Rows.value(0).value(0).toInt(), 1);
+        ASSERT_TRUE(
+            dc.ConfigConnection()->QueryRows(QStringLiteral("select defalut_index from devpath"), rows));
+        ASSERT_TRUE(
+            dc.PublicConnection()->QueryRows(QStringLiteral("select name, field_name from gridset"), rows));
+        QString msg;
+        ASSERT_TRUE(LocalExecSQLList({QStringLiteral("insert into langinfo(lang_index) values(2)")}, msg,
+                                     QStringLiteral("asConfig")));
+    }
+    for (const char *f : {"public.db", "config.db", "reportres.db"}) {
+        const QByteArray head =
+            storage::fileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f))).left(16);
+        EXPECT_FALSE(head.startsWith("SQLite format 3")) << f << " is not encrypted";
+    }
+    TDBControl again;
+    EXPECT_TRUE(notices.isEmpty());
+    int id = 0;
+    QString msg;
+    EXPECT_TRUE(LocalGetFirstRow(QStringLiteral("langinfo"), QStringLiteral("lang_index=2"), msg, id,
+                                 QStringLiteral("asConfig")));
+    EXPECT_EQ(id, 1);
+}
+
+TEST_F(SideDatabasesTest, SideDatabaseUnderAnotherKeyIsReportedAndLeftUnusable)
+{
+    const QString data = path(QStringLiteral("data"));
+    QDir().mkpath(data);
+    {
+        TUniConnection c;
+        c.SetDatabase(data + QStringLiteral("/config.db"));
+        c.SetCipher(TCipher::Rc4, "other");
+        ASSERT_TRUE(c.Connect());
+        ASSERT_TRUE(c.ExecScript(QStringLiteral("create table mine(a int); insert into mine values(1);")));
+    }
+    const QByteArray before = storage::fileBytes(data + QStringLiteral("/config.db"));
+    TDBControl dc;
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QLatin1String("config.db"))) << notices.first().toStdString();
+    EXPECT_FALSE(notices.first().contains(QLatin1String("PLW4863")));
+    EXPECT_EQ(GetLocalConnection(QStringLiteral("asConfig")), nullptr);
+    EXPECT_NE(GetLocalConnection(QStringLiteral("asPublic")), nullptr);
+    EXPECT_NE(GetLocalConnection(QStringLiteral("asReport")), nullptr);
+    QString msg;
+    EXPECT_FALSE(
+        LocalExecSQLList({QStringLiteral("insert into mine values(2)")}, msg, QStringLiteral("asConfig")));
+    EXPECT_EQ(storage::fileBytes(data + QStringLiteral("/config.db")), before);
+}
+
+TEST_F(SideDatabasesTest, SideDatabasesAreSharedWithAnotherProgram)
+{
+    TDBControl dc;
+    TUniConnection second;
+    second.SetDatabase(dc.ConfigConnection()->Database());
+    second.SetCipher(TCipher::Rc4, "PLW4863");
+    QString msg;
+    ASSERT_TRUE(second.Connect(&msg)) << msg.toStdString();
+    EXPECT_TRUE(
+        second.Exec(QStringLiteral("insert into localsetting(keyname,keyvalue) values('a','1')"), &msg));
+}
+
+struct HandlerCase {
+    const char *api;
+    const char *key;
+    const char *value;
+    bool answered;
+};
+
+TEST_F(SideDatabasesTest, NamedHandlersAnswerOnlyWhatTheyServe)
+{
+    TDBControl dc;
+    const HandlerCase cases[] = {
+        {"asLocalAPI", "cmd.conname", "asConfig", true},
+        {"asLocalAPI", "cmd.conname", "asconfig", false},
+        {"asLocalAPI", "cmd.conname", "asTemplate", true},
+        {"asLocalAPI", "cmd.conname", "asOther", false},
+        {"asGetImageList", "cmd.funname", "  treeimagelist ", true},
+        {"asGetImageList", "cmd.funname", "NoList", false},
+        {"asIsNumFieldBit", "cmd.Fieldname", " Weekly_Class_Hours ", true},
+        {"asIsNumFieldBit", "cmd.Fieldname", "class_hours", false},
+    };
+    for (const HandlerCase &c : cases) {
+        SCOPED_TRACE(std::string(c.api) + " " + c.value);
+        TQMsgPack rq, rs;
+        rq.SetString(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        CallApi(QString::fromLatin1(c.api), rq, rs);
+        EXPECT_EQ(rs.Exists(QStringLiteral("__result.result")), c.answered);
+    }
+    TQMsgPack rq, rs;
+    rq.SetString(QStringLiteral("cmd.funname"), QStringLiteral("  treeimagelist "));
+    CallApi(QStringLiteral("asGetImageList"), rq, rs);
+    EXPECT_EQ(rs.AsObject<TImageList>(QStringLiteral("__result.ToolsImageList")), &dc.ilVst);
+    rq.SetString(QStringLiteral("cmd.conname"), QStringLiteral("asReport"));
+    CallApi(QStringLiteral("asLocalAPI"), rq, rs);
+    EXPECT_EQ(rs.AsObject<TUniConnection>(QStringLiteral("__result.Connection")), dc.ReportConnection());
+    // The never-opened template connection is never handed out as usable.
+    EXPECT_EQ(GetLocalConnection(QStringLiteral("asTemplate")), nullptr);
+    // "asModelAPI" fills the caller's table of master models.
+    QList<TExceptModelRow> masters;
+    TQMsgPack mq, ms;
+    mq.SetString(QStringLiteral("cmd.apiname"), QStringLiteral("asUpdateExceptModel"));
+    mq.SetObject(QStringLiteral("cmd.dsData"), &masters);
+    CallApi(QStringLiteral("asModelAPI"), mq, ms);
+    EXPECT_FALSE(masters.isEmpty());
+    EXPECT_FALSE(ms.Exists(QStringLiteral("__result.result")));
+
+    // The data centre entered the period terms into the text lookup.
+    EXPECT_EQ(GetLangText(QStringLiteral("上午")), QStringLiteral("morning"));
+    EXPECT_EQ(GetLangText(QStringLiteral("afternoon")), QStringLiteral("下午"));
+}
+
+TEST_F(SideDatabasesTest, DataRequestsReachTheProcessorOfTheirSlot)
+{
+    TDBControl dc;
+    QList<int> seen;
+    TUniConnection *last = nullptr;
+    dc.SetProcessor([&](TUniConnection *c, int api, TQMsgPack &rq, TQMsgPack &rs) {
+        seen << api;
+        last = c;
+        if (rq.AsString(QStringLiteral("cmd.funname")) == QLatin1String("asLogin") &&
+            rq.AsString(QStringLiteral("cmd.username")) == QStringLiteral("管理员")) {
+            rs.SetResult(true);
+            rs.SetInteger(QStringLiteral("__result.id"), 1001);
+            rs.SetInteger(QStringLiteral("__result.group_id"), 7);
+        }
+    });
+    auto send = [](const char *exetype, int api) {
+        TQMsgPack rq, rs;
+        if (exetype)
+            rq.SetString(QStringLiteral("exetype"), QString::fromLatin1(exetype));
+        rq.SetInteger(QStringLiteral("connectapi"), api);
+        rq.SetString(QStringLiteral("username"), QStringLiteral("管理员"));
+        CallApi(QStringLiteral("asDBCommonAPI"), rq, rs);
+        return rs.ResultOk();
+    };
+    send(nullptr, 1);
+    send("asOther", 1);
+    send("asExecute", 3);
+    EXPECT_TRUE(seen.isEmpty());
+    send("asExecute", 2);
+    EXPECT_EQ(seen, QList<int>{2});
+    EXPECT_EQ(last, dc.ProjectConnection(2));
+    EXPECT_TRUE(send("asOpen", 0));
+    EXPECT_EQ(seen.last(), 1);
+    EXPECT_EQ(UserInfo().id, 1001);
+    EXPECT_EQ(UserInfo().group_id, 7);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// Passes of the builder on a tiny school.
+#include <gtest/gtest.h>
+
+#include "BuilderSchool.h"
+#include "engine/EngineRandom.h"
+#include "engine/Fitness.h"
+#include "engine/ScheduleWorker.h"
+
+using namespace buildertest;
+
+namespace {
+
+class BuilderTest : public ::testing::Test {
+protected:
+    BuilderTest() { RandSeed(12345); }
+    void Bind() { worker.RuleStore = &school.store; }
+
+    TTinySchool school;
+    TScheduleWorker worker;
+};
+
+int32_t CountClassForbidden(const TClassManager &s, int32_t classId)
+{
+    int32_t n = 0;
+    for (int d = 1; d <= s.DayCount; ++d)
+        for (int p = 1; p <= s.PeriodsPerDay; ++p)
+            n += s.IsClassForbidden(classId, d, p) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST_F(BuilderTest, ForbiddenCellsCarryTheirMarksAndClassWins)
+{
+    school.store.AddSchoolForbiddenSlots({TByteArray{1, 3}, TByteArray{2, 4}});
+    school.store.AddClassForbiddenSlots(1001, {TByteArray{2, 4}, TByteArray{3, 5}});
+    Bind();
+    TIndividual ind(&school.store);
+    worker.MarkForbiddenCells(ind);
+    EXPECT_EQ(ind.GetGene(1001, 1, 3), -1);
+    EXPECT_EQ(ind.GetGene(1001, 2, 4), -2);
+    EXPECT_EQ(ind.GetGene(1001, 3, 5), -2);
+    EXPECT_EQ(ind.GetGene(1002, 2, 4), -1);
+    EXPECT_EQ(ind.GetGene(1002, 3, 5), 0);
+}
+
+TEST_F(BuilderTest, SurplusCellsAreTheLastRegularPeriodsAndMarkedOnce)
+{
+    // 26 regular periods in five lessons (a lesson stands at most twice a day)
+    const int32_t hours[5] = {6, 5, 5, 5, 5};
+    for (int32_t i = 0; i < 5; ++i)
+        school.Lesson(1 + i, 1001, 11 + i, hours[i]);
+    Bind();
+    TIndividual first(&school.store);
+    worker.BuildIndividual(first);
+    // the regular range is 2..7; 30 cells for 26 periods
+    for (int p : {4, 5, 6, 7})
+        EXPECT_TRUE(school.store.IsClassForbidden(1001, 5, p)) << p;
+    EXPECT_FALSE(school.store.IsClassForbidden(1001, 5, 3));
+    EXPECT_FALSE(school.store.IsClassForbidden(1001, 4, 7));
+    const int32_t marked = CountClassForbidden(school.store, 1001);
+    TIndividual second(&school.store);
+    worker.BuildIndividual(second);
+    EXPECT_EQ(CountClassForbidden(school.store, 1001), marked);
+    EXPECT_EQ(CalcFitness(second), 0);
+}
+
+TEST_F(BuilderTest, KeptLessonWinsAndFixedLessonOnATakenCellIsSkipped)
+{
+    school.Lesson(1, 1001, 7, 2);
+    school.Lesson(2, 1001, 8, 2);
+    school.store.AddPlacedSlot(2, 1, 2);
+    school.store.AddFixedPlacements({TIntArray{1, 1, 2}, TIntArray{1, 3, 4}});
+    Bind();
+    TIndividual ind(&school.store);
+    worker.PlaceKeptLessons(ind);
+    worker.PlaceFixedLessons(ind);
+    EXPECT_EQ(ind.GetGene(1001, 1, 2), 2);
+    EXPECT_TRUE(ind.IsFixedPlacement(2, 1, 2));
+    EXPECT_EQ(ind.GetGene(1001, 3, 4), 1);
+    EXPECT_TRUE(ind.IsFixedPlacement(1, 3, 4));
+}
+
+TEST_F(BuilderTest, MergedGroupMembersShareFixedSlotsWithTheirBlock)
+{
+    school.Lesson(1, 1001, 7, 3);
+    school.Lesson(2, 1002, 7, 3);
+    school.TeacherGroups();
+    const int32_t members[2] = {1, 2};
+    school.store.AddMergedGroup(1, 1, 1, 2, 0, 0, 2, 0, 0, 2, members);
+    Bind();
+    TIndividual ind(&school.store);
+    worker.PlaceMergedGroups(ind, ptRegular);
+    const TSlotSet *a = ind.TryGetLessonTypeSlots(1, ptRegular);
+    const TSlotSet *b = ind.TryGetLessonTypeSlots(2, ptRegular);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Count(), 3);
+    EXPECT_TRUE(*a == *b);
+    for (const TTimeSlot &s : *a)
+        EXPECT_TRUE(ind.IsFixedPlacement(1, s.Day, s.Period));
+    EXPECT_EQ(MergedGroupPenalty(ind), 0);
+    EXPECT_EQ(SlotConflictPenalty(ind), 0);
+}
+
+TEST_F(BuilderTest, CrossClassChainStandsInConsecutivePeriods)
+{
+    school.Lesson(1, 1001, 7, 2);
+    school.Lesson(2, 1002, 7, 2);
+    school.TeacherGroups();
+    const int32_t chain[2] = {1, 2};
+    school.store.AddCrossClassGroup(9, 2, 0, 0, chain);
+    Bind();
+    TIndividual ind(&school.store);
+    worker.PlaceCrossClassChains(ind, ptRegular);
+    const TSlotSet *a = ind.TryGetLessonTypeSlots(1, ptRegular);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->Count(), 2);
+    for (const TTimeSlot &s : *a) {
+        EXPECT_TRUE(ind.IsLessonAt(2, s.Day, s.Period + 1));
+        EXPECT_TRUE(ind.IsFixedPlacement(2, s.Day, s.Period + 1));
+    }
+    EXPECT_NE((*a)[0].Day, (*a)[1].Day);
+}
+
+TEST_F(BuilderTest, ConsecutiveBlocksOnSeparateDaysAndNoneWithoutTheHours)
+{
+    school.Lesson(1, 1001, 7, 4);
+    school.Lesson(2, 1002, 8, 3);
+    school.store.AddConsecutiveReq(1, 2, 2, 0, 0, 0, 0);
+    school.store.AddConsecutiveReq(2, 2, 2, 0, 0, 0, 0); // 3 hours cannot hold 2 blocks of 2
+    Bind();
+    TIndividual ind(&school.store);
+    worker.PlaceConsecutiveBlocks(ind, ptRegular);
+    const TSlotSet *a = ind.TryGetLessonTypeSlots(1, ptRegular);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->Count(), 4);
+    EXPECT_EQ((*a)[0].Day, (*a)[1].Day);
+    EXPECT_EQ((*a)[1].Period, (*a)[0].Period + 1);
+    EXPECT_EQ((*a)[2].Day, (*a)[3].Day);
+    EXPECT_NE((*a)[0].Day, (*a)[2].Day);
+    EXPECT_EQ(ConsecutiveBlockPenalty(ind), 0);
+    EXPECT_EQ(ind.CountLessonTypeSlots(2, ptRegular), 0);
+}
+
+TEST_F(BuilderTest, TeacherRotationFillsTheRegularDayWithoutBlockPasses)
+{
+    // teacher 7 teaches 5 periods in both classes; the other lessons (not 5
+    // periods each, so not rotated) fill the week
+    school.Lesson(1, 1001, 7, 5);
+    school.Lesson(2, 1002, 7, 5);
+    const int32_t hours[5] = {6, 6, 6, 6, 1};
+    for (int32_t i = 0; i < 5; ++i) {
+        school.Lesson(10 + i, 1001, 20 + i, hours[i]);
+        school.Lesson(20 + i, 1002, 30 + i, hours[i]);
+    }
+    school.store.AddConsecutiveReq(10, 1, 2, 0, 0, 0, 0);
+    school.TeacherGroups();
+    school.store.TeacherRotation = true;
+    Bind();
+    TIndividual ind(&school.store);
+    worker.BuildIndividual(ind);
+    for (int32_t lesson : {1, 2})
+        for (int day = 1; day <= 5; ++day)
+            EXPECT_EQ(ind.CountLessonTypeDaySlots(lesson, day, ptRegular), 1) << lesson << "/" << day;
+    // nothing else runs for the regular type: no block, no sorted placement, no sweep
+    EXPECT_EQ(ind.CountLessonTypeSlots(10, ptRegular), 0);
+    EXPECT_TRUE(ind.FixedPlacements.empty());
+    EXPECT_EQ(SlotConflictPenalty(ind), 0);
+}
+
+TEST_F(BuilderTest, DailyDuplicateCopiesTheLastMorningReadingEvenWhenMorningIsOff)
+{
+    school.Lesson(1, 1001, 7, 1, 1);
+    school.store.AddFixedPlacements({TIntArray{1, 1, 1}});
+    school.store.MorningSelfStudyEnabled = false;
+    school.store.DailyDuplicateCourse = true;
+    Bind();
+    TIndividual ind(&school.store);
+    worker.BuildIndividual(ind);
+    EXPECT_EQ(ind.GetGene(1001, 1, 1), 1);
+    EXPECT_EQ(ind.GetGene(1001, 1, 2), 1);
+    EXPECT_TRUE(ind.IsFixedPlacement(1, 1, 2));
+}
+
+TEST_F(BuilderTest, SortedPlacementSwapsAnotherLessonOutOfTheWay)
+{
+    // One free regular cell per day is left for class 1001 (surplus marking),
+    // and lesson 2's teacher is busy at every cell lesson 2 could take.
+    school.Lesson(1, 1001, 7, 5);
+    school.Lesson(2, 1001, 8, 1);
+    school.Lesson(3, 1002, 8, 5);
+    school.TeacherGroups();
+    Bind();
+    TIndividual ind(&school.store);
+    school.store.FillSurplusCells();
+    worker.MarkForbiddenCells(ind);
+    // lesson 1 on day 1 at period 2, lesson 3 on days 2..5 at period 2 too
+    ASSERT_TRUE(ind.PlaceLesson(1, 1, 2, false));
+    for (int d = 2; d <= 5; ++d) {
+        ASSERT_TRUE(ind.PlaceLesson(1, d, 3, false));
+        ASSERT_TRUE(ind.PlaceLesson(3, d, 2, false));
+    }
+    ASSERT_TRUE(ind.PlaceLesson(3, 1, 3, false));
+    worker.PlaceSorted(ind, ptRegular);
+    worker.FinalSweep(ind, ptRegular);
+    EXPECT_EQ(ind.CountLessonTypeSlots(2, ptRegular), 1);
+    EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), 5);
+    EXPECT_EQ(SlotConflictPenalty(ind), 0);
+}

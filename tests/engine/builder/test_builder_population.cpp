@@ -1,0 +1,148 @@
+// Whole initial populations and runs on generated schools.
+#include <gtest/gtest.h>
+
+#include "BuilderSchool.h"
+#include "engine/EngineRandom.h"
+#include "engine/Fitness.h"
+#include "engine/ScheduleGA.h"
+#include "engine/ScheduleWorker.h"
+#include "generator/SchoolGenerator.h"
+
+using namespace buildertest;
+
+namespace {
+
+struct TBuilt {
+    std::vector<std::vector<int32_t>> Genes;
+    std::vector<int32_t> Fitness;
+    uint32_t RandomAfter = 0;
+};
+
+TBuilt BuildPopulation(const schoolgen::TSchoolParams &params, int threads)
+{
+    TClassManager store;
+    schoolgen::GenerateSchool(params, store);
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    worker.FixedTake = true;
+    worker.BuildThreads = threads;
+    TPopulationList list;
+    worker.InitPopulation(list);
+    TBuilt built;
+    built.RandomAfter = GetRandSeed();
+    for (TIndividual *ind : list) {
+        built.Genes.push_back(ind->Genes);
+        built.Fitness.push_back(ind->Fitness);
+        delete ind;
+    }
+    return built;
+}
+
+int32_t Placed(const TIndividual &ind)
+{
+    int32_t n = 0;
+    for (int32_t g : ind.Genes)
+        n += g > 0 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(PopulationTest, FixedTakeBuildsTheSameFiftyTimetablesTwice)
+{
+    const TBuilt a = BuildPopulation(schoolgen::SmallSchool(3), 1);
+    const TBuilt b = BuildPopulation(schoolgen::SmallSchool(3), 1);
+    ASSERT_EQ(a.Genes.size(), 50u);
+    EXPECT_EQ(a.Genes, b.Genes);
+    EXPECT_EQ(a.Fitness, b.Fitness);
+    EXPECT_NE(a.Genes[0], a.Genes[1]); // each sample has its own seed
+}
+
+TEST(PopulationTest, ParallelBuildEqualsBuildingInTurn)
+{
+    for (const auto &params : {schoolgen::SmallSchool(2), schoolgen::MediumSchool(2)}) {
+        const TBuilt inTurn = BuildPopulation(params, 1);
+        const TBuilt parallel = BuildPopulation(params, 8);
+        EXPECT_EQ(inTurn.Genes, parallel.Genes) << params.Classes;
+        EXPECT_EQ(inTurn.Fitness, parallel.Fitness) << params.Classes;
+        EXPECT_EQ(inTurn.RandomAfter, parallel.RandomAfter) << params.Classes;
+    }
+}
+
+TEST(PopulationTest, SampleKIsBuiltFromSeedKMinusOnePlus12345)
+{
+    TClassManager store;
+    schoolgen::GenerateSchool(schoolgen::SmallSchool(4), store);
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    worker.FixedTake = true;
+    TPopulationList list;
+    worker.InitPopulation(list);
+    for (int k : {1, 23, 50}) {
+        TIndividual again(&store);
+        RandSeed(uint32_t(k - 1 + 12345));
+        worker.BuildIndividual(again);
+        EXPECT_EQ(again.Genes, list[size_t(k - 1)]->Genes) << k;
+        EXPECT_EQ(list[size_t(k - 1)]->SampleId, k);
+    }
+    for (TIndividual *ind : list)
+        delete ind;
+}
+
+TEST(PopulationTest, SmallSchoolRunPlacesEveryPlannedPeriodWithoutPenalty)
+{
+    TClassManager store;
+    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(schoolgen::SmallSchool(1), store);
+    TScheduleWorker worker;
+    TScheduleGA ga;
+    ga.SetRuleStore(&store);
+    ga.SetWorker(&worker);
+    ga.SetFixedTake(true);
+    std::vector<int32_t> saved;
+    int32_t savedFitness = -1;
+    worker.OnSaveBest = [&](TIndividual &best) {
+        saved = best.Genes;
+        savedFitness = best.Fitness;
+        return true;
+    };
+    std::vector<std::string> lines;
+    worker.LogTarget = [&](const std::string &line) { lines.push_back(line); };
+    ga.Run();
+    ASSERT_NE(ga.GetBest(), nullptr);
+    EXPECT_EQ(savedFitness, 0);
+    EXPECT_EQ(CalcFitness(*ga.GetBest()), 0);
+    EXPECT_EQ(Placed(*ga.GetBest()), summary.PlannedPeriods);
+    EXPECT_EQ(saved, ga.GetBest()->Genes);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "载入已排课：0");
+    EXPECT_EQ(lines[1], "排课引擎采用规则：固定取数");
+}
+
+TEST(PopulationTest, GeneratedSchoolsAreDeterministicAndFeasible)
+{
+    for (const auto &params : {schoolgen::SmallSchool(5), schoolgen::MediumSchool(5), schoolgen::LargeSchool(5)}) {
+        TClassManager a, b;
+        const schoolgen::TSchoolSummary sa = schoolgen::GenerateSchool(params, a);
+        schoolgen::GenerateSchool(params, b);
+        EXPECT_EQ(sa.Classes, params.Classes);
+        EXPECT_EQ(a.GetClassCount(), params.Classes);
+        EXPECT_EQ(a.TeacherLessons.size(), b.TeacherLessons.size());
+        EXPECT_EQ(a.ForbiddenSlots.Days(), b.ForbiddenSlots.Days());
+        EXPECT_FALSE(a.MergedGroupOrder.empty());
+        EXPECT_FALSE(a.CrossClassGroupOrder.empty());
+        EXPECT_FALSE(a.ConsecutiveReqs.empty());
+        // no teacher is planned beyond the week, nor beyond the usable cells of a type
+        for (const auto &[teacher, lessons] : a.TeacherLessons) {
+            EXPECT_TRUE(b.TeacherLessons.count(teacher) && b.TeacherLessons.at(teacher) == lessons);
+            int32_t perDay = 0, total = 0;
+            a.GetTeacherDailyLoad(teacher, perDay, total);
+            EXPECT_LE(total, a.DayCount * a.PeriodsPerDay);
+            for (TPeriodType t : kScheduledTypes) {
+                int32_t hours = 0;
+                a.GetTeacherTypeHours(teacher, t, hours);
+                const int32_t first = a.GetFirstPeriodIndex(t), last = a.GetLastPeriodIndex(t);
+                EXPECT_LE(hours, first >= 1 ? (last - first + 1) * a.DayCount : 0);
+            }
+        }
+    }
+}

@@ -1,0 +1,190 @@
+// The search driver with a stand-in problem whose initial penalties are set
+// by the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "BuilderSchool.h"
+#include "engine/ScheduleGA.h"
+
+using namespace buildertest;
+
+namespace {
+
+class TStubWorker : public TGeneWorker {
+public:
+    std::vector<int32_t> InitialPenalties = std::vector<int32_t>(50, 500);
+    int32_t BlankPenalty = 999999; // what scoring answers for a child left blank
+    int InitCalls = 0;
+    int SaveCalls = 0;
+    bool SavedBlank = false;
+    int32_t SavedFitness = -1;
+
+    void InitPopulation(TPopulationList &list) override
+    {
+        ++InitCalls;
+        for (size_t i = 0; i < InitialPenalties.size(); ++i) {
+            auto *ind = new TIndividual(RuleStore);
+            ind->SampleId = int32_t(i) + 1;
+            ind->PlaceLesson(1, 1 + int32_t(i) % 5, 2 + int32_t(i) % 4, false);
+            ind->Fitness = InitialPenalties[i];
+            list.push_back(ind);
+        }
+    }
+    int32_t Fitness(TIndividual &ind) override { return IsBlank(ind) ? BlankPenalty : 999999; }
+    bool SaveBest(TIndividual &ind) override
+    {
+        ++SaveCalls;
+        SavedBlank = IsBlank(ind);
+        SavedFitness = ind.Fitness;
+        return true;
+    }
+};
+
+class GaTest : public ::testing::Test {
+protected:
+    GaTest() { school.Lesson(1, 1001, 7, 5); }
+
+    void Wire(TScheduleGA &ga)
+    {
+        ga.SetRuleStore(&school.store);
+        ga.SetWorker(&worker);
+        ga.SetScheduleLog(true);
+        ga.OnLog = [this](const std::string &line) { log.push_back(line); };
+        ga.OnGeneration = [this](int, double) { ++generations; };
+        ga.OnUpdateState = [this](TIndividual &) { ++updates; };
+    }
+    int CountLines(const std::string &prefix) const
+    {
+        return int(std::count_if(log.begin(), log.end(),
+                                 [&](const std::string &l) { return l.rfind(prefix, 0) == 0; }));
+    }
+
+    TTinySchool school;
+    TStubWorker worker;
+    std::vector<std::string> log;
+    int generations = 0;
+    int updates = 0;
+};
+
+} // namespace
+
+TEST_F(GaTest, NoClassLogsAndNeverCallsTheWorker)
+{
+    TClassManager empty;
+    TScheduleGA ga;
+    ga.SetRuleStore(&empty);
+    ga.SetWorker(&worker);
+    ga.SetScheduleLog(true);
+    ga.OnLog = [this](const std::string &line) { log.push_back(line); };
+    ga.Run();
+    EXPECT_EQ(log.back(), "班级配置错误: 未找到有效班级");
+    EXPECT_EQ(worker.InitCalls, 0);
+    EXPECT_EQ(worker.SaveCalls, 0);
+}
+
+TEST_F(GaTest, PerfectInitialTimetableStopsAtGenerationOne)
+{
+    worker.InitialPenalties[17] = 0;
+    TScheduleGA ga;
+    Wire(ga);
+    ga.Run();
+    EXPECT_EQ(generations, 1);
+    EXPECT_EQ(CountLines("提前终止: 达到目标适应度 0"), 1);
+    EXPECT_EQ(worker.SaveCalls, 1);
+    EXPECT_EQ(worker.SavedFitness, 0);
+    EXPECT_EQ(log.back().rfind("优化完成，总耗时: 00:00:0", 0), 0u);
+}
+
+TEST_F(GaTest, StagnationEndsAfterElevenGenerationsWithOneProgressLine)
+{
+    TScheduleGA ga;
+    Wire(ga);
+    ga.Run();
+    EXPECT_EQ(generations, 11);
+    EXPECT_EQ(CountLines("代数:"), 1);
+    EXPECT_EQ(CountLines("代数:10   | 适应度:500    | 连续未改进:9 "), 1);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(worker.SavedFitness, 500);
+}
+
+TEST_F(GaTest, BlankChildIsNeverSavedEvenWhenItScoresLower)
+{
+    worker.BlankPenalty = 0; // a blank timetable breaks fewer rules than the built ones
+    TScheduleGA ga;
+    Wire(ga);
+    ga.Run();
+    EXPECT_EQ(worker.SaveCalls, 1);
+    EXPECT_FALSE(worker.SavedBlank);
+    EXPECT_EQ(worker.SavedFitness, 500);
+}
+
+TEST_F(GaTest, FixedTakeRepeatsTournamentsAndMutations)
+{
+    auto trace = [this]() {
+        std::vector<int> picks;
+        TScheduleGA ga;
+        Wire(ga);
+        ga.SetFixedTake(true);
+        for (size_t i = 0; i < worker.InitialPenalties.size(); ++i)
+            worker.InitialPenalties[i] = 300 + int32_t(i * 7 % 50);
+        ga.OnCrossover = [&](TIndividual &a, TIndividual &b, TIndividual &) {
+            picks.push_back(a.SampleId);
+            picks.push_back(b.SampleId);
+        };
+        ga.OnMutate = [&](TIndividual &) { picks.push_back(-1); };
+        ga.Run();
+        return picks;
+    };
+    const auto first = trace();
+    const auto second = trace();
+    EXPECT_GT(first.size(), 48u);
+    EXPECT_TRUE(std::count(first.begin(), first.end(), -1) > 0);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(GaTest, LogSwitchesAndPoolLine)
+{
+    TScheduleGA ga;
+    ga.OnLog = [this](const std::string &line) { log.push_back(line); };
+    ga.SetScheduleLog(false);
+    EXPECT_TRUE(log.empty());
+    ga.SetScheduleLog(true);
+    ga.SetObjectPool(false);
+    ga.SetObjectPool(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"Schedule log enabled", "Object Pool Disabled", "Object Pool Disabled"}));
+}
+
+TEST_F(GaTest, CancelDuringChildrenEndsWithoutUpdateOrSave)
+{
+    TScheduleGA ga;
+    Wire(ga);
+    int scored = 0;
+    ga.OnFitness = [&](TIndividual &) {
+        if (++scored == 10)
+            school.store.Cancel();
+        return 999999;
+    };
+    ga.Run();
+    EXPECT_EQ(scored, 10);
+    EXPECT_EQ(generations, 1);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(worker.SaveCalls, 0);
+    EXPECT_EQ(CountLines("正在"), 0);
+    ASSERT_NE(ga.GetBest(), nullptr);
+    EXPECT_EQ(ga.GetBest()->Fitness, 500);
+}
+
+TEST_F(GaTest, PopulationNeverHoldsOneObjectTwiceAndPoolIsReused)
+{
+    TScheduleGA ga;
+    Wire(ga);
+    ga.SetObjectPool(true);
+    ga.Run();
+    const std::set<TIndividual *> unique(ga.Population.begin(), ga.Population.end());
+    EXPECT_EQ(unique.size(), ga.Population.size());
+    EXPECT_EQ(ga.Population.size(), 50u);
+    EXPECT_GT(ga.PoolCount(), 0);
+    EXPECT_EQ(ga.GetBest()->Fitness, 500);
+}

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "TestSchool.h"
+#include "engine/EngineRandom.h"
+
+using namespace engine;
+
+namespace {
+
+// Every index of a timetable as a fresh rebuild from its genes computes it.
+struct Expected {
+    TTimeTable SlotLessons;
+    std::unordered_map<int32_t, TSlotSet> LessonSlots;
+    std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts;
+    std::unordered_map<int32_t, TTypeSlotMap> LessonTypeSlots, ClassTypeSlots, MergedGroupSlots;
+    std::unordered_map<int32_t, TTeacherData> TeacherLoad;
+};
+
+Expected Rebuild(const TIndividual &ind, const TClassManager &s)
+{
+    Expected e;
+    const int D = s.DayCount, P = s.PeriodsPerDay;
+    e.SlotLessons.assign(size_t(D) + 1, std::vector<TIntSet>(size_t(P) + 1));
+    e.SlotPlaceCounts.assign(size_t(D) + 1, std::vector<TPlaceCountMap>(size_t(P) + 1));
+    for (int32_t i = 0; i < int32_t(ind.Genes.size()); ++i) {
+        int32_t classId, d, p, v;
+        if (!ind.DecodeGeneIndex(i, classId, d, p, v) || v == 0)
+            continue;
+        const TTimeSlot slot(d, p);
+        TPeriodType t;
+        s.GetPeriodTypeOfIndex(p, t);
+        e.SlotLessons[size_t(d)][size_t(p)].Add(v);
+        e.LessonSlots[v].Add(slot);
+        int32_t place;
+        if (s.TryGetLessonPlace(v, place))
+            e.SlotPlaceCounts[size_t(d)][size_t(p)].Increment(place);
+        e.LessonTypeSlots[v].Get(t).Add(slot);
+        int32_t cls;
+        if (v > 0 && s.TryGetLessonClass(v, cls))
+            e.ClassTypeSlots[cls].Get(t).Add(slot);
+        if (const TIntSet *teachers = v > 0 ? s.FindLessonTeachers(v) : nullptr)
+            for (int32_t teacher : *teachers) {
+                auto &data = e.TeacherLoad.try_emplace(teacher, TTeacherData(teacher)).first->second;
+                auto [day, fresh] = data.Days.try_emplace(d);
+                if (fresh) {
+                    int32_t perDay, total;
+                    if (s.GetTeacherDailyLoad(teacher, perDay, total)) {
+                        day->second.DailyCap = perDay;
+                        day->second.WeeklyTotal = total;
+                    }
+                }
+                day->second.PeriodLessons[p].Add(v);
+            }
+    }
+    for (const auto &[id, group] : s.MergedGroups)
+        for (int d = 1; d <= D; ++d)
+            for (int p = 1; p <= P; ++p) {
+                TPeriodType t;
+                int32_t n;
+                s.GetPeriodTypeOfIndex(p, t);
+                if (!s.GetMergedGroupRequired(id, t, n))
+                    continue;
+                bool all = true;
+                for (int32_t m : group->Members)
+                    all = all && e.SlotLessons[size_t(d)][size_t(p)].Contains(m);
+                if (all)
+                    e.MergedGroupSlots[id].Get(t).Add(TTimeSlot(d, p));
+            }
+    return e;
+}
+
+void ExpectIndicesMatch(const TIndividual &ind, const TClassManager &s,
+                        const std::unordered_map<int32_t, TSlotSet> &fixedModel, int step)
+{
+    Expected e = Rebuild(ind, s);
+    ASSERT_TRUE(ind.SlotLessons == e.SlotLessons) << "SlotLessons after write " << step;
+    ASSERT_TRUE(ind.LessonSlots == e.LessonSlots) << "LessonSlots after write " << step;
+    ASSERT_TRUE(ind.SlotPlaceCounts == e.SlotPlaceCounts) << "SlotPlaceCounts after write " << step;
+    ASSERT_TRUE(ind.LessonTypeSlots == e.LessonTypeSlots) << "LessonTypeSlots after write " << step;
+    ASSERT_TRUE(ind.ClassTypeSlots == e.ClassTypeSlots) << "ClassTypeSlots after write " << step;
+    ASSERT_TRUE(ind.TeacherLoad == e.TeacherLoad) << "TeacherLoad after write " << step;
+    ASSERT_TRUE(ind.MergedGroupSlots == e.MergedGroupSlots) << "MergedGroupSlots after write " << step;
+    ASSERT_TRUE(ind.FixedPlacements == fixedModel) << "FixedPlacements after write " << step;
+    ASSERT_TRUE(ind.CrossClassGroups.empty()) << "CrossClassGroups after write " << step;
+}
+
+void FillWithGroups(TClassManager &s)
+{
+    testschool::Fill(s);
+    testschool::AddTeacherGroup(s);
+    const int32_t merged[2] = {1002, 1005};
+    // singles enough that the group's slot count never stops at its requirement
+    s.AddMergedGroup(50, 40, 0, 0, 0, 0, 0, 0, 0, 0, merged);
+}
+
+} // namespace
+
+TEST(Individual, RandomWritesKeepEveryIndexEqualToARebuild)
+{
+    TClassManager s;
+    FillWithGroups(s);
+    TIndividual ind(&s);
+    std::mt19937 rng(20261214);
+    std::unordered_map<int32_t, TSlotSet> fixedModel;
+    const int cells = s.CellsPerClass;
+    for (int step = 1; step <= 6000; ++step) {
+        const int32_t index = int32_t(rng() % ind.Genes.size());
+        int32_t classId, d, p, unused;
+        ASSERT_TRUE(ind.DecodeGeneIndex(index, classId, d, p, unused));
+        TClassInfo *info = nullptr;
+        ASSERT_TRUE(s.TryGetClassInfo(classId, info));
+        int32_t value;
+        switch (rng() % 6) {
+        case 0: value = 0; break;
+        case 1: value = -1; break;
+        case 2: value = -2; break;
+        default: value = info->LessonOrder[rng() % info->LessonOrder.size()];
+        }
+        const bool fixed = rng() % 4 == 0;
+        const int32_t old = ind.Genes[size_t(index)];
+        const TTimeSlot slot(d, p);
+        if (old != 0 && fixed) {
+            auto it = fixedModel.find(old);
+            if (it != fixedModel.end() && it->second.Remove(slot) && it->second.IsEmpty())
+                fixedModel.erase(it);
+        }
+        if (value != 0 && fixed)
+            fixedModel[value].Add(slot);
+        ind.SetGene(index, value, fixed);
+        ASSERT_EQ(ind.Genes[size_t(index)], value);
+        if (step % 50 == 0)
+            ExpectIndicesMatch(ind, s, fixedModel, step);
+    }
+    (void)cells;
+}
+
+TEST(Individual, WritesOfOneCell)
+{
+    TClassManager s;
+    FillWithGroups(s);
+    TIndividual ind(&s);
+    ASSERT_EQ(ind.Genes.size(), size_t(2 * 5 * 8));
+    ASSERT_TRUE(ind.PlaceLesson(1003, 2, 3, false));
+    EXPECT_EQ(ind.GetGene(1001, 2, 3), 1003);
+    EXPECT_EQ(ind.SlotPlaceCounts[2][3].Get(1001), 1);
+    EXPECT_EQ(ind.TeacherLoad.at(1003).Days.at(2).DailyCap, 1); // 4 hours over 5 days
+    // the same value again leaves the indices as they were
+    auto before = ind.Clone();
+    ind.SetGene(ind.GetGeneIndex(1001, 2, 3), 1003, false);
+    EXPECT_TRUE(ind.LessonTypeSlots == before->LessonTypeSlots && ind.TeacherLoad == before->TeacherLoad &&
+                ind.SlotPlaceCounts == before->SlotPlaceCounts);
+    // 0 over a lesson removes it from every index, leaving no empty container
+    ind.SetGeneAt(1001, 2, 3, 0, false);
+    EXPECT_TRUE(ind.LessonSlots.empty());
+    EXPECT_TRUE(ind.LessonTypeSlots.empty());
+    EXPECT_TRUE(ind.ClassTypeSlots.empty());
+    EXPECT_TRUE(ind.TeacherLoad.empty());
+    EXPECT_TRUE(ind.SlotPlaceCounts[2][3].IsEmpty());
+    // markers go into the slot and value indices only
+    ind.SetGeneAt(1002, 1, 1, -2, false);
+    EXPECT_TRUE(ind.SlotLessons[1][1].Contains(-2));
+    EXPECT_EQ(ind.LessonTypeSlots.at(-2).Find(ptMorningReading)->Count(), 1);
+    EXPECT_TRUE(ind.ClassTypeSlots.empty());
+    EXPECT_TRUE(ind.TeacherLoad.empty());
+    // a marker written in two rows of one slot stays while either holds it
+    ind.SetGeneAt(1001, 1, 1, -2, false);
+    ind.SetGeneAt(1001, 1, 1, 0, false);
+    EXPECT_TRUE(ind.SlotLessons[1][1].Contains(-2));
+    EXPECT_TRUE(ind.LessonSlots.at(-2).Contains(TTimeSlot(1, 1)));
+    // writes outside the array or the week change nothing
+    auto snapshot = ind.Genes;
+    ind.SetGene(-1, 1001, false);
+    ind.SetGene(int32_t(ind.Genes.size()), 1001, false);
+    EXPECT_FALSE(ind.SetGeneAt(1001, 6, 1, 1001, false));
+    EXPECT_FALSE(ind.SetGeneAt(4242, 1, 1, 1001, false));
+    EXPECT_FALSE(ind.PlaceLesson(1001, 1, 9, false));
+    EXPECT_FALSE(ind.PlaceLesson(4242, 1, 1, false));
+    EXPECT_EQ(ind.Genes, snapshot);
+}
+
+TEST(Individual, GeneLayoutAndDecoding)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    TIndividual ind(&s);
+    EXPECT_EQ(ind.GetGeneIndex(1002, 3, 4), (1 * 5 + 3 - 1) * 8 + 4 - 1);
+    EXPECT_EQ(s.GetGeneIndex(1, 3, 4), ind.GetGeneIndex(1002, 3, 4));
+    EXPECT_EQ(ind.GetGeneIndex(1002, 0, 4), -1);
+    int32_t c, d, p, v;
+    ASSERT_TRUE(ind.DecodeGeneIndex(ind.GetGeneIndex(1002, 3, 4), c, d, p, v));
+    EXPECT_EQ(c, 1002);
+    EXPECT_EQ(d, 3);
+    EXPECT_EQ(p, 4);
+    EXPECT_FALSE(ind.DecodeSlot(80, d, p));
+}
+
+TEST(Individual, CloneIsIndependent)
+{
+    TClassManager s;
+    FillWithGroups(s);
+    TIndividual ind(&s);
+    ind.PlaceLesson(1002, 1, 3, true);
+    ind.PlaceLesson(1005, 1, 3, false);
+    ind.SampleId = 7;
+    ind.Fitness = 321;
+    auto copy = ind.Clone();
+    EXPECT_NE(copy->Serial, ind.Serial);
+    EXPECT_EQ(copy->SampleId, 7);
+    EXPECT_EQ(copy->Fitness, 321);
+    EXPECT_EQ(copy->Genes, ind.Genes);
+    EXPECT_TRUE(copy->MergedGroupSlots == ind.MergedGroupSlots);
+    EXPECT_TRUE(copy->FixedPlacements == ind.FixedPlacements);
+    EXPECT_TRUE(copy->TeacherLoad == ind.TeacherLoad);
+    ASSERT_NE(copy->TryGetMergedGroupSlots(50), nullptr);
+    copy->PlaceLesson(1003, 2, 2, true);
+    copy->SetGeneAt(1001, 1, 3, 0, true);
+    EXPECT_EQ(ind.GetGene(1001, 1, 3), 1002);
+    EXPECT_TRUE(ind.IsFixedPlacement(1002, 1, 3));
+    EXPECT_FALSE(copy->IsFixedPlacement(1002, 1, 3));
+    EXPECT_TRUE(ind.IsMergedGroupAt(1005, 1, 3));
+    EXPECT_FALSE(copy->IsMergedGroupAt(1005, 1, 3));
+    EXPECT_EQ(ind.TeacherLoad.count(1003), 0u);
+    EXPECT_TRUE(ind.SlotLessons[1][3].Contains(1002));
+}
+
+TEST(Individual, ResetEmptiesEverything)
+{
+    TClassManager s;
+    FillWithGroups(s);
+    TIndividual ind(&s);
+    ind.PlaceLesson(1002, 1, 3, true);
+    ind.Fitness = 5;
+    ind.Reset();
+    EXPECT_EQ(ind.Fitness, 0);
+    EXPECT_EQ(ind.GetGene(1001, 1, 3), 0);
+    EXPECT_TRUE(ind.SlotLessons[1][3].IsEmpty());
+    EXPECT_TRUE(ind.LessonSlots.empty() && ind.FixedPlacements.empty() && ind.TeacherLoad.empty());
+    TIndividual empty;
+    EXPECT_TRUE(empty.Genes.empty());
+    empty.Initialize(&s);
+    EXPECT_EQ(empty.Genes.size(), size_t(80));
+    EXPECT_TRUE(empty.PlaceLesson(1001, 1, 1, false));
+}
+
+TEST(Individual, CrossClassChainCountsAndBreaks)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    const int32_t chain[2] = {1003, 1006};
+    s.AddCrossClassGroup(60, 2, 0, 0, chain);
+    TIndividual ind(&s);
+    ind.PlaceLesson(1003, 2, 4, false);
+    EXPECT_TRUE(ind.CrossClassGroups.empty());
+    ind.PlaceLesson(1006, 2, 5, false); // completes the chain (2,4)-(2,5)
+    const TConsecutiveInfo *info = ind.CrossClassGroups.at(60).Find(ptRegular);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Count, 1);
+    EXPECT_EQ(info->Slots, (TSlotSet{TTimeSlot(2, 4), TTimeSlot(2, 5)}));
+    EXPECT_TRUE(ind.IsCrossClassGroupAt(1003, 2, 4));
+    ind.PlaceLesson(1003, 3, 6, false);
+    ind.PlaceLesson(1006, 3, 7, false);
+    EXPECT_EQ(ind.CrossClassGroups.at(60).Find(ptRegular)->Count, 2);
+    // removing one member of a complete chain takes the whole chain out
+    ind.SetGeneAt(1001, 2, 4, 0, false);
+    info = ind.CrossClassGroups.at(60).Find(ptRegular);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Count, 1);
+    EXPECT_EQ(info->Slots, (TSlotSet{TTimeSlot(3, 6), TTimeSlot(3, 7)}));
+    // a chain may not run past the end of its period type
+    ind.PlaceLesson(1003, 4, 7, false);
+    ind.PlaceLesson(1006, 4, 8, false);
+    EXPECT_EQ(ind.CrossClassGroups.at(60).Find(ptRegular)->Count, 1);
+}

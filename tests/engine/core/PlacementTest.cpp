@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "TestSchool.h"
+#include "engine/EngineRandom.h"
+#include "engine/RuleKinds.h"
+
+using namespace engine;
+
+TEST(Placement, CanPlaceReasonsInOrder)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    testschool::AddTeacherGroup(s);
+    s.AddSchoolForbiddenSlots({{5, 7}});
+    s.AddClassForbiddenSlots(1001, {{5, 6}});
+    const int32_t l[1] = {1001};
+    s.AddForbiddenLessons(5, 5, l, 12, RuleKind::ClassHoursDisable);
+    s.AddFixedPlacements({{1001, 4, 4}});
+    s.PlaceCapacities[1001] = 1;
+    TIndividual ind(&s);
+    ind.PlaceLesson(1002, 1, 2, false); // class 1001 busy at (1,2)
+    ind.PlaceLesson(1004, 2, 3, false); // teacher 1001 busy at (2,3)
+    ind.PlaceLesson(1006, 3, 3, false); // the lab is taken at (3,3)
+    struct Case {
+        int lesson, day, period;
+        bool taken, fixed;
+        bool ok;
+        const char *reason;
+    } cases[] = {
+        {1001, 1, 2, true, true, false, "时间槽[1,2]已排"},
+        {1001, 1, 2, false, true, true, ""}, // without the taken check an occupied cell is accepted
+        {1001, 5, 7, true, true, false, "已禁排:"},
+        {1001, 5, 6, true, true, false, "已禁排:"},
+        {1001, 5, 5, true, true, false, "已禁排:班级课程禁排"},
+        {1001, 4, 4, true, true, false, "已固排"},
+        {1001, 4, 4, true, false, true, ""},
+        {1001, 2, 3, true, true, false, "存在互斥"},
+        {1003, 3, 3, true, true, false, "场地超容"},
+        {1003, 3, 4, true, true, true, ""},
+    };
+    for (const Case &c : cases) {
+        std::string reason = "stale";
+        EXPECT_EQ(ind.CanPlace(c.lesson, c.day, c.period, reason, c.taken, c.fixed), c.ok)
+            << c.lesson << " at " << c.day << "," << c.period;
+        EXPECT_EQ(reason, c.reason) << c.lesson << " at " << c.day << "," << c.period;
+        EXPECT_EQ(ind.CanPlace(c.lesson, c.day, c.period, c.taken, c.fixed), c.ok);
+    }
+}
+
+TEST(Placement, PlannedHoursAllowOneMore)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    TIndividual ind(&s);
+    // lesson 1003: 2 regular hours
+    ind.PlaceLesson(1003, 1, 2, false);
+    ind.PlaceLesson(1003, 1, 3, false);
+    EXPECT_TRUE(ind.CanPlace(1003, 2, 2, true, true)); // planned + 1 is still allowed
+    ind.PlaceLesson(1003, 2, 2, false);
+    std::string reason;
+    EXPECT_FALSE(ind.CanPlace(1003, 3, 2, reason, true, true));
+    EXPECT_EQ(reason, "超出初始课时 ");
+    EXPECT_TRUE(ind.CanPlace(1001, 3, 1, true, true)); // another type counts apart
+}
+
+TEST(Placement, MergedGroupMembersNeverFailTheExclusionStep)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    testschool::AddTeacherGroup(s); // 1001 and 1004 share teacher 1001
+    const int32_t m[2] = {1001, 1004};
+    s.AddMergedGroup(70, 3, 1, 2, 0, 0, 0, 0, 0, 0, m);
+    TIndividual ind(&s);
+    ind.PlaceLesson(1004, 2, 3, false);
+    EXPECT_TRUE(ind.CanPlace(1001, 2, 3, true, true));
+    ind.PlaceLesson(1004, 2, 1, false);
+    EXPECT_FALSE(ind.CanPlace(1001, 2, 1, true, true)); // morning reading: the group requires nothing there
+    ind.SetGeneAt(1002, 2, 3, 0, false);
+    // the group as a whole may stand where its members are taught together
+    EXPECT_TRUE(ind.CanPlaceGroupAt(70, 2, 4));
+    ind.PlaceLesson(1005, 2, 4, false);
+    EXPECT_FALSE(ind.CanPlaceGroupAt(70, 2, 4)); // a class of the group is busy
+    int32_t start = 0;
+    RandSeed(5);
+    ASSERT_TRUE(ind.FindMergedBlockStart(70, ptRegular, 2, 3, start));
+    EXPECT_EQ(s.GetFinePeriodType(start), s.GetFinePeriodType(start + 1));
+}
+
+TEST(Placement, FindLessonStartSingleTakesFirstAcceptableInShuffledOrder)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    s.AddClassForbiddenSlots(1001, {{1, 2}, {1, 3}});
+    TIndividual ind(&s);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        RandSeed(seed);
+        TIntArray order;
+        for (int p = 2; p <= 7; ++p)
+            order.push_back(p);
+        ShuffleIntArray(order);
+        int32_t expected = 0;
+        for (int32_t p : order)
+            if (p != 2 && p != 3) {
+                expected = p;
+                break;
+            }
+        RandSeed(seed);
+        int32_t start = 0;
+        ASSERT_TRUE(ind.FindLessonStart(1002, 1, 1, ptRegular, start));
+        EXPECT_EQ(start, expected) << seed;
+    }
+}
+
+TEST(Placement, FindLessonStartBlockIsUniformOverAcceptableStarts)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    TIndividual ind(&s);
+    ind.PlaceLesson(1002, 1, 3, false); // morning 2..5: starts 4 only; afternoon 6..7: start 6
+    std::map<int, int> seen;
+    RandSeed(99);
+    for (int i = 0; i < 2000; ++i) {
+        int32_t start = 0;
+        ASSERT_TRUE(ind.FindLessonStart(1001, 1, 2, ptRegular, start));
+        ++seen[start];
+    }
+    // fine types are tried in order: the morning has a start, so it is the only one taken
+    EXPECT_EQ(seen, (std::map<int, int>{{4, 2000}}));
+    ind.PlaceLesson(1002, 1, 5, false); // morning now has no start of two
+    seen.clear();
+    for (int i = 0; i < 200; ++i) {
+        int32_t start = 0;
+        ASSERT_TRUE(ind.FindLessonStart(1001, 1, 2, ptRegular, start));
+        ++seen[start];
+    }
+    EXPECT_EQ(seen, (std::map<int, int>{{6, 200}}));
+    // with the straddle option every acceptable start of the regular range is drawn
+    s.LastAmFirstPmConsecutive = true;
+    ind.SetGeneAt(1001, 1, 5, 0, false);
+    seen.clear();
+    for (int i = 0; i < 3000; ++i) {
+        int32_t start = 0;
+        ASSERT_TRUE(ind.FindLessonStart(1001, 1, 2, ptRegular, start));
+        ++seen[start];
+    }
+    ASSERT_EQ(seen.size(), 3u); // 4, 5 (straddling into the afternoon) and 6
+    for (auto [start, n] : seen)
+        EXPECT_NEAR(n, 1000, 150) << start;
+}
+
+TEST(Placement, FreeDaysAndRuns)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    TIndividual ind(&s);
+    RandSeed(3);
+    auto days = ind.GetCommonFreeDays(1002, ptRegular, false);
+    std::vector<int32_t> sorted = days;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    ind.PlaceLesson(1002, 2, 3, false);
+    ind.PlaceLesson(1004, 4, 4, false); // teacher 1001 busy on day 4
+    const int32_t both[2] = {1001, 1002};
+    auto free = ind.GetCommonFreeDays(both, ptRegular, true);
+    std::sort(free.begin(), free.end());
+    EXPECT_EQ(free, (std::vector<int32_t>{1, 3, 5}));
+    EXPECT_TRUE(ind.GetCommonFreeDays(1002, ptAny, false).empty());
+    // a run of any lesson of the class counts
+    ind.PlaceLesson(1003, 3, 4, false);
+    ind.PlaceLesson(1003, 3, 5, false);
+    EXPECT_TRUE(ind.ClassHasRunOnDay(1001, 3, 2, ptRegular));
+    EXPECT_FALSE(ind.ClassHasRunOnDay(1001, 3, 3, ptRegular));
+    EXPECT_FALSE(ind.ClassHasRunOnDay(1001, 3, 1, ptRegular));
+    const int32_t lab[1] = {1003};
+    EXPECT_TRUE(ind.GroupHasRunOnDay(lab, 3, 2, ptRegular));
+    EXPECT_TRUE(ind.HasLessonRun(1003, ptRegular, 2, 4, 3));
+    EXPECT_FALSE(ind.HasLessonRun(1003, ptRegular, 2, 7, 3));
+    EXPECT_EQ(ind.GetUnplacedCount(1003, ptRegular), 0);
+    EXPECT_EQ(ind.GetUnplacedCount(1002, ptRegular), 4);
+}
+
+TEST(Placement, LimitsAndCounts)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    s.SetDayLimit(RuleKind::TeacherLimit, 1002, 0, 1);
+    s.SetPeriodLimit(RuleKind::TeacherLimit, 1002, 203, 1);
+    TIndividual ind(&s);
+    ind.PlaceLesson(1002, 1, 2, false);
+    EXPECT_TRUE(ind.ExceedsTeacherDailyLimit(1002, 1, 1));
+    EXPECT_FALSE(ind.ExceedsTeacherDailyLimit(1002, 2, 1));
+    EXPECT_FALSE(ind.ReachesTeacherPeriodLimit(1002, 3));
+    ind.PlaceLesson(1002, 2, 3, false);
+    EXPECT_TRUE(ind.ReachesTeacherPeriodLimit(1002, 3));
+    EXPECT_EQ(ind.GetTeacherPeriodCount(1002, 3), 1);
+    ind.PlaceLesson(1002, 1, 4, false);
+    EXPECT_TRUE(ind.ExceedsLessonDailyMax(1002, 1, 1)); // default daily maximum 2
+    EXPECT_FALSE(ind.ExceedsLessonDailyMax(1002, 2, 1));
+    // teacher 1002 plans 5 periods: a daily cap of 2
+    EXPECT_TRUE(ind.ExceedsTeacherDayCap(1002, 1, 1));
+    int32_t usable, placed;
+    ind.SetGeneAt(1001, 5, 8, -2, false);
+    ind.CountClassSlots(1001, usable, placed);
+    EXPECT_EQ(usable, 39);
+    EXPECT_EQ(placed, 3);
+    EXPECT_EQ(ind.GetClassLessonSlots(1001).size(), 3u);
+    EXPECT_EQ(ind.GetFreeCells(1001, ptRegular).Count(), 5 * 6 - 3);
+    EXPECT_EQ(ind.GetUnfinishedClasses(), (std::vector<int32_t>{1001, 1002}));
+}
