@@ -12,7 +12,8 @@
 #include "engine/Individual.h"
 #include "generator/SchoolGenerator.h"
 
-namespace {
+namespace
+{
 
 struct School {
     engine::TClassManager store;

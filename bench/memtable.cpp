@@ -5,7 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 constexpr int kRows = 50000;
 
@@ -27,15 +28,18 @@ void Define(TQMemTable &t)
 
 void Fill(TQMemTable &t)
 {
-    static const QStringList courses = {QStringLiteral("语文"), QStringLiteral("数学"), QStringLiteral("英语"),
-                                        QStringLiteral("物理"), QStringLiteral("化学"), QStringLiteral("体育")};
-    static const QStringList teachers = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五"),
-                                         QStringLiteral("赵六"), QStringLiteral("钱七")};
+    static const QStringList courses = {QStringLiteral("语文"), QStringLiteral("数学"),
+                                        QStringLiteral("英语"), QStringLiteral("物理"),
+                                        QStringLiteral("化学"), QStringLiteral("体育")};
+    static const QStringList teachers = {QStringLiteral("张三"), QStringLiteral("李四"),
+                                         QStringLiteral("王五"), QStringLiteral("赵六"),
+                                         QStringLiteral("钱七")};
     t.DisableControls();
     for (int i = 0; i < kRows; ++i) {
         t.AppendRecord({i + 1000, i % 120, i % 9 + 1, i % 5 + 1, (i * 7) % 3000, 2,
                         QStringLiteral("高一(%1)班").arg(i % 120), courses[i % courses.size()],
-                        teachers[(i / 3) % teachers.size()], QStringLiteral("教室%1").arg(i % 60), 0, i * 0.5});
+                        teachers[(i / 3) % teachers.size()], QStringLiteral("教室%1").arg(i % 60), 0,
+                        i * 0.5});
     }
     t.EnableControls();
 }
@@ -67,7 +71,8 @@ void BM_Filter(benchmark::State &state)
 {
     TQMemTable &t = Shared();
     for (auto _ : state) {
-        FilterDataSet(QStringLiteral("class_id = 5 and weekly_id in (1,2,3) and course_name like '%数%'"), &t);
+        FilterDataSet(QStringLiteral("class_id = 5 and weekly_id in (1,2,3) and course_name like '%数%'"),
+                      &t);
         benchmark::DoNotOptimize(t.RecordCount());
     }
     t.SetFiltered(false);

@@ -3,9 +3,11 @@
 // loop, and destruction in reverse order.
 #include "core/db/DBControl.h"
 #include "core/lang/LangText.h"
+#include "core/model/ModelTables.h"
 #include "core/startup/Formats.h"
 #include "core/startup/SingleInstance.h"
 #include "core/ui/GuardedApplication.h"
+#include "core/ui/MessageWindows.h"
 #include "reports/ReportService.h"
 #include "shell/frmMain.h"
 
@@ -23,6 +25,7 @@ int main(int argc, char **argv)
         return 0;
 
     SetProcessFormats();
+    InstallMessageWindows();
     TranslateLCLStrings(QStringLiteral("zh_CN")); // Qt's own dialogs and buttons in Chinese
 
     auto dbControl = std::make_unique<TDBControl>();
@@ -38,5 +41,6 @@ int main(int argc, char **argv)
     mainForm.reset();
     reportService.reset();
     dbControl.reset();
+    TMapTools::FreeAll();
     return 0;
 }

@@ -2,7 +2,8 @@
 
 #include "engine/EngineFormat.h"
 
-namespace engine {
+namespace engine
+{
 
 void TClassCourseRegistry::Clear()
 {
@@ -15,7 +16,8 @@ void TClassCourseRegistry::Clear()
     LessonEntries.clear();
 }
 
-void TClassCourseRegistry::AddClass(int32_t classId, const std::string &gradeName, const std::string &className)
+void TClassCourseRegistry::AddClass(int32_t classId, const std::string &gradeName,
+                                    const std::string &className)
 {
     if (classId <= 0 || Classes.count(classId))
         return;
@@ -25,8 +27,9 @@ void TClassCourseRegistry::AddClass(int32_t classId, const std::string &gradeNam
     ClassIdArray = ClassIds;
 }
 
-void TClassCourseRegistry::AddLesson(int32_t classId, const std::string &gradeName, const std::string &className,
-                                     int32_t lessonId, int32_t regular, int32_t morning, int32_t evening)
+void TClassCourseRegistry::AddLesson(int32_t classId, const std::string &gradeName,
+                                     const std::string &className, int32_t lessonId, int32_t regular,
+                                     int32_t morning, int32_t evening)
 {
     if (classId <= 0 || lessonId <= 0 || (regular <= 0 && morning <= 0 && evening <= 0) ||
         LessonClass.count(lessonId))
@@ -132,40 +135,56 @@ std::string TUnifiedExclusion::Describe() const
 int32_t TMergedGroup::GetSingles(int type) const
 {
     switch (type) {
-    case ptMorningReading: return MorningSingles;
-    case ptRegular: return RegularSingles;
-    case ptNightStudy: return EveningSingles;
-    default: return 0;
+    case ptMorningReading:
+        return MorningSingles;
+    case ptRegular:
+        return RegularSingles;
+    case ptNightStudy:
+        return EveningSingles;
+    default:
+        return 0;
     }
 }
 
 int32_t TMergedGroup::GetBlocks(int type) const
 {
     switch (type) {
-    case ptMorningReading: return MorningBlocks;
-    case ptRegular: return RegularBlocks;
-    case ptNightStudy: return EveningBlocks;
-    default: return 0;
+    case ptMorningReading:
+        return MorningBlocks;
+    case ptRegular:
+        return RegularBlocks;
+    case ptNightStudy:
+        return EveningBlocks;
+    default:
+        return 0;
     }
 }
 
 int32_t TMergedGroup::GetBlockLength(int type) const
 {
     switch (type) {
-    case ptMorningReading: return MorningBlockLength;
-    case ptRegular: return RegularBlockLength;
-    case ptNightStudy: return EveningBlockLength;
-    default: return 2;
+    case ptMorningReading:
+        return MorningBlockLength;
+    case ptRegular:
+        return RegularBlockLength;
+    case ptNightStudy:
+        return EveningBlockLength;
+    default:
+        return 2;
     }
 }
 
 int32_t TCrossClassConsecutive::GetChains(int type) const
 {
     switch (type) {
-    case ptMorningReading: return MorningChains;
-    case ptRegular: return RegularChains;
-    case ptNightStudy: return EveningChains;
-    default: return 0;
+    case ptMorningReading:
+        return MorningChains;
+    case ptRegular:
+        return RegularChains;
+    case ptNightStudy:
+        return EveningChains;
+    default:
+        return 0;
     }
 }
 

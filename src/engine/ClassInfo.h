@@ -12,24 +12,29 @@
 #include "engine/EngineSets.h"
 #include "engine/TimeModel.h"
 
-namespace engine {
+namespace engine
+{
 
-class TClassInfo {
+class TClassInfo
+{
 public:
     TClassInfo(int32_t classId, std::string gradeName, std::string className)
-        : GradeName(std::move(gradeName)), ClassName(std::move(className)), ClassId(classId) {}
+        : GradeName(std::move(gradeName)), ClassName(std::move(className)), ClassId(classId)
+    {
+    }
 
     std::string GradeName;
     std::string ClassName;
     int32_t ClassId = 0;
     std::unordered_map<int32_t, TCourseEntry> Entries; // lesson -> planned hours
-    std::vector<int32_t> LessonOrder;                   // lessons in the order they were added
+    std::vector<int32_t> LessonOrder;                  // lessons in the order they were added
 };
 
-class TClassCourseRegistry {
+class TClassCourseRegistry
+{
 public:
-    std::vector<int32_t> ClassIds;                      // position = class index
-    std::unordered_map<int32_t, int32_t> ClassIndexOf;  // class id -> class index
+    std::vector<int32_t> ClassIds;                     // position = class index
+    std::unordered_map<int32_t, int32_t> ClassIndexOf; // class id -> class index
     std::unordered_map<int32_t, std::unique_ptr<TClassInfo>> Classes;
     TIntArray ClassIdArray;
     std::unordered_map<int32_t, int32_t> LessonClass;      // lesson -> class id
@@ -51,7 +56,8 @@ public:
 };
 
 // What is forbidden at one slot.
-class TForbiddenSlotInfo {
+class TForbiddenSlotInfo
+{
 public:
     bool SchoolWide = false;
     TIntSet ForbiddenLessons;
@@ -60,7 +66,8 @@ public:
 };
 
 // One mutual-exclusion rule in unified form.
-class TUnifiedExclusion {
+class TUnifiedExclusion
+{
 public:
     bool AppliesEverywhere = false;
     int32_t RuleId = 0;
@@ -80,7 +87,8 @@ public:
 };
 
 // Lessons that may never share a slot. Week kinds: 0 odd, 1 even, 2 every week.
-class TMutexGroup {
+class TMutexGroup
+{
 public:
     uint32_t WeekKinds = 0; // bit k set when week kind k (0..31) is in the set
     TIntSet Lessons;
@@ -93,15 +101,18 @@ public:
     bool HasWeekKind(int k) const { return k >= 0 && k < 32 && ((WeekKinds >> k) & 1u); }
 };
 
-class TMergedGroup {
+class TMergedGroup
+{
 public:
     TMergedGroup(int32_t groupId, int32_t regularSingles, int32_t regularBlocks, int32_t regularBlockLength,
                  int32_t morningSingles, int32_t morningBlocks, int32_t morningBlockLength,
                  int32_t eveningSingles, int32_t eveningBlocks, int32_t eveningBlockLength)
         : GroupId(groupId), RegularSingles(regularSingles), RegularBlocks(regularBlocks),
-          RegularBlockLength(regularBlockLength), MorningSingles(morningSingles), MorningBlocks(morningBlocks),
-          MorningBlockLength(morningBlockLength), EveningSingles(eveningSingles), EveningBlocks(eveningBlocks),
-          EveningBlockLength(eveningBlockLength) {}
+          RegularBlockLength(regularBlockLength), MorningSingles(morningSingles),
+          MorningBlocks(morningBlocks), MorningBlockLength(morningBlockLength),
+          EveningSingles(eveningSingles), EveningBlocks(eveningBlocks), EveningBlockLength(eveningBlockLength)
+    {
+    }
 
     int32_t GroupId = 0;
     int32_t RegularSingles = 0, RegularBlocks = 0, RegularBlockLength = 0;
@@ -114,7 +125,8 @@ public:
     int32_t GetBlockLength(int type) const; // other types: 2
 };
 
-class TCrossClassConsecutive {
+class TCrossClassConsecutive
+{
 public:
     int32_t GroupId = 0;
     int32_t RegularChains = 0;
@@ -125,7 +137,8 @@ public:
     int32_t GetChains(int type) const; // other types: 0
 };
 
-class TTeacherStat {
+class TTeacherStat
+{
 public:
     explicit TTeacherStat(int32_t teacherId) : TeacherId(teacherId) {}
     int32_t TeacherId = 0;
@@ -134,7 +147,8 @@ public:
 };
 
 // One teacher's occupancy on one day.
-class TTeacherDayData {
+class TTeacherDayData
+{
 public:
     std::unordered_map<int32_t, TIntSet> PeriodLessons; // period -> lessons
     int32_t DailyCap = -1;
@@ -144,7 +158,8 @@ public:
 
 // One teacher's occupancy over the week. Values are held by value, so a copy
 // shares nothing with its source.
-class TTeacherData {
+class TTeacherData
+{
 public:
     explicit TTeacherData(int32_t teacherId = 0) : TeacherId(teacherId) {}
     std::unordered_map<int32_t, int32_t> PeriodCounts;

@@ -5,7 +5,8 @@
 
 #include "engine/EngineFormat.h"
 
-namespace engine {
+namespace engine
+{
 
 TClassManager::TClassManager() = default;
 TClassManager::~TClassManager() = default;
@@ -130,7 +131,8 @@ void TClassManager::SetTeacherName(int32_t teacherId, const std::string &name)
     TeacherNames.emplace(teacherId, name);
 }
 
-void TClassManager::AddTeacherCourseLesson(int32_t teacherId, int32_t courseId, int32_t weekNum, int32_t lessonId)
+void TClassManager::AddTeacherCourseLesson(int32_t teacherId, int32_t courseId, int32_t weekNum,
+                                           int32_t lessonId)
 {
     TeacherCourseLessons[TTeacherCourse{teacherId, courseId, weekNum}].Add(lessonId);
 }
@@ -147,16 +149,18 @@ void TClassManager::AddClassHours(int32_t classId, const std::string &gradeName,
     }
 }
 
-void TClassManager::AddLessonInfo(int32_t lessonId, const std::string &className, const std::string &classFullName,
-                                  const std::string &courseText, const std::string &teacherText,
-                                  const std::string &placeText, bool isMultiWeek)
+void TClassManager::AddLessonInfo(int32_t lessonId, const std::string &className,
+                                  const std::string &classFullName, const std::string &courseText,
+                                  const std::string &teacherText, const std::string &placeText,
+                                  bool isMultiWeek)
 {
-    LessonInfos[lessonId] = TCourseInfo{className, classFullName, courseText, teacherText, placeText, isMultiWeek};
+    LessonInfos[lessonId] =
+        TCourseInfo{className, classFullName, courseText, teacherText, placeText, isMultiWeek};
 }
 
 void TClassManager::AddConsecutiveReq(int32_t lessonId, int32_t regularBlocks, int32_t regularBlockLength,
-                                      int32_t morningBlocks, int32_t morningBlockLength, int32_t eveningBlocks,
-                                      int32_t eveningBlockLength)
+                                      int32_t morningBlocks, int32_t morningBlockLength,
+                                      int32_t eveningBlocks, int32_t eveningBlockLength)
 {
     if (lessonId <= 0 || regularBlocks < 0 || regularBlockLength < 0 || morningBlocks < 0 ||
         morningBlockLength < 0 || eveningBlocks < 0 || eveningBlockLength < 0)
@@ -165,8 +169,8 @@ void TClassManager::AddConsecutiveReq(int32_t lessonId, int32_t regularBlocks, i
         return;
     if (!Registry.HasEntry(lessonId))
         return;
-    ConsecutiveReqs[lessonId] = TConsecutiveReq{regularBlocks, regularBlockLength, morningBlocks,
-                                                morningBlockLength, eveningBlocks, eveningBlockLength};
+    ConsecutiveReqs[lessonId] = TConsecutiveReq{regularBlocks,      regularBlockLength, morningBlocks,
+                                                morningBlockLength, eveningBlocks,      eveningBlockLength};
 }
 
 void TClassManager::MarkLessonLocked(int32_t lessonId)
@@ -215,8 +219,7 @@ void TClassManager::SetLessonPlace(std::span<const int32_t> lessons, int32_t pla
     if (placeId <= 0)
         return;
     for (int32_t l : lessons)
-        if (l > 0 && Registry.HasEntry(l))
-        {
+        if (l > 0 && Registry.HasEntry(l)) {
             LessonPlaces[l] = placeId;
             lessonFacts_[l].PlaceId = placeId;
         }
@@ -279,15 +282,14 @@ void TClassManager::AddMergedGroup(int32_t groupId, int32_t regularSingles, int3
     if (MergedGroups.count(groupId))
         return;
     auto group = std::make_unique<TMergedGroup>(groupId, regularSingles, regularBlocks, regularBlockLength,
-                                                morningSingles, morningBlocks, morningBlockLength, eveningSingles,
-                                                eveningBlocks, eveningBlockLength);
+                                                morningSingles, morningBlocks, morningBlockLength,
+                                                eveningSingles, eveningBlocks, eveningBlockLength);
     for (int32_t l : lessons)
         if (l > 0 && Registry.HasEntry(l) && !LessonMergedGroup.count(l))
             group->Members.Add(l);
     if (group->Members.Count() < 2)
         return;
-    for (int32_t m : group->Members)
-    {
+    for (int32_t m : group->Members) {
         LessonMergedGroup[m] = groupId;
         lessonFacts_[m].MergedGroup = groupId;
     }
@@ -314,8 +316,7 @@ void TClassManager::AddCrossClassGroup(int32_t groupId, int32_t regularChains, i
     if (old != CrossClassGroups.end()) {
         for (int32_t m : old->second->Members) {
             auto it = LessonCrossClassGroup.find(m);
-            if (it != LessonCrossClassGroup.end() && it->second == groupId)
-            {
+            if (it != LessonCrossClassGroup.end() && it->second == groupId) {
                 LessonCrossClassGroup.erase(it);
                 lessonFacts_[m].CrossGroup = 0;
             }
@@ -325,7 +326,8 @@ void TClassManager::AddCrossClassGroup(int32_t groupId, int32_t regularChains, i
     }
     if (members.empty()) {
         if (existed)
-            CrossClassGroupOrder.erase(std::find(CrossClassGroupOrder.begin(), CrossClassGroupOrder.end(), groupId));
+            CrossClassGroupOrder.erase(
+                std::find(CrossClassGroupOrder.begin(), CrossClassGroupOrder.end(), groupId));
         return;
     }
     auto group = std::make_unique<TCrossClassConsecutive>();
@@ -334,8 +336,7 @@ void TClassManager::AddCrossClassGroup(int32_t groupId, int32_t regularChains, i
     group->MorningChains = morningChains;
     group->EveningChains = eveningChains;
     group->Members = members;
-    for (int32_t m : members)
-    {
+    for (int32_t m : members) {
         LessonCrossClassGroup[m] = groupId;
         lessonFacts_[m].CrossGroup = groupId;
     }
@@ -354,7 +355,8 @@ void TClassManager::SetSchoolSlotLabel(int32_t periodId, int32_t weeklyId, const
     SlotLabels[StrFormat("%d-%d", periodId, weeklyId)] = label;
 }
 
-void TClassManager::SetClassSlotLabel(int32_t classId, int32_t periodId, int32_t weeklyId, const std::string &label)
+void TClassManager::SetClassSlotLabel(int32_t classId, int32_t periodId, int32_t weeklyId,
+                                      const std::string &label)
 {
     SlotLabels[StrFormat("%d-%d-%d", classId, periodId, weeklyId)] = label;
 }

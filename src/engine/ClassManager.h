@@ -17,7 +17,8 @@
 #include "engine/SlotTable.h"
 #include "engine/TimeModel.h"
 
-namespace engine {
+namespace engine
+{
 
 // Limits are keyed by their kind (3001 teacher, 3002 course, 3003 lesson) and
 // the object id, since ids of the three tables overlap.
@@ -27,7 +28,10 @@ struct TLimitKey {
     bool operator==(const TLimitKey &) const = default;
 };
 struct TLimitKeyHash {
-    size_t operator()(const TLimitKey &k) const { return size_t(uint32_t(k.ObjectId)) * 31u + size_t(uint32_t(k.Kind)); }
+    size_t operator()(const TLimitKey &k) const
+    {
+        return size_t(uint32_t(k.ObjectId)) * 31u + size_t(uint32_t(k.Kind));
+    }
 };
 
 // What the set-gene core needs to know of one lesson, in one lookup. Kept by
@@ -41,7 +45,8 @@ struct TLessonFacts {
     const TIntSet *Teachers = nullptr;
 };
 
-class TClassManager {
+class TClassManager
+{
 public:
     TClassManager();
     ~TClassManager();
@@ -160,12 +165,12 @@ public:
     void AddPlacedSlot(int32_t lessonId, int32_t day, int32_t period);
     // Entries of exactly three integers: lesson, day, period.
     void AddFixedPlacements(const std::vector<TIntArray> &entries);
-    void AddMergedGroup(int32_t groupId, int32_t regularSingles, int32_t regularBlocks, int32_t regularBlockLength,
-                        int32_t morningSingles, int32_t morningBlocks, int32_t morningBlockLength,
-                        int32_t eveningSingles, int32_t eveningBlocks, int32_t eveningBlockLength,
-                        std::span<const int32_t> lessons);
-    void AddCrossClassGroup(int32_t groupId, int32_t regularChains, int32_t morningChains, int32_t eveningChains,
-                            std::span<const int32_t> lessons);
+    void AddMergedGroup(int32_t groupId, int32_t regularSingles, int32_t regularBlocks,
+                        int32_t regularBlockLength, int32_t morningSingles, int32_t morningBlocks,
+                        int32_t morningBlockLength, int32_t eveningSingles, int32_t eveningBlocks,
+                        int32_t eveningBlockLength, std::span<const int32_t> lessons);
+    void AddCrossClassGroup(int32_t groupId, int32_t regularChains, int32_t morningChains,
+                            int32_t eveningChains, std::span<const int32_t> lessons);
     void SetDisableRuleName(int32_t ruleId, int32_t kind, const std::string &name);
     void SetSchoolSlotLabel(int32_t periodId, int32_t weeklyId, const std::string &label);
     void SetClassSlotLabel(int32_t classId, int32_t periodId, int32_t weeklyId, const std::string &label);
@@ -176,8 +181,8 @@ public:
                              int32_t kind);
     void AddLessonForbiddenSlot(int32_t kind, int32_t lessonId, int32_t day, int32_t period);
     void SetMutexRuleName(int32_t ruleId, int32_t kind, const std::string &name);
-    void AddGlobalPairRule(std::span<const int32_t> lessonsA, std::span<const int32_t> lessonsB, int32_t ruleId,
-                           int32_t kind);
+    void AddGlobalPairRule(std::span<const int32_t> lessonsA, std::span<const int32_t> lessonsB,
+                           int32_t ruleId, int32_t kind);
     void AddSlotRule(std::span<const int32_t> lessons, const std::vector<TByteArray> &slots, int32_t ruleId,
                      int32_t kind);
     void AddGroupSlotRule(std::span<const int32_t> groupA, std::span<const int32_t> groupB,
@@ -206,8 +211,8 @@ public:
     bool CheckMutexAt(const TTimeTable &table, int32_t lessonId, int32_t day, int32_t period, int32_t &kind,
                       int32_t &ruleId, std::string &message) const;
     // candidates: sorted, distinct lesson ids.
-    bool CheckSlotMutex(const TTimeTable &table, std::span<const int32_t> candidates, int32_t day, int32_t period,
-                        int32_t &kind, int32_t &ruleId, std::string &message) const;
+    bool CheckSlotMutex(const TTimeTable &table, std::span<const int32_t> candidates, int32_t day,
+                        int32_t period, int32_t &kind, int32_t &ruleId, std::string &message) const;
     bool CheckExistingMutex(const TTimeTable &table, int32_t day, int32_t period) const;
     // The same answers without building any text, for the hot placement checks.
     bool HasMutexConflict(const TTimeTable &table, std::span<const int32_t> candidates, int32_t day,
@@ -238,15 +243,30 @@ public:
 
     // ---- classes and lessons -------------------------------------------
     int32_t GetClassCount() const { return Registry.ClassCount(); }
-    bool GetClassIdByIndex(int32_t index, int32_t &classId) const { return Registry.GetClassIdByIndex(index, classId); }
-    bool TryGetClassInfo(int32_t classId, TClassInfo *&info) const { return Registry.TryGetClassInfo(classId, info); }
-    bool TryGetClassIndex(int32_t classId, int32_t &index) const { return Registry.TryGetClassIndex(classId, index); }
-    bool TryGetLessonClass(int32_t lessonId, int32_t &classId) const { return Registry.TryGetLessonClass(lessonId, classId); }
+    bool GetClassIdByIndex(int32_t index, int32_t &classId) const
+    {
+        return Registry.GetClassIdByIndex(index, classId);
+    }
+    bool TryGetClassInfo(int32_t classId, TClassInfo *&info) const
+    {
+        return Registry.TryGetClassInfo(classId, info);
+    }
+    bool TryGetClassIndex(int32_t classId, int32_t &index) const
+    {
+        return Registry.TryGetClassIndex(classId, index);
+    }
+    bool TryGetLessonClass(int32_t lessonId, int32_t &classId) const
+    {
+        return Registry.TryGetLessonClass(lessonId, classId);
+    }
     bool TryGetLessonClassIndex(int32_t lessonId, int32_t &index) const
     {
         return Registry.TryGetLessonClassIndex(lessonId, index);
     }
-    const std::unordered_map<int32_t, TCourseEntry> &GetLessonEntryMap() const { return Registry.LessonEntries; }
+    const std::unordered_map<int32_t, TCourseEntry> &GetLessonEntryMap() const
+    {
+        return Registry.LessonEntries;
+    }
     bool TryGetCourseEntry(int32_t lessonId, TCourseEntry &entry) const;
     bool GetLessonTypeHours(int32_t lessonId, int type, int32_t &hours) const;
     bool GetLessonHoursAtPeriod(int32_t lessonId, int32_t period, int32_t &hours) const;
@@ -294,7 +314,8 @@ public:
     const TForbiddenSlotInfo *FindForbiddenSlot(int32_t day, int32_t period) const;
     bool IsSchoolForbidden(int32_t day, int32_t period) const;
     bool IsClassForbidden(int32_t classId, int32_t day, int32_t period) const;
-    bool GetForbiddenReason(int32_t lessonId, int32_t day, int32_t period, int32_t &ruleId, int32_t &kind) const;
+    bool GetForbiddenReason(int32_t lessonId, int32_t day, int32_t period, int32_t &ruleId,
+                            int32_t &kind) const;
     bool AnyLessonForbidden(const TIntSet *lessons, int32_t day, int32_t period) const;
     int32_t CountSchoolForbiddenOfType(int type) const;
     int32_t CountClassForbiddenOfType(int32_t classId, int type) const;
@@ -337,8 +358,9 @@ private:
     void IndexBySlots(TUnifiedExclusion *e, const TSlotSet &slots);
     void UnindexExclusion(TUnifiedExclusion *e);
     TForbiddenSlotInfo &ForbiddenSlotAt(int32_t day, int32_t period);
-    int32_t LimitCap(const std::unordered_map<TLimitKey, std::unordered_map<int32_t, int32_t>, TLimitKeyHash> &caps,
-                     int32_t lessonId, int32_t key, int32_t bound) const;
+    int32_t
+    LimitCap(const std::unordered_map<TLimitKey, std::unordered_map<int32_t, int32_t>, TLimitKeyHash> &caps,
+             int32_t lessonId, int32_t key, int32_t bound) const;
 
     void AppendExclusion(std::unique_ptr<TUnifiedExclusion> e);
     static std::vector<int32_t> &Scratch();

@@ -4,7 +4,8 @@
 #include "engine/ClassManager.h"
 #include "engine/EngineFormat.h"
 
-namespace engine {
+namespace engine
+{
 
 bool TClassManager::KeepLessons(std::span<const int32_t> lessons, TIntSet &kept) const
 {

@@ -1,7 +1,8 @@
 // TClassManager: the layout of one day by period type.
 #include "engine/ClassManager.h"
 
-namespace engine {
+namespace engine
+{
 
 bool TClassManager::GetPeriodTypeOfIndex(int32_t index, TPeriodType &type) const
 {
@@ -37,13 +38,20 @@ int32_t TClassManager::GetFirstPeriodIndex(int type) const
 {
     const int32_t ms = MorningSelfStudyCount, m = MorningCount, a = AfternoonCount, e = EveningCount;
     switch (type) {
-    case ptMorningReading: return ms > 0 ? 1 : 0;
-    case ptRegular: return ms + m + a + e > 0 ? ms + 1 : 0;
-    case ptMorning: return ms + m > 0 ? ms + 1 : 0;
-    case ptAfternoon: return ms + m + a > 0 ? ms + m + 1 : 0;
-    case ptEvening: return ms + m + a + e > 0 ? ms + m + a + 1 : 0;
-    case ptNightStudy: return EveningSelfStudyCount > 0 ? ms + m + a + e + 1 : 0;
-    default: return 0;
+    case ptMorningReading:
+        return ms > 0 ? 1 : 0;
+    case ptRegular:
+        return ms + m + a + e > 0 ? ms + 1 : 0;
+    case ptMorning:
+        return ms + m > 0 ? ms + 1 : 0;
+    case ptAfternoon:
+        return ms + m + a > 0 ? ms + m + 1 : 0;
+    case ptEvening:
+        return ms + m + a + e > 0 ? ms + m + a + 1 : 0;
+    case ptNightStudy:
+        return EveningSelfStudyCount > 0 ? ms + m + a + e + 1 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -52,13 +60,24 @@ int32_t TClassManager::GetLastPeriodIndex(int type) const
     const int32_t ms = MorningSelfStudyCount, m = MorningCount, a = AfternoonCount, e = EveningCount;
     int32_t last;
     switch (type) {
-    case ptMorningReading: last = ms; break;
+    case ptMorningReading:
+        last = ms;
+        break;
     case ptRegular:
-    case ptEvening: last = ms + m + a + e; break;
-    case ptMorning: last = ms + m; break;
-    case ptAfternoon: last = ms + m + a; break;
-    case ptNightStudy: last = PeriodsPerDay; break;
-    default: last = 0;
+    case ptEvening:
+        last = ms + m + a + e;
+        break;
+    case ptMorning:
+        last = ms + m;
+        break;
+    case ptAfternoon:
+        last = ms + m + a;
+        break;
+    case ptNightStudy:
+        last = PeriodsPerDay;
+        break;
+    default:
+        last = 0;
     }
     return last > 0 ? last : 0;
 }

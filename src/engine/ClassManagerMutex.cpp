@@ -5,9 +5,11 @@
 #include "engine/ClassManager.h"
 #include "engine/EngineFormat.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 using Ids = std::span<const int32_t>;
 
@@ -127,7 +129,8 @@ const std::vector<int32_t> &TClassManager::CandidateEntries(Ids candidates, bool
 
 bool TClassManager::IsValidCell(const TTimeTable &table, int32_t day, int32_t period)
 {
-    return day >= 1 && size_t(day) < table.size() && period >= 1 && size_t(period) < table[size_t(day)].size();
+    return day >= 1 && size_t(day) < table.size() && period >= 1 &&
+           size_t(period) < table[size_t(day)].size();
 }
 
 bool TClassManager::SetsIntersect(const TIntSet *a, const TIntSet *b, int32_t &x)
@@ -164,7 +167,8 @@ int32_t TClassManager::GetWeekKindCode(const TMutexGroup &group) const
     return 996;
 }
 
-bool TClassManager::AnyPlacedInSlots(const TTimeTable &table, const TIntSet &lessons, const TSlotSet *slots) const
+bool TClassManager::AnyPlacedInSlots(const TTimeTable &table, const TIntSet &lessons,
+                                     const TSlotSet *slots) const
 {
     if (!slots || lessons.IsEmpty())
         return false;
@@ -193,7 +197,8 @@ bool TClassManager::AnyPlacedInSlots(const TTimeTable &table, const TIntSet &les
 }
 
 bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t day, int32_t period,
-                                       int32_t *kind, int32_t *ruleId, std::string *message, Ids together) const
+                                       int32_t *kind, int32_t *ruleId, std::string *message,
+                                       Ids together) const
 {
     if (kind)
         *kind = 0;
@@ -255,15 +260,16 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
         }
     }
 
-    // 3. mutex groups against the occupants
-    if (!o.empty()) {
+    // 3. mutex groups against the occupants. When the candidates are the
+    // occupants themselves, step 2 has already answered this.
+    if (!o.empty() && !(c.data() == o.data() && c.size() == o.size() && together.empty())) {
         for (int32_t gi : CandidateEntries(c, true)) {
             const TMutexGroup &g = *MutexGroups[size_t(gi)];
             if (Meets(g.Lessons.Items(), c, x) && Partner(g.Lessons.Items(), o, x, y, together)) {
                 if (message)
                     *message = StrFormat("基础互斥（%s）：课程【%s】与已排课程【%s】在组【%s】冲突",
-                                         GetWeekKindLabel(g).c_str(), IdsText(c).c_str(), GetLessonLabel(y).c_str(),
-                                         IntSetText(&g.Lessons).c_str());
+                                         GetWeekKindLabel(g).c_str(), IdsText(c).c_str(),
+                                         GetLessonLabel(y).c_str(), IntSetText(&g.Lessons).c_str());
                 return conflict(GetWeekKindCode(g), 0);
             }
         }
@@ -286,10 +292,11 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
         for (const TUnifiedExclusion *e : SlotExclusions.At(day, period)) {
             switch (e->Form) {
             case 1:
-                if (!o.empty() && Meets(e->Lessons.Items(), c, x) && Partner(e->Lessons.Items(), o, x, y, together)) {
+                if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
+                    Partner(e->Lessons.Items(), o, x, y, together)) {
                     if (message)
-                        *message = StrFormat("🚫 时段组内互斥冲突：课程%s vs 课程%d-[%d,%d]", IdsText(c).c_str(), y,
-                                             day, period);
+                        *message = StrFormat("🚫 时段组内互斥冲突：课程%s vs 课程%d-[%d,%d]",
+                                             IdsText(c).c_str(), y, day, period);
                     return conflict(e->Kind, e->RuleId);
                 }
                 break;
@@ -305,10 +312,11 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
                 break;
             case 3: {
                 const TSlotSet *linked = linkedGroup(*e);
-                if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked)) {
+                if (linked && Meets(e->Lessons.Items(), c, x) &&
+                    AnyPlacedInSlots(table, e->Lessons, linked)) {
                     if (message)
-                        *message = StrFormat("🚫 时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]", IdsText(c).c_str(),
-                                             SlotSetText(linked).c_str(), day, period);
+                        *message = StrFormat("🚫 时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
+                                             IdsText(c).c_str(), SlotSetText(linked).c_str(), day, period);
                     return conflict(e->Kind, e->RuleId);
                 }
                 break;
@@ -324,7 +332,8 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
         const TUnifiedExclusion *e = Exclusions[size_t(ei)].get();
         switch (e->Form) {
         case 0:
-            if (!o.empty() && Meets(e->Lessons.Items(), c, x) && Partner(e->Lessons.Items(), o, x, y, together)) {
+            if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
+                Partner(e->Lessons.Items(), o, x, y, together)) {
                 if (message)
                     *message = StrFormat("全局课程对冲突：规则%d-%s", e->RuleId, e->Describe().c_str());
                 return conflict(e->Kind, e->RuleId);
@@ -334,8 +343,8 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             if (!o.empty() && e->Slots.Contains(s) && Meets(e->Lessons.Items(), c, x) &&
                 Partner(e->Lessons.Items(), o, x, y, together)) {
                 if (message)
-                    *message = StrFormat("🚫 全局组内互斥冲突：课程%s vs 课程%d-[%d,%d]", IdsText(c).c_str(), y, day,
-                                         period);
+                    *message = StrFormat("🚫 全局组内互斥冲突：课程%s vs 课程%d-[%d,%d]", IdsText(c).c_str(),
+                                         y, day, period);
                 return conflict(e->Kind, e->RuleId);
             }
             break;
@@ -343,8 +352,8 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             const TSlotSet *linked = linkedGroup(*e);
             if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked)) {
                 if (message)
-                    *message = StrFormat("🚫 全局时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]", IdsText(c).c_str(),
-                                         SlotSetText(linked).c_str(), day, period);
+                    *message = StrFormat("🚫 全局时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
+                                         IdsText(c).c_str(), SlotSetText(linked).c_str(), day, period);
                 return conflict(e->Kind, e->RuleId);
             }
             break;
@@ -366,9 +375,9 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
                                  (Meets(b, c, x) && GroupElsewhereInDay(table, a, day, period));
                 if (hit) {
                     if (message)
-                        *message = StrFormat("🚫 工作日课程组互斥冲突：课程%s vs %s 在周%d", IdsText(c).c_str(),
-                                             IntSetText(aMeets ? &e->LessonGroups[1] : &e->LessonGroups[0]).c_str(),
-                                             day);
+                        *message = StrFormat(
+                            "🚫 工作日课程组互斥冲突：课程%s vs %s 在周%d", IdsText(c).c_str(),
+                            IntSetText(aMeets ? &e->LessonGroups[1] : &e->LessonGroups[0]).c_str(), day);
                     return conflict(e->Kind, e->RuleId);
                 }
             }
@@ -386,7 +395,8 @@ bool TClassManager::CheckSlotMutex(const TTimeTable &table, Ids candidates, int3
     return CheckSlotMutexImpl(table, candidates, day, period, &kind, &ruleId, &message);
 }
 
-bool TClassManager::HasMutexConflict(const TTimeTable &table, Ids candidates, int32_t day, int32_t period) const
+bool TClassManager::HasMutexConflict(const TTimeTable &table, Ids candidates, int32_t day,
+                                     int32_t period) const
 {
     return CheckSlotMutexImpl(table, candidates, day, period, nullptr, nullptr, nullptr);
 }

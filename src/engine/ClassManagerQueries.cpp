@@ -5,11 +5,12 @@
 #include "engine/EngineFormat.h"
 #include "engine/RuleKinds.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
-template <typename Map, typename Key, typename Value>
-bool Lookup(const Map &map, const Key &key, Value &out)
+namespace
+{
+template <typename Map, typename Key, typename Value> bool Lookup(const Map &map, const Key &key, Value &out)
 {
     auto it = map.find(key);
     if (it == map.end())
@@ -27,13 +28,22 @@ std::string LookupText(const std::unordered_map<std::string, std::string> &map, 
 
 // ---- days, periods and their ids ------------------------------------------
 
-bool TClassManager::TryGetDayIndex(int32_t weeklyId, int32_t &day) const { return Lookup(WeeklyIdDays, weeklyId, day); }
-bool TClassManager::TryGetWeeklyId(int32_t day, int32_t &weeklyId) const { return Lookup(DayWeeklyIds, day, weeklyId); }
+bool TClassManager::TryGetDayIndex(int32_t weeklyId, int32_t &day) const
+{
+    return Lookup(WeeklyIdDays, weeklyId, day);
+}
+bool TClassManager::TryGetWeeklyId(int32_t day, int32_t &weeklyId) const
+{
+    return Lookup(DayWeeklyIds, day, weeklyId);
+}
 bool TClassManager::TryGetPeriodIndex(int32_t periodId, int32_t &period) const
 {
     return Lookup(PeriodIdIndexes, periodId, period);
 }
-bool TClassManager::TryGetPeriodId(int32_t period, int32_t &periodId) const { return Lookup(PeriodIds, period, periodId); }
+bool TClassManager::TryGetPeriodId(int32_t period, int32_t &periodId) const
+{
+    return Lookup(PeriodIds, period, periodId);
+}
 
 bool TClassManager::IdsToDayPeriod(int32_t weeklyId, int32_t periodId, int32_t &day, int32_t &period) const
 {
@@ -288,9 +298,10 @@ int32_t TClassManager::GetTeacherPeriodCap(int32_t lessonId, int32_t period) con
     return LimitCap(LimitPeriodCaps, lessonId, period, DayCount + 1);
 }
 
-namespace {
-int32_t OwnCap(const std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> &caps, int32_t lessonId,
-               int32_t key, int32_t bound)
+namespace
+{
+int32_t OwnCap(const std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> &caps,
+               int32_t lessonId, int32_t key, int32_t bound)
 {
     auto it = caps.find(lessonId);
     if (it == caps.end())
@@ -302,14 +313,32 @@ int32_t OwnCap(const std::unordered_map<int32_t, std::unordered_map<int32_t, int
 }
 } // namespace
 
+// A lesson's own caps; without them, the limits set on the lesson as a class
+// course (kind 3003).
 int32_t TClassManager::GetLessonDayCap(int32_t lessonId, int32_t day) const
 {
-    return OwnCap(LessonDayCaps, lessonId, day, PeriodsPerDay + 1);
+    if (LessonDayCaps.count(lessonId))
+        return OwnCap(LessonDayCaps, lessonId, day, PeriodsPerDay + 1);
+    auto it = LimitDayCaps.find(TLimitKey{RuleKind::ClassHoursLimit, lessonId});
+    if (it == LimitDayCaps.end())
+        return 0;
+    int32_t value = 0;
+    if (!Lookup(it->second, day, value) && !Lookup(it->second, 0, value))
+        value = 0;
+    return value > 0 && value < PeriodsPerDay + 1 ? value : 0;
 }
 
 int32_t TClassManager::GetLessonPeriodCap(int32_t lessonId, int32_t period) const
 {
-    return OwnCap(LessonPeriodCaps, lessonId, period, DayCount + 1);
+    if (LessonPeriodCaps.count(lessonId))
+        return OwnCap(LessonPeriodCaps, lessonId, period, DayCount + 1);
+    auto it = LimitPeriodCaps.find(TLimitKey{RuleKind::ClassHoursLimit, lessonId});
+    if (it == LimitPeriodCaps.end())
+        return 0;
+    int32_t value = 0;
+    if (!Lookup(it->second, period, value) && !Lookup(it->second, 0, value))
+        value = 0;
+    return value > 0 && value < DayCount + 1 ? value : 0;
 }
 
 bool TClassManager::TryGetLimitPeriodType(int32_t kind, int32_t objectId, TPeriodType &type) const
@@ -319,7 +348,8 @@ bool TClassManager::TryGetLimitPeriodType(int32_t kind, int32_t objectId, TPerio
 
 bool TClassManager::TryGetLessonPeriodType(int32_t lessonId, TPeriodType &type) const
 {
-    return Lookup(LessonPeriodTypes, lessonId, type);
+    return Lookup(LessonPeriodTypes, lessonId, type) ||
+           TryGetLimitPeriodType(RuleKind::ClassHoursLimit, lessonId, type);
 }
 
 bool TClassManager::GetTeachersPeriodType(int32_t lessonId, TPeriodType &type) const
@@ -345,7 +375,8 @@ bool TClassManager::GetTeachersPeriodType(int32_t lessonId, TPeriodType &type) c
     return found;
 }
 
-namespace {
+namespace
+{
 // Agreement of the members' period types; reports the first disagreement.
 template <typename Members, typename TypeOf, typename OnConflict>
 bool AgreeOnType(const Members &members, TPeriodType &type, TypeOf typeOf, OnConflict onConflict)
@@ -380,8 +411,9 @@ bool TClassManager::GetMergedGroupPeriodType(int32_t groupId, TPeriodType &type)
         g->Members, type, [this](int32_t m, TPeriodType &t) { return GetTeachersPeriodType(m, t); },
         [&](int32_t m, TPeriodType own, int32_t first, TPeriodType firstType) {
             if (LogEnabled())
-                Log(StrFormat("合并课程组ID=%d时段冲突: 课程ID=%d要求时段[%s] ≠ 课程ID=%d要求[%s]", groupId, m,
-                              GetPeriodTypeName(own).c_str(), first, GetPeriodTypeName(firstType).c_str()));
+                Log(StrFormat("合并课程组ID=%d时段冲突: 课程ID=%d要求时段[%s] ≠ 课程ID=%d要求[%s]", groupId,
+                              m, GetPeriodTypeName(own).c_str(), first,
+                              GetPeriodTypeName(firstType).c_str()));
         });
 }
 
@@ -395,8 +427,9 @@ bool TClassManager::GetCrossGroupPeriodType(int32_t groupId, TPeriodType &type) 
         g->Members, type, [this](int32_t m, TPeriodType &t) { return GetTeachersPeriodType(m, t); },
         [&](int32_t m, TPeriodType own, int32_t first, TPeriodType firstType) {
             if (LogEnabled())
-                Log(StrFormat("跨班连堂组ID=%d时段冲突: 课程ID=%d要求时段[%s] ≠ 课程ID=%d要求[%s]", groupId, m,
-                              GetPeriodTypeName(own).c_str(), first, GetPeriodTypeName(firstType).c_str()));
+                Log(StrFormat("跨班连堂组ID=%d时段冲突: 课程ID=%d要求时段[%s] ≠ 课程ID=%d要求[%s]", groupId,
+                              m, GetPeriodTypeName(own).c_str(), first,
+                              GetPeriodTypeName(firstType).c_str()));
         });
 }
 
@@ -410,8 +443,9 @@ bool TClassManager::GetMergedGroupLessonType(int32_t groupId, TPeriodType &type)
         g->Members, type, [this](int32_t m, TPeriodType &t) { return TryGetLessonPeriodType(m, t); },
         [&](int32_t m, TPeriodType own, int32_t, TPeriodType firstType) {
             if (LogEnabled())
-                Log(StrFormat("合并课程组ID=%d中发现时段冲突: 课程ID=%d要求时段[%s], 但其他课程要求[%s]", groupId, m,
-                              GetPeriodTypeName(own).c_str(), GetPeriodTypeName(firstType).c_str()));
+                Log(StrFormat("合并课程组ID=%d中发现时段冲突: 课程ID=%d要求时段[%s], 但其他课程要求[%s]",
+                              groupId, m, GetPeriodTypeName(own).c_str(),
+                              GetPeriodTypeName(firstType).c_str()));
         });
 }
 
@@ -425,8 +459,9 @@ bool TClassManager::GetCrossGroupLessonType(int32_t groupId, TPeriodType &type) 
         g->Members, type, [this](int32_t m, TPeriodType &t) { return TryGetLessonPeriodType(m, t); },
         [&](int32_t m, TPeriodType own, int32_t, TPeriodType firstType) {
             if (LogEnabled())
-                Log(StrFormat("跨班连堂组ID=%d中发现时段冲突: 课程ID=%d要求时段[%s], 但其他课程要求[%s]", groupId, m,
-                              GetPeriodTypeName(own).c_str(), GetPeriodTypeName(firstType).c_str()));
+                Log(StrFormat("跨班连堂组ID=%d中发现时段冲突: 课程ID=%d要求时段[%s], 但其他课程要求[%s]",
+                              groupId, m, GetPeriodTypeName(own).c_str(),
+                              GetPeriodTypeName(firstType).c_str()));
         });
 }
 

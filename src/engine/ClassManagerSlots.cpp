@@ -1,7 +1,8 @@
 // TClassManager: forbidden, fixed and placed slots, and the group queries.
 #include "engine/ClassManager.h"
 
-namespace engine {
+namespace engine
+{
 
 const TForbiddenSlotInfo *TClassManager::FindForbiddenSlot(int32_t day, int32_t period) const
 {
@@ -241,7 +242,8 @@ bool TClassManager::GetMergedGroupRequiredAt(int32_t groupId, int32_t period, in
     return GetMergedGroupRequired(groupId, t, n);
 }
 
-bool TClassManager::GetLessonMergedRequiredAt(int32_t lessonId, int32_t period, int32_t &groupId, int32_t &n) const
+bool TClassManager::GetLessonMergedRequiredAt(int32_t lessonId, int32_t period, int32_t &groupId,
+                                              int32_t &n) const
 {
     n = 0;
     if (!TryGetLessonMergedGroup(lessonId, groupId))
@@ -275,7 +277,8 @@ bool TClassManager::GetCrossChainsAt(int32_t groupId, int32_t period, int32_t &n
     return n > 0;
 }
 
-bool TClassManager::GetLessonCrossChainsAt(int32_t lessonId, int32_t period, int32_t &groupId, int32_t &n) const
+bool TClassManager::GetLessonCrossChainsAt(int32_t lessonId, int32_t period, int32_t &groupId,
+                                           int32_t &n) const
 {
     n = 0;
     if (!TryGetLessonCrossGroup(lessonId, groupId))
@@ -283,8 +286,8 @@ bool TClassManager::GetLessonCrossChainsAt(int32_t lessonId, int32_t period, int
     return GetCrossChainsAt(groupId, period, n);
 }
 
-bool TClassManager::IsMergedGroupComplete(const TTimeTable &table, int32_t lessonId, int32_t day, int32_t period,
-                                          bool includeLesson) const
+bool TClassManager::IsMergedGroupComplete(const TTimeTable &table, int32_t lessonId, int32_t day,
+                                          int32_t period, bool includeLesson) const
 {
     if (day < 0 || size_t(day) >= table.size() || period < 0 || size_t(period) >= table[size_t(day)].size())
         return false;

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace engine {
+namespace engine
+{
 
 std::string StrFormat(const char *fmt, ...)
 {

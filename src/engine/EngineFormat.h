@@ -4,7 +4,8 @@
 #include <cstdarg>
 #include <string>
 
-namespace engine {
+namespace engine
+{
 
 std::string StrFormat(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 

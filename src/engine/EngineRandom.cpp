@@ -2,9 +2,11 @@
 
 #include <chrono>
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 // A 32-bit linear congruential generator; the high bits of the state scale
 // the draw into 0 .. n-1, so every draw advances the state exactly once.
 // The state is per thread: the samples of a population are built in parallel,

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace engine {
+namespace engine
+{
 
 // Uniform in 0 .. n-1; 0 when n <= 0.
 int32_t Random(int32_t n);

@@ -2,7 +2,8 @@
 
 #include "engine/EngineFormat.h"
 
-namespace engine {
+namespace engine
+{
 
 std::string TTimeSlot::Text() const
 {

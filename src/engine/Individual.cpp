@@ -6,9 +6,11 @@
 
 #include "engine/ClassManager.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 std::atomic<int32_t> g_serial{0};
 } // namespace
 

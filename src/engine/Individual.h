@@ -19,12 +19,14 @@
 #include "engine/SlotTable.h"
 #include "engine/TimeModel.h"
 
-namespace engine {
+namespace engine
+{
 
 class TClassManager;
 
 // Completed chains of one cross-class group in one period type.
-class TConsecutiveInfo {
+class TConsecutiveInfo
+{
 public:
     int32_t Count = 0;
     TSlotSet Slots;
@@ -53,7 +55,8 @@ struct TTypeConsecutiveMap {
 };
 
 // place id -> number of lessons using it at one slot (small, sorted by place).
-class TPlaceCountMap {
+class TPlaceCountMap
+{
 public:
     int32_t Get(int32_t place) const;
     void Increment(int32_t place);
@@ -68,7 +71,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> items_;
 };
 
-class TIndividual {
+class TIndividual
+{
 public:
     // CreateEmpty: no rule store, no genes.
     TIndividual();
@@ -87,8 +91,8 @@ public:
     // ---- fields -------------------------------------------------------
     std::mutex Lock;
     int32_t Serial = 0;
-    TTimeTable SlotLessons;                                    // [day][period] -> distinct non-zero genes
-    std::unordered_map<int32_t, TSlotSet> LessonSlots;         // gene value -> its slots
+    TTimeTable SlotLessons;                            // [day][period] -> distinct non-zero genes
+    std::unordered_map<int32_t, TSlotSet> LessonSlots; // gene value -> its slots
     std::vector<int32_t> Genes;
     std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts;  // [day][period] -> place counts
     std::unordered_map<int32_t, TTypeSlotMap> LessonTypeSlots; // gene value -> type -> slots
@@ -112,7 +116,8 @@ public:
     bool PlaceLesson(int32_t lessonId, int32_t day, int32_t period, bool fixed);
     int32_t GetGeneIndex(int32_t classId, int32_t day, int32_t period) const;
     int32_t GetGene(int32_t classId, int32_t day, int32_t period) const;
-    bool DecodeGeneIndex(int32_t index, int32_t &classId, int32_t &day, int32_t &period, int32_t &value) const;
+    bool DecodeGeneIndex(int32_t index, int32_t &classId, int32_t &day, int32_t &period,
+                         int32_t &value) const;
     bool DecodeSlot(int32_t index, int32_t &day, int32_t &period) const;
     int32_t Days() const { return days_; }
     int32_t Periods() const { return periods_; }
@@ -172,7 +177,8 @@ public:
     bool HasMutexConflictAt(int32_t day, int32_t period) const;
 
     // ---- free days and start finders ------------------------------------
-    std::vector<int32_t> GetCommonFreeDays(std::span<const int32_t> lessons, int type, bool checkTeachers) const;
+    std::vector<int32_t> GetCommonFreeDays(std::span<const int32_t> lessons, int type,
+                                           bool checkTeachers) const;
     std::vector<int32_t> GetCommonFreeDays(int32_t lessonId, int type, bool checkTeachers) const;
     bool FindLessonStart(int32_t lessonId, int32_t day, int32_t length, int type, int32_t &start);
     bool FindMergedBlockStart(int32_t groupId, int type, int32_t length, int32_t day, int32_t &start);

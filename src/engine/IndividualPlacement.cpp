@@ -7,7 +7,8 @@
 #include "engine/Individual.h"
 #include "engine/RuleKinds.h"
 
-namespace engine {
+namespace engine
+{
 
 bool TIndividual::HasMutexConflict(int32_t lessonId, int32_t day, int32_t period) const
 {
@@ -43,8 +44,8 @@ bool TIndividual::CanPlace(int32_t lessonId, int32_t day, int32_t period, bool c
     return !ExceedsPlannedHours(lessonId, period);
 }
 
-bool TIndividual::CanPlace(int32_t lessonId, int32_t day, int32_t period, std::string &reason, bool checkTaken,
-                           bool checkFixed)
+bool TIndividual::CanPlace(int32_t lessonId, int32_t day, int32_t period, std::string &reason,
+                           bool checkTaken, bool checkFixed)
 {
     reason.clear();
     int32_t ruleId, kind;
@@ -140,7 +141,8 @@ bool TIndividual::LessonPassesAt(int32_t lessonId, int32_t day, int32_t period)
 {
     int32_t ruleId, kind;
     return IsCellFree(lessonId, day, period) && !HasMutexConflict(lessonId, day, period) &&
-           !IsPlaceFull(lessonId, day, period) && !RuleStore->GetForbiddenReason(lessonId, day, period, ruleId, kind) &&
+           !IsPlaceFull(lessonId, day, period) &&
+           !RuleStore->GetForbiddenReason(lessonId, day, period, ruleId, kind) &&
            !ReachesTeacherPeriodLimit(lessonId, period) && !ReachesLessonPeriodCap(lessonId, period);
 }
 
@@ -241,8 +243,8 @@ bool TIndividual::CanPlaceGroupAt(int32_t groupId, int32_t day, int32_t period) 
     return true;
 }
 
-bool TIndividual::CollectGroupStarts(int32_t groupId, int32_t day, int32_t length, int32_t first, int32_t last,
-                                     bool sameFineType, TIntArray &valid)
+bool TIndividual::CollectGroupStarts(int32_t groupId, int32_t day, int32_t length, int32_t first,
+                                     int32_t last, bool sameFineType, TIntArray &valid)
 {
     valid.clear();
     if (first <= 0 || last <= 0 || last - length + 1 < first)

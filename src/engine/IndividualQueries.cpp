@@ -4,7 +4,8 @@
 #include "engine/ClassManager.h"
 #include "engine/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
 int32_t TIndividual::GetLessonCell(int32_t lessonId, int32_t day, int32_t period) const
 {
@@ -38,7 +39,8 @@ bool TIndividual::IsMergedGroupAt(int32_t lessonId, int32_t day, int32_t period)
 {
     int32_t group, n;
     TPeriodType t;
-    if (!RuleStore->GetLessonMergedRequiredAt(lessonId, period, group, n) || !RuleStore->GetPeriodTypeOfIndex(period, t))
+    if (!RuleStore->GetLessonMergedRequiredAt(lessonId, period, group, n) ||
+        !RuleStore->GetPeriodTypeOfIndex(period, t))
         return false;
     auto it = MergedGroupSlots.find(group);
     if (it == MergedGroupSlots.end())
@@ -51,7 +53,8 @@ bool TIndividual::IsCrossClassGroupAt(int32_t lessonId, int32_t day, int32_t per
 {
     int32_t group, n;
     TPeriodType t;
-    if (!RuleStore->GetLessonCrossChainsAt(lessonId, period, group, n) || !RuleStore->GetPeriodTypeOfIndex(period, t))
+    if (!RuleStore->GetLessonCrossChainsAt(lessonId, period, group, n) ||
+        !RuleStore->GetPeriodTypeOfIndex(period, t))
         return false;
     auto it = CrossClassGroups.find(group);
     if (it == CrossClassGroups.end())
@@ -180,7 +183,8 @@ bool TIndividual::ClassHasRunOnDay(int32_t lessonId, int32_t day, int32_t length
     return false;
 }
 
-bool TIndividual::GroupHasRunOnDay(std::span<const int32_t> lessons, int32_t day, int32_t length, int type) const
+bool TIndividual::GroupHasRunOnDay(std::span<const int32_t> lessons, int32_t day, int32_t length,
+                                   int type) const
 {
     if (length <= 1)
         return false;

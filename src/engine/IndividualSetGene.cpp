@@ -3,9 +3,11 @@
 #include "engine/ClassManager.h"
 #include "engine/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 void RemoveTypeSlot(std::unordered_map<int32_t, TTypeSlotMap> &map, int32_t key, int type, const TTimeSlot &s)
 {
     auto it = map.find(key);
@@ -200,9 +202,8 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         int32_t start, end;
         if (chains > 0) {
             auto cg = CrossClassGroups.find(group);
-            const int32_t count = cg == CrossClassGroups.end() || !cg->second.Present[tau]
-                                      ? 0
-                                      : cg->second.Infos[tau].Count;
+            const int32_t count =
+                cg == CrossClassGroups.end() || !cg->second.Present[tau] ? 0 : cg->second.Infos[tau].Count;
             if (count < chains && ChainThrough(group, value, d, p, start, end)) {
                 TTypeConsecutiveMap &map = CrossClassGroups[group];
                 map.Present[tau] = true;

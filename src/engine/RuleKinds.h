@@ -3,10 +3,12 @@
 
 #include <string>
 
-namespace engine {
+namespace engine
+{
 
-namespace RuleKind {
-constexpr int TeacherSelf = 996;      // a teacher's own every-week lessons
+namespace RuleKind
+{
+constexpr int TeacherSelf = 996; // a teacher's own every-week lessons
 constexpr int TeacherOddWeek = 997;
 constexpr int TeacherEvenWeek = 998;
 constexpr int PlaceOverCapacity = 999;

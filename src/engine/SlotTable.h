@@ -4,13 +4,14 @@
 
 #include <vector>
 
-#include "engine/TimeSlot.h"
 #include "engine/TimeModel.h"
+#include "engine/TimeSlot.h"
 
-namespace engine {
+namespace engine
+{
 
-template <typename T>
-class TSlotTable {
+template <typename T> class TSlotTable
+{
 public:
     // Keeps the entries whose slots still fit.
     void Resize(int days, int periods)
@@ -28,7 +29,10 @@ public:
         for (T &c : cells_)
             c = T();
     }
-    bool InRange(int day, int period) const { return day >= 1 && day <= days_ && period >= 1 && period <= periods_; }
+    bool InRange(int day, int period) const
+    {
+        return day >= 1 && day <= days_ && period >= 1 && period <= periods_;
+    }
     // Caller checks InRange.
     T &At(int day, int period) { return cells_[Index(day, period)]; }
     const T &At(int day, int period) const { return cells_[Index(day, period)]; }

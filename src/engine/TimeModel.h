@@ -10,7 +10,8 @@
 #include "engine/EngineSets.h"
 #include "engine/TimeSlot.h"
 
-namespace engine {
+namespace engine
+{
 
 enum TPeriodType : uint8_t {
     ptMorningReading = 0, // 早读
@@ -90,7 +91,8 @@ struct TTeacherCourse {
 struct TTeacherCourseHash {
     size_t operator()(const TTeacherCourse &k) const
     {
-        return (size_t(uint32_t(k.TeacherId)) * 397u) ^ (size_t(uint32_t(k.CourseId)) << 8) ^ size_t(k.WeekNum);
+        return (size_t(uint32_t(k.TeacherId)) * 397u) ^ (size_t(uint32_t(k.CourseId)) << 8) ^
+               size_t(k.WeekNum);
     }
 };
 
@@ -121,15 +123,15 @@ struct TConsecutiveStat {
 struct TMergedStat {
     int32_t BlocksRequired = 0;
     int32_t BlockLength = 0;
-    int32_t PlacedPeriods = 0;       // placed periods found in complete blocks and singles
+    int32_t PlacedPeriods = 0; // placed periods found in complete blocks and singles
     int32_t CompleteBlocks = 0;
-    int32_t BlockPeriods = 0;        // periods in complete blocks
+    int32_t BlockPeriods = 0; // periods in complete blocks
     int32_t CompleteSingles = 0;
 };
 
 struct TCrossClassConsecutiveStat {
     int32_t ChainsRequired = 0;
-    int32_t PlacedPeriods = 0;       // placed periods in complete chains
+    int32_t PlacedPeriods = 0; // placed periods in complete chains
     int32_t CompleteChains = 0;
     int32_t ChainPeriods = 0;
 };
@@ -142,17 +144,14 @@ struct TPair {
 
 struct TIntPairComparer {
     static bool Equals(const TPair &a, const TPair &b) { return a.Key == b.Key && a.Value == b.Value; }
-    static int32_t GetHashCode(const TPair &p)
-    {
-        return int32_t(uint32_t(p.Key) * 397u ^ uint32_t(p.Value));
-    }
+    static int32_t GetHashCode(const TPair &p) { return int32_t(uint32_t(p.Key) * 397u ^ uint32_t(p.Value)); }
     size_t operator()(const TPair &p) const { return size_t(uint32_t(GetHashCode(p))); }
 };
 
 // Values by coarse type (0, 1, 5); any other type as commented.
-int32_t GetEntryHours(int type, const TCourseEntry &entry);        // other: 0
-int32_t GetReqBlocks(int type, const TConsecutiveReq &req);        // other: 0
-int32_t GetReqBlockLength(int type, const TConsecutiveReq &req);   // other: 2
+int32_t GetEntryHours(int type, const TCourseEntry &entry);      // other: 0
+int32_t GetReqBlocks(int type, const TConsecutiveReq &req);      // other: 0
+int32_t GetReqBlockLength(int type, const TConsecutiveReq &req); // other: 2
 
 std::string GetPeriodTypeName(int type);
 // Database time_type 1..5 to the coarse type; any other value reads as regular.

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace engine {
+namespace engine
+{
 
 struct TTimeSlot {
     uint8_t Day = 0;
@@ -13,7 +14,9 @@ struct TTimeSlot {
 
     constexpr TTimeSlot() = default;
     constexpr TTimeSlot(int day, int period)
-        : Day(static_cast<uint8_t>(day)), Period(static_cast<uint8_t>(period)) {}
+        : Day(static_cast<uint8_t>(day)), Period(static_cast<uint8_t>(period))
+    {
+    }
 
     constexpr bool operator==(const TTimeSlot &o) const { return Day == o.Day && Period == o.Period; }
     constexpr bool operator!=(const TTimeSlot &o) const { return !(*this == o); }
@@ -50,7 +53,9 @@ struct TCourseTimeSlot {
 
     TCourseTimeSlot() = default;
     TCourseTimeSlot(uint32_t lesson, int day, int period)
-        : LessonId(lesson), Day(static_cast<uint8_t>(day)), Period(static_cast<uint8_t>(period)) {}
+        : LessonId(lesson), Day(static_cast<uint8_t>(day)), Period(static_cast<uint8_t>(period))
+    {
+    }
     bool operator==(const TCourseTimeSlot &o) const
     {
         return LessonId == o.LessonId && Day == o.Day && Period == o.Period;

@@ -1,6 +1,8 @@
 #include "shell/frmMain.h"
 
 #include "core/api/ApiRegistry.h"
+#include "core/lang/LangText.h"
+#include "core/notice/ViewNotice.h"
 #include "core/task/TaskEvents.h"
 
 #include <QApplication>
@@ -44,6 +46,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(InitialCaption());
     resize(1024, 700);
     currentMain() = this;
+    SetMainForm(this); // the target of page commands posted by views
     auto forward = [](void (TfrmMain::*method)(TQMsgPack &, TQMsgPack &)) {
         return [method](TQMsgPack &rq, TQMsgPack &rs) {
             if (TfrmMain *w = currentMain())
@@ -53,10 +56,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     RegisterApi(QStringLiteral("asDoGlimsUI"), forward(&TfrmMain::DoGlimsUI));
     RegisterApi(QStringLiteral("asGetExceptLocalMenuCodeSQL"), forward(&TfrmMain::GetExceptLocalMenuCodeSQL));
     RegisterApi(QStringLiteral("asGetDesignTimePPI"), forward(&TfrmMain::GetDesignTimePPI));
+    LoadLanguage();
 }
 
 TfrmMain::~TfrmMain()
 {
+    SaveLanguage();
     if (currentMain() == this)
         currentMain() = nullptr;
 }

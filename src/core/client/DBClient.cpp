@@ -6,7 +6,8 @@
 #include "core/db/UserInfo.h"
 #include "core/notice/Messages.h"
 
-namespace {
+namespace
+{
 
 const QString kResult = QStringLiteral("__result.result");
 const QString kMsg = QStringLiteral("__result.msg");
@@ -50,8 +51,9 @@ void CallDBCommonAPI(TQMsgPack &request, TQMsgPack &response)
     CallApi(QStringLiteral("asDBCommonAPI"), request, response);
 }
 
-bool DBCommonOpen(const QString &host, const QString &userName, const QString &password, const QString &authUser,
-                  const QString &authCode, const QString &captcha, int port, QString &msg, int connectApi)
+bool DBCommonOpen(const QString &host, const QString &userName, const QString &password,
+                  const QString &authUser, const QString &authCode, const QString &captcha, int port,
+                  QString &msg, int connectApi)
 {
     msg.clear();
     TQMsgPack rq, rs;
@@ -106,9 +108,9 @@ bool DBHasData(const QString &model, const QString &where, QString &msg, const Q
 }
 
 void DBGetPageData(TQMemTable &table, const QString &model, const QString &keyField, const QString &where,
-                   const QString &customViewSql, int pageSize, int pageIndex, const QString &fields, bool showAll,
-                   int orderType, QString &msg, int &total, int &pageCount, int calcMode, bool showErrors,
-                   int connectApi)
+                   const QString &customViewSql, int pageSize, int pageIndex, const QString &fields,
+                   bool showAll, int orderType, QString &msg, int &total, int &pageCount, int calcMode,
+                   bool showErrors, int connectApi)
 {
     msg.clear();
     TQMsgPack rq, rs;
@@ -165,8 +167,8 @@ void DBFetchData(TQMemTable &table, const QString &sql, QString &msg, int connec
         msg = loadMsg;
 }
 
-bool DBQuery(const QList<TQMemTable *> &tables, const QList<QStringList> &lists, QString &msg, bool showErrors,
-             bool showSQL, int connectApi)
+bool DBQuery(const QList<TQMemTable *> &tables, const QList<QStringList> &lists, QString &msg,
+             bool showErrors, bool showSQL, int connectApi)
 {
     msg.clear();
     if (lists.isEmpty())

@@ -2,7 +2,8 @@
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 // Keeps a table's controls disabled for a scope.
 class ControlsOff

@@ -1,11 +1,12 @@
 #include "core/data/FieldTypes.h"
 
-namespace {
+namespace
+{
 const char *const kTypeNames[ftFieldTypeCount] = {
-    "ftUnknown", "ftString", "ftWideString", "ftMemo", "ftWideMemo", "ftFixedChar",
-    "ftSmallint", "ftInteger", "ftShortint", "ftByte", "ftWord", "ftLongWord",
-    "ftLargeint", "ftAutoInc", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
-    "ftExtended", "ftSingle", "ftDate", "ftTime", "ftDateTime", "ftBlob", "ftBytes",
+    "ftUnknown", "ftString",   "ftWideString", "ftMemo",  "ftWideMemo", "ftFixedChar", "ftSmallint",
+    "ftInteger", "ftShortint", "ftByte",       "ftWord",  "ftLongWord", "ftLargeint",  "ftAutoInc",
+    "ftBoolean", "ftFloat",    "ftCurrency",   "ftBCD",   "ftExtended", "ftSingle",    "ftDate",
+    "ftTime",    "ftDateTime", "ftBlob",       "ftBytes",
 };
 } // namespace
 
@@ -17,8 +18,14 @@ bool IsTextFieldType(TFieldType t)
 bool IsIntegerFieldType(TFieldType t)
 {
     switch (t) {
-    case ftSmallint: case ftInteger: case ftShortint: case ftByte: case ftWord:
-    case ftLongWord: case ftLargeint: case ftAutoInc:
+    case ftSmallint:
+    case ftInteger:
+    case ftShortint:
+    case ftByte:
+    case ftWord:
+    case ftLongWord:
+    case ftLargeint:
+    case ftAutoInc:
         return true;
     default:
         return false;

@@ -9,13 +9,14 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 enum class Tok { End, Ident, Number, String, LParen, RParen, Comma, Op, Minus };
 
 struct Token {
     Tok kind = Tok::End;
-    QString text;  // identifier / string / operator (upper-cased keyword for Ident via keyword())
+    QString text; // identifier / string / operator (upper-cased keyword for Ident via keyword())
     QVariant number;
     int pos = 0;
     bool doubleQuoted = false; // "x": a field name, or a text when no field has that name
@@ -63,7 +64,8 @@ public:
                 t.kind = Tok::Ident;
                 t.text = m_s.mid(m_i + 1, end - m_i - 1).trimmed();
                 m_i = end + 1;
-            } else if (c.isDigit() || (c == QLatin1Char('.') && m_i + 1 < m_s.size() && m_s[m_i + 1].isDigit())) {
+            } else if (c.isDigit() ||
+                       (c == QLatin1Char('.') && m_i + 1 < m_s.size() && m_s[m_i + 1].isDigit())) {
                 t.kind = Tok::Number;
                 t.number = ReadNumber(t.pos);
             } else if (IsIdentStart(c)) {
@@ -184,9 +186,9 @@ enum class CmpOp { Eq, Ne, Lt, Gt, Le, Ge };
 
 bool IsNumberType(int id)
 {
-    return id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::Double
-        || id == QMetaType::ULongLong || id == QMetaType::UInt || id == QMetaType::Float
-        || id == QMetaType::Bool;
+    return id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::Double ||
+           id == QMetaType::ULongLong || id == QMetaType::UInt || id == QMetaType::Float ||
+           id == QMetaType::Bool;
 }
 
 bool IsDateType(int id)
@@ -194,8 +196,7 @@ bool IsDateType(int id)
     return id == QMetaType::QDate || id == QMetaType::QTime || id == QMetaType::QDateTime;
 }
 
-template <typename T>
-int Cmp3(const T &a, const T &b)
+template <typename T> int Cmp3(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -232,8 +233,9 @@ bool CoerceText(const QString &text, int otherType, QVariant &out)
     }
     if (IsDateType(otherType)) {
         try {
-            const TFieldType t = otherType == QMetaType::QDate ? ftDate
-                : otherType == QMetaType::QTime ? ftTime : ftDateTime;
+            const TFieldType t = otherType == QMetaType::QDate   ? ftDate
+                                 : otherType == QMetaType::QTime ? ftTime
+                                                                 : ftDateTime;
             out = TField::ConvertTo(t, s, QString());
             return out.isValid();
         } catch (const EDatabaseError &) {
@@ -353,7 +355,8 @@ struct TMemTableFilter::Node {
     bool constant = false;
 };
 
-namespace {
+namespace
+{
 
 struct Operand {
     int field = -1;
@@ -479,7 +482,7 @@ private:
             const QVariant v = Cur().number;
             ++m_p;
             o.literal = v.typeId() == QMetaType::Double ? QVariant(-v.toDouble())
-                                                          : QVariant::fromValue<qint64>(-v.toLongLong());
+                                                        : QVariant::fromValue<qint64>(-v.toLongLong());
             return o;
         }
         if (t.kind == Tok::Number) {
@@ -553,11 +556,12 @@ private:
         if (t.kind == Tok::Op) {
             NodeP n = Make(N::Compare);
             const QString op = t.text;
-            n->op = op == QLatin1String("=") ? CmpOp::Eq
-                : op == QLatin1String("<>") ? CmpOp::Ne
-                : op == QLatin1String("<") ? CmpOp::Lt
-                : op == QLatin1String(">") ? CmpOp::Gt
-                : op == QLatin1String("<=") ? CmpOp::Le : CmpOp::Ge;
+            n->op = op == QLatin1String("=")    ? CmpOp::Eq
+                    : op == QLatin1String("<>") ? CmpOp::Ne
+                    : op == QLatin1String("<")  ? CmpOp::Lt
+                    : op == QLatin1String(">")  ? CmpOp::Gt
+                    : op == QLatin1String("<=") ? CmpOp::Le
+                                                : CmpOp::Ge;
             ++m_p;
             const Operand right = ParseOperand();
             n->field = left.field;
@@ -656,7 +660,8 @@ TMemTableFilter::TMemTableFilter(const QString &text, const FieldResolver &resol
 
 TMemTableFilter::~TMemTableFilter() = default;
 
-namespace {
+namespace
+{
 
 bool Eval(const TMemTableFilter::Node &n, const std::vector<QVariant> &row, bool ci)
 {
@@ -678,12 +683,18 @@ bool Eval(const TMemTableFilter::Node &n, const std::vector<QVariant> &row, bool
             return false;
         const int c = CompareMemValues(a, b, ci);
         switch (n.op) {
-        case CmpOp::Eq: return c == 0;
-        case CmpOp::Ne: return c != 0;
-        case CmpOp::Lt: return c < 0;
-        case CmpOp::Gt: return c > 0;
-        case CmpOp::Le: return c <= 0;
-        case CmpOp::Ge: return c >= 0;
+        case CmpOp::Eq:
+            return c == 0;
+        case CmpOp::Ne:
+            return c != 0;
+        case CmpOp::Lt:
+            return c < 0;
+        case CmpOp::Gt:
+            return c > 0;
+        case CmpOp::Le:
+            return c <= 0;
+        case CmpOp::Ge:
+            return c >= 0;
         }
         return false;
     }

@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QDate kDelphiEpoch(1899, 12, 30);
 
@@ -26,13 +27,13 @@ QString InvalidValue(const QString &text, const char *kind)
 bool ParseBool(const QString &raw, bool &out)
 {
     const QString s = raw.trimmed().toLower();
-    if (s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("yes")
-        || s == QLatin1String("y") || s == QLatin1String("1") || s == QStringLiteral("是")) {
+    if (s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("yes") ||
+        s == QLatin1String("y") || s == QLatin1String("1") || s == QStringLiteral("是")) {
         out = true;
         return true;
     }
-    if (s == QLatin1String("false") || s == QLatin1String("f") || s == QLatin1String("no")
-        || s == QLatin1String("n") || s == QLatin1String("0") || s == QStringLiteral("否")) {
+    if (s == QLatin1String("false") || s == QLatin1String("f") || s == QLatin1String("no") ||
+        s == QLatin1String("n") || s == QLatin1String("0") || s == QStringLiteral("否")) {
         out = false;
         return true;
     }
@@ -43,8 +44,14 @@ QDateTime ParseDateTime(const QString &raw)
 {
     const QString s = raw.trimmed();
     static const char *const formats[] = {
-        "yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-dd hh:mm", "yyyy-MM-dd",
-        "yyyy/MM/dd hh:mm:ss", "yyyy/MM/dd", "yyyy-M-d", "yyyy/M/d",
+        "yyyy-MM-dd hh:mm:ss",
+        "yyyy-MM-dd hh:mm:ss.zzz",
+        "yyyy-MM-dd hh:mm",
+        "yyyy-MM-dd",
+        "yyyy/MM/dd hh:mm:ss",
+        "yyyy/MM/dd",
+        "yyyy-M-d",
+        "yyyy/M/d",
     };
     for (const char *f : formats) {
         QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
@@ -82,9 +89,18 @@ double ToSerial(const QDateTime &dt)
 bool IsNumberVariant(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
     case QMetaType::UChar:
         return true;
     default:
@@ -210,7 +226,8 @@ QString FormatFloat(const QString &format, double value)
     int first = -1, last = -1;
     for (int i = 0; i < fmt.size(); ++i) {
         const QChar c = fmt[i];
-        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.')) {
+        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
+            c == QLatin1Char('.')) {
             if (first < 0)
                 first = i;
             last = i;
@@ -378,11 +395,35 @@ void TField::SetValue(const QVariant &value)
     m_table->SetCurrentValue(m_index, Convert(value));
 }
 
-void TField::SetAsString(const QString &v) { SetValue(v); }
-void TField::SetAsInteger(int v) { SetValue(QVariant::fromValue<qint64>(v)); }
-void TField::SetAsLargeInt(qint64 v) { SetValue(QVariant::fromValue<qint64>(v)); }
-void TField::SetAsFloat(double v) { SetValue(v); }
-void TField::SetAsBoolean(bool v) { SetValue(v); }
-void TField::SetAsDateTime(const QDateTime &v) { SetValue(v); }
-void TField::SetAsBytes(const QByteArray &v) { SetValue(v); }
-void TField::Clear() { SetValue(QVariant()); }
+void TField::SetAsString(const QString &v)
+{
+    SetValue(v);
+}
+void TField::SetAsInteger(int v)
+{
+    SetValue(QVariant::fromValue<qint64>(v));
+}
+void TField::SetAsLargeInt(qint64 v)
+{
+    SetValue(QVariant::fromValue<qint64>(v));
+}
+void TField::SetAsFloat(double v)
+{
+    SetValue(v);
+}
+void TField::SetAsBoolean(bool v)
+{
+    SetValue(v);
+}
+void TField::SetAsDateTime(const QDateTime &v)
+{
+    SetValue(v);
+}
+void TField::SetAsBytes(const QByteArray &v)
+{
+    SetValue(v);
+}
+void TField::Clear()
+{
+    SetValue(QVariant());
+}

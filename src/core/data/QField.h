@@ -34,11 +34,11 @@ public:
     void SetDisplayLabel(const QString &label) { m_displayLabel = label; }
     bool Visible = true;
     bool Required = false;
-    int DisplayWidth = 0;   // 0: not set
-    QString DisplayFormat;  // float fields: "0.00", "#,##0.00", ...
+    int DisplayWidth = 0;  // 0: not set
+    QString DisplayFormat; // float fields: "0.00", "#,##0.00", ...
 
     // Reading
-    QVariant Value() const;   // null -> invalid QVariant
+    QVariant Value() const; // null -> invalid QVariant
     bool IsNull() const;
     QString AsString() const; // null -> ""
     int AsInteger() const;    // null -> 0

@@ -1,14 +1,15 @@
 #include "core/data/QMemTable.h"
 
+#include "core/data/LocateCache.h"
 #include "core/data/MemRow.h"
 #include "core/data/MemTableFilter.h"
-#include "core/data/LocateCache.h"
 
 #include <QSet>
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 [[noreturn]] void Fail(const QString &message)
 {
@@ -198,7 +199,8 @@ void TQMemTable::SetState(TDataSetState s)
 void TQMemTable::CheckActive(const char *what) const
 {
     if (!Active())
-        Fail(QStringLiteral("Cannot perform this operation on a closed dataset (%1)").arg(QLatin1String(what)));
+        Fail(QStringLiteral("Cannot perform this operation on a closed dataset (%1)")
+                 .arg(QLatin1String(what)));
 }
 
 void TQMemTable::CheckBrowseMode()
@@ -328,7 +330,8 @@ bool TQMemTable::BookmarkValid(TBookmark bookmark) const
 {
     if (!Active() || bookmark == 0)
         return false;
-    return std::any_of(m_view.begin(), m_view.end(), [bookmark](const TMemRow *r) { return r->id == bookmark; });
+    return std::any_of(m_view.begin(), m_view.end(),
+                       [bookmark](const TMemRow *r) { return r->id == bookmark; });
 }
 
 void TQMemTable::GotoBookmark(TBookmark bookmark)
@@ -422,7 +425,11 @@ void TQMemTable::Post()
             m_eof = m_bof = m_view.empty();
         } else if (!m_index.empty()) {
             m_view.erase(m_view.begin() + idx);
-            const int pos = SortedInsertPos(row);
+            // A row whose keys still fit between its neighbours stays put, so
+            // editing other fields never reorders equal keys.
+            const bool fits = (idx == 0 || !RowLess(row, m_view[size_t(idx - 1)])) &&
+                              (idx >= int(m_view.size()) || !RowLess(m_view[size_t(idx)], row));
+            const int pos = fits ? idx : SortedInsertPos(row);
             m_view.insert(m_view.begin() + pos, row);
             if (pos != idx) {
                 NotifyRowRemoved(idx);
@@ -443,10 +450,12 @@ void TQMemTable::Post()
     owned->id = m_nextRowId++;
     TMemRow *row = owned.get();
     TMemRow *beforeRow = (!m_insertAppend && m_insertBefore >= 0 && m_insertBefore < int(m_view.size()))
-        ? m_view[size_t(m_insertBefore)] : nullptr;
+                             ? m_view[size_t(m_insertBefore)]
+                             : nullptr;
     if (beforeRow) {
-        auto it = std::find_if(m_rows.begin(), m_rows.end(),
-                               [beforeRow](const std::unique_ptr<TMemRow> &r) { return r.get() == beforeRow; });
+        auto it = std::find_if(m_rows.begin(), m_rows.end(), [beforeRow](const std::unique_ptr<TMemRow> &r) {
+            return r.get() == beforeRow;
+        });
         m_rows.insert(it, std::move(owned));
     } else {
         m_rows.push_back(std::move(owned));

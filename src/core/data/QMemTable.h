@@ -46,7 +46,8 @@ struct TFieldDef {
 // order (append order, Insert places a row before the current one); the
 // visible rows are those that pass the filter (when Filtered) in the order of
 // IndexFieldNames (when set, a stable sort). The cursor (RecNo, Eof, Bof) moves
-// over the visible rows.
+// over the visible rows. Closing keeps the rows (Open shows them again);
+// EmptyDataSet removes them.
 //
 // Filter texts: comparisons (= <> != < > <= >=), "like" with % and _
 // wildcards, "in (...)", "is [not] null", and/or/not, parentheses, quoted texts
@@ -65,7 +66,7 @@ struct TFieldDef {
 //
 // Change notifications (for grid models): signals below; while controls are
 // disabled (DisableControls) none are sent, and EnableControls sends one
-// dataReset() when anything changed meanwhile.
+// structureChanged() or dataReset() when anything changed meanwhile.
 class TQMemTable : public QObject
 {
     Q_OBJECT
@@ -82,10 +83,10 @@ public:
     QList<TFieldDef> FieldDefs() const;
     void SetFieldDefs(const QList<TFieldDef> &defs); // replaces all fields
     int FieldCount() const { return int(m_fields.size()); }
-    TField *Field(int index) const;          // throws when out of range
-    TField *FindField(const QString &name) const; // nullptr when missing
+    TField *Field(int index) const;                 // throws when out of range
+    TField *FindField(const QString &name) const;   // nullptr when missing
     TField *FieldByName(const QString &name) const; // throws "Field 'x' not found"
-    int FieldIndex(const QString &name) const; // -1 when missing
+    int FieldIndex(const QString &name) const;      // -1 when missing
     QStringList FieldNames() const;
 
     // ---- state ----
@@ -98,11 +99,11 @@ public:
     bool Modified() const { return m_modified; }
 
     // ---- rows and cursor ----
-    int RecordCount() const;   // visible rows; 0 when closed
+    int RecordCount() const; // visible rows; 0 when closed
     bool IsEmpty() const { return RecordCount() == 0; }
     int TotalRecordCount() const; // every row, filter ignored
-    int RecNo() const;         // 1-based; 0 when there is no current row
-    void SetRecNo(int recNo);  // clamps into 1..RecordCount
+    int RecNo() const;            // 1-based; 0 when there is no current row
+    void SetRecNo(int recNo);     // clamps into 1..RecordCount
     void First();
     void Last();
     void Next();
@@ -119,10 +120,10 @@ public:
     // ---- editing ----
     void Append();
     void Insert();
-    void Edit();   // on an empty table: Insert
-    void Post();   // throws on a missing required value; the edit then stays pending
+    void Edit(); // on an empty table: Insert
+    void Post(); // throws on a missing required value; the edit then stays pending
     void Cancel();
-    void Delete(); // the next row becomes current (the new last row at the end)
+    void Delete();       // the next row becomes current (the new last row at the end)
     void EmptyDataSet(); // every row, filtered or not
     void AppendRecord(const QVariantList &values); // field order; missing -> null
 
@@ -151,14 +152,16 @@ public:
     QVariant Lookup(const QString &keyFields, const QVariantList &values, const QString &resultField) const;
 
     // ---- whole-table copies ----
-    void CopyStructure(const TQMemTable &source); // closes this table, copies the field definitions and markers
-    void Assign(const TQMemTable &source);        // structure plus the visible rows of source in their order; opens
+    void
+    CopyStructure(const TQMemTable &source); // closes this table, copies the field definitions and markers
+    void Assign(const TQMemTable &source); // structure plus the visible rows of source in their order; opens
 
     // ---- saving ----
-    QByteArray SaveToBytes() const;               // field definitions, markers and every row (natural order)
-    void LoadFromBytes(const QByteArray &bytes);  // replaces structure and rows, opens; throws on bad bytes (table unchanged)
+    QByteArray SaveToBytes() const; // field definitions, markers and every row (natural order)
+    void LoadFromBytes(
+        const QByteArray &bytes); // replaces structure and rows, opens; throws on bad bytes (table unchanged)
     void SaveToStream(QIODevice &stream) const;
-    void LoadFromStream(QIODevice &stream);       // reads to the end of the stream
+    void LoadFromStream(QIODevice &stream); // reads to the end of the stream
 
     // ---- display control ----
     void DisableControls();
@@ -205,8 +208,8 @@ private:
     void NotifyCurrent();
     std::unique_ptr<TMemRow> NewRow() const;
     std::vector<int> ResolveKeys(const QString &keyFields) const;
-    bool RowMatchesKeys(const TMemRow *row, const std::vector<int> &keys,
-                        const QVariantList &values, TLocateOptions options) const;
+    bool RowMatchesKeys(const TMemRow *row, const std::vector<int> &keys, const QVariantList &values,
+                        TLocateOptions options) const;
     int FindExact(const std::vector<int> &keys, const QVariantList &values);
     void ReplaceFields(const QList<TFieldDef> &defs);
 
@@ -217,9 +220,9 @@ private:
     };
 
     std::vector<std::unique_ptr<TField>> m_fields;
-    QHash<QString, int> m_fieldByName; // lower-case name -> index
+    QHash<QString, int> m_fieldByName;            // lower-case name -> index
     std::vector<std::unique_ptr<TMemRow>> m_rows; // natural order, may hold deleted rows
-    std::vector<TMemRow *> m_view;                 // visible rows in order
+    std::vector<TMemRow *> m_view;                // visible rows in order
     int m_deletedRows = 0;
     int m_cursor = -1; // index into m_view
     bool m_eof = true;

@@ -1,9 +1,9 @@
 // Sorting (IndexFieldNames) and searching (Locate, Lookup) of TQMemTable.
 #include "core/data/QMemTable.h"
 
+#include "core/data/LocateCache.h"
 #include "core/data/MemRow.h"
 #include "core/data/MemTableFilter.h"
-#include "core/data/LocateCache.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <optional>
 
-namespace {
+namespace
+{
 
 // Texts sort as the program's users expect: Chinese by pinyin, Latin letters
 // alphabetically with lower case before upper case.
@@ -100,7 +101,8 @@ void TQMemTable::SetIndexFieldNames(const QString &names)
     CheckBrowseMode();
     ParseIndex(names); // throws and keeps the old order on an unknown field
     m_indexFieldNames = names;
-    const TMemRow *current = (m_cursor >= 0 && m_cursor < int(m_view.size())) ? m_view[size_t(m_cursor)] : nullptr;
+    const TMemRow *current =
+        (m_cursor >= 0 && m_cursor < int(m_view.size())) ? m_view[size_t(m_cursor)] : nullptr;
     RebuildView();
     m_cursor = m_view.empty() ? -1 : 0;
     if (current) {
@@ -194,8 +196,8 @@ std::vector<int> TQMemTable::ResolveKeys(const QString &keyFields) const
     return keys;
 }
 
-bool TQMemTable::RowMatchesKeys(const TMemRow *row, const std::vector<int> &keys,
-                                const QVariantList &values, TLocateOptions options) const
+bool TQMemTable::RowMatchesKeys(const TMemRow *row, const std::vector<int> &keys, const QVariantList &values,
+                                TLocateOptions options) const
 {
     const bool ci = options.testFlag(loCaseInsensitive);
     const bool partial = options.testFlag(loPartialKey);
@@ -219,15 +221,18 @@ bool TQMemTable::RowMatchesKeys(const TMemRow *row, const std::vector<int> &keys
     return true;
 }
 
-namespace {
+namespace
+{
 
 // Search values are brought to the kind of their key fields once; a value
 // that cannot be converted is left as it is (it then matches nothing
 // unless the comparison finds it equal as text).
-QVariantList PrepareKeyValues(const TQMemTable &table, const std::vector<int> &keys, const QVariantList &values)
+QVariantList PrepareKeyValues(const TQMemTable &table, const std::vector<int> &keys,
+                              const QVariantList &values)
 {
     if (int(keys.size()) != values.size())
-        throw EDatabaseError(QStringLiteral("Locate: %1 key fields but %2 values").arg(keys.size()).arg(values.size()));
+        throw EDatabaseError(
+            QStringLiteral("Locate: %1 key fields but %2 values").arg(keys.size()).arg(values.size()));
     QVariantList out;
     out.reserve(values.size());
     for (size_t k = 0; k < keys.size(); ++k) {
@@ -305,7 +310,8 @@ size_t HashMemValue(const QVariant &v)
     }
 }
 
-namespace {
+namespace
+{
 
 size_t HashKeys(const std::vector<QVariant> &rowValues, const std::vector<int> &keys)
 {
@@ -366,7 +372,8 @@ int TQMemTable::FindExact(const std::vector<int> &keys, const QVariantList &valu
     return -1;
 }
 
-QVariant TQMemTable::Lookup(const QString &keyFields, const QVariantList &values, const QString &resultField) const
+QVariant TQMemTable::Lookup(const QString &keyFields, const QVariantList &values,
+                            const QString &resultField) const
 {
     if (!Active())
         return {};

@@ -17,8 +17,10 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
-namespace {
+namespace
+{
 
 constexpr char kMagic[4] = {'Q', 'M', 'T', 'B'};
 constexpr quint16 kVersion = 1;
@@ -27,10 +29,9 @@ constexpr int kHeaderSize = 4 + 2 + 4 + 4;
 class Writer
 {
 public:
-    QByteArray data;
+    std::string data; // grows geometrically, unlike repeated QByteArray appends in Qt 6.4
 
-    template <typename T>
-    void Int(T v)
+    template <typename T> void Int(T v)
     {
         char buf[sizeof(T)];
         qToLittleEndian(v, buf);
@@ -45,7 +46,7 @@ public:
     void Bytes(const QByteArray &b)
     {
         Int<quint32>(quint32(b.size()));
-        data.append(b);
+        data.append(b.constData(), size_t(b.size()));
     }
     void Text(const QString &s) { Bytes(s.toUtf8()); }
 };
@@ -60,8 +61,7 @@ public:
         throw EDatabaseError(QStringLiteral("Invalid table data: %1").arg(why));
     }
 
-    template <typename T>
-    T Int()
+    template <typename T> T Int()
     {
         Need(sizeof(T));
         const T v = qFromLittleEndian<T>(m_p + m_i);
@@ -234,8 +234,13 @@ QByteArray TQMemTable::SaveToBytes() const
     head.data.append(kMagic, 4);
     head.Int<quint16>(kVersion);
     head.Int<quint32>(quint32(w.data.size()));
-    head.Int<quint32>(quint32(crc32(0L, reinterpret_cast<const Bytef *>(w.data.constData()), uInt(w.data.size()))));
-    return head.data + w.data;
+    head.Int<quint32>(
+        quint32(crc32(0L, reinterpret_cast<const Bytef *>(w.data.data()), uInt(w.data.size()))));
+    QByteArray out;
+    out.reserve(qsizetype(head.data.size() + w.data.size()));
+    out.append(head.data.data(), qsizetype(head.data.size()));
+    out.append(w.data.data(), qsizetype(w.data.size()));
+    return out;
 }
 
 void TQMemTable::LoadFromBytes(const QByteArray &bytes)

@@ -55,9 +55,7 @@ bool plausibleProjectFile(const QString &file, QString &msg)
 TDBControl::TDBControl(QObject *parent) : QObject(parent)
 {
     g_current = this;
-    // The period terms turn into each other through the text lookup.
-    for (const auto &[term, other] : PeriodTermPairs())
-        SetLangText(term, other);
+    RegisterPeriodTerms(); // the period terms turn into each other through the text lookup
     registerHandlers();
 
     m_project1 = std::make_unique<TUniConnection>(QStringLiteral("asProject1"));

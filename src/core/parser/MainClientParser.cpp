@@ -98,12 +98,12 @@ void InstallMainClientParsers(TDBControl &control)
     auto slots_ = std::make_shared<Slots>();
     for (int i = 0; i < 2; ++i)
         slots_->parser[i].ConnectApi = i + 1;
-    control.SetProcessor([slots_](TUniConnection *connection, int connectapi, TQMsgPack &request,
-                                  TQMsgPack &response) {
-        if (connectapi != 1 && connectapi != 2)
-            return;
-        TMainClientParser &p = slots_->parser[connectapi - 1];
-        p.SetConnection(connection);
-        p.Execute(request, response);
-    });
+    control.SetProcessor(
+        [slots_](TUniConnection *connection, int connectapi, TQMsgPack &request, TQMsgPack &response) {
+            if (connectapi != 1 && connectapi != 2)
+                return;
+            TMainClientParser &p = slots_->parser[connectapi - 1];
+            p.SetConnection(connection);
+            p.Execute(request, response);
+        });
 }

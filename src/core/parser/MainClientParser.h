@@ -37,9 +37,9 @@ public:
     TMainClientParser(const TMainClientParser &) = delete;
     TMainClientParser &operator=(const TMainClientParser &) = delete;
 
-    QString Dialect;      // provider name in lower case ("sqlite")
-    TCustomDB DB;         // the SQL wrapper on the slot's project connection
-    int ConnectApi = 0;   // slot served: catalogue key and id-allocator key
+    QString Dialect;    // provider name in lower case ("sqlite")
+    TCustomDB DB;       // the SQL wrapper on the slot's project connection
+    int ConnectApi = 0; // slot served: catalogue key and id-allocator key
 
     // Binds the wrapper to the connection (when not bound yet) and refreshes
     // Dialect.
@@ -66,12 +66,11 @@ public:
     // answers false with the database's message when the select failed.
     bool AnswerSQLRows(TQMsgPack &node, const QString &sql, QString &msg);
     void AnswerTableRows(TQMsgPack &node, TQMemTable &table);
-    QString BuildSubModelWhere(const QString &model, const QString &condition,
-                               const QString &subrelationid, const QString &relationid);
+    QString BuildSubModelWhere(const QString &model, const QString &condition, const QString &subrelationid,
+                               const QString &relationid);
     void FillAttributeText(TQMemTable &table, const TQMsgPack &group);
     QString BuildPageSQL(const QString &source, const QString &keyfield, int ordertype,
-                         const QString &whereclause, const QString &columns, int pageindex,
-                         int pagesize);
+                         const QString &whereclause, const QString &columns, int pageindex, int pagesize);
     QString ReplaceLimitPlaceholder(const QString &text);
 
     // ---- ids and document numbers (ParserSequence.cpp) ---------------------
@@ -83,13 +82,11 @@ public:
     // The execution step of commands: replaces "GetSequence(...)" tokens by
     // document numbers (answered as "__result.orderno<k>" in response when
     // given), then runs the statements (one transaction when isTransaction).
-    bool ResolveSequences(TQMsgPack *response, QStringList &statements, bool isTransaction,
-                          QString &msg);
+    bool ResolveSequences(TQMsgPack *response, QStringList &statements, bool isTransaction, QString &msg);
     bool NextSequenceNumber(const QString &token, QString &number, QString &msg);
     bool NextSequenceValue(const QString &table, int increment, int &value, QString &msg, int rowId);
-    bool FindOrAddDateRange(const QString &fieldName, const QString &dateFrom, int &rangeId,
-                            QString &msg, int sequenceId, const QString &dateType,
-                            const QString &dateTo);
+    bool FindOrAddDateRange(const QString &fieldName, const QString &dateFrom, int &rangeId, QString &msg,
+                            int sequenceId, const QString &dateType, const QString &dateTo);
     void ParseSequence(TQMsgPack &request, TQMsgPack &response);
     // "cmd.CommandBySQL": the statements of the groups through ResolveSequences.
     void CQRSCommandBySQL(TQMsgPack &request, TQMsgPack &response);

@@ -11,7 +11,8 @@
 
 #include <QDateTime>
 
-namespace {
+namespace
+{
 
 const QString kResult = QStringLiteral("__result.result");
 const QString kMsg = QStringLiteral("__result.msg");
@@ -37,7 +38,8 @@ QString qtDateTimePattern(const QString &pattern)
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const int end = pattern.indexOf(c, i + 1);
             const QString lit = pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
-            out += QLatin1Char('\'') + QString(lit).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            out += QLatin1Char('\'') + QString(lit).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                   QLatin1Char('\'');
             i = end < 0 ? int(pattern.size()) : end + 1;
             continue;
         }
@@ -49,7 +51,8 @@ QString qtDateTimePattern(const QString &pattern)
             out += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
         } else if (l == QLatin1Char('m')) {
             const bool minutes = lastUnit == QLatin1Char('h');
-            out += minutes ? QString(qMin(run, 2), QLatin1Char('m')) : QString(qMin(run, 4), QLatin1Char('M'));
+            out +=
+                minutes ? QString(qMin(run, 2), QLatin1Char('m')) : QString(qMin(run, 4), QLatin1Char('M'));
         } else if (l == QLatin1Char('n')) {
             out += QString(qMin(run, 2), QLatin1Char('m'));
         } else if (l == QLatin1Char('d') || l == QLatin1Char('h') || l == QLatin1Char('s')) {
@@ -61,8 +64,8 @@ QString qtDateTimePattern(const QString &pattern)
         } else {
             out += pattern.mid(i, run);
         }
-        if (l == QLatin1Char('y') || l == QLatin1Char('m') || l == QLatin1Char('d') || l == QLatin1Char('h')
-            || l == QLatin1Char('n') || l == QLatin1Char('s'))
+        if (l == QLatin1Char('y') || l == QLatin1Char('m') || l == QLatin1Char('d') ||
+            l == QLatin1Char('h') || l == QLatin1Char('n') || l == QLatin1Char('s'))
             lastUnit = l;
         i += run;
     }
@@ -106,8 +109,9 @@ void TMainClientParser::CheckLogin(TQMsgPack &request, TQMsgPack &response)
         // in SQL.
         TSqlRows rows;
         const bool ok = DB.QueryRows(
-            QStringLiteral("select id,name,login,bind_mobile,company_id,partner_id,partner_type,partner_name,"
-                           "group_id,is_inherit,password from res_users where active=1 and login = ? order by id"),
+            QStringLiteral(
+                "select id,name,login,bind_mobile,company_id,partner_id,partner_type,partner_name,"
+                "group_id,is_inherit,password from res_users where active=1 and login = ? order by id"),
             rows, msg, {{QString(), name}});
         if (ok) {
             for (const QVariantList &r : std::as_const(rows.Rows)) {
@@ -141,10 +145,11 @@ bool TMainClientParser::CheckDocumentState(const TQMsgPack &stateNode, TQMsgPack
                                    : QStringLiteral("state");
         TSqlRows rows;
         QString err;
-        if (!DB.QueryRows(QStringLiteral("select %1 from %2 where %3; ")
-                              .arg(SqlIdent(column), SqlIdent(table), stateNode.AsString(QStringLiteral("checkwhere"))),
-                          rows, err)
-            || rows.Rows.isEmpty()) {
+        if (!DB.QueryRows(
+                QStringLiteral("select %1 from %2 where %3; ")
+                    .arg(SqlIdent(column), SqlIdent(table), stateNode.AsString(QStringLiteral("checkwhere"))),
+                rows, err) ||
+            rows.Rows.isEmpty()) {
             msg = QStringLiteral("未找到当前单据,该操作被取消");
             return true;
         }
@@ -170,8 +175,9 @@ void TMainClientParser::UserInfo(TQMsgPack &, TQMsgPack &response)
         TSqlRows rows;
         QString m;
         QString version;
-        if (DB.QueryRows(QStringLiteral("SELECT keyvalue FROM res_config where keyname='assysver' "), rows, m)
-            && !rows.Rows.isEmpty())
+        if (DB.QueryRows(QStringLiteral("SELECT keyvalue FROM res_config where keyname='assysver' "), rows,
+                         m) &&
+            !rows.Rows.isEmpty())
             version = rows.Rows.first().value(0).toString();
         response.SetString(QStringLiteral("__result.sysver"), version);
     } catch (const std::exception &e) {
@@ -227,11 +233,10 @@ void TMainClientParser::UploadDoc(TQMsgPack &request, TQMsgPack &response)
         id = request.AsInteger(QStringLiteral("id"));
     }
     QString msg;
-    const bool ok = DB.SaveAttachment(optype, id, request.AsInteger(QStringLiteral("order_id")), table,
-                                      request.AsString(QStringLiteral("name")),
-                                      request.AsString(QStringLiteral("ext")),
-                                      request.AsBytes(QStringLiteral("docdata")), msg,
-                                      request.AsString(QStringLiteral("form_type")));
+    const bool ok = DB.SaveAttachment(
+        optype, id, request.AsInteger(QStringLiteral("order_id")), table,
+        request.AsString(QStringLiteral("name")), request.AsString(QStringLiteral("ext")),
+        request.AsBytes(QStringLiteral("docdata")), msg, request.AsString(QStringLiteral("form_type")));
     response.SetResult(ok, msg);
     response.SetInteger(QStringLiteral("__result.id"), id);
 }

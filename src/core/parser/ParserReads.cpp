@@ -8,7 +8,8 @@
 
 #include <QMap>
 
-namespace {
+namespace
+{
 
 const QString kData = QStringLiteral("__result.data");
 const QString kResult = QStringLiteral("__result.result");
@@ -140,9 +141,10 @@ void TMainClientParser::FillAttributeText(TQMemTable &table, const TQMsgPack &gr
         terms << QStringLiteral("%1=%2").arg(caclkey).arg(it.key());
     TQMemTable attrs;
     QString msg;
-    if (!DB.OpenSQL(attrs, selectText(QStringLiteral("*"), ReadSource(caclmodel, false),
-                                      terms.join(QStringLiteral(" or "))),
-                    msg))
+    if (!DB.OpenSQL(
+            attrs,
+            selectText(QStringLiteral("*"), ReadSource(caclmodel, false), terms.join(QStringLiteral(" or "))),
+            msg))
         return;
     TField *ak = attrs.FindField(caclkey);
     TField *an = attrs.FindField(QStringLiteral("attribute_name"));
@@ -187,13 +189,14 @@ void TMainClientParser::Query(TQMsgPack &request, TQMsgPack &response)
             const QString columns = fields.isEmpty() ? QStringLiteral(" * ") : fields;
             if (g->Exists(QStringLiteral("cmd.submodelname"))) {
                 subModel = true;
-                const QString where = BuildSubModelWhere(
-                    model, g->AsString(QStringLiteral("cmd.wheresql")),
-                    g->AsString(QStringLiteral("cmd.subrelationid")), g->AsString(QStringLiteral("cmd.relationid")));
+                const QString where = BuildSubModelWhere(model, g->AsString(QStringLiteral("cmd.wheresql")),
+                                                         g->AsString(QStringLiteral("cmd.subrelationid")),
+                                                         g->AsString(QStringLiteral("cmd.relationid")));
                 if (where.isEmpty())
                     ranSelect = false;
                 else
-                    sql = selectText(columns, ReadSource(g->AsString(QStringLiteral("cmd.submodelname"))), where);
+                    sql = selectText(columns, ReadSource(g->AsString(QStringLiteral("cmd.submodelname"))),
+                                     where);
             } else if (g->Exists(QStringLiteral("cmd.modelname"))) {
                 QString condition = g->Exists(QStringLiteral("cmd.wheresql"))
                                         ? g->AsString(QStringLiteral("cmd.wheresql"))
@@ -266,8 +269,8 @@ QString TMainClientParser::BuildPageSQL(const QString &source, const QString &ke
     // rather than handing the database a negative offset.
     const int page = pageindex < 1 ? 1 : pageindex;
     const QString limit = ReplaceLimitPlaceholder(QStringLiteral(" |LIMIT| "));
-    const QString order = QStringLiteral(" order by ") + keyfield
-                          + (ordertype != 0 ? QStringLiteral(" DESC") : QString());
+    const QString order =
+        QStringLiteral(" order by ") + keyfield + (ordertype != 0 ? QStringLiteral(" DESC") : QString());
     return QStringLiteral("SELECT %1 FROM %2 %3 %4 %5 %6 OFFSET %7")
         .arg(columns, source, whereclause, order, limit)
         .arg(pagesize)
@@ -278,7 +281,8 @@ void TMainClientParser::GetPageData(TQMsgPack &request, TQMsgPack &response)
 {
     QString sql;
     try {
-        const QString source = ReadSource(lowerAscii(request.AsString(QStringLiteral("cmd.modelname"))), false);
+        const QString source =
+            ReadSource(lowerAscii(request.AsString(QStringLiteral("cmd.modelname"))), false);
         const bool showall = request.AsBoolean(QStringLiteral("cmd.showall"));
         const QString condition = request.AsString(QStringLiteral("cmd.wheresql"));
         const QString keyfield = request.AsString(QStringLiteral("cmd.keyfield"));
@@ -292,7 +296,8 @@ void TMainClientParser::GetPageData(TQMsgPack &request, TQMsgPack &response)
         if (showall || pagesize < 1) {
             sql = selectText(columns, source, condition.isEmpty() ? QStringLiteral("1=1") : condition);
         } else {
-            const QString whereclause = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+            const QString whereclause =
+                condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
             sql = BuildPageSQL(source, keyfield, ordertype, whereclause, columns, pageindex, pagesize);
         }
 
@@ -309,8 +314,8 @@ void TMainClientParser::GetPageData(TQMsgPack &request, TQMsgPack &response)
             ok = AnswerSQLRows(response, sql, msg);
         }
         QString countMsg;
-        const int total = ok ? DB.GetCount(source, condition.isEmpty() ? QStringLiteral("1=1") : condition, countMsg)
-                             : 0;
+        const int total =
+            ok ? DB.GetCount(source, condition.isEmpty() ? QStringLiteral("1=1") : condition, countMsg) : 0;
         response.SetString(kMsg, msg);
         response.SetInteger(QStringLiteral("__result.totalnum"), total);
         response.SetBoolean(kResult, ok);

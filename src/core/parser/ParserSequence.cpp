@@ -13,7 +13,8 @@
 #include <QSet>
 #include <QThread>
 
-namespace {
+namespace
+{
 
 const QString kSequence = QStringLiteral("GetSequence");
 
@@ -56,7 +57,8 @@ QString fillPrefix(QString prefix, const QDateTime &now)
 
 } // namespace
 
-bool TMainClientParser::NewSysID(const QString &table, const QString &, int &id, QString &msg, const QString &)
+bool TMainClientParser::NewSysID(const QString &table, const QString &, int &id, QString &msg,
+                                 const QString &)
 {
     Q_UNUSED(msg);
     const QString key = TSysID::KeyOf(table, ConnectApi);
@@ -165,16 +167,19 @@ bool TMainClientParser::FindOrAddDateRange(const QString &fieldName, const QStri
                                            QString &msg, int sequenceId, const QString &dateType,
                                            const QString &dateTo)
 {
-    const QString hint = Dialect == QLatin1String("sql server") ? QStringLiteral(" with (nolock) ") : QString();
+    const QString hint =
+        Dialect == QLatin1String("sql server") ? QStringLiteral(" with (nolock) ") : QString();
     QString sql;
     if (dateType == QLatin1String("filed"))
-        sql = QStringLiteral("select id from ir_sequence_date_range %1  where sequence_id = %2 and field_name = %3;")
+        sql = QStringLiteral(
+                  "select id from ir_sequence_date_range %1  where sequence_id = %2 and field_name = %3;")
                   .arg(hint)
                   .arg(sequenceId)
                   .arg(QuotedStr(fieldName));
     else
-        sql = QStringLiteral("select id from ir_sequence_date_range %1  where sequence_id = %2 and date_from >= %3 "
-                             "and date_to <= %4;")
+        sql = QStringLiteral(
+                  "select id from ir_sequence_date_range %1  where sequence_id = %2 and date_from >= %3 "
+                  "and date_to <= %4;")
                   .arg(hint)
                   .arg(sequenceId)
                   .arg(QuotedStr(dateFrom), QuotedStr(dateTo));
@@ -187,7 +192,8 @@ bool TMainClientParser::FindOrAddDateRange(const QString &fieldName, const QStri
     } else {
         if (!NewSysID(QStringLiteral("ir_sequence_date_range"), QStringLiteral("id"), rangeId, msg))
             return false;
-        SequenceCache().SetValue(QStringLiteral("ir_sequence_date_range-%1-%2").arg(rangeId).arg(ConnectApi), 1);
+        SequenceCache().SetValue(QStringLiteral("ir_sequence_date_range-%1-%2").arg(rangeId).arg(ConnectApi),
+                                 1);
         QString m;
         if (!DB.Exec(QStringLiteral("insert into ir_sequence_date_range (id,number_next,field_name,date_from,"
                                     "date_to,sequence_id ) values (%1,%2, %3, %4, %5, %6 );")
@@ -224,8 +230,8 @@ bool TMainClientParser::NextSequenceNumber(const QString &token, QString &number
     if (code.isEmpty() || !code.contains(QLatin1Char('.')))
         return false;
 
-    const QString columns =
-        QStringLiteral("id,date_type,use_date_range,number_next,implement,padding,number_increment,prefix,suffix");
+    const QString columns = QStringLiteral(
+        "id,date_type,use_date_range,number_next,implement,padding,number_increment,prefix,suffix");
     const QString sql =
         sequenceId < 1
             ? QStringLiteral("select %1 from ir_sequence where code=%2; ").arg(columns, QuotedStr(code))
@@ -343,7 +349,8 @@ void TMainClientParser::CQRSCommandBySQL(TQMsgPack &request, TQMsgPack &response
         for (int i = 1; i <= n && msg.isEmpty(); ++i) {
             const TQMsgPack *g = request.ItemByPath(QStringLiteral("Group%1").arg(i));
             if (!g || !g->Exists(QStringLiteral("TotalSQL"))) {
-                msg = QStringLiteral("%1-%2:不存在").arg(QStringLiteral("CQRSCommandBySQL"), QStringLiteral("TotalSQL"));
+                msg = QStringLiteral("%1-%2:不存在")
+                          .arg(QStringLiteral("CQRSCommandBySQL"), QStringLiteral("TotalSQL"));
                 break;
             }
             const int m = g->AsInteger(QStringLiteral("TotalSQL"));

@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString kExprKey = QStringLiteral("__expr");
 const QString kServerTime = QStringLiteral("GetServersDateTime");
@@ -79,8 +80,8 @@ bool holdsSqlText(const QString &table, const QString &column)
     if (t == QLatin1String("ir_model_fields"))
         return c == QLatin1String("domain");
     if (t == QLatin1String("ir_model"))
-        return c == QLatin1String("custom_sql1") || c == QLatin1String("custom_sql2")
-               || c == QLatin1String("custom_sql3");
+        return c == QLatin1String("custom_sql1") || c == QLatin1String("custom_sql2") ||
+               c == QLatin1String("custom_sql3");
     return false;
 }
 
@@ -134,8 +135,8 @@ bool IsExprValue(const TQMsgPack &value, QString *expr)
 
 QString QuotedStr(const QString &text, const QString &prefix)
 {
-    return prefix + QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
-           + QLatin1Char('\'');
+    return prefix + QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
 }
 
 QString LikeEscape(const QString &text)

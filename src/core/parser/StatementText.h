@@ -24,7 +24,10 @@ class TQMsgPack;
 //       a value holding "select" -> written unquoted as a sub-select, except
 //             ir_model_fields.domain and ir_model.custom_sql1..3, which hold
 //             SQL texts and are quoted;
-//       anything else -> quoted.
+//       anything else -> quoted; a quoted "GetSequence(<code>:<field>)"
+//             is then replaced by a document number when the command runs.
+//    A plain text that happens to spell "GetSequence" is written so that it
+//    is never taken for such a placeholder.
 //    Outside text (typed by a user, read from a workbook) must never be
 //    handed to SetExprValue.
 
@@ -51,13 +54,13 @@ QString ReplaceServerDateTime(const QString &text);
 // (rules above). isUpdate: the form of an update assignment's right side
 // (the increment form then yields the full "qty+2"). The Dialect decides the
 // text prefix ("sql server": N).
-QString SqlValueText(const TQMsgPack &value, const QString &column, const QString &table,
-                     bool isUpdate, const QString &dialect = QStringLiteral("sqlite"));
+QString SqlValueText(const TQMsgPack &value, const QString &column, const QString &table, bool isUpdate,
+                     const QString &dialect = QStringLiteral("sqlite"));
 
 // "insert into <table> (<key>,[link,][extra,]cols) Values (<id>,...);".
 // The table is lower-cased; an empty link/extra column leaves that pair out.
-QString BuildInsertSQL(const TQMsgPack &values, const QString &table, const QString &keyColumn,
-                       qint64 id, const QString &linkColumn = QString(), qint64 linkValue = 0,
+QString BuildInsertSQL(const TQMsgPack &values, const QString &table, const QString &keyColumn, qint64 id,
+                       const QString &linkColumn = QString(), qint64 linkValue = 0,
                        const QString &extraColumn = QString(), qint64 extraValue = 0,
                        const QString &dialect = QStringLiteral("sqlite"));
 // "update <table> set a=..,b=..[,extra] where <condition>;" (table lower-cased).

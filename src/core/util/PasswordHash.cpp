@@ -7,7 +7,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-namespace {
+namespace
+{
 
 const QString kScheme = QStringLiteral("pbkdf2_sha256");
 constexpr int kDefaultIterations = 210000;
@@ -18,8 +19,7 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
     QByteArray out(length, '\0');
     if (PKCS5_PBKDF2_HMAC(password.constData(), password.size(),
                           reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), iterations,
-                          EVP_sha256(), length, reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
+                          EVP_sha256(), length, reinterpret_cast<unsigned char *>(out.data())) != 1)
         return QByteArray();
     return out;
 }
@@ -60,6 +60,6 @@ bool VerifyPasswordHash(const QString &password, const QString &stored)
     if (salt.isEmpty() || expected.isEmpty())
         return false;
     const QByteArray actual = derive(password.toUtf8(), salt, iterations, int(expected.size()));
-    return actual.size() == expected.size()
-           && CRYPTO_memcmp(actual.constData(), expected.constData(), size_t(actual.size())) == 0;
+    return actual.size() == expected.size() &&
+           CRYPTO_memcmp(actual.constData(), expected.constData(), size_t(actual.size())) == 0;
 }

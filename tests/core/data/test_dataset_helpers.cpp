@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TQMemTable> IdTable(const QString &field, const QList<int> &values)
 {
@@ -126,7 +127,10 @@ TEST(DatasetHelpers, CopyRecordFieldsMarkersTypesAndClearing)
     dst.AddField("day", ftDate);
     dst.Open();
 
-    struct Case { int flag; const char *expect; };
+    struct Case {
+        int flag;
+        const char *expect;
+    };
     const Case cases[] = {{1, "是"}, {0, "否"}, {2, "old"}};
     for (const Case &c : cases) {
         src.EmptyDataSet();

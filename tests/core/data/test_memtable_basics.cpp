@@ -44,12 +44,12 @@ TEST(MemTableFields, StructureRules)
     f->Tag = 2;
     f->SetDisplayLabel(QStringLiteral("编号"));
     EXPECT_EQ(t.FieldByName("ID")->DisplayLabel(), QStringLiteral("编号"));
-    EXPECT_THROW(t.AddField("Id", ftString), EDatabaseError);   // duplicate
+    EXPECT_THROW(t.AddField("Id", ftString), EDatabaseError); // duplicate
     EXPECT_THROW(t.AddField("x", ftUnknown), EDatabaseError);
     EXPECT_THROW(t.FieldByName("nope"), EDatabaseError);
     EXPECT_EQ(t.FindField("nope"), nullptr);
     t.Open();
-    EXPECT_THROW(t.AddField("y", ftString), EDatabaseError); // open
+    EXPECT_THROW(t.AddField("y", ftString), EDatabaseError);            // open
     EXPECT_THROW(t.FieldByName("id")->SetAsInteger(1), EDatabaseError); // browse state
 }
 
@@ -58,10 +58,14 @@ TEST(MemTableFields, FloatDisplayFormat)
     TQMemTable t;
     TField *f = t.AddField("v", ftCurrency);
     t.Open();
-    struct Case { const char *fmt; double v; const char *text; };
+    struct Case {
+        const char *fmt;
+        double v;
+        const char *text;
+    };
     const Case cases[] = {
-        {"0.00", 3.14159, "3.14"},  {"#,##0.00", 1234567.5, "1,234,567.50"},
-        {"0.##", 2.5, "2.5"},       {"0.##", 2.0, "2"},
+        {"0.00", 3.14159, "3.14"},    {"#,##0.00", 1234567.5, "1,234,567.50"},
+        {"0.##", 2.5, "2.5"},         {"0.##", 2.0, "2"},
         {"#,##0", -1234.4, "-1,234"}, {"0.00元", 7, "7.00元"},
     };
     for (const Case &c : cases) {

@@ -3,7 +3,8 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TQMemTable> AllTypes()
 {
@@ -19,9 +20,9 @@ std::unique_ptr<TQMemTable> AllTypes()
     t->AddField("blob", ftBlob);
     t->Field(4)->DisplayWidth = 80;
     t->Open();
-    t->AppendRecord({QStringLiteral("中文'\"x"), -7, qint64(1) << 40, true, 0.1,
-                     QDate(2024, 2, 29), QTime(23, 59, 58, 5),
-                     QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3)), QByteArray("a\0b", 3)});
+    t->AppendRecord({QStringLiteral("中文'\"x"), -7, qint64(1) << 40, true, 0.1, QDate(2024, 2, 29),
+                     QTime(23, 59, 58, 5), QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3)),
+                     QByteArray("a\0b", 3)});
     t->AppendRecord({}); // all null
     return t;
 }
@@ -71,8 +72,8 @@ TEST(MemTableBytes, CorruptBytesRaiseAndChangeNothing)
     flipped[good.size() - 3] = char(flipped[good.size() - 3] ^ 0x40);
     QByteArray badVersion = good;
     badVersion[4] = 9;
-    const QByteArray cases[] = {QByteArray(), QByteArray("QMTB"), good.left(good.size() - 1),
-                                good + "x", flipped, badVersion, QByteArray("XXXX") + good.mid(4)};
+    const QByteArray cases[] = {QByteArray(), QByteArray("QMTB"), good.left(good.size() - 1),      good + "x",
+                                flipped,      badVersion,         QByteArray("XXXX") + good.mid(4)};
     for (const QByteArray &bytes : cases) {
         auto t = MakePeople();
         AddPerson(*t, 1, "keep", 1);

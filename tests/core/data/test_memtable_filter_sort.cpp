@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TQMemTable> FilterRows()
 {
@@ -31,10 +32,10 @@ TEST(MemTableFilter, Grammar)
         {"id = 2", {2}},
         {"id<>2", {1, 3, 4, 5}},
         {"id != 2", {1, 3, 4, 5}},
-        {"age > 10", {2, 4}},                       // a null never compares
+        {"age > 10", {2, 4}}, // a null never compares
         {"age >= 10 and age <= 20", {1, 2, 5}},
         {"age = 10 or id = 4", {1, 4, 5}},
-        {"id = 1 or id = 2 and age = 10", {1}},     // and binds tighter
+        {"id = 1 or id = 2 and age = 10", {1}}, // and binds tighter
         {"(id = 1 or id = 2) and age = 20", {2}},
         {"not (age = 10) and age is not null", {2, 4}},
         {"name = 'O''Brien'", {3}},
@@ -52,7 +53,7 @@ TEST(MemTableFilter, Grammar)
         {"score > -1", {1, 3, 4, 5}},
         {"ID = '2'", {2}},
         {"[name] = 'abc'", {4}},
-        {"\"name\" = \"abc\"", {4}},               // double quotes: a field, else a text
+        {"\"name\" = \"abc\"", {4}}, // double quotes: a field, else a text
         {"name = 'ABC'", {4}, true},
         {"name like 'ab%'", {4, 5}, true},
     };
@@ -67,8 +68,8 @@ TEST(MemTableFilter, Grammar)
 
 TEST(MemTableFilter, BadTextsRaiseAndLeaveFilteringOff)
 {
-    const char *bad[] = {"id =", "id = 'abc", "(id = 1", "nosuch = 1", "id = 1 )", "id in ()",
-                         "id = 1 and", "id @ 1", "id 1", "name like", "12abc = 1", "[id = 1"};
+    const char *bad[] = {"id =",       "id = 'abc", "(id = 1", "nosuch = 1", "id = 1 )",  "id in ()",
+                         "id = 1 and", "id @ 1",    "id 1",    "name like",  "12abc = 1", "[id = 1"};
     for (const char *text : bad) {
         auto t = FilterRows();
         t->SetFilter("id = 1");
@@ -114,7 +115,7 @@ TEST(MemTableIndex, SortsByFieldsStably)
 
     t->SetIndexFieldNames("name"); // pinyin: an, li, wang, zhang
     EXPECT_EQ(Ids(*t), (QList<int>{4, 2, 5, 3, 1}));
-    t->SetIndexFieldNames("age");  // nulls first, ties keep their order
+    t->SetIndexFieldNames("age"); // nulls first, ties keep their order
     EXPECT_EQ(Ids(*t), (QList<int>{4, 2, 1, 3, 5}));
     t->SetIndexFieldNames("age DESC;name");
     EXPECT_EQ(Ids(*t), (QList<int>{5, 3, 1, 2, 4}));
@@ -132,6 +133,11 @@ TEST(MemTableIndex, SortsByFieldsStably)
     EXPECT_EQ(Ids(*t), (QList<int>{2, 4, 1, 3, 5}));
     EXPECT_EQ(t->RecNo(), 2);
     AddPerson(*t, 6, "z", 12);
+    EXPECT_EQ(Ids(*t), (QList<int>{2, 6, 4, 1, 3, 5}));
+    t->Locate("id", 1); // equal keys keep their order when another field changes
+    t->Edit();
+    t->FieldByName("name")->SetAsString("renamed");
+    t->Post();
     EXPECT_EQ(Ids(*t), (QList<int>{2, 6, 4, 1, 3, 5}));
     t->SetIndexFieldNames("");
     EXPECT_EQ(Ids(*t), (QList<int>{1, 2, 3, 4, 5, 6}));

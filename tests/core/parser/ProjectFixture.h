@@ -82,7 +82,8 @@ protected:
                             "insert into school_grade(id,name,dept_id) values(1001,'初一',1001);"));
         QString sql;
         for (int i = 0; i < n; ++i)
-            sql += QStringLiteral("insert into school_class(id,name,grade_id,sequence) values(%1,'%2班',1001,%3);")
+            sql += QStringLiteral(
+                       "insert into school_class(id,name,grade_id,sequence) values(%1,'%2班',1001,%3);")
                        .arg(2001 + i)
                        .arg(i + 1)
                        .arg(i);

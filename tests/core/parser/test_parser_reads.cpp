@@ -2,9 +2,13 @@
 
 #include "core/data/QMemTable.h"
 
-namespace {
+namespace
+{
 
-QString str(const char *s) { return QString::fromUtf8(s); }
+QString str(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 
@@ -13,7 +17,9 @@ using ParserReads = ProjectFixture;
 TEST_F(ParserReads, GetDataReadsModelsThroughTheirViews)
 {
     addClasses(2);
-    struct Case { const char *model, *where, *fields, *column, *value; };
+    struct Case {
+        const char *model, *where, *fields, *column, *value;
+    };
     const Case cases[] = {
         {"school.class", "id=2002", "*", "grade_name", "初一"},
         {"school.class", "id=2001", "name,dept_name", "dept_name", "初中部"},
@@ -128,14 +134,17 @@ TEST_F(ParserReads, QueryWithAFailingGroupFailsAndSubModelWithoutParentsAnswersN
 TEST_F(ParserReads, PageSelectsCountAndNeverGoNegative)
 {
     addClasses(41);
-    struct Case { int pagesize, pageindex, ordertype; bool showall; int rows; qint64 firstId; };
+    struct Case {
+        int pagesize, pageindex, ordertype;
+        bool showall;
+        int rows;
+        qint64 firstId;
+    };
     const Case cases[] = {
-        {20, 1, 0, false, 20, 2001},
-        {20, 3, 0, false, 1, 2041},
-        {10, 1, 1, false, 10, 2041},  // descending
-        {20, 0, 0, false, 20, 2001},  // page 0 reads the first page
-        {0, 1, 0, false, 41, 2001},   // no page size: every row
-        {20, 2, 0, true, 41, 2001},   // show all
+        {20, 1, 0, false, 20, 2001}, {20, 3, 0, false, 1, 2041}, {10, 1, 1, false, 10, 2041}, // descending
+        {20, 0, 0, false, 20, 2001}, // page 0 reads the first page
+        {0, 1, 0, false, 41, 2001},  // no page size: every row
+        {20, 2, 0, true, 41, 2001},  // show all
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.pagesize << "/" << c.pageindex << "/" << c.showall);
@@ -159,8 +168,9 @@ TEST_F(ParserReads, PageSelectsCountAndNeverGoNegative)
     }
     TMainClientParser p;
     p.SetConnection(&con());
-    EXPECT_EQ(p.BuildPageSQL(QStringLiteral("v"), QStringLiteral("id"), 1, QString(), QStringLiteral(" * "), 3, 20),
-              QStringLiteral("SELECT  *  FROM v   order by id DESC  limit  20 OFFSET 40"));
+    EXPECT_EQ(
+        p.BuildPageSQL(QStringLiteral("v"), QStringLiteral("id"), 1, QString(), QStringLiteral(" * "), 3, 20),
+        QStringLiteral("SELECT  *  FROM v   order by id DESC  limit  20 OFFSET 40"));
 }
 
 TEST_F(ParserReads, StateNamesAreExactAndUnknownOnesAnswerNothing)

@@ -100,6 +100,22 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithAMessageAndLeftUntouched)
         {"one page",
          [&](const QString &f, const QString &) { storage::writeBytes(f, goodBytes.left(4096)); }},
         {"tiny", [&](const QString &f, const QString &) { storage::writeBytes(f, "SQLite"); }},
+        {"plain sqlite",
+         [](const QString &f, const QString &) {
+             TUniConnection c;
+             c.SetDatabase(f);
+             ASSERT_TRUE(c.Connect());
+             ASSERT_TRUE(c.ExecScript(
+                 QStringLiteral("create table ir_model(id int); insert into ir_model values(1);")));
+         }},
+        {"no catalogue",
+         [](const QString &f, const QString &) {
+             TUniConnection c;
+             TDBControl::ConfigureProjectConnection(c, f);
+             c.SetCreateMissing(true);
+             ASSERT_TRUE(c.Connect());
+             ASSERT_TRUE(c.ExecScript(QStringLiteral("create table other(id int);")));
+         }},
     };
     TDBControl dc;
     for (const BadFile &c : cases) {

@@ -7,7 +7,8 @@
 
 using namespace engine;
 
-namespace {
+namespace
+{
 
 // Every index of a timetable as a fresh rebuild from its genes computes it.
 struct Expected {
@@ -113,10 +114,17 @@ TEST(Individual, RandomWritesKeepEveryIndexEqualToARebuild)
         ASSERT_TRUE(s.TryGetClassInfo(classId, info));
         int32_t value;
         switch (rng() % 6) {
-        case 0: value = 0; break;
-        case 1: value = -1; break;
-        case 2: value = -2; break;
-        default: value = info->LessonOrder[rng() % info->LessonOrder.size()];
+        case 0:
+            value = 0;
+            break;
+        case 1:
+            value = -1;
+            break;
+        case 2:
+            value = -2;
+            break;
+        default:
+            value = info->LessonOrder[rng() % info->LessonOrder.size()];
         }
         const bool fixed = rng() % 4 == 0;
         const int32_t old = ind.Genes[size_t(index)];

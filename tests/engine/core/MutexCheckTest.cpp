@@ -7,7 +7,8 @@
 
 using namespace engine;
 
-namespace {
+namespace
+{
 
 struct MutexCase {
     const char *name;
@@ -29,64 +30,180 @@ std::vector<MutexCase> Cases()
 {
     const std::vector<int32_t> pairA = {1002}, pairB = {1005};
     return {
-        {"lone lesson against its own group", [](TClassManager &s) { Group(s, {2}, {1001, 1004}); },
-         {{1001, 1, 2}}, {1001}, 1, 2, false, 0, 0, ""},
-        {"single candidate against an occupant", [](TClassManager &s) { Group(s, {2, 0}, {1001, 1004}); },
-         {{1004, 1, 2}}, {1001}, 1, 2, true, 2101, 0,
+        {"lone lesson against its own group",
+         [](TClassManager &s) {
+             Group(s, {2}, {1001, 1004});
+         },
+         {{1001, 1, 2}},
+         {1001},
+         1,
+         2,
+         false,
+         0,
+         0,
+         ""},
+        {"single candidate against an occupant",
+         [](TClassManager &s) {
+             Group(s, {2, 0}, {1001, 1004});
+         },
+         {{1004, 1, 2}},
+         {1001},
+         1,
+         2,
+         true,
+         2101,
+         0,
          "🚫 基础互斥组冲突（全周,单周）：课程【一班,张老师,语文】 vs 已排课程【二班,张老师,语文】"},
-        {"several candidates in one group", [](TClassManager &s) { Group(s, {2}, {1001, 1004}); }, {},
-         {1001, 1004}, 1, 2, true, 996, 0, "内部冲突（全周）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
-        {"group without week kinds", [](TClassManager &s) { Group(s, {7}, {1001, 1004}); }, {}, {1001, 1004}, 1,
-         2, true, 996, 0, "内部冲突（未知）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
-        {"several candidates against an occupant", [](TClassManager &s) { Group(s, {1}, {1002, 1005}); },
-         {{1005, 2, 3}}, {1002, 1003}, 2, 3, true, 998, 0,
+        {"several candidates in one group",
+         [](TClassManager &s) {
+             Group(s, {2}, {1001, 1004});
+         },
+         {},
+         {1001, 1004},
+         1,
+         2,
+         true,
+         996,
+         0,
+         "内部冲突（全周）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
+        {"group without week kinds",
+         [](TClassManager &s) {
+             Group(s, {7}, {1001, 1004});
+         },
+         {},
+         {1001, 1004},
+         1,
+         2,
+         true,
+         996,
+         0,
+         "内部冲突（未知）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
+        {"several candidates against an occupant",
+         [](TClassManager &s) {
+             Group(s, {1}, {1002, 1005});
+         },
+         {{1005, 2, 3}},
+         {1002, 1003},
+         2,
+         3,
+         true,
+         998,
+         0,
          "基础互斥（双周）：课程【[1002, 1003]】与已排课程【二班,赵老师,数学】在组【[1002, 1005]】冲突"},
         {"slot rule at its slot",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
              s.AddSlotRule(l, {{2, 3}}, 41, RuleKind::CourseMutex);
          },
-         {{1005, 2, 3}}, {1002}, 2, 3, true, 2002, 41, "🚫 时段组内互斥冲突：课程[1002] vs 课程1005-[2,3]"},
+         {{1005, 2, 3}},
+         {1002},
+         2,
+         3,
+         true,
+         2002,
+         41,
+         "🚫 时段组内互斥冲突：课程[1002] vs 课程1005-[2,3]"},
         {"slot rule elsewhere",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
              s.AddSlotRule(l, {{2, 3}}, 41, RuleKind::CourseMutex);
          },
-         {{1005, 2, 4}}, {1002}, 2, 4, false, 0, 0, ""},
+         {{1005, 2, 4}},
+         {1002},
+         2,
+         4,
+         false,
+         0,
+         0,
+         ""},
         {"group slot rule at its slot",
-         [pairA, pairB](TClassManager &s) { s.AddGroupSlotRule(pairA, pairB, {{3, 2}}, 42, RuleKind::CourseGroupMutex); },
-         {{1005, 3, 2}}, {1002}, 3, 2, true, 2012, 42, "🚫 时段课程组冲突：组1 vs 组2-[3,2]"},
+         [pairA, pairB](TClassManager &s) {
+             s.AddGroupSlotRule(pairA, pairB, {{3, 2}}, 42, RuleKind::CourseGroupMutex);
+         },
+         {{1005, 3, 2}},
+         {1002},
+         3,
+         2,
+         true,
+         2012,
+         42,
+         "🚫 时段课程组冲突：组1 vs 组2-[3,2]"},
         {"group slot rule elsewhere",
-         [pairA, pairB](TClassManager &s) { s.AddGroupSlotRule(pairA, pairB, {{3, 2}}, 42, RuleKind::CourseGroupMutex); },
-         {{1005, 3, 3}}, {1002}, 3, 3, false, 0, 0, ""},
+         [pairA, pairB](TClassManager &s) {
+             s.AddGroupSlotRule(pairA, pairB, {{3, 2}}, 42, RuleKind::CourseGroupMutex);
+         },
+         {{1005, 3, 3}},
+         {1002},
+         3,
+         3,
+         false,
+         0,
+         0,
+         ""},
         {"global pair rule anywhere",
-         [pairA, pairB](TClassManager &s) { s.AddGlobalPairRule(pairA, pairB, 43, RuleKind::CourseGroupMutex); },
-         {{1005, 5, 7}}, {1002}, 5, 7, true, 2012, 43, "全局课程对冲突：规则43-课程对互斥: [1002, 1005]"},
+         [pairA, pairB](TClassManager &s) {
+             s.AddGlobalPairRule(pairA, pairB, 43, RuleKind::CourseGroupMutex);
+         },
+         {{1005, 5, 7}},
+         {1002},
+         5,
+         7,
+         true,
+         2012,
+         43,
+         "全局课程对冲突：规则43-课程对互斥: [1002, 1005]"},
         {"slot groups: the slot in group 1 links group 2",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
              s.AddSlotGroupsRule(l, {{1, 2}}, {{4, 6}}, 44, RuleKind::CourseSectionMutex);
          },
-         {{1005, 4, 6}}, {1002}, 1, 2, true, 2202, 44, "🚫 时段组冲突：课程[1002] 在关联时段组[[(4,6)]]-[1,2]"},
+         {{1005, 4, 6}},
+         {1002},
+         1,
+         2,
+         true,
+         2202,
+         44,
+         "🚫 时段组冲突：课程[1002] 在关联时段组[[(4,6)]]-[1,2]"},
         {"slot groups: the slot in both groups links group 2",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
              s.AddSlotGroupsRule(l, {{1, 2}, {4, 6}}, {{1, 2}, {5, 5}}, 44, RuleKind::CourseSectionMutex);
          },
-         {{1005, 4, 6}}, {1002}, 1, 2, false, 0, 0, ""},
+         {{1005, 4, 6}},
+         {1002},
+         1,
+         2,
+         false,
+         0,
+         0,
+         ""},
         {"slot groups missing the slot",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
              s.AddSlotGroupsRule(l, {{1, 3}}, {{4, 6}}, 44, RuleKind::CourseSectionMutex);
          },
-         {{1005, 4, 6}}, {1002}, 1, 2, false, 0, 0, ""},
+         {{1005, 4, 6}},
+         {1002},
+         1,
+         2,
+         false,
+         0,
+         0,
+         ""},
         {"weekday rule: another period of the day",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
              const int32_t d[1] = {2};
              s.AddWeekdayRule(l, d, 45, RuleKind::CourseWeeklyMutex);
          },
-         {{1005, 2, 7}}, {1002}, 2, 3, true, 2302, 45,
+         {{1005, 2, 7}},
+         {1002},
+         2,
+         3,
+         true,
+         2302,
+         45,
          "🚫 指定工作日组内互斥冲突：课程[1002] 与 课程1005 在周2不能同时安排"},
         {"weekday rule ignores the period itself",
          [](TClassManager &s) {
@@ -94,16 +211,49 @@ std::vector<MutexCase> Cases()
              const int32_t d[1] = {2};
              s.AddWeekdayRule(l, d, 45, RuleKind::CourseWeeklyMutex);
          },
-         {{1005, 2, 3}}, {1002}, 2, 3, false, 0, 0, ""},
+         {{1005, 2, 3}},
+         {1002},
+         2,
+         3,
+         false,
+         0,
+         0,
+         ""},
         {"weekday group rule",
          [pairA, pairB](TClassManager &s) {
              const int32_t d[2] = {1, 2};
              s.AddMutexWeekGroup(pairA, pairB, d, 46, RuleKind::CourseGroupWeeklyMutex);
          },
-         {{1005, 1, 5}}, {1002}, 1, 2, true, 2312, 46, "🚫 工作日课程组互斥冲突：课程[1002] vs [1005] 在周1"},
-        {"invalid day", [](TClassManager &s) { Group(s, {2}, {1001, 1004}); }, {}, {1001}, 0, 3, false, 0, 0,
+         {{1005, 1, 5}},
+         {1002},
+         1,
+         2,
+         true,
+         2312,
+         46,
+         "🚫 工作日课程组互斥冲突：课程[1002] vs [1005] 在周1"},
+        {"invalid day",
+         [](TClassManager &s) {
+             Group(s, {2}, {1001, 1004});
+         },
+         {},
+         {1001},
+         0,
+         3,
+         false,
+         0,
+         0,
          "⚠ 无效时间段：Day=0 Period=3"},
-        {"day above the week", [](TClassManager &) {}, {}, {1001}, 6, 3, false, 0, 0, "⚠ 无效时间段：Day=6 Period=3"},
+        {"day above the week",
+         [](TClassManager &) {},
+         {},
+         {1001},
+         6,
+         3,
+         false,
+         0,
+         0,
+         "⚠ 无效时间段：Day=6 Period=3"},
     };
 }
 
@@ -170,8 +320,9 @@ TEST(MutexCheck, SetsIntersectAndPlacedInSlots)
     table[4][4].Add(1005);
     TSlotSet slots{TTimeSlot(0, 1), TTimeSlot(3, 9), TTimeSlot(4, 4)};
     EXPECT_TRUE(s.AnyPlacedInSlots(table, TIntSet{1005}, &slots));
-    EXPECT_EQ(log, (std::vector<std::string>{"⚠ 无效工作日：Day=0 (范围1-5)", "⚠ 无效时段：Period=9 (范围1-8)",
-                                             "发现课程 1005 在时间段 (4,4)"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"⚠ 无效工作日：Day=0 (范围1-5)", "⚠ 无效时段：Period=9 (范围1-8)",
+                                        "发现课程 1005 在时间段 (4,4)"}));
     EXPECT_FALSE(s.AnyPlacedInSlots(table, TIntSet{}, &slots));
     EXPECT_FALSE(s.AnyPlacedInSlots(table, TIntSet{1005}, nullptr));
 }

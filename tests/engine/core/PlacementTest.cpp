@@ -210,3 +210,74 @@ TEST(Placement, LimitsAndCounts)
     EXPECT_EQ(ind.GetFreeCells(1001, ptRegular).Count(), 5 * 6 - 3);
     EXPECT_EQ(ind.GetUnfinishedClasses(), (std::vector<int32_t>{1001, 1002}));
 }
+
+TEST(Placement, PeriodTypeRestrictionsAndChains)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    s.SetLimitPeriodType(RuleKind::TeacherLimit, 1002, ptAfternoon);
+    TIndividual ind(&s);
+    RandSeed(11);
+    for (int i = 0; i < 50; ++i) {
+        int32_t start = 0;
+        ASSERT_TRUE(ind.FindLessonStart(1002, 1 + i % 5, 1, ptRegular, start));
+        EXPECT_TRUE(start == 6 || start == 7) << start;
+    }
+    const int32_t chain[2] = {1003, 1006};
+    s.AddCrossClassGroup(60, 1, 0, 0, chain);
+    ind.PlaceLesson(1001, 2, 2, false); // class 1001 busy at (2,2)
+    for (int i = 0; i < 50; ++i) {
+        int32_t start = -5;
+        ASSERT_TRUE(ind.FindChainStart(60, ptRegular, 2, start));
+        EXPECT_NE(start, 2);
+        EXPECT_EQ(s.GetFinePeriodType(start), s.GetFinePeriodType(start + 1));
+        EXPECT_TRUE(ind.CanPlace(1006, 2, start + 1, true, false));
+    }
+    int32_t none = 0;
+    EXPECT_FALSE(ind.FindChainStart(99, ptRegular, 2, none));
+    EXPECT_EQ(none, -1);
+}
+
+TEST(Placement, ConflictOfASlotForThePenalty)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    testschool::AddTeacherGroup(s);
+    TIndividual ind(&s);
+    EXPECT_FALSE(ind.HasMutexConflictAt(1, 2)); // nothing there
+    ind.PlaceLesson(1001, 1, 2, false);
+    ind.PlaceLesson(1004, 1, 2, false);
+    EXPECT_TRUE(ind.HasMutexConflictAt(1, 2));
+    // the same two lessons as a merged group standing complete: no conflict
+    TClassManager merged;
+    testschool::Fill(merged);
+    testschool::AddTeacherGroup(merged);
+    const int32_t m[2] = {1001, 1004};
+    merged.AddMergedGroup(80, 5, 0, 0, 0, 0, 0, 0, 0, 0, m);
+    TIndividual together(&merged);
+    together.PlaceLesson(1001, 1, 2, false);
+    together.PlaceLesson(1004, 1, 2, false);
+    EXPECT_TRUE(together.IsMergedGroupAt(1001, 1, 2));
+    EXPECT_FALSE(together.HasMutexConflictAt(1, 2));
+}
+
+TEST(Placement, TeacherWithoutPlannedHoursHasNoDayCap)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    const int32_t t[1] = {1005}; // a second teacher of lesson 1002 who plans no hours of his own
+    s.AddLessonTeachers(1002, t);
+    TIndividual ind(&s);
+    ind.PlaceLesson(1002, 1, 2, false);
+    EXPECT_EQ(ind.TeacherLoad.at(1005).Days.at(1).DailyCap, -1);
+    EXPECT_FALSE(ind.ExceedsTeacherDayCap(1002, 1, 0));
+    // and a week without days divides nothing
+    TClassManager empty;
+    empty.SetSessionCounts(0, 4, 2, 0, 0, 0);
+    empty.AddClassHours(1, "g", "c", 10, 4, 0, 0);
+    const int32_t l[1] = {10};
+    empty.AddTeacherLessons(7, l);
+    int32_t perDay = 0, total = 0;
+    EXPECT_TRUE(empty.GetTeacherDailyLoad(7, perDay, total));
+    EXPECT_EQ(total, 4);
+}

@@ -186,8 +186,8 @@ TEST(RuleStore, FixedPlacementsSkipBadEntries)
 {
     TClassManager s;
     testschool::Fill(s);
-    s.AddFixedPlacements({{1001, 3, 0}, {1001, 2}, {1001, 6, 2}, {9999, 1, 2}, {1001, 1, 2}, {1001, 1, 1},
-                          {1001, 1, 2}});
+    s.AddFixedPlacements(
+        {{1001, 3, 0}, {1001, 2}, {1001, 6, 2}, {9999, 1, 2}, {1001, 1, 2}, {1001, 1, 1}, {1001, 1, 2}});
     EXPECT_TRUE(s.IsFixedAt(1001, 1, 2));
     EXPECT_TRUE(s.IsFixedAt(1001, 1, 1));
     EXPECT_FALSE(s.IsFixedAt(1001, 3, 0));
@@ -212,6 +212,12 @@ TEST(RuleStore, LimitsOfTeacherCourseAndLessonWithOneIdStayApart)
     EXPECT_EQ(s.GetTeacherPeriodCap(1001, 3), 0);
     TPeriodType t;
     EXPECT_FALSE(s.GetTeachersPeriodType(1001, t));
+    // the lesson's limits bind the lesson itself
+    EXPECT_EQ(s.GetLessonDayCap(1001, 2), 1);
+    EXPECT_EQ(s.GetLessonDayCap(1001, 3), 0);
+    ASSERT_TRUE(s.TryGetLessonPeriodType(1001, t));
+    EXPECT_EQ(t, ptAfternoon);
+    EXPECT_FALSE(s.TryGetLessonPeriodType(1002, t));
     // the teacher's own limits apply
     s.SetDayLimit(RuleKind::TeacherLimit, 1001, 0, 3);
     s.SetDayLimit(RuleKind::TeacherLimit, 1001, 102, 2);

@@ -19,7 +19,7 @@ TEST(RuleStoreQueries, ForbiddenReason)
         bool forbidden;
         int ruleId, kind;
     } cases[] = {
-        {1001, 5, 7, true, 0, 0},     {1001, 4, 3, true, -2, -2}, {1004, 4, 3, false, -1, -1},
+        {1001, 5, 7, true, 0, 0},     {1001, 4, 3, true, -2, -2},  {1004, 4, 3, false, -1, -1},
         {1002, 4, 4, true, 55, 1006}, {1001, 4, 4, false, -1, -1}, {3000, 5, 7, false, -1, -1},
         {1001, 0, 7, false, -1, -1},  {0, 5, 7, false, -1, -1},
     };

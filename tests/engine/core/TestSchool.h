@@ -18,7 +18,8 @@
 #include "engine/ClassManager.h"
 #include "engine/Individual.h"
 
-namespace testschool {
+namespace testschool
+{
 
 using namespace engine;
 
@@ -52,8 +53,8 @@ inline void Fill(TClassManager &s)
     const char *course[] = {"语文", "数学", "化学", "语文", "数学", "化学"};
     const char *teacher[] = {"张老师", "李老师", "王老师", "张老师", "赵老师", "王老师"};
     for (int i = 0; i < 6; ++i)
-        s.AddLessonInfo(1001 + i, i < 3 ? "一班" : "二班", i < 3 ? "高一一班" : "高一二班", course[i], teacher[i],
-                        i % 3 == 2 ? "化学实验室" : "", false);
+        s.AddLessonInfo(1001 + i, i < 3 ? "一班" : "二班", i < 3 ? "高一一班" : "高一二班", course[i],
+                        teacher[i], i % 3 == 2 ? "化学实验室" : "", false);
     const int32_t lab[2] = {1003, 1006};
     s.SetLessonPlace(lab, 1001);
     s.AddRunClass(1001);

@@ -43,9 +43,12 @@ TEST(TimeModel, DayLayoutOfElevenPeriods)
         bool isPeriod;
         TPeriodType coarse, fine;
     } cases[] = {
-        {2, true, ptMorningReading, ptMorningReading}, {3, true, ptRegular, ptMorning},
-        {7, true, ptRegular, ptAfternoon},             {10, true, ptNightStudy, ptNightStudy},
-        {12, false, ptRegular, ptRegular},             {0, false, ptRegular, ptRegular},
+        {2, true, ptMorningReading, ptMorningReading},
+        {3, true, ptRegular, ptMorning},
+        {7, true, ptRegular, ptAfternoon},
+        {10, true, ptNightStudy, ptNightStudy},
+        {12, false, ptRegular, ptRegular},
+        {0, false, ptRegular, ptRegular},
     };
     for (const Case &c : cases) {
         TPeriodType t = ptAny;
@@ -66,7 +69,8 @@ TEST(TimeModel, DayLayoutOfElevenPeriods)
     EXPECT_EQ(subs.Items[0], ptMorning);
     EXPECT_EQ(subs.Items[1], ptAfternoon);
     TPeriodTypeSet active = s.GetActivePeriodTypes();
-    EXPECT_TRUE(active.Contains(ptMorningReading) && active.Contains(ptRegular) && active.Contains(ptNightStudy));
+    EXPECT_TRUE(active.Contains(ptMorningReading) && active.Contains(ptRegular) &&
+                active.Contains(ptNightStudy));
 }
 
 TEST(TimeModel, ValuesByCoarseType)

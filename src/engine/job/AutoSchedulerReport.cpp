@@ -1,0 +1,197 @@
+// The job's report of a pass and its pre-run check of the planned hours.
+#include "engine/Individual.h"
+#include "engine/job/AutoScheduler.h"
+#include "engine/job/LogMemo.h"
+#include "engine/job/RuleStoreLoader.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+QString Q(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+QString Now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+void TAutoScheduler::ReportResult()
+{
+    engine::TIndividual *best = Driver.GetBest();
+    if (!best)
+        return;
+    const int D = RuleStore.DayCount, P = RuleStore.PeriodsPerDay;
+    int free = 0, placed = 0;
+    std::set<int32_t> classes;
+    for (size_t i = 0; i < best->Genes.size(); ++i) {
+        const int32_t g = best->Genes[i];
+        if (g == 0)
+            ++free;
+        else if (g > 0)
+            ++placed;
+        int32_t classId = 0;
+        if (D > 0 && P > 0 && RuleStore.GetClassIdByIndex(int32_t(i) / (D * P), classId))
+            classes.insert(classId);
+    }
+    if (free <= 0) {
+        Log(QStringLiteral("[样本:%1] ● 排课成功，所有排课都排完，总排【%2】个班级，【%3】节课时 。")
+                .arg(best->SampleId)
+                .arg(classes.size())
+                .arg(placed));
+        return;
+    }
+    Log(QStringLiteral("[样本:%1]一共有【%2】排课位未排课, 【%3】节课时").arg(best->SampleId).arg(free).arg(placed));
+    if (UnscheduledLog) {
+        Log(QStringLiteral("★=====================未排课位列表=======================★"));
+        const std::pair<bool, engine::TPeriodType> types[] = {{MorningSelfStudyEnabled, engine::ptMorningReading},
+                                                              {RegularEnabled, engine::ptRegular},
+                                                              {EveningSelfStudyEnabled, engine::ptNightStudy}};
+        for (const auto &[enabled, type] : types) {
+            if (!enabled)
+                continue;
+            Log(QStringLiteral("%1:").arg(Q(engine::GetPeriodTypeName(type))));
+            const int first = RuleStore.GetFirstPeriodIndex(type), last = RuleStore.GetLastPeriodIndex(type);
+            for (size_t i = 0; D > 0 && P > 0 && i < best->Genes.size(); ++i) {
+                if (best->Genes[i] != 0)
+                    continue;
+                const int index = int(i);
+                const int period = index % P + 1;
+                const int day = index / P % D + 1;
+                int32_t classId = 0;
+                engine::TClassInfo *info = nullptr;
+                if (!RuleStore.GetClassIdByIndex(index / (D * P), classId) ||
+                    !RuleStore.TryGetClassInfo(classId, info) || period < first || period > last)
+                    continue;
+                int32_t weeklyId = 0, periodId = 0;
+                std::string weekday, label;
+                if (RuleStore.TryGetWeeklyId(day, weeklyId))
+                    RuleStore.TryGetWeekdayName(weeklyId, weekday);
+                if (RuleStore.TryGetPeriodId(period, periodId))
+                    RuleStore.TryGetPeriodLabel(periodId, label);
+                Log(QStringLiteral("    ● %1,%2,%3 未排课.").arg(Q(info->ClassName), Q(weekday), Q(label)));
+            }
+        }
+    }
+    Log(QStringLiteral("★====================================================★"));
+}
+
+void TAutoScheduler::CheckBeforeRun()
+{
+    if (LoadScheduleData(RuleStore, BuildDisableFilter(), BuildMutexFilter(), BuildLimitFilter(),
+                         QStringLiteral(" 1=1 "))) {
+        if (LogMemo)
+            LogMemo->Clear();
+        Log(QStringLiteral("检查开始时间: ") + Now());
+        const int days = RuleStore.DayCount;
+        std::vector<int32_t> teachers;
+        for (const auto &[id, name] : RuleStore.TeacherNames)
+            teachers.push_back(id);
+        std::sort(teachers.begin(), teachers.end());
+        for (int type = 0; type < engine::kPeriodTypeCount; ++type) {
+            if (!RuleStore.GetActivePeriodTypes().Contains(engine::TPeriodType(type)))
+                continue;
+            const QString name = Q(engine::GetPeriodTypeName(type));
+            int errors = 0;
+            const int first = RuleStore.GetFirstPeriodIndex(type), last = RuleStore.GetLastPeriodIndex(type);
+            const int slots = last < first ? 0 : days * (last - first + 1);
+            for (int ci = 0; ci < RuleStore.GetClassCount(); ++ci) {
+                int32_t classId = 0;
+                engine::TClassInfo *info = nullptr;
+                if (!RuleStore.GetClassIdByIndex(ci, classId) || !RuleStore.TryGetClassInfo(classId, info))
+                    continue;
+                int hours = 0;
+                for (int32_t lesson : info->LessonOrder) {
+                    engine::TCourseEntry entry;
+                    if (RuleStore.TryGetCourseEntry(lesson, entry))
+                        hours += engine::GetEntryHours(type, entry);
+                }
+                const int avail = slots - RuleStore.CountClassForbiddenOfType(classId, type) -
+                                  RuleStore.CountSchoolForbiddenOfType(type);
+                QString line = QStringLiteral("[%1]%2%3 ，排课位数%4，总课时%5")
+                                   .arg(name, Q(info->GradeName), Q(info->ClassName))
+                                   .arg(avail)
+                                   .arg(hours);
+                if (hours != avail) {
+                    ++errors;
+                    line += QStringLiteral("，异常");
+                }
+                Log(line);
+            }
+            Log(QStringLiteral("=========================================================="));
+            for (int ci = 0; ci < RuleStore.GetClassCount(); ++ci) {
+                int32_t classId = 0;
+                engine::TClassInfo *info = nullptr;
+                if (!RuleStore.GetClassIdByIndex(ci, classId) || !RuleStore.TryGetClassInfo(classId, info))
+                    continue;
+                for (int32_t lesson : info->LessonOrder) {
+                    int32_t hours = 0;
+                    engine::TConsecutiveReq req;
+                    const engine::TCourseInfo *display = RuleStore.FindLessonInfo(lesson);
+                    if (!RuleStore.GetLessonTypeHours(lesson, type, hours) || !RuleStore.TryGetConsecutiveReq(lesson, req) ||
+                        !display)
+                        continue;
+                    const QString head = QStringLiteral("[%1]%2%3 %4 ")
+                                             .arg(name, Q(info->GradeName), Q(info->ClassName), Q(display->CourseName));
+                    const int blocks = engine::GetReqBlocks(type, req), len = engine::GetReqBlockLength(type, req);
+                    const int prod = blocks * len;
+                    if (blocks == 0) {
+                        if (hours > 0) {
+                            if (days >= hours) {
+                                Log(head + QStringLiteral("单堂%1节（配置正常）").arg(hours));
+                            } else {
+                                Log(head + QStringLiteral("单堂总数%1 > 可用天数%2").arg(hours).arg(days));
+                                ++errors;
+                            }
+                        } else if (hours < 0) {
+                            Log(head + QStringLiteral("课时数%1无效（必须>=0）").arg(hours));
+                            ++errors;
+                        }
+                        continue;
+                    }
+                    const int singles = hours - prod, rest = days - blocks;
+                    if (days < blocks) {
+                        Log(head + QStringLiteral("连堂次数%1 > 总天数%2").arg(blocks).arg(days));
+                        ++errors;
+                    } else if (hours < prod) {
+                        Log(head + QStringLiteral("连堂%1×%2=%3 > 总课时%4").arg(blocks).arg(len).arg(prod).arg(hours));
+                        ++errors;
+                    } else if (singles > 0 && rest < singles) {
+                        Log(head + QStringLiteral("单堂次数%1 > 剩余天数%2").arg(singles).arg(rest));
+                        ++errors;
+                    } else {
+                        Log(head + QStringLiteral("配置合法（连堂%1×%2=%3，单堂%4，总%5）")
+                                       .arg(blocks)
+                                       .arg(len)
+                                       .arg(prod)
+                                       .arg(singles)
+                                       .arg(hours));
+                    }
+                }
+            }
+            for (int32_t teacher : teachers) {
+                int32_t hours = 0;
+                std::string tname;
+                if (!RuleStore.TryGetTeacherName(teacher, tname) || !RuleStore.GetTeacherTypeHours(teacher, type, hours) ||
+                    hours <= slots)
+                    continue;
+                Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常").arg(name, Q(tname)).arg(slots).arg(hours));
+                ++errors;
+            }
+            if (LogMemo)
+                LogMemo->InsertLine(0, errors == 0 ? QStringLiteral("● [%1]基础数据正常.").arg(name)
+                                                   : QStringLiteral("● [%1]基础数据异常.").arg(name));
+            Log(QStringLiteral("检查结束时间: ") + Now());
+        }
+    }
+    ColourLog();
+    if (LogMemo)
+        LogMemo->FocusStart();
+}

@@ -1,0 +1,261 @@
+#include "CommandFixture.h"
+
+#include "core/parser/CommandBuilder.h"
+
+#include <functional>
+
+namespace {
+
+QString S(const char *s) { return QString::fromUtf8(s); }
+
+// Group<n> of the request: model, method, relation type.
+TQMsgPack *group(TQMsgPack &rq, int n, const char *model, const char *method, const char *rel = "")
+{
+    rq.SetInteger(S("TotalGroup"), n);
+    TQMsgPack *g = rq.ForcePath(QStringLiteral("Group%1").arg(n));
+    g->SetString(S("modename"), S(model));
+    g->SetString(S("method"), S(method));
+    if (*rel)
+        g->SetString(S("relatetype"), S(rel));
+    return g;
+}
+
+// One "cmd.insert" line record under Group.SubGroup1 of course.class.hours.line.
+void addLine(TQMsgPack &g, int course, int teacher)
+{
+    g.SetInteger(S("TotalSubGroup"), 1);
+    TQMsgPack *sub = g.ForcePath(S("SubGroup1"));
+    sub->SetString(S("submodename"), S("course.class.hours.line"));
+    sub->SetString(S("relatid"), S("order_id"));
+    const int k = sub->AsInteger(S("subdata.TotalRec")) + 1;
+    sub->SetInteger(S("subdata.TotalRec"), k);
+    TQMsgPack *rec = sub->ForcePath(QStringLiteral("subdata.Rec%1").arg(k));
+    rec->SetString(S("method"), S("cmd.insert"));
+    rec->SetInteger(S("data.course_id"), course);
+    rec->SetInteger(S("data.teacher_id"), teacher);
+}
+
+} // namespace
+
+using CommandGroups = CommandFixture;
+
+TEST_F(CommandGroups, MasterWithLinesIsInsertedAndAnswersItsNewId)
+{
+    addSchool();
+    TQMsgPack rq = command();
+    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.insert", "one2many");
+    g->SetInteger(S("data.class_id"), 2001);
+    g->SetString(S("data.course_all_name"), S("语文&数学"));
+    addLine(*g, 3001, 4001);
+    addLine(*g, 3002, 4002);
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(rs.AsInteger(S("TotalGroup")), 1);
+    const int id = rs.AsInteger(S("Group1.id"));
+    EXPECT_GE(id, 1000);
+    EXPECT_EQ(value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(id)).toString(),
+              S("语文&数学"));
+    EXPECT_EQ(count(S("course_class_hours_line"), QStringLiteral("order_id=%1").arg(id)), 2);
+    EXPECT_EQ(count(S("course_class_hours_line"), QStringLiteral("order_id=%1 and course_id=3002 and teacher_id=4002").arg(id)), 1);
+}
+
+TEST_F(CommandGroups, FailureInTheLastStatementLeavesNothingWritten)
+{
+    addSchool();
+    TQMsgPack rq = command();
+    group(rq, 1, "course.course", "cmd.insert")->SetString(S("data.name"), S("英语"));
+    group(rq, 2, "course.course", "cmd.update")->SetString(S("data.name"), S("改名"));
+    rq.SetString(S("Group2.where"), S("id=3001"));
+    group(rq, 3, "course.course", "cmd.sql")->SetString(S("sql"), S("insert into no_such_table values(1);"));
+    TQMsgPack rs = call(rq);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_TRUE(rs.ResultMsg().contains(S("no_such_table"))) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_course"), S("name='英语'")), 0);
+    EXPECT_EQ(value(S("select name from course_course where id=3001")).toString(), S("语文"));
+}
+
+TEST_F(CommandGroups, RefusedDeleteNamesTheReferenceAndDeletesNothing)
+{
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001);"
+           "insert into course_class_hours_line(id,order_id,course_id) values(5101,5001,3001);"
+           "insert into course_timetable(id,class_id,class_hours_id) values(6001,2001,5001);"));
+    TQMsgPack rq = command();
+    group(rq, 1, "course.class.hours.line", "cmd.delete")->SetString(S("where"), S("order_id=5001"));
+    rq.SetString(S("Group1.action"), S("cascade"));
+    group(rq, 2, "course.class.hours", "cmd.delete")->SetString(S("where"), S("id=5001"));
+    rq.SetBoolean(S("Group2.chkRefTable"), true);
+    TQMsgPack rs = call(rq);
+    EXPECT_FALSE(rs.ResultOk());
+    const QString msg = rs.ResultMsg();
+    EXPECT_TRUE(msg.startsWith(S("完整的错误信息\r\n该操作无法完成，可能是由于以下原因：\r\n"
+                                 "-删除：你可能试图删除一个记录,但是仍有其它记录引用到它\r\n-条件：id=5001\r\n")))
+        << msg.toStdString();
+    EXPECT_TRUE(msg.contains(S("[对象及引用: 课表 - "))) << msg.toStdString();
+    EXPECT_EQ(count(S("course_class_hours_line")), 1);
+    EXPECT_EQ(count(S("course_class_hours")), 1);
+
+    // Without the timetable cell the same batch goes through: the lines are
+    // exempt (except_model) and removed with their master.
+    exec(S("delete from course_timetable;"));
+    TQMsgPack again = rq;
+    rs = call(again);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_class_hours_line")), 0);
+    EXPECT_EQ(count(S("course_class_hours")), 0);
+}
+
+TEST(ReferenceCheck, KeyColumnRewriteTouchesOnlyTheKeyColumn)
+{
+    struct Case { const char *condition, *key, *test; };
+    const Case cases[] = {
+        {"id=5", "id", " class_id=5"},
+        {"id in (5,6)", "id", " class_id in (5,6)"},
+        {"id=5 and paid=1 and grade_id>0", "id", " class_id=5 and paid=1 and grade_id>0"},
+        {"id=5 and name='valid id'", "id", " class_id=5 and name='valid id'"},
+        {"order_id=5", "order_id", " class_id=5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReplaceKeyColumn(S(c.condition), S(c.key), S(" class_id")), S(c.test)) << c.condition;
+    EXPECT_EQ(ReferenceKeyColumn(S("order_id=5")), S("order_id"));
+    EXPECT_EQ(ReferenceKeyColumn(S("order_id=5 and id=3")), S("id"));
+    EXPECT_EQ(ReferenceKeyColumn(S("id=5")), S("id"));
+}
+
+TEST_F(CommandGroups, EverySecondReferringFieldOfATableIsTestedToo)
+{
+    // Adjustment lines refer to lessons through two columns; a reference
+    // through the second one refuses as well.
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001),(5002,2001);"
+           "insert into course_timetable_adjust_line(id,src_class_hours_id,dest_class_hours_id) values(7001,5002,5001);"));
+    TQMsgPack rq = command();
+    group(rq, 1, "course.class.hours", "cmd.delete")->SetString(S("where"), S("id=5001"));
+    TQMsgPack rs = call(rq);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_TRUE(rs.ResultMsg().startsWith(S("完整的错误信息"))) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_class_hours")), 2);
+}
+
+TEST_F(CommandGroups, DuplicatesRunOnceAndDebugWritesNothing)
+{
+    addSchool();
+    TQMsgPack rq = command();
+    for (int i = 1; i <= 2; ++i) {
+        group(rq, i, "course.course", "cmd.delete")->SetString(S("where"), S("id=3002"));
+        rq.SetString(QStringLiteral("Group%1.action").arg(i), S("cascade"));
+    }
+    group(rq, 3, "course.course", "cmd.insert")->SetString(S("data.name"), S("O'Brien"));
+    TQMsgPack debug = rq;
+    debug.SetBoolean(S("IsDebug"), true);
+    TQMsgPack rs = call(debug);
+    ASSERT_TRUE(rs.ResultOk());
+    const QStringList lines = rs.ResultMsg().split(S("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(lines[0], S("delete from course_course where id=3002;"));
+    EXPECT_TRUE(lines[1].endsWith(S(",'O''Brien');"))) << lines[1].toStdString();
+    EXPECT_EQ(count(S("course_course")), 2);
+
+    rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_course"), S("id=3002")), 0);
+    EXPECT_EQ(count(S("course_course"), S("name='O''Brien'")), 1);
+}
+
+TEST_F(CommandGroups, CheckGroupFindingItsRowSucceedsWithoutStatements)
+{
+    addSchool();
+    TQMsgPack rq = command();
+    group(rq, 1, "course.course", "cmd.check")->SetString(S("checkwhere"), S("name='数学'"));
+    rq.SetString(S("Group1.data.name"), S("数学"));
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(rs.AsInteger(S("__result.sqlcount")), 0);
+    EXPECT_EQ(rs.AsInteger(S("Group1.id")), 3002);
+
+    // With "update" the found row is rewritten; an unknown name is inserted.
+    rq.SetBoolean(S("Group1.update"), true);
+    rq.SetString(S("Group1.data.short_name"), S("数"));
+    group(rq, 2, "course.course", "cmd.check")->SetString(S("checkwhere"), S("name='物理'"));
+    rq.SetString(S("Group2.data.name"), S("物理"));
+    rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(value(S("select short_name from course_course where id=3002")).toString(), S("数"));
+    EXPECT_EQ(value(S("select id from course_course where name='物理'")).toInt(), rs.AsInteger(S("Group2.id")));
+}
+
+TEST_F(CommandGroups, MalformedDocumentsAreRefusedWithTheirMessage)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TQMsgPack &)> build;
+        const char *msg;
+    };
+    const Case cases[] = {
+        {"no method", [](TQMsgPack &rq) { group(rq, 1, "course.course", "cmd.insert")->Remove(S("method")); },
+         "ComputeGroupSQLList-course.course-method 不存在"},
+        {"missing group",
+         [](TQMsgPack &rq) {
+             group(rq, 1, "course.course", "cmd.insert")->SetString(S("data.name"), S("x"));
+             rq.SetInteger(S("TotalGroup"), 2);
+         },
+         "ComputeSQLList-Group2:不存在"},
+        {"many2many only", [](TQMsgPack &rq) { group(rq, 1, "course.course", "cmd.insert", "many2many"); }, ""},
+        {"sub-record without method",
+         [](TQMsgPack &rq) {
+             TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.insert", "one2many");
+             g->SetInteger(S("data.class_id"), 2001);
+             addLine(*g, 3001, 4001);
+             g->Remove(S("SubGroup1.subdata.Rec1.method"));
+         },
+         "ComputeOne2ManyByUpdate-course.class.hours.line-subdata-method 不存在"},
+    };
+    addSchool();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TQMsgPack rq = command();
+        c.build(rq);
+        TQMsgPack rs = call(rq);
+        EXPECT_FALSE(rs.ResultOk());
+        EXPECT_EQ(rs.ResultMsg(), S(c.msg));
+    }
+    EXPECT_EQ(count(S("course_course")), 2);
+    EXPECT_EQ(count(S("course_class_hours")), 0);
+}
+
+TEST_F(CommandGroups, SubRecordChecksLinkToFoundRowsAndWriteBackLinks)
+{
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001);"
+           "insert into course_class_hours_line(id,order_id,course_id) values(5101,5001,3001);"));
+    TQMsgPack rq = command();
+    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.update", "one2many");
+    g->SetInteger(S("id"), 5001);
+    g->SetString(S("where"), S("id=5001"));
+    g->SetString(S("data.course_all_name"), S("语文&数学"));
+    g->SetInteger(S("TotalSubGroup"), 1);
+    TQMsgPack *sub = g->ForcePath(S("SubGroup1"));
+    sub->SetString(S("submodename"), S("course.class.hours.line"));
+    sub->SetString(S("relatid"), S("order_id"));
+    sub->SetInteger(S("subdata.TotalRec"), 2);
+    TQMsgPack *found = sub->ForcePath(S("subdata.Rec1"));
+    found->SetString(S("method"), S("cmd.check"));
+    found->SetString(S("checkwhere"), S("course_id=3001"));
+    found->SetInteger(S("data.course_id"), 3001);
+    TQMsgPack *fresh = sub->ForcePath(S("subdata.Rec2"));
+    fresh->SetString(S("method"), S("cmd.check"));
+    fresh->SetString(S("checkwhere"), S("course_id=3002"));
+    fresh->SetInteger(S("data.course_id"), 3002);
+    // After inserting, the new line's id goes back into the master's name
+    // column (a column of the master model chosen for the test).
+    fresh->SetString(S("backmodename"), S("course.class.hours"));
+    fresh->SetString(S("backid"), S("is_main_course"));
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(rs.AsInteger(S("Group1.id")), 5001);
+    EXPECT_EQ(count(S("course_class_hours_line"), S("order_id=5001")), 2);
+    const int newLine = value(S("select id from course_class_hours_line where course_id=3002")).toInt();
+    EXPECT_GE(newLine, 1000);
+    EXPECT_EQ(value(S("select is_main_course from course_class_hours where id=5001")).toInt(), newLine);
+    EXPECT_EQ(value(S("select course_all_name from course_class_hours where id=5001")).toString(), S("语文&数学"));
+}

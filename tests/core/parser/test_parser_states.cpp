@@ -1,0 +1,65 @@
+#include "ProjectFixture.h"
+
+#include <QDateTime>
+
+using ParserStates = ProjectFixture;
+
+TEST_F(ParserStates, UserListServerTimeAndScripts)
+{
+    exec(QStringLiteral("insert into res_config(id,keyname,keyvalue) values(1001,'assysver','1.4');"));
+    TQMsgPack rq;
+    rq.SetString(QStringLiteral("exetype"), QStringLiteral("asExecute"));
+    rq.SetInteger(QStringLiteral("connectapi"), 1);
+    rq.SetString(QStringLiteral("cmd.funname"), QStringLiteral("asUser"));
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(rs.AsString(QStringLiteral("__result.sysver")), QStringLiteral("1.4"));
+    TQMemTable users;
+    load(rs, users);
+    EXPECT_EQ(users.FieldNames(), (QStringList{QStringLiteral("id"), QStringLiteral("name")}));
+
+    rq.SetString(QStringLiteral("cmd.funname"), QStringLiteral("asuser")); // names are exact
+    EXPECT_EQ(call(rq).Count(), 0);
+
+    TQMsgPack t = request(QStringLiteral("cmd.GetServerDateTime"));
+    t.SetString(QStringLiteral("cmd.DateTimeFormat"), QStringLiteral("yyyy-mm-dd hh:nn"));
+    rs = call(t);
+    EXPECT_TRUE(rs.ResultOk());
+    const QDateTime got = QDateTime::fromString(rs.ResultMsg(), QStringLiteral("yyyy-MM-dd hh:mm"));
+    ASSERT_TRUE(got.isValid()) << rs.ResultMsg().toStdString();
+    EXPECT_LE(qAbs(got.secsTo(QDateTime::currentDateTime())), 120);
+
+    TQMsgPack script = request(QStringLiteral("cmd.ExeSQLScript"));
+    script.SetString(QStringLiteral("SQL"),
+                     QStringLiteral("create table s1(a int); insert into s1 values(1); "
+                                    "insert into nowhere values(2);"));
+    rs = call(script);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_FALSE(rs.ResultMsg().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from sqlite_master where name='s1'")).toInt(), 0);
+}
+
+TEST_F(ParserStates, AttributeTextIsFilledIntoTheRows)
+{
+    exec(QStringLiteral("create table prod(id integer primary key, name text, attribute_name text);"
+                        "insert into prod values(1001,'a',''),(1002,'b',''),(1003,'c','');"
+                        "create table product_attribute_value_prod_rel(id integer primary key, prod_id int,"
+                        " attribute_name text, attribute_value_name text);"
+                        "insert into product_attribute_value_prod_rel "
+                        "values(1,1001,'颜色','红'),(2,1001,'尺码','L'),(3,1002,'颜色','蓝');"));
+    TQMsgPack rq = request(QStringLiteral("cmd.Query"));
+    rq.SetInteger(QStringLiteral("TotalGroup"), 1);
+    rq.SetString(QStringLiteral("Group1.cmd.SQL"), QStringLiteral("select * from prod order by id"));
+    rq.SetString(QStringLiteral("Group1.cmd.caclmodel"), QStringLiteral("product.attribute.value.prod.rel"));
+    rq.SetString(QStringLiteral("Group1.cmd.caclkey"), QStringLiteral("prod_id"));
+    rq.SetString(QStringLiteral("Group1.cmd.modelkey"), QStringLiteral("id"));
+    rq.SetString(QStringLiteral("Group1.cmd.modelfield"), QStringLiteral("attribute_name"));
+    const TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    TQMemTable t;
+    load(*rs.ItemByPath(QStringLiteral("Group1")), t);
+    QStringList texts;
+    for (t.First(); !t.Eof(); t.Next())
+        texts << t.FieldByName(QStringLiteral("attribute_name"))->AsString();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("颜色:红,尺码:L"), QStringLiteral("颜色:蓝"), QString()}));
+}
