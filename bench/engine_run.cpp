@@ -38,6 +38,14 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
     ga.SetFixedTake(true);
     int generations = 0;
     ga.OnGeneration = [&](int g, double) { generations = g; };
+    // stages 1 to 2 are the building of the initial timetables
+    std::chrono::steady_clock::time_point buildStart, buildEnd;
+    ga.OnProgress = [&](int, int stage) {
+        if (stage == 1)
+            buildStart = std::chrono::steady_clock::now();
+        else if (stage == 2)
+            buildEnd = std::chrono::steady_clock::now();
+    };
 
     const auto started = std::chrono::steady_clock::now();
     ga.Run();
@@ -50,9 +58,10 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
         for (int32_t g : best->Genes)
             if (g > 0)
                 ++placed;
-    std::printf("%-7s classes=%-3d teachers=%-4d lessons=%-5d wall=%.2fs peak_rss=%.1fMB best_penalty=%d "
-                "generations=%d planned=%d placed=%ld\n",
-                label, summary.Classes, summary.Teachers, summary.Lessons, seconds, PeakRssKb() / 1024.0,
+    const double building = std::chrono::duration<double>(buildEnd - buildStart).count();
+    std::printf("%-7s classes=%-3d teachers=%-4d lessons=%-5d wall=%.2fs (building %.2fs) peak_rss=%.1fMB "
+                "best_penalty=%d generations=%d planned=%d placed=%ld\n",
+                label, summary.Classes, summary.Teachers, summary.Lessons, seconds, building, PeakRssKb() / 1024.0,
                 best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed);
     std::fflush(stdout);
 }

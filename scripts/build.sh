@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (Ninja, ccache, Release with asserts off).
+# Configures and builds into ./build (Ninja, ccache, Release). Arguments name
+# the targets to build; none builds everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -10,4 +11,8 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
         -DSQLITE3MC_DIR="$cache"
 fi
-cmake --build "$build" -j "$(nproc)" "$@"
+if [ $# -gt 0 ]; then
+    cmake --build "$build" -j "$(nproc)" --target "$@"
+else
+    cmake --build "$build" -j "$(nproc)"
+fi

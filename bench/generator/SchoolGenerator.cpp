@@ -19,7 +19,7 @@ namespace {
 
 enum class TCourseKind { Normal, MergedPairs, ChainPairs, Lab };
 
-struct TCourseSpec {
+struct TCoursePlan {
     const char *Name;
     int Regular;
     int MorningReading;
@@ -34,7 +34,7 @@ struct TCourseSpec {
 // most twice a day over all its periods, so most of the morning reading and
 // all of the evening study belong to a study course kept by one teacher per
 // class; Chinese and English read one morning each.
-const TCourseSpec kCourses[] = {
+const TCoursePlan kCourses[] = {
     {"语文", 5, 1, 0, 2, 0, TCourseKind::Normal},
     {"数学", 5, 0, 0, 2, 0, TCourseKind::Normal},
     {"英语", 5, 1, 0, 2, 0, TCourseKind::Normal},
@@ -129,7 +129,7 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     auto lessonId = [&](int c, int k) { return int32_t(100001 + c * kCourseCount + k); };
     for (int c = 0; c < params.Classes; ++c)
         for (int k = 0; k < kCourseCount; ++k) {
-            const TCourseSpec &cs = kCourses[k];
+            const TCoursePlan &cs = kCourses[k];
             store.AddClassHours(classIds[size_t(c)], kGradeNames[classGrade[size_t(c)] % 8], classNames[size_t(c)],
                                 lessonId(c, k), cs.Regular, cs.MorningReading, cs.NightStudy);
             ++summary.Lessons;
@@ -152,7 +152,7 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         std::vector<int> teamOrder = gradeClasses;
         std::shuffle(teamOrder.begin(), teamOrder.end(), rng);
         for (int k = 0; k < kCourseCount; ++k) {
-            const TCourseSpec &cs = kCourses[k];
+            const TCoursePlan &cs = kCourses[k];
             std::vector<int> order = gradeClasses;
             std::shuffle(order.begin(), order.end(), rng);
             if (cs.Kind == TCourseKind::Normal && cs.ClassesPerTeacher == 2)
@@ -205,7 +205,7 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
 
     int32_t ruleId = 1;
     for (const TTeacher &t : teachers) {
-        const TCourseSpec &cs = kCourses[t.CourseIndex];
+        const TCoursePlan &cs = kCourses[t.CourseIndex];
         store.SetTeacherName(t.Id, t.Name);
         store.AddTeacherLessons(t.Id, t.Lessons);
         for (int32_t l : t.Lessons) {

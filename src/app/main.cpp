@@ -4,11 +4,14 @@
 #include "core/db/DBControl.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"
+#include "core/parser/MainClientParser.h"
 #include "core/startup/Formats.h"
 #include "core/startup/SingleInstance.h"
 #include "core/ui/GuardedApplication.h"
 #include "core/ui/MessageWindows.h"
 #include "reports/ReportService.h"
+#include "core/notice/Messages.h"
+#include "shell/StartupProject.h"
 #include "shell/frmMain.h"
 
 #include <memory>
@@ -29,11 +32,17 @@ int main(int argc, char **argv)
     TranslateLCLStrings(QStringLiteral("zh_CN")); // Qt's own dialogs and buttons in Chinese
 
     auto dbControl = std::make_unique<TDBControl>();
+    InstallMainClientParsers(*dbControl);
     auto reportService = std::make_unique<TReportService>();
     auto mainForm = std::make_unique<TfrmMain>();
     QObject::connect(&guard, &TSingleInstance::restoreRequested,
                      [] { TfrmMain::SendRestoreToMainWindows(); });
 
+    // The project named on the command line, else the demo project.
+    const QStringList args = QCoreApplication::arguments();
+    QString msg;
+    if (!OpenStartupProject(*dbControl, *mainForm, args.size() > 1 ? args.at(1) : QString(), msg))
+        ShowMessageBox(msg);
     mainForm->show();
     app.exec();
 

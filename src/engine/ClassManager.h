@@ -210,7 +210,7 @@ public:
     // ---- mutual exclusion ----------------------------------------------
     bool CheckMutexAt(const TTimeTable &table, int32_t lessonId, int32_t day, int32_t period, int32_t &kind,
                       int32_t &ruleId, std::string &message) const;
-    // candidates: sorted, distinct lesson ids.
+    // candidates: lesson ids, in any order.
     bool CheckSlotMutex(const TTimeTable &table, std::span<const int32_t> candidates, int32_t day,
                         int32_t period, int32_t &kind, int32_t &ruleId, std::string &message) const;
     bool CheckExistingMutex(const TTimeTable &table, int32_t day, int32_t period) const;

@@ -1,6 +1,7 @@
 // TClassManager: the mutual-exclusion check of lessons at one slot.
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "engine/ClassManager.h"
 #include "engine/EngineFormat.h"
@@ -389,15 +390,33 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
     return false;
 }
 
+namespace
+{
+// The check walks its candidates as a set: sorted, each id once.
+Ids AsSet(Ids candidates)
+{
+    if (std::adjacent_find(candidates.begin(), candidates.end(), std::greater_equal<int32_t>()) ==
+        candidates.end())
+        return candidates;
+    thread_local std::vector<int32_t> sorted;
+    sorted.assign(candidates.begin(), candidates.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return Ids(sorted);
+}
+} // namespace
+
 bool TClassManager::CheckSlotMutex(const TTimeTable &table, Ids candidates, int32_t day, int32_t period,
                                    int32_t &kind, int32_t &ruleId, std::string &message) const
 {
+    candidates = AsSet(candidates);
     return CheckSlotMutexImpl(table, candidates, day, period, &kind, &ruleId, &message);
 }
 
 bool TClassManager::HasMutexConflict(const TTimeTable &table, Ids candidates, int32_t day,
                                      int32_t period) const
 {
+    candidates = AsSet(candidates);
     return CheckSlotMutexImpl(table, candidates, day, period, nullptr, nullptr, nullptr);
 }
 

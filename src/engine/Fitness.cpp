@@ -176,6 +176,7 @@ int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
                 else
                     daysSeenHigh |= uint64_t(1) << (day - 32);
             };
+            bool anyRun = false;
             int32_t i = 0;
             while (i <= count - length) {
                 const TTimeSlot first = slots[size_t(i)];
@@ -205,8 +206,12 @@ int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
                 }
                 total += std::max(0, blocks - found);
                 mark(first.Day);
+                anyRun = true;
                 i += found * length;
             }
+            // a lesson placed without a single run misses every block
+            if (!anyRun)
+                total += blocks;
         }
     }
     return total;

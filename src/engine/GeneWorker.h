@@ -1,6 +1,6 @@
 #pragma once
-// The problem interface of the search driver: every school-specific step of a
-// search (building, scoring, reporting and saving timetables) goes through it.
+// The problem interface of the search driver: every step that depends on the
+// school (building, scoring, reporting and saving timetables) goes through it.
 
 #include <cstdint>
 #include <functional>

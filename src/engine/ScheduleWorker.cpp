@@ -62,7 +62,9 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     int threads = BuildThreads;
     if (threads <= 0)
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (threads <= 1)
+    // the rule store's diagnostics sink, when one is attached, is not made
+    // for several threads at once
+    if (threads <= 1 || RuleStore->LogEnabled())
         BuildSamplesInOrder(population);
     else
         BuildSamplesInParallel(population, threads);

@@ -7,6 +7,15 @@
 #include <QPointer>
 #include <QPrinterInfo>
 
+namespace
+{
+QPointer<TReportService> &currentService()
+{
+    static QPointer<TReportService> p;
+    return p;
+}
+} // namespace
+
 TReportService::TReportService(QObject *parent)
     : QObject(parent), m_slaveFields(std::make_unique<TQMemTable>())
 {
@@ -16,16 +25,20 @@ TReportService::TReportService(QObject *parent)
     m_slaveFields->AddField(QStringLiteral("fieldsize"), ftInteger);
     m_slaveFields->Open();
 
-    // The registry keeps handlers for the life of the process; a service
-    // that is gone (tests make several) leaves requests unanswered.
-    QPointer<TReportService> self(this);
-    RegisterApi(QStringLiteral("asPrintAPI"), [self](TQMsgPack &rq, TQMsgPack &rs) {
-        if (self)
-            self->DoPrintAPI(rq, rs);
+    // The registry keeps the first handler for the life of the process, so
+    // it serves whichever service exists when it is called (none: no answer).
+    currentService() = this;
+    RegisterApi(QStringLiteral("asPrintAPI"), [](TQMsgPack &rq, TQMsgPack &rs) {
+        if (TReportService *s = currentService())
+            s->DoPrintAPI(rq, rs);
     });
 }
 
-TReportService::~TReportService() = default;
+TReportService::~TReportService()
+{
+    if (currentService() == this)
+        currentService() = nullptr;
+}
 
 void TReportService::DoPrintAPI(TQMsgPack &request, TQMsgPack &response)
 {

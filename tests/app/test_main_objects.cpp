@@ -66,6 +66,23 @@ TEST(MainWindow, RestoreRequestRestoresAndCentres)
     EXPECT_EQ(TfrmMain::SendRestoreToMainWindows(), 0);
 }
 
+TEST(ReportService, TheNamedApiServesTheServiceThatExistsNow)
+{
+    auto printerOf = [] {
+        TQMsgPack rq, rs;
+        rq.SetString(QStringLiteral("cmd.apiname"), QStringLiteral("asGetPrinters"));
+        CallApi(QStringLiteral("asPrintAPI"), rq, rs);
+        return rs.AsObject<QStringList>(QStringLiteral("__result.Printers"));
+    };
+    {
+        TReportService first;
+        EXPECT_EQ(printerOf(), &first.Printers());
+    }
+    EXPECT_EQ(printerOf(), nullptr); // none left: no answer
+    TReportService second;
+    EXPECT_EQ(printerOf(), &second.Printers());
+}
+
 TEST(ReportService, PrintApiOperations)
 {
     TReportService svc;

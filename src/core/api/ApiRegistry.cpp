@@ -1,16 +1,12 @@
 #include "core/api/ApiRegistry.h"
 
+#include "core/util/StrUtils.h"
+
 #include <mutex>
 
 QString TApiProc::key(const QString &name)
 {
-    // Only A to Z are lowered, so names in other scripts stay as written.
-    QString k = name;
-    for (QChar &c : k) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return k;
+    return AsciiLower(name);
 }
 
 void TApiProc::RegisterApi(const QString &name, TApiHandler handler)

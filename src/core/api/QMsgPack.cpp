@@ -1,5 +1,7 @@
 #include "core/api/QMsgPack.h"
 
+#include "core/util/StrUtils.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -35,16 +37,6 @@ bool asciiEqualNoCase(const QString &a, const QString &b)
 }
 
 constexpr size_t kIndexFrom = 32; // children before a node keeps a name index
-
-QString foldName(const QString &name)
-{
-    QString k = name;
-    for (QChar &c : k) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return k;
-}
 
 QStringList splitPath(const QString &path)
 {
@@ -436,9 +428,9 @@ TQMsgPack *TQMsgPack::ItemByName(const QString &name) const
             m_index = std::make_unique<QHash<QString, TQMsgPack *>>();
             m_index->reserve(static_cast<qsizetype>(m_items.size()));
             for (const auto &c : m_items)
-                m_index->insert(foldName(c->m_name), c.get()); // names are unique within a node
+                m_index->insert(AsciiLower(c->m_name), c.get()); // names are unique within a node
         }
-        return m_index->value(foldName(name), nullptr);
+        return m_index->value(AsciiLower(name), nullptr);
     }
     // Search from the end: documents are mostly read right after writing
     // their last groups.
@@ -458,7 +450,7 @@ TQMsgPack *TQMsgPack::Add(const QString &name)
     child->m_parent = this;
     m_items.push_back(std::move(child));
     if (m_index)
-        m_index->insert(foldName(name), m_items.back().get());
+        m_index->insert(AsciiLower(name), m_items.back().get());
     return m_items.back().get();
 }
 

@@ -245,30 +245,6 @@ bool CoerceText(const QString &text, int otherType, QVariant &out)
     return false;
 }
 
-QString PlainText(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        return d == 0.0 ? QStringLiteral("0") : QString::number(d, 'g', 15);
-    }
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.toString();
-    }
-}
-
 int CompareNumbers(const QVariant &a, const QVariant &b)
 {
     const int ta = a.typeId(), tb = b.typeId();
@@ -313,7 +289,7 @@ int CompareMemValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
         return CompareMemValues(c, b, caseInsensitive);
     if (tb == QMetaType::QString && CoerceText(b.toString(), ta, c))
         return CompareMemValues(a, c, caseInsensitive);
-    return PlainText(a).compare(PlainText(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return VariantText(a).compare(VariantText(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 bool LikeMatch(const QString &text, const QString &pattern, bool caseInsensitive)
@@ -703,7 +679,7 @@ bool Eval(const TMemTableFilter::Node &n, const std::vector<QVariant> &row, bool
         const QVariant &p = value(n.field2, n.literal2);
         if (!a.isValid() || !p.isValid())
             return false;
-        return LikeMatch(PlainText(a), PlainText(p), ci) != n.negate;
+        return LikeMatch(VariantText(a), VariantText(p), ci) != n.negate;
     }
     case N::In: {
         const QVariant &a = value(n.field, n.literal);

@@ -113,6 +113,8 @@ bool IsFloatVariant(const QVariant &v)
     return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
+} // namespace
+
 QString VariantText(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -133,6 +135,9 @@ QString VariantText(const QVariant &v)
         return v.toString();
     }
 }
+
+namespace
+{
 
 qint64 VariantInteger(const QVariant &v)
 {

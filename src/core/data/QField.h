@@ -79,3 +79,7 @@ private:
     int m_index;
     QString m_displayLabel;
 };
+
+// A stored value as plain text: "True"/"False", numbers to 15 digits, dates
+// "yyyy-MM-dd", times "hh:mm:ss", bytes as UTF-8.
+QString VariantText(const QVariant &v);

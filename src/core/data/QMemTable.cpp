@@ -735,55 +735,52 @@ void TQMemTable::EnableControls()
     }
 }
 
+bool TQMemTable::Deferred(int pending)
+{
+    // While controls are disabled, views hear one summary at EnableControls.
+    if (!ControlsDisabled())
+        return false;
+    m_pending |= pending;
+    return true;
+}
+
 void TQMemTable::NotifyReset()
 {
     ++m_version;
-    if (ControlsDisabled())
-        m_pending |= PendingReset;
-    else
+    if (!Deferred(PendingReset))
         emit dataReset();
 }
 
 void TQMemTable::NotifyStructure()
 {
     ++m_version;
-    if (ControlsDisabled())
-        m_pending |= PendingStructure;
-    else
+    if (!Deferred(PendingStructure))
         emit structureChanged();
 }
 
 void TQMemTable::NotifyRowChanged(int row)
 {
     ++m_version;
-    if (ControlsDisabled())
-        m_pending |= PendingReset;
-    else
+    if (!Deferred(PendingReset))
         emit rowChanged(row);
 }
 
 void TQMemTable::NotifyRowInserted(int row)
 {
     ++m_version;
-    if (ControlsDisabled())
-        m_pending |= PendingReset;
-    else
+    if (!Deferred(PendingReset))
         emit rowInserted(row);
 }
 
 void TQMemTable::NotifyRowRemoved(int row)
 {
     ++m_version;
-    if (ControlsDisabled())
-        m_pending |= PendingReset;
-    else
+    if (!Deferred(PendingReset))
         emit rowRemoved(row);
 }
 
 void TQMemTable::NotifyCurrent()
 {
-    if (ControlsDisabled())
-        m_pending |= PendingReset;
-    else
+    if (!Deferred(PendingReset))
         emit currentChanged(RecNo());
 }

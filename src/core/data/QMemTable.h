@@ -200,6 +200,7 @@ private:
     int SortedInsertPos(const TMemRow *row) const;
     void ParseIndex(const QString &names);
     void SetState(TDataSetState s);
+    bool Deferred(int pending); // controls disabled: remembers the notice instead
     void NotifyReset();
     void NotifyStructure();
     void NotifyRowChanged(int row);
@@ -212,6 +213,8 @@ private:
                         TLocateOptions options) const;
     int FindExact(const std::vector<int> &keys, const QVariantList &values);
     void ReplaceFields(const QList<TFieldDef> &defs);
+    // Takes the value rows over as new rows at the end (new row ids); rows is left empty-valued.
+    void AdoptRows(std::vector<std::vector<QVariant>> &rows);
 
     struct IndexKey {
         int field = -1;

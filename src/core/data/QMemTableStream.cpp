@@ -179,6 +179,17 @@ void TQMemTable::CopyStructure(const TQMemTable &source)
     NotifyStructure();
 }
 
+void TQMemTable::AdoptRows(std::vector<std::vector<QVariant>> &rows)
+{
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (auto &values : rows) {
+        auto row = std::make_unique<TMemRow>();
+        row->id = m_nextRowId++;
+        row->values = std::move(values);
+        m_rows.push_back(std::move(row));
+    }
+}
+
 void TQMemTable::Assign(const TQMemTable &source)
 {
     if (&source == this)
@@ -192,13 +203,7 @@ void TQMemTable::Assign(const TQMemTable &source)
     DisableControls();
     try {
         CopyStructure(source);
-        m_rows.reserve(rows.size());
-        for (auto &values : rows) {
-            auto row = std::make_unique<TMemRow>();
-            row->id = m_nextRowId++;
-            row->values = std::move(values);
-            m_rows.push_back(std::move(row));
-        }
+        AdoptRows(rows);
         Open();
     } catch (...) {
         EnableControls();
@@ -326,13 +331,7 @@ void TQMemTable::LoadFromBytes(const QByteArray &bytes)
             f.DisplayWidth = marks[i].width;
             f.DisplayFormat = marks[i].format;
         }
-        m_rows.reserve(rows.size());
-        for (auto &values : rows) {
-            auto row = std::make_unique<TMemRow>();
-            row->id = m_nextRowId++;
-            row->values = std::move(values);
-            m_rows.push_back(std::move(row));
-        }
+        AdoptRows(rows);
         Open();
     } catch (...) {
         EnableControls();

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace
 {
 
@@ -29,14 +31,6 @@ QString modelOfViewAlias(const QString &sql)
     return name.replace(QLatin1Char('_'), QLatin1Char('.'));
 }
 
-int columnIndex(const QStringList &columns, const QString &name)
-{
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 void TCustomDB::SetConnection(TUniConnection *connection)
@@ -52,8 +46,10 @@ bool TCustomDB::fail(const QString &text, QString &msg)
     return false;
 }
 
-bool TCustomDB::connectedFirst(QString &msg)
+bool TCustomDB::ready(QString &msg)
 {
+    if (!m_connection)
+        return false;
     if (m_connection->Connected())
         return true;
     QString m;
@@ -64,9 +60,7 @@ bool TCustomDB::connectedFirst(QString &msg)
 
 int TCustomDB::GetCount(const QString &table, const QString &condition, QString &msg)
 {
-    if (!m_connection)
-        return 0;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return 0;
     const QString sql = QStringLiteral("select count(*) as countnum from %1 where %2;").arg(table, condition);
     int count = 0;
@@ -74,7 +68,7 @@ int TCustomDB::GetCount(const QString &table, const QString &condition, QString 
     const bool ok = m_connection->Query(
         sql,
         [&](const QStringList &cols, const QVariantList &vals) {
-            const int i = columnIndex(cols, QStringLiteral("countnum"));
+            const int i = SqlColumnIndex(cols, QStringLiteral("countnum"));
             count = i >= 0 ? vals.at(i).toInt() : 0;
             return false;
         },
@@ -93,7 +87,7 @@ bool TCustomDB::GetFirstRowValues(const QString &table, const QString &condition
         return false;
     if (condition.trimmed().isEmpty())
         return fail(QStringLiteral("WhereSQL为空：%1").arg(table), msg);
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     Dialect = m_connection->ProviderName().toLower();
 
@@ -115,11 +109,11 @@ bool TCustomDB::GetFirstRowValues(const QString &table, const QString &condition
     const bool ok = m_connection->Query(
         sql,
         [&](const QStringList &cols, const QVariantList &vals) {
-            const int ii = columnIndex(cols, intColumn);
+            const int ii = SqlColumnIndex(cols, intColumn);
             if (ii >= 0) {
                 found = true;
                 intValue = vals.at(ii).toInt();
-                const int ti = textColumn.isEmpty() ? -1 : columnIndex(cols, textColumn);
+                const int ti = textColumn.isEmpty() ? -1 : SqlColumnIndex(cols, textColumn);
                 textValue = ti >= 0 ? vals.at(ti).toString() : QString();
             }
             return false;
@@ -139,9 +133,7 @@ bool TCustomDB::GetFirstRowInt(const QString &table, const QString &condition, c
 
 bool TCustomDB::OpenSQL(TQMemTable &table, const QString &sql, QString &msg, const TSqlParams &params)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     TSqlRows rows;
     QString m;
@@ -156,7 +148,7 @@ bool TCustomDB::OpenSQLToStream(const QString &sql, QByteArray &stream, QString 
 {
     if (!m_connection || sql.trimmed().isEmpty())
         return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     TSqlRows rows;
     QString m;
@@ -177,9 +169,7 @@ bool TCustomDB::OpenSQLToStream(const QString &sql, QByteArray &stream, QString 
 
 bool TCustomDB::GetFieldValue(const QString &sql, QString &msg, const QString &column, QVariant &value)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     bool found = false;
     QString m;
@@ -187,7 +177,7 @@ bool TCustomDB::GetFieldValue(const QString &sql, QString &msg, const QString &c
         sql,
         [&](const QStringList &cols, const QVariantList &vals) {
             found = true;
-            const int i = columnIndex(cols, column);
+            const int i = SqlColumnIndex(cols, column);
             value = i >= 0 ? vals.at(i) : QVariant();
             return false;
         },
@@ -201,7 +191,7 @@ bool TCustomDB::ExecSQL(const QString &sql, QString &msg, const TSqlParams &para
 {
     if (!m_connection)
         return fail(QStringLiteral("数据库未连接[%1]").arg(sql), msg);
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     int changes = 0;
     QString m;
@@ -210,81 +200,66 @@ bool TCustomDB::ExecSQL(const QString &sql, QString &msg, const TSqlParams &para
     return changes > 0;
 }
 
-bool TCustomDB::ExecSQLList(const QStringList &list, QString &msg, bool inTransaction)
+bool TCustomDB::allOrNothing(bool transaction, QString &msg, const std::function<bool(QString &)> &body)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
-        return false;
-    // Inside a transaction the caller already holds, the list runs under a
-    // savepoint of its own, so a failure undoes the list and nothing else.
-    TUniConnection::Guard hold(*m_connection);
     QString m;
-    if (inTransaction && !m_connection->StartTransaction(&m))
+    if (transaction && !m_connection->StartTransaction(&m))
         return fail(m, msg);
-    for (const QString &line : list) {
-        if (line.trimmed().isEmpty())
-            continue;
-        if (!m_connection->Exec(line, &m)) {
-            const QString text = QStringLiteral("%1[%2]").arg(GetLangText(m_connection->LastDbText()), line);
-            if (inTransaction)
-                m_connection->Rollback();
-            return fail(text, msg);
-        }
+    if (!body(m)) {
+        if (transaction)
+            m_connection->Rollback();
+        return fail(m, msg);
     }
-    if (inTransaction && !m_connection->Commit(&m)) {
+    if (transaction && !m_connection->Commit(&m)) {
         m_connection->Rollback();
         return fail(m, msg);
     }
     return true;
+}
+
+bool TCustomDB::ExecSQLList(const QStringList &list, QString &msg, bool inTransaction)
+{
+    if (!ready(msg))
+        return false;
+    // Inside a transaction the caller already holds, the list runs under a
+    // savepoint of its own, so a failure undoes the list and nothing else.
+    TUniConnection::Guard hold(*m_connection);
+    return allOrNothing(inTransaction, msg, [&](QString &m) {
+        for (const QString &line : list) {
+            if (line.trimmed().isEmpty())
+                continue;
+            if (!m_connection->Exec(line, &m)) {
+                m = QStringLiteral("%1[%2]").arg(GetLangText(m_connection->LastDbText()), line);
+                return false;
+            }
+        }
+        return true;
+    });
 }
 
 bool TCustomDB::ExecScript(const QString &script, QString &msg, bool inTransaction)
 {
     if (!m_connection)
         return fail(QStringLiteral("数据库未连接"), msg);
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
-    QString m;
-    if (inTransaction && !m_connection->StartTransaction(&m))
-        return fail(m, msg);
-    if (!m_connection->ExecScript(script, &m)) {
-        if (inTransaction)
-            m_connection->Rollback();
-        return fail(m, msg);
-    }
-    if (inTransaction && !m_connection->Commit(&m)) {
-        m_connection->Rollback();
-        return fail(m, msg);
-    }
-    return true;
+    return allOrNothing(inTransaction, msg,
+                               [&](QString &m) { return m_connection->ExecScript(script, &m); });
 }
 
 bool TCustomDB::SaveBlobFromStream(int id, const QByteArray &stream, const QString &table,
                                    const QString &column)
 {
-    if (!m_connection)
-        return false;
     QString m;
-    if (!connectedFirst(m))
+    if (!ready(m))
         return false;
-    TUniConnection::Guard hold(*m_connection);
-    bool exists = false;
-    if (!m_connection->Query(
-            QStringLiteral(" select * from %1 where id = %2 ").arg(table).arg(id),
-            [&](const QStringList &, const QVariantList &) {
-                exists = true;
-                return false;
-            },
-            &m) ||
-        !exists)
-        return fail(m, m);
     QByteArray packed;
     try {
         packed = ZSTDCompressBytes(stream, 6);
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()), m);
     }
+    // No row with the id: nothing changes and the answer is false.
     int changes = 0;
     if (!m_connection->Exec(QStringLiteral("update %1 set %2 = :blob where id = :id").arg(table, column), &m,
                             {{QStringLiteral("blob"), packed}, {QStringLiteral("id"), id}}, &changes))
@@ -296,9 +271,7 @@ bool TCustomDB::SaveAttachment(int mode, int id, int orderId, const QString &tab
                                const QString &ext, const QByteArray &stream, QString &msg,
                                const QString &formType)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     QStringList cols{QStringLiteral("id"), QStringLiteral("order_id")};
     TSqlParams params{{QStringLiteral("id"), id}, {QStringLiteral("order_id"), orderId}};
@@ -346,9 +319,7 @@ bool TCustomDB::SaveAttachment(int mode, int id, int orderId, const QString &tab
 
 bool TCustomDB::Query(const QString &sql, const TSqlRowFn &onRow, QString &msg, const TSqlParams &params)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     QString m;
     if (!m_connection->Query(sql, onRow, &m, params))
@@ -358,9 +329,7 @@ bool TCustomDB::Query(const QString &sql, const TSqlRowFn &onRow, QString &msg, 
 
 bool TCustomDB::QueryRows(const QString &sql, TSqlRows &rows, QString &msg, const TSqlParams &params)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     QString m;
     if (!m_connection->QueryRows(sql, rows, &m, params))
@@ -370,9 +339,7 @@ bool TCustomDB::QueryRows(const QString &sql, TSqlRows &rows, QString &msg, cons
 
 bool TCustomDB::Exec(const QString &sql, QString &msg, const TSqlParams &params, int *changes)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     QString m;
     if (!m_connection->Exec(sql, &m, params, changes))
@@ -382,9 +349,7 @@ bool TCustomDB::Exec(const QString &sql, QString &msg, const TSqlParams &params,
 
 bool TCustomDB::StartTransaction(QString &msg)
 {
-    if (!m_connection)
-        return false;
-    if (!connectedFirst(msg))
+    if (!ready(msg))
         return false;
     QString m;
     if (!m_connection->StartTransaction(&m))

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class TQMemTable;
 
 // The SQL wrapper that the command processor, the record-id allocator and the
@@ -73,7 +75,11 @@ public:
     QString LastError() const { return m_lastError; }
 
 private:
-    bool connectedFirst(QString &msg);
+    // A connection is set and connected (connecting it when needed).
+    bool ready(QString &msg);
+    // Runs body, inside a transaction (a savepoint when one is open) when asked:
+    // all or nothing, with body's message on failure.
+    bool allOrNothing(bool transaction, QString &msg, const std::function<bool(QString &)> &body);
     bool fail(const QString &text, QString &msg);
 
     TUniConnection *m_connection = nullptr;

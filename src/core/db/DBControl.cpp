@@ -241,7 +241,6 @@ bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot, QString 
     }
     if (!InitModelMetadata(con, slot, &m))
         return refuse(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
-    (slot == 1 ? m_projectOpened1 : m_projectOpened2) = true;
     return true;
 }
 
@@ -400,11 +399,10 @@ void TDBControl::RemoteExecute(TQMsgPack &request, TQMsgPack &response)
 {
     if (!m_remoteCall)
         return;
-    if (request.AsString(key("cmd.funname")) != QLatin1String("asExecuteHeart"))
-        m_lastExchange = QDateTime::currentDateTime();
     const int api = request.AsInteger(key("connectapi")) == 2 ? 2 : 1;
+    // The retry runs under the same lock: exchanges with the server never overlap.
+    std::lock_guard g(m_remoteLock);
     try {
-        std::lock_guard g(m_remoteLock);
         m_remoteCall(api, request, response);
     } catch (const std::exception &) {
         // The first failure is dropped; the client reconnects inside the call

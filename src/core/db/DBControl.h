@@ -106,7 +106,6 @@ private:
     static void registerHandlers();
 
     bool m_remoteMode = false;
-    QDateTime m_lastExchange;
     std::mutex m_remoteLock;
     QString m_programFolder;
 
@@ -117,8 +116,6 @@ private:
     std::unique_ptr<TUniConnection> m_report;
     std::unique_ptr<TUniConnection> m_template;
     std::unique_ptr<TUniConnection> m_temp;
-    bool m_projectOpened1 = false;
-    bool m_projectOpened2 = false;
 
     TProcessor m_processor;
     TRemoteCall m_remoteCall;

@@ -1,6 +1,6 @@
 #include "core/db/DbNotice.h"
 
-#include <QDebug>
+#include "core/notice/Messages.h"
 
 #include <mutex>
 
@@ -37,7 +37,7 @@ void Show(const QString &text)
     if (h)
         h(text);
     else
-        qWarning().noquote() << text;
+        ShowMessageBox(text);
 }
 
 } // namespace DbNotice

@@ -49,9 +49,9 @@ bool LocalGetFirstRow(const QString &table, const QString &condition, QString &m
         sql,
         [&](const QStringList &cols, const QVariantList &vals) {
             found = true;
-            for (int i = 0; i < cols.size(); ++i)
-                if (cols.at(i).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-                    id = vals.at(i).toInt();
+            const int i = SqlColumnIndex(cols, QStringLiteral("id"));
+            if (i >= 0)
+                id = vals.at(i).toInt();
             return false;
         },
         &msg);
@@ -71,29 +71,12 @@ bool LocalInsert(const TSqlParams *params, const QString &table, int &newId, con
     const QString sql = QStringLiteral("insert into %1 (%2) Values (%3)")
                             .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     // Held across the insert and the id read, so no other thread's insert
-    // lands in between.
+    // lands in between. One statement is all or nothing by itself.
     TUniConnection::Guard hold(*con);
-    QString msg;
-    if (!con->StartTransaction(&msg))
+    if (!con->Exec(sql, nullptr, *params))
         return false;
-    if (!con->Exec(sql, &msg, *params)) {
-        con->Rollback();
-        return false;
-    }
-    if (!con->Commit(&msg)) {
-        con->Rollback();
-        return false;
-    }
-    bool read = false;
-    con->Query(
-        QStringLiteral("select last_insert_rowid() as `id`;"),
-        [&](const QStringList &, const QVariantList &vals) {
-            newId = vals.value(0).toInt();
-            read = true;
-            return false;
-        },
-        &msg);
-    return read;
+    newId = int(con->LastInsertRowId());
+    return true;
 }
 
 bool LocalUpdate(const TSqlParams *params, const QString &table, const QString &condition, QString &msg,

@@ -58,28 +58,47 @@ bool execute(TQMsgPack &rq, QString &msg)
     return rs.ResultOk();
 }
 
+// Inserts the row (optype 1) or rewrites the first row matching the
+// condition (optype 2) with the given columns.
+bool writeRow(TUniConnection &connection, int optype, const QString &condition, const QStringList &cols,
+              const TSqlParams &params, QString &msg)
+{
+    if (optype == 1) {
+        QStringList marks;
+        for (const QString &c : cols)
+            marks << QLatin1Char(':') + c;
+        return connection.Exec(QStringLiteral("insert into reportsource (%1) values (%2)")
+                                   .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                               &msg, params);
+    }
+    if (optype == 2) {
+        QStringList sets;
+        for (const QString &c : cols)
+            sets << c + QStringLiteral("=:") + c;
+        int changes = 0;
+        if (!connection.Exec(QStringLiteral("update reportsource set %1 where rowid = "
+                                            "(select rowid from reportsource where %2 limit 1)")
+                                 .arg(sets.join(QLatin1Char(',')), condition),
+                             &msg, params, &changes))
+            return false;
+        if (changes == 0) {
+            msg = QStringLiteral("未找到要修改的报表模板");
+            return false;
+        }
+        return true;
+    }
+    msg = QStringLiteral("未知的操作类型：%1").arg(optype);
+    return false;
+}
+
 } // namespace
 
 void ReportSourceExecute(TUniConnection *connection, TQMsgPack &request, TQMsgPack &response)
 {
-    const QString resultKey = k("__result.result");
     if (!connection) {
         response.SetResult(false, QStringLiteral("数据库未连接"));
         return;
     }
-    bool ok = true;
-    if (request.Exists(k("bdefault")) && request.AsInteger(k("bdefault")) == 1) {
-        QString m;
-        ok = LocalExecSQLList({QStringLiteral("update reportsource set bdefault=0 where category=%1 ")
-                                   .arg(SqlQuoted(request.AsString(k("category"))))},
-                              m, kReport);
-        if (!ok) {
-            response.SetResult(false, m);
-            return;
-        }
-    }
-    response.SetBoolean(resultKey, false);
-
     TSqlParams params;
     QStringList cols;
     auto put = [&](const char *name, const QVariant &v) {
@@ -99,34 +118,24 @@ void ReportSourceExecute(TUniConnection *connection, TQMsgPack &request, TQMsgPa
             put(integer, request.AsInteger(k(integer)));
     put("edit_time", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 
+    // Clearing the category's old default and writing the row are one change:
+    // a failed write keeps the old default.
     QString msg;
-    const int optype = request.AsInteger(k("optype"));
-    if (optype == 1) {
-        QStringList marks;
-        for (const QString &c : cols)
-            marks << QLatin1Char(':') + c;
-        ok = connection->Exec(QStringLiteral("insert into reportsource (%1) values (%2)")
-                                  .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                              &msg, params);
-    } else if (optype == 2) {
-        QStringList sets;
-        for (const QString &c : cols)
-            sets << c + QStringLiteral("=:") + c;
-        // The first row matching the condition is the one written.
-        int changes = 0;
-        ok = connection->Exec(QStringLiteral("update reportsource set %1 where rowid = "
-                                             "(select rowid from reportsource where %2 limit 1)")
-                                  .arg(sets.join(QLatin1Char(',')), request.AsString(k("wheresql"))),
-                              &msg, params, &changes);
-        if (ok && changes == 0) {
-            ok = false;
-            msg = QStringLiteral("未找到要修改的报表模板");
-        }
-    } else {
-        ok = false;
-        msg = QStringLiteral("未知的操作类型：%1").arg(optype);
+    if (!connection->StartTransaction(&msg)) {
+        response.SetResult(false, msg);
+        return;
     }
+    bool ok = true;
+    if (request.Exists(k("bdefault")) && request.AsInteger(k("bdefault")) == 1)
+        ok = connection->Exec(QStringLiteral("update reportsource set bdefault=0 where category=:category"), &msg,
+                              {{k("category"), request.AsString(k("category"))}});
+    if (ok)
+        ok = writeRow(*connection, request.AsInteger(k("optype")), request.AsString(k("wheresql")), cols, params,
+                      msg);
+    if (ok)
+        ok = connection->Commit(&msg);
     if (!ok) {
+        connection->Rollback();
         response.SetResult(false, msg);
         return;
     }
@@ -209,7 +218,7 @@ bool ReportSourceLoad(const QString &condition, bool unpack, QString &msg, QStri
     if (rows.Rows.isEmpty())
         return false;
     auto col = [&](const char *name) {
-        const int i = rows.Columns.indexOf(k(name));
+        const int i = SqlColumnIndex(rows.Columns, k(name));
         return i < 0 ? QVariant() : rows.Rows.first().value(i);
     };
     const QByteArray stored = col("res").toByteArray();

@@ -3,6 +3,7 @@
 #include "TemplateDatabase.h"
 #include "core/db/DBControl.h"
 #include "core/db/UniConnection.h"
+#include "core/model/SqlIdent.h"
 #include "core/util/Zstd.h"
 
 #include <QDir>
@@ -40,11 +41,6 @@ bool attachTemplate(TUniConnection &con, const QByteArray &image, QString &msg)
     return true;
 }
 
-QString quoted(const QString &name)
-{
-    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
-}
-
 // Tables (with their rows) first, then the indexes, in one transaction.
 bool copyTemplate(TUniConnection &con, QString &msg)
 {
@@ -63,7 +59,7 @@ bool copyTemplate(TUniConnection &con, QString &msg)
     for (const QVariantList &row : schema.Rows) {
         bool ok = con.Exec(row.value(2).toString(), &msg);
         if (ok && row.value(0).toString() == QLatin1String("table")) {
-            const QString table = quoted(row.value(1).toString());
+            const QString table = SqlIdent(row.value(1).toString());
             ok = con.Exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM tpl.%1;").arg(table), &msg);
         }
         if (!ok) {

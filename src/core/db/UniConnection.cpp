@@ -86,6 +86,14 @@ bool isBlank(const char *s)
 
 } // namespace
 
+int SqlColumnIndex(const QStringList &columns, const QString &name)
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 TUniConnection::TUniConnection(const QString &name) : m_name(name) {}
 
 TUniConnection::~TUniConnection()
@@ -283,7 +291,7 @@ bool TUniConnection::Connect(QString *msg)
 // ---- statements ------------------------------------------------------------
 
 bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg,
-                         int *changes, QStringList *declTypes)
+                         int *changes, QStringList *declTypes, QStringList *columns)
 {
     Guard g(*this);
     if (changes)
@@ -332,6 +340,8 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
         if (cols > 0) {
             for (int i = 0; i < cols; ++i)
                 names << QString::fromUtf8(sqlite3_column_name(st, i));
+            if (columns)
+                *columns = names; // also when the statement gives no row
             if (declTypes) {
                 declTypes->clear();
                 for (int i = 0; i < cols; ++i) {
@@ -368,48 +378,30 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
 
 bool TUniConnection::Exec(const QString &sql, QString *msg, const TSqlParams &params, int *changes)
 {
-    return run(sql, params, {}, msg, changes, nullptr);
+    return run(sql, params, {}, msg, changes, nullptr, nullptr);
 }
 
 bool TUniConnection::ExecScript(const QString &script, QString *msg)
 {
-    return run(script, {}, {}, msg, nullptr, nullptr);
+    return run(script, {}, {}, msg, nullptr, nullptr, nullptr);
 }
 
 bool TUniConnection::Query(const QString &sql, const TSqlRowFn &onRow, QString *msg, const TSqlParams &params,
                            QStringList *declTypes)
 {
-    return run(sql, params, onRow, msg, nullptr, declTypes);
+    return run(sql, params, onRow, msg, nullptr, declTypes, nullptr);
 }
 
 bool TUniConnection::QueryRows(const QString &sql, TSqlRows &rows, QString *msg, const TSqlParams &params)
 {
     rows = TSqlRows();
-    bool haveColumns = false;
-    QStringList decl;
     const bool ok = run(
         sql, params,
-        [&](const QStringList &cols, const QVariantList &vals) {
-            if (!haveColumns) {
-                rows.Columns = cols;
-                haveColumns = true;
-            }
+        [&](const QStringList &, const QVariantList &vals) {
             rows.Rows << vals;
             return true;
         },
-        msg, nullptr, &decl);
-    if (ok && !haveColumns && m_db) {
-        // No row: still tell the caller the columns of the SELECT.
-        Guard g(*this);
-        sqlite3_stmt *st = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK && st) {
-            for (int i = 0; i < sqlite3_column_count(st); ++i)
-                rows.Columns << QString::fromUtf8(sqlite3_column_name(st, i));
-        }
-        sqlite3_finalize(st);
-    }
-    rows.DeclTypes = decl;
+        msg, nullptr, &rows.DeclTypes, &rows.Columns);
     while (rows.DeclTypes.size() < rows.Columns.size())
         rows.DeclTypes << QString();
     return ok;

@@ -31,6 +31,9 @@ struct TSqlRows {
     QList<QVariantList> Rows;
 };
 
+// The index of a result column by name, letter case ignored; -1 when missing.
+int SqlColumnIndex(const QStringList &columns, const QString &name);
+
 // Page ciphers of the program's databases.
 enum class TCipher {
     None,
@@ -114,8 +117,10 @@ private:
     void closeHandle();
     bool fail(const QString &text, QString *msg);
     bool failStmt(const QString &sql, QString *msg);
+    // columns / declTypes: the names and declared types of the last statement
+    // that has result columns, whether or not it gave a row.
     bool run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg, int *changes,
-             QStringList *declTypes);
+             QStringList *declTypes, QStringList *columns);
 
     QString m_name;
     QString m_database;

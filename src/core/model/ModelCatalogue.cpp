@@ -4,6 +4,7 @@
 #include "core/model/ModelTables.h"
 #include "core/model/SqlViewBuilder.h"
 #include "core/model/SysID.h"
+#include "core/util/StrUtils.h"
 
 namespace {
 
@@ -23,15 +24,7 @@ public:
     }
 
 private:
-    int index(const char *column) const
-    {
-        const QString name = QString::fromLatin1(column);
-        for (int i = 0; i < m_rows.Columns.size(); ++i) {
-            if (m_rows.Columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    }
+    int index(const char *column) const { return SqlColumnIndex(m_rows.Columns, QString::fromLatin1(column)); }
     const TSqlRows &m_rows;
 };
 

@@ -1,35 +1,14 @@
 #include "core/model/SqlViewBuilder.h"
+#include "core/util/StrUtils.h"
 
 #include <QStringList>
 #include <algorithm>
-
-QString AsciiLower(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    }
-    return r;
-}
 
 namespace {
 
 QString lowerTrim(const QString &s)
 {
     return AsciiLower(s.trimmed());
-}
-
-// Trims characters below 33 at both ends (the catalogue's notion of blanks).
-QString trimControl(const QString &s)
-{
-    int b = 0;
-    int e = s.size();
-    while (b < e && s.at(b).unicode() < 33)
-        ++b;
-    while (e > b && s.at(e - 1).unicode() < 33)
-        --e;
-    return s.mid(b, e - b);
 }
 
 void appendWithComma(QString &list, const QString &item)
@@ -321,5 +300,5 @@ QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &model
 // Exposed for the catalogue: the lowered custom SQL trimmed of control characters.
 QString NormaliseCustomSQL(const QString &sql)
 {
-    return trimControl(AsciiLower(sql));
+    return TrimControl(AsciiLower(sql));
 }

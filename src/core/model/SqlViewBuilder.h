@@ -55,9 +55,6 @@ QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text);
 // Rewrites "dbo." and "%%||%%" for the connection's dialect (lower case).
 QString FixSQLDialect(const QString &sql, const QString &dialect);
 
-// ASCII-only lower case, as the catalogue compares names.
-QString AsciiLower(const QString &s);
-
 // A custom SQL text as the catalogue keeps it: ASCII letters lower-cased,
 // characters below 33 trimmed at both ends.
 QString NormaliseCustomSQL(const QString &sql);

@@ -2,7 +2,7 @@
 
 #include "core/db/CustomDB.h"
 #include "core/model/SqlIdent.h"
-#include "core/model/SqlViewBuilder.h"
+#include "core/util/StrUtils.h"
 
 #include <QStringList>
 

@@ -27,8 +27,8 @@ public:
     // The statements of every group of the request (or of the request root
     // when it has no "TotalGroup"); answers are written into response.
     // In split mode the statements are also executed here in chunks.
-    QStringList ComputeSQLList(TQMsgPack &request, TQMsgPack &response, bool isTransaction,
-                               int perGroupNum, bool isSplit, QString &msg);
+    QStringList ComputeSQLList(TQMsgPack &request, TQMsgPack &response, bool isTransaction, int perGroupNum,
+                               bool isSplit, QString &msg);
     QStringList ComputeGroupSQLList(const TQMsgPack &group, TQMsgPack &answer, QString &msg);
 
     void InsertGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list, QString &msg);
@@ -69,12 +69,12 @@ private:
     void InsertRelated(const TQMsgPack &group, const QString &table, const QString &target,
                        const QString &model, TQMsgPack &answer, QStringList &list, QString &msg);
     // One2many / category insert with a found "checkwhere" row; true when handled.
-    bool CheckWhereFound(const TQMsgPack &group, const QString &target, TQMsgPack &answer,
-                         QStringList &list, QString &msg, bool &failed);
+    bool CheckWhereFound(const TQMsgPack &group, const QString &target, TQMsgPack &answer, QStringList &list,
+                         QString &msg, bool &failed);
     TTree *Tree(const QString &table, QString &msg);
-    void SubRecord(const TQMsgPack &rec, const QString &model, const QString &idTable,
-                   const QString &target, const QString &link, const QString &mainCol, int parentId,
-                   int mainId, QStringList &list, QString &msg);
+    void SubRecord(const TQMsgPack &rec, const QString &model, const QString &idTable, const QString &target,
+                   const QString &link, const QString &mainCol, int parentId, int mainId, QStringList &list,
+                   QString &msg);
 
     TMainClientParser &m_parser;
     std::map<QString, TTree> m_trees;

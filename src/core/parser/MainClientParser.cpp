@@ -15,7 +15,11 @@ void TMainClientParser::SetConnection(TUniConnection *connection)
 {
     if (DB.GetConnection() != connection)
         DB.SetConnection(connection);
-    Dialect = connection ? connection->ProviderName().toLower() : QString();
+    // Requests of the GUI thread and of a worker may share this processor:
+    // the field is written only when it changes.
+    const QString dialect = connection ? connection->ProviderName().toLower() : QString();
+    if (Dialect != dialect)
+        Dialect = dialect;
 }
 
 QString TMainClientParser::TableOf(const QString &model)

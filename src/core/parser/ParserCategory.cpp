@@ -9,9 +9,12 @@
 #include "core/parser/CommandBuilder.h"
 #include "core/parser/MainClientParser.h"
 
+#include <QSet>
+
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 bool isIdentifier(const QString &s, bool allowDots)
 {
@@ -38,8 +41,8 @@ TCommandBuilder::TTree *TCommandBuilder::Tree(const QString &table, QString &msg
     TSqlRows rows;
     QString err;
     if (!m_parser.DB.QueryRows(
-            QStringLiteral("select id,coalesce(parent_left,0),coalesce(parent_right,0) from %1").arg(table), rows,
-            err)) {
+            QStringLiteral("select id,coalesce(parent_left,0),coalesce(parent_right,0) from %1").arg(table),
+            rows, err)) {
         msg += err;
         return nullptr;
     }
@@ -85,10 +88,12 @@ void TCommandBuilder::CategoryInsertSQL(const QString &table, int nodeId, int pa
         return;
     }
     const int r = right;
-    list << QStringLiteral("update %1 set parent_left = coalesce(parent_left, 0) + 2 where parent_left >= %2;")
+    list << QStringLiteral(
+                "update %1 set parent_left = coalesce(parent_left, 0) + 2 where parent_left >= %2;")
                 .arg(table)
                 .arg(r);
-    list << QStringLiteral("update %1 set parent_right = coalesce(parent_right, 0) + 2 where parent_right >= %2;")
+    list << QStringLiteral(
+                "update %1 set parent_right = coalesce(parent_right, 0) + 2 where parent_right >= %2;")
                 .arg(table)
                 .arg(r);
     list << QStringLiteral("update %1 set parent_left=%2,parent_right=%3 where id=%4;")
@@ -124,7 +129,8 @@ bool TCommandBuilder::CategoryMoveSQL(const QString &table, int nodeId, int newP
                 .arg(table)
                 .arg(width)
                 .arg(t);
-    list << QStringLiteral("update %1 set parent_right = coalesce(parent_right, 0) + %2 where parent_right>=%3;")
+    list << QStringLiteral(
+                "update %1 set parent_right = coalesce(parent_right, 0) + %2 where parent_right>=%3;")
                 .arg(table)
                 .arg(width)
                 .arg(t);
@@ -179,11 +185,13 @@ bool TCommandBuilder::CategoryDeleteSQL(const QString &table, int nodeId, QStrin
         return false;
     const int width = r - l + 1;
     list << QStringLiteral("delete from %1 where parent_left between %2 and %3;").arg(table).arg(l).arg(r);
-    list << QStringLiteral("update %1 set parent_right = coalesce(parent_right, 0) - %2 where parent_right > %3;")
+    list << QStringLiteral(
+                "update %1 set parent_right = coalesce(parent_right, 0) - %2 where parent_right > %3;")
                 .arg(table)
                 .arg(width)
                 .arg(r);
-    list << QStringLiteral("update %1 set parent_left = coalesce(parent_left, 0) - %2 where parent_left > %3;")
+    list << QStringLiteral(
+                "update %1 set parent_left = coalesce(parent_left, 0) - %2 where parent_left > %3;")
                 .arg(table)
                 .arg(width)
                 .arg(r);
@@ -203,21 +211,27 @@ bool TCommandBuilder::CategoryDeleteSQL(const QString &table, int nodeId, QStrin
     return true;
 }
 
-int RebuildNestedSet(TMainClientParser &parser, const QString &table, const QString &parentColumn, QString &msg,
-                     QStringList &list, int left, int nodeId)
+namespace
+{
+
+int rebuild(TMainClientParser &parser, const QString &table, const QString &parentColumn, QString &msg,
+            QStringList &list, int left, int nodeId, QSet<int> &visited)
 {
     int next = left + 1;
     TSqlRows rows;
     QString err;
-    if (!parser.DB.QueryRows(QStringLiteral("select id from %1 where %2 = %3;").arg(table, parentColumn).arg(nodeId),
-                             rows, err)) {
+    if (!parser.DB.QueryRows(
+            QStringLiteral("select id from %1 where %2 = %3;").arg(table, parentColumn).arg(nodeId), rows,
+            err)) {
         msg += err;
     } else {
         for (const QVariantList &row : rows.Rows) {
             const int child = row.value(0).toInt();
-            if (child == nodeId)
-                continue; // a row that is its own parent would never end
-            next = RebuildNestedSet(parser, table, parentColumn, msg, list, next, child);
+            // A row that is its own ancestor would never end the walk.
+            if (visited.contains(child))
+                continue;
+            visited.insert(child);
+            next = rebuild(parser, table, parentColumn, msg, list, next, child, visited);
         }
     }
     list << QStringLiteral("update %1 set parent_left=%2,parent_right=%3 where id=%4;")
@@ -226,6 +240,15 @@ int RebuildNestedSet(TMainClientParser &parser, const QString &table, const QStr
                 .arg(next)
                 .arg(nodeId);
     return next + 1;
+}
+
+} // namespace
+
+int RebuildNestedSet(TMainClientParser &parser, const QString &table, const QString &parentColumn,
+                     QString &msg, QStringList &list, int left, int nodeId)
+{
+    QSet<int> visited{nodeId};
+    return rebuild(parser, table, parentColumn, msg, list, left, nodeId, visited);
 }
 
 void CategoryPostStep(TMainClientParser &parser, const TQMsgPack &request, QString &msg, bool isTransaction)
@@ -242,7 +265,8 @@ void CategoryPostStep(TMainClientParser &parser, const TQMsgPack &request, QStri
         const QString parentColumn = g->AsString(QStringLiteral("parentidname"));
         // Both names go into the statements as they stand: only plain names pass.
         if (!isIdentifier(model, true) || !isIdentifier(parentColumn, false)) {
-            msg = QStringLiteral("%1-%2 不存在").arg(QStringLiteral("CategGroup%1").arg(i), QStringLiteral("parentidname"));
+            msg = QStringLiteral("%1-%2 不存在")
+                      .arg(QStringLiteral("CategGroup%1").arg(i), QStringLiteral("parentidname"));
             continue;
         }
         try {

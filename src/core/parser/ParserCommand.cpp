@@ -5,17 +5,30 @@
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
 
-namespace {
+namespace
+{
 
 const QString kCompute = QStringLiteral("ComputeGroupSQLList");
 const QString kCheck = QStringLiteral("MakeGroupCheckSQL");
 const QString kNoId = QStringLiteral("获得系统ID失败");
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-bool has(const TQMsgPack &n, const char *key) { return n.Exists(S(key)); }
-QString str(const TQMsgPack &n, const char *key) { return n.AsString(S(key)); }
-int num(const TQMsgPack &n, const char *key) { return n.AsInteger(S(key)); }
+bool has(const TQMsgPack &n, const char *key)
+{
+    return n.Exists(S(key));
+}
+QString str(const TQMsgPack &n, const char *key)
+{
+    return n.AsString(S(key));
+}
+int num(const TQMsgPack &n, const char *key)
+{
+    return n.AsInteger(S(key));
+}
 
 const TQMsgPack &node(const TQMsgPack &n, const char *key)
 {
@@ -26,10 +39,7 @@ const TQMsgPack &node(const TQMsgPack &n, const char *key)
 
 } // namespace
 
-TCommandBuilder::TCommandBuilder(TMainClientParser &parser)
-    : m_parser(parser)
-{
-}
+TCommandBuilder::TCommandBuilder(TMainClientParser &parser) : m_parser(parser) {}
 
 QString TCommandBuilder::KeyColumn(const TQMsgPack &n) const
 {
@@ -87,9 +97,16 @@ QStringList TCommandBuilder::ComputeSQLList(TQMsgPack &request, TQMsgPack &respo
                 msg += m;
                 break;
             }
-            // A statement two groups both produce (the same delete, say) runs once.
+            // A statement two groups both produce (the same delete, say) runs
+            // once. Tree statements are exempt: two edits of one tree may
+            // rightly repeat a text (deleting two siblings one after the
+            // other closes the same gap twice).
+            const bool tree = group->AsString(S("relatetype")) == QLatin1String("category");
             for (const QString &s : part) {
-                if (!seen.contains(s)) {
+                if (tree) {
+                    seen.insert(s);
+                    result << s;
+                } else if (!seen.contains(s)) {
                     seen.insert(s);
                     result << s;
                 }
@@ -214,11 +231,13 @@ bool TCommandBuilder::CheckWhereFound(const TQMsgPack &group, const QString &tar
     return true;
 }
 
-void TCommandBuilder::InsertGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list, QString &msg)
+void TCommandBuilder::InsertGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list,
+                                     QString &msg)
 {
     const QString model = str(group, "modename");
     const QString table = TMainClientParser::TableOf(model);
-    const QString target = has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target =
+        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
     const QString key = KeyColumn(group);
     const QString rel = str(group, "relatetype");
     const QString dialect = m_parser.Dialect;
@@ -323,11 +342,13 @@ void TCommandBuilder::InsertGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
 
 // ---- update -------------------------------------------------------------------
 
-void TCommandBuilder::UpdateGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list, QString &msg)
+void TCommandBuilder::UpdateGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list,
+                                     QString &msg)
 {
     const QString model = str(group, "modename");
     const QString table = TMainClientParser::TableOf(model);
-    const QString target = has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target =
+        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
     const QString rel = str(group, "relatetype");
     const QString dialect = m_parser.Dialect;
     const int answerId = has(group, "id") ? num(group, "id") : 1;
@@ -403,11 +424,13 @@ void TCommandBuilder::UpdateGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
 
 // ---- delete -------------------------------------------------------------------
 
-void TCommandBuilder::DeleteGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list, QString &msg)
+void TCommandBuilder::DeleteGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list,
+                                     QString &msg)
 {
     const QString model = str(group, "modename");
     const QString table = TMainClientParser::TableOf(model);
-    const QString target = has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target =
+        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
     if (!has(group, "where")) {
         msg += ThreePart(model, S("where"));
         return;
@@ -443,11 +466,13 @@ void TCommandBuilder::DeleteGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
 
 // ---- check --------------------------------------------------------------------
 
-void TCommandBuilder::MakeGroupCheckSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list, QString &msg)
+void TCommandBuilder::MakeGroupCheckSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list,
+                                        QString &msg)
 {
     const QString model = str(group, "modename");
     const QString table = TMainClientParser::TableOf(model);
-    const QString target = has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target =
+        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
     const QString checkData = QStringLiteral("%1-%2-%3 不存在").arg(kCheck, model, S("data"));
     if (!has(group, "checkwhere")) {
         msg += QStringLiteral("%1-%2-%3 不存在").arg(kCheck, model, S("checkwhere"));

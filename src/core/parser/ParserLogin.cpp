@@ -213,8 +213,8 @@ void TMainClientParser::UploadStream(TQMsgPack &request, TQMsgPack &response)
         return;
     }
     const QString table = TableOf(request.AsString(QStringLiteral("modelname")));
-    const bool ok = DB.SaveBlobFromStream(id, request.AsBytes(QStringLiteral("res_data")), table,
-                                          request.AsString(QStringLiteral("field_name")));
+    const bool ok = DB.SaveBlobFromStream(id, request.AsBytes(QStringLiteral("res_data")), SqlIdent(table),
+                                          SqlIdent(request.AsString(QStringLiteral("field_name"))));
     response.SetResult(ok, ok ? QString() : DB.LastError());
 }
 
@@ -234,7 +234,7 @@ void TMainClientParser::UploadDoc(TQMsgPack &request, TQMsgPack &response)
     }
     QString msg;
     const bool ok = DB.SaveAttachment(
-        optype, id, request.AsInteger(QStringLiteral("order_id")), table,
+        optype, id, request.AsInteger(QStringLiteral("order_id")), SqlIdent(table),
         request.AsString(QStringLiteral("name")), request.AsString(QStringLiteral("ext")),
         request.AsBytes(QStringLiteral("docdata")), msg, request.AsString(QStringLiteral("form_type")));
     response.SetResult(ok, msg);

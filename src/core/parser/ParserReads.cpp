@@ -245,8 +245,11 @@ void TMainClientParser::Query(TQMsgPack &request, TQMsgPack &response)
 
 QString TMainClientParser::ReplaceLimitPlaceholder(const QString &text)
 {
-    if (DB.GetConnection())
-        Dialect = DB.GetConnection()->ProviderName().toLower();
+    if (DB.GetConnection()) {
+        const QString dialect = DB.GetConnection()->ProviderName().toLower();
+        if (Dialect != dialect)
+            Dialect = dialect;
+    }
     QString word;
     if (Dialect == QLatin1String("interbase"))
         word = QStringLiteral("first");

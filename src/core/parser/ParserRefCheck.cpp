@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 bool isWordChar(QChar c)
 {
@@ -75,8 +76,9 @@ bool TCommandBuilder::CheckReferences(const QString &model, const QString &condi
     {
         TSqlRows rows;
         QString err;
-        if (!db.QueryRows(QStringLiteral("select except_model from ir_model where model = %1;").arg(QuotedStr(model)),
-                          rows, err)) {
+        if (!db.QueryRows(
+                QStringLiteral("select except_model from ir_model where model = %1;").arg(QuotedStr(model)),
+                rows, err)) {
             msg = QStringLiteral("chkRefTable1:") + err;
         } else if (!rows.Rows.isEmpty()) {
             for (const QString &part : rows.Rows.first().value(0).toString().split(QLatin1Char(',')))
@@ -88,11 +90,12 @@ bool TCommandBuilder::CheckReferences(const QString &model, const QString &condi
     TSqlRows refs;
     {
         QString err;
-        if (!db.QueryRows(QStringLiteral("select a.name,a.model,b.name as model_name,b.comment as comment from "
-                                         "ir_model_fields as a left outer join ir_model as b  on (b.id = "
-                                         "a.model_id)   where a.relation = %1; ")
-                              .arg(QuotedStr(model)),
-                          refs, err)) {
+        if (!db.QueryRows(
+                QStringLiteral("select a.name,a.model,b.name as model_name,b.comment as comment from "
+                               "ir_model_fields as a left outer join ir_model as b  on (b.id = "
+                               "a.model_id)   where a.relation = %1; ")
+                    .arg(QuotedStr(model)),
+                refs, err)) {
             msg = QStringLiteral("chkRefTable2:") + err;
             return false;
         }
@@ -113,10 +116,12 @@ bool TCommandBuilder::CheckReferences(const QString &model, const QString &condi
             continue;
         const QString table = TMainClientParser::TableOf(refModel);
         const QString test = ReplaceKeyColumn(condition, key, QStringLiteral(" ") + field);
-        auto it = std::find_if(tables.begin(), tables.end(), [&](const TRefTable &t) { return t.table == table; });
+        auto it =
+            std::find_if(tables.begin(), tables.end(), [&](const TRefTable &t) { return t.table == table; });
         if (it == tables.end()) {
             const QString comment = row.value(3).toString();
-            tables.push_back({table, refModel, row.value(2).toString(), comment.isEmpty() ? table : comment, {}, {}});
+            tables.push_back(
+                {table, refModel, row.value(2).toString(), comment.isEmpty() ? table : comment, {}, {}});
             it = std::prev(tables.end());
         }
         if (!it->fields.contains(field)) {
@@ -131,9 +136,10 @@ bool TCommandBuilder::CheckReferences(const QString &model, const QString &condi
             test = QStringLiteral("(") + t.tests.join(QStringLiteral(") or (")) + QStringLiteral(")");
         int id = 0;
         QString name, err;
-        if (db.GetFirstRowValues(t.table, test, err, id, name, QStringLiteral("id"), QStringLiteral("name"))) {
-            QString text = QStringLiteral("完整的错误信息\r\n") + QStringLiteral("该操作无法完成，可能是由于以下原因：") +
-                           QStringLiteral("\r\n") +
+        if (db.GetFirstRowValues(t.table, test, err, id, name, QStringLiteral("id"),
+                                 QStringLiteral("name"))) {
+            QString text = QStringLiteral("完整的错误信息\r\n") +
+                           QStringLiteral("该操作无法完成，可能是由于以下原因：") + QStringLiteral("\r\n") +
                            QStringLiteral("-删除：你可能试图删除一个记录,但是仍有其它记录引用到它") +
                            QStringLiteral("\r\n");
             if (!name.isEmpty())

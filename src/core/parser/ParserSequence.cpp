@@ -55,6 +55,19 @@ QString fillPrefix(QString prefix, const QDateTime &now)
     return prefix;
 }
 
+// The counters are kept per process while number_next in the file is what
+// was handed out from it: a counter left behind by another project file (or
+// one the file has moved past) is raised to the file's value, so a number is
+// never handed out twice.
+void raiseCounter(const QString &key, int numberNext)
+{
+    int cached = 0;
+    if (!SequenceCache().Value(key, cached))
+        SequenceCache().AddIfAbsent(key, numberNext);
+    else if (cached < numberNext)
+        SequenceCache().SetValue(key, numberNext);
+}
+
 } // namespace
 
 bool TMainClientParser::NewSysID(const QString &table, const QString &, int &id, QString &msg,
@@ -171,15 +184,15 @@ bool TMainClientParser::FindOrAddDateRange(const QString &fieldName, const QStri
         Dialect == QLatin1String("sql server") ? QStringLiteral(" with (nolock) ") : QString();
     QString sql;
     if (dateType == QLatin1String("filed"))
-        sql = QStringLiteral(
-                  "select id from ir_sequence_date_range %1  where sequence_id = %2 and field_name = %3;")
+        sql = QStringLiteral("select id,number_next from ir_sequence_date_range %1  where sequence_id = %2 "
+                             "and field_name = %3;")
                   .arg(hint)
                   .arg(sequenceId)
                   .arg(QuotedStr(fieldName));
     else
-        sql = QStringLiteral(
-                  "select id from ir_sequence_date_range %1  where sequence_id = %2 and date_from >= %3 "
-                  "and date_to <= %4;")
+        sql = QStringLiteral("select id,number_next from ir_sequence_date_range %1  where sequence_id = %2 "
+                             "and date_from >= %3 "
+                             "and date_to <= %4;")
                   .arg(hint)
                   .arg(sequenceId)
                   .arg(QuotedStr(dateFrom), QuotedStr(dateTo));
@@ -189,6 +202,8 @@ bool TMainClientParser::FindOrAddDateRange(const QString &fieldName, const QStri
     rangeId = 0;
     if (!rows.Rows.isEmpty()) {
         rangeId = rows.Rows.first().value(0).toInt();
+        raiseCounter(QStringLiteral("ir_sequence_date_range-%1-%2").arg(rangeId).arg(ConnectApi),
+                     rows.Rows.first().value(1).toInt());
     } else {
         if (!NewSysID(QStringLiteral("ir_sequence_date_range"), QStringLiteral("id"), rangeId, msg))
             return false;
@@ -241,6 +256,7 @@ bool TMainClientParser::NextSequenceNumber(const QString &token, QString &number
         return false;
     const QVariantList &r = rows.Rows.first();
     const int rowId = r.value(0).toInt();
+    raiseCounter(QStringLiteral("ir_sequence-%1-%2").arg(rowId).arg(ConnectApi), r.value(3).toInt());
     const QString dateType = r.value(1).toString();
     const int useRange = r.value(2).toInt();
     const int padding = r.value(5).toInt();

@@ -5,15 +5,28 @@
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
 
-namespace {
+namespace
+{
 
 const QString kSub = QStringLiteral("ComputeOne2ManyByUpdate");
 const QString kSubdata = QStringLiteral("subdata");
 
-QString S(const char *s) { return QString::fromUtf8(s); }
-bool has(const TQMsgPack &n, const char *key) { return n.Exists(S(key)); }
-QString str(const TQMsgPack &n, const char *key) { return n.AsString(S(key)); }
-int num(const TQMsgPack &n, const char *key) { return n.AsInteger(S(key)); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+bool has(const TQMsgPack &n, const char *key)
+{
+    return n.Exists(S(key));
+}
+QString str(const TQMsgPack &n, const char *key)
+{
+    return n.AsString(S(key));
+}
+int num(const TQMsgPack &n, const char *key)
+{
+    return n.AsInteger(S(key));
+}
 
 const TQMsgPack &child(const TQMsgPack &n, const char *key)
 {
@@ -123,14 +136,16 @@ void TCommandBuilder::SubRecord(const TQMsgPack &rec, const QString &model, cons
         const bool reserved = has(rec, "reserveid");
         if (!takeId(recId, S("ComputeOne2ManyByUpdate cmd.insert获得系统ID失败")))
             return;
-        list << BuildInsertSQL(child(rec, "data"), target, key, recId, link, parentId, mainCol, mainId, dialect);
+        list << BuildInsertSQL(child(rec, "data"), target, key, recId, link, parentId, mainCol, mainId,
+                               dialect);
         if (!reserved)
             backLink(recId);
     } else if (method == QLatin1String("cmd.update")) {
         if (!require("relatedwhere") || !require("data"))
             return;
-        const QString extra =
-            has(rec, "extraset") && !link.isEmpty() ? QStringLiteral("%1=%2").arg(link).arg(parentId) : QString();
+        const QString extra = has(rec, "extraset") && !link.isEmpty()
+                                  ? QStringLiteral("%1=%2").arg(link).arg(parentId)
+                                  : QString();
         list << BuildUpdateSQL(child(rec, "data"), target, str(rec, "relatedwhere"), extra, dialect);
     } else if (method == QLatin1String("cmd.delete")) {
         if (!require("relatedwhere"))

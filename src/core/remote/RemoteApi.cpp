@@ -8,9 +8,13 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 
-namespace {
+namespace
+{
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Increments the counter at `counterPath` of node (0 when absent) and
 // answers the new value.
@@ -25,8 +29,7 @@ int nextNumber(TQMsgPack &node, const QString &counterPath)
 
 } // namespace
 
-TRemoteApi::TRemoteApi()
-    : FieldList(std::make_unique<TQMemTable>())
+TRemoteApi::TRemoteApi() : FieldList(std::make_unique<TQMemTable>())
 {
     FieldList->AddField(S("fieldname"), ftWideString, 32);
     FieldList->AddField(S("displayname"), ftWideString, 32);
@@ -93,7 +96,8 @@ void TRemoteApi::AddGroup(const QString &model, const QString &relateType, int p
     }
 }
 
-void TRemoteApi::AddInsert(int reserveId, const QString &relateType, int categoryId, const QString &checkWhere)
+void TRemoteApi::AddInsert(int reserveId, const QString &relateType, int categoryId,
+                           const QString &checkWhere)
 {
     TQMsgPack *g = CurrentGroup();
     g->SetString(S("method"), S("cmd.insert"));
@@ -181,8 +185,8 @@ void TRemoteApi::AddSubRecordInsert(int reserveId)
     rec->SetString(S("procname"), S("P_GetSysID"));
 }
 
-void TRemoteApi::AddSubRecordCheck(const QString &checkWhere, bool update, int reserveId, const QString &backModel,
-                                   const QString &backId)
+void TRemoteApi::AddSubRecordCheck(const QString &checkWhere, bool update, int reserveId,
+                                   const QString &backModel, const QString &backId)
 {
     TQMsgPack *rec = StartRecord();
     rec->SetString(S("method"), S("cmd.check"));

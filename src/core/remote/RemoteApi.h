@@ -58,10 +58,12 @@ public:
 
     // ---- batch building ------------------------------------------------------
     void ResetRequest();
-    void AddGroup(const QString &model = QString(), const QString &relateType = QString(), int perGroupNum = 0);
+    void AddGroup(const QString &model = QString(), const QString &relateType = QString(),
+                  int perGroupNum = 0);
     void AddInsert(int reserveId = 0, const QString &relateType = QString(), int categoryId = 0,
                    const QString &checkWhere = QString());
-    void AddUpdate(const QString &where, int id = 0, const QString &relateType = QString(), int newParentId = 0);
+    void AddUpdate(const QString &where, int id = 0, const QString &relateType = QString(),
+                   int newParentId = 0);
     void AddDelete(const QString &where, bool checkReferences = false, const QString &checkColumn = QString(),
                    const QString &relateType = QString(), int categoryId = 0);
     void AddCheck(const QString &checkWhere, bool update = false, int reserveId = 0);

@@ -8,9 +8,13 @@
 #include "core/lang/LangCopy.h"
 #include "core/parser/StatementText.h"
 
-namespace {
+namespace
+{
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Text without leading and trailing characters below code 33.
 QString trimControl(const QString &s)

@@ -1,6 +1,5 @@
 #include "core/ui/MessageWindows.h"
 
-#include "core/db/DbNotice.h"
 #include "core/notice/Messages.h"
 #include "core/ui/ShowMsgBox.h"
 
@@ -87,5 +86,4 @@ void ShowQtTextWindow(const QString &text, const QString &caption)
 void InstallMessageWindows()
 {
     SetMessageWindows({ShowQtMessageBox, ShowQtTextWindow});
-    DbNotice::SetHandler([](const QString &text) { ShowMessageBox(text); });
 }

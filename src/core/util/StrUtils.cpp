@@ -88,6 +88,16 @@ QString TrimControl(const QString &s)
     return s.mid(b, e - b);
 }
 
+QString AsciiLower(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return r;
+}
+
 bool SameTextTrim(const QString &a, const QString &b)
 {
     const QString x = TrimControl(a), y = TrimControl(b);

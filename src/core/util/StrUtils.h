@@ -30,6 +30,8 @@ QString GetTextBetween(const QString &text, const QString &startMark, const QStr
 bool SameTextTrim(const QString &a, const QString &b);
 // Trims characters up to ' ' (blanks and control characters) at both ends.
 QString TrimControl(const QString &s);
+// Lower case of A to Z only: names in other scripts stay as written.
+QString AsciiLower(const QString &s);
 
 QString FirstChar(const QString &text);        // first character (code point)
 QString MakeVerticalText(const QString &text); // each character followed by "\r\n"

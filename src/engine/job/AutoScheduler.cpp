@@ -117,7 +117,7 @@ bool TAutoScheduler::SaveBest(engine::TIndividual &individual)
     if (RuleStore.IsCancelled())
         return false;
     QString msg;
-    const bool ok = SaveIndividualTimetable(individual, RuleStore, 2, &msg);
+    const bool ok = SaveIndividualTimetable(Api, individual, RuleStore, 2, &msg);
     LastSaveMessage = ok ? QString() : msg;
     return ok;
 }
@@ -299,9 +299,9 @@ void TAutoScheduler::ColourLog()
 {
     if (!LogMemo)
         return;
-    LogMemo->HighlightBetween(QStringLiteral("● "), QStringLiteral("."), QColor(0xFF, 0, 0));
-    LogMemo->HighlightBetween(QStringLiteral("● "), QStringLiteral("。"), QColor(0xFF, 0, 0));
-    LogMemo->HighlightBetween(QStringLiteral("★="), QStringLiteral("=★"), QColor(0, 0, 0xFF));
+    LogMemo->HighlightBetween(QStringLiteral("● "), QStringLiteral("."), 0xFF0000u);
+    LogMemo->HighlightBetween(QStringLiteral("● "), QStringLiteral("。"), 0xFF0000u);
+    LogMemo->HighlightBetween(QStringLiteral("★="), QStringLiteral("=★"), 0x0000FFu);
 }
 
 bool TAutoScheduler::RescheduleClass(int classId, bool fixedTake)

@@ -10,6 +10,7 @@
 // interface thread in the debug setting). The only value another thread may
 // write meanwhile is the rule store's cancel flag.
 #include "core/data/QMemTable.h"
+#include "core/remote/RemoteApi.h"
 #include "engine/ClassManager.h"
 #include "engine/ScheduleGA.h"
 #include "engine/ScheduleWorker.h"
@@ -34,6 +35,7 @@ public:
     bool UseClassHoursDisable = false;    // 1003
     bool UseCourseDisable = false;        // 1004
     bool UseClassTeacherDisable = false;  // 1005
+    TRemoteApi Api; // the result writer's command document
     engine::TClassManager RuleStore;
     bool UseCourseWeeklyMutex = false;    // 2302
     bool EveningSelfStudyEnabled = false; // 晚修 (time type 5)

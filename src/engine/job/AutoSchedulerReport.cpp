@@ -101,7 +101,7 @@ void TAutoScheduler::CheckBeforeRun()
             const QString name = Q(engine::GetPeriodTypeName(type));
             int errors = 0;
             const int first = RuleStore.GetFirstPeriodIndex(type), last = RuleStore.GetLastPeriodIndex(type);
-            const int slots = last < first ? 0 : days * (last - first + 1);
+            const int slotCount = last < first ? 0 : days * (last - first + 1);
             for (int ci = 0; ci < RuleStore.GetClassCount(); ++ci) {
                 int32_t classId = 0;
                 engine::TClassInfo *info = nullptr;
@@ -113,7 +113,7 @@ void TAutoScheduler::CheckBeforeRun()
                     if (RuleStore.TryGetCourseEntry(lesson, entry))
                         hours += engine::GetEntryHours(type, entry);
                 }
-                const int avail = slots - RuleStore.CountClassForbiddenOfType(classId, type) -
+                const int avail = slotCount - RuleStore.CountClassForbiddenOfType(classId, type) -
                                   RuleStore.CountSchoolForbiddenOfType(type);
                 QString line = QStringLiteral("[%1]%2%3 ，排课位数%4，总课时%5")
                                    .arg(name, Q(info->GradeName), Q(info->ClassName))
@@ -180,9 +180,9 @@ void TAutoScheduler::CheckBeforeRun()
                 int32_t hours = 0;
                 std::string tname;
                 if (!RuleStore.TryGetTeacherName(teacher, tname) || !RuleStore.GetTeacherTypeHours(teacher, type, hours) ||
-                    hours <= slots)
+                    hours <= slotCount)
                     continue;
-                Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常").arg(name, Q(tname)).arg(slots).arg(hours));
+                Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常").arg(name, Q(tname)).arg(slotCount).arg(hours));
                 ++errors;
             }
             if (LogMemo)

@@ -3,7 +3,6 @@
 // without widgets (often on a background task); the window gives it a memo
 // that carries each change to its control on the interface thread, tests
 // and benchmarks a plain list of lines.
-#include <QColor>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -16,8 +15,8 @@ public:
     // index 0 puts the line at the top.
     virtual void InsertLine(int index, const QString &text) = 0;
     virtual void Clear() = 0;
-    // Colours every openMark + passage + closeMark.
-    virtual void HighlightBetween(const QString &openMark, const QString &closeMark, const QColor &color) = 0;
+    // Colours every openMark + passage + closeMark; rgb as 0xRRGGBB.
+    virtual void HighlightBetween(const QString &openMark, const QString &closeMark, quint32 rgb) = 0;
     // Selection to the start, focus to the memo.
     virtual void FocusStart() = 0;
 };
@@ -42,7 +41,7 @@ public:
         QMutexLocker guard(&m_lock);
         m_lines.clear();
     }
-    void HighlightBetween(const QString &, const QString &, const QColor &) override {}
+    void HighlightBetween(const QString &, const QString &, quint32) override {}
     void FocusStart() override {}
 
     QStringList Lines() const

@@ -5,7 +5,8 @@
 #include "engine/ClassManager.h"
 #include "engine/job/LoaderRows.h"
 #include "engine/job/SchedulerQueries.h"
-#include "engine/job/SchedulerSettings.h"
+#include "core/remote/RemoteApi.h"
+#include "core/settings/Settings.h"
 
 #include <QSet>
 
@@ -86,13 +87,13 @@ const std::vector<int32_t> &TLessonLookup::ByClassTeacher(int classId, int teach
 
 TSessionSettings TSessionSettings::Load()
 {
-    SchedulerSettings::Reload();
+    TSettings::Load();
     TSessionSettings s;
-    s.MorningSelfStudy = SchedulerSettings::GetInt(QStringLiteral("asmorningsessioncountselfstudy"));
-    s.Morning = SchedulerSettings::GetInt(QStringLiteral("asmorningsessioncount"));
-    s.Afternoon = SchedulerSettings::GetInt(QStringLiteral("asafternoonsessioncount"));
-    s.Evening = SchedulerSettings::GetInt(QStringLiteral("aseveningsessioncount"));
-    s.EveningSelfStudy = SchedulerSettings::GetInt(QStringLiteral("aseveningsessioncountselfstudy"));
+    s.MorningSelfStudy = TSettings::GetInt(QStringLiteral("asmorningsessioncountselfstudy"));
+    s.Morning = TSettings::GetInt(QStringLiteral("asmorningsessioncount"));
+    s.Afternoon = TSettings::GetInt(QStringLiteral("asafternoonsessioncount"));
+    s.Evening = TSettings::GetInt(QStringLiteral("aseveningsessioncount"));
+    s.EveningSelfStudy = TSettings::GetInt(QStringLiteral("aseveningsessioncountselfstudy"));
     return s;
 }
 
@@ -366,8 +367,9 @@ bool LoadScheduleData(TClassManager &store, const QString &disableFilter, const 
 {
     // The settings first: the weekday query reads the week type.
     const TSessionSettings sessions = TSessionSettings::Load();
+    TRemoteApi api;
     TScheduleTables tables;
-    if (!FetchScheduleTables(tables, timetableFilter, limitFilter, mutexFilter, disableFilter))
+    if (!FetchScheduleTables(api, tables, timetableFilter, limitFilter, mutexFilter, disableFilter))
         return false;
     LoadScheduleTables(store, tables, sessions);
     return true;

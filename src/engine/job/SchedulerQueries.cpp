@@ -1,8 +1,8 @@
 #include "engine/job/SchedulerQueries.h"
 
-#include "core/api/QMsgPack.h"
 #include "core/client/DBClient.h"
-#include "engine/job/SchedulerSettings.h"
+#include "core/remote/RemoteApi.h"
+#include "core/settings/Settings.h"
 
 #include <QSet>
 
@@ -48,7 +48,7 @@ void BuildWeekdayQueryFor(const QString &weekType, QString &where, QString &fiel
 
 void BuildWeekdayQuery(QString &where, QString &fields)
 {
-    BuildWeekdayQueryFor(SchedulerSettings::GetStr(QStringLiteral("asweektype")), where, fields);
+    BuildWeekdayQueryFor(TSettings::GetStr(QStringLiteral("asweektype")), where, fields);
 }
 
 void BuildClassQuery(QString &where, QString &fields)
@@ -268,50 +268,50 @@ QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const 
     return q;
 }
 
-bool RunSchedulerQueries(const QList<TSchedulerQuery> &queries, const QList<TQMemTable *> &tables, QString &msg,
-                         bool showErrors)
+bool RunSchedulerQueries(TRemoteApi &api, const QList<TSchedulerQuery> &queries, const QList<TQMemTable *> &tables,
+                         QString &msg, bool showErrors)
 {
-    QStringList wheres, models, fields;
+    api.ClearQuery();
     for (const TSchedulerQuery &q : queries) {
-        wheres << q.Where;
-        models << q.Model;
-        fields << q.Fields;
+        api.AddQueryWhere(q.Where);
+        api.AddQueryModel(q.Model);
+        api.AddQueryFields(q.Fields);
     }
     for (TQMemTable *t : tables)
         if (t && t->Active())
             t->Close();
-    return DBQuery(tables, {wheres, models, fields}, msg, showErrors, false, 1);
+    return api.Query(tables, msg, showErrors, false);
 }
 
-bool FetchScheduleTables(TScheduleTables &tables, const QString &timetableCondition, const QString &limitCondition,
+bool FetchScheduleTables(TRemoteApi &api, TScheduleTables &tables, const QString &timetableCondition, const QString &limitCondition,
                          const QString &mutexCondition, const QString &disableCondition, QString *msg)
 {
     QString text;
-    const bool ok = RunSchedulerQueries(
+    const bool ok = RunSchedulerQueries(api,
         ScheduleQueries(timetableCondition, limitCondition, mutexCondition, disableCondition), tables.All(), text);
     if (msg)
         *msg = text;
     return ok;
 }
 
-bool OpenTeachers(TQMemTable &table)
+bool OpenTeachers(TRemoteApi &api, TQMemTable &table)
 {
     QString w, f, msg;
     BuildTeacherQuery(w, f);
-    return RunSchedulerQueries({{QStringLiteral("course.teacher"), w, f}}, {&table}, msg);
+    return RunSchedulerQueries(api, {{QStringLiteral("course.teacher"), w, f}}, {&table}, msg);
 }
 
-bool OpenPeriodsAndWeekdays(TQMemTable &periods, TQMemTable &weekdays)
+bool OpenPeriodsAndWeekdays(TRemoteApi &api, TQMemTable &periods, TQMemTable &weekdays)
 {
     QString pw, pf, ww, wf, msg;
     BuildPeriodQuery(pw, pf);
     BuildWeekdayQuery(ww, wf);
-    return RunSchedulerQueries({{QStringLiteral("school.section.period"), pw, pf},
+    return RunSchedulerQueries(api, {{QStringLiteral("school.section.period"), pw, pf},
                                 {QStringLiteral("school.section.weekly"), ww, wf}},
                                {&periods, &weekdays}, msg);
 }
 
-bool OpenClassHoursSummary(TQMemTable &table, const QString &condition)
+bool OpenClassHoursSummary(TRemoteApi &api, TQMemTable &table, const QString &condition)
 {
     QString where = QStringLiteral("1=1 and class_id > 0 and course_all_name <> '' and teacher_all_name <> ''  ");
     if (!condition.isEmpty())
@@ -328,10 +328,10 @@ bool OpenClassHoursSummary(TQMemTable &table, const QString &condition)
         QStringLiteral(",coalesce(coalesce(class_complete_name,'')||'-'||coalesce(course_all_name,'')||':'||coalesce("
                        "teacher_all_name,''),'') as name ");
     QString msg;
-    return RunSchedulerQueries({{QStringLiteral("course.class.hours"), where, fields}}, {&table}, msg);
+    return RunSchedulerQueries(api, {{QStringLiteral("course.class.hours"), where, fields}}, {&table}, msg);
 }
 
-bool OpenClassHoursLines(TQMemTable &table, const QString &condition)
+bool OpenClassHoursLines(TRemoteApi &api, TQMemTable &table, const QString &condition)
 {
     QString where = QStringLiteral(" 1=1 and class_id > 0 and course_id > 0 and teacher_id > 0 ");
     if (!condition.isEmpty())
@@ -345,7 +345,7 @@ bool OpenClassHoursLines(TQMemTable &table, const QString &condition)
         QStringLiteral(",morning_continuous_count,morning_continuous_qty") + QStringLiteral(",evening_weekly_class_hours") +
         QStringLiteral(",evening_continuous_count,evening_continuous_qty") + QStringLiteral(",order_id as class_hours_id");
     QString msg;
-    return RunSchedulerQueries({{QStringLiteral("course.class.hours.line"), where, fields}}, {&table}, msg);
+    return RunSchedulerQueries(api, {{QStringLiteral("course.class.hours.line"), where, fields}}, {&table}, msg);
 }
 
 namespace {
@@ -390,7 +390,7 @@ void MarkLockedRows(TQMemTable &table, const QString &keyField, int connectApi)
     table.EnableControls();
 }
 
-bool SetLockState(TQMemTable &table, int state, const QString &keyField, int connectApi)
+bool SetLockState(TRemoteApi &api, TQMemTable &table, int state, const QString &keyField)
 {
     if (!table.Active())
         return false;
@@ -398,31 +398,22 @@ bool SetLockState(TQMemTable &table, int state, const QString &keyField, int con
     if (!key)
         return false;
     const QString model = LockModel(keyField);
-    TQMsgPack doc;
+    api.ResetRequest();
     QSet<int> seen;
-    int groups = 0;
     const int recNo = table.RecNo();
     for (table.First(); !table.Eof(); table.Next()) {
         const int id = key->AsInteger();
         if (id <= 0 || seen.contains(id))
             continue;
         seen.insert(id);
-        ++groups;
-        TQMsgPack *g = doc.ForcePath(QStringLiteral("Group%1").arg(groups));
-        g->SetString(QStringLiteral("modename"), model);
-        g->SetString(QStringLiteral("where"), QStringLiteral(" id = %1").arg(id));
-        g->SetString(QStringLiteral("method"), QStringLiteral("cmd.update"));
-        g->SetInteger(QStringLiteral("id"), id);
-        g->SetInteger(QStringLiteral("data.is_locked"), state);
+        api.AddGroup(model);
+        api.AddUpdate(QStringLiteral(" id = %1").arg(id), id);
+        api.SetDataInt(QStringLiteral("is_locked"), state);
     }
     if (recNo > 0)
         table.SetRecNo(recNo);
-    if (groups == 0)
-        return false;
-    doc.SetInteger(QStringLiteral("TotalGroup"), groups);
-    doc.SetInteger(QStringLiteral("connectapi"), connectApi);
     QString msg;
-    return DBCommand(doc, msg, true, true, false) > 0;
+    return api.Execute(msg, true, true, false) > 0;
 }
 
 void BuildClassNodeFilter(TQMemTable &table, QString &filter)
@@ -445,7 +436,7 @@ void BuildTeacherNodeFilter(TQMemTable &table, QString &filter)
     }
 }
 
-bool SetLockStateByTreeNode(TQMemTable &treeTable, int state, const QString &keyField, int connectApi)
+bool SetLockStateByTreeNode(TRemoteApi &api, TQMemTable &treeTable, int state, const QString &keyField)
 {
     if (!treeTable.Active() || treeTable.IsEmpty())
         return false;
@@ -460,7 +451,7 @@ bool SetLockStateByTreeNode(TQMemTable &treeTable, int state, const QString &key
     copy.SetFiltered(true);
     if (copy.IsEmpty())
         return false;
-    return SetLockState(copy, state, keyField, connectApi);
+    return SetLockState(api, copy, state, keyField);
 }
 
 void CountPeriodsByTimeType(TQMemTable &periods, TQMemTable &counts)

@@ -5,6 +5,8 @@
 // after WHERE and may end with its own ORDER BY.
 #include "core/data/QMemTable.h"
 
+class TRemoteApi;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,29 +63,38 @@ struct TScheduleTables {
 QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const QString &limitCondition,
                                        const QString &mutexCondition, const QString &disableCondition);
 
-// Sends the queries as one batch (SQL display off, errors shown); table i
-// receives query i. Open tables are closed first.
-bool RunSchedulerQueries(const QList<TSchedulerQuery> &queries, const QList<TQMemTable *> &tables, QString &msg,
-                         bool showErrors = true);
+// Sends the queries as one batch through the api's query lists (SQL display
+// off, errors shown); table i receives query i. Open tables are closed first.
+bool RunSchedulerQueries(TRemoteApi &api, const QList<TSchedulerQuery> &queries, const QList<TQMemTable *> &tables,
+                         QString &msg, bool showErrors = true);
 
-bool FetchScheduleTables(TScheduleTables &tables, const QString &timetableCondition, const QString &limitCondition,
+bool FetchScheduleTables(TRemoteApi &api, TScheduleTables &tables, const QString &timetableCondition, const QString &limitCondition,
                          const QString &mutexCondition, const QString &disableCondition, QString *msg = nullptr);
 
-bool OpenTeachers(TQMemTable &table);
-bool OpenPeriodsAndWeekdays(TQMemTable &periods, TQMemTable &weekdays);
-bool OpenClassHoursSummary(TQMemTable &table, const QString &condition);
-bool OpenClassHoursLines(TQMemTable &table, const QString &condition);
+bool OpenTeachers(TRemoteApi &api, TQMemTable &table);
+bool OpenPeriodsAndWeekdays(TRemoteApi &api, TQMemTable &periods, TQMemTable &weekdays);
+bool OpenClassHoursSummary(TRemoteApi &api, TQMemTable &table, const QString &condition);
+bool OpenClassHoursLines(TRemoteApi &api, TQMemTable &table, const QString &condition);
 
 // img_state of every row with a key above 0: 3 when the class or teacher
 // ("class_id" / "teacher_id") is locked, else 1. The current row is kept.
 void MarkLockedRows(TQMemTable &table, const QString &keyField, int connectApi = 1);
 // Sets is_locked of the classes or teachers of every row, in one batch.
-bool SetLockState(TQMemTable &table, int state, const QString &keyField, int connectApi = 1);
+bool SetLockState(TRemoteApi &api, TQMemTable &table, int state, const QString &keyField);
 // " and dept_id =%d and grade_id =%d and class_id =%d" of the current row.
 void BuildClassNodeFilter(TQMemTable &table, QString &filter);
 // " and teacher_group_id =%d and teacher_id =%d" of the current row.
 void BuildTeacherNodeFilter(TQMemTable &table, QString &filter);
 // SetLockState on the rows of the tree table under the current row's node.
-bool SetLockStateByTreeNode(TQMemTable &treeTable, int state, const QString &keyField, int connectApi = 1);
+bool SetLockStateByTreeNode(TRemoteApi &api, TQMemTable &treeTable, int state, const QString &keyField);
 // counts: fields "time_type" and "count" (integers), open.
 void CountPeriodsByTimeType(TQMemTable &periods, TQMemTable &counts);
+
+// The plausibility check of the teaching plan: consecutive settings that
+// leave a negative number of single periods, and classes whose planned hours
+// exceed their free slots. Shows the problems (or "没发现任何问题") in the
+// message window; True when problems were found.
+bool CheckClassHoursData(TRemoteApi &api);
+// The problem lines of the check, without showing them; False when the
+// reads failed.
+bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines);

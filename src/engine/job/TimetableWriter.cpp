@@ -1,7 +1,6 @@
 #include "engine/job/TimetableWriter.h"
 
-#include "core/api/QMsgPack.h"
-#include "core/client/DBClient.h"
+#include "core/remote/RemoteApi.h"
 #include "core/data/QMemTable.h"
 #include "engine/ClassManager.h"
 #include "engine/Individual.h"
@@ -52,12 +51,25 @@ bool CollectTimetableRows(const TIndividual &individual, TClassManager &store, s
     return !store.IsCancelled();
 }
 
-bool SaveIndividualTimetable(const TIndividual &individual, TClassManager &store, int scheduleType, QString *msg)
+bool SaveIndividualTimetable(TRemoteApi &api, const TIndividual &individual, TClassManager &store, int scheduleType,
+                             QString *msg)
 {
     std::vector<TTimetableRow> rows;
     if (!CollectTimetableRows(individual, store, rows))
         return false;
-    return SaveTimetableRows(rows, scheduleType, msg, &store);
+    return SaveTimetableRows(api, rows, scheduleType, ScheduledTimeTypes(store), msg, &store);
+}
+
+QList<int> ScheduledTimeTypes(const TClassManager &store)
+{
+    QList<int> types;
+    if (store.MorningSelfStudyEnabled)
+        types << 1;
+    if (store.RegularEnabled)
+        types << 2 << 3 << 4;
+    if (store.EveningSelfStudyEnabled)
+        types << 5;
+    return types;
 }
 
 namespace {
@@ -83,8 +95,8 @@ struct TExisting {
 
 } // namespace
 
-bool SaveTimetableRows(const std::vector<TTimetableRow> &rows, int scheduleType, QString *msg,
-                       const TClassManager *cancelSource)
+bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, int scheduleType, const QList<int> &timeTypes,
+                       QString *msg, const TClassManager *cancelSource)
 {
     QString text;
     if (rows.empty()) {
@@ -92,39 +104,31 @@ bool SaveTimetableRows(const std::vector<TTimetableRow> &rows, int scheduleType,
             msg->clear();
         return false;
     }
-    // The scope of the pass: its classes, section periods and weekdays.
-    // Rows outside it (other classes, period types the pass did not
-    // schedule, days outside the week) are none of its business.
-    QList<int> classes, periods, weekdays;
+    // The scope of the pass: its classes in its period types. Rows of other
+    // classes and of period types the pass did not schedule stay.
+    QList<int> classes;
     {
-        QSet<int> c, p, w;
-        for (const TTimetableRow &r : rows) {
-            if (!c.contains(r.ClassId)) {
-                c.insert(r.ClassId);
+        QSet<int> seen;
+        for (const TTimetableRow &r : rows)
+            if (!seen.contains(r.ClassId)) {
+                seen.insert(r.ClassId);
                 classes << r.ClassId;
             }
-            if (!p.contains(r.SectionPeriodId)) {
-                p.insert(r.SectionPeriodId);
-                periods << r.SectionPeriodId;
-            }
-            if (!w.contains(r.WeeklyId)) {
-                w.insert(r.WeeklyId);
-                weekdays << r.WeeklyId;
-            }
-        }
     }
-    const QString scope = QStringLiteral("schedule_type = %1 and (class_id IN (%2)) and (section_period_id IN (%3)) "
-                                         "and (weekly_id IN (%4))")
-                              .arg(scheduleType)
-                              .arg(JoinIds(classes), JoinIds(periods), JoinIds(weekdays));
+    QString scope = QStringLiteral("schedule_type = %1 and (class_id IN (%2))").arg(scheduleType).arg(JoinIds(classes));
+    if (!timeTypes.isEmpty())
+        scope += QStringLiteral(" and (section_period_id IN (select id from school_section_period where time_type IN (%1)))")
+                     .arg(JoinIds(timeTypes));
 
     // One read of the rows in scope instead of one look-up per cell.
     QHash<QString, TExisting> existing;
     {
         TQMemTable table;
-        DBGetData(table, QStringLiteral("course.timetable"), scope,
-                  QStringLiteral("id,class_id,section_period_id,weekly_id,class_hours_id"), text, true);
-        if (!text.isEmpty() && !table.Active()) {
+        api.ClearQuery();
+        api.AddQueryWhere(scope);
+        api.AddQueryModel(QStringLiteral("course.timetable"));
+        api.AddQueryFields(QStringLiteral("id,class_id,section_period_id,weekly_id,class_hours_id"));
+        if (!api.Query({&table}, text, true, false)) {
             if (msg)
                 *msg = text;
             return false;
@@ -143,17 +147,8 @@ bool SaveTimetableRows(const std::vector<TTimetableRow> &rows, int scheduleType,
         }
     }
 
-    TQMsgPack doc;
-    int groups = 0;
+    api.ResetRequest();
     QSet<QString> written;
-    QStringList keptKeys;
-    auto group = [&](const QString &method) {
-        ++groups;
-        TQMsgPack *g = doc.ForcePath(QStringLiteral("Group%1").arg(groups));
-        g->SetString(QStringLiteral("modename"), QStringLiteral("course.timetable"));
-        g->SetString(QStringLiteral("method"), method);
-        return g;
-    };
     for (const TTimetableRow &r : rows) {
         if (cancelSource && cancelSource->IsCancelled())
             return false;
@@ -161,38 +156,34 @@ bool SaveTimetableRows(const std::vector<TTimetableRow> &rows, int scheduleType,
         if (written.contains(key))
             continue;
         written.insert(key);
-        keptKeys << QStringLiteral("'%1'").arg(key);
+        api.AddExcludedKey(key);
         auto found = existing.constFind(key);
         if (found != existing.constEnd()) {
             if (found->ClassHoursId == r.ClassHoursId)
                 continue; // the row already says so
-            TQMsgPack *g = group(QStringLiteral("cmd.update"));
-            g->SetString(QStringLiteral("where"), QStringLiteral("id=%1").arg(found->Id));
-            g->SetInteger(QStringLiteral("id"), found->Id);
-            g->SetInteger(QStringLiteral("data.class_hours_id"), r.ClassHoursId);
+            api.AddGroup(QStringLiteral("course.timetable"));
+            api.AddUpdate(QStringLiteral("id=%1").arg(found->Id), found->Id);
+            api.SetDataInt(QStringLiteral("class_hours_id"), r.ClassHoursId);
             continue;
         }
-        TQMsgPack *g = group(QStringLiteral("cmd.insert"));
-        g->SetString(QStringLiteral("procname"), QStringLiteral("P_GetSysID"));
-        g->SetInteger(QStringLiteral("data.schedule_type"), scheduleType);
-        g->SetInteger(QStringLiteral("data.class_id"), r.ClassId);
-        g->SetInteger(QStringLiteral("data.section_period_id"), r.SectionPeriodId);
-        g->SetInteger(QStringLiteral("data.weekly_id"), r.WeeklyId);
-        g->SetInteger(QStringLiteral("data.class_hours_id"), r.ClassHoursId);
+        api.AddGroup(QStringLiteral("course.timetable"));
+        api.AddInsert();
+        api.SetDataInt(QStringLiteral("schedule_type"), scheduleType);
+        api.SetDataInt(QStringLiteral("class_id"), r.ClassId);
+        api.SetDataInt(QStringLiteral("section_period_id"), r.SectionPeriodId);
+        api.SetDataInt(QStringLiteral("weekly_id"), r.WeeklyId);
+        api.SetDataInt(QStringLiteral("class_hours_id"), r.ClassHoursId);
     }
     // The stale rows of the scope: every cell the new rows do not cover.
-    TQMsgPack *del = group(QStringLiteral("cmd.delete"));
-    del->SetString(QStringLiteral("where"),
-                   scope + QStringLiteral(" AND (class_id || ',' || section_period_id || ',' || weekly_id NOT IN (%1))")
-                               .arg(keptKeys.join(QLatin1Char(','))));
-    del->SetString(QStringLiteral("chkfieldname"), QString());
-    del->SetString(QStringLiteral("action"), QStringLiteral("cascade"));
-    doc.SetInteger(QStringLiteral("TotalGroup"), groups);
-    doc.SetInteger(QStringLiteral("connectapi"), 1);
+    QString notIn;
+    api.BuildNotInFilter(1, {QStringLiteral("class_id"), QStringLiteral("section_period_id"), QStringLiteral("weekly_id")},
+                         notIn);
+    api.AddGroup(QStringLiteral("course.timetable"));
+    api.AddDelete(scope + notIn, false);
 
     if (cancelSource && cancelSource->IsCancelled())
         return false;
-    const qint64 answer = DBCommand(doc, text, true, true, false);
+    const qint64 answer = api.Execute(text, true, true, false);
     if (msg)
         *msg = text;
     return answer > 0;

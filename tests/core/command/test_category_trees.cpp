@@ -5,9 +5,13 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 struct Node {
     int parent, left, right;
@@ -24,19 +28,21 @@ protected:
     {
         QString sql = S("delete from ir_report_category;");
         for (const auto &r : rows)
-            sql += QStringLiteral("insert into ir_report_category(id,name,parent_id,parent_left,parent_right) "
-                                  "values(%1,'c%1',%2,%3,%4);")
-                       .arg(r[0])
-                       .arg(r[1])
-                       .arg(r[2])
-                       .arg(r[3]);
+            sql +=
+                QStringLiteral("insert into ir_report_category(id,name,parent_id,parent_left,parent_right) "
+                               "values(%1,'c%1',%2,%3,%4);")
+                    .arg(r[0])
+                    .arg(r[1])
+                    .arg(r[2])
+                    .arg(r[3]);
         exec(sql);
     }
     QMap<int, Node> read()
     {
         TSqlRows rows;
         QString msg;
-        EXPECT_TRUE(con().QueryRows(S("select id,parent_id,parent_left,parent_right from ir_report_category"), rows, &msg));
+        EXPECT_TRUE(con().QueryRows(S("select id,parent_id,parent_left,parent_right from ir_report_category"),
+                                    rows, &msg));
         QMap<int, Node> out;
         for (const QVariantList &r : rows.Rows)
             out.insert(r[0].toInt(), {r[1].toInt(), r[2].toInt(), r[3].toInt()});
@@ -51,7 +57,8 @@ protected:
             if (n.left >= n.right || used.contains(n.left) || used.contains(n.right))
                 return false;
             used << n.left << n.right;
-            if (n.parent && !(t.contains(n.parent) && t[n.parent].left < n.left && n.right < t[n.parent].right))
+            if (n.parent &&
+                !(t.contains(n.parent) && t[n.parent].left < n.left && n.right < t[n.parent].right))
                 return false;
             for (auto o = t.begin(); o != t.end(); ++o) {
                 if (o.key() == it.key() || o.value().parent != n.parent)
@@ -169,6 +176,24 @@ TEST_F(CategoryTrees, SeveralTreeEditsInOneCommandKeepAValidTree)
     EXPECT_LT(t[1500].left, t[1502].left);
     EXPECT_LT(t[1501].left, t[3].left);
     EXPECT_GT(t[1501].right, t[3].right);
+}
+
+TEST_F(CategoryTrees, DeletingTwoSiblingsInOneCommandDeletesBoth)
+{
+    // After the first delete the second sibling sits where the first was:
+    // its statements read exactly like the first ones and must still run.
+    tree({{1, 0, 1, 6}, {2, 1, 2, 3}, {3, 1, 4, 5}});
+    TQMsgPack rq = command();
+    for (int node : {2, 3}) {
+        TQMsgPack *g = group(rq, "cmd.delete");
+        g->SetInteger(S("categoryid"), node);
+        g->SetString(S("where"), QStringLiteral("id=%1").arg(node));
+    }
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    const auto t = read();
+    EXPECT_EQ(t.keys(), (QList<int>{1}));
+    EXPECT_EQ(t[1], (Node{0, 1, 2}));
 }
 
 TEST_F(CategoryTrees, RenumberingAfterACommandLeavesNoGaps)

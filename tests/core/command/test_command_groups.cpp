@@ -4,9 +4,13 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Group<n> of the request: model, method, relation type.
 TQMsgPack *group(TQMsgPack &rq, int n, const char *model, const char *method, const char *rel = "")
@@ -53,10 +57,13 @@ TEST_F(CommandGroups, MasterWithLinesIsInsertedAndAnswersItsNewId)
     EXPECT_EQ(rs.AsInteger(S("TotalGroup")), 1);
     const int id = rs.AsInteger(S("Group1.id"));
     EXPECT_GE(id, 1000);
-    EXPECT_EQ(value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(id)).toString(),
+    EXPECT_EQ(value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(id))
+                  .toString(),
               S("语文&数学"));
     EXPECT_EQ(count(S("course_class_hours_line"), QStringLiteral("order_id=%1").arg(id)), 2);
-    EXPECT_EQ(count(S("course_class_hours_line"), QStringLiteral("order_id=%1 and course_id=3002 and teacher_id=4002").arg(id)), 1);
+    EXPECT_EQ(count(S("course_class_hours_line"),
+                    QStringLiteral("order_id=%1 and course_id=3002 and teacher_id=4002").arg(id)),
+              1);
 }
 
 TEST_F(CommandGroups, FailureInTheLastStatementLeavesNothingWritten)
@@ -88,8 +95,9 @@ TEST_F(CommandGroups, RefusedDeleteNamesTheReferenceAndDeletesNothing)
     TQMsgPack rs = call(rq);
     EXPECT_FALSE(rs.ResultOk());
     const QString msg = rs.ResultMsg();
-    EXPECT_TRUE(msg.startsWith(S("完整的错误信息\r\n该操作无法完成，可能是由于以下原因：\r\n"
-                                 "-删除：你可能试图删除一个记录,但是仍有其它记录引用到它\r\n-条件：id=5001\r\n")))
+    EXPECT_TRUE(
+        msg.startsWith(S("完整的错误信息\r\n该操作无法完成，可能是由于以下原因：\r\n"
+                         "-删除：你可能试图删除一个记录,但是仍有其它记录引用到它\r\n-条件：id=5001\r\n")))
         << msg.toStdString();
     EXPECT_TRUE(msg.contains(S("[对象及引用: 课表 - "))) << msg.toStdString();
     EXPECT_EQ(count(S("course_class_hours_line")), 1);
@@ -107,7 +115,9 @@ TEST_F(CommandGroups, RefusedDeleteNamesTheReferenceAndDeletesNothing)
 
 TEST(ReferenceCheck, KeyColumnRewriteTouchesOnlyTheKeyColumn)
 {
-    struct Case { const char *condition, *key, *test; };
+    struct Case {
+        const char *condition, *key, *test;
+    };
     const Case cases[] = {
         {"id=5", "id", " class_id=5"},
         {"id in (5,6)", "id", " class_id in (5,6)"},
@@ -128,7 +138,8 @@ TEST_F(CommandGroups, EverySecondReferringFieldOfATableIsTestedToo)
     // through the second one refuses as well.
     addSchool();
     exec(S("insert into course_class_hours(id,class_id) values(5001,2001),(5002,2001);"
-           "insert into course_timetable_adjust_line(id,src_class_hours_id,dest_class_hours_id) values(7001,5002,5001);"));
+           "insert into course_timetable_adjust_line(id,src_class_hours_id,dest_class_hours_id) "
+           "values(7001,5002,5001);"));
     TQMsgPack rq = command();
     group(rq, 1, "course.class.hours", "cmd.delete")->SetString(S("where"), S("id=5001"));
     TQMsgPack rs = call(rq);
@@ -181,7 +192,8 @@ TEST_F(CommandGroups, CheckGroupFindingItsRowSucceedsWithoutStatements)
     rs = call(rq);
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
     EXPECT_EQ(value(S("select short_name from course_course where id=3002")).toString(), S("数"));
-    EXPECT_EQ(value(S("select id from course_course where name='物理'")).toInt(), rs.AsInteger(S("Group2.id")));
+    EXPECT_EQ(value(S("select id from course_course where name='物理'")).toInt(),
+              rs.AsInteger(S("Group2.id")));
 }
 
 TEST_F(CommandGroups, MalformedDocumentsAreRefusedWithTheirMessage)
@@ -200,7 +212,8 @@ TEST_F(CommandGroups, MalformedDocumentsAreRefusedWithTheirMessage)
              rq.SetInteger(S("TotalGroup"), 2);
          },
          "ComputeSQLList-Group2:不存在"},
-        {"many2many only", [](TQMsgPack &rq) { group(rq, 1, "course.course", "cmd.insert", "many2many"); }, ""},
+        {"many2many only", [](TQMsgPack &rq) { group(rq, 1, "course.course", "cmd.insert", "many2many"); },
+         ""},
         {"sub-record without method",
          [](TQMsgPack &rq) {
              TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.insert", "one2many");
@@ -257,5 +270,65 @@ TEST_F(CommandGroups, SubRecordChecksLinkToFoundRowsAndWriteBackLinks)
     const int newLine = value(S("select id from course_class_hours_line where course_id=3002")).toInt();
     EXPECT_GE(newLine, 1000);
     EXPECT_EQ(value(S("select is_main_course from course_class_hours where id=5001")).toInt(), newLine);
-    EXPECT_EQ(value(S("select course_all_name from course_class_hours where id=5001")).toString(), S("语文&数学"));
+    EXPECT_EQ(value(S("select course_all_name from course_class_hours where id=5001")).toString(),
+              S("语文&数学"));
+}
+
+TEST_F(CommandGroups, StateGuardRefusesAndReadBackAnswersTheState)
+{
+    addSchool();
+    exec(S("update ir_model set state='done' where model='course.course';"));
+    TQMsgPack rq = command();
+    group(rq, 1, "course.course", "cmd.insert")->SetString(S("data.name"), S("英语"));
+    TQMsgPack guarded = rq;
+    guarded.SetString(S("CheckState.modelname"), S("ir.model"));
+    guarded.SetString(S("CheckState.checkwhere"), S("model='course.course'"));
+    guarded.SetString(S("CheckState.curstate"), S("draft"));
+    TQMsgPack rs = call(guarded);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_EQ(rs.ResultMsg(), S("当前单据为【done】状态,该操作被取消"));
+    EXPECT_EQ(count(S("course_course")), 2);
+
+    rq.SetString(S("GetState.modelname"), S("ir.model"));
+    rq.SetString(S("GetState.checkwhere"), S("model='course.course'"));
+    rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(rs.AsString(S("state")), S("done"));
+    EXPECT_EQ(count(S("course_course")), 3);
+}
+
+TEST_F(CommandGroups, SplitModeRunsEveryChunk)
+{
+    TQMsgPack rq = command();
+    for (int i = 1; i <= 5; ++i)
+        group(rq, i, "course.course", "cmd.insert")->SetString(S("data.name"), QStringLiteral("课%1").arg(i));
+    rq.SetBoolean(S("isSplit"), true);
+    rq.SetInteger(S("PerGroupNum"), 2);
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_course"), S("name like '课%'")), 5);
+}
+
+TEST_F(CommandGroups, SubRecordDeleteWithReferenceCheckIsRefused)
+{
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001);"
+           "insert into course_timetable(id,class_id,class_hours_id) values(6001,2001,5001);"));
+    TQMsgPack rq = command();
+    TQMsgPack *g = group(rq, 1, "school.class", "cmd.update", "one2many");
+    g->SetInteger(S("id"), 2001);
+    g->SetString(S("where"), S("id=2001"));
+    g->SetString(S("data.name"), S("改名"));
+    g->SetInteger(S("TotalSubGroup"), 1);
+    g->SetString(S("SubGroup1.submodename"), S("course.class.hours"));
+    g->SetString(S("SubGroup1.relatid"), S("class_id"));
+    g->SetInteger(S("SubGroup1.subdata.TotalRec"), 1);
+    g->SetString(S("SubGroup1.subdata.Rec1.method"), S("cmd.delete"));
+    g->SetString(S("SubGroup1.subdata.Rec1.relatedwhere"), S("id=5001"));
+    g->SetBoolean(S("SubGroup1.subdata.Rec1.chkRefTable"), true);
+    TQMsgPack rs = call(rq);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_TRUE(rs.ResultMsg().startsWith(S("完整的错误信息"))) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_class_hours")), 1);
+    EXPECT_EQ(value(S("select name from school_class where id=2001")).toString(), S("1班"));
 }

@@ -36,6 +36,8 @@ TEST_F(SequenceTest, EachCommandDrawsOneNumberPerToken)
 {
     const QString same = QStringLiteral(
         "insert into doc values(%1,'GetSequence(sale.order:name)','GetSequence(sale.order:name)');");
+    // A counter left behind by another project file never goes below the file's own.
+    SequenceCache().SetValue(QStringLiteral("ir_sequence-5-1"), 3);
     TQMsgPack rs = bySql({same.arg(1)});
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
     const QString first = QStringLiteral("SO%1-00042/A").arg(yy());

@@ -63,3 +63,37 @@ TEST_F(ParserStates, AttributeTextIsFilledIntoTheRows)
         texts << t.FieldByName(QStringLiteral("attribute_name"))->AsString();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("颜色:红,尺码:L"), QStringLiteral("颜色:蓝"), QString()}));
 }
+
+TEST_F(ParserStates, UploadsStoreTheirBytes)
+{
+    exec(QStringLiteral("create table doc_file(id integer primary key, data blob);"
+                        "insert into doc_file(id) values(1001);"
+                        "create table doc_att(id integer primary key, order_id int, form_type text,"
+                        " attachment_name text, attachment_ext text, attachment_data blob);"));
+    TQMsgPack up = request(QStringLiteral("cmd.UploadStream"));
+    up.SetInteger(QStringLiteral("id"), 1001);
+    up.SetString(QStringLiteral("modelname"), QStringLiteral("doc.file"));
+    up.SetString(QStringLiteral("field_name"), QStringLiteral("data"));
+    up.SetBytes(QStringLiteral("res_data"), QByteArray("abc"));
+    TQMsgPack rs = call(up);
+    EXPECT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_GT(value(QStringLiteral("select length(data) from doc_file where id=1001")).toInt(), 0);
+    // A column name is never more than a name.
+    up.SetString(QStringLiteral("field_name"), QStringLiteral("data=null, id"));
+    EXPECT_FALSE(call(up).ResultOk());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from doc_file where id=1001")).toInt(), 1);
+
+    TQMsgPack doc = request(QStringLiteral("cmd.UploadDoc"));
+    doc.SetString(QStringLiteral("modelname"), QStringLiteral("doc.att"));
+    doc.SetInteger(QStringLiteral("optype"), 2);
+    doc.SetInteger(QStringLiteral("id"), 1005);
+    doc.SetInteger(QStringLiteral("order_id"), 1001);
+    doc.SetString(QStringLiteral("name"), QStringLiteral("O'Brien.txt"));
+    doc.SetString(QStringLiteral("ext"), QStringLiteral("txt"));
+    doc.SetBytes(QStringLiteral("docdata"), QByteArray("hello"));
+    rs = call(doc);
+    EXPECT_EQ(rs.AsInteger(QStringLiteral("__result.id")), 1005);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(value(QStringLiteral("select attachment_name from doc_att where id=1005")).toString(),
+              QStringLiteral("O'Brien.txt"));
+}

@@ -3,9 +3,13 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 
-namespace {
+namespace
+{
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 } // namespace
 
@@ -80,9 +84,13 @@ TEST(RemoteApiDocument, KeySetsAndFilters)
     api.AddExcludedKey(S("12,3,5"));
     const QStringList cols{S("class_id"), S("section_period_id"), S("weekly_id")};
     api.BuildNotInFilter(1, cols, out);
-    EXPECT_EQ(out, S(" AND (class_id || ',' || section_period_id || ',' || weekly_id NOT IN ('12,3,5','12,4,1'))"));
+    EXPECT_EQ(
+        out, S(" AND (class_id || ',' || section_period_id || ',' || weekly_id NOT IN ('12,3,5','12,4,1'))"));
 
-    struct Case { int dialect; const char *concat; };
+    struct Case {
+        int dialect;
+        const char *concat;
+    };
     const Case cases[] = {
         {1, "a || ',' || b"},
         {2, "CONCAT(a, ',', b)"},
@@ -172,7 +180,8 @@ class RemoteApiProject : public CommandFixture
 protected:
     int lineId(int course)
     {
-        return value(QStringLiteral("select id from course_class_hours_line where course_id=%1").arg(course)).toInt();
+        return value(QStringLiteral("select id from course_class_hours_line where course_id=%1").arg(course))
+            .toInt();
     }
 };
 
@@ -224,15 +233,18 @@ TEST_F(RemoteApiProject, MasterWithLinesEditedAndDeleted)
     EXPECT_EQ(count(S("course_class_hours_line"), QStringLiteral("order_id=%1").arg(id)), 2);
     EXPECT_EQ(lineId(3001), kept);
     EXPECT_EQ(lineId(3002), changed);
-    EXPECT_EQ(value(QStringLiteral("select teacher_id from course_class_hours_line where id=%1").arg(changed)).toInt(),
+    EXPECT_EQ(value(QStringLiteral("select teacher_id from course_class_hours_line where id=%1").arg(changed))
+                  .toInt(),
               4001);
     EXPECT_EQ(lineId(3003), 0);
-    EXPECT_EQ(value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(id)).toString(),
+    EXPECT_EQ(value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(id))
+                  .toString(),
               S("语文&数学"));
 
     // A delete of the master with the reference check is refused while a
     // timetable cell holds the lesson, and deletes nothing.
-    exec(QStringLiteral("insert into course_timetable(id,class_id,class_hours_id) values(6001,2001,%1);").arg(id));
+    exec(QStringLiteral("insert into course_timetable(id,class_id,class_hours_id) values(6001,2001,%1);")
+             .arg(id));
     auto deleteBatch = [&]() {
         api.ResetRequest();
         api.AddGroup(S("course.class.hours.line"));
@@ -262,7 +274,8 @@ TEST_F(RemoteApiProject, SaveRecordValueExistsAndQuery)
     ASSERT_TRUE(api.SaveRecord(S("course.teacher"), msg)) << msg.toStdString();
     const int id = api.CurrentId;
     EXPECT_GE(id, 1000);
-    EXPECT_EQ(value(QStringLiteral("select name from course_teacher where id=%1").arg(id)).toString(), S("O'Brien"));
+    EXPECT_EQ(value(QStringLiteral("select name from course_teacher where id=%1").arg(id)).toString(),
+              S("O'Brien"));
 
     EXPECT_TRUE(api.ValueExists(S("course.teacher"), S("name"), S("O'Brien"), msg));
     EXPECT_FALSE(api.ValueExists(S("course.teacher"), S("name"), S("x' or '1'='1"), msg));
@@ -276,7 +289,8 @@ TEST_F(RemoteApiProject, SaveRecordValueExistsAndQuery)
     editor.EditValues.SetString(S("name"), S("王老师"));
     ASSERT_TRUE(editor.SaveRecord(S("course.teacher"), msg)) << msg.toStdString();
     EXPECT_EQ(editor.CurrentId, id);
-    EXPECT_EQ(value(QStringLiteral("select name from course_teacher where id=%1").arg(id)).toString(), S("王老师"));
+    EXPECT_EQ(value(QStringLiteral("select name from course_teacher where id=%1").arg(id)).toString(),
+              S("王老师"));
     EXPECT_EQ(count(S("course_teacher")), 3);
 
     // Two queries in one request: a model read and a complete select.

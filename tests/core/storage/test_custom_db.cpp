@@ -3,6 +3,7 @@
 // one thread with another thread's statements.
 #include "core/data/QMemTable.h"
 #include "core/db/CustomDB.h"
+#include "core/util/Zstd.h"
 #include "storage_support.h"
 
 #include <atomic>
@@ -131,6 +132,32 @@ TEST_F(CustomDBTest, OpenSQLFillsATableAndStreamFailureNamesTheModel)
     EXPECT_FALSE(db.OpenSQLToStream(QStringLiteral("select * from nosuch v_course_class_hours where 1=1"),
                                     bytes, msg));
     EXPECT_TRUE(msg.startsWith(QStringLiteral("[course.class.hours]:"))) << msg.toStdString();
+}
+
+TEST_F(CustomDBTest, EmptyResultStillNamesItsColumns)
+{
+    QString msg;
+    TQMemTable table;
+    ASSERT_TRUE(db.OpenSQL(table, QStringLiteral("select id, name from t where 0"), msg)) << msg.toStdString();
+    EXPECT_EQ(table.RecordCount(), 0);
+    EXPECT_EQ(table.FieldNames(), QStringList({"id", "name"}));
+}
+
+TEST_F(CustomDBTest, BlobIsStoredAsOneFrameOnlyInAnExistingRow)
+{
+    QString msg;
+    ASSERT_TRUE(db.Exec(QStringLiteral("alter table t add column res blob"), msg)) << msg.toStdString();
+    ASSERT_TRUE(db.ExecSQL(QStringLiteral("insert into t(id,name) values(5,'a')"), msg));
+    const QByteArray body(3000, 'x');
+    EXPECT_FALSE(db.SaveBlobFromStream(6, body, QStringLiteral("t"), QStringLiteral("res")));
+    ASSERT_TRUE(db.SaveBlobFromStream(5, body, QStringLiteral("t"), QStringLiteral("res")));
+    QVariant stored;
+    ASSERT_TRUE(db.GetFieldValue(QStringLiteral("select res from t where id=5"), msg, QStringLiteral("res"),
+                                 stored));
+    QByteArray back;
+    ASSERT_TRUE(ZSTDDecompressIfFramed(stored.toByteArray(), back));
+    EXPECT_LT(stored.toByteArray().size(), body.size());
+    EXPECT_EQ(back, body);
 }
 
 TEST_F(CustomDBTest, NoConnectionAnswersFalseQuietly)

@@ -121,6 +121,19 @@ TEST_F(LocalSQLTest, TemplatesKeepOneDefaultPerCategory)
     EXPECT_DOUBLE_EQ(right, 0.25);
 }
 
+TEST_F(LocalSQLTest, FailedTemplateWriteKeepsTheOldDefault)
+{
+    QString msg;
+    const QString cat = QStringLiteral("c");
+    ASSERT_TRUE(ReportSourceInsert(cat, 1, 0, 0, 0, 0, QString(), QString(), QString(), QString(), false, 0,
+                                   msg));
+    // A default update of a template that is not there changes nothing.
+    EXPECT_FALSE(ReportSourceUpdate(cat, 1, 0, 0, 0, 0, QString(), QString(), QString(), QString(),
+                                    QStringLiteral("id=99"), msg));
+    EXPECT_EQ(msg, QStringLiteral("未找到要修改的报表模板"));
+    EXPECT_EQ(defaults(cat), 1);
+}
+
 TEST_F(LocalSQLTest, TemplateBodiesLoadPackedOrUnpacked)
 {
     QString msg;

@@ -207,3 +207,29 @@ TEST_F(BuilderTest, SortedPlacementSwapsAnotherLessonOutOfTheWay)
     EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), 5);
     EXPECT_EQ(SlotConflictPenalty(ind), 0);
 }
+
+TEST_F(BuilderTest, RotationSummaryIsLoggedForSample23OnlyAndInOrderWhenParallel)
+{
+    school.Lesson(1, 1001, 7, 5);
+    school.Lesson(2, 1002, 7, 5);
+    school.Lesson(3, 1001, 8, 6); // six periods: not rotated, left for the summary
+    school.TeacherGroups();
+    school.store.TeacherRotation = true;
+    Bind();
+    worker.FixedTake = true;
+    auto logOf = [&](int threads) {
+        std::vector<std::string> lines;
+        worker.LogTarget = [&](const std::string &l) { lines.push_back(l); };
+        worker.BuildThreads = threads;
+        TPopulationList list;
+        worker.InitPopulation(list);
+        for (TIndividual *ind : list)
+            delete ind;
+        return lines;
+    };
+    const auto inTurn = logOf(1);
+    // surplus marking leaves class 1002 only day 1, so teacher 7 keeps 4 periods each
+    EXPECT_EQ(inTurn, (std::vector<std::string>{"载入已排课：0", "排课引擎采用规则：固定取数",
+                                                "教师教师7: 课时数:4,班级数:2", "教师教师8: 课时数:6,班级数:1"}));
+    EXPECT_EQ(logOf(8), inTurn);
+}

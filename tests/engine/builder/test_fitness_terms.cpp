@@ -64,6 +64,8 @@ const TPenaltyCase kCases[] = {
      {{1, 1, 2}, {1, 1, 3}, {1, 4, 2}, {1, 4, 3}}, ConsecutiveBlockPenalty, 0},
     {"one block and two singles", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
      {{1, 1, 2}, {1, 1, 3}, {1, 2, 2}, {1, 3, 4}}, ConsecutiveBlockPenalty, 1},
+    {"two blocks wanted, only singles placed", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}}, ConsecutiveBlockPenalty, 2},
     {"two separate one-block runs", [](TTinySchool &s) { ConsecutiveLesson(s, 5); },
      {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 4, 2}, {1, 4, 3}}, ConsecutiveBlockPenalty, 2},
     {"pre-fixed slot used exactly",

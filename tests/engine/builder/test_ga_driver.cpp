@@ -188,3 +188,15 @@ TEST_F(GaTest, PopulationNeverHoldsOneObjectTwiceAndPoolIsReused)
     EXPECT_GT(ga.PoolCount(), 0);
     EXPECT_EQ(ga.GetBest()->Fitness, 500);
 }
+
+TEST_F(GaTest, EmptyInitialPopulationIsReportedAndTheRunEndsWithoutSaving)
+{
+    worker.InitialPenalties.clear();
+    TScheduleGA ga;
+    Wire(ga);
+    ga.Run();
+    EXPECT_EQ(CountLines("种群初始化失败：种群大小不等于50"), 1);
+    EXPECT_EQ(CountLines("运行异常: "), 1);
+    EXPECT_NE(log.back().find(" | 类型: std::out_of_range"), std::string::npos);
+    EXPECT_EQ(worker.SaveCalls, 0);
+}

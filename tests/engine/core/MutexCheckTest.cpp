@@ -14,7 +14,7 @@ struct MutexCase {
     const char *name;
     std::function<void(TClassManager &)> rules;
     std::vector<std::tuple<int, int, int>> placed; // lesson, day, period
-    std::vector<int32_t> candidates;               // sorted
+    std::vector<int32_t> candidates;
     int day, period;
     bool conflict;
     int kind, ruleId;
@@ -66,6 +66,18 @@ std::vector<MutexCase> Cases()
          996,
          0,
          "内部冲突（全周）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
+        {"candidates in any order",
+         [](TClassManager &s) {
+             Group(s, {0}, {1001, 1004});
+         },
+         {},
+         {1004, 1001, 1004},
+         1,
+         2,
+         true,
+         997,
+         0,
+         "内部冲突（单周）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
         {"group without week kinds",
          [](TClassManager &s) {
              Group(s, {7}, {1001, 1004});

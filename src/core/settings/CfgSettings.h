@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+
+class TQMemTable;
+class TRemoteApi;
+
+// One settings store held in memory: rows of key name and value text
+// (`keyname` 32 characters, `keyvalue` 256), read through typed getters.
+// Keys are matched exactly, letter case included. A missing key reads as 0,
+// False or an empty text.
+class TCfgSettings
+{
+public:
+    TCfgSettings();
+    ~TCfgSettings();
+    TCfgSettings(const TCfgSettings &) = delete;
+    TCfgSettings &operator=(const TCfgSettings &) = delete;
+
+    TQMemTable *Table() const { return m_table.get(); }
+
+    // 0 when the key is missing or its value is not a whole number.
+    int GetInt(const QString &key) const;
+    // The words true/false in any letter case, or a number (0 False, any
+    // other True). Any other value reads as False: a setting typed wrongly
+    // into the store must not stop the program.
+    bool GetBool(const QString &key) const;
+    QString GetStr(const QString &key) const;
+
+    // Change memory only: the row of the key, appended when missing.
+    void SetInt(const QString &key, int value);
+    void SetStr(const QString &key, const QString &value);
+
+    // Writes every row to `res.config` of the project in one transaction
+    // (rows found by key are updated, others inserted). False when the
+    // command fails; an empty store sends nothing and answers False.
+    bool SaveToServer(TRemoteApi &api) const;
+
+private:
+    bool locate(const QString &key) const;
+
+    std::unique_ptr<TQMemTable> m_table;
+};
+
+// The run-time library's text-to-Boolean rule; false (ok False) for any text
+// that is neither a Boolean word nor a number.
+bool TextToBool(const QString &text, bool &ok);

@@ -1,0 +1,85 @@
+#include "core/settings/Settings.h"
+
+#include "core/data/DatasetHelpers.h"
+#include "core/data/QMemTable.h"
+#include "core/db/LocalSQL.h"
+#include "core/remote/RemoteApi.h"
+
+TCfgSettings &TSettings::Store()
+{
+    static TCfgSettings store;
+    return store;
+}
+
+TCfgSettings &TLocalSettings::Store()
+{
+    static TCfgSettings store;
+    return store;
+}
+
+bool TSettings::Load()
+{
+    TRemoteApi api;
+    api.ClearQuery();
+    api.AddQueryWhere(QStringLiteral(" 1=1"));
+    api.AddQueryModel(QStringLiteral("res.config"));
+    api.AddQueryFields(QStringLiteral("keyname,keyvalue"));
+    TQMemTable rows;
+    QString msg;
+    if (!api.Query({&rows}, msg, true, false) || !rows.Active())
+        return false;
+    return CopyDataSet(&rows, Store().Table());
+}
+
+bool TLocalSettings::Load()
+{
+    TQMemTable rows;
+    QString msg;
+    if (!LocalOpenSQL(rows, QStringLiteral("select id,keyname,keyvalue from localsetting "), msg,
+                      QStringLiteral("asConfig")) ||
+        !rows.Active())
+        return false;
+    return CopyDataSet(&rows, Store().Table());
+}
+
+int TSettings::GetInt(const QString &key)
+{
+    return Store().GetInt(key);
+}
+bool TSettings::GetBool(const QString &key)
+{
+    return Store().GetBool(key);
+}
+QString TSettings::GetStr(const QString &key)
+{
+    return Store().GetStr(key);
+}
+void TSettings::SetInt(const QString &key, int value)
+{
+    Store().SetInt(key, value);
+}
+void TSettings::SetStr(const QString &key, const QString &value)
+{
+    Store().SetStr(key, value);
+}
+
+int TLocalSettings::GetInt(const QString &key)
+{
+    return Store().GetInt(key);
+}
+bool TLocalSettings::GetBool(const QString &key)
+{
+    return Store().GetBool(key);
+}
+QString TLocalSettings::GetStr(const QString &key)
+{
+    return Store().GetStr(key);
+}
+void TLocalSettings::SetInt(const QString &key, int value)
+{
+    Store().SetInt(key, value);
+}
+void TLocalSettings::SetStr(const QString &key, const QString &value)
+{
+    Store().SetStr(key, value);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// A fresh encrypted project file from the template in a temporary folder,
+// opened on slot 1 with the real command processors, and a small school
+// written into it.
+#include "core/AppPaths.h"
+#include "core/api/ApiRegistry.h"
+#include "core/db/DBControl.h"
+#include "core/db/DbNotice.h"
+#include "core/db/TemplateProject.h"
+#include "core/db/UniConnection.h"
+#include "core/model/ModelTables.h"
+#include "core/parser/MainClientParser.h"
+#include "support/test_env.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class SchoolFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setRoot(dir.path());
+        DbNotice::SetHandler([this](const QString &t) { notices << t; });
+        SequenceCache().Clear();
+        path = dir.filePath(QStringLiteral("课表.qvx"));
+        QString msg;
+        ASSERT_TRUE(CreateProjectFromTemplate(path, msg)) << msg.toStdString();
+        dc = std::make_unique<TDBControl>();
+        InstallMainClientParsers(*dc);
+        ASSERT_TRUE(dc->OpenProjectDatabase(path, 1, msg)) << msg.toStdString();
+    }
+    void TearDown() override
+    {
+        dc.reset();
+        DbNotice::SetHandler({});
+        AppPaths::setRoot(TestEnv::root());
+    }
+
+    TUniConnection &con() { return *dc->ProjectConnection(1); }
+    void exec(const QString &sql)
+    {
+        QString msg;
+        ASSERT_TRUE(con().ExecScript(sql, &msg)) << msg.toStdString();
+    }
+    QVariant value(const QString &sql)
+    {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString();
+        return r.Rows.isEmpty() ? QVariant() : r.Rows.first().value(0);
+    }
+    QList<QVariantList> rows(const QString &sql)
+    {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString();
+        return r.Rows;
+    }
+
+    // Two classes of one grade, 5 days of 4 morning and 3 afternoon periods
+    // (the template's defaults). Each class has six lessons of five periods
+    // a week: 30 of its 35 cells. Teachers 3001..3004 each teach one course
+    // in both classes; 3005 and 3006 teach one class each.
+    void addSmallSchool()
+    {
+        QString sql = QStringLiteral(
+            "insert into school_department(id,name,sequence) values(1001,'初中部',1);"
+            "insert into school_grade(id,name,dept_id,sequence) values(1001,'初一',1001,1);"
+            "insert into school_class(id,name,complete_name,grade_id,sequence) values"
+            "(2001,'1班','初一1班',1001,1),(2002,'2班','初一2班',1001,2);");
+        const char *courses[] = {"语文", "数学", "英语", "物理", "历史", "地理"};
+        for (int k = 0; k < 6; ++k)
+            sql += QStringLiteral("insert into course_course(id,name) values(%1,'%2');").arg(4001 + k).arg(QString::fromUtf8(courses[k]));
+        for (int t = 0; t < 6; ++t)
+            sql += QStringLiteral("insert into course_teacher(id,name) values(%1,'教师%2');").arg(3001 + t).arg(t + 1);
+        int hoursId = 5001, lineId = 6001;
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < 6; ++k) {
+                const int teacher = k < 4 ? 3001 + k : 3005 + c;
+                sql += QStringLiteral("insert into course_class_hours(id,name,class_id,course_all_name,teacher_all_name,"
+                                      "weekly_class_hours) values(%1,'%2',%3,'%4','教师%5',5);")
+                           .arg(hoursId)
+                           .arg(hoursId)
+                           .arg(2001 + c)
+                           .arg(QString::fromUtf8(courses[k]))
+                           .arg(teacher - 3000);
+                sql += QStringLiteral("insert into course_class_hours_line(id,order_id,course_id,teacher_id) "
+                                      "values(%1,%2,%3,%4);")
+                           .arg(lineId++)
+                           .arg(hoursId)
+                           .arg(4001 + k)
+                           .arg(teacher);
+                ++hoursId;
+            }
+        exec(sql);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QStringList notices;
+    std::unique_ptr<TDBControl> dc;
+};
