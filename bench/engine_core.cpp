@@ -10,6 +10,7 @@
 #include "engine/ClassManager.h"
 #include "engine/EngineRandom.h"
 #include "engine/Individual.h"
+#include "engine/ScheduleWorker.h"
 #include "generator/SchoolGenerator.h"
 
 namespace
@@ -32,6 +33,9 @@ School &Shared()
         s->store.FillSurplusCells();
         s->timetable = std::make_unique<engine::TIndividual>(&s->store);
         engine::TIndividual &t = *s->timetable;
+        engine::TScheduleWorker worker;
+        worker.RuleStore = &s->store;
+        worker.MarkForbiddenCells(t);
         for (int32_t c = 0; c < s->store.GetClassCount(); ++c) {
             int32_t classId;
             engine::TClassInfo *info = nullptr;
@@ -40,13 +44,6 @@ School &Shared()
             s->own.push_back(info->LessonOrder);
             for (int32_t l : info->LessonOrder)
                 s->lessons.push_back(l);
-            for (int d = 1; d <= s->store.DayCount; ++d)
-                for (int p = 1; p <= s->store.PeriodsPerDay; ++p) {
-                    if (s->store.IsSchoolForbidden(d, p))
-                        t.SetGeneAt(classId, d, p, -1, false);
-                    if (s->store.IsClassForbidden(classId, d, p))
-                        t.SetGeneAt(classId, d, p, -2, false);
-                }
         }
         // Fill about half the cells with lessons the rules accept.
         engine::RandSeed(12345);

@@ -60,33 +60,30 @@ struct TTeacher {
     int WeeklyPeriods = 0;
 };
 
+TSchoolParams SchoolOfSize(uint32_t seed, int classes, int classesPerGrade)
+{
+    TSchoolParams p;
+    p.Seed = seed;
+    p.Classes = classes;
+    p.ClassesPerGrade = classesPerGrade;
+    return p;
+}
+
 } // namespace
 
 TSchoolParams SmallSchool(uint32_t seed)
 {
-    TSchoolParams p;
-    p.Seed = seed;
-    p.Classes = 12;
-    p.ClassesPerGrade = 6;
-    return p;
+    return SchoolOfSize(seed, 12, 6);
 }
 
 TSchoolParams MediumSchool(uint32_t seed)
 {
-    TSchoolParams p;
-    p.Seed = seed;
-    p.Classes = 36;
-    p.ClassesPerGrade = 12;
-    return p;
+    return SchoolOfSize(seed, 36, 12);
 }
 
 TSchoolParams LargeSchool(uint32_t seed)
 {
-    TSchoolParams p;
-    p.Seed = seed;
-    p.Classes = 72;
-    p.ClassesPerGrade = 12;
-    return p;
+    return SchoolOfSize(seed, 72, 12);
 }
 
 TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)

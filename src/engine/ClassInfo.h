@@ -4,6 +4,7 @@
 // groups, merged-class and cross-class groups, and teacher occupancy.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -150,7 +151,10 @@ public:
 class TTeacherDayData
 {
 public:
-    std::unordered_map<int32_t, TIntSet> PeriodLessons; // period -> lessons
+    // Ordered maps: a teacher's day holds a handful of periods and a week a
+    // handful of days, where a hash map would spend more on its buckets than
+    // on the entries.
+    std::map<int32_t, TIntSet> PeriodLessons; // period -> lessons
     int32_t DailyCap = -1;
     int32_t WeeklyTotal = -1;
     bool operator==(const TTeacherDayData &) const = default;
@@ -162,8 +166,8 @@ class TTeacherData
 {
 public:
     explicit TTeacherData(int32_t teacherId = 0) : TeacherId(teacherId) {}
-    std::unordered_map<int32_t, int32_t> PeriodCounts;
-    std::unordered_map<int32_t, TTeacherDayData> Days;
+    std::map<int32_t, int32_t> PeriodCounts;
+    std::map<int32_t, TTeacherDayData> Days;
     int32_t TeacherId = 0;
 
     TTeacherData Clone() const { return *this; }

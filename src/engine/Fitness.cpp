@@ -1,6 +1,7 @@
 #include "engine/Fitness.h"
 
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 #include "engine/ClassManager.h"
@@ -100,19 +101,12 @@ int32_t MergedGroupPenalty(const TIndividual &ind)
             if (!rs.GetMergedGroupRequired(groupId, t, required))
                 continue;
             const TSlotSet *S = groupSlots ? groupSlots->Find(t) : nullptr;
-            if (!S) {
-                // The group's slot set of a type exists, possibly empty, as
-                // soon as one member stands in the type.
-                bool anyMember = false;
-                for (int32_t m : g->Members)
-                    if (ind.CountLessonTypeSlots(m, t) > 0) {
-                        anyMember = true;
-                        break;
-                    }
-                if (!groupSlots || !anyMember) {
-                    total += 200 * g->Members.Count();
-                    continue;
-                }
+            // The group has slots in a type, possibly none complete, as soon
+            // as one member stands in the type.
+            if (!S && std::none_of(g->Members.begin(), g->Members.end(),
+                                   [&](int32_t m) { return ind.CountLessonTypeSlots(m, t) > 0; })) {
+                total += 200 * g->Members.Count();
+                continue;
             }
             const int32_t sCount = S ? S->Count() : 0;
             const int32_t blocks = g->GetBlocks(t);
@@ -165,22 +159,12 @@ int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
             const int32_t count = static_cast<int32_t>(slots.size());
             if (blocks <= 0 || length <= 0 || count < length)
                 continue;
-            uint32_t daysSeen = 0; // bit per day (days are at most 31)
-            uint64_t daysSeenHigh = 0;
-            auto seen = [&](int day) {
-                return day < 32 ? ((daysSeen >> day) & 1u) != 0 : ((daysSeenHigh >> (day - 32)) & 1u) != 0;
-            };
-            auto mark = [&](int day) {
-                if (day < 32)
-                    daysSeen |= 1u << day;
-                else
-                    daysSeenHigh |= uint64_t(1) << (day - 32);
-            };
+            std::bitset<256> daysSeen; // one bit per possible day byte
             bool anyRun = false;
             int32_t i = 0;
             while (i <= count - length) {
                 const TTimeSlot first = slots[size_t(i)];
-                if (seen(first.Day)) {
+                if (daysSeen[first.Day]) {
                     ++i;
                     continue;
                 }
@@ -205,7 +189,7 @@ int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
                     ++found;
                 }
                 total += std::max(0, blocks - found);
-                mark(first.Day);
+                daysSeen.set(first.Day);
                 anyRun = true;
                 i += found * length;
             }
@@ -222,14 +206,15 @@ int32_t ForbiddenSlotPenalty(const TIndividual &ind)
     const TClassManager &rs = *ind.RuleStore;
     int32_t violations = 0;
     const int32_t classes = rs.GetClassCount();
-    for (int32_t ci = 0; ci < classes; ++ci) {
-        int32_t classId = 0;
-        if (!rs.GetClassIdByIndex(ci, classId))
-            continue;
-        for (int32_t d = 1; d <= rs.DayCount; ++d)
-            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
-                const TForbiddenSlotInfo *info = rs.FindForbiddenSlot(d, p);
-                if (!info)
+    // slot first: most slots forbid nothing, and those are skipped for every class at once
+    for (int32_t d = 1; d <= rs.DayCount; ++d)
+        for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+            const TForbiddenSlotInfo *info = rs.FindForbiddenSlot(d, p);
+            if (!info)
+                continue;
+            for (int32_t ci = 0; ci < classes; ++ci) {
+                int32_t classId = 0;
+                if (!rs.GetClassIdByIndex(ci, classId))
                     continue;
                 const int32_t gene = ind.Genes[size_t(rs.GetGeneIndex(ci, d, p))];
                 if (info->SchoolWide && gene != -1)
@@ -237,7 +222,7 @@ int32_t ForbiddenSlotPenalty(const TIndividual &ind)
                 if (info->ForbiddenClasses.Contains(classId) && gene != -2)
                     ++violations;
             }
-    }
+        }
     return violations * 1000;
 }
 

@@ -58,11 +58,7 @@ TIndividual::TIndividual(TClassManager *ruleStore) : TIndividual()
     BuildSlotTables();
 }
 
-TIndividual::~TIndividual()
-{
-    std::lock_guard<std::mutex> guard(Lock);
-    ClearIndices();
-}
+TIndividual::~TIndividual() = default;
 
 void TIndividual::BuildSlotTables()
 {
@@ -72,6 +68,15 @@ void TIndividual::BuildSlotTables()
     Genes.assign(size_t(classes_) * size_t(days_) * size_t(periods_), 0);
     SlotLessons.assign(size_t(days_) + 1, std::vector<TIntSet>(size_t(periods_) + 1));
     SlotPlaceCounts.assign(size_t(days_) + 1, std::vector<TPlaceCountMap>(size_t(periods_) + 1));
+    // Sized once for every lesson of the run (plus the two cell markers), so
+    // the builder's writes never rehash them.
+    if (RuleStore) {
+        const size_t lessons = RuleStore->GetLessonEntryMap().size() + 2;
+        LessonSlots.reserve(lessons);
+        LessonTypeSlots.reserve(lessons);
+        ClassTypeSlots.reserve(size_t(classes_));
+        TeacherLoad.reserve(RuleStore->TeacherLessons.size());
+    }
 }
 
 void TIndividual::ClearIndices()

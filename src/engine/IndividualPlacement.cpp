@@ -10,6 +10,22 @@
 namespace engine
 {
 
+namespace
+{
+// The candidate periods first..last in shuffled order. The array is reused
+// per thread, so the start finders allocate nothing per call; it stays valid
+// until the next call on the same thread (no caller nests two walks).
+const TIntArray &ShuffledRange(int32_t first, int32_t last)
+{
+    thread_local TIntArray candidates;
+    candidates.clear();
+    for (int32_t p = first; p <= last; ++p)
+        candidates.push_back(p);
+    ShuffleIntArray(candidates);
+    return candidates;
+}
+} // namespace
+
 bool TIndividual::HasMutexConflict(int32_t lessonId, int32_t day, int32_t period) const
 {
     int32_t group, n;
@@ -152,12 +168,7 @@ bool TIndividual::CollectStarts(int32_t lessonId, int32_t day, int32_t length, i
     valid.clear();
     if (first <= 0 || last < first)
         return false;
-    TIntArray candidates;
-    candidates.reserve(size_t(last - first + 1));
-    for (int32_t p = first; p <= last; ++p)
-        candidates.push_back(p);
-    ShuffleIntArray(candidates);
-    for (int32_t s : candidates) {
+    for (int32_t s : ShuffledRange(first, last)) {
         const int32_t e = s + length - 1;
         if (e > last)
             continue;
@@ -193,11 +204,7 @@ bool TIndividual::FindLessonStart(int32_t lessonId, int32_t day, int32_t length,
     if (length == 1) {
         if (first <= 0 || last < first)
             return false;
-        TIntArray candidates;
-        for (int32_t p = first; p <= last; ++p)
-            candidates.push_back(p);
-        ShuffleIntArray(candidates);
-        for (int32_t p : candidates)
+        for (int32_t p : ShuffledRange(first, last))
             if (LessonPassesAt(lessonId, day, p)) {
                 start = p;
                 return true;
@@ -249,11 +256,7 @@ bool TIndividual::CollectGroupStarts(int32_t groupId, int32_t day, int32_t lengt
     valid.clear();
     if (first <= 0 || last <= 0 || last - length + 1 < first)
         return false;
-    TIntArray candidates;
-    for (int32_t s = first; s <= last - length + 1; ++s)
-        candidates.push_back(s);
-    ShuffleIntArray(candidates);
-    for (int32_t s : candidates) {
+    for (int32_t s : ShuffledRange(first, last - length + 1)) {
         const int32_t e = s + length - 1;
         if (sameFineType && RuleStore->GetFinePeriodType(s) != RuleStore->GetFinePeriodType(e))
             continue;
@@ -311,11 +314,7 @@ bool TIndividual::FindChainStart(int32_t groupId, int type, int32_t day, int32_t
     auto tryRange = [&](int32_t first, int32_t last, bool sameFine) {
         if (first <= 0 || last <= 0 || last - n + 1 < first)
             return false;
-        TIntArray candidates;
-        for (int32_t s = first; s <= last - n + 1; ++s)
-            candidates.push_back(s);
-        ShuffleIntArray(candidates);
-        for (int32_t s : candidates) {
+        for (int32_t s : ShuffledRange(first, last - n + 1)) {
             if (sameFine && RuleStore->GetFinePeriodType(s) != RuleStore->GetFinePeriodType(s + n - 1))
                 continue;
             bool ok = true;

@@ -72,6 +72,8 @@ private:
     void BuildSamplesInParallel(TPopulationList &population, int threads) const;
     TIndividual *BuildSample(int index) const;
     bool IsTypeEnabled(TPeriodType type) const;
+    // The lessons of the run's classes, classes in registry order.
+    std::vector<int32_t> RunLessonsInRegistryOrder() const;
     void PlaceLessonList(TIndividual &ind, const std::vector<TSingleStat> &list, TPeriodType type) const;
 };
 

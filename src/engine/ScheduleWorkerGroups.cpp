@@ -259,36 +259,30 @@ void TScheduleWorker::PlaceConsecutiveBlocks(TIndividual &ind, TPeriodType type)
     for (int phase = 0; phase < 2; ++phase) {
         const bool strict = phase == 0;
         std::vector<TConsecutiveStat> list;
-        for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
-            int32_t classId = 0;
-            TClassInfo *info = nullptr;
-            if (!rs.GetClassIdByIndex(ci, classId) || !rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
+        for (int32_t lesson : RunLessonsInRegistryOrder()) {
+            TConsecutiveReq req;
+            TCourseEntry entry;
+            if (rs.IsLessonLocked(lesson) || !rs.TryGetConsecutiveReq(lesson, req) ||
+                !rs.TryGetCourseEntry(lesson, entry))
                 continue;
-            for (int32_t lesson : info->LessonOrder) {
-                TConsecutiveReq req;
-                TCourseEntry entry;
-                if (rs.IsLessonLocked(lesson) || !rs.TryGetConsecutiveReq(lesson, req) ||
-                    !rs.TryGetCourseEntry(lesson, entry))
-                    continue;
-                const int32_t blocks = GetReqBlocks(type, req);
-                const int32_t length = GetReqBlockLength(type, req);
-                if (blocks <= 0 || length <= 0 || GetEntryHours(type, entry) < blocks * length)
-                    continue;
-                int32_t complete = 0;
-                for (int32_t d = 1; d <= rs.DayCount && first >= 1; ++d) {
-                    int32_t p = first;
-                    while (p <= last) {
-                        if (ind.HasLessonRun(lesson, type, length, p, d)) {
-                            ++complete;
-                            p += length;
-                        } else {
-                            ++p;
-                        }
+            const int32_t blocks = GetReqBlocks(type, req);
+            const int32_t length = GetReqBlockLength(type, req);
+            if (blocks <= 0 || length <= 0 || GetEntryHours(type, entry) < blocks * length)
+                continue;
+            int32_t complete = 0;
+            for (int32_t d = 1; d <= rs.DayCount && first >= 1; ++d) {
+                int32_t p = first;
+                while (p <= last) {
+                    if (ind.HasLessonRun(lesson, type, length, p, d)) {
+                        ++complete;
+                        p += length;
+                    } else {
+                        ++p;
                     }
                 }
-                if (blocks - complete > 0)
-                    list.push_back({lesson, blocks - complete, length, rs.GetMaxTeacherDailyLoad(lesson)});
             }
+            if (blocks - complete > 0)
+                list.push_back({lesson, blocks - complete, length, rs.GetMaxTeacherDailyLoad(lesson)});
         }
         if (list.empty())
             continue;

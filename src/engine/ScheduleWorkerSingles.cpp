@@ -1,7 +1,7 @@
 // Single-period passes of the builder: the morning self-study spread, single
 // periods of block lessons, lessons by priority and the teacher rotation.
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/ClassManager.h"
 #include "engine/EngineFormat.h"
@@ -59,23 +59,38 @@ std::vector<TSingleStat> RunLessonStats(const TClassManager &rs, const TIndividu
                                         Accept accept)
 {
     std::vector<TSingleStat> list;
-    std::unordered_set<int32_t> seen;
     for (int32_t classId : rs.RunClassOrder) {
         TClassInfo *info = nullptr;
         if (!rs.TryGetClassInfo(classId, info))
             continue;
         for (int32_t lesson : info->LessonOrder) {
             int32_t hours = 0;
-            if (!rs.GetLessonTypeHours(lesson, type, hours) || hours <= 0 || seen.count(lesson))
+            if (!rs.GetLessonTypeHours(lesson, type, hours) || hours <= 0)
                 continue;
             TSingleStat st;
-            if (!MakeStat(rs, ind, lesson, type, st) || !accept(st))
-                continue;
-            seen.insert(lesson);
-            list.push_back(st);
+            if (MakeStat(rs, ind, lesson, type, st) && accept(st))
+                list.push_back(st);
         }
     }
     return list;
+}
+
+// Up to `wanted` single periods of the lesson, one a day, over its free days;
+// a day is skipped where it already stands in the type or a limit would be
+// passed (the teachers' day cap only when asked). Answers the periods placed.
+int32_t SpreadOverFreeDays(const TScheduleWorker &worker, TIndividual &ind, int32_t lesson, TPeriodType type,
+                           int32_t wanted, bool checkDayCap)
+{
+    int32_t placedNow = 0;
+    for (int32_t day : ind.GetCommonFreeDays(lesson, type, false)) {
+        if (wanted - placedNow <= 0)
+            break;
+        if ((checkDayCap && ind.ExceedsTeacherDayCap(lesson, day, 1)) || ind.ExceedsTeacherDailyLimit(lesson, day, 1) ||
+            ind.ExceedsLessonDailyMax(lesson, day, 1) || ind.HasLessonOnDay(lesson, day, type))
+            continue;
+        worker.PlaceSinglePeriod(ind, lesson, day, type, placedNow);
+    }
+    return placedNow;
 }
 
 } // namespace
@@ -114,18 +129,10 @@ std::vector<TSingleStat> TScheduleWorker::GetBlockLessonStats(const TIndividual 
     std::vector<TSingleStat> list;
     // walk the lessons in class registry order so the list does not depend on
     // the hash order of the requirement table
-    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
-        int32_t classId = 0;
-        TClassInfo *info = nullptr;
-        if (!rs.GetClassIdByIndex(ci, classId) || !rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
-            continue;
-        for (int32_t lesson : info->LessonOrder) {
-            if (!rs.ConsecutiveReqs.count(lesson) || !rs.Registry.HasEntry(lesson))
-                continue;
-            TSingleStat st;
-            if (MakeStat(rs, ind, lesson, type, st))
-                list.push_back(st);
-        }
+    for (int32_t lesson : RunLessonsInRegistryOrder()) {
+        TSingleStat st;
+        if (rs.ConsecutiveReqs.count(lesson) && rs.Registry.HasEntry(lesson) && MakeStat(rs, ind, lesson, type, st))
+            list.push_back(st);
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const TSingleStat &a, const TSingleStat &b) { return a.TeacherDayCap > b.TeacherDayCap; });
@@ -239,17 +246,8 @@ void TScheduleWorker::PlaceBlockLessonSingles(TIndividual &ind, TPeriodType type
         for (const TSingleStat &st : GetBlockLessonStats(ind, type)) {
             const int32_t lesson = st.LessonId;
             const int32_t remaining = st.Planned - st.Placed;
-            if (remaining < 1)
-                continue;
-            int32_t placedNow = 0;
-            for (int32_t day : ind.GetCommonFreeDays(lesson, type, false)) {
-                if (remaining - placedNow <= 0)
-                    break;
-                if ((strict && ind.ExceedsTeacherDayCap(lesson, day, 1)) || ind.ExceedsTeacherDailyLimit(lesson, day, 1) ||
-                    ind.ExceedsLessonDailyMax(lesson, day, 1) || ind.HasLessonOnDay(lesson, day, type))
-                    continue;
-                PlaceSinglePeriod(ind, lesson, day, type, placedNow);
-            }
+            if (remaining >= 1)
+                SpreadOverFreeDays(*this, ind, lesson, type, remaining, strict);
         }
     }
 }
@@ -283,15 +281,7 @@ void TScheduleWorker::PlaceLessonList(TIndividual &ind, const std::vector<TSingl
         const int32_t remaining = st.Planned - st.Placed;
         if (remaining < 1)
             continue;
-        int32_t placedNow = 0;
-        for (int32_t day : ind.GetCommonFreeDays(lesson, type, false)) {
-            if (remaining - placedNow <= 0)
-                break;
-            if (ind.ExceedsTeacherDayCap(lesson, day, 1) || ind.ExceedsTeacherDailyLimit(lesson, day, 1) ||
-                ind.ExceedsLessonDailyMax(lesson, day, 1) || ind.HasLessonOnDay(lesson, day, type))
-                continue;
-            PlaceSinglePeriod(ind, lesson, day, type, placedNow);
-        }
+        const int32_t placedNow = SpreadOverFreeDays(*this, ind, lesson, type, remaining, true);
         if (remaining - placedNow > 0) {
             auto it = std::find_if(leftOver.begin(), leftOver.end(), [&](const auto &e) { return e.first == lesson; });
             if (it == leftOver.end())
@@ -300,17 +290,9 @@ void TScheduleWorker::PlaceLessonList(TIndividual &ind, const std::vector<TSingl
                 it->second = remaining - placedNow;
         }
     }
-    for (const auto &[lesson, rest] : leftOver) {
-        int32_t placedNow = 0;
-        for (int32_t day : ind.GetCommonFreeDays(lesson, type, false)) {
-            if (rest - placedNow <= 0)
-                break;
-            if (ind.ExceedsTeacherDailyLimit(lesson, day, 1) || ind.ExceedsLessonDailyMax(lesson, day, 1) ||
-                ind.HasLessonOnDay(lesson, day, type))
-                continue;
-            PlaceSinglePeriod(ind, lesson, day, type, placedNow);
-        }
-    }
+    // the second sweep leaves the teachers' day cap aside
+    for (const auto &[lesson, rest] : leftOver)
+        SpreadOverFreeDays(*this, ind, lesson, type, rest, false);
 }
 
 namespace {

@@ -67,22 +67,27 @@ protected:
     // in both classes; 3005 and 3006 teach one class each.
     void addSmallSchool()
     {
-        QString sql = QStringLiteral(
-            "insert into school_department(id,name,sequence) values(1001,'初中部',1);"
-            "insert into school_grade(id,name,dept_id,sequence) values(1001,'初一',1001,1);"
-            "insert into school_class(id,name,complete_name,grade_id,sequence) values"
-            "(2001,'1班','初一1班',1001,1),(2002,'2班','初一2班',1001,2);");
+        QString sql =
+            QStringLiteral("insert into school_department(id,name,sequence) values(1001,'初中部',1);"
+                           "insert into school_grade(id,name,dept_id,sequence) values(1001,'初一',1001,1);"
+                           "insert into school_class(id,name,complete_name,grade_id,sequence) values"
+                           "(2001,'1班','初一1班',1001,1),(2002,'2班','初一2班',1001,2);");
         const char *courses[] = {"语文", "数学", "英语", "物理", "历史", "地理"};
         for (int k = 0; k < 6; ++k)
-            sql += QStringLiteral("insert into course_course(id,name) values(%1,'%2');").arg(4001 + k).arg(QString::fromUtf8(courses[k]));
+            sql += QStringLiteral("insert into course_course(id,name) values(%1,'%2');")
+                       .arg(4001 + k)
+                       .arg(QString::fromUtf8(courses[k]));
         for (int t = 0; t < 6; ++t)
-            sql += QStringLiteral("insert into course_teacher(id,name) values(%1,'教师%2');").arg(3001 + t).arg(t + 1);
+            sql += QStringLiteral("insert into course_teacher(id,name) values(%1,'教师%2');")
+                       .arg(3001 + t)
+                       .arg(t + 1);
         int hoursId = 5001, lineId = 6001;
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < 6; ++k) {
                 const int teacher = k < 4 ? 3001 + k : 3005 + c;
-                sql += QStringLiteral("insert into course_class_hours(id,name,class_id,course_all_name,teacher_all_name,"
-                                      "weekly_class_hours) values(%1,'%2',%3,'%4','教师%5',5);")
+                sql += QStringLiteral(
+                           "insert into course_class_hours(id,name,class_id,course_all_name,teacher_all_name,"
+                           "weekly_class_hours) values(%1,'%2',%3,'%4','教师%5',5);")
                            .arg(hoursId)
                            .arg(hoursId)
                            .arg(2001 + c)

@@ -5,16 +5,17 @@
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 void AllRulesOn(TAutoScheduler &job)
 {
-    for (bool *flag : {&job.UseClassHoursDisable, &job.UseCourseDisable, &job.UseClassTeacherDisable,
-                       &job.UseCourseWeeklyMutex, &job.UsePlaceWeeklyMutex, &job.UseTeacherWeeklyMutex,
-                       &job.UseCourseMutex, &job.UseCourseSectionMutex, &job.UsePlaceSectionMutex,
-                       &job.UsePlaceDisable, &job.UsePlaceMutex, &job.UseTeacherDisable, &job.UseTeacherGroupDisable,
-                       &job.UseTeacherMutex, &job.UseTeacherSectionMutex, &job.UseClassHoursLimitCondition,
-                       &job.UseTeacherLimitCondition})
+    for (bool *flag :
+         {&job.UseClassHoursDisable, &job.UseCourseDisable, &job.UseClassTeacherDisable,
+          &job.UseCourseWeeklyMutex, &job.UsePlaceWeeklyMutex, &job.UseTeacherWeeklyMutex,
+          &job.UseCourseMutex, &job.UseCourseSectionMutex, &job.UsePlaceSectionMutex, &job.UsePlaceDisable,
+          &job.UsePlaceMutex, &job.UseTeacherDisable, &job.UseTeacherGroupDisable, &job.UseTeacherMutex,
+          &job.UseTeacherSectionMutex, &job.UseClassHoursLimitCondition, &job.UseTeacherLimitCondition})
         *flag = true;
 }
 
@@ -29,7 +30,8 @@ TEST(JobFilters, RuleSwitchesBecomeConditionTexts)
     EXPECT_EQ(job.BuildLimitFilter(), QStringLiteral("limit_type not IN (3001,3003)"));
 
     AllRulesOn(job);
-    EXPECT_EQ(job.BuildDisableFilter(), QStringLiteral("disable_type IN (1001,1002,1003,1004,1005,1006,1007,1008)"));
+    EXPECT_EQ(job.BuildDisableFilter(),
+              QStringLiteral("disable_type IN (1001,1002,1003,1004,1005,1006,1007,1008)"));
     EXPECT_EQ(job.BuildMutexFilter(), QStringLiteral("1 = 1"));
     EXPECT_EQ(job.BuildLimitFilter(), QStringLiteral("1 = 1"));
 
@@ -37,7 +39,8 @@ TEST(JobFilters, RuleSwitchesBecomeConditionTexts)
     job.UsePlaceSectionMutex = false;
     job.UseTeacherWeeklyMutex = false;
     job.UseClassHoursLimitCondition = false;
-    EXPECT_EQ(job.BuildDisableFilter(), QStringLiteral("disable_type IN (1001,1002,1003,1005,1006,1007,1008)"));
+    EXPECT_EQ(job.BuildDisableFilter(),
+              QStringLiteral("disable_type IN (1001,1002,1003,1005,1006,1007,1008)"));
     EXPECT_EQ(job.BuildMutexFilter(), QStringLiteral("mutex_type not IN (2203,2301)"));
     EXPECT_EQ(job.BuildLimitFilter(), QStringLiteral("limit_type not IN (3003)"));
 }
@@ -50,15 +53,33 @@ TEST(JobFilters, TimetableFilterByClassesTypesAndPrefixed)
         const char *expected;
     };
     const Case cases[] = {
-        {true, false, true, false, {5, 7},
-         "schedule_type = 1 OR (schedule_type = 2 AND ((class_id NOT IN (5,7)) OR (time_type NOT IN (2,3,4))))"},
-        {true, true, true, true, {},
+        {true,
+         false,
+         true,
+         false,
+         {5, 7},
+         "schedule_type = 1 OR (schedule_type = 2 AND ((class_id NOT IN (5,7)) OR (time_type NOT IN "
+         "(2,3,4))))"},
+        {true,
+         true,
+         true,
+         true,
+         {},
          "schedule_type = 1 OR (schedule_type = 2 AND (time_type NOT IN (1,2,3,4,5)))"},
-        {true, false, false, false, {5}, "schedule_type = 1 OR (schedule_type = 2 AND (class_id NOT IN (5)))"},
+        {true,
+         false,
+         false,
+         false,
+         {5},
+         "schedule_type = 1 OR (schedule_type = 2 AND (class_id NOT IN (5)))"},
         {true, false, false, false, {}, "schedule_type = 1"},
         // Without the hand-fixed lessons the pass re-schedules its own cells
         // and keeps everything else as context.
-        {false, true, false, true, {5},
+        {false,
+         true,
+         false,
+         true,
+         {5},
          "schedule_type IN (1,2) AND ((class_id NOT IN (5)) OR (time_type NOT IN (1,5)))"},
         {false, false, false, false, {}, "1 = 0"},
     };
@@ -93,9 +114,9 @@ protected:
     QStringList snapshot()
     {
         QStringList out;
-        for (const QVariantList &r :
-             rows(QStringLiteral("select id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id "
-                                 "from course_timetable order by id")))
+        for (const QVariantList &r : rows(
+                 QStringLiteral("select id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id "
+                                "from course_timetable order by id")))
             out << QStringLiteral("%1|%2|%3|%4|%5|%6")
                        .arg(r[0].toInt())
                        .arg(r[1].toInt())
@@ -115,34 +136,50 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
     // Kept by the writer: another class's row, a morning-reading row of a
     // run class (a type this run does not schedule) and a lesson fixed by
     // hand.
-    exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) values"
-                        "(900,2,2099,201,1,7777),(901,2,2001,101,1,5001),(902,1,2001,201,1,5002);"));
+    // Lost: an earlier scheduled row of a run class in a regular period that
+    // is no longer in use.
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values"
+        "(900,2,2099,201,1,7777),(901,2,2001,101,1,5001),(902,1,2001,201,1,5002),(903,2,2001,205,1,5001);"));
     TAutoScheduler job;
     configure(job);
     job.Execute(true);
 
-    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2 and class_id in (2001,2002)")).toInt(),
-              2 * 5 * 7 + 1);
+    EXPECT_EQ(
+        value(QStringLiteral(
+                  "select count(*) from course_timetable where schedule_type=2 and class_id in (2001,2002)"))
+            .toInt(),
+        2 * 5 * 7 + 1);
     // Every lesson stands in its five periods.
-    const auto perLesson = rows(QStringLiteral("select class_hours_id,count(*) from course_timetable "
-                                               "where schedule_type=2 and class_hours_id>0 and section_period_id>200 "
-                                               "and class_id in (2001,2002) "
-                                               "group by class_hours_id order by class_hours_id"));
+    const auto perLesson =
+        rows(QStringLiteral("select class_hours_id,count(*) from course_timetable "
+                            "where schedule_type=2 and class_hours_id>0 and section_period_id>200 "
+                            "and class_id in (2001,2002) "
+                            "group by class_hours_id order by class_hours_id"));
     ASSERT_EQ(perLesson.size(), 12);
     for (const QVariantList &r : perLesson)
         EXPECT_EQ(r[1].toInt(), 5) << r[0].toInt();
     // The hand-fixed lesson is where it was put.
-    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where schedule_type=2 and class_id=2001 "
-                                   "and section_period_id=201 and weekly_id=1")).toInt(),
+    EXPECT_EQ(value(QStringLiteral(
+                        "select class_hours_id from course_timetable where schedule_type=2 and class_id=2001 "
+                        "and section_period_id=201 and weekly_id=1"))
+                  .toInt(),
               5002);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where id in (900,901,902)")).toInt(), 3);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from course_timetable where id in (900,901,902)")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where id=903")).toInt(), 0);
     // No teacher stands in two classes at once.
-    EXPECT_EQ(value(QStringLiteral("select count(*) from (select l.teacher_id,t.section_period_id,t.weekly_id "
-                                   "from course_timetable t join course_class_hours_line l on l.order_id=t.class_hours_id "
-                                   "where t.schedule_type=2 group by 1,2,3 having count(*)>1)")).toInt(),
-              0);
+    EXPECT_EQ(
+        value(QStringLiteral(
+                  "select count(*) from (select l.teacher_id,t.section_period_id,t.weekly_id "
+                  "from course_timetable t join course_class_hours_line l on l.order_id=t.class_hours_id "
+                  "where t.schedule_type=2 group by 1,2,3 having count(*)>1)"))
+            .toInt(),
+        0);
     EXPECT_TRUE(memo.Lines().join('\n').contains(QStringLiteral("排课结束时间: ")));
-    EXPECT_TRUE(memo.Lines().contains(QStringLiteral("[样本:1] ● 排课成功，所有排课都排完，总排【2】个班级，【60】节课时 。")));
+    EXPECT_TRUE(memo.Lines().contains(
+        QStringLiteral("[样本:1] ● 排课成功，所有排课都排完，总排【2】个班级，【60】节课时 。")));
 
     // The same timetable again: the same rows, nothing added or removed.
     const QStringList before = snapshot();
@@ -155,8 +192,10 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
 TEST_F(Job, CancelDuringTheSearchWritesNothing)
 {
     addSmallSchool();
-    exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) values"
-                        "(900,2,2001,201,1,5003),(901,2,2002,301,2,5010);"));
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values"
+        "(900,2,2001,201,1,5003),(901,2,2002,301,2,5010);"));
     const QStringList before = snapshot();
     TAutoScheduler job;
     configure(job);
@@ -172,7 +211,8 @@ TEST_F(Job, CancelDuringTheSearchWritesNothing)
 
     // The next run of the same job is not stopped by the earlier cancel.
     job.Execute(true);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(), 70);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(),
+              70);
 }
 
 TEST_F(Job, RetryPassLogsAndNoClassStops)
@@ -180,13 +220,18 @@ TEST_F(Job, RetryPassLogsAndNoClassStops)
     addSmallSchool();
     // Teacher 1 teaches ten periods in the two classes but may teach on
     // Mondays only: both classes stay unfinished.
-    QString sql = QStringLiteral("insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
-                                 "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
+    QString sql =
+        QStringLiteral("insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
+                       "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
     int line = 7201;
     for (int day = 2; day <= 5; ++day)
         for (int period : {201, 202, 203, 204, 301, 302, 303})
-            sql += QStringLiteral("insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
-                                  "values(%1,7001,%2,%3,1);").arg(line++).arg(period).arg(day);
+            sql += QStringLiteral(
+                       "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+                       "values(%1,7001,%2,%3,1);")
+                       .arg(line++)
+                       .arg(period)
+                       .arg(day);
     exec(sql);
     TAutoScheduler job;
     configure(job);

@@ -13,7 +13,8 @@
 
 #include <thread>
 
-namespace {
+namespace
+{
 
 // Counts the cancel requests the dialog posts to its window.
 class TNotifyCounter : public QObject
@@ -115,7 +116,8 @@ TEST_F(ScheduleTaskRun, RunsBehindTheDialogAndWrites)
     });
     watch.start(1);
     EXPECT_EQ(task.Run(true), int(QDialog::Accepted));
-    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(), 70);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(),
+              70);
     EXPECT_EQ(task.Dialog(), nullptr);
     EXPECT_EQ(maxStage, 6);
 }
@@ -123,8 +125,9 @@ TEST_F(ScheduleTaskRun, RunsBehindTheDialogAndWrites)
 TEST_F(ScheduleTaskRun, DialogCancelStopsTheJobWithoutWriting)
 {
     addSmallSchool();
-    exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
-                        "values(900,2,2001,201,1,5003);"));
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values(900,2,2001,201,1,5003);"));
     TAutoScheduler job;
     configure(job);
     // The search waits in its first generation until the cancel arrives.
@@ -143,5 +146,6 @@ TEST_F(ScheduleTaskRun, DialogCancelStopsTheJobWithoutWriting)
     EXPECT_EQ(task.Run(true), int(QDialog::Rejected));
     EXPECT_TRUE(job.RuleStore.IsCancelled());
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(), 5003);
+    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(),
+              5003);
 }

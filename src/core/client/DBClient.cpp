@@ -13,8 +13,14 @@ const QString kResult = QStringLiteral("__result.result");
 const QString kMsg = QStringLiteral("__result.msg");
 const QString kData = QStringLiteral("__result.data");
 
-void route(TQMsgPack &rq, const QString &state)
+// The routing keys of a processor state; connectApi, when given, names the
+// slot (a caller's document keeps its own "connectapi", else slot 1).
+void route(TQMsgPack &rq, const QString &state, int connectApi = 0)
 {
+    if (connectApi > 0)
+        rq.SetInteger(QStringLiteral("connectapi"), connectApi);
+    else if (!rq.Exists(QStringLiteral("connectapi")))
+        rq.SetInteger(QStringLiteral("connectapi"), 1);
     rq.SetString(QStringLiteral("exetype"), QStringLiteral("asExecute"));
     rq.SetString(QStringLiteral("cmd.apiname"), QStringLiteral("CommonApi"));
     rq.SetString(QStringLiteral("cmd.funname"), QStringLiteral("asCQRSResult"));
@@ -85,8 +91,7 @@ void DBGetData(TQMemTable &table, const QString &model, const QString &where, co
 {
     msg.clear();
     TQMsgPack rq, rs;
-    route(rq, QStringLiteral("cmd.GetData"));
-    rq.SetInteger(QStringLiteral("connectapi"), connectApi);
+    route(rq, QStringLiteral("cmd.GetData"), connectApi);
     rq.SetString(QStringLiteral("cmd.modelname"), model);
     rq.SetString(QStringLiteral("cmd.wheresql"), where);
     rq.SetString(QStringLiteral("cmd.fieldsname"), fields);
@@ -114,8 +119,7 @@ void DBGetPageData(TQMemTable &table, const QString &model, const QString &keyFi
 {
     msg.clear();
     TQMsgPack rq, rs;
-    route(rq, QStringLiteral("cmd.GetPageData"));
-    rq.SetInteger(QStringLiteral("connectapi"), connectApi);
+    route(rq, QStringLiteral("cmd.GetPageData"), connectApi);
     rq.SetString(QStringLiteral("cmd.modelname"), model);
     rq.SetBoolean(QStringLiteral("cmd.showall"), showAll);
     rq.SetString(QStringLiteral("cmd.wheresql"), where);
@@ -153,8 +157,7 @@ void DBFetchData(TQMemTable &table, const QString &sql, QString &msg, int connec
 {
     msg.clear();
     TQMsgPack rq, rs;
-    route(rq, QStringLiteral("cmd.FetchData"));
-    rq.SetInteger(QStringLiteral("connectapi"), connectApi);
+    route(rq, QStringLiteral("cmd.FetchData"), connectApi);
     rq.SetString(QStringLiteral("cmd.SQL"), sql);
     CallDBCommonAPI(rq, rs);
     if (!rs.Exists(kResult))
@@ -204,8 +207,7 @@ bool DBQuery(const QList<TQMemTable *> &tables, const QList<QStringList> &lists,
         }
     }
     rq.SetInteger(QStringLiteral("TotalGroup"), count);
-    rq.SetInteger(QStringLiteral("connectapi"), connectApi);
-    route(rq, QStringLiteral("cmd.Query"));
+    route(rq, QStringLiteral("cmd.Query"), connectApi);
     if (showSQL)
         rq.SetBoolean(QStringLiteral("cmd.showsql"), true);
     CallDBCommonAPI(rq, rs);
@@ -239,8 +241,6 @@ qint64 DBCommand(TQMsgPack &document, QString &msg, bool inTransaction, bool sho
 {
     msg.clear();
     route(document, QStringLiteral("cmd.Command"));
-    if (!document.Exists(QStringLiteral("connectapi")))
-        document.SetInteger(QStringLiteral("connectapi"), 1);
     document.SetBoolean(QStringLiteral("isTransaction"), inTransaction);
     if (debug)
         document.SetBoolean(QStringLiteral("IsDebug"), true);
@@ -266,8 +266,6 @@ bool DBCommandBySQL(TQMsgPack &document, QString &msg)
 {
     msg.clear();
     route(document, QStringLiteral("cmd.CommandBySQL"));
-    if (!document.Exists(QStringLiteral("connectapi")))
-        document.SetInteger(QStringLiteral("connectapi"), 1);
     TQMsgPack rs;
     CallDBCommonAPI(document, rs);
     if (!rs.Exists(kResult))
@@ -279,8 +277,7 @@ bool DBCommandBySQL(TQMsgPack &document, QString &msg)
 void DBGetNewTableView(const QString &model, int connectApi, QString &viewName)
 {
     TQMsgPack rq, rs;
-    route(rq, QStringLiteral("cmd.GetNewTableView"));
-    rq.SetInteger(QStringLiteral("connectapi"), connectApi);
+    route(rq, QStringLiteral("cmd.GetNewTableView"), connectApi);
     rq.SetString(QStringLiteral("modelname"), model);
     CallDBCommonAPI(rq, rs);
     if (rs.ResultOk())
@@ -290,8 +287,7 @@ void DBGetNewTableView(const QString &model, int connectApi, QString &viewName)
 qint64 DBReserveIDs(const QString &model, const QString &checkWhere, int connectApi)
 {
     TQMsgPack rq, rs;
-    route(rq, QStringLiteral("cmd.GetReserveID"));
-    rq.SetInteger(QStringLiteral("connectapi"), connectApi);
+    route(rq, QStringLiteral("cmd.GetReserveID"), connectApi);
     rq.SetInteger(QStringLiteral("TotalGroup"), 1);
     rq.SetInteger(QStringLiteral("Group1.TotalID"), 1);
     rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
@@ -308,8 +304,7 @@ bool DBInitTablesByBookID(QString &msg, int connectApi)
 {
     msg.clear();
     TQMsgPack rq, rs;
-    route(rq, QStringLiteral("cmd.InitTablesByBookID"));
-    rq.SetInteger(QStringLiteral("connectapi"), connectApi);
+    route(rq, QStringLiteral("cmd.InitTablesByBookID"), connectApi);
     rq.SetString(QStringLiteral("cmd.authuser"), UserInfo().authuser);
     rq.SetString(QStringLiteral("cmd.authcode"), UserInfo().authcode);
     CallDBCommonAPI(rq, rs);

@@ -612,6 +612,15 @@ QString TQMemTable::CheckFilter(const QString &text) const
     }
 }
 
+void TQMemTable::ReshowRows()
+{
+    if (!Active())
+        return;
+    RebuildView();
+    First();
+    NotifyReset();
+}
+
 void TQMemTable::SetFilter(const QString &text)
 {
     if (Active())
@@ -622,18 +631,10 @@ void TQMemTable::SetFilter(const QString &text)
         const QString error = CheckFilter(text);
         if (!error.isEmpty()) {
             m_filtered = false;
-            if (Active()) {
-                RebuildView();
-                First();
-                NotifyReset();
-            }
+            ReshowRows();
             Fail(error);
         }
-        if (Active()) {
-            RebuildView();
-            First();
-            NotifyReset();
-        }
+        ReshowRows();
     }
 }
 
@@ -650,11 +651,7 @@ void TQMemTable::SetFiltered(bool on)
             Fail(error);
     }
     m_filtered = on;
-    if (Active()) {
-        RebuildView();
-        First();
-        NotifyReset();
-    }
+    ReshowRows();
 }
 
 void TQMemTable::SetFilterOptions(TFilterOptions options)
@@ -665,11 +662,8 @@ void TQMemTable::SetFilterOptions(TFilterOptions options)
         CheckBrowseMode();
     m_filterOptions = options;
     m_filter.reset();
-    if (m_filtered && Active()) {
-        RebuildView();
-        First();
-        NotifyReset();
-    }
+    if (m_filtered)
+        ReshowRows();
 }
 
 bool TQMemTable::RowPasses(const TMemRow *row) const

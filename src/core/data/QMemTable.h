@@ -191,6 +191,7 @@ private:
     void CheckBrowseMode();
     void CheckFieldsEditable() const;
     void RebuildView();
+    void ReshowRows(); // open: the view rebuilt, the first row current, views told
     void CompactRows();
     void ApplyIndexToView();
     bool RowPasses(const TMemRow *row) const;

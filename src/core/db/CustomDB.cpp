@@ -39,6 +39,11 @@ void TCustomDB::SetConnection(TUniConnection *connection)
     Dialect = connection ? connection->ProviderName().toLower() : QString();
 }
 
+bool TCustomDB::done(bool ok, const QString &text, QString &msg)
+{
+    return ok || fail(text, msg);
+}
+
 bool TCustomDB::fail(const QString &text, QString &msg)
 {
     m_lastError = text;
@@ -50,12 +55,8 @@ bool TCustomDB::ready(QString &msg)
 {
     if (!m_connection)
         return false;
-    if (m_connection->Connected())
-        return true;
     QString m;
-    if (!m_connection->Connect(&m))
-        return fail(m, msg);
-    return true;
+    return done(m_connection->EnsureConnected(&m), m, msg);
 }
 
 int TCustomDB::GetCount(const QString &table, const QString &condition, QString &msg)
@@ -273,25 +274,13 @@ bool TCustomDB::SaveAttachment(int mode, int id, int orderId, const QString &tab
 {
     if (!ready(msg))
         return false;
-    QStringList cols{QStringLiteral("id"), QStringLiteral("order_id")};
     TSqlParams params{{QStringLiteral("id"), id}, {QStringLiteral("order_id"), orderId}};
-    if (!formType.isEmpty()) {
-        cols << QStringLiteral("form_type");
+    if (!formType.isEmpty())
         params << TSqlParam{QStringLiteral("form_type"), formType};
-    }
-    cols << QStringLiteral("attachment_name") << QStringLiteral("attachment_ext")
-         << QStringLiteral("attachment_data");
     params << TSqlParam{QStringLiteral("attachment_name"), name}
            << TSqlParam{QStringLiteral("attachment_ext"), ext}
            << TSqlParam{QStringLiteral("attachment_data"), stream};
-
-    QStringList marks, sets;
-    for (const QString &c : cols) {
-        marks << QLatin1Char(':') + c;
-        sets << c + QStringLiteral("=:") + c;
-    }
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString insert = SqlInsertOf(table, params);
     QString m;
     bool ok = false;
     if (mode == 1) {
@@ -300,7 +289,7 @@ bool TCustomDB::SaveAttachment(int mode, int id, int orderId, const QString &tab
         TUniConnection::Guard hold(*m_connection);
         int changes = 0;
         ok = m_connection->Exec(
-            QStringLiteral("update %1 set %2 where id = %3").arg(table, sets.join(QLatin1Char(','))).arg(id),
+            QStringLiteral("update %1 set %2 where id = %3").arg(table, SqlAssignmentsOf(params)).arg(id),
             &m, params, &changes);
         // Editing a row that is not there writes a new one, as the editor of
         // an empty result does.
@@ -322,9 +311,7 @@ bool TCustomDB::Query(const QString &sql, const TSqlRowFn &onRow, QString &msg, 
     if (!ready(msg))
         return false;
     QString m;
-    if (!m_connection->Query(sql, onRow, &m, params))
-        return fail(m, msg);
-    return true;
+    return done(m_connection->Query(sql, onRow, &m, params), m, msg);
 }
 
 bool TCustomDB::QueryRows(const QString &sql, TSqlRows &rows, QString &msg, const TSqlParams &params)
@@ -332,9 +319,7 @@ bool TCustomDB::QueryRows(const QString &sql, TSqlRows &rows, QString &msg, cons
     if (!ready(msg))
         return false;
     QString m;
-    if (!m_connection->QueryRows(sql, rows, &m, params))
-        return fail(m, msg);
-    return true;
+    return done(m_connection->QueryRows(sql, rows, &m, params), m, msg);
 }
 
 bool TCustomDB::Exec(const QString &sql, QString &msg, const TSqlParams &params, int *changes)
@@ -342,9 +327,7 @@ bool TCustomDB::Exec(const QString &sql, QString &msg, const TSqlParams &params,
     if (!ready(msg))
         return false;
     QString m;
-    if (!m_connection->Exec(sql, &m, params, changes))
-        return fail(m, msg);
-    return true;
+    return done(m_connection->Exec(sql, &m, params, changes), m, msg);
 }
 
 bool TCustomDB::StartTransaction(QString &msg)
@@ -352,9 +335,7 @@ bool TCustomDB::StartTransaction(QString &msg)
     if (!ready(msg))
         return false;
     QString m;
-    if (!m_connection->StartTransaction(&m))
-        return fail(m, msg);
-    return true;
+    return done(m_connection->StartTransaction(&m), m, msg);
 }
 
 bool TCustomDB::Commit(QString &msg)
@@ -362,9 +343,7 @@ bool TCustomDB::Commit(QString &msg)
     if (!m_connection)
         return false;
     QString m;
-    if (!m_connection->Commit(&m))
-        return fail(m, msg);
-    return true;
+    return done(m_connection->Commit(&m), m, msg);
 }
 
 bool TCustomDB::Rollback(QString &msg)
@@ -372,9 +351,7 @@ bool TCustomDB::Rollback(QString &msg)
     if (!m_connection)
         return false;
     QString m;
-    if (!m_connection->Rollback(&m))
-        return fail(m, msg);
-    return true;
+    return done(m_connection->Rollback(&m), m, msg);
 }
 
 bool TCustomDB::InTransaction() const

@@ -81,6 +81,7 @@ private:
     // all or nothing, with body's message on failure.
     bool allOrNothing(bool transaction, QString &msg, const std::function<bool(QString &)> &body);
     bool fail(const QString &text, QString &msg);
+    bool done(bool ok, const QString &text, QString &msg); // ok, or fail with the text
 
     TUniConnection *m_connection = nullptr;
     QString m_lastError;

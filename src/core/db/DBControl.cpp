@@ -254,7 +254,7 @@ void TDBControl::SetProjectConnected(bool value, int slot)
         return;
     }
     QString msg;
-    if (!con->Connected() && !con->Database().isEmpty() && !con->Connect(&msg))
+    if (!con->Database().isEmpty() && !con->EnsureConnected(&msg))
         DbNotice::Show(msg);
 }
 

@@ -22,7 +22,7 @@ TUniConnection *GetLocalConnection(const QString &conName)
     const QString file = con->Database();
     if (file.isEmpty() || !QFileInfo::exists(file))
         return nullptr;
-    if (!con->Connected() && !con->Connect())
+    if (!con->EnsureConnected())
         return nullptr;
     return con;
 }
@@ -63,13 +63,7 @@ bool LocalInsert(const TSqlParams *params, const QString &table, int &newId, con
     TUniConnection *con = GetLocalConnection(conName);
     if (!con || !params)
         return false;
-    QStringList names, marks;
-    for (const TSqlParam &p : *params) {
-        names << p.Name;
-        marks << QLatin1Char(':') + p.Name;
-    }
-    const QString sql = QStringLiteral("insert into %1 (%2) Values (%3)")
-                            .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql = SqlInsertOf(table, *params);
     // Held across the insert and the id read, so no other thread's insert
     // lands in between. One statement is all or nothing by itself.
     TUniConnection::Guard hold(*con);
@@ -89,11 +83,8 @@ bool LocalUpdate(const TSqlParams *params, const QString &table, const QString &
         msg = QStringLiteral("sParams can not be nil");
         return false;
     }
-    QStringList sets;
-    for (const TSqlParam &p : *params)
-        sets << p.Name + QStringLiteral("=:") + p.Name;
     const QString sql =
-        QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(QLatin1Char(',')), condition);
+        QStringLiteral("update %1 set %2 where %3").arg(table, SqlAssignmentsOf(*params), condition);
     return con->Exec(sql, &msg, *params);
 }
 

@@ -60,26 +60,17 @@ bool execute(TQMsgPack &rq, QString &msg)
 
 // Inserts the row (optype 1) or rewrites the first row matching the
 // condition (optype 2) with the given columns.
-bool writeRow(TUniConnection &connection, int optype, const QString &condition, const QStringList &cols,
-              const TSqlParams &params, QString &msg)
+bool writeRow(TUniConnection &connection, int optype, const QString &condition, const TSqlParams &values,
+              QString &msg)
 {
-    if (optype == 1) {
-        QStringList marks;
-        for (const QString &c : cols)
-            marks << QLatin1Char(':') + c;
-        return connection.Exec(QStringLiteral("insert into reportsource (%1) values (%2)")
-                                   .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                               &msg, params);
-    }
+    if (optype == 1)
+        return connection.Exec(SqlInsertOf(QStringLiteral("reportsource"), values), &msg, values);
     if (optype == 2) {
-        QStringList sets;
-        for (const QString &c : cols)
-            sets << c + QStringLiteral("=:") + c;
         int changes = 0;
         if (!connection.Exec(QStringLiteral("update reportsource set %1 where rowid = "
                                             "(select rowid from reportsource where %2 limit 1)")
-                                 .arg(sets.join(QLatin1Char(',')), condition),
-                             &msg, params, &changes))
+                                 .arg(SqlAssignmentsOf(values), condition),
+                             &msg, values, &changes))
             return false;
         if (changes == 0) {
             msg = QStringLiteral("未找到要修改的报表模板");
@@ -100,11 +91,7 @@ void ReportSourceExecute(TUniConnection *connection, TQMsgPack &request, TQMsgPa
         return;
     }
     TSqlParams params;
-    QStringList cols;
-    auto put = [&](const char *name, const QVariant &v) {
-        cols << k(name);
-        params << TSqlParam{k(name), v};
-    };
+    auto put = [&](const char *name, const QVariant &v) { params << TSqlParam{k(name), v}; };
     if (request.Exists(k("res")))
         put("res", request.AsBytes(k("res")));
     for (const char *text : {"category", "style", "remark", "printername"})
@@ -127,10 +114,10 @@ void ReportSourceExecute(TUniConnection *connection, TQMsgPack &request, TQMsgPa
     }
     bool ok = true;
     if (request.Exists(k("bdefault")) && request.AsInteger(k("bdefault")) == 1)
-        ok = connection->Exec(QStringLiteral("update reportsource set bdefault=0 where category=:category"), &msg,
-                              {{k("category"), request.AsString(k("category"))}});
+        ok = connection->Exec(QStringLiteral("update reportsource set bdefault=0 where category=:category"),
+                              &msg, {{k("category"), request.AsString(k("category"))}});
     if (ok)
-        ok = writeRow(*connection, request.AsInteger(k("optype")), request.AsString(k("wheresql")), cols, params,
+        ok = writeRow(*connection, request.AsInteger(k("optype")), request.AsString(k("wheresql")), params,
                       msg);
     if (ok)
         ok = connection->Commit(&msg);

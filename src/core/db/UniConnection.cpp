@@ -86,6 +86,25 @@ bool isBlank(const char *s)
 
 } // namespace
 
+QString SqlInsertOf(const QString &table, const TSqlParams &values)
+{
+    QStringList names, marks;
+    for (const TSqlParam &p : values) {
+        names << p.Name;
+        marks << QLatin1Char(':') + p.Name;
+    }
+    return QStringLiteral("insert into %1 (%2) values (%3)")
+        .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+QString SqlAssignmentsOf(const TSqlParams &values)
+{
+    QStringList sets;
+    for (const TSqlParam &p : values)
+        sets << p.Name + QStringLiteral("=:") + p.Name;
+    return sets.join(QLatin1Char(','));
+}
+
 int SqlColumnIndex(const QStringList &columns, const QString &name)
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -286,6 +305,14 @@ bool TUniConnection::Connect(QString *msg)
     if (m_db)
         Disconnect();
     return openHandle(msg);
+}
+
+bool TUniConnection::EnsureConnected(QString *msg)
+{
+    if (m_open.load())
+        return true;
+    Guard g(*this);
+    return m_db ? true : openHandle(msg);
 }
 
 // ---- statements ------------------------------------------------------------

@@ -31,6 +31,11 @@ struct TSqlRows {
     QList<QVariantList> Rows;
 };
 
+// "insert into <table> (a,b) values (:a,:b)" for the named values.
+QString SqlInsertOf(const QString &table, const TSqlParams &values);
+// "a=:a,b=:b" for the named values, the body of an update's set clause.
+QString SqlAssignmentsOf(const TSqlParams &values);
+
 // The index of a result column by name, letter case ignored; -1 when missing.
 int SqlColumnIndex(const QStringList &columns, const QString &name);
 
@@ -69,6 +74,9 @@ public:
     // first read; a wrong key or a file that is not a database answers false
     // with a clear message and leaves the connection closed.
     bool Connect(QString *msg = nullptr);
+    // Connect() unless already connected, decided under the lock, so two
+    // threads asking at once never reopen a handle the other is using.
+    bool EnsureConnected(QString *msg = nullptr);
     void Disconnect();
     bool Connected() const;
 

@@ -24,7 +24,10 @@ public:
     }
 
 private:
-    int index(const char *column) const { return SqlColumnIndex(m_rows.Columns, QString::fromLatin1(column)); }
+    int index(const char *column) const
+    {
+        return SqlColumnIndex(m_rows.Columns, QString::fromLatin1(column));
+    }
     const TSqlRows &m_rows;
 };
 

@@ -20,6 +20,12 @@ TMessageWindows &Windows()
     return w;
 }
 
+TMessageWindows CurrentWindows()
+{
+    QMutexLocker lock(&Lock());
+    return Windows();
+}
+
 bool OnGuiThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -69,11 +75,7 @@ int ShowMessageBox(const QString &text, const QString &caption, int flags)
 {
     const QString cap = caption.isEmpty() ? QStringLiteral("提示") : caption;
     const int f = flags == 0 ? MB::ICONINFORMATION : flags;
-    TMessageWindows w;
-    {
-        QMutexLocker lock(&Lock());
-        w = Windows();
-    }
+    const TMessageWindows w = CurrentWindows();
     if (!w.MessageBox) {
         qWarning("%s: %s", qUtf8Printable(cap), qUtf8Printable(text));
         return FirstButton(f);
@@ -109,11 +111,7 @@ bool ConfirmDeclined(const QString &text, int kind)
 
 void ShowTextWindow(const QString &text, const QString &caption)
 {
-    TMessageWindows w;
-    {
-        QMutexLocker lock(&Lock());
-        w = Windows();
-    }
+    const TMessageWindows w = CurrentWindows();
     if (!w.TextWindow) {
         qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
         return;
@@ -121,8 +119,9 @@ void ShowTextWindow(const QString &text, const QString &caption)
     if (OnGuiThread())
         w.TextWindow(text, caption);
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [w, text, caption] { w.TextWindow(text, caption); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [w, text, caption] { w.TextWindow(text, caption); },
+            Qt::QueuedConnection);
 }
 
 void ShowDatabaseError(const QString &text, const QString &caption)

@@ -2,8 +2,11 @@
 // statements and run in one transaction.
 #include "core/api/QMsgPack.h"
 #include "core/parser/CommandBuilder.h"
+#include "core/parser/GroupKeys.h"
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
+
+using namespace GroupKeys;
 
 namespace
 {
@@ -11,31 +14,6 @@ namespace
 const QString kCompute = QStringLiteral("ComputeGroupSQLList");
 const QString kCheck = QStringLiteral("MakeGroupCheckSQL");
 const QString kNoId = QStringLiteral("获得系统ID失败");
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-bool has(const TQMsgPack &n, const char *key)
-{
-    return n.Exists(S(key));
-}
-QString str(const TQMsgPack &n, const char *key)
-{
-    return n.AsString(S(key));
-}
-int num(const TQMsgPack &n, const char *key)
-{
-    return n.AsInteger(S(key));
-}
-
-const TQMsgPack &node(const TQMsgPack &n, const char *key)
-{
-    static const TQMsgPack empty;
-    const TQMsgPack *p = n.ItemByPath(S(key));
-    return p ? *p : empty;
-}
 
 } // namespace
 
@@ -191,13 +169,13 @@ void TCommandBuilder::InsertRelated(const TQMsgPack &group, const QString &table
         msg += FourPart(model, rel, S("data"));
         return;
     }
-    list << BuildInsertSQL(node(group, "data"), target, key, id, str(group, "relatid"), relId, {}, 0,
+    list << BuildInsertSQL(child(group, "data"), target, key, id, str(group, "relatid"), relId, {}, 0,
                            m_parser.Dialect);
     if (!has(group, "relateddata")) {
         msg += FourPart(relModel, rel, S("relateddata"));
         return;
     }
-    list << BuildInsertSQL(node(group, "relateddata"), relTable, S("id"), relId, str(group, "relatedid"), id,
+    list << BuildInsertSQL(child(group, "relateddata"), relTable, S("id"), relId, str(group, "relatedid"), id,
                            {}, 0, m_parser.Dialect);
 }
 
@@ -224,7 +202,7 @@ bool TCommandBuilder::CheckWhereFound(const TQMsgPack &group, const QString &tar
             failed = true;
             return true;
         }
-        list << BuildUpdateSQL(node(group, "data"), target, where, {}, m_parser.Dialect);
+        list << BuildUpdateSQL(child(group, "data"), target, where, {}, m_parser.Dialect);
     }
     answer.SetInteger(S("id"), found);
     ComputeOne2ManyByUpdate(group, msg, list, found, found);
@@ -236,13 +214,12 @@ void TCommandBuilder::InsertGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
 {
     const QString model = str(group, "modename");
     const QString table = TMainClientParser::TableOf(model);
-    const QString target =
-        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target = targetTable(group, "modename", "moderename");
     const QString key = KeyColumn(group);
     const QString rel = str(group, "relatetype");
     const QString dialect = m_parser.Dialect;
     const bool hasData = has(group, "data");
-    const TQMsgPack &data = node(group, "data");
+    const TQMsgPack &data = child(group, "data");
 
     if (rel.isEmpty()) {
         if (has(group, "reserveid")) {
@@ -346,9 +323,7 @@ void TCommandBuilder::UpdateGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
                                      QString &msg)
 {
     const QString model = str(group, "modename");
-    const QString table = TMainClientParser::TableOf(model);
-    const QString target =
-        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target = targetTable(group, "modename", "moderename");
     const QString rel = str(group, "relatetype");
     const QString dialect = m_parser.Dialect;
     const int answerId = has(group, "id") ? num(group, "id") : 1;
@@ -360,7 +335,7 @@ void TCommandBuilder::UpdateGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
                 return;
             }
         }
-        list << BuildUpdateSQL(node(group, "data"), target, str(group, "where"), {}, dialect);
+        list << BuildUpdateSQL(child(group, "data"), target, str(group, "where"), {}, dialect);
         answer.SetInteger(S("id"), answerId);
     };
 
@@ -378,14 +353,14 @@ void TCommandBuilder::UpdateGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
                 return;
             }
         }
-        list << BuildUpdateSQL(node(group, "data"), target, str(group, "where"), {}, dialect);
+        list << BuildUpdateSQL(child(group, "data"), target, str(group, "where"), {}, dialect);
         for (const char *k : {"relatedwhere", "relateddata"}) {
             if (!has(group, k)) {
                 msg += FourPart(relModel, rel, S(k));
                 return;
             }
         }
-        list << BuildUpdateSQL(node(group, "relateddata"), TMainClientParser::TableOf(relModel),
+        list << BuildUpdateSQL(child(group, "relateddata"), TMainClientParser::TableOf(relModel),
                                str(group, "relatedwhere"), {}, dialect);
         answer.SetInteger(S("id"), 1);
     } else if (rel == QLatin1String("one2many")) {
@@ -401,7 +376,7 @@ void TCommandBuilder::UpdateGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
                 return;
             }
         }
-        list << BuildUpdateSQL(node(group, "data"), target, str(group, "where"), {}, dialect);
+        list << BuildUpdateSQL(child(group, "data"), target, str(group, "where"), {}, dialect);
         ComputeOne2ManyByUpdate(group, msg, list, id, id);
     } else if (rel == QLatin1String("category")) {
         if (!has(group, "id")) {
@@ -428,9 +403,7 @@ void TCommandBuilder::DeleteGroupSQL(const TQMsgPack &group, TQMsgPack &answer, 
                                      QString &msg)
 {
     const QString model = str(group, "modename");
-    const QString table = TMainClientParser::TableOf(model);
-    const QString target =
-        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target = targetTable(group, "modename", "moderename");
     if (!has(group, "where")) {
         msg += ThreePart(model, S("where"));
         return;
@@ -471,8 +444,7 @@ void TCommandBuilder::MakeGroupCheckSQL(const TQMsgPack &group, TQMsgPack &answe
 {
     const QString model = str(group, "modename");
     const QString table = TMainClientParser::TableOf(model);
-    const QString target =
-        has(group, "moderename") ? TMainClientParser::TableOf(str(group, "moderename")) : table;
+    const QString target = targetTable(group, "modename", "moderename");
     const QString checkData = QStringLiteral("%1-%2-%3 不存在").arg(kCheck, model, S("data"));
     if (!has(group, "checkwhere")) {
         msg += QStringLiteral("%1-%2-%3 不存在").arg(kCheck, model, S("checkwhere"));
@@ -489,7 +461,7 @@ void TCommandBuilder::MakeGroupCheckSQL(const TQMsgPack &group, TQMsgPack &answe
                 msg += checkData;
                 return;
             }
-            list << BuildUpdateSQL(node(group, "data"), target, where, {}, m_parser.Dialect);
+            list << BuildUpdateSQL(child(group, "data"), target, where, {}, m_parser.Dialect);
         }
         return;
     }
@@ -509,7 +481,7 @@ void TCommandBuilder::MakeGroupCheckSQL(const TQMsgPack &group, TQMsgPack &answe
         msg += checkData;
         return;
     }
-    list << BuildInsertSQL(node(group, "data"), target, KeyColumn(group), id, {}, 0, {}, 0, m_parser.Dialect);
+    list << BuildInsertSQL(child(group, "data"), target, KeyColumn(group), id, {}, 0, {}, 0, m_parser.Dialect);
 }
 
 // ---- the state ------------------------------------------------------------------

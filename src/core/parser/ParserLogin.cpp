@@ -8,6 +8,7 @@
 #include "core/model/ModelTables.h"
 #include "core/model/SqlIdent.h"
 #include "core/util/PasswordHash.h"
+#include "core/util/StrUtils.h"
 
 #include <QDateTime>
 
@@ -16,16 +17,6 @@ namespace
 
 const QString kResult = QStringLiteral("__result.result");
 const QString kMsg = QStringLiteral("__result.msg");
-
-QString trimControl(const QString &s)
-{
-    int a = 0, b = int(s.size());
-    while (a < b && s.at(a).unicode() < 33)
-        ++a;
-    while (b > a && s.at(b - 1).unicode() < 33)
-        --b;
-    return s.mid(a, b - a);
-}
 
 // A date-time pattern in the platform letters ("yyyy-mm-dd hh:nn:ss", "mm"
 // after an hour meaning minutes) as a Qt pattern.
@@ -82,7 +73,7 @@ void TMainClientParser::CheckLogin(TQMsgPack &request, TQMsgPack &response)
         const QString password = request.AsString(QStringLiteral("cmd.password"));
         request.AsString(QStringLiteral("cmd.mac_adr"));
         request.AsString(QStringLiteral("cmd.device_type"));
-        if (trimControl(name).isEmpty()) {
+        if (TrimControl(name).isEmpty()) {
             response.SetString(kMsg, QStringLiteral("不允许账号为空"));
             return;
         }
@@ -227,8 +218,13 @@ void TMainClientParser::UploadDoc(TQMsgPack &request, TQMsgPack &response)
     const int optype = request.AsInteger(QStringLiteral("optype"));
     int id = 0;
     if (optype == 1) {
+        // Without a new id the attachment would be stored under id 0.
         QString m;
-        NewSysID(table, QStringLiteral("id"), id, m);
+        if (!NewSysID(table, QStringLiteral("id"), id, m)) {
+            response.SetResult(false, QStringLiteral("获得系统ID失败"));
+            response.SetInteger(QStringLiteral("__result.id"), 0);
+            return;
+        }
     } else if (optype == 2) {
         id = request.AsInteger(QStringLiteral("id"));
     }
@@ -261,5 +257,6 @@ void TMainClientParser::InitTablesByBookID(TQMsgPack &, TQMsgPack &response)
 {
     QString msg;
     const bool ok = LoadModelTables(DB, ConnectApi, &msg);
-    response.SetResult(ok, QString());
+    // A failed reload says why; a successful one answers no text.
+    response.SetResult(ok, ok ? QString() : msg);
 }

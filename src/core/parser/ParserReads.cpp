@@ -5,6 +5,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
 #include "core/model/ModelTables.h"
+#include "core/util/StrUtils.h"
 
 #include <QMap>
 
@@ -18,15 +19,6 @@ const QString kMsg = QStringLiteral("__result.msg");
 QString selectText(const QString &columns, const QString &source, const QString &where)
 {
     return QStringLiteral("SELECT %1 FROM %2 where %3;").arg(columns, source, where);
-}
-
-QString lowerAscii(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return r;
 }
 
 // "@customsql=X@@rest": X replaces "@customsql" in the source, the marker
@@ -285,7 +277,7 @@ void TMainClientParser::GetPageData(TQMsgPack &request, TQMsgPack &response)
     QString sql;
     try {
         const QString source =
-            ReadSource(lowerAscii(request.AsString(QStringLiteral("cmd.modelname"))), false);
+            ReadSource(AsciiLower(request.AsString(QStringLiteral("cmd.modelname"))), false);
         const bool showall = request.AsBoolean(QStringLiteral("cmd.showall"));
         const QString condition = request.AsString(QStringLiteral("cmd.wheresql"));
         const QString keyfield = request.AsString(QStringLiteral("cmd.keyfield"));

@@ -18,15 +18,6 @@ namespace
 
 const QString kSequence = QStringLiteral("GetSequence");
 
-QString lowerTrimmed(const QString &s)
-{
-    QString r = s.trimmed();
-    for (QChar &c : r)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return r;
-}
-
 QString between(const QString &text, QChar open, QChar close)
 {
     const int a = text.indexOf(open);
@@ -78,7 +69,7 @@ bool TMainClientParser::NewSysID(const QString &table, const QString &, int &id,
     id = SysID().NextID(key);
     if (id > 999)
         return true;
-    id = SysID().GetNewID(DB, ConnectApi, lowerTrimmed(table));
+    id = SysID().GetNewID(DB, ConnectApi, AsciiLower(table.trimmed()));
     return id > 999;
 }
 
@@ -98,7 +89,7 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
         for (int i = 1; i <= n && !failed; ++i) {
             const QString gname = QStringLiteral("Group%1").arg(i);
             const TQMsgPack *g = request.ItemByPath(gname);
-            for (const QString key : {QStringLiteral("TotalID"), QStringLiteral("ReserveModel")}) {
+            for (const QString &key : {QStringLiteral("TotalID"), QStringLiteral("ReserveModel")}) {
                 if (!failed && (!g || !g->Exists(key))) {
                     msg = QStringLiteral("%1-%2:不存在").arg(QStringLiteral("GetReserveIDApi"), key);
                     failed = true;
@@ -158,7 +149,7 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
 bool TMainClientParser::NextSequenceValue(const QString &table, int increment, int &value, QString &msg,
                                           int rowId)
 {
-    const QString t = lowerTrimmed(table);
+    const QString t = AsciiLower(table.trimmed());
     const QString key = QStringLiteral("%1-%2-%3").arg(t).arg(rowId).arg(ConnectApi);
     // The cache holds the next number of the row (as number_next does in
     // the table): hand it out, then move both on.

@@ -1,39 +1,19 @@
 // Sub-records of command groups: child rows that point back to the record
 // one level up ("TotalSubGroup" / "SubGroup%d" / "subdata" / "Rec%d").
 #include "core/api/QMsgPack.h"
+#include "core/model/SqlIdent.h"
 #include "core/parser/CommandBuilder.h"
+#include "core/parser/GroupKeys.h"
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
+
+using namespace GroupKeys;
 
 namespace
 {
 
 const QString kSub = QStringLiteral("ComputeOne2ManyByUpdate");
 const QString kSubdata = QStringLiteral("subdata");
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-bool has(const TQMsgPack &n, const char *key)
-{
-    return n.Exists(S(key));
-}
-QString str(const TQMsgPack &n, const char *key)
-{
-    return n.AsString(S(key));
-}
-int num(const TQMsgPack &n, const char *key)
-{
-    return n.AsInteger(S(key));
-}
-
-const TQMsgPack &child(const TQMsgPack &n, const char *key)
-{
-    static const TQMsgPack empty;
-    const TQMsgPack *p = n.ItemByPath(S(key));
-    return p ? *p : empty;
-}
 
 } // namespace
 
@@ -58,8 +38,7 @@ void TCommandBuilder::ComputeOne2ManyByUpdate(const TQMsgPack &node, QString &ms
         }
         const QString model = str(*sub, "submodename");
         const QString idTable = TMainClientParser::TableOf(model);
-        const QString target =
-            has(*sub, "submoderename") ? TMainClientParser::TableOf(str(*sub, "submoderename")) : idTable;
+        const QString target = targetTable(*sub, "submodename", "submoderename");
         const QString link = str(*sub, "relatid");
         const QString mainCol = has(*sub, "mainid") ? str(*sub, "mainid") : QString();
         const TQMsgPack *data = sub->ItemByName(kSubdata);
@@ -110,9 +89,9 @@ void TCommandBuilder::SubRecord(const TQMsgPack &rec, const QString &model, cons
         const QString backId = str(rec, "backid");
         if (has(rec, "backid") && backId.size() > 1)
             list << QStringLiteral("update %1 set %2=%3 where %4=%5")
-                        .arg(TMainClientParser::TableOf(str(rec, "backmodename")), backId)
+                        .arg(SqlIdent(TMainClientParser::TableOf(str(rec, "backmodename"))), SqlIdent(backId))
                         .arg(recId)
-                        .arg(key)
+                        .arg(SqlIdent(key))
                         .arg(parentId);
     };
     // A reserved id, else a new one; false (message set) when neither.
@@ -153,11 +132,19 @@ void TCommandBuilder::SubRecord(const TQMsgPack &rec, const QString &model, cons
         const QString where = str(rec, "relatedwhere");
         if (!has(rec, "chkRefTable") || !CheckReferences(model, where, msg))
             list << BuildDeleteSQL(target, where);
-    } else if (method == QLatin1String("cmd.related")) {
-        if (!require("relatedwhere") || !require("id"))
+    } else if (method == QLatin1String("cmd.related") || method == QLatin1String("cmd.check")) {
+        // The row the condition finds is the record (updated when asked);
+        // without one a row is inserted, linked to the record's "id" value
+        // ("cmd.related") or to the parent ("cmd.check", with its back link).
+        const bool related = method == QLatin1String("cmd.related");
+        if (related ? !require("relatedwhere") || !require("id") : !require("checkwhere"))
             return;
-        const QString where = str(rec, "relatedwhere");
-        const int linkValue = num(rec, "id");
+        // The check's own condition is bracketed: an "or" in it must not
+        // reach the rows of another parent.
+        const QString where = related ? str(rec, "relatedwhere")
+                                      : QStringLiteral("(%1) and %2=%3 ")
+                                            .arg(str(rec, "checkwhere"), link)
+                                            .arg(parentId);
         int found = 0;
         QString err;
         const int r = Exists(target, where, found, err);
@@ -175,31 +162,10 @@ void TCommandBuilder::SubRecord(const TQMsgPack &rec, const QString &model, cons
         } else {
             if (!takeId(recId, S("获得系统ID失败")))
                 return;
-            list << BuildInsertSQL(child(rec, "data"), target, key, recId, link, linkValue, {}, 0, dialect);
-        }
-    } else if (method == QLatin1String("cmd.check")) {
-        if (!require("checkwhere"))
-            return;
-        const QString where = str(rec, "checkwhere") + QStringLiteral(" and %1=%2 ").arg(link).arg(parentId);
-        int found = 0;
-        QString err;
-        const int r = Exists(target, where, found, err);
-        if (r < 0) {
-            lookupError(where, err);
-            return;
-        }
-        if (r > 0) {
-            if (has(rec, "update")) {
-                if (!require("data"))
-                    return;
-                list << BuildUpdateSQL(child(rec, "data"), target, where, {}, dialect);
-            }
-            recId = found;
-        } else {
-            if (!takeId(recId, S("获得系统ID失败")))
-                return;
-            list << BuildInsertSQL(child(rec, "data"), target, key, recId, link, parentId, {}, 0, dialect);
-            backLink(recId);
+            list << BuildInsertSQL(child(rec, "data"), target, key, recId, link,
+                                   related ? num(rec, "id") : parentId, {}, 0, dialect);
+            if (!related)
+                backLink(recId);
         }
     } else {
         return;

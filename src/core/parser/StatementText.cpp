@@ -2,6 +2,7 @@
 
 #include "core/api/QMsgPack.h"
 #include "core/model/SqlIdent.h"
+#include "core/util/StrUtils.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -15,38 +16,16 @@ const QString kExprKey = QStringLiteral("__expr");
 const QString kServerTime = QStringLiteral("GetServersDateTime");
 const QString kSequence = QStringLiteral("GetSequence");
 
-QString lowerAscii(const QString &s)
-{
-    QString r = s;
-    for (QChar &c : r)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
-    return r;
-}
-
 QString textPrefix(const QString &dialect)
 {
     return dialect == QLatin1String("sql server") ? QStringLiteral("N") : QString();
 }
 
-// Quoted literal of a text that may by chance spell a document-number token:
-// the literal is split so that the execution step never mistakes the user's
-// text for a placeholder of our own; the database joins it back unchanged.
-QString quotedPlainText(const QString &text, const QString &prefix)
+// The quoted literal itself, single quotes doubled.
+QString literal(const QString &text, const QString &prefix)
 {
-    if (!text.contains(kSequence))
-        return QuotedStr(text, prefix);
-    QStringList parts;
-    int from = 0;
-    for (int at = text.indexOf(kSequence); at >= 0; at = text.indexOf(kSequence, at + 1)) {
-        parts << text.mid(from, at + 3 - from); // "...Get" | "Sequence..."
-        from = at + 3;
-    }
-    parts << text.mid(from);
-    QStringList quoted;
-    for (const QString &p : std::as_const(parts))
-        quoted << QuotedStr(p, prefix);
-    return QLatin1Char('(') + quoted.join(QStringLiteral("||")) + QLatin1Char(')');
+    return prefix + QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
 }
 
 // Replaces every "GetServersDateTime(<sign>n)" by the shifted time.
@@ -75,8 +54,8 @@ QString replaceShifted(QString text, QChar sign)
 
 bool holdsSqlText(const QString &table, const QString &column)
 {
-    const QString t = lowerAscii(table);
-    const QString c = lowerAscii(column);
+    const QString t = AsciiLower(table);
+    const QString c = AsciiLower(column);
     if (t == QLatin1String("ir_model_fields"))
         return c == QLatin1String("domain");
     if (t == QLatin1String("ir_model"))
@@ -99,17 +78,18 @@ QString expressionText(QString expr, const QString &column, const QString &table
     if (isUpdate && expr.contains(QStringLiteral("(assignment)")))
         return QString(expr).remove(QStringLiteral("(assignment)"));
     if (!expr.contains(QStringLiteral("select")) || holdsSqlText(table, column))
-        return QuotedStr(expr, prefix);
+        return literal(expr, prefix);
     return expr;
 }
 
 // "dbo." is a schema prefix of another server; on ours it goes from the
-// table name only, never from the values.
+// table name only, never from the values. A name that is not a plain
+// identifier is written quoted, so that it can add no SQL of its own.
 QString plainTable(const QString &table, const QString &dialect)
 {
-    if (dialect == QLatin1String("sql server") || lowerAscii(table) == QLatin1String("ir_model_fields"))
-        return table;
-    return QString(table).remove(QStringLiteral("dbo."));
+    if (dialect == QLatin1String("sql server") || AsciiLower(table) == QLatin1String("ir_model_fields"))
+        return SqlIdent(table);
+    return SqlIdent(QString(table).remove(QStringLiteral("dbo.")));
 }
 
 } // namespace
@@ -135,8 +115,22 @@ bool IsExprValue(const TQMsgPack &value, QString *expr)
 
 QString QuotedStr(const QString &text, const QString &prefix)
 {
-    return prefix + QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
+    if (!text.contains(kSequence))
+        return literal(text, prefix);
+    // A text that by chance spells a document-number token is split so that
+    // the execution step never mistakes it for a placeholder of our own; the
+    // database joins it back unchanged.
+    QStringList parts;
+    int from = 0;
+    for (int at = text.indexOf(kSequence); at >= 0; at = text.indexOf(kSequence, at + 1)) {
+        parts << text.mid(from, at + 3 - from); // "...Get" | "Sequence..."
+        from = at + 3;
+    }
+    parts << text.mid(from);
+    QStringList quoted;
+    for (const QString &p : std::as_const(parts))
+        quoted << literal(p, prefix);
+    return QLatin1Char('(') + quoted.join(QStringLiteral("||")) + QLatin1Char(')');
 }
 
 QString LikeEscape(const QString &text)
@@ -177,7 +171,7 @@ QString SqlValueText(const TQMsgPack &value, const QString &column, const QStrin
         return expressionText(expr, column, table, isUpdate, prefix);
     switch (value.DataType()) {
     case TQMsgPackType::String:
-        return quotedPlainText(value.AsString(), prefix);
+        return QuotedStr(value.AsString(), prefix);
     case TQMsgPackType::Integer:
         return QString::number(value.AsInt64());
     case TQMsgPackType::Float: {
@@ -193,7 +187,7 @@ QString SqlValueText(const TQMsgPack &value, const QString &column, const QStrin
     default:
         // A map or list that is not an expression has no SQL form: it is
         // kept as its (empty) text rather than breaking the statement.
-        return QuotedStr(QString(), prefix);
+        return literal(QString(), prefix);
     }
 }
 
@@ -201,7 +195,7 @@ QString BuildInsertSQL(const TQMsgPack &values, const QString &table, const QStr
                        const QString &linkColumn, qint64 linkValue, const QString &extraColumn,
                        qint64 extraValue, const QString &dialect)
 {
-    const QString t = lowerAscii(table);
+    const QString t = AsciiLower(table);
     QStringList cols{SqlIdent(keyColumn)};
     QStringList vals{QString::number(id)};
     if (!linkColumn.isEmpty()) {
@@ -224,7 +218,7 @@ QString BuildInsertSQL(const TQMsgPack &values, const QString &table, const QStr
 QString BuildUpdateSQL(const TQMsgPack &values, const QString &table, const QString &condition,
                        const QString &extraAssignment, const QString &dialect)
 {
-    const QString t = lowerAscii(table);
+    const QString t = AsciiLower(table);
     QStringList sets;
     for (int i = 0; i < values.Count(); ++i) {
         const TQMsgPack *v = values.Items(i);
@@ -238,5 +232,5 @@ QString BuildUpdateSQL(const TQMsgPack &values, const QString &table, const QStr
 
 QString BuildDeleteSQL(const QString &table, const QString &condition)
 {
-    return QStringLiteral("delete from %1 where %2;").arg(table, condition);
+    return QStringLiteral("delete from %1 where %2;").arg(SqlIdent(table), condition);
 }

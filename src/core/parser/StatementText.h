@@ -26,8 +26,9 @@ class TQMsgPack;
 //             SQL texts and are quoted;
 //       anything else -> quoted; a quoted "GetSequence(<code>:<field>)"
 //             is then replaced by a document number when the command runs.
-//    A plain text that happens to spell "GetSequence" is written so that it
-//    is never taken for such a placeholder.
+//    A plain text (and any text quoted with QuotedStr) that happens to spell
+//    "GetSequence" is written so that it is never taken for such a
+//    placeholder.
 //    Outside text (typed by a user, read from a workbook) must never be
 //    handed to SetExprValue.
 
@@ -37,7 +38,9 @@ void SetExprValue(TQMsgPack &values, const QString &name, const QString &expr);
 bool IsExprValue(const TQMsgPack &value, QString *expr = nullptr);
 
 // A text as a quoted SQL literal: 'O''Brien'. prefix goes before the quote
-// ("N" for SQL Server, empty for SQLite).
+// ("N" for SQL Server, empty for SQLite). A text spelling "GetSequence" comes
+// back as a concatenation of literals with the same value, so that no outside
+// text in a condition is ever taken for a document-number placeholder.
 QString QuotedStr(const QString &text, const QString &prefix = QString());
 // A LIKE pattern that matches the text literally ('\' is the escape
 // character): write  col like '<LikeEscape(text)>' escape '\'  or use

@@ -7,6 +7,7 @@
 #include "core/data/QMemTable.h"
 #include "core/lang/LangCopy.h"
 #include "core/parser/StatementText.h"
+#include "core/util/StrUtils.h"
 
 namespace
 {
@@ -14,17 +15,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-// Text without leading and trailing characters below code 33.
-QString trimControl(const QString &s)
-{
-    int a = 0, b = s.size();
-    while (a < b && s.at(a).unicode() < 33)
-        ++a;
-    while (b > a && s.at(b - 1).unicode() < 33)
-        --b;
-    return s.mid(a, b - a);
 }
 
 // Copies the text, float and integer items of src into the setters.
@@ -154,7 +144,7 @@ void TRemoteApi::RecordToDocument(const TQMemTable *dataset, TQMsgPack &document
         else if (t == ftBoolean)
             document.SetBoolean(key, f->AsBoolean());
         else
-            document.SetString(key, trimControl(f->AsString()));
+            document.SetString(key, TrimControl(f->AsString()));
     }
 }
 

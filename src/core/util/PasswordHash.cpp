@@ -26,18 +26,23 @@ QByteArray derive(const QByteArray &password, const QByteArray &salt, int iterat
 
 } // namespace
 
-QString MakePasswordHash(const QString &password, int iterations)
+QString MakePasswordHash(const QString &password, int iterations, bool *ok)
 {
+    if (ok)
+        *ok = true;
     if (password.isEmpty())
         return QString();
     if (iterations < 1000)
         iterations = kDefaultIterations;
     QByteArray salt(16, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), salt.size()) != 1)
+    QByteArray hash;
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), salt.size()) == 1)
+        hash = derive(password.toUtf8(), salt, iterations, 32);
+    if (hash.isEmpty()) {
+        if (ok)
+            *ok = false;
         return QString();
-    const QByteArray hash = derive(password.toUtf8(), salt, iterations, 32);
-    if (hash.isEmpty())
-        return QString();
+    }
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
         .arg(iterations)

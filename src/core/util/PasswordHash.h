@@ -7,8 +7,10 @@
 // user has no password.
 
 // The stored form of a password; an empty password gives an empty text (no
-// password). iterations below 1000 count as the default.
-QString MakePasswordHash(const QString &password, int iterations = 210000);
+// password). iterations below 1000 count as the default. When no random salt
+// or hash could be made, *ok is false and the text is empty: a caller must
+// then keep the old value rather than store "no password".
+QString MakePasswordHash(const QString &password, int iterations = 210000, bool *ok = nullptr);
 
 // True when the typed password matches the stored value: an empty stored
 // value matches only an empty password; a value that is not in the stored

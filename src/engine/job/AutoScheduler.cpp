@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QString FormatStamp(const QDateTime &t)
 {
@@ -89,7 +90,8 @@ void TAutoScheduler::ClearLessonPriorities()
 
 void TAutoScheduler::AddLessonPriority(int lessonId, int priority)
 {
-    if (PriorityTable.Lookup(QStringLiteral("class_hours_id"), {lessonId}, QStringLiteral("class_hours_id")).isValid())
+    if (PriorityTable.Lookup(QStringLiteral("class_hours_id"), {lessonId}, QStringLiteral("class_hours_id"))
+            .isValid())
         return;
     PriorityTable.AppendRecord({lessonId, priority});
 }
@@ -145,15 +147,15 @@ QString TAutoScheduler::BuildDisableFilter() const
 QString TAutoScheduler::BuildMutexFilter() const
 {
     QList<int> codes;
-    const std::pair<bool, int> kinds[] = {{UseTeacherMutex, 2001},        {UseCourseMutex, 2002},
-                                          {UsePlaceMutex, 2003},          {UseTeacherSectionMutex, 2201},
-                                          {UseCourseSectionMutex, 2202},  {UsePlaceSectionMutex, 2203},
-                                          {UseTeacherWeeklyMutex, 2301},  {UseCourseWeeklyMutex, 2302},
-                                          {UsePlaceWeeklyMutex, 2303}};
+    const std::pair<bool, int> kinds[] = {
+        {UseTeacherMutex, 2001},        {UseCourseMutex, 2002},        {UsePlaceMutex, 2003},
+        {UseTeacherSectionMutex, 2201}, {UseCourseSectionMutex, 2202}, {UsePlaceSectionMutex, 2203},
+        {UseTeacherWeeklyMutex, 2301},  {UseCourseWeeklyMutex, 2302},  {UsePlaceWeeklyMutex, 2303}};
     for (const auto &[on, code] : kinds)
         if (!on)
             codes << code;
-    return codes.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("mutex_type not IN (%1)").arg(Codes(codes));
+    return codes.isEmpty() ? QStringLiteral("1 = 1")
+                           : QStringLiteral("mutex_type not IN (%1)").arg(Codes(codes));
 }
 
 QString TAutoScheduler::BuildLimitFilter() const
@@ -163,7 +165,8 @@ QString TAutoScheduler::BuildLimitFilter() const
         codes << 3001;
     if (!UseClassHoursLimitCondition)
         codes << 3003;
-    return codes.isEmpty() ? QStringLiteral("1 = 1") : QStringLiteral("limit_type not IN (%1)").arg(Codes(codes));
+    return codes.isEmpty() ? QStringLiteral("1 = 1")
+                           : QStringLiteral("limit_type not IN (%1)").arg(Codes(codes));
 }
 
 QStringList TAutoScheduler::ClassIdList()
@@ -211,7 +214,8 @@ QString TAutoScheduler::BuildTimetableFilter()
 bool TAutoScheduler::RunOnce()
 {
     const QString timetableFilter = BuildTimetableFilter();
-    if (!LoadScheduleData(RuleStore, BuildDisableFilter(), BuildMutexFilter(), BuildLimitFilter(), timetableFilter))
+    if (!LoadScheduleData(RuleStore, BuildDisableFilter(), BuildMutexFilter(), BuildLimitFilter(),
+                          timetableFilter))
         return false;
     if (!LoadRunClasses(RuleStore, ClassTable)) {
         Log(QStringLiteral("无班级可分配，操作被取消....."));
@@ -311,13 +315,13 @@ bool TAutoScheduler::RescheduleClass(int classId, bool fixedTake)
     auto job = std::make_unique<TAutoScheduler>();
     job->ClearClasses();
     job->AddClass(classId);
-    for (bool *flag : {&job->UseClassHoursDisable, &job->UseCourseDisable, &job->UseClassTeacherDisable,
-                       &job->UseCourseWeeklyMutex, &job->UsePlaceWeeklyMutex, &job->UsePrefixed,
-                       &job->UseTeacherWeeklyMutex, &job->UseCourseMutex, &job->UseCourseSectionMutex,
-                       &job->UsePlaceSectionMutex, &job->UsePlaceDisable, &job->UsePlaceMutex,
-                       &job->UseTeacherDisable, &job->UseTeacherGroupDisable, &job->UseTeacherMutex,
-                       &job->UseTeacherSectionMutex, &job->UseClassHoursLimitCondition,
-                       &job->UseTeacherLimitCondition})
+    for (bool *flag :
+         {&job->UseClassHoursDisable, &job->UseCourseDisable, &job->UseClassTeacherDisable,
+          &job->UseCourseWeeklyMutex, &job->UsePlaceWeeklyMutex, &job->UsePrefixed,
+          &job->UseTeacherWeeklyMutex, &job->UseCourseMutex, &job->UseCourseSectionMutex,
+          &job->UsePlaceSectionMutex, &job->UsePlaceDisable, &job->UsePlaceMutex, &job->UseTeacherDisable,
+          &job->UseTeacherGroupDisable, &job->UseTeacherMutex, &job->UseTeacherSectionMutex,
+          &job->UseClassHoursLimitCondition, &job->UseTeacherLimitCondition})
         *flag = true;
     job->LastAmFirstPmConsecutive = false;
     job->DailyDuplicateCourse = false;

@@ -30,12 +30,12 @@ public:
     TAutoScheduler &operator=(const TAutoScheduler &) = delete;
 
     // ---- options (False after construction) ------------------------------
-    bool EarlyFirstConsecutive = false;   // 同一教师早自习和上午第一节连排
-    bool DailyDuplicateCourse = false;    // 允许一个班同一科目一天排两次课
-    bool UseClassHoursDisable = false;    // 1003
-    bool UseCourseDisable = false;        // 1004
-    bool UseClassTeacherDisable = false;  // 1005
-    TRemoteApi Api; // the result writer's command document
+    bool EarlyFirstConsecutive = false;  // 同一教师早自习和上午第一节连排
+    bool DailyDuplicateCourse = false;   // 允许一个班同一科目一天排两次课
+    bool UseClassHoursDisable = false;   // 1003
+    bool UseCourseDisable = false;       // 1004
+    bool UseClassTeacherDisable = false; // 1005
+    TRemoteApi Api;                      // the result writer's command document
     engine::TClassManager RuleStore;
     bool UseCourseWeeklyMutex = false;    // 2302
     bool EveningSelfStudyEnabled = false; // 晚修 (time type 5)
@@ -44,27 +44,27 @@ public:
     bool UsePrefixed = false;             // respect the lessons fixed by hand
     bool RegularEnabled = false;          // 正课 (time types 2, 3, 4)
     bool TeacherRotation = false;
-    bool UseTeacherWeeklyMutex = false;   // 2301
+    bool UseTeacherWeeklyMutex = false; // 2301
     bool LastAmFirstPmConsecutive = false;
     bool RetryUnscheduled = false;
     bool UnscheduledLog = false;
     engine::TScheduleWorker Worker;
     engine::TScheduleGA Driver;
     std::function<void(engine::TIndividual &)> OnUpdateState;
-    TQMemTable ClassTable;    // "class_id"
-    TQMemTable PriorityTable; // "class_hours_id", "priority"
-    bool UseCourseMutex = false;          // 2002
-    bool UseCourseSectionMutex = false;   // 2202
-    bool UsePlaceSectionMutex = false;    // 2203
-    bool UsePlaceDisable = false;         // 1008
-    bool UsePlaceMutex = false;           // 2003
-    bool UseTeacherDisable = false;       // 1006
-    bool UseTeacherGroupDisable = false;  // 1007
-    bool UseTeacherMutex = false;         // 2001
-    bool UseTeacherSectionMutex = false;  // 2201
+    TQMemTable ClassTable;                    // "class_id"
+    TQMemTable PriorityTable;                 // "class_hours_id", "priority"
+    bool UseCourseMutex = false;              // 2002
+    bool UseCourseSectionMutex = false;       // 2202
+    bool UsePlaceSectionMutex = false;        // 2203
+    bool UsePlaceDisable = false;             // 1008
+    bool UsePlaceMutex = false;               // 2003
+    bool UseTeacherDisable = false;           // 1006
+    bool UseTeacherGroupDisable = false;      // 1007
+    bool UseTeacherMutex = false;             // 2001
+    bool UseTeacherSectionMutex = false;      // 2201
     bool UseClassHoursLimitCondition = false; // 3003
     bool UseTeacherLimitCondition = false;    // 3001
-    TLogMemo *LogMemo = nullptr; // not owned; may be unset
+    TLogMemo *LogMemo = nullptr;              // not owned; may be unset
     std::function<void(const QString &)> OnLog;
     std::function<void(int maxStage, int stage)> OnProgress;
     bool FixedTake = false;

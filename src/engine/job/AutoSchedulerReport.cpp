@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <set>
 
-namespace {
+namespace
+{
 
 QString Q(const std::string &s)
 {
@@ -48,12 +49,16 @@ void TAutoScheduler::ReportResult()
                 .arg(placed));
         return;
     }
-    Log(QStringLiteral("[样本:%1]一共有【%2】排课位未排课, 【%3】节课时").arg(best->SampleId).arg(free).arg(placed));
+    Log(QStringLiteral("[样本:%1]一共有【%2】排课位未排课, 【%3】节课时")
+            .arg(best->SampleId)
+            .arg(free)
+            .arg(placed));
     if (UnscheduledLog) {
         Log(QStringLiteral("★=====================未排课位列表=======================★"));
-        const std::pair<bool, engine::TPeriodType> types[] = {{MorningSelfStudyEnabled, engine::ptMorningReading},
-                                                              {RegularEnabled, engine::ptRegular},
-                                                              {EveningSelfStudyEnabled, engine::ptNightStudy}};
+        const std::pair<bool, engine::TPeriodType> types[] = {
+            {MorningSelfStudyEnabled, engine::ptMorningReading},
+            {RegularEnabled, engine::ptRegular},
+            {EveningSelfStudyEnabled, engine::ptNightStudy}};
         for (const auto &[enabled, type] : types) {
             if (!enabled)
                 continue;
@@ -135,12 +140,14 @@ void TAutoScheduler::CheckBeforeRun()
                     int32_t hours = 0;
                     engine::TConsecutiveReq req;
                     const engine::TCourseInfo *display = RuleStore.FindLessonInfo(lesson);
-                    if (!RuleStore.GetLessonTypeHours(lesson, type, hours) || !RuleStore.TryGetConsecutiveReq(lesson, req) ||
-                        !display)
+                    if (!RuleStore.GetLessonTypeHours(lesson, type, hours) ||
+                        !RuleStore.TryGetConsecutiveReq(lesson, req) || !display)
                         continue;
-                    const QString head = QStringLiteral("[%1]%2%3 %4 ")
-                                             .arg(name, Q(info->GradeName), Q(info->ClassName), Q(display->CourseName));
-                    const int blocks = engine::GetReqBlocks(type, req), len = engine::GetReqBlockLength(type, req);
+                    const QString head =
+                        QStringLiteral("[%1]%2%3 %4 ")
+                            .arg(name, Q(info->GradeName), Q(info->ClassName), Q(display->CourseName));
+                    const int blocks = engine::GetReqBlocks(type, req),
+                              len = engine::GetReqBlockLength(type, req);
                     const int prod = blocks * len;
                     if (blocks == 0) {
                         if (hours > 0) {
@@ -161,7 +168,11 @@ void TAutoScheduler::CheckBeforeRun()
                         Log(head + QStringLiteral("连堂次数%1 > 总天数%2").arg(blocks).arg(days));
                         ++errors;
                     } else if (hours < prod) {
-                        Log(head + QStringLiteral("连堂%1×%2=%3 > 总课时%4").arg(blocks).arg(len).arg(prod).arg(hours));
+                        Log(head + QStringLiteral("连堂%1×%2=%3 > 总课时%4")
+                                       .arg(blocks)
+                                       .arg(len)
+                                       .arg(prod)
+                                       .arg(hours));
                         ++errors;
                     } else if (singles > 0 && rest < singles) {
                         Log(head + QStringLiteral("单堂次数%1 > 剩余天数%2").arg(singles).arg(rest));
@@ -179,10 +190,13 @@ void TAutoScheduler::CheckBeforeRun()
             for (int32_t teacher : teachers) {
                 int32_t hours = 0;
                 std::string tname;
-                if (!RuleStore.TryGetTeacherName(teacher, tname) || !RuleStore.GetTeacherTypeHours(teacher, type, hours) ||
-                    hours <= slotCount)
+                if (!RuleStore.TryGetTeacherName(teacher, tname) ||
+                    !RuleStore.GetTeacherTypeHours(teacher, type, hours) || hours <= slotCount)
                     continue;
-                Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常").arg(name, Q(tname)).arg(slotCount).arg(hours));
+                Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常")
+                        .arg(name, Q(tname))
+                        .arg(slotCount)
+                        .arg(hours));
                 ++errors;
             }
             if (LogMemo)

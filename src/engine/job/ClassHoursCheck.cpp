@@ -5,22 +5,25 @@
 #include "engine/job/LoaderRows.h"
 #include "engine/job/SchedulerQueries.h"
 
-namespace {
+namespace
+{
 
 // Capacity or totals per kind of period: regular, morning reading, evening study.
 struct TByKind {
-    int Regular = 0, Morning = 0, Evening = 0;
+    int Regular = 0, Morning = 0, Evening = 0, Other = 0;
     int &At(int timeType)
     {
-        static int none = 0;
-        none = 0;
         switch (timeType) {
-        case 1: return Morning;
+        case 1:
+            return Morning;
         case 2:
         case 3:
-        case 4: return Regular;
-        case 5: return Evening;
-        default: return none;
+        case 4:
+            return Regular;
+        case 5:
+            return Evening;
+        default:
+            return Other;
         }
     }
 };
@@ -65,7 +68,8 @@ bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines)
 
     TRows K(classes), H(hours);
     const int kId = K.Col("id"), kName = K.Col("name");
-    const int hClass = H.Col("class_id"), hTeacher = H.Col("teacher_all_name"), hCourse = H.Col("course_all_name");
+    const int hClass = H.Col("class_id"), hTeacher = H.Col("teacher_all_name"),
+              hCourse = H.Col("course_all_name");
     struct TKindCols {
         const char *Label;
         int Periods;
@@ -73,8 +77,10 @@ bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines)
     };
     const TKindCols kinds[] = {
         {"正课", R, H.Col("weekly_class_hours"), H.Col("continuous_count"), H.Col("continuous_qty")},
-        {"早读", M, H.Col("morning_weekly_class_hours"), H.Col("morning_continuous_count"), H.Col("morning_continuous_qty")},
-        {"晚修", E, H.Col("evening_weekly_class_hours"), H.Col("evening_continuous_count"), H.Col("evening_continuous_qty")},
+        {"早读", M, H.Col("morning_weekly_class_hours"), H.Col("morning_continuous_count"),
+         H.Col("morning_continuous_qty")},
+        {"晚修", E, H.Col("evening_weekly_class_hours"), H.Col("evening_continuous_count"),
+         H.Col("evening_continuous_qty")},
     };
     for (int k = 0; k < K.Count(); ++k) {
         const int classId = K.Int(k, kId);
@@ -94,7 +100,8 @@ bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines)
                 const int singles = hrs - count * length;
                 if (kc.Periods > 0 && singles < 0)
                     lines << QStringLiteral("%1: [%2,%3]%4课时%5,连堂次数:%6,连堂节数:%7,单堂节:%8有误")
-                                 .arg(name, H.Text(h, hTeacher), H.Text(h, hCourse), QString::fromUtf8(kc.Label))
+                                 .arg(name, H.Text(h, hTeacher), H.Text(h, hCourse),
+                                      QString::fromUtf8(kc.Label))
                                  .arg(hrs)
                                  .arg(count)
                                  .arg(length)

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine
+{
 class TClassManager;
 }
 struct TScheduleTables;
@@ -21,7 +22,10 @@ public:
     explicit TRows(TQMemTable &table) : m_table(table) {}
     int Count() const { return m_table.Active() ? m_table.RecordCount() : 0; }
     // -1 when the table has no such column.
-    int Col(const char *name) const { return m_table.Active() ? m_table.FieldIndex(QString::fromLatin1(name)) : -1; }
+    int Col(const char *name) const
+    {
+        return m_table.Active() ? m_table.FieldIndex(QString::fromLatin1(name)) : -1;
+    }
     int Int(int row, int col) const
     {
         if (col < 0)
@@ -31,7 +35,10 @@ public:
             return int(std::lround(v.toDouble()));
         return v.toInt();
     }
-    QString Text(int row, int col) const { return col < 0 ? QString() : m_table.RowValue(row, col).toString(); }
+    QString Text(int row, int col) const
+    {
+        return col < 0 ? QString() : m_table.RowValue(row, col).toString();
+    }
     std::string Str(int row, int col) const { return Text(row, col).toStdString(); }
 
 private:

@@ -2,11 +2,11 @@
 // rows and groups. Rule tables are in RuleStoreLoaderRules.cpp.
 #include "engine/job/RuleStoreLoader.h"
 
+#include "core/remote/RemoteApi.h"
+#include "core/settings/Settings.h"
 #include "engine/ClassManager.h"
 #include "engine/job/LoaderRows.h"
 #include "engine/job/SchedulerQueries.h"
-#include "core/remote/RemoteApi.h"
-#include "core/settings/Settings.h"
 
 #include <QSet>
 
@@ -41,7 +41,8 @@ TLessonLookup::TLessonLookup(TQMemTable &lines) : m_rows(lines), m_lesson(m_rows
     }
 }
 
-namespace {
+namespace
+{
 void AddDistinct(std::vector<int32_t> &list, int32_t value)
 {
     if (std::find(list.begin(), list.end(), value) == list.end())
@@ -97,17 +98,24 @@ TSessionSettings TSessionSettings::Load()
     return s;
 }
 
-namespace {
+namespace
+{
 
 std::string TimeTypeName(int timeType)
 {
     switch (timeType) {
-    case 1: return "早读";
-    case 2: return "上午";
-    case 3: return "下午";
-    case 4: return "晚上";
-    case 5: return "晚修";
-    default: return std::string();
+    case 1:
+        return "早读";
+    case 2:
+        return "上午";
+    case 3:
+        return "下午";
+    case 4:
+        return "晚上";
+    case 5:
+        return "晚修";
+    default:
+        return std::string();
     }
 }
 
@@ -124,7 +132,8 @@ void LoadTimeGrid(TClassManager &store, TScheduleTables &t, const TSessionSettin
     // Period j is the j-th period row; periods the rows do not reach get no
     // id, so nothing is read into or written from them.
     TRows periods(t.Periods);
-    const int pid = periods.Col("id"), ptype = periods.Col("time_type"), pindex = periods.Col("section_index");
+    const int pid = periods.Col("id"), ptype = periods.Col("time_type"),
+              pindex = periods.Col("section_index");
     for (int j = 1; j <= store.PeriodsPerDay && j <= periods.Count(); ++j) {
         const int id = periods.Int(j - 1, pid);
         store.RegisterPeriod(j, id);
@@ -141,7 +150,8 @@ void LoadSchool(TClassManager &store, TScheduleTables &t)
 {
     TRows classes(t.Classes);
     {
-        const int id = classes.Col("id"), grade = classes.Col("grade_name"), name = classes.Col("complete_name");
+        const int id = classes.Col("id"), grade = classes.Col("grade_name"),
+                  name = classes.Col("complete_name");
         for (int r = 0; r < classes.Count(); ++r)
             if (classes.Int(r, id) > 0)
                 store.AddClass(classes.Int(r, id), classes.Str(r, grade), classes.Str(r, name));
@@ -283,7 +293,8 @@ void LoadTimetableRows(TClassManager &store, TScheduleTables &t)
         const int lesson = T.Int(r, cLesson);
         int day = 0, period = 0;
         if (lesson <= 0 || !store.Registry.HasEntry(lesson) ||
-            !store.IdsToDayPeriod(T.Int(r, cWeek), T.Int(r, cPeriod), day, period) || !store.IsValidSlot(day, period))
+            !store.IdsToDayPeriod(T.Int(r, cWeek), T.Int(r, cPeriod), day, period) ||
+            !store.IsValidSlot(day, period))
             continue;
         if (fixedSeen.contains(qMakePair(lesson, day * 1000 + period)))
             continue;

@@ -8,7 +8,8 @@
 class TQMemTable;
 struct TScheduleTables;
 
-namespace engine {
+namespace engine
+{
 class TClassManager;
 }
 
@@ -31,7 +32,8 @@ bool LoadScheduleData(engine::TClassManager &store, const QString &disableFilter
                       const QString &limitFilter, const QString &timetableFilter);
 
 // Empties the rule store and refills it from tables fetched already.
-void LoadScheduleTables(engine::TClassManager &store, TScheduleTables &tables, const TSessionSettings &sessions);
+void LoadScheduleTables(engine::TClassManager &store, TScheduleTables &tables,
+                        const TSessionSettings &sessions);
 
 // The classes of the run from the job's class table (field "class_id").
 bool LoadRunClasses(engine::TClassManager &store, TQMemTable &table);

@@ -11,7 +11,8 @@ using engine::TByteArray;
 using engine::TClassManager;
 namespace RK = engine::RuleKind;
 
-namespace {
+namespace
+{
 
 const char *ObjectColumn(int kind)
 {
@@ -93,8 +94,8 @@ void LoadForbiddenSlots(TClassManager &store, TScheduleTables &t, TLessonLookup 
     for (int r = 0; r < L.Count(); ++r) {
         if (L.Int(r, lKind) != RK::SchoolDisable || L.Int(r, lSched) <= 0)
             continue;
-        const std::string label = L.Int(r, lSched) == 1 ? KindLabel(RK::SchoolDisable)
-                                                         : "全校公共\r\n" + L.Str(r, lName);
+        const std::string label =
+            L.Int(r, lSched) == 1 ? KindLabel(RK::SchoolDisable) : "全校公共\r\n" + L.Str(r, lName);
         store.SetSchoolSlotLabel(L.Int(r, lPeriod), L.Int(r, lWeek), label);
         int day, period;
         if (Slot(store, L.Int(r, lWeek), L.Int(r, lPeriod), day, period))
@@ -174,7 +175,8 @@ void LoadMutexRules(TClassManager &store, TScheduleTables &t, TLessonLookup &les
     TRows &L = lines.R;
     TRows &O = objects.R;
     TRows M(t.Mutexes);
-    const int mId = M.Col("id"), mName = M.Col("name"), mGlobal = M.Col("is_global"), mGroup = M.Col("is_group");
+    const int mId = M.Col("id"), mName = M.Col("name"), mGlobal = M.Col("is_global"),
+              mGroup = M.Col("is_group");
     const int lGroup = L.Col("group_index"), lMutex = L.Col("is_mutex"), lWeek = L.Col("weekly_id"),
               lPeriod = L.Col("section_period_id");
     const int oGroup = O.Col("group_index");
@@ -257,7 +259,8 @@ void LoadMutexRules(TClassManager &store, TScheduleTables &t, TLessonLookup &les
             std::vector<int32_t> days;
             for (int lr : lines.Rows(id, kind)) {
                 int day = 0;
-                if (L.Int(lr, lPeriod) == 0 && L.Int(lr, lMutex) > 0 && store.TryGetDayIndex(L.Int(lr, lWeek), day))
+                if (L.Int(lr, lPeriod) == 0 && L.Int(lr, lMutex) > 0 &&
+                    store.TryGetDayIndex(L.Int(lr, lWeek), day))
                     AddDistinct(days, day);
             }
             auto byClass = [&](int groupIndex) {

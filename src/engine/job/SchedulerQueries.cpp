@@ -6,24 +6,24 @@
 
 #include <QSet>
 
-namespace {
+namespace
+{
 
 QString And(const QString &condition)
 {
     return QStringLiteral(" and %1").arg(condition);
 }
 
-const QString kCheckLineFields = QStringLiteral(
-    "order_id,order_name,continuous_count,order_sequence"
-    ",class_hours_id,is_multiple_weeks"
-    ",dept_id,dept_name"
-    ",grade_id,grade_name"
-    ",class_id,class_name"
-    ",class_teacher_id,class_teacher_name"
-    ",teacher_group_all_name"
-    ",teacher_all_name"
-    ",course_all_name"
-    ",place_all_name");
+const QString kCheckLineFields = QStringLiteral("order_id,order_name,continuous_count,order_sequence"
+                                                ",class_hours_id,is_multiple_weeks"
+                                                ",dept_id,dept_name"
+                                                ",grade_id,grade_name"
+                                                ",class_id,class_name"
+                                                ",class_teacher_id,class_teacher_name"
+                                                ",teacher_group_all_name"
+                                                ",teacher_all_name"
+                                                ",course_all_name"
+                                                ",place_all_name");
 
 } // namespace
 
@@ -31,8 +31,9 @@ void BuildPeriodQuery(QString &where, QString &fields)
 {
     where = QStringLiteral(" 1=1 and active =1 and is_course = 1  and section_index > 0 ") +
             QStringLiteral(" order by time_type,section_index");
-    fields = QStringLiteral("id,name,time_type,section_index,is_course,active") + QStringLiteral(",from_time,to_time") +
-             QStringLiteral(",from_time_bak,to_time_bak") + QStringLiteral(",id as section_period_id");
+    fields = QStringLiteral("id,name,time_type,section_index,is_course,active") +
+             QStringLiteral(",from_time,to_time") + QStringLiteral(",from_time_bak,to_time_bak") +
+             QStringLiteral(",id as section_period_id");
 }
 
 void BuildWeekdayQueryFor(const QString &weekType, QString &where, QString &fields)
@@ -53,7 +54,8 @@ void BuildWeekdayQuery(QString &where, QString &fields)
 
 void BuildClassQuery(QString &where, QString &fields)
 {
-    where = QStringLiteral(" 1=1 and active = 1 ") + QStringLiteral("  order by sequence,dept_id,grade_id,id");
+    where =
+        QStringLiteral(" 1=1 and active = 1 ") + QStringLiteral("  order by sequence,dept_id,grade_id,id");
     fields = QStringLiteral("id,name,complete_name,grade_id,grade_name,dept_id,dept_name") +
              QStringLiteral(",is_locked,active");
 }
@@ -75,17 +77,18 @@ void BuildClassHoursLineQuery(QString &where, QString &fields)
     where = QStringLiteral(" 1=1  and class_id > 0 and teacher_id > 0 and course_id > 0  ") +
             QStringLiteral("  order by dept_sequence,dept_id") +
             QStringLiteral("  ,grade_sequence,grade_id,class_sequence,class_id ");
-    fields = QStringLiteral("id,dept_id,dept_name,grade_id,grade_name") +
-             QStringLiteral(",class_id,class_name,class_complete_name") + QStringLiteral(",teacher_id,teacher_name") +
-             QStringLiteral(",teacher_group_name,teacher_group_id") + QStringLiteral(",course_id,course_name") +
-             QStringLiteral(",place_id,place_name,class_max_count") +
-             QStringLiteral(",weekly_class_hours,continuous_count,continuous_qty") +
-             QStringLiteral(",morning_weekly_class_hours,morning_continuous_count,morning_continuous_qty") +
-             QStringLiteral(",evening_weekly_class_hours,evening_continuous_count,evening_continuous_qty") +
-             QStringLiteral(",order_id as class_hours_id") + QStringLiteral(",teacher_all_name") +
-             QStringLiteral(",teacher_group_all_name") + QStringLiteral(",course_all_name") +
-             QStringLiteral(",place_all_name") + QStringLiteral(",week_num,is_multiple_weeks") +
-             QStringLiteral(",class_is_locked,teacher_is_locked,place_is_locked");
+    fields =
+        QStringLiteral("id,dept_id,dept_name,grade_id,grade_name") +
+        QStringLiteral(",class_id,class_name,class_complete_name") +
+        QStringLiteral(",teacher_id,teacher_name") + QStringLiteral(",teacher_group_name,teacher_group_id") +
+        QStringLiteral(",course_id,course_name") + QStringLiteral(",place_id,place_name,class_max_count") +
+        QStringLiteral(",weekly_class_hours,continuous_count,continuous_qty") +
+        QStringLiteral(",morning_weekly_class_hours,morning_continuous_count,morning_continuous_qty") +
+        QStringLiteral(",evening_weekly_class_hours,evening_continuous_count,evening_continuous_qty") +
+        QStringLiteral(",order_id as class_hours_id") + QStringLiteral(",teacher_all_name") +
+        QStringLiteral(",teacher_group_all_name") + QStringLiteral(",course_all_name") +
+        QStringLiteral(",place_all_name") + QStringLiteral(",week_num,is_multiple_weeks") +
+        QStringLiteral(",class_is_locked,teacher_is_locked,place_is_locked");
 }
 
 void BuildDisableQuery(const QString &condition, QString &where, QString &fields)
@@ -98,7 +101,8 @@ void BuildDisableObjectQuery(const QString &condition, QString &where, QString &
 {
     where = QStringLiteral(" 1=1 and order_active =1 ") + And(condition);
     fields = QStringLiteral("order_id,disable_type,class_id,class_teacher_id") +
-             QStringLiteral(",teacher_group_id,teacher_id") + QStringLiteral(",course_id,place_id,class_hours_id");
+             QStringLiteral(",teacher_group_id,teacher_id") +
+             QStringLiteral(",course_id,place_id,class_hours_id");
 }
 
 void BuildDisableLineQuery(const QString &condition, QString &where, QString &fields)
@@ -125,7 +129,8 @@ void BuildMutexObjectQuery(const QString &condition, QString &where, QString &fi
 void BuildMutexLineQuery(const QString &condition, QString &where, QString &fields)
 {
     where = QStringLiteral(" 1=1 and order_active =1 and is_mutex > 0 ") + And(condition);
-    fields = QStringLiteral("order_id,mutex_type,group_index") + QStringLiteral(",section_period_id,time_type,section_index") +
+    fields = QStringLiteral("order_id,mutex_type,group_index") +
+             QStringLiteral(",section_period_id,time_type,section_index") +
              QStringLiteral(",weekly_id,is_mutex");
 }
 
@@ -145,13 +150,15 @@ void BuildLimitObjectQuery(const QString &condition, QString &where, QString &fi
 void BuildLimitLineQuery(const QString &condition, QString &where, QString &fields)
 {
     where = QStringLiteral(" 1=1 and order_active =1 and is_limit > 0 ") + And(condition);
-    fields = QStringLiteral("order_id,limit_type,section_period_id,time_type") + QStringLiteral(",section_index,weekly_id");
+    fields = QStringLiteral("order_id,limit_type,section_period_id,time_type") +
+             QStringLiteral(",section_index,weekly_id");
 }
 
 void BuildMergeQuery(QString &where, QString &fields)
 {
     where = QStringLiteral("1=1 and active =1 ");
-    fields = QStringLiteral("id,name,sequence,active") + QStringLiteral(",continuous_count,continuous_qty,single_qty") +
+    fields = QStringLiteral("id,name,sequence,active") +
+             QStringLiteral(",continuous_count,continuous_qty,single_qty") +
              QStringLiteral(",morning_continuous_count,morning_continuous_qty,morning_single_qty") +
              QStringLiteral(",evening_continuous_count,evening_continuous_qty,evening_single_qty");
 }
@@ -165,7 +172,8 @@ void BuildMergeLineQuery(QString &where, QString &fields)
 void BuildCrossClassQuery(QString &where, QString &fields)
 {
     where = QStringLiteral("1=1 and active =1 ");
-    fields = QStringLiteral("id,name,continuous_count,morning_continuous_count,evening_continuous_count,is_random,sequence,active");
+    fields = QStringLiteral("id,name,continuous_count,morning_continuous_count,evening_continuous_count,is_"
+                            "random,sequence,active");
 }
 
 void BuildCrossClassLineQuery(QString &where, QString &fields)
@@ -180,10 +188,11 @@ void BuildTimetableQuery(const QString &condition, QString &where, QString &fiel
     if (!condition.isEmpty())
         where += QStringLiteral(" and (%1)").arg(condition);
     fields = QStringLiteral("id,schedule_type,section_period_id,section_index,weekly_id") +
-             QStringLiteral(",class_hours_id,is_multiple_weeks,is_locked") + QStringLiteral(",dept_id,dept_name") +
-             QStringLiteral(",grade_id,grade_name") + QStringLiteral(",class_id,class_name") +
-             QStringLiteral(",class_teacher_id,class_teacher_name") + QStringLiteral(",teacher_group_all_name") +
-             QStringLiteral(",teacher_all_name") + QStringLiteral(",course_all_name") + QStringLiteral(",place_all_name");
+             QStringLiteral(",class_hours_id,is_multiple_weeks,is_locked") +
+             QStringLiteral(",dept_id,dept_name") + QStringLiteral(",grade_id,grade_name") +
+             QStringLiteral(",class_id,class_name") + QStringLiteral(",class_teacher_id,class_teacher_name") +
+             QStringLiteral(",teacher_group_all_name") + QStringLiteral(",teacher_all_name") +
+             QStringLiteral(",course_all_name") + QStringLiteral(",place_all_name");
 }
 
 void BuildClassHoursQuery(QString &where, QString &fields)
@@ -191,30 +200,32 @@ void BuildClassHoursQuery(QString &where, QString &fields)
     where = QStringLiteral(" 1=1 and class_id > 0 and course_all_name <> '' and teacher_all_name <> ''  ") +
             QStringLiteral("  order by dept_id,grade_id,class_id");
     fields = QStringLiteral("id,dept_id,dept_name,grade_id,grade_name") +
-             QStringLiteral(",class_id,class_name,class_complete_name") + QStringLiteral(",teacher_all_name") +
-             QStringLiteral(",teacher_group_all_name") + QStringLiteral(",course_all_name") +
-             QStringLiteral(",place_all_name") + QStringLiteral(",weekly_class_hours,continuous_count,continuous_qty") +
+             QStringLiteral(",class_id,class_name,class_complete_name") +
+             QStringLiteral(",teacher_all_name") + QStringLiteral(",teacher_group_all_name") +
+             QStringLiteral(",course_all_name") + QStringLiteral(",place_all_name") +
+             QStringLiteral(",weekly_class_hours,continuous_count,continuous_qty") +
              QStringLiteral(",morning_weekly_class_hours,morning_continuous_count,morning_continuous_qty") +
              QStringLiteral(",evening_weekly_class_hours,evening_continuous_count,evening_continuous_qty") +
              QStringLiteral(",class_count,is_multiple_weeks") + QStringLiteral(",weekly_class_hours_count") +
-             QStringLiteral(",morning_weekly_class_hours_count") + QStringLiteral(",evening_weekly_class_hours_count") +
-             QStringLiteral(",id as class_hours_id");
+             QStringLiteral(",morning_weekly_class_hours_count") +
+             QStringLiteral(",evening_weekly_class_hours_count") + QStringLiteral(",id as class_hours_id");
 }
 
 void BuildCheckDisableLineQuery(QString &where, QString &fields)
 {
     where = QStringLiteral("1=1 and  is_schedule > 0 ") +
             QStringLiteral(" and (disable_type =%1 or order_id = 1)").arg(1002);
-    fields = QStringLiteral("id,disable_type,order_id,class_id") + QStringLiteral(",section_period_id,time_type,section_index") +
+    fields = QStringLiteral("id,disable_type,order_id,class_id") +
+             QStringLiteral(",section_period_id,time_type,section_index") +
              QStringLiteral(",weekly_id,is_schedule,is_schedule_name");
 }
 
 QList<TQMemTable *> TScheduleTables::All()
 {
-    return {&Periods,        &Weekdays,    &Classes,         &Teachers,    &Places,
-            &ClassHoursLines, &Disables,   &DisableObjects,  &DisableLines, &Mutexes,
-            &MutexObjects,   &MutexLines,  &Limits,          &LimitObjects, &LimitLines,
-            &Merges,         &MergeLines,  &CrossClasses,    &CrossClassLines, &Timetable};
+    return {&Periods,         &Weekdays,   &Classes,        &Teachers,        &Places,
+            &ClassHoursLines, &Disables,   &DisableObjects, &DisableLines,    &Mutexes,
+            &MutexObjects,    &MutexLines, &Limits,         &LimitObjects,    &LimitLines,
+            &Merges,          &MergeLines, &CrossClasses,   &CrossClassLines, &Timetable};
 }
 
 QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const QString &limitCondition,
@@ -268,8 +279,8 @@ QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const 
     return q;
 }
 
-bool RunSchedulerQueries(TRemoteApi &api, const QList<TSchedulerQuery> &queries, const QList<TQMemTable *> &tables,
-                         QString &msg, bool showErrors)
+bool RunSchedulerQueries(TRemoteApi &api, const QList<TSchedulerQuery> &queries,
+                         const QList<TQMemTable *> &tables, QString &msg, bool showErrors)
 {
     api.ClearQuery();
     for (const TSchedulerQuery &q : queries) {
@@ -283,12 +294,14 @@ bool RunSchedulerQueries(TRemoteApi &api, const QList<TSchedulerQuery> &queries,
     return api.Query(tables, msg, showErrors, false);
 }
 
-bool FetchScheduleTables(TRemoteApi &api, TScheduleTables &tables, const QString &timetableCondition, const QString &limitCondition,
-                         const QString &mutexCondition, const QString &disableCondition, QString *msg)
+bool FetchScheduleTables(TRemoteApi &api, TScheduleTables &tables, const QString &timetableCondition,
+                         const QString &limitCondition, const QString &mutexCondition,
+                         const QString &disableCondition, QString *msg)
 {
     QString text;
-    const bool ok = RunSchedulerQueries(api,
-        ScheduleQueries(timetableCondition, limitCondition, mutexCondition, disableCondition), tables.All(), text);
+    const bool ok = RunSchedulerQueries(
+        api, ScheduleQueries(timetableCondition, limitCondition, mutexCondition, disableCondition),
+        tables.All(), text);
     if (msg)
         *msg = text;
     return ok;
@@ -306,27 +319,32 @@ bool OpenPeriodsAndWeekdays(TRemoteApi &api, TQMemTable &periods, TQMemTable &we
     QString pw, pf, ww, wf, msg;
     BuildPeriodQuery(pw, pf);
     BuildWeekdayQuery(ww, wf);
-    return RunSchedulerQueries(api, {{QStringLiteral("school.section.period"), pw, pf},
+    return RunSchedulerQueries(api,
+                               {{QStringLiteral("school.section.period"), pw, pf},
                                 {QStringLiteral("school.section.weekly"), ww, wf}},
                                {&periods, &weekdays}, msg);
 }
 
 bool OpenClassHoursSummary(TRemoteApi &api, TQMemTable &table, const QString &condition)
 {
-    QString where = QStringLiteral("1=1 and class_id > 0 and course_all_name <> '' and teacher_all_name <> ''  ");
+    QString where =
+        QStringLiteral("1=1 and class_id > 0 and course_all_name <> '' and teacher_all_name <> ''  ");
     if (!condition.isEmpty())
         where += QStringLiteral(" and ( %1 )").arg(condition);
     where += QStringLiteral("  order by dept_id,grade_id,class_id");
     const QString fields =
         QStringLiteral("id,dept_id,dept_name,grade_id,grade_name") +
         QStringLiteral(",class_id,class_name,class_complete_name") + QStringLiteral(",teacher_all_name") +
-        QStringLiteral(",teacher_group_all_name") + QStringLiteral(",course_all_name") + QStringLiteral(",place_all_name") +
-        QStringLiteral(",weekly_class_hours") + QStringLiteral(",continuous_count,continuous_qty") +
-        QStringLiteral(",morning_weekly_class_hours") + QStringLiteral(",morning_continuous_count,morning_continuous_qty") +
-        QStringLiteral(",evening_weekly_class_hours") + QStringLiteral(",evening_continuous_count,evening_continuous_qty") +
+        QStringLiteral(",teacher_group_all_name") + QStringLiteral(",course_all_name") +
+        QStringLiteral(",place_all_name") + QStringLiteral(",weekly_class_hours") +
+        QStringLiteral(",continuous_count,continuous_qty") + QStringLiteral(",morning_weekly_class_hours") +
+        QStringLiteral(",morning_continuous_count,morning_continuous_qty") +
+        QStringLiteral(",evening_weekly_class_hours") +
+        QStringLiteral(",evening_continuous_count,evening_continuous_qty") +
         QStringLiteral(",id as class_hours_id") +
-        QStringLiteral(",coalesce(coalesce(class_complete_name,'')||'-'||coalesce(course_all_name,'')||':'||coalesce("
-                       "teacher_all_name,''),'') as name ");
+        QStringLiteral(
+            ",coalesce(coalesce(class_complete_name,'')||'-'||coalesce(course_all_name,'')||':'||coalesce("
+            "teacher_all_name,''),'') as name ");
     QString msg;
     return RunSchedulerQueries(api, {{QStringLiteral("course.class.hours"), where, fields}}, {&table}, msg);
 }
@@ -339,20 +357,26 @@ bool OpenClassHoursLines(TRemoteApi &api, TQMemTable &table, const QString &cond
     where += QStringLiteral("  order by dept_id,grade_id,class_id");
     const QString fields =
         QStringLiteral("id,dept_id,dept_name,grade_id,grade_name") +
-        QStringLiteral(",class_id,class_name,class_complete_name") + QStringLiteral(",course_id,course_name") +
-        QStringLiteral(",teacher_id,teacher_name") + QStringLiteral(",weekly_class_hours") +
-        QStringLiteral(",continuous_count,continuous_qty") + QStringLiteral(",morning_weekly_class_hours") +
-        QStringLiteral(",morning_continuous_count,morning_continuous_qty") + QStringLiteral(",evening_weekly_class_hours") +
-        QStringLiteral(",evening_continuous_count,evening_continuous_qty") + QStringLiteral(",order_id as class_hours_id");
+        QStringLiteral(",class_id,class_name,class_complete_name") +
+        QStringLiteral(",course_id,course_name") + QStringLiteral(",teacher_id,teacher_name") +
+        QStringLiteral(",weekly_class_hours") + QStringLiteral(",continuous_count,continuous_qty") +
+        QStringLiteral(",morning_weekly_class_hours") +
+        QStringLiteral(",morning_continuous_count,morning_continuous_qty") +
+        QStringLiteral(",evening_weekly_class_hours") +
+        QStringLiteral(",evening_continuous_count,evening_continuous_qty") +
+        QStringLiteral(",order_id as class_hours_id");
     QString msg;
-    return RunSchedulerQueries(api, {{QStringLiteral("course.class.hours.line"), where, fields}}, {&table}, msg);
+    return RunSchedulerQueries(api, {{QStringLiteral("course.class.hours.line"), where, fields}}, {&table},
+                               msg);
 }
 
-namespace {
+namespace
+{
 
 QString LockModel(const QString &keyField)
 {
-    return keyField == QLatin1String("teacher_id") ? QStringLiteral("course.teacher") : QStringLiteral("school.class");
+    return keyField == QLatin1String("teacher_id") ? QStringLiteral("course.teacher")
+                                                   : QStringLiteral("school.class");
 }
 
 } // namespace
@@ -465,8 +489,8 @@ void CountPeriodsByTimeType(TQMemTable &periods, TQMemTable &counts)
         const int type = periods.RowValue(r, tt).toInt();
         if (counts.Locate(QStringLiteral("time_type"), type)) {
             counts.Edit();
-            counts.FieldByName(QStringLiteral("count"))->SetAsInteger(
-                counts.FieldByName(QStringLiteral("count"))->AsInteger() + 1);
+            counts.FieldByName(QStringLiteral("count"))
+                ->SetAsInteger(counts.FieldByName(QStringLiteral("count"))->AsInteger() + 1);
             counts.Post();
         } else {
             counts.Append();

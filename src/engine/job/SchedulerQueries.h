@@ -65,11 +65,12 @@ QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const 
 
 // Sends the queries as one batch through the api's query lists (SQL display
 // off, errors shown); table i receives query i. Open tables are closed first.
-bool RunSchedulerQueries(TRemoteApi &api, const QList<TSchedulerQuery> &queries, const QList<TQMemTable *> &tables,
-                         QString &msg, bool showErrors = true);
+bool RunSchedulerQueries(TRemoteApi &api, const QList<TSchedulerQuery> &queries,
+                         const QList<TQMemTable *> &tables, QString &msg, bool showErrors = true);
 
-bool FetchScheduleTables(TRemoteApi &api, TScheduleTables &tables, const QString &timetableCondition, const QString &limitCondition,
-                         const QString &mutexCondition, const QString &disableCondition, QString *msg = nullptr);
+bool FetchScheduleTables(TRemoteApi &api, TScheduleTables &tables, const QString &timetableCondition,
+                         const QString &limitCondition, const QString &mutexCondition,
+                         const QString &disableCondition, QString *msg = nullptr);
 
 bool OpenTeachers(TRemoteApi &api, TQMemTable &table);
 bool OpenPeriodsAndWeekdays(TRemoteApi &api, TQMemTable &periods, TQMemTable &weekdays);

@@ -1,7 +1,7 @@
 #include "engine/job/TimetableWriter.h"
 
-#include "core/remote/RemoteApi.h"
 #include "core/data/QMemTable.h"
+#include "core/remote/RemoteApi.h"
 #include "engine/ClassManager.h"
 #include "engine/Individual.h"
 
@@ -12,7 +12,8 @@
 using engine::TClassManager;
 using engine::TIndividual;
 
-bool CollectTimetableRows(const TIndividual &individual, TClassManager &store, std::vector<TTimetableRow> &rows)
+bool CollectTimetableRows(const TIndividual &individual, TClassManager &store,
+                          std::vector<TTimetableRow> &rows)
 {
     rows.clear();
     for (engine::TPeriodType type : engine::kScheduledTypes) {
@@ -51,8 +52,8 @@ bool CollectTimetableRows(const TIndividual &individual, TClassManager &store, s
     return !store.IsCancelled();
 }
 
-bool SaveIndividualTimetable(TRemoteApi &api, const TIndividual &individual, TClassManager &store, int scheduleType,
-                             QString *msg)
+bool SaveIndividualTimetable(TRemoteApi &api, const TIndividual &individual, TClassManager &store,
+                             int scheduleType, QString *msg)
 {
     std::vector<TTimetableRow> rows;
     if (!CollectTimetableRows(individual, store, rows))
@@ -72,7 +73,8 @@ QList<int> ScheduledTimeTypes(const TClassManager &store)
     return types;
 }
 
-namespace {
+namespace
+{
 
 QString JoinIds(const QList<int> &ids)
 {
@@ -95,8 +97,8 @@ struct TExisting {
 
 } // namespace
 
-bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, int scheduleType, const QList<int> &timeTypes,
-                       QString *msg, const TClassManager *cancelSource)
+bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, int scheduleType,
+                       const QList<int> &timeTypes, QString *msg, const TClassManager *cancelSource)
 {
     QString text;
     if (rows.empty()) {
@@ -115,10 +117,13 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
                 classes << r.ClassId;
             }
     }
-    QString scope = QStringLiteral("schedule_type = %1 and (class_id IN (%2))").arg(scheduleType).arg(JoinIds(classes));
+    QString scope =
+        QStringLiteral("schedule_type = %1 and (class_id IN (%2))").arg(scheduleType).arg(JoinIds(classes));
     if (!timeTypes.isEmpty())
-        scope += QStringLiteral(" and (section_period_id IN (select id from school_section_period where time_type IN (%1)))")
-                     .arg(JoinIds(timeTypes));
+        scope +=
+            QStringLiteral(
+                " and (section_period_id IN (select id from school_section_period where time_type IN (%1)))")
+                .arg(JoinIds(timeTypes));
 
     // One read of the rows in scope instead of one look-up per cell.
     QHash<QString, TExisting> existing;
@@ -134,7 +139,8 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
             return false;
         }
         if (table.Active()) {
-            const int id = table.FieldIndex(QStringLiteral("id")), c = table.FieldIndex(QStringLiteral("class_id")),
+            const int id = table.FieldIndex(QStringLiteral("id")),
+                      c = table.FieldIndex(QStringLiteral("class_id")),
                       p = table.FieldIndex(QStringLiteral("section_period_id")),
                       w = table.FieldIndex(QStringLiteral("weekly_id")),
                       l = table.FieldIndex(QStringLiteral("class_hours_id"));
@@ -176,8 +182,9 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
     }
     // The stale rows of the scope: every cell the new rows do not cover.
     QString notIn;
-    api.BuildNotInFilter(1, {QStringLiteral("class_id"), QStringLiteral("section_period_id"), QStringLiteral("weekly_id")},
-                         notIn);
+    api.BuildNotInFilter(
+        1, {QStringLiteral("class_id"), QStringLiteral("section_period_id"), QStringLiteral("weekly_id")},
+        notIn);
     api.AddGroup(QStringLiteral("course.timetable"));
     api.AddDelete(scope + notIn, false);
 

@@ -10,7 +10,8 @@
 
 class TRemoteApi;
 
-namespace engine {
+namespace engine
+{
 class TClassManager;
 class TIndividual;
 } // namespace engine
@@ -25,8 +26,8 @@ struct TTimetableRow {
 // Every cell of the rule store's run classes in the enabled period types.
 // False when the rule store's cancel flag is set (nothing is written) or the
 // batch fails.
-bool SaveIndividualTimetable(TRemoteApi &api, const engine::TIndividual &individual, engine::TClassManager &store,
-                             int scheduleType, QString *msg = nullptr);
+bool SaveIndividualTimetable(TRemoteApi &api, const engine::TIndividual &individual,
+                             engine::TClassManager &store, int scheduleType, QString *msg = nullptr);
 
 // Collects the cells; false (rows undefined) once the cancel flag is seen.
 bool CollectTimetableRows(const engine::TIndividual &individual, engine::TClassManager &store,
@@ -40,5 +41,6 @@ QList<int> ScheduledTimeTypes(const engine::TClassManager &store);
 // in the given time types (every cell the rows do not cover); rows of other
 // classes and other period types stay. Unchanged cells cost nothing; the
 // existing rows are read once. No row: nothing is sent, False.
-bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, int scheduleType, const QList<int> &timeTypes,
-                       QString *msg = nullptr, const engine::TClassManager *cancelSource = nullptr);
+bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, int scheduleType,
+                       const QList<int> &timeTypes, QString *msg = nullptr,
+                       const engine::TClassManager *cancelSource = nullptr);

@@ -14,7 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // The caption gradient colours of the desktop this dialog was drawn for.
 const QColor kInactiveCaptionGradient(0xD7, 0xE4, 0xF2);
 const QColor kActiveCaptionGradient(0xB9, 0xD1, 0xEA);
@@ -162,12 +163,13 @@ void TfrmTaskDialog::PaintFrame(QPainter &painter, const QRect &r)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(128, 192, 255, 130), 1));
-    painter.drawRoundedRect(QRectF(QPointF(r.left() + 0.5, r.top() + 0.5), QPointF(r.right() - 1.5 + 1, r.bottom() - 1.5 + 1)),
-                            5, 5);
+    painter.drawRoundedRect(
+        QRectF(QPointF(r.left() + 0.5, r.top() + 0.5), QPointF(r.right() - 1.5 + 1, r.bottom() - 1.5 + 1)), 5,
+        5);
     const QRect inner = r.adjusted(1, 1, -1, -1);
     painter.setPen(QPen(QColor(255, 255, 255, 120), 1));
-    painter.drawRoundedRect(
-        QRectF(QPointF(inner.left() + 0.5, inner.top() + 0.5), QPointF(inner.right() - 1.5 + 1, inner.bottom() - 1.5 + 1)),
-        3, 3);
+    painter.drawRoundedRect(QRectF(QPointF(inner.left() + 0.5, inner.top() + 0.5),
+                                   QPointF(inner.right() - 1.5 + 1, inner.bottom() - 1.5 + 1)),
+                            3, 3);
     painter.restore();
 }

@@ -1,4 +1,4 @@
-#include "core/parser/ProjectFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "core/client/DBClient.h"
 

@@ -1,4 +1,4 @@
-#include "CommandFixture.h"
+#include "support/ProjectFixture.h"
 
 #include <QMap>
 #include <QSet>
@@ -20,7 +20,7 @@ struct Node {
 
 } // namespace
 
-class CategoryTrees : public CommandFixture
+class CategoryTrees : public ProjectFixture
 {
 protected:
     // Replaces the report categories by (id, parent, left, right) rows.

@@ -1,4 +1,4 @@
-#include "CommandFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "core/parser/CommandBuilder.h"
 
@@ -41,7 +41,7 @@ void addLine(TQMsgPack &g, int course, int teacher)
 
 } // namespace
 
-using CommandGroups = CommandFixture;
+using CommandGroups = ProjectFixture;
 
 TEST_F(CommandGroups, MasterWithLinesIsInsertedAndAnswersItsNewId)
 {
@@ -331,4 +331,72 @@ TEST_F(CommandGroups, SubRecordDeleteWithReferenceCheckIsRefused)
     EXPECT_TRUE(rs.ResultMsg().startsWith(S("完整的错误信息"))) << rs.ResultMsg().toStdString();
     EXPECT_EQ(count(S("course_class_hours")), 1);
     EXPECT_EQ(value(S("select name from school_class where id=2001")).toString(), S("1班"));
+}
+
+TEST_F(CommandGroups, RelatedSubRecordsUpdateTheFoundRowOrInsertLinkedToTheirId)
+{
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001),(5002,2001);"
+           "insert into course_class_hours_line(id,order_id,course_id) values(5101,5001,3001);"));
+    TQMsgPack rq = command();
+    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.update", "one2many");
+    g->SetInteger(S("id"), 5001);
+    g->SetString(S("where"), S("id=5001"));
+    g->SetString(S("data.course_all_name"), S("语文"));
+    g->SetInteger(S("TotalSubGroup"), 1);
+    TQMsgPack *sub = g->ForcePath(S("SubGroup1"));
+    sub->SetString(S("submodename"), S("course.class.hours.line"));
+    sub->SetString(S("relatid"), S("order_id"));
+    sub->SetInteger(S("subdata.TotalRec"), 2);
+    TQMsgPack *found = sub->ForcePath(S("subdata.Rec1"));
+    found->SetString(S("method"), S("cmd.related"));
+    found->SetString(S("relatedwhere"), S("id=5101"));
+    found->SetInteger(S("id"), 5001);
+    found->SetBoolean(S("update"), true);
+    found->SetInteger(S("data.teacher_id"), 4001);
+    // Not found: a new line linked to the record's own "id" value, not to
+    // the parent.
+    TQMsgPack *fresh = sub->ForcePath(S("subdata.Rec2"));
+    fresh->SetString(S("method"), S("cmd.related"));
+    fresh->SetString(S("relatedwhere"), S("course_id=3002"));
+    fresh->SetInteger(S("id"), 5002);
+    fresh->SetInteger(S("data.course_id"), 3002);
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(value(S("select teacher_id from course_class_hours_line where id=5101")).toInt(), 4001);
+    EXPECT_EQ(count(S("course_class_hours_line"), S("order_id=5001")), 1);
+    EXPECT_EQ(count(S("course_class_hours_line"), S("order_id=5002 and course_id=3002 and id>=1000")), 1);
+
+    // A related record without its "id" fails the command with the key named.
+    fresh->Remove(S("id"));
+    rs = call(rq);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_EQ(rs.ResultMsg(),
+              S("ComputeOne2ManyByUpdate-course.class.hours.line-subdata-cmd.related-id 不存在"));
+}
+
+TEST_F(CommandGroups, SubRecordCheckNeverFindsTheRowsOfAnotherParent)
+{
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001),(5002,2001);"
+           "insert into course_class_hours_line(id,order_id,course_id) values(5201,5002,3001);"));
+    TQMsgPack rq = command();
+    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.update", "one2many");
+    g->SetInteger(S("id"), 5001);
+    g->SetString(S("where"), S("id=5001"));
+    g->SetString(S("data.course_all_name"), S("语文"));
+    g->SetInteger(S("TotalSubGroup"), 1);
+    g->SetString(S("SubGroup1.submodename"), S("course.class.hours.line"));
+    g->SetString(S("SubGroup1.relatid"), S("order_id"));
+    g->SetInteger(S("SubGroup1.subdata.TotalRec"), 1);
+    TQMsgPack *rec = g->ForcePath(S("SubGroup1.subdata.Rec1"));
+    rec->SetString(S("method"), S("cmd.check"));
+    rec->SetString(S("checkwhere"), S("course_id=3001 or course_id=3002"));
+    rec->SetBoolean(S("update"), true);
+    rec->SetInteger(S("data.course_id"), 3001);
+    rec->SetInteger(S("data.teacher_id"), 4001);
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(value(S("select coalesce(teacher_id,0) from course_class_hours_line where id=5201")).toInt(), 0);
+    EXPECT_EQ(count(S("course_class_hours_line"), S("order_id=5001 and teacher_id=4001")), 1);
 }

@@ -1,4 +1,4 @@
-#include "ProjectFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "core/client/DBClient.h"
 #include "core/db/UserInfo.h"
@@ -97,7 +97,9 @@ TEST_F(LoginTest, NoActiveUserAdmitsAnyNameAsTheDefaultUser)
 
 TEST(PasswordHash, SaltedAndVerified)
 {
-    const QString a = MakePasswordHash(QStringLiteral("pw"), 1000);
+    bool made = false;
+    const QString a = MakePasswordHash(QStringLiteral("pw"), 1000, &made);
+    EXPECT_TRUE(made);
     const QString b = MakePasswordHash(QStringLiteral("pw"), 1000);
     EXPECT_NE(a, b); // random salt
     EXPECT_TRUE(VerifyPasswordHash(QStringLiteral("pw"), a));

@@ -1,4 +1,4 @@
-#include "ProjectFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "core/client/DBClient.h"
 #include "core/model/SysID.h"

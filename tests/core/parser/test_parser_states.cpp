@@ -1,4 +1,6 @@
-#include "ProjectFixture.h"
+#include "support/ProjectFixture.h"
+
+#include "core/client/DBClient.h"
 
 #include <QDateTime>
 
@@ -96,4 +98,23 @@ TEST_F(ParserStates, UploadsStoreTheirBytes)
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
     EXPECT_EQ(value(QStringLiteral("select attachment_name from doc_att where id=1005")).toString(),
               QStringLiteral("O'Brien.txt"));
+
+    // A new attachment of a model the catalogue has no ids for is refused,
+    // not stored under id 0.
+    doc.SetInteger(QStringLiteral("optype"), 1);
+    rs = call(doc);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_EQ(rs.ResultMsg(), QStringLiteral("获得系统ID失败"));
+    EXPECT_EQ(rs.AsInteger(QStringLiteral("__result.id")), 0);
+    EXPECT_EQ(count(QStringLiteral("doc_att")), 1);
+}
+
+TEST_F(ParserStates, AFailedCatalogueReloadSaysWhy)
+{
+    QString msg;
+    ASSERT_TRUE(DBInitTablesByBookID(msg)) << msg.toStdString();
+    EXPECT_TRUE(msg.isEmpty());
+    exec(QStringLiteral("alter table ir_model rename to ir_model_old;"));
+    EXPECT_FALSE(DBInitTablesByBookID(msg));
+    EXPECT_TRUE(msg.contains(QStringLiteral("ir_model"))) << msg.toStdString();
 }

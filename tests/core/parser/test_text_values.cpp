@@ -1,5 +1,5 @@
 // Outside text in values and conditions is stored and compared as text.
-#include "ProjectFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "core/client/DBClient.h"
 #include "core/parser/StatementText.h"
@@ -47,4 +47,19 @@ TEST_F(TextValues, InjectionAttemptsAreStoredAsTextAndChangeNothingElse)
     DBGetData(like, QStringLiteral("school.class"),
               LikeContains(QStringLiteral("name"), QStringLiteral("%_o")), QStringLiteral("id"), msg, false);
     EXPECT_EQ(like.RecordCount(), 1);
+
+    // A quoted text in a condition that spells a document-number token is
+    // compared as written and draws no number, even when the code exists.
+    exec(QStringLiteral("insert into ir_sequence(id,code,padding,prefix,number_next,number_increment)"
+                        " values(5,'sale.order',5,'SO',42,1);"));
+    ASSERT_TRUE(DBInitTablesByBookID(msg)) << msg.toStdString();
+    TQMsgPack upd;
+    upd.SetInteger(QStringLiteral("TotalGroup"), 1);
+    upd.SetInteger(QStringLiteral("Group1.TotalSQL"), 1);
+    upd.SetString(QStringLiteral("Group1.SQL1"),
+                  QStringLiteral("update school_class set sequence=99 where name=%1;")
+                      .arg(QuotedStr(QStringLiteral("GetSequence(sale.order:name)"))));
+    ASSERT_TRUE(DBCommandBySQL(upd, msg)) << msg.toStdString();
+    EXPECT_EQ(count(QStringLiteral("school_class"), QStringLiteral("sequence=99")), 1);
+    EXPECT_EQ(value(QStringLiteral("select number_next from ir_sequence where id=5")).toInt(), 42);
 }

@@ -1,4 +1,4 @@
-#include "../command/CommandFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
@@ -175,7 +175,7 @@ TEST(RemoteApiValues, DocumentsAndParameters)
     EXPECT_FALSE(api.Results.Exists(S("active")));
 }
 
-class RemoteApiProject : public CommandFixture
+class RemoteApiProject : public ProjectFixture
 {
 protected:
     int lineId(int course)

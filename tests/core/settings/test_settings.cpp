@@ -1,4 +1,4 @@
-#include "../command/CommandFixture.h"
+#include "support/ProjectFixture.h"
 
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
@@ -43,7 +43,7 @@ TEST(CfgSettings, TypedReadsOfStoredTexts)
     EXPECT_EQ(TSettings::GetStr(S("asyear")), S("2026"));
 }
 
-using SettingsStores = CommandFixture;
+using SettingsStores = ProjectFixture;
 
 TEST_F(SettingsStores, ProjectSettingsRoundTripThroughResConfig)
 {

@@ -7,6 +7,23 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+namespace
+{
+// Runs fn on a thread of its own while this thread's event loop serves the
+// requests it makes (the answering copy lives on this thread).
+void runWhileServing(const std::function<void()> &fn)
+{
+    QThread *t = QThread::create(fn);
+    t->start();
+    while (!t->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    t->wait();
+    delete t;
+}
+} // namespace
+
 TEST(SingleInstance, SecondStartAsksTheFirstAndIsRefused)
 {
     QTemporaryDir dir;
@@ -18,16 +35,11 @@ TEST(SingleInstance, SecondStartAsksTheFirstAndIsRefused)
     // The second copy's request is answered by the first one's event loop;
     // run the second in a thread so this thread can serve it.
     bool secondFirst = true, answered = false;
-    QThread *t = QThread::create([&] {
+    runWhileServing([&] {
         TSingleInstance second(QStringLiteral("guard"), dir.path());
         secondFirst = second.CheckSingleInstance();
         answered = second.SendRestoreRequest(3000);
     });
-    t->start();
-    while (!t->isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    t->wait();
-    delete t;
     EXPECT_FALSE(secondFirst);
     EXPECT_TRUE(answered);
     EXPECT_EQ(restores, 2); // once from the check, once from the explicit request
@@ -69,15 +81,10 @@ TEST(SingleInstance, StaleLockAndSocketOfACrashedCopyAreTakenOver)
     ASSERT_TRUE(next.CheckSingleInstance());
     // It listens: a later start is answered.
     bool answered = false;
-    QThread *t = QThread::create([&] {
+    runWhileServing([&] {
         TSingleInstance later(QStringLiteral("guard"), dir.path());
         answered = !later.CheckSingleInstance();
     });
-    t->start();
-    while (!t->isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    t->wait();
-    delete t;
     EXPECT_TRUE(answered);
 }
 

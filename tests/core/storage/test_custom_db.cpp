@@ -138,7 +138,8 @@ TEST_F(CustomDBTest, EmptyResultStillNamesItsColumns)
 {
     QString msg;
     TQMemTable table;
-    ASSERT_TRUE(db.OpenSQL(table, QStringLiteral("select id, name from t where 0"), msg)) << msg.toStdString();
+    ASSERT_TRUE(db.OpenSQL(table, QStringLiteral("select id, name from t where 0"), msg))
+        << msg.toStdString();
     EXPECT_EQ(table.RecordCount(), 0);
     EXPECT_EQ(table.FieldNames(), QStringList({"id", "name"}));
 }
@@ -152,12 +153,24 @@ TEST_F(CustomDBTest, BlobIsStoredAsOneFrameOnlyInAnExistingRow)
     EXPECT_FALSE(db.SaveBlobFromStream(6, body, QStringLiteral("t"), QStringLiteral("res")));
     ASSERT_TRUE(db.SaveBlobFromStream(5, body, QStringLiteral("t"), QStringLiteral("res")));
     QVariant stored;
-    ASSERT_TRUE(db.GetFieldValue(QStringLiteral("select res from t where id=5"), msg, QStringLiteral("res"),
-                                 stored));
+    ASSERT_TRUE(
+        db.GetFieldValue(QStringLiteral("select res from t where id=5"), msg, QStringLiteral("res"), stored));
     QByteArray back;
     ASSERT_TRUE(ZSTDDecompressIfFramed(stored.toByteArray(), back));
     EXPECT_LT(stored.toByteArray().size(), body.size());
     EXPECT_EQ(back, body);
+}
+
+TEST_F(CustomDBTest, AClosedConnectionIsOpenedOnceAndAnOpenOneIsKept)
+{
+    auto *handle = con.Handle();
+    ASSERT_TRUE(con.EnsureConnected());
+    EXPECT_EQ(con.Handle(), handle);
+    con.Disconnect();
+    QString msg;
+    EXPECT_TRUE(db.ExecSQL(QStringLiteral("insert into t(name) values('x')"), msg)) << msg.toStdString();
+    EXPECT_TRUE(con.Connected());
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(CustomDBTest, NoConnectionAnswersFalseQuietly)

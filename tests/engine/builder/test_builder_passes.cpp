@@ -1,6 +1,8 @@
 // Passes of the builder on a tiny school.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "BuilderSchool.h"
 #include "engine/EngineRandom.h"
 #include "engine/Fitness.h"
@@ -232,4 +234,30 @@ TEST_F(BuilderTest, RotationSummaryIsLoggedForSample23OnlyAndInOrderWhenParallel
     EXPECT_EQ(inTurn, (std::vector<std::string>{"载入已排课：0", "排课引擎采用规则：固定取数",
                                                 "教师教师7: 课时数:4,班级数:2", "教师教师8: 课时数:6,班级数:1"}));
     EXPECT_EQ(logOf(8), inTurn);
+}
+
+TEST_F(BuilderTest, PriorityPassPlacesRestrictedLessonsFirstOnePeriodADay)
+{
+    school.Lesson(1, 1001, 7, 3);
+    school.Lesson(2, 1001, 8, 3);
+    // eight of the 30 regular cells forbidden to lesson 2: more than a quarter
+    for (int32_t d = 1; d <= 4; ++d)
+        for (int32_t p : {6, 7})
+            school.store.AddLessonForbiddenSlot(1006, 2, d, p);
+    Bind();
+    TIndividual ind(&school.store);
+    auto days = [&](int32_t lesson) {
+        std::set<int32_t> seen;
+        if (const TSlotSet *slots = ind.TryGetLessonTypeSlots(lesson, ptRegular))
+            for (const TTimeSlot &s : *slots)
+                seen.insert(s.Day);
+        return seen.size();
+    };
+    worker.PlaceByPriority(ind, ptRegular, true);
+    EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), 0);
+    EXPECT_EQ(ind.CountLessonTypeSlots(2, ptRegular), 3);
+    EXPECT_EQ(days(2), 3u);
+    worker.PlaceByPriority(ind, ptRegular, false);
+    EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), 3);
+    EXPECT_EQ(days(1), 3u);
 }

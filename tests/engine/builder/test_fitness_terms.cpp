@@ -94,6 +94,15 @@ const TPenaltyCase kCases[] = {
          s.store.AddMergedGroup(1, 2, 0, 2, 0, 0, 2, 0, 0, 2, members);
      },
      {}, MergedGroupPenalty, 400},
+    // two singles missing (200) and each member one period beyond the empty set (2 x 30)
+    {"merged group members placed apart",
+     [](TTinySchool &s) {
+         s.Lesson(1, 1001, 7, 2);
+         s.Lesson(2, 1002, 7, 2);
+         const int32_t members[2] = {1, 2};
+         s.store.AddMergedGroup(1, 2, 0, 2, 0, 0, 2, 0, 0, 2, members);
+     },
+     {{1, 1, 2}, {2, 1, 3}}, MergedGroupPenalty, 260},
     {"merged group standing together",
      [](TTinySchool &s) {
          s.Lesson(1, 1001, 7, 2);

@@ -55,8 +55,13 @@ protected:
         EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString();
         return r.Rows.isEmpty() ? QVariant() : r.Rows.first().value(0);
     }
+    int count(const QString &table, const QString &where = QStringLiteral("1=1"))
+    {
+        return value(QStringLiteral("select count(*) from %1 where %2").arg(table, where)).toInt();
+    }
+
     // A processor request on slot 1 with the routing keys of a state.
-    TQMsgPack request(const QString &state)
+    static TQMsgPack request(const QString &state)
     {
         TQMsgPack rq;
         rq.SetString(QStringLiteral("exetype"), QStringLiteral("asExecute"));
@@ -65,7 +70,9 @@ protected:
         rq.SetString(QStringLiteral("CQRSQueryState"), state);
         return rq;
     }
-    TQMsgPack call(TQMsgPack &rq)
+    // An empty "cmd.Command" request on slot 1.
+    static TQMsgPack command() { return request(QStringLiteral("cmd.Command")); }
+    static TQMsgPack call(TQMsgPack &rq)
     {
         TQMsgPack rs;
         CallApi(QStringLiteral("asDBCommonAPI"), rq, rs);
@@ -75,6 +82,7 @@ protected:
     {
         t.LoadFromBytes(node.AsBytes(QStringLiteral("__result.data")));
     }
+
     // n classes of grade 1001 (department 1001), ids from 2001.
     void addClasses(int n)
     {
@@ -88,6 +96,13 @@ protected:
                        .arg(i + 1)
                        .arg(i);
         exec(sql);
+    }
+    // One class (2001) of grade 1001, two courses and two teachers.
+    void addSchool()
+    {
+        addClasses(1);
+        exec(QStringLiteral("insert into course_course(id,name) values(3001,'语文'),(3002,'数学');"
+                            "insert into course_teacher(id,name) values(4001,'张老师'),(4002,'李老师');"));
     }
 
     QTemporaryDir dir;

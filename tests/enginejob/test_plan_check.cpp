@@ -1,0 +1,111 @@
+#include "SchoolFixture.h"
+
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "engine/job/SchedulerQueries.h"
+
+class PlanCheck : public SchoolFixture
+{
+protected:
+    void SetUp() override
+    {
+        SchoolFixture::SetUp();
+        SetMessageWindows({[](const QString &, const QString &, int) { return 1; },
+                           [this](const QString &text, const QString &) { shown << text; }});
+    }
+    void TearDown() override
+    {
+        SetMessageWindows({});
+        SchoolFixture::TearDown();
+    }
+    QStringList shown;
+};
+
+TEST_F(PlanCheck, NothingWrongWithAPlanThatFits)
+{
+    addSmallSchool();
+    TRemoteApi api;
+    EXPECT_FALSE(CheckClassHoursData(api));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(QStringLiteral("没发现任何问题")));
+}
+
+TEST_F(PlanCheck, ReportsNegativeSinglesAndClassesOverTheirSlots)
+{
+    addSmallSchool();
+    // Lesson 5001 (1班 语文, 5 periods): two blocks of three.
+    exec(QStringLiteral("update course_class_hours set continuous_count=2, continuous_qty=3 where id=5001;"));
+    // 2班 loses ten cells: 25 slots for 30 planned periods. A school-wide
+    // cell costs both classes one slot.
+    QString sql =
+        QStringLiteral("insert into course_disable(id,name,disable_type) values(7002,'2班禁排',1002);"
+                       "insert into course_disable_object(id,order_id,class_id) values(7102,7002,2002);"
+                       "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+                       "values(7300,1,303,5,1);");
+    int line = 7301;
+    for (int day = 1; day <= 5; ++day)
+        for (int period : {302, 303})
+            sql += QStringLiteral(
+                       "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+                       "values(%1,7002,%2,%3,1);")
+                       .arg(line++)
+                       .arg(period)
+                       .arg(day);
+    exec(sql);
+    TRemoteApi api;
+    QStringList lines;
+    ASSERT_TRUE(CollectClassHoursProblems(api, lines));
+    EXPECT_EQ(lines,
+              QStringList({QStringLiteral("1班: [教师1,语文]正课课时5,连堂次数:2,连堂节数:3,单堂节:-1有误"),
+                           QStringLiteral("2班: 正课总课时30,班级排位24,有误")}));
+    EXPECT_TRUE(CheckClassHoursData(api));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral("● 1班: ")));
+}
+
+#include "engine/job/AutoScheduler.h"
+#include "engine/job/LogMemo.h"
+
+TEST_F(PlanCheck, CheckBeforeRunSummarisesEachPeriodTypeFirst)
+{
+    addSmallSchool();
+    exec(QStringLiteral("update course_class_hours set continuous_count=2, continuous_qty=2 where id=5001;"
+                        "update course_class_hours set continuous_count=3, continuous_qty=2 where id=5002;"));
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    job.CheckBeforeRun();
+    const QStringList lines = memo.Lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("● [正课]基础数据异常."));
+    // Fewer hours than free slots is reported like more.
+    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一初一1班 ，排课位数35，总课时30，异常")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一初一1班 语文 配置合法（连堂2×2=4，单堂1，总5）")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一初一1班 数学 连堂3×2=6 > 总课时5")));
+}
+
+TEST_F(PlanCheck, LockStatesOfClasses)
+{
+    addSmallSchool();
+    TQMemTable rows;
+    for (const char *f : {"dept_id", "grade_id", "class_id", "img_state"})
+        rows.AddField(QString::fromLatin1(f), ftInteger);
+    rows.Open();
+    rows.AppendRecord({1001, 1001, 2001, 0});
+    rows.AppendRecord({1001, 1001, 2001, 0});
+    rows.AppendRecord({1001, 1001, 2002, 0});
+    rows.SetRecNo(3);
+    TRemoteApi api;
+    // The node of the current row: class 2002 alone.
+    ASSERT_TRUE(SetLockStateByTreeNode(api, rows, 1, QStringLiteral("class_id")));
+    EXPECT_EQ(value(QStringLiteral("select group_concat(id) from school_class where is_locked=1")).toString(),
+              QStringLiteral("2002"));
+    MarkLockedRows(rows, QStringLiteral("class_id"));
+    EXPECT_EQ(rows.RecNo(), 3);
+    QList<int> states;
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        states << rows.RowValue(r, 3).toInt();
+    EXPECT_EQ(states, QList<int>({1, 1, 3}));
+    ASSERT_TRUE(SetLockState(api, rows, 1, QStringLiteral("class_id")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from school_class where is_locked=1")).toInt(), 2);
+}
