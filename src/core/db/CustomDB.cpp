@@ -244,8 +244,7 @@ bool TCustomDB::ExecScript(const QString &script, QString &msg, bool inTransacti
         return fail(QStringLiteral("数据库未连接"), msg);
     if (!ready(msg))
         return false;
-    return allOrNothing(inTransaction, msg,
-                               [&](QString &m) { return m_connection->ExecScript(script, &m); });
+    return allOrNothing(inTransaction, msg, [&](QString &m) { return m_connection->ExecScript(script, &m); });
 }
 
 bool TCustomDB::SaveBlobFromStream(int id, const QByteArray &stream, const QString &table,
@@ -289,8 +288,8 @@ bool TCustomDB::SaveAttachment(int mode, int id, int orderId, const QString &tab
         TUniConnection::Guard hold(*m_connection);
         int changes = 0;
         ok = m_connection->Exec(
-            QStringLiteral("update %1 set %2 where id = %3").arg(table, SqlAssignmentsOf(params)).arg(id),
-            &m, params, &changes);
+            QStringLiteral("update %1 set %2 where id = %3").arg(table, SqlAssignmentsOf(params)).arg(id), &m,
+            params, &changes);
         // Editing a row that is not there writes a new one, as the editor of
         // an empty result does.
         if (ok && changes == 0)

@@ -104,19 +104,13 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
         table.Open();
         table.DisableControls();
         for (const QVariantList &r : rows.Rows) {
-            bool blank = false;
+            // A blank text in a numeric column is a null; the row is copied
+            // only when it has one.
+            QVariantList values = r;
             for (int c : numeric)
                 if (r.at(c).typeId() == QMetaType::QString && r.at(c).toString().trimmed().isEmpty())
-                    blank = true;
-            if (!blank) {
-                table.AppendRecord(r);
-                continue;
-            }
-            QVariantList copy = r;
-            for (int c : numeric)
-                if (copy.at(c).typeId() == QMetaType::QString && copy.at(c).toString().trimmed().isEmpty())
-                    copy[c] = QVariant();
-            table.AppendRecord(copy);
+                    values[c] = QVariant();
+            table.AppendRecord(values);
         }
         table.EnableControls();
         table.First();

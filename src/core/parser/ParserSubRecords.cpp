@@ -141,10 +141,9 @@ void TCommandBuilder::SubRecord(const TQMsgPack &rec, const QString &model, cons
             return;
         // The check's own condition is bracketed: an "or" in it must not
         // reach the rows of another parent.
-        const QString where = related ? str(rec, "relatedwhere")
-                                      : QStringLiteral("(%1) and %2=%3 ")
-                                            .arg(str(rec, "checkwhere"), link)
-                                            .arg(parentId);
+        const QString where =
+            related ? str(rec, "relatedwhere")
+                    : QStringLiteral("(%1) and %2=%3 ").arg(str(rec, "checkwhere"), link).arg(parentId);
         int found = 0;
         QString err;
         const int r = Exists(target, where, found, err);

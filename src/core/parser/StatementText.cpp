@@ -1,6 +1,7 @@
 #include "core/parser/StatementText.h"
 
 #include "core/api/QMsgPack.h"
+#include "core/db/LocalSQL.h"
 #include "core/model/SqlIdent.h"
 #include "core/util/StrUtils.h"
 
@@ -24,8 +25,7 @@ QString textPrefix(const QString &dialect)
 // The quoted literal itself, single quotes doubled.
 QString literal(const QString &text, const QString &prefix)
 {
-    return prefix + QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
+    return prefix + SqlQuoted(text);
 }
 
 // Replaces every "GetServersDateTime(<sign>n)" by the shifted time.

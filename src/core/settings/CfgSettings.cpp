@@ -1,5 +1,6 @@
 #include "core/settings/CfgSettings.h"
 
+#include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
@@ -39,8 +40,15 @@ bool TCfgSettings::locate(const QString &key) const
     return m_table->Locate(kName, QVariant(key));
 }
 
+bool TCfgSettings::ReplaceRows(TQMemTable &source)
+{
+    std::lock_guard guard(m_lock);
+    return CopyDataSet(&source, m_table.get());
+}
+
 QString TCfgSettings::GetStr(const QString &key) const
 {
+    std::lock_guard guard(m_lock);
     if (!locate(key) || !m_table->FindField(kValue))
         return QString();
     return m_table->FieldByName(kValue)->AsString();
@@ -55,6 +63,7 @@ int TCfgSettings::GetInt(const QString &key) const
 
 bool TCfgSettings::GetBool(const QString &key) const
 {
+    std::lock_guard guard(m_lock);
     if (!locate(key))
         return false;
     bool ok = false;
@@ -64,6 +73,7 @@ bool TCfgSettings::GetBool(const QString &key) const
 
 void TCfgSettings::SetStr(const QString &key, const QString &value)
 {
+    std::lock_guard guard(m_lock);
     if (!m_table->Active())
         m_table->Open();
     if (locate(key)) {
@@ -83,6 +93,7 @@ void TCfgSettings::SetInt(const QString &key, int value)
 
 bool TCfgSettings::SaveToServer(TRemoteApi &api) const
 {
+    std::lock_guard guard(m_lock);
     api.ResetRequest();
     if (m_table->Active() && m_table->FindField(kName) && m_table->FindField(kValue)) {
         const int names = m_table->FieldIndex(kName);

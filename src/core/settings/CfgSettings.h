@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class TQMemTable;
 class TRemoteApi;
@@ -9,7 +10,9 @@ class TRemoteApi;
 // One settings store held in memory: rows of key name and value text
 // (`keyname` 32 characters, `keyvalue` 256), read through typed getters.
 // Keys are matched exactly, letter case included. A missing key reads as 0,
-// False or an empty text.
+// False or an empty text. The scheduling job reads the project settings on
+// its worker thread while the GUI may read them too, and a read moves the
+// table's cursor: every access takes the store's lock.
 class TCfgSettings
 {
 public:
@@ -19,6 +22,8 @@ public:
     TCfgSettings &operator=(const TCfgSettings &) = delete;
 
     TQMemTable *Table() const { return m_table.get(); }
+    // Replaces every row by the rows of source, under the lock.
+    bool ReplaceRows(TQMemTable &source);
 
     // 0 when the key is missing or its value is not a whole number.
     int GetInt(const QString &key) const;
@@ -41,6 +46,7 @@ private:
     bool locate(const QString &key) const;
 
     std::unique_ptr<TQMemTable> m_table;
+    mutable std::recursive_mutex m_lock;
 };
 
 // The run-time library's text-to-Boolean rule; false (ok False) for any text

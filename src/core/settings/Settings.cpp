@@ -28,7 +28,7 @@ bool TSettings::Load()
     QString msg;
     if (!api.Query({&rows}, msg, true, false) || !rows.Active())
         return false;
-    return CopyDataSet(&rows, Store().Table());
+    return Store().ReplaceRows(rows);
 }
 
 bool TLocalSettings::Load()
@@ -39,5 +39,5 @@ bool TLocalSettings::Load()
                       QStringLiteral("asConfig")) ||
         !rows.Active())
         return false;
-    return CopyDataSet(&rows, Store().Table());
+    return Store().ReplaceRows(rows);
 }

@@ -3,8 +3,7 @@
 
 // Class-method reads and writes of one global settings store; Facade names
 // the store (Facade::Store()).
-template <class Facade>
-class TSettingsFacade
+template <class Facade> class TSettingsFacade
 {
 public:
     TSettingsFacade() = delete;

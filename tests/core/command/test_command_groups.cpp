@@ -397,6 +397,7 @@ TEST_F(CommandGroups, SubRecordCheckNeverFindsTheRowsOfAnotherParent)
     rec->SetInteger(S("data.teacher_id"), 4001);
     TQMsgPack rs = call(rq);
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
-    EXPECT_EQ(value(S("select coalesce(teacher_id,0) from course_class_hours_line where id=5201")).toInt(), 0);
+    EXPECT_EQ(value(S("select coalesce(teacher_id,0) from course_class_hours_line where id=5201")).toInt(),
+              0);
     EXPECT_EQ(count(S("course_class_hours_line"), S("order_id=5001 and teacher_id=4001")), 1);
 }
