@@ -1,58 +1,10 @@
 #pragma once
-// A fresh encrypted project file from the template in a temporary folder,
-// opened on slot 1 with the real command processors, and a small school
-// written into it.
-#include "core/AppPaths.h"
-#include "core/api/ApiRegistry.h"
-#include "core/db/DBControl.h"
-#include "core/db/DbNotice.h"
-#include "core/db/TemplateProject.h"
-#include "core/db/UniConnection.h"
-#include "core/model/ModelTables.h"
-#include "core/parser/MainClientParser.h"
-#include "support/test_env.h"
+// The project fixture with a small school written into it.
+#include "support/ProjectFixture.h"
 
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-
-#include <memory>
-
-class SchoolFixture : public ::testing::Test
+class SchoolFixture : public ProjectFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        AppPaths::setRoot(dir.path());
-        DbNotice::SetHandler([this](const QString &t) { notices << t; });
-        SequenceCache().Clear();
-        path = dir.filePath(QStringLiteral("课表.qvx"));
-        QString msg;
-        ASSERT_TRUE(CreateProjectFromTemplate(path, msg)) << msg.toStdString();
-        dc = std::make_unique<TDBControl>();
-        InstallMainClientParsers(*dc);
-        ASSERT_TRUE(dc->OpenProjectDatabase(path, 1, msg)) << msg.toStdString();
-    }
-    void TearDown() override
-    {
-        dc.reset();
-        DbNotice::SetHandler({});
-        AppPaths::setRoot(TestEnv::root());
-    }
-
-    TUniConnection &con() { return *dc->ProjectConnection(1); }
-    void exec(const QString &sql)
-    {
-        QString msg;
-        ASSERT_TRUE(con().ExecScript(sql, &msg)) << msg.toStdString();
-    }
-    QVariant value(const QString &sql)
-    {
-        TSqlRows r;
-        QString msg;
-        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString();
-        return r.Rows.isEmpty() ? QVariant() : r.Rows.first().value(0);
-    }
     QList<QVariantList> rows(const QString &sql)
     {
         TSqlRows r;
@@ -103,9 +55,4 @@ protected:
             }
         exec(sql);
     }
-
-    QTemporaryDir dir;
-    QString path;
-    QStringList notices;
-    std::unique_ptr<TDBControl> dc;
 };
