@@ -6,7 +6,9 @@
 //   bench_scheduling_job [small|medium|large|all|<project file>] [--random]
 //
 // A size makes a project file from a generated school through the template
-// database and command documents, as a user's data would arrive.
+// database and command documents, as a user's data would arrive. A project
+// file is copied to a temporary folder first: the run writes its timetable
+// into the copy, never into the user's file.
 #include "generator/SchoolGenerator.h"
 
 #include "core/AppPaths.h"
@@ -23,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -353,7 +356,10 @@ int RunJob(TDBControl &dc, const QString &label, bool fixedTake)
         qlonglong(writeStart - searchStart), qlonglong(writeEnd - writeStart), qlonglong(total),
         PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
         int(planned.Rows.value(0).value(0).toDouble()));
-    return writeEnd >= 0 ? 0 : 2;
+    if (!job.LastSaveMessage.isEmpty())
+        std::fprintf(stderr, "%s: writing the timetable failed: %s\n", qPrintable(label),
+                     qPrintable(job.LastSaveMessage));
+    return writeEnd >= 0 && job.LastSaveMessage.isEmpty() ? 0 : 2;
 }
 
 } // namespace
@@ -380,10 +386,16 @@ int main(int argc, char **argv)
         sizes = {what};
     int rc = 0;
     if (sizes.isEmpty()) {
+        // The run writes its timetable: work on a copy, never on the user's file.
+        const QString copy = dir.filePath(QStringLiteral("project.qvx"));
+        if (!QFile::copy(what, copy)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(what));
+            return 1;
+        }
         TDBControl dc;
         InstallMainClientParsers(dc);
         QString msg;
-        if (!dc.OpenProjectDatabase(what, 1, msg)) {
+        if (!dc.OpenProjectDatabase(copy, 1, msg)) {
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
         }

@@ -10,6 +10,9 @@ function(cs_existing out)
     set(${out} ${_r} PARENT_SCOPE)
 endfunction()
 
+# Every subsystem library, highest first, for the program, tests and benches.
+set(CS_ALL_LIBRARIES reports shell controls coursedata engine_ui engine_job engine core_ui core)
+
 # One static library per subsystem folder, sources globbed (with subfolders)
 # so that a new file needs no edit here; CONFIGURE_DEPENDS re-globs on every
 # build. Subfolders named in EXCLUDE form libraries of their own.

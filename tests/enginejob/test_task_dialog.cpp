@@ -77,8 +77,10 @@ TEST(TaskDialog, CancelIsAskedOnce)
     EXPECT_EQ(dialog.lblInfo->text(), QStringLiteral("正在当前取消任务...."));
     dialog.SetInfo(QStringLiteral("正在保存课程表..."));
     EXPECT_EQ(dialog.lblInfo->text(), QStringLiteral("正在保存课程表..."));
-    // Only the task's end closes it.
+    // Only the task's end closes it: neither closing nor Escape does.
     dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
     dialog.done(QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
@@ -120,6 +122,21 @@ TEST_F(ScheduleTaskRun, RunsBehindTheDialogAndWrites)
               70);
     EXPECT_EQ(task.Dialog(), nullptr);
     EXPECT_EQ(maxStage, 6);
+    EXPECT_FALSE(infos.isEmpty()); // the job's status lines reached the dialog
+}
+
+TEST_F(ScheduleTaskRun, CancelPressedAtOnceIsNotLost)
+{
+    addSmallSchool();
+    TAutoScheduler job;
+    configure(job);
+    TScheduleTask task(job);
+    // Cancel asked the moment the dialog shows, before the job got far.
+    QTimer::singleShot(0, &task, [&task] {
+        QCoreApplication::postEvent(&task, new TPostedMessage(WinMsg::TaskNotify, 3));
+    });
+    EXPECT_EQ(task.Run(true), int(QDialog::Rejected));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 0);
 }
 
 TEST_F(ScheduleTaskRun, DialogCancelStopsTheJobWithoutWriting)

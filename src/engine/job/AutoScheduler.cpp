@@ -242,6 +242,11 @@ void TAutoScheduler::Execute(bool fixedTake)
 {
     // A cancel of an earlier run of this job must not stop this one.
     RuleStore.BeginRun();
+    ExecuteAsPrepared(fixedTake);
+}
+
+void TAutoScheduler::ExecuteAsPrepared(bool fixedTake)
+{
     LastSaveMessage.clear();
     SetFixedTake(fixedTake);
     const QDateTime start = QDateTime::currentDateTime();

@@ -88,7 +88,12 @@ public:
     QString BuildTimetableFilter();
 
     // ---- running -----------------------------------------------------------------
+    // Clears the cancel flag of an earlier run, then runs the job.
     void Execute(bool fixedTake);
+    // Runs the job as it stands. A caller that hands the job to another
+    // thread clears the flag (RuleStore.BeginRun) before that thread starts,
+    // so that a cancel pressed at once is not wiped out by the reset.
+    void ExecuteAsPrepared(bool fixedTake);
     // One pass; false when it ended before the search (load failed, no class).
     bool RunOnce();
     void ReportResult();

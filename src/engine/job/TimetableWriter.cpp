@@ -117,20 +117,23 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
                 classes << r.ClassId;
             }
     }
-    QString scope =
+    const QString classScope =
         QStringLiteral("schedule_type = %1 and (class_id IN (%2))").arg(scheduleType).arg(JoinIds(classes));
+    QString scope = classScope;
     if (!timeTypes.isEmpty())
         scope +=
             QStringLiteral(
                 " and (section_period_id IN (select id from school_section_period where time_type IN (%1)))")
                 .arg(JoinIds(timeTypes));
 
-    // One read of the rows in scope instead of one look-up per cell.
+    // One read of the classes' rows instead of one look-up per cell. All
+    // their period types are read: a cell whose period row has another
+    // time type than the settings place it in is updated, not doubled.
     QHash<QString, TExisting> existing;
     {
         TQMemTable table;
         api.ClearQuery();
-        api.AddQueryWhere(scope);
+        api.AddQueryWhere(classScope);
         api.AddQueryModel(QStringLiteral("course.timetable"));
         api.AddQueryFields(QStringLiteral("id,class_id,section_period_id,weekly_id,class_hours_id"));
         if (!api.Query({&table}, text, true, false)) {

@@ -10,7 +10,8 @@
 TScheduleTask::TScheduleTask(TAutoScheduler &job, QObject *parent)
     : QObject(parent), m_job(job), m_task(std::make_unique<TQwthread>(this))
 {
-    m_task->OnExecute = [this] { m_job.Execute(m_fixedTake); };
+    // The cancel flag is cleared in Run, on this thread, before the worker starts.
+    m_task->OnExecute = [this] { m_job.ExecuteAsPrepared(m_fixedTake); };
     m_task->OnMessage = [this](quint16 code, const QVariant &data) { TaskMessage(code, data); };
     m_task->OnFinish = [this](quint16, const QVariant &) { TaskFinished(); };
 }
@@ -34,6 +35,7 @@ int TScheduleTask::Run(bool fixedTake)
         m_job.Execute(fixedTake);
         return QDialog::Accepted;
     }
+    m_job.RuleStore.BeginRun();
     auto *dialog = new TfrmTaskDialog(nullptr);
     m_dialog = dialog;
     dialog->Start();

@@ -123,6 +123,13 @@ void TfrmTaskDialog::done(int result)
     QDialog::done(result);
 }
 
+void TfrmTaskDialog::reject()
+{
+    if (ElapsedTimer->isActive())
+        return;
+    QDialog::reject();
+}
+
 void TfrmTaskDialog::closeEvent(QCloseEvent *event)
 {
     // Only the task's end closes the dialog; the user cancels with the button.

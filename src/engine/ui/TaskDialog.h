@@ -45,6 +45,9 @@ public:
     static QString ElapsedText(qint64 msecs);
 
     void done(int result) override;
+    // Escape does not end the dialog while the task runs: only the task's
+    // end does, and the user cancels with the button.
+    void reject() override;
 
 protected:
     void btnCancelClick();
