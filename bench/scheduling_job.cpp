@@ -307,13 +307,7 @@ int RunJob(TDBControl &dc, const QString &label, bool fixedTake)
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    for (bool *flag :
-         {&job.UseClassHoursDisable, &job.UseCourseDisable, &job.UseClassTeacherDisable,
-          &job.UseCourseWeeklyMutex, &job.UsePlaceWeeklyMutex, &job.UsePrefixed, &job.UseTeacherWeeklyMutex,
-          &job.UseCourseMutex, &job.UseCourseSectionMutex, &job.UsePlaceSectionMutex, &job.UsePlaceDisable,
-          &job.UsePlaceMutex, &job.UseTeacherDisable, &job.UseTeacherGroupDisable, &job.UseTeacherMutex,
-          &job.UseTeacherSectionMutex, &job.UseClassHoursLimitCondition, &job.UseTeacherLimitCondition})
-        *flag = true;
+    job.SetAllRuleSwitches(true);
     job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
     TUniConnection *con = dc.ProjectConnection(1);
     if (!con) {

@@ -5,22 +5,6 @@
 
 #include <QSet>
 
-namespace
-{
-
-void AllRulesOn(TAutoScheduler &job)
-{
-    for (bool *flag :
-         {&job.UseClassHoursDisable, &job.UseCourseDisable, &job.UseClassTeacherDisable,
-          &job.UseCourseWeeklyMutex, &job.UsePlaceWeeklyMutex, &job.UseTeacherWeeklyMutex,
-          &job.UseCourseMutex, &job.UseCourseSectionMutex, &job.UsePlaceSectionMutex, &job.UsePlaceDisable,
-          &job.UsePlaceMutex, &job.UseTeacherDisable, &job.UseTeacherGroupDisable, &job.UseTeacherMutex,
-          &job.UseTeacherSectionMutex, &job.UseClassHoursLimitCondition, &job.UseTeacherLimitCondition})
-        *flag = true;
-}
-
-} // namespace
-
 TEST(JobFilters, RuleSwitchesBecomeConditionTexts)
 {
     TAutoScheduler job;
@@ -29,7 +13,7 @@ TEST(JobFilters, RuleSwitchesBecomeConditionTexts)
               QStringLiteral("mutex_type not IN (2001,2002,2003,2201,2202,2203,2301,2302,2303)"));
     EXPECT_EQ(job.BuildLimitFilter(), QStringLiteral("limit_type not IN (3001,3003)"));
 
-    AllRulesOn(job);
+    job.SetAllRuleSwitches(true);
     EXPECT_EQ(job.BuildDisableFilter(),
               QStringLiteral("disable_type IN (1001,1002,1003,1004,1005,1006,1007,1008)"));
     EXPECT_EQ(job.BuildMutexFilter(), QStringLiteral("1 = 1"));
@@ -102,7 +86,7 @@ class Job : public SchoolFixture
 protected:
     void configure(TAutoScheduler &job)
     {
-        AllRulesOn(job);
+        job.SetAllRuleSwitches(true);
         job.UsePrefixed = true;
         job.RegularEnabled = true;
         job.SetLogMemo(&memo);

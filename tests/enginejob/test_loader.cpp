@@ -8,6 +8,21 @@
 
 using Loader = SchoolFixture;
 
+TEST(SchedulerQueries, WeekdaysByWeekType)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"weekly", " active = 1  and id < 8   order by id"},
+        {"weekend", " active = 1  and id > 7   order by id"},
+        {"", " active = 1   order by id"},
+        {"both", " active = 1   order by id"}};
+    for (const auto &[type, expected] : cases) {
+        QString where, fields;
+        BuildWeekdayQueryFor(QString::fromLatin1(type), where, fields);
+        EXPECT_EQ(where, QString::fromLatin1(expected)) << type;
+        EXPECT_EQ(fields, QStringLiteral("id,name,short_name,active"));
+    }
+}
+
 TEST_F(Loader, FetchesTheTwentyTablesInOneBatch)
 {
     addSmallSchool();

@@ -2,6 +2,8 @@
 
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "engine/job/AutoScheduler.h"
+#include "engine/job/LogMemo.h"
 #include "engine/job/SchedulerQueries.h"
 
 class PlanCheck : public SchoolFixture
@@ -36,9 +38,10 @@ TEST_F(PlanCheck, ReportsNegativeSinglesAndClassesOverTheirSlots)
     // Lesson 5001 (1班 语文, 5 periods): two blocks of three.
     exec(QStringLiteral("update course_class_hours set continuous_count=2, continuous_qty=3 where id=5001;"));
     // 2班 loses ten cells: 25 slots for 30 planned periods. A school-wide
-    // cell costs both classes one slot.
+    // cell costs both classes one slot. A '%' in its name stays as typed.
     QString sql =
-        QStringLiteral("insert into course_disable(id,name,disable_type) values(7002,'2班禁排',1002);"
+        QStringLiteral("update school_class set name='2%4班' where id=2002;"
+                       "insert into course_disable(id,name,disable_type) values(7002,'2班禁排',1002);"
                        "insert into course_disable_object(id,order_id,class_id) values(7102,7002,2002);"
                        "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
                        "values(7300,1,303,5,1);");
@@ -57,14 +60,11 @@ TEST_F(PlanCheck, ReportsNegativeSinglesAndClassesOverTheirSlots)
     ASSERT_TRUE(CollectClassHoursProblems(api, lines));
     EXPECT_EQ(lines,
               QStringList({QStringLiteral("1班: [教师1,语文]正课课时5,连堂次数:2,连堂节数:3,单堂节:-1有误"),
-                           QStringLiteral("2班: 正课总课时30,班级排位24,有误")}));
+                           QStringLiteral("2%4班: 正课总课时30,班级排位24,有误")}));
     EXPECT_TRUE(CheckClassHoursData(api));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("● 1班: ")));
 }
-
-#include "engine/job/AutoScheduler.h"
-#include "engine/job/LogMemo.h"
 
 TEST_F(PlanCheck, CheckBeforeRunSummarisesEachPeriodTypeFirst)
 {

@@ -130,6 +130,13 @@ TEST_F(ScheduleTaskRun, CancelPressedAtOnceIsNotLost)
     addSmallSchool();
     TAutoScheduler job;
     configure(job);
+    // The search holds its first generation until the cancel is seen (at
+    // most 5 s), so a small school cannot finish before the cancel arrives;
+    // a cancel wiped by the worker would let it run on and write.
+    job.Driver.OnGeneration = [&job](int, double) {
+        for (int i = 0; i < 500 && !job.RuleStore.IsCancelled(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
     TScheduleTask task(job);
     // Cancel asked the moment the dialog shows, before the job got far.
     QTimer::singleShot(0, &task, [&task] {

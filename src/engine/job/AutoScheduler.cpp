@@ -6,7 +6,6 @@
 #include "engine/job/TimetableWriter.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include <memory>
 
@@ -94,6 +93,16 @@ void TAutoScheduler::AddLessonPriority(int lessonId, int priority)
             .isValid())
         return;
     PriorityTable.AppendRecord({lessonId, priority});
+}
+
+void TAutoScheduler::SetAllRuleSwitches(bool value)
+{
+    for (bool *flag :
+         {&UseClassHoursDisable, &UseCourseDisable, &UseClassTeacherDisable, &UseCourseWeeklyMutex,
+          &UsePlaceWeeklyMutex, &UsePrefixed, &UseTeacherWeeklyMutex, &UseCourseMutex, &UseCourseSectionMutex,
+          &UsePlaceSectionMutex, &UsePlaceDisable, &UsePlaceMutex, &UseTeacherDisable, &UseTeacherGroupDisable,
+          &UseTeacherMutex, &UseTeacherSectionMutex, &UseClassHoursLimitCondition, &UseTeacherLimitCondition})
+        *flag = value;
 }
 
 void TAutoScheduler::SetFixedTake(bool value)
@@ -320,14 +329,7 @@ bool TAutoScheduler::RescheduleClass(int classId, bool fixedTake)
     auto job = std::make_unique<TAutoScheduler>();
     job->ClearClasses();
     job->AddClass(classId);
-    for (bool *flag :
-         {&job->UseClassHoursDisable, &job->UseCourseDisable, &job->UseClassTeacherDisable,
-          &job->UseCourseWeeklyMutex, &job->UsePlaceWeeklyMutex, &job->UsePrefixed,
-          &job->UseTeacherWeeklyMutex, &job->UseCourseMutex, &job->UseCourseSectionMutex,
-          &job->UsePlaceSectionMutex, &job->UsePlaceDisable, &job->UsePlaceMutex, &job->UseTeacherDisable,
-          &job->UseTeacherGroupDisable, &job->UseTeacherMutex, &job->UseTeacherSectionMutex,
-          &job->UseClassHoursLimitCondition, &job->UseTeacherLimitCondition})
-        *flag = true;
+    job->SetAllRuleSwitches(true);
     job->LastAmFirstPmConsecutive = false;
     job->DailyDuplicateCourse = false;
     job->EarlyFirstConsecutive = false;

@@ -75,6 +75,8 @@ public:
     void ClearLessonPriorities();
     void AddLessonPriority(int lessonId, int priority);
 
+    // Every rule switch (the eighteen fields whose names begin with Use).
+    void SetAllRuleSwitches(bool value);
     void SetLogMemo(TLogMemo *memo) { LogMemo = memo; }
     void SetFixedTake(bool value);
     void Log(const QString &text);

@@ -121,9 +121,8 @@ void TAutoScheduler::CheckBeforeRun()
                 const int avail = slotCount - RuleStore.CountClassForbiddenOfType(classId, type) -
                                   RuleStore.CountSchoolForbiddenOfType(type);
                 QString line = QStringLiteral("[%1]%2%3 ，排课位数%4，总课时%5")
-                                   .arg(name, Q(info->GradeName), Q(info->ClassName))
-                                   .arg(avail)
-                                   .arg(hours);
+                                   .arg(name, Q(info->GradeName), Q(info->ClassName), QString::number(avail),
+                                        QString::number(hours));
                 if (hours != avail) {
                     ++errors;
                     line += QStringLiteral("，异常");
@@ -194,9 +193,7 @@ void TAutoScheduler::CheckBeforeRun()
                     !RuleStore.GetTeacherTypeHours(teacher, type, hours) || hours <= slotCount)
                     continue;
                 Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常")
-                        .arg(name, Q(tname))
-                        .arg(slotCount)
-                        .arg(hours));
+                        .arg(name, Q(tname), QString::number(slotCount), QString::number(hours)));
                 ++errors;
             }
             if (LogMemo)

@@ -99,13 +99,12 @@ bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines)
                 const int hrs = H.Int(h, kc.Hours), count = H.Int(h, kc.Count), length = H.Int(h, kc.Length);
                 const int singles = hrs - count * length;
                 if (kc.Periods > 0 && singles < 0)
+                    // One pass of arg: a '%' in a name is not read as a place marker.
                     lines << QStringLiteral("%1: [%2,%3]%4课时%5,连堂次数:%6,连堂节数:%7,单堂节:%8有误")
                                  .arg(name, H.Text(h, hTeacher), H.Text(h, hCourse),
-                                      QString::fromUtf8(kc.Label))
-                                 .arg(hrs)
-                                 .arg(count)
-                                 .arg(length)
-                                 .arg(singles);
+                                      QString::fromUtf8(kc.Label), QString::number(hrs),
+                                      QString::number(count), QString::number(length),
+                                      QString::number(singles));
             }
         }
         const std::tuple<const char *, int, int, int> sums[] = {
@@ -116,9 +115,8 @@ bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines)
         for (const auto &[label, periods, total, cap] : sums)
             if (periods > 0 && cap < total)
                 lines << QStringLiteral("%1: %2总课时%3,班级排位%4,有误")
-                             .arg(name, QString::fromUtf8(label))
-                             .arg(total)
-                             .arg(cap);
+                             .arg(name, QString::fromUtf8(label), QString::number(total),
+                                  QString::number(cap));
     }
     return true;
 }

@@ -14,7 +14,8 @@ QString And(const QString &condition)
     return QStringLiteral(" and %1").arg(condition);
 }
 
-const QString kCheckLineFields = QStringLiteral("order_id,order_name,continuous_count,order_sequence"
+// The lines of merged-class and cross-class groups share their columns.
+const QString kGroupLineFields = QStringLiteral("order_id,order_name,continuous_count,order_sequence"
                                                 ",class_hours_id,is_multiple_weeks"
                                                 ",dept_id,dept_name"
                                                 ",grade_id,grade_name"
@@ -166,7 +167,7 @@ void BuildMergeQuery(QString &where, QString &fields)
 void BuildMergeLineQuery(QString &where, QString &fields)
 {
     where = QStringLiteral(" order_active =1 ");
-    fields = kCheckLineFields;
+    fields = kGroupLineFields;
 }
 
 void BuildCrossClassQuery(QString &where, QString &fields)
@@ -179,7 +180,7 @@ void BuildCrossClassQuery(QString &where, QString &fields)
 void BuildCrossClassLineQuery(QString &where, QString &fields)
 {
     where = QStringLiteral(" order_active =1 order by sequence ");
-    fields = kCheckLineFields;
+    fields = kGroupLineFields;
 }
 
 void BuildTimetableQuery(const QString &condition, QString &where, QString &fields)

@@ -21,6 +21,9 @@ TScheduleTask::~TScheduleTask()
     // The job must not outlive its reports' receiver: stop and wait.
     m_job.RuleStore.Cancel();
     m_task.reset();
+    // Run bound the job's reports to the task just freed.
+    m_job.OnLog = nullptr;
+    m_job.OnProgress = nullptr;
     delete m_dialog.data();
 }
 
