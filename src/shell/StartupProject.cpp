@@ -9,7 +9,18 @@
 #include "core/settings/Settings.h"
 #include "shell/frmMain.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+namespace
+{
+// A project file is an SQLite file: its first 38 bytes hold "SQLite".
+bool LooksLikeProjectFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(38).contains("SQLite");
+}
+} // namespace
 
 QString DemoProjectPath()
 {
@@ -23,6 +34,10 @@ bool OpenStartupProject(TDBControl &control, TfrmMain &mainForm, const QString &
         path = DemoProjectPath();
         if (!QFileInfo::exists(path) && !CreateProjectFromTemplate(path, msg))
             return false;
+    }
+    if (!LooksLikeProjectFile(path)) {
+        msg = QStringLiteral("非法的课表文件，操作被取消");
+        return false;
     }
     if (!control.OpenProjectDatabase(path, 1, msg))
         return false;
