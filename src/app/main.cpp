@@ -6,6 +6,7 @@
 #include "core/model/ModelTables.h"
 #include "core/parser/MainClientParser.h"
 #include "core/startup/Formats.h"
+#include "core/startup/QuitOnSignal.h"
 #include "core/startup/SingleInstance.h"
 #include "core/ui/GuardedApplication.h"
 #include "core/ui/MessageWindows.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     if (!guard.CheckSingleInstance())
         return 0;
 
+    QuitOnTerminationSignals();
     SetProcessFormats();
     InstallMessageWindows();
     TranslateLCLStrings(QStringLiteral("zh_CN")); // Qt's own dialogs and buttons in Chinese

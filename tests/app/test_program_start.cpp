@@ -108,3 +108,25 @@ TEST(ProgramStart, AfterACrashTheNextStartBecomesTheFirst)
     EXPECT_EQ(later.exitCode(), 0);
     stop(next);
 }
+
+TEST(ProgramStart, TerminationShutsDownInOrder)
+{
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "courseschedule is not built";
+    Sandbox box;
+    QProcess p;
+    startFirst(p, box);
+    // The demo project is open (exclusively, with its journal beside it)
+    // once the main window runs.
+    const QString project = box.home.path() + QStringLiteral("/data/courseschedule/演示课表.qvx");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(project); }, 15000));
+    QThread::msleep(500);
+
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    // Closed, not cut off: no journal left and the lock released.
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(box.socketPath()));
+}
