@@ -423,13 +423,9 @@ void TClassManager::SetDayLimit(int32_t kind, int32_t objectId, int32_t weeklyId
 {
     if (most <= 0)
         return;
-    int32_t day = 0;
-    if (weeklyId != 0) {
-        auto it = WeeklyIdDays.find(weeklyId);
-        if (it == WeeklyIdDays.end())
-            return;
-        day = it->second;
-    }
+    int32_t day = 0; // 0: every day
+    if (weeklyId != 0 && !TryGetDayIndex(weeklyId, day))
+        return;
     LimitDayCaps[TLimitKey{kind, objectId}][day] = most;
 }
 
@@ -437,13 +433,9 @@ void TClassManager::SetPeriodLimit(int32_t kind, int32_t objectId, int32_t perio
 {
     if (most <= 0)
         return;
-    int32_t period = 0;
-    if (periodId != 0) {
-        auto it = PeriodIdIndexes.find(periodId);
-        if (it == PeriodIdIndexes.end())
-            return;
-        period = it->second;
-    }
+    int32_t period = 0; // 0: every period
+    if (periodId != 0 && !TryGetPeriodIndex(periodId, period))
+        return;
     LimitPeriodCaps[TLimitKey{kind, objectId}][period] = most;
 }
 

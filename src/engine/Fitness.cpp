@@ -144,33 +144,39 @@ int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
     const TClassManager &rs = *ind.RuleStore;
     const TPeriodTypeList types = ActiveTypes(rs);
     int32_t total = 0;
-    for (TPeriodType t : types) {
-        for (const auto &[lesson, req] : rs.ConsecutiveReqs) {
-            auto it = ind.LessonSlots.find(lesson);
-            if (it == ind.LessonSlots.end() || it->second.IsEmpty())
-                continue;
-            std::vector<TTimeSlot> &slots = ScratchSlots();
-            for (const TTimeSlot &s : it->second)
-                if (!ind.IsMergedGroupAt(lesson, s.Day, s.Period))
-                    slots.push_back(s);
-            // the set is already ordered by day, then period
+    for (const auto &[lesson, req] : rs.ConsecutiveReqs) {
+        auto it = ind.LessonSlots.find(lesson);
+        if (it == ind.LessonSlots.end() || it->second.IsEmpty())
+            continue;
+        // the lesson's own periods (merged-group periods aside) are the same
+        // for every type: gathered once, on the first type that asks blocks
+        std::vector<TTimeSlot> *slots = nullptr;
+        for (TPeriodType t : types) {
             const int32_t blocks = GetReqBlocks(t, req);
             const int32_t length = GetReqBlockLength(t, req);
-            const int32_t count = static_cast<int32_t>(slots.size());
-            if (blocks <= 0 || length <= 0 || count < length)
+            if (blocks <= 0 || length <= 0)
+                continue;
+            if (!slots) {
+                slots = &ScratchSlots();
+                for (const TTimeSlot &s : it->second) // ordered by day, then period
+                    if (!ind.IsMergedGroupAt(lesson, s.Day, s.Period))
+                        slots->push_back(s);
+            }
+            const int32_t count = static_cast<int32_t>(slots->size());
+            if (count < length)
                 continue;
             std::bitset<256> daysSeen; // one bit per possible day byte
             bool anyRun = false;
             int32_t i = 0;
             while (i <= count - length) {
-                const TTimeSlot first = slots[size_t(i)];
+                const TTimeSlot first = (*slots)[size_t(i)];
                 if (daysSeen[first.Day]) {
                     ++i;
                     continue;
                 }
                 bool block = true;
                 for (int32_t k = 1; k < length; ++k) {
-                    const TTimeSlot &s = slots[size_t(i + k)];
+                    const TTimeSlot &s = (*slots)[size_t(i + k)];
                     if (s.Day != first.Day || s.Period != first.Period + k) {
                         block = false;
                         break;
@@ -182,8 +188,8 @@ int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
                 }
                 int32_t found = 1;
                 while (i + found * length + length - 1 < count) {
-                    const TTimeSlot &g0 = slots[size_t(i + found * length)];
-                    const TTimeSlot &gl = slots[size_t(i + found * length + length - 1)];
+                    const TTimeSlot &g0 = (*slots)[size_t(i + found * length)];
+                    const TTimeSlot &gl = (*slots)[size_t(i + found * length + length - 1)];
                     if (gl.Period != g0.Period + length - 1)
                         break;
                     ++found;

@@ -123,7 +123,9 @@ void TIndividual::Reset(TClassManager *ruleStore)
 
 std::unique_ptr<TIndividual> TIndividual::Clone() const
 {
-    auto copy = std::make_unique<TIndividual>(RuleStore);
+    // every table is copied whole, so none is built for the copy first
+    auto copy = std::make_unique<TIndividual>();
+    copy->RuleStore = RuleStore;
     copy->Genes = Genes;
     copy->SampleId = SampleId;
     copy->Fitness = Fitness;

@@ -194,6 +194,12 @@ public:
     const TTypeSlotMap *TryGetMergedGroupSlots(int32_t groupId) const;
 
 private:
+    // The first rule that refuses the lesson at the slot; kind is the
+    // exclusion kind when a forbidden rule refuses it.
+    enum class TPlaceCheck { Ok, Taken, Forbidden, Fixed, Mutex, PlaceFull, Hours };
+    TPlaceCheck CheckPlace(int32_t lessonId, int32_t day, int32_t period, bool checkTaken, bool checkFixed,
+                           int32_t &kind);
+
     void BuildSlotTables();
     void ClearIndices();
     bool ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, int32_t period, int32_t &start,

@@ -44,54 +44,62 @@ bool TIndividual::ExceedsPlannedHours(int32_t lessonId, int32_t period) const
     return CountLessonSlotsForPeriod(lessonId, period) >= planned + 1;
 }
 
+TIndividual::TPlaceCheck TIndividual::CheckPlace(int32_t lessonId, int32_t day, int32_t period, bool checkTaken,
+                                                 bool checkFixed, int32_t &kind)
+{
+    int32_t ruleId;
+    if (checkTaken && !IsCellFree(lessonId, day, period))
+        return TPlaceCheck::Taken;
+    if (RuleStore->GetForbiddenReason(lessonId, day, period, ruleId, kind))
+        return TPlaceCheck::Forbidden;
+    if (checkFixed && RuleStore->IsFixedAt(lessonId, day, period))
+        return TPlaceCheck::Fixed;
+    if (HasMutexConflict(lessonId, day, period))
+        return TPlaceCheck::Mutex;
+    if (IsPlaceFull(lessonId, day, period))
+        return TPlaceCheck::PlaceFull;
+    if (ExceedsPlannedHours(lessonId, period))
+        return TPlaceCheck::Hours;
+    return TPlaceCheck::Ok;
+}
+
 bool TIndividual::CanPlace(int32_t lessonId, int32_t day, int32_t period, bool checkTaken, bool checkFixed)
 {
-    int32_t ruleId, kind;
-    if (checkTaken && !IsCellFree(lessonId, day, period))
-        return false;
-    if (RuleStore->GetForbiddenReason(lessonId, day, period, ruleId, kind))
-        return false;
-    if (checkFixed && RuleStore->IsFixedAt(lessonId, day, period))
-        return false;
-    if (HasMutexConflict(lessonId, day, period))
-        return false;
-    if (IsPlaceFull(lessonId, day, period))
-        return false;
-    return !ExceedsPlannedHours(lessonId, period);
+    int32_t kind;
+    return CheckPlace(lessonId, day, period, checkTaken, checkFixed, kind) == TPlaceCheck::Ok;
 }
 
 bool TIndividual::CanPlace(int32_t lessonId, int32_t day, int32_t period, std::string &reason,
                            bool checkTaken, bool checkFixed)
 {
     reason.clear();
-    int32_t ruleId, kind;
-    if (checkTaken && !IsCellFree(lessonId, day, period)) {
+    int32_t kind = 0;
+    switch (CheckPlace(lessonId, day, period, checkTaken, checkFixed, kind)) {
+    case TPlaceCheck::Ok:
+        return true;
+    case TPlaceCheck::Taken:
         reason = StrFormat("时间槽[%d,%d]已排", day, period);
-        return false;
-    }
-    if (RuleStore->GetForbiddenReason(lessonId, day, period, ruleId, kind)) {
+        break;
+    case TPlaceCheck::Forbidden: {
         std::string label;
         GetExclusionKindLabel(kind, true, label);
         reason = "已禁排:" + label;
-        return false;
+        break;
     }
-    if (checkFixed && RuleStore->IsFixedAt(lessonId, day, period)) {
+    case TPlaceCheck::Fixed:
         reason = "已固排";
-        return false;
-    }
-    if (HasMutexConflict(lessonId, day, period)) {
+        break;
+    case TPlaceCheck::Mutex:
         reason = "存在互斥";
-        return false;
-    }
-    if (IsPlaceFull(lessonId, day, period)) {
+        break;
+    case TPlaceCheck::PlaceFull:
         reason = "场地超容";
-        return false;
-    }
-    if (ExceedsPlannedHours(lessonId, period)) {
+        break;
+    case TPlaceCheck::Hours:
         reason = "超出初始课时 ";
-        return false;
+        break;
     }
-    return true;
+    return false;
 }
 
 bool TIndividual::HasMutexConflictAt(int32_t day, int32_t period) const

@@ -212,8 +212,12 @@ TIndividual *TScheduleGA::AcquireIndividual()
 
 void TScheduleGA::ReleaseIndividual(TIndividual *ind)
 {
-    if (!ind || ind == Best)
-        return;
+    if (ind && ind != Best)
+        RecycleIndividual(ind);
+}
+
+void TScheduleGA::RecycleIndividual(TIndividual *ind)
+{
     if (PoolEnabled) {
         std::lock_guard<std::mutex> guard(PoolLock);
         if (static_cast<int>(Pool.size()) < PoolCapacity) {
@@ -275,25 +279,10 @@ void TScheduleGA::SwapPopulation(TPopulationList &next)
     TPopulationList old;
     old.swap(Population);
     Population.assign(next.begin(), next.end());
-    for (size_t i = 0; i < old.size(); ++i) {
-        TIndividual *ind = old[i];
-        if (static_cast<int>(i) == BestIndex) {
-            if (std::find(Population.begin(), Population.end(), ind) != Population.end())
-                continue;
-            bool pooled = false;
-            if (PoolEnabled) {
-                std::lock_guard<std::mutex> poolGuard(PoolLock);
-                if (static_cast<int>(Pool.size()) < PoolCapacity) {
-                    Pool.push_back(ind);
-                    pooled = true;
-                }
-            }
-            if (!pooled)
-                delete ind;
-        } else {
-            ReleaseIndividual(ind);
-        }
-    }
+    // only the best can have been carried over; every other one leaves
+    for (TIndividual *ind : old)
+        if (std::find(Population.begin(), Population.end(), ind) == Population.end())
+            RecycleIndividual(ind);
     next.clear();
     FindBest();
 }
@@ -340,9 +329,6 @@ void TScheduleGA::Run()
     try {
         InitializePopulation();
         DoProgress(2);
-        Generation = 0;
-        LastBestFitness = 2147483647;
-        NoImproveCount = 0;
         Cancelled = IsCancelled();
         if (Cancelled)
             return;

@@ -70,7 +70,9 @@ private:
     int Tournament();
     void KeepElites(TPopulationList &next, int count);
     TIndividual *AcquireIndividual();
+    // Back to the pool, or freed; the current best is never released.
     void ReleaseIndividual(TIndividual *ind);
+    void RecycleIndividual(TIndividual *ind);
     void ClearPool();
     int32_t CallFitness(TIndividual &ind);
     void FindBest();

@@ -24,17 +24,6 @@ int32_t TScheduleWorker::Fitness(TIndividual &individual)
     return CalcFitness(individual);
 }
 
-void TScheduleWorker::Crossover(TIndividual &, TIndividual &, TIndividual &) {}
-
-void TScheduleWorker::Mutate(TIndividual &) {}
-
-void TScheduleWorker::OutputBest(TIndividual &) {}
-
-bool TScheduleWorker::SaveBest(TIndividual &individual)
-{
-    return TGeneWorker::SaveBest(individual);
-}
-
 void TScheduleWorker::Log(const std::string &text) const
 {
     if (t_logBuffer) {

@@ -24,12 +24,9 @@ public:
     // With the fixed-take option the result is the same either way.
     int BuildThreads = 0;
 
+    // Crossover, mutation, output and saving are the base worker's.
     int32_t Fitness(TIndividual &individual) override;
     void InitPopulation(TPopulationList &population) override;
-    void Crossover(TIndividual &parent1, TIndividual &parent2, TIndividual &child) override;
-    void Mutate(TIndividual &child) override;
-    void OutputBest(TIndividual &individual) override;
-    bool SaveBest(TIndividual &individual) override;
 
     void Log(const std::string &text) const;
 

@@ -189,13 +189,11 @@ void TScheduleWorker::PlaceCrossClassChains(TIndividual &ind, TPeriodType type) 
         TCrossClassConsecutiveStat st;
         st.ChainsRequired = g->GetChains(type);
         const int32_t n = static_cast<int32_t>(g->Members.size());
-        TSlotSet used;
+        // the scan moves past a complete chain, so chains never overlap
         for (int32_t d = 1; d <= rs.DayCount && first >= 1; ++d) {
             int32_t p = first;
             while (p <= last - n + 1) {
                 bool whole = true;
-                for (int32_t j = 0; whole && j < n; ++j)
-                    whole = !used.Contains(TTimeSlot(d, p + j));
                 for (int32_t j = 0; whole && j < n; ++j) {
                     const int32_t m = g->Members[size_t(j)];
                     whole = m > 0 && ind.IsLessonAt(m, d, p + j);
@@ -204,8 +202,6 @@ void TScheduleWorker::PlaceCrossClassChains(TIndividual &ind, TPeriodType type) 
                     ++st.CompleteChains;
                     st.PlacedPeriods += n;
                     st.ChainPeriods += n;
-                    for (int32_t j = 0; j < n; ++j)
-                        used.Add(TTimeSlot(d, p + j));
                     p += n;
                 } else {
                     ++p;

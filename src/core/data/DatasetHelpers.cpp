@@ -1,30 +1,11 @@
 #include "core/data/DatasetHelpers.h"
 
+#include "core/data/ControlsOff.h"
+
 #include <QSet>
 
 namespace
 {
-
-// Keeps a table's controls disabled for a scope.
-class ControlsOff
-{
-public:
-    explicit ControlsOff(TQMemTable *t) : m_t(t)
-    {
-        if (m_t)
-            m_t->DisableControls();
-    }
-    ~ControlsOff()
-    {
-        if (m_t)
-            m_t->EnableControls();
-    }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
-
-private:
-    TQMemTable *m_t;
-};
 
 void CopyOneField(const TField &s, TField &d)
 {
@@ -124,7 +105,7 @@ void LocateById(TQMemTable *ds, qint64 id)
 {
     if (!HasRecords(ds) || id <= 0)
         return;
-    ControlsOff off(ds);
+    TControlsOff off(ds);
     ds->Locate(QStringLiteral("id"), QVariant::fromValue<qint64>(id));
 }
 
@@ -149,7 +130,7 @@ bool CopyDataSet(TQMemTable *source, TQMemTable *dest)
     if (!source || !source->Active() || !dest)
         return dest && dest->Active();
     {
-        ControlsOff off(source);
+        TControlsOff off(source);
         const TQMemTable::TBookmark mark = source->GetBookmark();
         dest->Assign(*source);
         for (int i = 0; i < dest->FieldCount(); ++i) {
@@ -211,10 +192,10 @@ void CopyRecords(TQMemTable *dest, TQMemTable *source, bool clearMissing, bool k
 {
     if (!dest || !source)
         return;
-    ControlsOff destOff(dest);
+    TControlsOff destOff(dest);
     if (!keep)
         dest->EmptyDataSet();
-    ControlsOff sourceOff(source);
+    TControlsOff sourceOff(source);
     source->First();
     while (!source->Eof()) {
         CopyRecordFields(source, dest, clearMissing, 0);
@@ -250,7 +231,7 @@ void MoveRecord(TQMemTable *ds, bool down)
             throw;
         }
     };
-    ControlsOff off(ds);
+    TControlsOff off(ds);
     const QVariantList current = readRow();
     const TQMemTable::TBookmark currentMark = ds->GetBookmark();
     ds->SetRecNo(other);

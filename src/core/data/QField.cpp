@@ -2,6 +2,7 @@
 
 #include "core/data/DatabaseError.h"
 #include "core/data/QMemTable.h"
+#include "core/startup/Formats.h"
 
 #include <QRegularExpression>
 
@@ -40,7 +41,8 @@ bool ParseBool(const QString &raw, bool &out)
     return false;
 }
 
-QDateTime ParseDateTime(const QString &raw)
+// Lenient: the forms people type and other programs write, besides ours.
+QDateTime ReadDateTime(const QString &raw)
 {
     const QString s = raw.trimmed();
     static const char *const formats[] = {
@@ -124,11 +126,11 @@ QString VariantText(const QVariant &v)
     case QMetaType::Float:
         return FloatToText(v.toDouble());
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return FormatDate(v.toDate());
     case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+        return FormatTime(v.toTime());
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return FormatDateTime(v.toDateTime());
     case QMetaType::QByteArray:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -214,7 +216,7 @@ QDateTime VariantDateTime(const QVariant &v)
     if (IsNumberVariant(v))
         return FromSerial(v.toDouble());
     const QString s = VariantText(v);
-    QDateTime dt = ParseDateTime(s);
+    QDateTime dt = ReadDateTime(s);
     if (dt.isValid())
         return dt;
     QTime t = ParseTime(s);

@@ -16,6 +16,20 @@ namespace
     throw EDatabaseError(message);
 }
 
+// The trimmed name of a new field; raises for a missing name, an unknown type
+// or a name already in taken (lower-case keys).
+template <class Names> QString CheckedFieldName(const QString &name, TFieldType type, const Names &taken)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        Fail(QStringLiteral("Field name missing"));
+    if (type <= ftUnknown || type >= ftFieldTypeCount)
+        Fail(QStringLiteral("Field '%1' is of an unknown type").arg(trimmed));
+    if (taken.contains(trimmed.toLower()))
+        Fail(QStringLiteral("Duplicate field name '%1'").arg(trimmed));
+    return trimmed;
+}
+
 } // namespace
 
 TQMemTable::TQMemTable(QObject *parent) : QObject(parent) {}
@@ -28,14 +42,8 @@ TField *TQMemTable::AddField(const QString &name, TFieldType type, int size, boo
 {
     if (Active())
         Fail(QStringLiteral("Cannot perform this operation on an open dataset"));
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        Fail(QStringLiteral("Field name missing"));
-    if (type <= ftUnknown || type >= ftFieldTypeCount)
-        Fail(QStringLiteral("Field '%1' is of an unknown type").arg(trimmed));
+    const QString trimmed = CheckedFieldName(name, type, m_fieldByName);
     const QString key = trimmed.toLower();
-    if (m_fieldByName.contains(key))
-        Fail(QStringLiteral("Duplicate field name '%1'").arg(trimmed));
     // Rows kept while closed get a null value in the new column.
     for (auto &r : m_rows)
         r->values.emplace_back();
@@ -78,16 +86,8 @@ void TQMemTable::ReplaceFields(const QList<TFieldDef> &defs)
 {
     // Validate first, so a bad list leaves the table as it was.
     QSet<QString> seen;
-    for (const TFieldDef &d : defs) {
-        const QString n = d.Name.trimmed();
-        if (n.isEmpty())
-            Fail(QStringLiteral("Field name missing"));
-        if (d.DataType <= ftUnknown || d.DataType >= ftFieldTypeCount)
-            Fail(QStringLiteral("Field '%1' is of an unknown type").arg(n));
-        if (seen.contains(n.toLower()))
-            Fail(QStringLiteral("Duplicate field name '%1'").arg(n));
-        seen.insert(n.toLower());
-    }
+    for (const TFieldDef &d : defs)
+        seen.insert(CheckedFieldName(d.Name, d.DataType, seen).toLower());
     const QString filterText = m_filterText;
     const bool filtered = m_filtered;
     const QString indexNames = m_indexFieldNames;
@@ -596,16 +596,21 @@ QVariant TQMemTable::RowValue(int row, int field) const
 
 // ---------------------------------------------------------------- filtering
 
+std::unique_ptr<TMemTableFilter> TQMemTable::CompileFilter(const QString &text) const
+{
+    return std::make_unique<TMemTableFilter>(
+        text,
+        [this](const QString &name) {
+            const int i = FieldIndex(name);
+            return TMemTableFilter::FieldInfo{i, i < 0 ? ftUnknown : m_fields[size_t(i)]->DataType()};
+        },
+        m_filterOptions.testFlag(foCaseInsensitive));
+}
+
 QString TQMemTable::CheckFilter(const QString &text) const
 {
     try {
-        TMemTableFilter probe(
-            text,
-            [this](const QString &name) {
-                const int i = FieldIndex(name);
-                return TMemTableFilter::FieldInfo{i, i < 0 ? ftUnknown : m_fields[size_t(i)]->DataType()};
-            },
-            m_filterOptions.testFlag(foCaseInsensitive));
+        CompileFilter(text);
         return {};
     } catch (const EDatabaseError &e) {
         return e.message();
@@ -670,16 +675,8 @@ bool TQMemTable::RowPasses(const TMemRow *row) const
 {
     if (!m_filtered)
         return true;
-    if (!m_filter) {
-        auto *self = const_cast<TQMemTable *>(this);
-        self->m_filter = std::make_unique<TMemTableFilter>(
-            m_filterText,
-            [this](const QString &name) {
-                const int i = FieldIndex(name);
-                return TMemTableFilter::FieldInfo{i, i < 0 ? ftUnknown : m_fields[size_t(i)]->DataType()};
-            },
-            m_filterOptions.testFlag(foCaseInsensitive));
-    }
+    if (!m_filter)
+        const_cast<TQMemTable *>(this)->m_filter = CompileFilter(m_filterText);
     return m_filter->Matches(row->values);
 }
 

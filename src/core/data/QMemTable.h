@@ -189,11 +189,11 @@ private:
 
     void CheckActive(const char *what) const;
     void CheckBrowseMode();
-    void CheckFieldsEditable() const;
     void RebuildView();
     void ReshowRows(); // open: the view rebuilt, the first row current, views told
     void CompactRows();
     void ApplyIndexToView();
+    std::unique_ptr<TMemTableFilter> CompileFilter(const QString &text) const; // throws EDatabaseError
     bool RowPasses(const TMemRow *row) const;
     void SortRows(std::vector<TMemRow *> &rows) const;
     bool RowLess(const TMemRow *a, const TMemRow *b) const;

@@ -10,6 +10,7 @@
 // i32 ms of the day, date-times as both.
 #include "core/data/QMemTable.h"
 
+#include "core/data/ControlsOff.h"
 #include "core/data/MemRow.h"
 
 #include <QSet>
@@ -200,16 +201,10 @@ void TQMemTable::Assign(const TQMemTable &source)
         for (const TMemRow *r : source.m_view)
             rows.push_back(r->values);
     }
-    DisableControls();
-    try {
-        CopyStructure(source);
-        AdoptRows(rows);
-        Open();
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
+    TControlsOff off(this);
+    CopyStructure(source);
+    AdoptRows(rows);
+    Open();
 }
 
 QByteArray TQMemTable::SaveToBytes() const
@@ -319,25 +314,19 @@ void TQMemTable::LoadFromBytes(const QByteArray &bytes)
         names.insert(key);
     }
 
-    DisableControls();
-    try {
-        Close();
-        ReplaceFields(defs); // validates names
-        for (size_t i = 0; i < m_fields.size(); ++i) {
-            TField &f = *m_fields[i];
-            f.Tag = marks[i].tag;
-            f.m_displayLabel = marks[i].label;
-            f.Visible = marks[i].visible;
-            f.DisplayWidth = marks[i].width;
-            f.DisplayFormat = marks[i].format;
-        }
-        AdoptRows(rows);
-        Open();
-    } catch (...) {
-        EnableControls();
-        throw;
+    TControlsOff off(this);
+    Close();
+    ReplaceFields(defs); // validates names
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        TField &f = *m_fields[i];
+        f.Tag = marks[i].tag;
+        f.m_displayLabel = marks[i].label;
+        f.Visible = marks[i].visible;
+        f.DisplayWidth = marks[i].width;
+        f.DisplayFormat = marks[i].format;
     }
-    EnableControls();
+    AdoptRows(rows);
+    Open();
 }
 
 void TQMemTable::SaveToStream(QIODevice &stream) const

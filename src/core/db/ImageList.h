@@ -7,6 +7,7 @@
 // out through "asGetImageList". The data layer has no widgets, so it keeps
 // the encoded images (PNG bytes); the widget layer turns them into icons.
 struct TImageList {
+    explicit TImageList(const QString &name) : Name(name) {}
     QString Name;
     QList<QByteArray> Images;
 };

@@ -43,19 +43,8 @@ bool LocalGetFirstRow(const QString &table, const QString &condition, QString &m
     TUniConnection *con = GetLocalConnection(conName);
     if (!con)
         return false;
-    bool found = false;
-    const QString sql = QStringLiteral("SELECT * FROM %1 where %2 limit 1;").arg(table, condition);
-    const bool ok = con->Query(
-        sql,
-        [&](const QStringList &cols, const QVariantList &vals) {
-            found = true;
-            const int i = SqlColumnIndex(cols, QStringLiteral("id"));
-            if (i >= 0)
-                id = vals.at(i).toInt();
-            return false;
-        },
-        &msg);
-    return ok && found;
+    TCustomDB db(con);
+    return db.GetFirstRowInt(table, condition, QStringLiteral("id"), id, msg);
 }
 
 bool LocalInsert(const TSqlParams *params, const QString &table, int &newId, const QString &conName)

@@ -1,5 +1,6 @@
 #include "core/db/SqlRowsToTable.h"
 
+#include "core/data/ControlsOff.h"
 #include "core/data/QMemTable.h"
 
 #include <QRegularExpression>
@@ -102,7 +103,7 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
             table.AddField(name, k.Type, k.Size);
         }
         table.Open();
-        table.DisableControls();
+        TControlsOff off(&table);
         for (const QVariantList &r : rows.Rows) {
             // A blank text in a numeric column is a null; the row is copied
             // only when it has one.
@@ -112,7 +113,6 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
                     values[c] = QVariant();
             table.AppendRecord(values);
         }
-        table.EnableControls();
         table.First();
     } catch (const EDatabaseError &e) {
         if (msg)

@@ -1,6 +1,6 @@
 #include "core/lang/LangCopy.h"
 
-#include "core/data/QMemTable.h"
+#include "core/data/ControlsOff.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 
@@ -136,8 +136,8 @@ void CopyRecordsWithTotals(TQMemTable *dest, TQMemTable *source, bool clearUnmat
     if (!dest || !source)
         return;
     TColumnSums sums;
-    dest->DisableControls();
-    source->DisableControls();
+    TControlsOff destOff(dest);
+    TControlsOff sourceOff(source);
     try {
         if (!keepRows) {
             if (dest->State() == dsEdit || dest->State() == dsInsert)
@@ -170,6 +170,4 @@ void CopyRecordsWithTotals(TQMemTable *dest, TQMemTable *source, bool clearUnmat
     }
     source->First();
     dest->First();
-    source->EnableControls();
-    dest->EnableControls();
 }

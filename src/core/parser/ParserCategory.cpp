@@ -6,32 +6,13 @@
 // of the same command will have left: the tree of a table is read once per
 // command and every statement produced is applied to that copy as well.
 #include "core/api/QMsgPack.h"
+#include "core/model/SqlIdent.h"
 #include "core/parser/CommandBuilder.h"
 #include "core/parser/MainClientParser.h"
 
 #include <QSet>
 
 #include <algorithm>
-
-namespace
-{
-
-bool isIdentifier(const QString &s, bool allowDots)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s) {
-        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                        (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
-                        (allowDots && c == QLatin1Char('.'));
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TCommandBuilder::TTree *TCommandBuilder::Tree(const QString &table, QString &msg)
 {
@@ -264,13 +245,14 @@ void CategoryPostStep(TMainClientParser &parser, const TQMsgPack &request, QStri
         const QString model = g->AsString(QStringLiteral("modelname"));
         const QString parentColumn = g->AsString(QStringLiteral("parentidname"));
         // Both names go into the statements as they stand: only plain names pass.
-        if (!isIdentifier(model, true) || !isIdentifier(parentColumn, false)) {
+        const QString table = TMainClientParser::TableOf(model);
+        if (SqlIdent(table) != table || SqlIdent(parentColumn) != parentColumn) {
             msg = QStringLiteral("%1-%2 不存在")
                       .arg(QStringLiteral("CategGroup%1").arg(i), QStringLiteral("parentidname"));
             continue;
         }
         try {
-            RebuildNestedSet(parser, TMainClientParser::TableOf(model), parentColumn, msg, list, 0,
+            RebuildNestedSet(parser, table, parentColumn, msg, list, 0,
                              g->AsInteger(QStringLiteral("parentid")));
         } catch (const std::exception &e) {
             msg = QString::fromUtf8(e.what());

@@ -81,17 +81,14 @@ QStringList TCommandBuilder::ComputeSQLList(TQMsgPack &request, TQMsgPack &respo
             // other closes the same gap twice).
             const bool tree = group->AsString(S("relatetype")) == QLatin1String("category");
             for (const QString &s : part) {
-                if (tree) {
-                    seen.insert(s);
-                    result << s;
-                } else if (!seen.contains(s)) {
+                if (tree || !seen.contains(s)) {
                     seen.insert(s);
                     result << s;
                 }
             }
         }
     }
-    if (isSplit && perGroupNum > 1 && !result.isEmpty() && msg.isEmpty()) {
+    if (isSplit && perGroupNum > 0 && !result.isEmpty() && msg.isEmpty()) {
         for (int at = 0; at < result.size(); at += perGroupNum) {
             QStringList chunk = result.mid(at, perGroupNum);
             QString m;
@@ -504,8 +501,10 @@ bool TMainClientParser::ExecuteCommand(TQMsgPack &request, TQMsgPack &response)
     try {
         int perGroupNum = 0;
         if (request.Exists(S("isSplit"))) {
-            isSplit = request.AsBoolean(S("isSplit"));
             perGroupNum = request.AsInteger(S("PerGroupNum"));
+            // Without a positive chunk size the statements run as one batch
+            // below; answering True for statements never run would lose them.
+            isSplit = request.AsBoolean(S("isSplit")) && perGroupNum > 0;
         }
         if (request.Exists(S("isTransaction")))
             isTransaction = request.AsBoolean(S("isTransaction"));
@@ -553,9 +552,9 @@ bool TMainClientParser::ExecuteCommand(TQMsgPack &request, TQMsgPack &response)
                 msg = post;
             }
             response.SetResult(ok, msg);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             response.Clear();
-            response.SetResult(false, msg);
+            response.SetResult(false, msg.isEmpty() ? QString::fromUtf8(e.what()) : msg);
             return false;
         }
     }

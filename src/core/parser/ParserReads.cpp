@@ -36,6 +36,21 @@ void applyCustomSql(QString &source, QString &condition)
     condition.replace(mark + x + QStringLiteral("@@"), QStringLiteral(" 1=1 "));
 }
 
+// Rows of a select stored under the node; a group naming "cmd.caclmodel"
+// gets its attribute text column filled first.
+bool answerRows(TMainClientParser &p, TQMsgPack &node, const QString &sql, const TQMsgPack &group,
+                QString &msg)
+{
+    if (!group.Exists(QStringLiteral("cmd.caclmodel")))
+        return p.AnswerSQLRows(node, sql, msg);
+    TQMemTable table;
+    if (!p.DB.OpenSQL(table, sql, msg))
+        return false;
+    p.FillAttributeText(table, group);
+    p.AnswerTableRows(node, table);
+    return true;
+}
+
 } // namespace
 
 bool TMainClientParser::AnswerSQLRows(TQMsgPack &node, const QString &sql, QString &msg)
@@ -208,17 +223,8 @@ void TMainClientParser::Query(TQMsgPack &request, TQMsgPack &response)
 
             QString msg;
             bool ok = true;
-            if (ranSelect && !subModel && g->Exists(QStringLiteral("cmd.caclmodel"))) {
-                TQMemTable table;
-                ok = DB.OpenSQL(table, sql, msg);
-                if (ok) {
-                    if (table.FindField(g->AsString(QStringLiteral("cmd.modelfield"))))
-                        FillAttributeText(table, *g);
-                    AnswerTableRows(*a, table);
-                }
-            } else if (ranSelect) {
-                ok = AnswerSQLRows(*a, sql, msg);
-            }
+            if (ranSelect)
+                ok = subModel ? AnswerSQLRows(*a, sql, msg) : answerRows(*this, *a, sql, *g, msg);
             a->SetResult(ok, msg);
             if (!ok)
                 failures << model + msg;
@@ -297,17 +303,7 @@ void TMainClientParser::GetPageData(TQMsgPack &request, TQMsgPack &response)
         }
 
         QString msg;
-        bool ok = false;
-        if (request.Exists(QStringLiteral("cmd.caclmodel"))) {
-            TQMemTable table;
-            ok = DB.OpenSQL(table, sql, msg);
-            if (ok) {
-                FillAttributeText(table, request);
-                AnswerTableRows(response, table);
-            }
-        } else {
-            ok = AnswerSQLRows(response, sql, msg);
-        }
+        const bool ok = answerRows(*this, response, sql, request, msg);
         QString countMsg;
         const int total =
             ok ? DB.GetCount(source, condition.isEmpty() ? QStringLiteral("1=1") : condition, countMsg) : 0;

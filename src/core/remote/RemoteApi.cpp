@@ -27,6 +27,18 @@ int nextNumber(TQMsgPack &node, const QString &counterPath)
     return n;
 }
 
+// The keys of a "cmd.check" step, for a group or a sub-record alike.
+void fillCheck(TQMsgPack &node, const QString &checkWhere, bool update, int reserveId)
+{
+    node.SetString(S("method"), S("cmd.check"));
+    node.SetString(S("procname"), S("P_GetSysID"));
+    node.SetString(S("checkwhere"), checkWhere);
+    if (update)
+        node.SetBoolean(S("update"), true);
+    if (reserveId > 0)
+        node.SetInteger(S("reserveid"), reserveId);
+}
+
 } // namespace
 
 TRemoteApi::TRemoteApi() : FieldList(std::make_unique<TQMemTable>())
@@ -142,14 +154,7 @@ void TRemoteApi::AddDelete(const QString &where, bool checkReferences, const QSt
 
 void TRemoteApi::AddCheck(const QString &checkWhere, bool update, int reserveId)
 {
-    TQMsgPack *g = CurrentGroup();
-    g->SetString(S("method"), S("cmd.check"));
-    g->SetString(S("procname"), S("P_GetSysID"));
-    g->SetString(S("checkwhere"), checkWhere);
-    if (update)
-        g->SetBoolean(S("update"), true);
-    if (reserveId > 0)
-        g->SetInteger(S("reserveid"), reserveId);
+    fillCheck(*CurrentGroup(), checkWhere, update, reserveId);
 }
 
 void TRemoteApi::SetDataString(const QString &column, const QString &value)
@@ -189,13 +194,7 @@ void TRemoteApi::AddSubRecordCheck(const QString &checkWhere, bool update, int r
                                    const QString &backModel, const QString &backId)
 {
     TQMsgPack *rec = StartRecord();
-    rec->SetString(S("method"), S("cmd.check"));
-    rec->SetString(S("procname"), S("P_GetSysID"));
-    rec->SetString(S("checkwhere"), checkWhere);
-    if (update)
-        rec->SetBoolean(S("update"), true);
-    if (reserveId > 0)
-        rec->SetInteger(S("reserveid"), reserveId);
+    fillCheck(*rec, checkWhere, update, reserveId);
     if (!backModel.isEmpty() && !backId.isEmpty()) {
         rec->SetString(S("backmodename"), backModel);
         rec->SetString(S("backid"), backId);

@@ -63,9 +63,7 @@ int TCfgSettings::GetInt(const QString &key) const
 
 bool TCfgSettings::GetBool(const QString &key) const
 {
-    std::lock_guard guard(m_lock);
-    if (!locate(key))
-        return false;
+    // A missing key reads as "", which is no Boolean text: false.
     bool ok = false;
     const bool v = TextToBool(GetStr(key), ok);
     return ok && v;

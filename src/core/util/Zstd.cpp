@@ -1,6 +1,7 @@
 #include "core/util/Zstd.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <zstd.h>
@@ -390,15 +391,10 @@ bool IsZSTDFrame(QIODevice *stream)
 {
     if (!stream || stream->isSequential() || stream->size() < 4)
         return false;
-    char head[4];
     stream->seek(0);
-    const qint64 n = stream->read(head, 4);
+    const QByteArray head = stream->read(4);
     stream->seek(0);
-    return n == 4 && static_cast<quint32>(static_cast<unsigned char>(head[0])
-                                          | static_cast<unsigned char>(head[1]) << 8
-                                          | static_cast<unsigned char>(head[2]) << 16
-                                          | static_cast<quint32>(static_cast<unsigned char>(head[3])) << 24)
-                         == ZSTD_MAGICNUMBER;
+    return IsZSTDFrame(head);
 }
 
 bool ZSTDDecompressIfFramed(QIODevice *source, QIODevice *destination, qint64 count)
@@ -423,9 +419,7 @@ QByteArray ZSTDCompressBytes(const QByteArray &data, int level)
 
 bool IsZSTDFrame(const QByteArray &data)
 {
-    return data.size() >= 4 && static_cast<unsigned char>(data[0]) == 0x28
-           && static_cast<unsigned char>(data[1]) == 0xB5 && static_cast<unsigned char>(data[2]) == 0x2F
-           && static_cast<unsigned char>(data[3]) == 0xFD;
+    return data.size() >= 4 && qFromLittleEndian<quint32>(data.constData()) == ZSTD_MAGICNUMBER;
 }
 
 bool ZSTDDecompressIfFramed(const QByteArray &data, QByteArray &out)

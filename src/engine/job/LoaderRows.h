@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,13 @@ namespace engine
 class TClassManager;
 }
 struct TScheduleTables;
+
+// Appends value unless the list holds it already (lists stay in first-seen order).
+inline void AddDistinct(std::vector<int32_t> &list, int32_t value)
+{
+    if (std::find(list.begin(), list.end(), value) == list.end())
+        list.push_back(value);
+}
 
 class TRows
 {

@@ -41,15 +41,6 @@ TLessonLookup::TLessonLookup(TQMemTable &lines) : m_rows(lines), m_lesson(m_rows
     }
 }
 
-namespace
-{
-void AddDistinct(std::vector<int32_t> &list, int32_t value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end())
-        list.push_back(value);
-}
-} // namespace
-
 const std::vector<int32_t> &TLessonLookup::ByValue(const char *column, int value)
 {
     const QString key = QString::fromLatin1(column);

@@ -61,12 +61,6 @@ void AddSlot(std::vector<TByteArray> &cells, int day, int period)
         cells.push_back(s);
 }
 
-void AddDistinct(std::vector<int32_t> &list, int32_t value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end())
-        list.push_back(value);
-}
-
 // Rows of a rule table ("course.disable" and the like) of one kind.
 std::vector<int> RulesOfKind(TRows &rules, const char *kindColumn, int kind)
 {

@@ -1,6 +1,7 @@
 #include "engine/job/SchedulerQueries.h"
 
 #include "core/client/DBClient.h"
+#include "core/data/ControlsOff.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 
@@ -401,7 +402,7 @@ void MarkLockedRows(TQMemTable &table, const QString &keyField, int connectApi)
             ids.insert(locked.RowValue(r, idField).toInt());
     }
     const int recNo = table.RecNo();
-    table.DisableControls();
+    TControlsOff off(&table);
     for (table.First(); !table.Eof(); table.Next()) {
         const int id = key->AsInteger();
         if (id <= 0)
@@ -412,7 +413,6 @@ void MarkLockedRows(TQMemTable &table, const QString &keyField, int connectApi)
     }
     if (recNo > 0)
         table.SetRecNo(recNo);
-    table.EnableControls();
 }
 
 bool SetLockState(TRemoteApi &api, TQMemTable &table, int state, const QString &keyField)

@@ -213,3 +213,19 @@ TEST_F(CategoryTrees, RenumberingAfterACommandLeavesNoGaps)
     EXPECT_EQ(t[2], (Node{3, 3, 4}));
     EXPECT_EQ(t[4], (Node{0, 7, 8}));
 }
+
+TEST_F(CategoryTrees, RenumberingRefusesANameThatIsNotPlain)
+{
+    tree({{1, 0, 1, 2}, {2, 0, 5, 6}});
+    TQMsgPack rq = command();
+    moveUnder(rq, 2, 1);
+    rq.SetInteger(S("TotalCategGroup"), 1);
+    rq.SetString(S("CategGroup1.modelname"), S("ir.report.category"));
+    rq.SetString(S("CategGroup1.parentidname"), S("parent_id=0 or 1"));
+    rq.SetInteger(S("CategGroup1.parentid"), 0);
+    TQMsgPack rs = call(rq);
+    EXPECT_EQ(rs.ResultMsg(), S("CategGroup1-parentidname 不存在"));
+    const auto t = read();
+    EXPECT_EQ(t[1].parent, 0); // the move itself ran
+    EXPECT_EQ(t[2].parent, 1);
+}

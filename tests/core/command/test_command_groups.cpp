@@ -39,6 +39,22 @@ void addLine(TQMsgPack &g, int course, int teacher)
     rec->SetInteger(S("data.teacher_id"), teacher);
 }
 
+// Group1 updating course.class.hours 5001 (course_all_name := name) with one
+// sub-group of lines holding `records` records; answers the sub-group.
+TQMsgPack *updateHoursWithLines(TQMsgPack &rq, const char *name, int records)
+{
+    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.update", "one2many");
+    g->SetInteger(S("id"), 5001);
+    g->SetString(S("where"), S("id=5001"));
+    g->SetString(S("data.course_all_name"), S(name));
+    g->SetInteger(S("TotalSubGroup"), 1);
+    TQMsgPack *sub = g->ForcePath(S("SubGroup1"));
+    sub->SetString(S("submodename"), S("course.class.hours.line"));
+    sub->SetString(S("relatid"), S("order_id"));
+    sub->SetInteger(S("subdata.TotalRec"), records);
+    return sub;
+}
+
 } // namespace
 
 using CommandGroups = ProjectFixture;
@@ -242,15 +258,7 @@ TEST_F(CommandGroups, SubRecordChecksLinkToFoundRowsAndWriteBackLinks)
     exec(S("insert into course_class_hours(id,class_id) values(5001,2001);"
            "insert into course_class_hours_line(id,order_id,course_id) values(5101,5001,3001);"));
     TQMsgPack rq = command();
-    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.update", "one2many");
-    g->SetInteger(S("id"), 5001);
-    g->SetString(S("where"), S("id=5001"));
-    g->SetString(S("data.course_all_name"), S("语文&数学"));
-    g->SetInteger(S("TotalSubGroup"), 1);
-    TQMsgPack *sub = g->ForcePath(S("SubGroup1"));
-    sub->SetString(S("submodename"), S("course.class.hours.line"));
-    sub->SetString(S("relatid"), S("order_id"));
-    sub->SetInteger(S("subdata.TotalRec"), 2);
+    TQMsgPack *sub = updateHoursWithLines(rq, "语文&数学", 2);
     TQMsgPack *found = sub->ForcePath(S("subdata.Rec1"));
     found->SetString(S("method"), S("cmd.check"));
     found->SetString(S("checkwhere"), S("course_id=3001"));
@@ -299,14 +307,19 @@ TEST_F(CommandGroups, StateGuardRefusesAndReadBackAnswersTheState)
 
 TEST_F(CommandGroups, SplitModeRunsEveryChunk)
 {
-    TQMsgPack rq = command();
-    for (int i = 1; i <= 5; ++i)
-        group(rq, i, "course.course", "cmd.insert")->SetString(S("data.name"), QStringLiteral("课%1").arg(i));
-    rq.SetBoolean(S("isSplit"), true);
-    rq.SetInteger(S("PerGroupNum"), 2);
-    TQMsgPack rs = call(rq);
-    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
-    EXPECT_EQ(count(S("course_course"), S("name like '课%'")), 5);
+    // A chunk size of 1 or less still runs every statement.
+    for (const int perGroup : {2, 1, 0}) {
+        SCOPED_TRACE(perGroup);
+        const QString prefix = QStringLiteral("课%1-").arg(perGroup);
+        TQMsgPack rq = command();
+        for (int i = 1; i <= 5; ++i)
+            group(rq, i, "course.course", "cmd.insert")->SetString(S("data.name"), prefix + QString::number(i));
+        rq.SetBoolean(S("isSplit"), true);
+        rq.SetInteger(S("PerGroupNum"), perGroup);
+        TQMsgPack rs = call(rq);
+        ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+        EXPECT_EQ(count(S("course_course"), QStringLiteral("name like '%1%'").arg(prefix)), 5);
+    }
 }
 
 TEST_F(CommandGroups, SubRecordDeleteWithReferenceCheckIsRefused)
@@ -339,15 +352,7 @@ TEST_F(CommandGroups, RelatedSubRecordsUpdateTheFoundRowOrInsertLinkedToTheirId)
     exec(S("insert into course_class_hours(id,class_id) values(5001,2001),(5002,2001);"
            "insert into course_class_hours_line(id,order_id,course_id) values(5101,5001,3001);"));
     TQMsgPack rq = command();
-    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.update", "one2many");
-    g->SetInteger(S("id"), 5001);
-    g->SetString(S("where"), S("id=5001"));
-    g->SetString(S("data.course_all_name"), S("语文"));
-    g->SetInteger(S("TotalSubGroup"), 1);
-    TQMsgPack *sub = g->ForcePath(S("SubGroup1"));
-    sub->SetString(S("submodename"), S("course.class.hours.line"));
-    sub->SetString(S("relatid"), S("order_id"));
-    sub->SetInteger(S("subdata.TotalRec"), 2);
+    TQMsgPack *sub = updateHoursWithLines(rq, "语文", 2);
     TQMsgPack *found = sub->ForcePath(S("subdata.Rec1"));
     found->SetString(S("method"), S("cmd.related"));
     found->SetString(S("relatedwhere"), S("id=5101"));
@@ -381,15 +386,7 @@ TEST_F(CommandGroups, SubRecordCheckNeverFindsTheRowsOfAnotherParent)
     exec(S("insert into course_class_hours(id,class_id) values(5001,2001),(5002,2001);"
            "insert into course_class_hours_line(id,order_id,course_id) values(5201,5002,3001);"));
     TQMsgPack rq = command();
-    TQMsgPack *g = group(rq, 1, "course.class.hours", "cmd.update", "one2many");
-    g->SetInteger(S("id"), 5001);
-    g->SetString(S("where"), S("id=5001"));
-    g->SetString(S("data.course_all_name"), S("语文"));
-    g->SetInteger(S("TotalSubGroup"), 1);
-    g->SetString(S("SubGroup1.submodename"), S("course.class.hours.line"));
-    g->SetString(S("SubGroup1.relatid"), S("order_id"));
-    g->SetInteger(S("SubGroup1.subdata.TotalRec"), 1);
-    TQMsgPack *rec = g->ForcePath(S("SubGroup1.subdata.Rec1"));
+    TQMsgPack *rec = updateHoursWithLines(rq, "语文", 1)->ForcePath(S("subdata.Rec1"));
     rec->SetString(S("method"), S("cmd.check"));
     rec->SetString(S("checkwhere"), S("course_id=3001 or course_id=3002"));
     rec->SetBoolean(S("update"), true);

@@ -191,6 +191,21 @@ TEST(DatasetHelpers, CopyRecordsAndMoveToDataSet)
     EXPECT_EQ(target.RecordCount(), 3);
 }
 
+TEST(DatasetHelpers, FailedCopyRaisesAndLeavesControlsEnabled)
+{
+    auto src = MakePeople();
+    AddPerson(*src, 1, "a", 1);
+    TQMemTable dst;
+    dst.AddField(QStringLiteral("id"), ftInteger);
+    dst.AddField(QStringLiteral("need"), ftInteger, 0, true); // no source column: the post fails
+    dst.Open();
+    EXPECT_THROW(CopyRecords(&dst, src.get(), false, true), EDatabaseError);
+    EXPECT_FALSE(dst.ControlsDisabled());
+    EXPECT_FALSE(src->ControlsDisabled());
+    EXPECT_EQ(dst.State(), dsBrowse);
+    EXPECT_EQ(dst.RecordCount(), 0);
+}
+
 TEST(DatasetHelpers, MoveRecordSwapsWithNeighbour)
 {
     auto t = MakePeople();
