@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the program needs to build and run on Debian 12, and fetches
 # the SQLite3 Multiple Ciphers amalgamation into the cache folder.
+#   scripts/setup.sh [--fuzz]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -16,6 +17,11 @@ packages=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-pdf-dev qt6-svg-dev libqscintilla2-qt6-dev libxlsxwriter-dev libminizip-dev
   libfreexl-dev libzstd-dev zlib1g-dev libssl-dev libicu-dev nlohmann-json3-dev libgtest-dev
   libbenchmark-dev qt6-translations-l10n fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils)
+# --fuzz also installs clang and its sanitizer runtimes for the libFuzzer
+# build of fuzz/ (cmake -DCS_FUZZ=ON with CC=clang-14 CXX=clang++-14).
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang-14 libclang-rt-14-dev)
+fi
 # Debian's npm conflicts with a Node.js that did not come from Debian: only
 # install it when no npm is on the PATH.
 command -v npm >/dev/null || packages+=(npm)
