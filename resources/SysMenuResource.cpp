@@ -1,0 +1,11 @@
+#include "SysMenuResource.h"
+
+#include <QFile>
+
+QByteArray SysMenuWorkbook()
+{
+    QFile f(QStringLiteral(":/SYSMENU"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
