@@ -6,6 +6,7 @@
 
 class QWidget;
 class QImage;
+class QRect;
 
 namespace Screenshot {
 // The folder pictures go to; made when missing.
@@ -14,6 +15,6 @@ QString folder();
 QImage save(QWidget *w, const QString &name);
 // True when the image has at least two colours in the given rectangle
 // (whole image when the rectangle is null).
-bool notBlank(const QImage &img, const class QRect &area);
+bool notBlank(const QImage &img, const QRect &area);
 bool notBlank(const QImage &img);
 } // namespace Screenshot

@@ -300,6 +300,39 @@ qint64 DBReserveIDs(const QString &model, const QString &checkWhere, int connect
     return rs.AsInt64(QStringLiteral("Group1.ID1.id"));
 }
 
+bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &msg, int connectApi)
+{
+    ids.clear();
+    msg.clear();
+    if (count < 1)
+        return true;
+    TQMsgPack rq, rs;
+    route(rq, QStringLiteral("cmd.GetReserveID"), connectApi);
+    rq.SetInteger(QStringLiteral("TotalGroup"), 1);
+    rq.SetInteger(QStringLiteral("Group1.TotalID"), count);
+    rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
+    TQMsgPack *g = rq.ForcePath(QStringLiteral("Group1"));
+    for (int j = 1; j <= count; ++j)
+        g->SetBoolean(QStringLiteral("ID%1").arg(j), true);
+    CallDBCommonAPI(rq, rs);
+    if (!rs.ResultOk()) {
+        msg = rs.AsString(kMsg);
+        return false;
+    }
+    const TQMsgPack *a = rs.ItemByPath(QStringLiteral("Group1"));
+    ids.reserve(count);
+    for (int j = 1; j <= count; ++j) {
+        const QString key = QStringLiteral("ID%1").arg(j);
+        const int id = a ? static_cast<int>(a->AsInt64(key + QStringLiteral(".id"))) : 0;
+        if (id < 1) {
+            ids.clear();
+            return false;
+        }
+        ids << id;
+    }
+    return true;
+}
+
 bool DBInitTablesByBookID(QString &msg, int connectApi)
 {
     msg.clear();

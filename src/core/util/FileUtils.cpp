@@ -37,6 +37,12 @@ bool IsFileInUse(const QString &fileName)
             ::flock(fd, LOCK_UN);
     }
     ::close(fd);
+    if (!inUse) {
+        // Office suites keep no lock on the file itself but leave
+        // ".~lock.<name>#" beside it while it is open.
+        const QFileInfo info(fileName);
+        inUse = QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#'));
+    }
     return inUse;
 }
 

@@ -1,0 +1,32 @@
+// libs: core
+// Workbook bytes of any kind: they load, or are refused with a message and no
+// sheets; never a crash or a hang. What loads is read cell by cell.
+#include "core/xls/XLShelper.h"
+
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QBuffer buffer;
+    buffer.setData(reinterpret_cast<const char *>(data), qsizetype(size));
+    buffer.open(QIODevice::ReadOnly);
+    TXLShelper xls;
+    if (!xls.LoadFromStream(buffer)) {
+        if (xls.SheetCount() != 0 || xls.LastError().isEmpty())
+            std::abort();
+        return 0;
+    }
+    xls.FillMergedCells = true;
+    for (int s = 1; s <= xls.SheetCount(); ++s) {
+        xls.SelectSheet(s);
+        const int rows = qMin(xls.UsedRowCount(), 200);
+        const int cols = qMin(xls.UsedColCount(), 50);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c)
+                (void)xls.GetCellInt(r, c);
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "core/ui/WorkbookDialogs.h"
+
+#include "core/xls/WorkbookHooks.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace
+{
+
+QWidget *DialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString AskOpenFile(const QString &caption, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(DialogParent(), caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString AskSaveFile(const QString &caption, const QString &proposed, const QString &filter)
+{
+    QFileDialog dialog(DialogParent(), caption, QDir::currentPath(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool OpenWithDesktop(const QString &fileName)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+} // namespace
+
+void InstallWorkbookDialogs()
+{
+    TWorkbookDialogs dialogs = WorkbookDialogs();
+    dialogs.OpenFileName = AskOpenFile;
+    dialogs.SaveFileName = AskSaveFile;
+    dialogs.OpenFile = OpenWithDesktop;
+    SetWorkbookDialogs(std::move(dialogs));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Reads a workbook whatever its name says: the content decides between
+// xlsx (a zip holding xl/workbook.xml) and xls (an OLE compound file).
+#include <QByteArray>
+#include <QString>
+
+class TXLWorkbook;
+
+// Each answers true with `book` filled, or false with `msg` and no sheets.
+bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg);
+bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg);

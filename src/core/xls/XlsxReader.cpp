@@ -1,0 +1,621 @@
+#include "core/xls/XlsxReader.h"
+
+#include "core/xls/XLWorkbook.h"
+
+#include <QHash>
+#include <QVector>
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace
+{
+
+// ---------------------------------------------------------------- zip over memory
+
+struct TMemZip {
+    const QByteArray *data = nullptr;
+    ZPOS64_T pos = 0;
+};
+
+voidpf ZCALLBACK MemOpen(voidpf opaque, const void *, int)
+{
+    static_cast<TMemZip *>(opaque)->pos = 0;
+    return opaque;
+}
+
+uLong ZCALLBACK MemRead(voidpf, voidpf stream, void *buf, uLong size)
+{
+    auto *z = static_cast<TMemZip *>(stream);
+    const ZPOS64_T total = ZPOS64_T(z->data->size());
+    if (z->pos >= total)
+        return 0;
+    const uLong n = uLong(qMin<ZPOS64_T>(size, total - z->pos));
+    std::memcpy(buf, z->data->constData() + z->pos, n);
+    z->pos += n;
+    return n;
+}
+
+uLong ZCALLBACK MemWrite(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK MemTell(voidpf, voidpf stream)
+{
+    return static_cast<TMemZip *>(stream)->pos;
+}
+
+long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto *z = static_cast<TMemZip *>(stream);
+    const ZPOS64_T total = ZPOS64_T(z->data->size());
+    ZPOS64_T base = 0;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = z->pos;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = total;
+        break;
+    default:
+        base = 0;
+        break;
+    }
+    if (offset > total || base + offset > total)
+        return -1;
+    z->pos = base + offset;
+    return 0;
+}
+
+int ZCALLBACK MemClose(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK MemError(voidpf, voidpf)
+{
+    return 0;
+}
+
+struct TBadWorkbook : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Bad(const char *what)
+{
+    throw TBadWorkbook(what);
+}
+
+class TZipArchive
+{
+public:
+    explicit TZipArchive(const QByteArray &data)
+    {
+        m_mem.data = &data;
+        zlib_filefunc64_def f{};
+        f.zopen64_file = MemOpen;
+        f.zread_file = MemRead;
+        f.zwrite_file = MemWrite;
+        f.ztell64_file = MemTell;
+        f.zseek64_file = MemSeek;
+        f.zclose_file = MemClose;
+        f.zerror_file = MemError;
+        f.opaque = &m_mem;
+        m_zip = unzOpen2_64("", &f);
+    }
+    ~TZipArchive()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    TZipArchive(const TZipArchive &) = delete;
+    TZipArchive &operator=(const TZipArchive &) = delete;
+
+    bool IsOpen() const { return m_zip != nullptr; }
+    bool Has(const QString &name) const
+    {
+        return m_zip && unzLocateFile(m_zip, name.toUtf8().constData(), 1) == UNZ_OK;
+    }
+
+    // The whole entry; false when it is missing. Damaged, encrypted or
+    // oversized entries throw.
+    bool Read(const QString &name, QByteArray &out)
+    {
+        out.clear();
+        if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 1) != UNZ_OK)
+            return false;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            Bad("zip");
+        if (info.flag & 1)
+            Bad("encrypted");
+        if (info.uncompressed_size > ZPOS64_T(kXLMaxPartSize))
+            Bad("too large");
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            Bad("zip");
+        out.reserve(qsizetype(info.uncompressed_size));
+        char buf[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
+            if (out.size() + n > kXLMaxPartSize) {
+                unzCloseCurrentFile(m_zip);
+                Bad("too large");
+            }
+            out.append(buf, n);
+        }
+        // Closing checks the CRC of a fully read entry.
+        const int closed = unzCloseCurrentFile(m_zip);
+        if (n < 0 || closed != UNZ_OK)
+            Bad("zip");
+        return true;
+    }
+
+private:
+    TMemZip m_mem;
+    unzFile m_zip = nullptr;
+};
+
+// ---------------------------------------------------------------- XML helpers
+
+void CheckXml(const QXmlStreamReader &x)
+{
+    if (x.hasError())
+        Bad("xml");
+}
+
+// "_xHHHH_" escapes of SpreadsheetML strings.
+QString DecodeEscapes(const QString &s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('_') && i + 6 < s.size() && s[i + 1] == QLatin1Char('x') &&
+            s[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const ushort code = s.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// The text of an <si> or <is> element: every <t>, phonetic runs skipped.
+QString ReadRichText(QXmlStreamReader &x)
+{
+    const QString endName = x.name().toString();
+    QString text;
+    int depth = 1;
+    int phonetic = 0;
+    while (depth > 0 && !x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (x.name() == QLatin1String("rPh"))
+                ++phonetic;
+            else if (x.name() == QLatin1String("t") && phonetic == 0) {
+                text += x.readElementText();
+                --depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            if (x.name() == QLatin1String("rPh"))
+                --phonetic;
+        }
+    }
+    CheckXml(x);
+    return DecodeEscapes(text);
+}
+
+bool ParseBool(QStringView v)
+{
+    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// "B12" -> row 11, col 1; false beyond XFD1048576 or malformed.
+bool ParseRef(QStringView ref, int &row, int &col)
+{
+    qsizetype i = 0;
+    qint64 c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > kXLMaxCols)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    qint64 r = 0;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit() || ref[i].unicode() >= 128)
+            return false;
+        r = r * 10 + (ref[i].unicode() - '0');
+        if (r > kXLMaxRows)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    row = int(r - 1);
+    col = int(c - 1);
+    return true;
+}
+
+int ParseColour(QStringView argb)
+{
+    bool ok = false;
+    const uint v = argb.toUInt(&ok, 16);
+    return ok ? int(v & 0xFFFFFF) : -1;
+}
+
+// ---------------------------------------------------------------- the reader
+
+class TXlsxReader
+{
+public:
+    TXlsxReader(TZipArchive &zip, TXLWorkbook &book) : m_zip(zip), m_book(book) {}
+
+    void Run()
+    {
+        QByteArray xml;
+        ReadRels(QStringLiteral("xl/_rels/workbook.xml.rels"));
+        if (m_zip.Read(QStringLiteral("xl/sharedStrings.xml"), xml))
+            ReadSharedStrings(xml);
+        if (m_zip.Read(QStringLiteral("xl/styles.xml"), xml))
+            ReadStyles(xml);
+        if (!m_zip.Read(QStringLiteral("xl/workbook.xml"), xml))
+            Bad("no workbook");
+        struct TSheetRef {
+            QString name, target;
+        };
+        QVector<TSheetRef> sheets;
+        QXmlStreamReader x(xml);
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("workbookPr")) {
+                m_book.Date1904 = ParseBool(x.attributes().value(QLatin1String("date1904")));
+            } else if (x.name() == QLatin1String("sheet")) {
+                QString rid;
+                for (const auto &a : x.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        rid = a.value().toString();
+                sheets.append({x.attributes().value(QLatin1String("name")).toString(), m_rels.value(rid)});
+            }
+        }
+        CheckXml(x);
+        for (const TSheetRef &s : sheets) {
+            if (s.target.isEmpty() || !m_zip.Read(s.target, xml))
+                Bad("missing sheet");
+            ReadSheet(xml, *m_book.AddSheet(s.name, false));
+        }
+    }
+
+private:
+    void ReadRels(const QString &part)
+    {
+        QByteArray xml;
+        if (!m_zip.Read(part, xml))
+            return;
+        QXmlStreamReader x(xml);
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("Relationship"))
+                continue;
+            const auto a = x.attributes();
+            QString target = a.value(QLatin1String("Target")).toString();
+            if (target.startsWith(QLatin1Char('/')))
+                target = target.mid(1);
+            else
+                target = QStringLiteral("xl/") + target;
+            // "xl/worksheets/../x.xml" and the like
+            while (target.contains(QLatin1String("/../"))) {
+                const qsizetype at = target.indexOf(QLatin1String("/../"));
+                const qsizetype before = target.lastIndexOf(QLatin1Char('/'), at - 1);
+                target.remove(before + 1, at + 4 - (before + 1));
+            }
+            m_rels.insert(a.value(QLatin1String("Id")).toString(), target);
+        }
+        CheckXml(x);
+    }
+
+    void ReadSharedStrings(const QByteArray &xml)
+    {
+        QXmlStreamReader x(xml);
+        while (!x.atEnd()) {
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
+                m_strings.append(ReadRichText(x));
+        }
+        CheckXml(x);
+    }
+
+    void ReadStyles(const QByteArray &xml)
+    {
+        QHash<int, QString> numFmts;
+        struct TFont {
+            QString name;
+            double size = 0;
+            bool bold = false, italic = false;
+            int colour = -1;
+        };
+        QVector<TFont> fonts;
+        QVector<int> fills;
+        QVector<int> borders;
+        QXmlStreamReader x(xml);
+        QString section;
+        while (!x.atEnd()) {
+            const auto token = x.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                const auto n = x.name();
+                if (n == QLatin1String("fonts") || n == QLatin1String("fills") ||
+                    n == QLatin1String("borders") || n == QLatin1String("cellXfs") ||
+                    n == QLatin1String("cellStyleXfs"))
+                    section.clear();
+                continue;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const auto n = x.name();
+            const auto a = x.attributes();
+            if (n == QLatin1String("numFmt")) {
+                numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                               a.value(QLatin1String("formatCode")).toString());
+            } else if (n == QLatin1String("fonts") || n == QLatin1String("fills") ||
+                       n == QLatin1String("borders") || n == QLatin1String("cellXfs") ||
+                       n == QLatin1String("cellStyleXfs")) {
+                section = n.toString();
+            } else if (section == QLatin1String("fonts")) {
+                if (n == QLatin1String("font"))
+                    fonts.append(TFont());
+                else if (fonts.isEmpty())
+                    continue;
+                else if (n == QLatin1String("name"))
+                    fonts.last().name = a.value(QLatin1String("val")).toString();
+                else if (n == QLatin1String("sz"))
+                    fonts.last().size = a.value(QLatin1String("val")).toDouble();
+                else if (n == QLatin1String("b"))
+                    fonts.last().bold =
+                        !a.hasAttribute(QLatin1String("val")) || ParseBool(a.value(QLatin1String("val")));
+                else if (n == QLatin1String("i"))
+                    fonts.last().italic =
+                        !a.hasAttribute(QLatin1String("val")) || ParseBool(a.value(QLatin1String("val")));
+                else if (n == QLatin1String("color") && a.hasAttribute(QLatin1String("rgb")))
+                    fonts.last().colour = ParseColour(a.value(QLatin1String("rgb")));
+            } else if (section == QLatin1String("fills")) {
+                if (n == QLatin1String("fill"))
+                    fills.append(-1);
+                else if (!fills.isEmpty() && n == QLatin1String("fgColor") &&
+                         a.hasAttribute(QLatin1String("rgb")))
+                    fills.last() = ParseColour(a.value(QLatin1String("rgb")));
+            } else if (section == QLatin1String("borders")) {
+                if (n == QLatin1String("border")) {
+                    borders.append(0);
+                } else if (!borders.isEmpty() && a.hasAttribute(QLatin1String("style")) &&
+                           a.value(QLatin1String("style")) != QLatin1String("none")) {
+                    if (n == QLatin1String("left") || n == QLatin1String("start"))
+                        borders.last() |= TXLStyle::bLeft;
+                    else if (n == QLatin1String("right") || n == QLatin1String("end"))
+                        borders.last() |= TXLStyle::bRight;
+                    else if (n == QLatin1String("top"))
+                        borders.last() |= TXLStyle::bTop;
+                    else if (n == QLatin1String("bottom"))
+                        borders.last() |= TXLStyle::bBottom;
+                }
+            } else if (section == QLatin1String("cellXfs")) {
+                if (n == QLatin1String("xf")) {
+                    TXLStyle s;
+                    const int fmt = a.value(QLatin1String("numFmtId")).toInt();
+                    s.numFormat = numFmts.contains(fmt) ? numFmts.value(fmt) : BuiltinNumFormat(fmt);
+                    const int font = a.value(QLatin1String("fontId")).toInt();
+                    if (font > 0 && font < fonts.size()) {
+                        const TFont &f = fonts[font];
+                        s.fontName = f.name;
+                        s.fontSize = f.size;
+                        s.bold = f.bold;
+                        s.italic = f.italic;
+                        s.fontColor = f.colour;
+                    } else if (font == 0 && !fonts.isEmpty()) {
+                        s.bold = fonts[0].bold;
+                        s.italic = fonts[0].italic;
+                    }
+                    const int fill = a.value(QLatin1String("fillId")).toInt();
+                    if (fill >= 0 && fill < fills.size())
+                        s.bgColor = fills[fill];
+                    const int border = a.value(QLatin1String("borderId")).toInt();
+                    if (border >= 0 && border < borders.size())
+                        s.borders = borders[border];
+                    m_xfStyles.append(m_book.InternStyle(s));
+                } else if (n == QLatin1String("alignment") && !m_xfStyles.isEmpty()) {
+                    TXLStyle s = m_book.Style(m_xfStyles.last());
+                    const auto h = a.value(QLatin1String("horizontal"));
+                    s.hAlign = h == QLatin1String("left")     ? TXLStyle::hLeft
+                               : h == QLatin1String("center") ? TXLStyle::hCentre
+                               : h == QLatin1String("right")  ? TXLStyle::hRight
+                                                              : TXLStyle::hGeneral;
+                    const auto v = a.value(QLatin1String("vertical"));
+                    s.vAlign = v == QLatin1String("top")      ? TXLStyle::vTop
+                               : v == QLatin1String("center") ? TXLStyle::vCentre
+                                                              : TXLStyle::vBottom; // the default
+                    s.wrap = ParseBool(a.value(QLatin1String("wrapText")));
+                    m_xfStyles.last() = m_book.InternStyle(s);
+                }
+            }
+        }
+        CheckXml(x);
+    }
+
+    void ReadSheet(const QByteArray &xml, TXLSheet &sheet)
+    {
+        QXmlStreamReader x(xml);
+        int row = -1;
+        int col = -1;
+        while (!x.atEnd()) {
+            if (x.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const auto n = x.name();
+            if (n == QLatin1String("row")) {
+                const auto a = x.attributes();
+                const auto r = a.value(QLatin1String("r"));
+                if (r.isEmpty()) {
+                    ++row;
+                } else {
+                    bool ok = false;
+                    const int v = r.toInt(&ok);
+                    if (!ok || v < 1 || v > kXLMaxRows)
+                        Bad("reference");
+                    row = v - 1;
+                }
+                col = -1;
+                if (ParseBool(a.value(QLatin1String("customHeight"))) && a.hasAttribute(QLatin1String("ht")))
+                    sheet.RowHeights.insert(row, a.value(QLatin1String("ht")).toDouble());
+            } else if (n == QLatin1String("c")) {
+                if (row < 0)
+                    Bad("reference");
+                ReadCell(x, sheet, row, col);
+            } else if (n == QLatin1String("col")) {
+                const auto a = x.attributes();
+                if (!a.hasAttribute(QLatin1String("width")) ||
+                    !ParseBool(a.value(QLatin1String("customWidth"))))
+                    continue;
+                const int first = a.value(QLatin1String("min")).toInt();
+                const int last = a.value(QLatin1String("max")).toInt();
+                if (first < 1 || last < first || last > kXLMaxCols)
+                    Bad("reference");
+                // Stored width includes 5 px padding of 7 px digits; points at 96 dpi.
+                const double points = qRound(a.value(QLatin1String("width")).toDouble() * 7.0) * 0.75;
+                for (int c = first; c <= last && c - first < 256; ++c)
+                    sheet.ColWidths.insert(c - 1, points);
+            } else if (n == QLatin1String("mergeCell")) {
+                const QString ref = x.attributes().value(QLatin1String("ref")).toString();
+                const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+                TXLRange m;
+                if (colon < 0 || !ParseRef(QStringView(ref).left(colon), m.row1, m.col1) ||
+                    !ParseRef(QStringView(ref).mid(colon + 1), m.row2, m.col2))
+                    Bad("reference");
+                if (m.row2 < m.row1)
+                    std::swap(m.row1, m.row2);
+                if (m.col2 < m.col1)
+                    std::swap(m.col1, m.col2);
+                sheet.Merges.append(m);
+            }
+        }
+        CheckXml(x);
+    }
+
+    void ReadCell(QXmlStreamReader &x, TXLSheet &sheet, int row, int &col)
+    {
+        const auto a = x.attributes();
+        const auto ref = a.value(QLatin1String("r"));
+        if (ref.isEmpty()) {
+            if (++col >= kXLMaxCols)
+                Bad("reference");
+        } else {
+            int r = 0;
+            if (!ParseRef(ref, r, col))
+                Bad("reference");
+        }
+        const QString type = a.value(QLatin1String("t")).toString();
+        const int xf = a.value(QLatin1String("s")).toInt();
+        TXLCell cell;
+        cell.style = xf >= 0 && xf < m_xfStyles.size() ? m_xfStyles[xf] : 0;
+        QString value;
+        bool hasValue = false;
+        while (!x.atEnd()) {
+            const auto token = x.readNext();
+            if (token == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
+                break;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (x.name() == QLatin1String("v")) {
+                value = x.readElementText();
+                hasValue = true;
+            } else if (x.name() == QLatin1String("is")) {
+                value = ReadRichText(x);
+                hasValue = true;
+            } else {
+                x.skipCurrentElement(); // <f> and extensions
+            }
+        }
+        CheckXml(x);
+        if (hasValue) {
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const qint64 index = value.trimmed().toLongLong(&ok);
+                if (!ok || index < 0 || index >= m_strings.size())
+                    Bad("string index");
+                cell.kind = TXLCell::Text;
+                cell.text = m_strings[qsizetype(index)];
+            } else if (type == QLatin1String("inlineStr")) {
+                cell.kind = TXLCell::Text;
+                cell.text = value;
+            } else if (type == QLatin1String("str") || type == QLatin1String("d")) {
+                cell.kind = TXLCell::Text;
+                cell.text = DecodeEscapes(value);
+            } else if (type == QLatin1String("b")) {
+                cell.kind = TXLCell::Boolean;
+                cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
+            } else if (type == QLatin1String("e")) {
+                cell.kind = TXLCell::Error;
+                cell.text = value;
+            } else {
+                bool ok = false;
+                cell.number = value.trimmed().toDouble(&ok);
+                cell.kind = ok ? TXLCell::Number : TXLCell::Empty;
+            }
+        }
+        if (cell.kind != TXLCell::Empty || cell.style != 0)
+            sheet.SetCell(row, col, cell);
+    }
+
+    TZipArchive &m_zip;
+    TXLWorkbook &m_book;
+    QHash<QString, QString> m_rels;
+    QVector<QString> m_strings;
+    QVector<int> m_xfStyles; // cellXfs index -> workbook style
+};
+
+} // namespace
+
+bool IsXlsxPackage(const QByteArray &data)
+{
+    if (!data.startsWith("PK"))
+        return false;
+    TZipArchive zip(data);
+    return zip.IsOpen() && zip.Has(QStringLiteral("xl/workbook.xml"));
+}
+
+bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
+{
+    book.Clear();
+    TZipArchive zip(data);
+    if (!zip.IsOpen() || !zip.Has(QStringLiteral("xl/workbook.xml"))) {
+        msg = QStringLiteral("不是可读的工作簿文件");
+        return false;
+    }
+    try {
+        TXlsxReader(zip, book).Run();
+        return true;
+    } catch (const TBadWorkbook &e) {
+        book.Clear();
+        const QByteArray what(e.what());
+        if (what == "encrypted")
+            msg = QStringLiteral("工作簿已加密，无法读取");
+        else if (what == "too large")
+            msg = QStringLiteral("工作簿中的部件超过256MB，无法读取");
+        else
+            msg = QStringLiteral("工作簿文件已损坏，无法读取");
+        return false;
+    } catch (const std::bad_alloc &) {
+        book.Clear();
+        msg = QStringLiteral("工作簿太大，内存不足，无法读取");
+        return false;
+    }
+}

@@ -1,0 +1,237 @@
+#include "core/xls/XlsxWriter.h"
+
+#include "core/xls/XLWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr int kMaxStringLength = 32767;
+
+class TFormatCache
+{
+public:
+    explicit TFormatCache(lxw_workbook *wb, const TXLWorkbook &book) : m_wb(wb), m_book(book) {}
+
+    lxw_format *Get(int styleIndex)
+    {
+        if (styleIndex <= 0)
+            return nullptr;
+        const auto it = m_formats.constFind(styleIndex);
+        if (it != m_formats.constEnd())
+            return it.value();
+        const TXLStyle &s = m_book.Style(styleIndex);
+        lxw_format *f = nullptr;
+        if (!s.IsDefault()) {
+            f = workbook_add_format(m_wb);
+            if (!s.numFormat.isEmpty())
+                format_set_num_format(f, s.numFormat.toUtf8().constData());
+            if (!s.fontName.isEmpty())
+                format_set_font_name(f, s.fontName.toUtf8().constData());
+            if (s.fontSize > 0)
+                format_set_font_size(f, s.fontSize);
+            if (s.bold)
+                format_set_bold(f);
+            if (s.italic)
+                format_set_italic(f);
+            if (s.wrap)
+                format_set_text_wrap(f);
+            switch (s.hAlign) {
+            case TXLStyle::hLeft:
+                format_set_align(f, LXW_ALIGN_LEFT);
+                break;
+            case TXLStyle::hCentre:
+                format_set_align(f, LXW_ALIGN_CENTER);
+                break;
+            case TXLStyle::hRight:
+                format_set_align(f, LXW_ALIGN_RIGHT);
+                break;
+            default:
+                break;
+            }
+            switch (s.vAlign) {
+            case TXLStyle::vTop:
+                format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+                break;
+            case TXLStyle::vCentre:
+                format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+                break;
+            case TXLStyle::vBottom:
+                format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
+                break;
+            default:
+                break;
+            }
+            if (s.borders & TXLStyle::bLeft)
+                format_set_left(f, LXW_BORDER_THIN);
+            if (s.borders & TXLStyle::bRight)
+                format_set_right(f, LXW_BORDER_THIN);
+            if (s.borders & TXLStyle::bTop)
+                format_set_top(f, LXW_BORDER_THIN);
+            if (s.borders & TXLStyle::bBottom)
+                format_set_bottom(f, LXW_BORDER_THIN);
+            if (s.fontColor >= 0)
+                format_set_font_color(f, lxw_color_t(s.fontColor));
+            if (s.bgColor >= 0) {
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, lxw_color_t(s.bgColor));
+            }
+        }
+        m_formats.insert(styleIndex, f);
+        return f;
+    }
+
+private:
+    lxw_workbook *m_wb;
+    const TXLWorkbook &m_book;
+    QHash<int, lxw_format *> m_formats;
+};
+
+QByteArray CellString(const QString &text)
+{
+    return text.left(kMaxStringLength).toUtf8();
+}
+
+lxw_error WriteCell(lxw_worksheet *ws, int row, int col, const TXLCell &cell, const TXLWorkbook &book,
+                    TFormatCache &formats)
+{
+    lxw_format *f = formats.Get(cell.style);
+    switch (cell.kind) {
+    case TXLCell::Number:
+        return worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), cell.number, f);
+    case TXLCell::Boolean:
+        return worksheet_write_boolean(ws, lxw_row_t(row), lxw_col_t(col), cell.number != 0, f);
+    case TXLCell::Text:
+    case TXLCell::Error:
+        if (!cell.text.isEmpty())
+            return worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col),
+                                          CellString(cell.text).constData(), f);
+        [[fallthrough]];
+    case TXLCell::Empty:
+        return f ? worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f) : LXW_NO_ERROR;
+    }
+    Q_UNUSED(book)
+    return LXW_NO_ERROR;
+}
+
+QString UniqueSheetName(const QString &name, QSet<QString> &used)
+{
+    QString candidate = name;
+    for (int n = 2; used.contains(candidate.toLower()); ++n) {
+        const QString suffix = QStringLiteral("(%1)").arg(n);
+        candidate = name.left(30 - suffix.size()) + suffix;
+    }
+    used.insert(candidate.toLower());
+    return candidate;
+}
+
+bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
+{
+    TFormatCache formats(wb, book);
+    QSet<QString> used;
+    for (int i = 0; i < book.SheetCount(); ++i) {
+        const TXLSheet &sheet = *book.Sheet(i);
+        const QString name = UniqueSheetName(TXLWorkbook::CleanSheetName(sheet.Name), used);
+        lxw_worksheet *ws = workbook_add_worksheet(wb, name.toUtf8().constData());
+        if (!ws) {
+            msg = QStringLiteral("无法创建工作表[%1]").arg(name);
+            return false;
+        }
+        for (auto it = sheet.ColWidths.cbegin(); it != sheet.ColWidths.cend(); ++it)
+            worksheet_set_column(ws, lxw_col_t(it.key()), lxw_col_t(it.key()), PointsToCharWidth(it.value()),
+                                 nullptr);
+        for (auto it = sheet.RowHeights.cbegin(); it != sheet.RowHeights.cend(); ++it)
+            worksheet_set_row(ws, lxw_row_t(it.key()), it.value(), nullptr);
+
+        // Merges first: libxlsxwriter fills the covered cells with the
+        // range's format; the cells written afterwards keep their own.
+        QVector<TXLRange> merged;
+        for (const TXLRange &m : sheet.Merges) {
+            if (m.row1 == m.row2 && m.col1 == m.col2)
+                continue;
+            bool overlaps = false;
+            for (const TXLRange &o : merged)
+                overlaps |= !(m.row2 < o.row1 || m.row1 > o.row2 || m.col2 < o.col1 || m.col1 > o.col2);
+            if (overlaps)
+                continue;
+            const TXLCell *first = sheet.Cell(m.row1, m.col1);
+            worksheet_merge_range(ws, lxw_row_t(m.row1), lxw_col_t(m.col1), lxw_row_t(m.row2),
+                                  lxw_col_t(m.col2), "", formats.Get(first ? first->style : 0));
+            merged.append(m);
+        }
+        for (const auto &[key, cell] : sheet.Cells()) {
+            const lxw_error e =
+                WriteCell(ws, TXLSheet::RowOf(key), TXLSheet::ColOf(key), cell, book, formats);
+            if (e != LXW_NO_ERROR) {
+                msg = QString::fromUtf8(lxw_strerror(e));
+                return false;
+            }
+        }
+    }
+    if (book.SheetCount() == 0 && !workbook_add_worksheet(wb, nullptr)) {
+        msg = QStringLiteral("无法创建工作表");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+double PointsToCharWidth(double points)
+{
+    const double pixels = points * 96.0 / 72.0;
+    return pixels <= 5 ? 0 : (pixels - 5) / 7.0;
+}
+
+bool WriteXlsx(const TXLWorkbook &book, const QString &fileName, QString &msg)
+{
+    const QFileInfo target(fileName);
+    QString tempName;
+    {
+        QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                            QStringLiteral(".XXXXXX"));
+        temp.setAutoRemove(false);
+        if (!temp.open()) {
+            msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, temp.errorString());
+            return false;
+        }
+        tempName = temp.fileName();
+    }
+    const QByteArray tempPath = QFile::encodeName(tempName);
+    lxw_workbook_options options{};
+    options.constant_memory = 0;
+    options.use_zip64 = 1;
+    lxw_workbook *wb = workbook_new_opt(tempPath.constData(), &options);
+    if (!wb) {
+        QFile::remove(tempName);
+        msg = QStringLiteral("无法写入文件[%1]").arg(fileName);
+        return false;
+    }
+    bool ok = WriteSheets(wb, book, msg);
+    const lxw_error closed = workbook_close(wb); // writes the file and frees the workbook
+    if (ok && closed != LXW_NO_ERROR) {
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, QString::fromUtf8(lxw_strerror(closed)));
+        ok = false;
+    }
+    if (ok &&
+        std::rename(tempPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        msg = QStringLiteral("无法写入文件[%1]").arg(fileName);
+        ok = false;
+    }
+    if (!ok)
+        QFile::remove(tempName);
+    else
+        QFile::setPermissions(target.absoluteFilePath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return ok;
+}

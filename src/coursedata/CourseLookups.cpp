@@ -1,0 +1,197 @@
+#include "coursedata/CourseLookups.h"
+
+#include "core/data/QMemTable.h"
+#include "core/remote/RemoteApi.h"
+#include "coursedata/TableRows.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+bool queryOne(TRemoteApi &api, TQMemTable &dest, const QString &model, const QString &where,
+              const QString &fields, QString &msg, bool showErrors)
+{
+    api.ClearQuery();
+    api.AddQueryWhere(where);
+    api.AddQueryModel(model);
+    api.AddQueryFields(fields);
+    return api.Query({&dest}, msg, showErrors);
+}
+
+// Appends name to the "&"-joined text unless it is one of its names already.
+void addDistinctName(QString &text, QStringList &names, const QString &name)
+{
+    if (name.isEmpty() || names.contains(name))
+        return;
+    names << name;
+    text = text.isEmpty() ? name : text + QLatin1Char('&') + name;
+}
+
+} // namespace
+
+bool LoadCourses(TRemoteApi &api, TQMemTable &dataset)
+{
+    QString msg;
+    return queryOne(api, dataset, S("course.course"),
+                    S(" 1=1 and is_public_course =0  order by sequence,id "),
+                    S("id,name,alias,complete_name,short_name,sequence"), msg, true);
+}
+
+void LoadClasses(TRemoteApi &api, TQMemTable &dataset, const QString &where)
+{
+    if (dataset.Active())
+        dataset.EmptyDataSet();
+    QString msg;
+    queryOne(api, dataset, S("school.class"), where,
+             S("id,name,grade_id,grade_name,dept_id,dept_name,class_teacher_id"), msg, true);
+}
+
+QString GetClassHoursFieldList(bool withCounts)
+{
+    QString s =
+        S("id,dept_id,dept_name,grade_id,grade_name") + S(",class_id,class_name,class_complete_name") +
+        S(",class_teacher_id,class_teacher_name") + S(",teacher_all_name,teacher_group_all_name") +
+        S(",course_all_name,place_all_name") + S(",weekly_class_hours") +
+        S(",weekly_class_hours as schedule_wait_qty") + S(",weekly_class_hours as scheduled_qty") +
+        S(",morning_weekly_class_hours,evening_weekly_class_hours") +
+        S(",morning_weekly_class_hours as morning_scheduled_qty") +
+        S(",morning_weekly_class_hours as morning_schedule_wait_qty") +
+        S(",evening_weekly_class_hours as evening_scheduled_qty") +
+        S(",evening_weekly_class_hours as evening_schedule_wait_qty") +
+        S(",coalesce(coalesce(weekly_class_hours,0.00)||' / '||coalesce(weekly_class_hours,0.00),'') as "
+          "course_hours") +
+        S(",continuous_count,continuous_qty") + S(",morning_continuous_count,morning_continuous_qty") +
+        S(",evening_continuous_count,evening_continuous_qty") + S(",plan_type,is_multiple_weeks");
+    if (withCounts)
+        s += S(",class_count,weekly_class_hours_count") + S(",morning_weekly_class_hours_count") +
+             S(",evening_weekly_class_hours_count") + S(",class_max_count");
+    s += S(",(weekly_class_hours+morning_weekly_class_hours + evening_weekly_class_hours ) as total_qty") +
+         S(",sequence,id as class_hours_id,0 as checked");
+    return s;
+}
+
+QString GetWeekTypeName(int weekType)
+{
+    if (weekType == 1)
+        return S("单周");
+    if (weekType == 2)
+        return S("双周");
+    return QString();
+}
+
+bool GetClassHoursIdFilter(TRemoteApi &api, const QString &where, QString &filter)
+{
+    filter.clear();
+    if (where.isEmpty())
+        return false;
+    TQMemTable rows;
+    QString msg;
+    if (!queryOne(api, rows, S("course.class.hours.line"), where + S(" group by order_id"), S("order_id"),
+                  msg, true))
+        return false;
+    const TTableRows r(rows);
+    if (r.Count() == 0)
+        return false;
+    // An "or" chain of a large plan's ids is too deep for SQLite; a list is not.
+    QStringList ids;
+    ids.reserve(r.Count());
+    const int c = r.Col("order_id");
+    for (int i = 0; i < r.Count(); ++i)
+        ids << QString::number(r.Int(i, c));
+    filter = S("class_hours_id in (") + ids.join(QLatin1Char(',')) + S(")");
+    return true;
+}
+
+QString ClassFullName(const QString &completeName, const QString &gradeName, const QString &className)
+{
+    return completeName.isEmpty() ? gradeName + className : completeName;
+}
+
+QString ClassHoursDisplayName(const QString &classFullName, const QString &courseText)
+{
+    if (classFullName.isEmpty())
+        return courseText;
+    if (courseText.isEmpty())
+        return classFullName;
+    return classFullName + QLatin1Char(' ') + courseText;
+}
+
+int RebuildClassHoursNames(TRemoteApi &api, QString *msgOut)
+{
+    QString msg;
+    TQMemTable rows, lines;
+    api.ClearQuery();
+    api.AddQueryWhere(S("1=1"));
+    api.AddQueryModel(S("course.class.hours"));
+    api.AddQueryFields(
+        S("id,name,grade_name,class_name,class_complete_name,course_all_name, teacher_all_name, "
+          "teacher_group_all_name,place_all_name"));
+    api.AddQueryWhere(S("1=1 order by week_num,sequence,id"));
+    api.AddQueryModel(S("course.class.hours.line"));
+    api.AddQueryFields(
+        S("order_id,week_num,sequence,course_name,teacher_name,teacher_group_name,place_name"));
+    const bool ok = api.Query({&rows, &lines}, msg, false);
+    if (msgOut)
+        *msgOut = msg;
+    if (!ok)
+        return -1;
+    const TTableRows p(rows), l(lines);
+    if (p.Count() == 0)
+        return 0;
+
+    QHash<int, QVector<int>> linesOf;
+    const int lOrder = l.Col("order_id");
+    for (int i = 0; i < l.Count(); ++i)
+        linesOf[l.Int(i, lOrder)].append(i);
+    const int lCourse = l.Col("course_name"), lTeacher = l.Col("teacher_name"),
+              lGroup = l.Col("teacher_group_name"), lPlace = l.Col("place_name");
+    const int pId = p.Col("id"), pName = p.Col("name"), pClass = p.Col("class_name"),
+              pFull = p.Col("class_complete_name"), pGrade = p.Col("grade_name");
+    const int pTexts[4] = {p.Col("course_all_name"), p.Col("teacher_all_name"),
+                           p.Col("teacher_group_all_name"), p.Col("place_all_name")};
+    static const char *const kColumns[4] = {"course_all_name", "teacher_all_name", "teacher_group_all_name",
+                                            "place_all_name"};
+
+    api.ResetRequest();
+    int changed = 0;
+    for (int i = 0; i < p.Count(); ++i) {
+        const int id = p.Int(i, pId);
+        QString texts[4];
+        QStringList seen[4];
+        for (int k : linesOf.value(id)) {
+            const QString course = l.Text(k, lCourse);
+            if (!course.isEmpty())
+                texts[0] = texts[0].isEmpty() ? course : texts[0] + QLatin1Char('&') + course;
+            addDistinctName(texts[1], seen[1], l.Text(k, lTeacher));
+            addDistinctName(texts[2], seen[2], l.Text(k, lGroup));
+            addDistinctName(texts[3], seen[3], l.Text(k, lPlace));
+        }
+        const QString name = ClassHoursDisplayName(
+            ClassFullName(p.Text(i, pFull), p.Text(i, pGrade), p.Text(i, pClass)), texts[0]);
+        bool same = p.Text(i, pName) == name;
+        for (int t = 0; t < 4 && same; ++t)
+            same = p.Text(i, pTexts[t]) == texts[t];
+        if (same)
+            continue;
+        api.AddGroup(S("course.class.hours"));
+        api.AddUpdate(QStringLiteral("id=%1").arg(id));
+        for (int t = 0; t < 4; ++t)
+            api.SetDataString(QString::fromLatin1(kColumns[t]), texts[t]);
+        api.SetDataString(S("name"), name);
+        ++changed;
+    }
+    if (changed == 0)
+        return 0;
+    const bool written = api.Execute(msg, true, false, false) > 0;
+    if (msgOut)
+        *msgOut = msg;
+    return written ? changed : -1;
+}

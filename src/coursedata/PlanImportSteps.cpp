@@ -1,0 +1,142 @@
+#include "coursedata/PlanImportSteps.h"
+
+#include "core/data/QMemTable.h"
+#include "core/util/StrUtils.h"
+#include "coursedata/TableRows.h"
+
+#include <QSet>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+int TPlanImportResult::PlanRowsChanged() const
+{
+    return AddedOf(S("course.class.hours")) + PlanRowsUpdated;
+}
+
+bool TPlanImportResult::Wrote() const
+{
+    int n = ClassesUpdated + PlanRowsUpdated + LinesUpdated;
+    for (int v : Added)
+        n += v;
+    return n > 0;
+}
+
+TClassCells ReadClassCells(const TQMemTable &source, int row, int sheetRow)
+{
+    const TTableRows r(source);
+    TClassCells c;
+    const int cRow = r.Col("sheet_row");
+    c.SheetRow = cRow >= 0 && r.Int(row, cRow) > 0 ? r.Int(row, cRow) : sheetRow;
+    c.Dept = TrimControl(r.Text(row, r.Col("dept_name")));
+    c.Grade = TrimControl(r.Text(row, r.Col("grade_name")));
+    c.Class = TrimControl(r.Text(row, r.Col("class_name")));
+    c.ClassTeacher = TrimControl(r.Text(row, r.Col("class_teacher_name")));
+    return c;
+}
+
+void AddClassTeachers(TPlanImportStore &store, const QVector<TClassCells> &rows,
+                      const QHash<QString, QString> &groupOfTeacher)
+{
+    for (const TClassCells &c : rows) {
+        if (c.Class.isEmpty() || c.ClassTeacher.isEmpty() || store.Teacher(c.ClassTeacher) >= 0)
+            continue;
+        const QString group = groupOfTeacher.value(c.ClassTeacher);
+        store.AddTeacher(c.ClassTeacher, store.Group(group.isEmpty() ? S("其它") : group, true));
+    }
+}
+
+void AddDepartments(TPlanImportStore &store, const QVector<TClassCells> &rows)
+{
+    // Only rows that name a class need a department: a stray title or total
+    // row makes none.
+    for (const TClassCells &c : rows)
+        if (!c.Class.isEmpty())
+            store.Department(c.Dept, true);
+}
+
+void AddGrades(TPlanImportStore &store, const QVector<TClassCells> &rows)
+{
+    for (const TClassCells &c : rows)
+        if (!c.Class.isEmpty() && !c.Dept.isEmpty())
+            store.Grade(store.Department(c.Dept, false), c.Grade, true);
+}
+
+QVector<int> ResolveClasses(TPlanImportStore &store, const QVector<TClassCells> &rows,
+                            TPlanImportReport &report)
+{
+    QVector<int> classOf(rows.size(), -1);
+    QSet<int> teacherSet;
+    for (int i = 0; i < rows.size(); ++i) {
+        const TClassCells &c = rows[i];
+        // A row without a department finds grades that have none.
+        const int dept = c.Dept.isEmpty() ? -1 : store.Department(c.Dept, false);
+        const int grade = (c.Dept.isEmpty() || dept >= 0) ? store.Grade(dept, c.Grade, false) : -1;
+        const int cls = grade >= 0 ? store.Class(grade, c.Class, c.Dept, c.Grade, true) : -1;
+        if (cls < 0) {
+            if (!c.NamesLessons)
+                continue;
+            if (c.Class.isEmpty())
+                report.Error(c.SheetRow, S("班级名称为空"));
+            else
+                report.Error(c.SheetRow,
+                             QStringLiteral("班级【%1】不存在，且学部或年级为空，无法创建").arg(c.Class));
+            continue;
+        }
+        classOf[i] = cls;
+        if (!c.ClassTeacher.isEmpty() && !teacherSet.contains(cls)) {
+            teacherSet.insert(cls);
+            store.Classes.Rows[cls].ClassTeacher = store.Teacher(c.ClassTeacher);
+        }
+    }
+    return classOf;
+}
+
+TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanImportReport &report,
+                               bool crossTab)
+{
+    TPlanImportResult result;
+    if (report.HasErrors()) {
+        result.Errors = report.PostErrors();
+        report.Text(S("导入授权计划数据失败"));
+        return result;
+    }
+    if (report.Stopped()) {
+        result.Cancelled = true;
+        return result;
+    }
+    report.Stage(crossTab ? 7 : 8, S("正在保存授权计划数据...."));
+    TImportCounts counts;
+    QString msg;
+    const bool ok = store.Write(api, counts, msg);
+    result.Message = msg;
+    if (!ok) {
+        if (crossTab)
+            report.Stage(9, S("保存授权计划数据失败...."));
+        else
+            report.Text(S("保存授权计划数据失败...."));
+        if (!msg.isEmpty())
+            report.Text(msg);
+        report.Text(S("导入授权计划数据失败"));
+        return result;
+    }
+    result.Ok = true;
+    result.Added = counts.Added;
+    result.ClassesUpdated = counts.ClassesUpdated;
+    result.PlanRowsUpdated = counts.PlanRowsUpdated;
+    result.LinesUpdated = counts.LinesUpdated;
+    if (crossTab) {
+        report.Stage(8, S("保存授权计划数据成功...."));
+    } else {
+        report.Text(S("保存授权计划数据成功...."));
+        report.Stage(9, S("导入授权计划数据成功"));
+    }
+    return result;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Steps the list and cross-tab plan imports share: the class of each row
+// (departments, grades, classes created by name), class teachers, and the
+// end of an import (row errors, the write, the result).
+#include "coursedata/PlanImportReport.h"
+#include "coursedata/PlanImportStore.h"
+#include "coursedata/TeachingPlanImport.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+class TQMemTable;
+
+// The class columns of one source row, trimmed.
+struct TClassCells {
+    int SheetRow = 0;
+    QString Dept, Grade, Class, ClassTeacher;
+    bool NamesLessons = true; // false: a row naming no lesson; no message when its class cannot be made
+};
+
+// The class columns of a source row; `sheetRow` is used unless the table
+// carries its own "sheet_row" column.
+TClassCells ReadClassCells(const TQMemTable &source, int row, int sheetRow);
+
+// Class teachers that are not teachers yet: in the group the map gives them,
+// else in the group "其它".
+void AddClassTeachers(TPlanImportStore &store, const QVector<TClassCells> &rows,
+                      const QHash<QString, QString> &groupOfTeacher);
+
+void AddDepartments(TPlanImportStore &store, const QVector<TClassCells> &rows);
+void AddGrades(TPlanImportStore &store, const QVector<TClassCells> &rows);
+// The class of each row (-1 when it cannot be found or created: an error for
+// rows that name lessons); the first row naming a class teacher of a class
+// sets it.
+QVector<int> ResolveClasses(TPlanImportStore &store, const QVector<TClassCells> &rows,
+                            TPlanImportReport &report);
+
+// The end of an import once every row was read: on row errors posts them
+// and the failure text; otherwise writes and posts the outcome (the save
+// stage is position 8 of the list import, 7 of the cross-tab import).
+TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanImportReport &report,
+                               bool crossTab);

@@ -1,0 +1,200 @@
+#include "coursedata/TeachingPlanWorkbook.h"
+
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/xls/WorkbookHooks.h"
+#include "core/xls/XLShelper.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace
+{
+
+struct TPlanColumn {
+    const char *name;
+    TFieldType type;
+};
+
+// Columns 1..20 of the list layout, in sheet order.
+constexpr TPlanColumn kListColumns[] = {
+    {"dept_name", ftWideString},
+    {"grade_name", ftWideString},
+    {"class_name", ftWideString},
+    {"class_teacher_name", ftWideString},
+    {"course_name", ftWideString},
+    {"teacher_name", ftWideString},
+    {"teacher_group_name", ftWideString},
+    {"weekly_class_hours", ftWideString},
+    {"continuous_count", ftWideString},
+    {"continuous_qty", ftWideString},
+    {"morning_weekly_class_hours", ftWideString},
+    {"morning_continuous_count", ftWideString},
+    {"morning_continuous_qty", ftWideString},
+    {"evening_weekly_class_hours", ftWideString},
+    {"evening_continuous_count", ftWideString},
+    {"evening_continuous_qty", ftWideString},
+    {"is_multiple_weeks", ftBoolean},
+    {"place_name", ftWideString},
+    {"class_max_count", ftWideString},
+    {"sequence", ftWideString},
+};
+
+} // namespace
+
+void CreateTeachingPlanTable(TQMemTable &dataset, int kind, int pairs)
+{
+    dataset.Close();
+    dataset.ClearFields();
+    if (kind == TeachingPlanKind::List) {
+        for (const TPlanColumn &c : kListColumns)
+            dataset.AddField(QString::fromLatin1(c.name), c.type);
+    } else {
+        for (const char *name : {"dept_name", "grade_name", "class_name", "class_teacher_name"})
+            dataset.AddField(QString::fromLatin1(name), ftWideString);
+        for (int n = 1; n <= pairs; ++n) {
+            dataset.AddField(QStringLiteral("course_name_%1").arg(n), ftWideString);
+            dataset.AddField(QStringLiteral("course_num_%1").arg(n), ftWideString);
+        }
+    }
+    dataset.Open();
+}
+
+namespace
+{
+
+constexpr int kListColumnCount = 20;
+constexpr int kMultipleWeeksColumn = 17;
+
+// Blanks, tabs, line breaks and other control characters off both ends.
+QString TrimCell(const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].unicode() < 33)
+        ++first;
+    while (last > first && text[last - 1].unicode() < 33)
+        --last;
+    return text.mid(first, last - first);
+}
+
+QVector<QString> ReadRow(const TXLShelper &xls, int row, int cols)
+{
+    QVector<QString> cells(cols);
+    for (int c = 1; c <= cols; ++c)
+        cells[c - 1] = TrimCell(xls.GetCellText(row, c));
+    return cells;
+}
+
+bool AllEmpty(const QVector<QString> &cells)
+{
+    return std::all_of(cells.begin(), cells.end(), [](const QString &s) { return s.isEmpty(); });
+}
+
+void SetText(TField *field, const QString &text)
+{
+    if (text.isEmpty())
+        field->Clear();
+    else
+        field->SetAsString(text);
+}
+
+void ReadTeachingPlanList(TQMemTable &dataset, const TXLShelper &xls, int rows, int cols)
+{
+    CreateTeachingPlanTable(dataset, TeachingPlanKind::List);
+    const int read = qMin(cols, kListColumnCount);
+    for (int r = 2; r <= rows; ++r) {
+        const QVector<QString> cells = ReadRow(xls, r, read);
+        if (AllEmpty(cells))
+            continue;
+        dataset.Append();
+        for (int c = 1; c <= kListColumnCount; ++c) {
+            const QString text = c <= read ? cells[c - 1] : QString();
+            TField *field = dataset.Field(c - 1);
+            if (c == kMultipleWeeksColumn)
+                field->SetAsBoolean(text.contains(QStringLiteral("是")));
+            else
+                SetText(field, text);
+        }
+        dataset.Post();
+    }
+    dataset.First();
+}
+
+void ReadTeachingPlanCrossTab(TQMemTable &dataset, const TXLShelper &xls, int rows, int cols)
+{
+    const int pairs = (cols - 4) / 2;
+    CreateTeachingPlanTable(dataset, TeachingPlanKind::CrossTab, pairs);
+    for (int r = 1; r <= rows; ++r) {
+        const QVector<QString> cells = ReadRow(xls, r, cols);
+        if (AllEmpty(cells))
+            continue;
+        dataset.Append();
+        // Columns 1-4 are the class fields, then course_name_N / course_num_N
+        // in column order: field index = column index.
+        for (int c = 1; c <= cols; ++c)
+            SetText(dataset.Field(c - 1), cells[c - 1]);
+        dataset.Post();
+    }
+    dataset.First();
+}
+
+} // namespace
+
+bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg)
+{
+    msg.clear();
+    TXLShelper xls;
+    if (!xls.LoadFromFile(fileName)) {
+        msg = xls.LastError();
+        return false;
+    }
+    xls.SelectSheet(1);
+    // A department or grade merged down many rows applies to each of them.
+    xls.FillMergedCells = true;
+    const int rows = xls.UsedRowCount();
+    const int cols = xls.UsedColCount();
+    if (rows < 2 || cols < 5) {
+        msg = QStringLiteral("第1个工作表中没有教学计划数据（至少需要标题行和一行数据）");
+        return false;
+    }
+    if (TrimCell(xls.GetCellText(1, 5)).compare(QStringLiteral("课程名称"), Qt::CaseInsensitive) == 0) {
+        ReadTeachingPlanList(dataset, xls, rows, cols);
+        if (dataset.RecordCount() < 1) {
+            msg = QStringLiteral("第1个工作表中没有教学计划数据");
+            return false;
+        }
+        kind = TeachingPlanKind::List;
+        return true;
+    }
+    if (cols < 6) {
+        msg = QStringLiteral(
+            "交叉表格式的教学计划从第5列起每门课程占两列（课程列和课时列），工作表中没有课程列");
+        return false;
+    }
+    if ((cols - 4) % 2 != 0) {
+        msg = QStringLiteral("交叉表格式的教学计划每门课程占两列，第%1列课程没有对应的课时列").arg(cols);
+        return false;
+    }
+    ReadTeachingPlanCrossTab(dataset, xls, rows, cols);
+    if (dataset.RecordCount() < 2) {
+        msg = QStringLiteral("第1个工作表中没有班级的教学计划（至少需要标题行和一行班级）");
+        return false;
+    }
+    kind = TeachingPlanKind::CrossTab;
+    return true;
+}
+
+bool ReadTeachingPlanWorkbook(TQMemTable &dataset, int &kind)
+{
+    const auto &ask = WorkbookDialogs().OpenFileName;
+    const QString fileName =
+        ask ? ask(QStringLiteral("打开"), QDir::currentPath(), WorkbookFileFilter()) : QString();
+    if (fileName.isEmpty())
+        return false;
+    QString msg;
+    if (ReadTeachingPlanFile(fileName, dataset, kind, msg))
+        return true;
+    ShowMessageBox(msg, QString(), MB::ICONWARNING);
+    return false;
+}

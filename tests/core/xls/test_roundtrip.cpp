@@ -1,0 +1,153 @@
+// What TXLShelper writes reads back with the same values, formats, merges,
+// sheet names and widths.
+#include "XlsTestUtil.h"
+
+#include "core/xls/XLShelper.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class RoundTrip : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+
+    // Saves `out` in fixed-file mode and loads it into `in`.
+    void SaveAndLoad(TXLShelper &out, TXLShelper &in)
+    {
+        out.FixedFileMode = true;
+        out.FixedFileName = dir.filePath(QStringLiteral("rt.xlsx"));
+        ASSERT_TRUE(out.SaveToFile());
+        ASSERT_TRUE(in.LoadFromFile(out.SavedFileName())) << in.LastError().toStdString();
+    }
+};
+
+TEST_F(RoundTrip, ValuesFormatsMergesNamesAndWidths)
+{
+    TXLShelper out;
+    out.AddSheet(QStringLiteral("课表/一:二[三]*?\\0123456789012345678901234567890"));
+    out.WriteTitleRow(QStringLiteral("高一年级课表"), 5, true, 14);
+    out.WriteHeaderCell(QStringLiteral("班级"), 1, 0, 75, true);
+    out.WriteHeaderCell(QStringLiteral("课时"), 1, 1, 45, true);
+    out.SetCellValue(2, 0, QStringLiteral("1班"), 2);
+    out.SetCellValue(2, 1, 42, 2);
+    out.SetCellValue(2, 2, 0, 2);
+    out.SetCellValue(2, 3, 12.25, 2);
+    out.SetCellValue(2, 4, QDate(2026, 9, 1), 2);
+    out.SetCellValue(2, 5, QStringLiteral("it's \"quoted\"; select * from t"), 2);
+    out.SetCellValue(3, 1, qint64(-7), 2);
+    out.SetCellValue(3, 3, 0.0, 2);
+    out.SetCellValue(3, 4, QDate(1900, 1, 1), 2);
+    out.WriteRowSpanCell(1, 3, 4, QStringLiteral("合并行"), 4, 0, 30, QString(), 11, 0, true, true);
+    out.WriteColumnSpanCell(5, 4, 6, QStringLiteral("合并列"), 4, 60, 0, QStringLiteral("黑体"), 12, 3, false,
+                            true);
+    out.AddSheet(QStringLiteral("第二页"));
+    out.SetCellValue(0, 0, QStringLiteral("x"), 2);
+
+    TXLShelper in;
+    SaveAndLoad(out, in);
+    ASSERT_EQ(in.SheetCount(), 2);
+    in.SelectSheet(1);
+    const TXLSheet *s = in.CurrentSheet();
+    EXPECT_EQ(s->Name, QStringLiteral("课表_一_二_三____012345678901234567")); // 30 characters, cleaned
+    EXPECT_EQ(s->Name.size(), 30);
+    EXPECT_EQ(in.GetCellText(1, 1), QStringLiteral("高一年级课表"));
+    EXPECT_EQ(in.GetCellText(2, 1), QStringLiteral("班级"));
+    EXPECT_EQ(in.GetCellText(3, 1), QStringLiteral("1班"));
+    EXPECT_EQ(in.GetCellText(3, 2), QStringLiteral("42"));
+    EXPECT_EQ(in.GetCellText(3, 3), QString()); // integer 0 blank
+    EXPECT_EQ(in.GetCellText(3, 4), QStringLiteral("12.25"));
+    EXPECT_EQ(in.GetCellText(3, 5), QStringLiteral("2026-09-01"));
+    EXPECT_EQ(in.GetCellText(3, 6), QStringLiteral("it's \"quoted\"; select * from t"));
+    EXPECT_EQ(in.GetCellText(4, 2), QStringLiteral("-7"));
+    EXPECT_EQ(in.GetCellText(4, 4), QString()); // float 0 blank
+    EXPECT_EQ(in.GetCellText(4, 5), QString()); // 1900-01-01 blank
+    EXPECT_EQ(in.GetCellText(5, 2), QStringLiteral("合并行"));
+    EXPECT_EQ(in.GetCellText(5, 6), QStringLiteral("合并列"));
+
+    const TXLWorkbook &book = in.Workbook();
+    const TXLStyle &title = book.Style(in.GetCell(1, 1)->style);
+    EXPECT_TRUE(title.bold);
+    EXPECT_EQ(title.fontSize, 14);
+    EXPECT_EQ(title.fontName, QStringLiteral("宋体"));
+    EXPECT_EQ(title.hAlign, TXLStyle::hCentre);
+    EXPECT_EQ(title.vAlign, TXLStyle::vCentre);
+    EXPECT_EQ(title.borders, TXLStyle::bAll);
+    const TXLStyle &money = book.Style(in.GetCell(3, 4)->style);
+    EXPECT_EQ(money.numFormat, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(money.hAlign, TXLStyle::hLeft);
+    const TXLStyle &header = book.Style(in.GetCell(2, 2)->style);
+    EXPECT_TRUE(header.bold);
+    EXPECT_EQ(header.borders, TXLStyle::bAll);
+    const TXLStyle &column = book.Style(in.GetCell(5, 6)->style);
+    EXPECT_TRUE(column.bold && column.italic);
+    EXPECT_EQ(column.fontName, QStringLiteral("黑体"));
+    // Borders reach every cell of both spans.
+    EXPECT_EQ(book.Style(in.GetCell(5, 4)->style).borders, TXLStyle::bAll);
+    EXPECT_EQ(book.Style(in.GetCell(7, 6)->style).borders, TXLStyle::bAll);
+
+    auto merges = s->Merges;
+    std::sort(merges.begin(), merges.end(), [](const TXLRange &a, const TXLRange &b) {
+        return std::tie(a.row1, a.col1) < std::tie(b.row1, b.col1);
+    });
+    ASSERT_EQ(merges.size(), 3);
+    EXPECT_EQ(QList<int>({merges[0].row1, merges[0].col1, merges[0].row2, merges[0].col2}),
+              QList<int>({0, 0, 0, 5}));
+    EXPECT_EQ(QList<int>({merges[1].row1, merges[1].col1, merges[1].row2, merges[1].col2}),
+              QList<int>({4, 1, 4, 3}));
+    EXPECT_EQ(QList<int>({merges[2].row1, merges[2].col1, merges[2].row2, merges[2].col2}),
+              QList<int>({4, 5, 6, 5}));
+
+    EXPECT_DOUBLE_EQ(s->ColWidths.value(0), 75);
+    EXPECT_DOUBLE_EQ(s->ColWidths.value(1), 45);
+    EXPECT_DOUBLE_EQ(s->ColWidths.value(5), 60);
+    EXPECT_DOUBLE_EQ(s->RowHeights.value(0), 20);
+    EXPECT_DOUBLE_EQ(s->RowHeights.value(4), 30);
+
+    in.SelectSheet(2);
+    EXPECT_EQ(in.CurrentSheet()->Name, QStringLiteral("第二页"));
+    EXPECT_EQ(in.GetCellText(1, 1), QStringLiteral("x"));
+}
+
+TEST_F(RoundTrip, DecimalsAndColours)
+{
+    TXLShelper out;
+    out.AddSheet(QStringLiteral("S"));
+    struct {
+        double value;
+        int decimals;
+        const char *format;
+        const char *text;
+    } cases[] = {{1234.5, 2, "#,##0.00", "1234.5"},
+                 {3.25, 1, "#,##0.0", "3.25"},
+                 {7.0, 0, "#,##0", "7"},
+                 {-0.125, 3, "#,##0.000", "-0.125"}};
+    int row = 0;
+    for (const auto &c : cases)
+        out.SetCellValue(row++, 0, c.value, c.decimals);
+    out.WriteCell(row, 0, QStringLiteral("色"), 2, 8, QStringLiteral("楷体"), 9, 1, 0, 0, true, true, false,
+                  true, false, QStringLiteral("#FF0000"), QStringLiteral("#0f0"));
+    TXLShelper in;
+    SaveAndLoad(out, in);
+    in.SelectSheet(1);
+    row = 1;
+    for (const auto &c : cases) {
+        EXPECT_EQ(in.GetCellText(row, 1), QString::fromLatin1(c.text));
+        EXPECT_EQ(in.Workbook().Style(in.GetCell(row, 1)->style).numFormat, QString::fromLatin1(c.format));
+        ++row;
+    }
+    const TXLStyle &s = in.Workbook().Style(in.GetCell(row, 1)->style);
+    EXPECT_EQ(s.fontColor, 0xFF0000);
+    EXPECT_EQ(s.bgColor, 0x00FF00);
+    EXPECT_EQ(s.borders, TXLStyle::bLeft | TXLStyle::bTop);
+    EXPECT_EQ(s.hAlign, TXLStyle::hRight);
+    EXPECT_EQ(s.vAlign, TXLStyle::vBottom);
+    EXPECT_TRUE(s.italic && s.wrap);
+    EXPECT_EQ(s.fontSize, 9);
+}
+
+} // namespace
