@@ -1,0 +1,301 @@
+#include "core/data/MemTreeModel.h"
+
+#include "core/data/DatabaseError.h"
+#include "core/data/QMemTable.h"
+
+TMemTreeModel::TMemTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+void TMemTreeModel::SetTable(TQMemTable *table, const QString &viewField, const QString &imageField,
+                             const QString &keyField, const QString &parentField, const QString &checkField)
+{
+    for (const auto &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_table = table;
+    m_viewField = viewField;
+    m_imageField = imageField;
+    m_keyField = keyField;
+    m_parentField = parentField;
+    m_checkField = checkField;
+    if (!imageField.isEmpty())
+        m_defaultImages = false;
+    if (m_table) {
+        auto reset = [this] { rebuild(); };
+        m_connections << connect(m_table, &TQMemTable::dataReset, this, reset)
+                      << connect(m_table, &TQMemTable::structureChanged, this, reset)
+                      << connect(m_table, &TQMemTable::rowInserted, this, reset)
+                      << connect(m_table, &TQMemTable::rowRemoved, this, reset)
+                      << connect(m_table, &TQMemTable::rowChanged, this, &TMemTreeModel::onRowChanged)
+                      << connect(m_table, &TQMemTable::currentChanged, this, &TMemTreeModel::onCurrent)
+                      << connect(m_table, &QObject::destroyed, this, [this] {
+                             m_table = nullptr;
+                             rebuild();
+                         });
+    }
+    rebuild();
+}
+
+void TMemTreeModel::SetDefaultImages(bool on)
+{
+    m_defaultImages = on;
+    if (!m_nodes.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
+void TMemTreeModel::rebuild()
+{
+    beginResetModel();
+    m_nodes.clear();
+    m_roots.clear();
+    m_nodeOfRow.clear();
+    const bool open = m_table && m_table->Active();
+    m_view = open ? m_table->FieldIndex(m_viewField) : -1;
+    m_image = open && !m_imageField.isEmpty() ? m_table->FieldIndex(m_imageField) : -1;
+    m_key = open ? m_table->FieldIndex(m_keyField) : -1;
+    m_parentKey = open ? m_table->FieldIndex(m_parentField) : -1;
+    m_check = open && !m_checkField.isEmpty() ? m_table->FieldIndex(m_checkField) : -1;
+    if (open) {
+        const int rows = m_table->RecordCount();
+        m_nodes.resize(rows);
+        m_nodeOfRow.resize(rows);
+        QHash<QString, int> byKey;
+        byKey.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            m_nodes[r].tableRow = r;
+            m_nodeOfRow[r] = r;
+            if (m_key >= 0) {
+                const QVariant k = m_table->RowValue(r, m_key);
+                m_nodes[r].key = k.toString();
+                if (k.isValid() && !k.isNull() && !byKey.contains(m_nodes[r].key))
+                    byKey.insert(m_nodes[r].key, r);
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            int p = -1;
+            if (m_parentKey >= 0) {
+                const QVariant pk = m_table->RowValue(r, m_parentKey);
+                m_nodes[r].parentKey = pk.toString();
+                if (pk.isValid() && !pk.isNull())
+                    p = byKey.value(pk.toString(), -1);
+            }
+            m_nodes[r].parent = p == r ? -1 : p;
+        }
+        // A chain of parents that loops hangs its rows at the root.
+        for (int r = 0; r < rows; ++r) {
+            int steps = 0;
+            int p = m_nodes[r].parent;
+            while (p >= 0 && steps <= rows) {
+                if (p == r)
+                    break;
+                p = m_nodes[p].parent;
+                ++steps;
+            }
+            if (p == r || steps > rows)
+                m_nodes[r].parent = -1;
+        }
+        for (int r = 0; r < rows; ++r) {
+            Node &n = m_nodes[r];
+            QVector<int> &siblings = n.parent < 0 ? m_roots : m_nodes[n.parent].children;
+            n.rowInParent = int(siblings.size());
+            siblings.append(r);
+        }
+    }
+    endResetModel();
+}
+
+QModelIndex TMemTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    const QVector<int> &list = parent.isValid() ? m_nodes.at(int(parent.internalId())).children : m_roots;
+    if (row >= list.size())
+        return {};
+    return createIndex(row, 0, quintptr(list.at(row)));
+}
+
+QModelIndex TMemTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    const int p = m_nodes.at(int(child.internalId())).parent;
+    if (p < 0)
+        return {};
+    return createIndex(m_nodes.at(p).rowInParent, 0, quintptr(p));
+}
+
+int TMemTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return int(m_roots.size());
+    if (parent.column() != 0)
+        return 0;
+    return int(m_nodes.at(int(parent.internalId())).children.size());
+}
+
+int TMemTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool TMemTreeModel::ticked(int node) const
+{
+    const QVariant v = m_table->RowValue(m_nodes.at(node).tableRow, m_check);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : v.toLongLong() == 1;
+}
+
+Qt::CheckState TMemTreeModel::checkState(int node) const
+{
+    const Node &n = m_nodes.at(node);
+    if (n.children.isEmpty() || !m_checkChildren)
+        return ticked(node) ? Qt::Checked : Qt::Unchecked;
+    bool any = false;
+    bool all = true;
+    for (int c : n.children) {
+        const Qt::CheckState s = checkState(c);
+        any = any || s != Qt::Unchecked;
+        all = all && s == Qt::Checked;
+    }
+    return all ? Qt::Checked : any ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+QVariant TMemTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_table)
+        return {};
+    const int node = int(index.internalId());
+    const Node &n = m_nodes.at(node);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return m_view >= 0 ? m_table->RowValue(n.tableRow, m_view).toString() : QString();
+    case ImageIndexRole:
+    case SelectedImageIndexRole:
+        if (!n.children.isEmpty())
+            return role == ImageIndexRole ? 0 : 1;
+        if (m_defaultImages)
+            return 2;
+        if (m_image >= 0) {
+            const QVariant v = m_table->RowValue(n.tableRow, m_image);
+            return v.isValid() ? v.toInt() : -1;
+        }
+        return -1;
+    case Qt::CheckStateRole:
+        if (m_check < 0)
+            return {};
+        return checkState(node);
+    case KeyRole:
+        return m_key >= 0 ? m_table->RowValue(n.tableRow, m_key) : QVariant();
+    case TableRowRole:
+        return n.tableRow;
+    default:
+        return {};
+    }
+}
+
+void TMemTreeModel::writeCheck(int node, bool on)
+{
+    const Node &n = m_nodes.at(node);
+    m_table->SetRecNo(n.tableRow + 1);
+    m_table->Edit();
+    TField *f = m_table->Field(m_check);
+    f->SetValue(f->DataType() == ftBoolean ? QVariant(on) : QVariant(qint64(on ? 1 : 0)));
+    m_table->Post();
+    if (m_checkChildren) {
+        for (int c : n.children)
+            writeCheck(c, on);
+    }
+}
+
+bool TMemTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || m_check < 0 || !m_table)
+        return false;
+    const int node = int(index.internalId());
+    const bool on = value.toInt() != Qt::Unchecked;
+    const int keep = m_table->RecNo();
+    // The rows change one by one (no reset), so the tree keeps its shape;
+    // the cursor returns where it was without telling the view.
+    m_settingCursor = true;
+    bool ok = true;
+    try {
+        writeCheck(node, on);
+    } catch (const EDatabaseError &) {
+        m_table->Cancel();
+        ok = false;
+    }
+    if (keep > 0)
+        m_table->SetRecNo(keep);
+    m_settingCursor = false;
+    return ok;
+}
+
+Qt::ItemFlags TMemTreeModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_check >= 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QModelIndex TMemTreeModel::IndexOfTableRow(int row) const
+{
+    if (row < 0 || row >= m_nodeOfRow.size())
+        return {};
+    const int node = m_nodeOfRow.at(row);
+    return createIndex(m_nodes.at(node).rowInParent, 0, quintptr(node));
+}
+
+int TMemTreeModel::TableRowOf(const QModelIndex &index) const
+{
+    return index.isValid() ? m_nodes.at(int(index.internalId())).tableRow : -1;
+}
+
+QModelIndex TMemTreeModel::IndexOfKey(const QVariant &key) const
+{
+    if (!m_table || m_key < 0)
+        return {};
+    for (int r = 0; r < m_nodeOfRow.size(); ++r) {
+        if (m_table->RowValue(r, m_key).toString() == key.toString())
+            return IndexOfTableRow(r);
+    }
+    return {};
+}
+
+void TMemTreeModel::SetCurrent(const QModelIndex &index)
+{
+    const int row = TableRowOf(index);
+    if (!m_table || row < 0 || m_table->RecNo() == row + 1)
+        return;
+    m_settingCursor = true;
+    try {
+        m_table->SetRecNo(row + 1);
+    } catch (const EDatabaseError &) {
+    }
+    m_settingCursor = false;
+}
+
+void TMemTreeModel::onRowChanged(int row)
+{
+    // A changed key or parent reshapes the tree; other changes repaint the
+    // node and its ancestors (their check marks follow their children).
+    if (row < 0 || row >= m_nodeOfRow.size())
+        return;
+    const Node &n = m_nodes.at(m_nodeOfRow.at(row));
+    if ((m_key >= 0 && m_table->RowValue(row, m_key).toString() != n.key) ||
+        (m_parentKey >= 0 && m_table->RowValue(row, m_parentKey).toString() != n.parentKey)) {
+        rebuild();
+        return;
+    }
+    for (int node = m_nodeOfRow.at(row); node >= 0; node = m_nodes.at(node).parent) {
+        const QModelIndex i = createIndex(m_nodes.at(node).rowInParent, 0, quintptr(node));
+        emit dataChanged(i, i);
+    }
+}
+
+void TMemTreeModel::onCurrent(int recNo)
+{
+    if (!m_settingCursor)
+        emit currentRowChanged(IndexOfTableRow(recNo - 1));
+}
