@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "engine/ClassManager.h"
-#include "engine/EngineRandom.h"
-#include "engine/Individual.h"
-#include "engine/ScheduleWorker.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/builder/ScheduleWorker.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/timetable/Individual.h"
 #include "generator/SchoolGenerator.h"
 
 namespace

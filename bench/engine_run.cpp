@@ -1,20 +1,22 @@
 // Runs the whole scheduling search on generated schools of three sizes and
 // prints, per size: wall time, peak memory, best penalty, lesson-periods
 // planned and placed.
-//   bench_engine_run [--sequential] [--seed N] [--sizes small,medium,large]
+//   bench_engine_run [--sequential] [--seed N] [--sizes small,medium,large] [--classes N,...]
+// --classes runs schools of the large school's make with N classes each.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "engine/ClassManager.h"
-#include "engine/Fitness.h"
-#include "engine/Individual.h"
-#include "engine/ScheduleGA.h"
-#include "engine/ScheduleWorker.h"
+#include "engine/builder/ScheduleWorker.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/search/Fitness.h"
+#include "engine/search/ScheduleGA.h"
+#include "engine/timetable/Individual.h"
 #include "generator/SchoolGenerator.h"
 
 namespace {
@@ -73,6 +75,7 @@ int main(int argc, char **argv)
     int threads = 0;
     uint32_t seed = 1;
     std::string sizes = "small,medium,large";
+    std::string classes;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--sequential"))
             threads = 1;
@@ -80,6 +83,18 @@ int main(int argc, char **argv)
             seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc)
             sizes = argv[++i];
+        else if (!std::strcmp(argv[i], "--classes") && i + 1 < argc) {
+            classes = argv[++i];
+            sizes.clear();
+        }
+    }
+    for (size_t at = 0; at < classes.size();) {
+        const size_t comma = classes.find(',', at);
+        const std::string item = classes.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        schoolgen::TSchoolParams params = schoolgen::LargeSchool(seed);
+        params.Classes = std::max(1, std::atoi(item.c_str()));
+        RunSize(("n" + item).c_str(), params, threads);
+        at = comma == std::string::npos ? classes.size() : comma + 1;
     }
     if (sizes.find("small") != std::string::npos)
         RunSize("small", schoolgen::SmallSchool(seed), threads);

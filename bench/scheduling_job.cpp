@@ -3,7 +3,8 @@
 // timetable. Prints load, search and write times, peak memory, the penalty
 // of the best timetable and the placed against the planned lesson-periods.
 //
-//   bench_scheduling_job [small|medium|large|all|<project file>] [--random]
+//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--out FILE]
+//                        [--unplaced] [--help]
 //
 // A size makes a project file from a generated school through the template
 // database and command documents, as a user's data would arrive. A project
@@ -17,11 +18,11 @@
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
 #include "core/remote/RemoteApi.h"
-#include "engine/ClassManager.h"
-#include "engine/Individual.h"
-#include "engine/RuleKinds.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
+#include "engine/timetable/Individual.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -302,7 +303,7 @@ long PeakMemoryKb()
     return u.ru_maxrss;
 }
 
-int RunJob(TDBControl &dc, const QString &label, bool fixedTake)
+int RunJob(TDBControl &dc, const QString &label, bool fixedTake, bool listUnplaced)
 {
     TAutoScheduler job;
     TStringLogMemo memo;
@@ -331,6 +332,8 @@ int RunJob(TDBControl &dc, const QString &label, bool fixedTake)
         if (stage == 6)
             writeEnd = clock.elapsed();
     };
+    if (qEnvironmentVariableIsSet("CS_BENCH_GENERATIONS"))
+        job.Driver.OnGeneration = [](int g, double best) { std::fprintf(stderr, "generation %d best %.0f\n", g, best); };
     clock.start();
     job.Execute(fixedTake);
     const qint64 total = clock.elapsed();
@@ -345,14 +348,26 @@ int RunJob(TDBControl &dc, const QString &label, bool fixedTake)
     const engine::TIndividual *best = job.Driver.GetBest();
     std::printf(
         "%-8s classes %4lld  load %7lld ms  search %7lld ms  write %6lld ms  total %7lld ms  peak %7ld KB  "
-        "penalty %8d  placed %5d / planned %5d\n",
+        "penalty %8d  placed %5d / planned %5d  generations %3d\n",
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(writeEnd - writeStart), qlonglong(total),
         PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
-        int(planned.Rows.value(0).value(0).toDouble()));
+        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation);
     if (!job.LastSaveMessage.isEmpty())
         std::fprintf(stderr, "%s: writing the timetable failed: %s\n", qPrintable(label),
                      qPrintable(job.LastSaveMessage));
+    if (listUnplaced) {
+        TSqlRows missing;
+        con->QueryRows(QStringLiteral(
+                           "select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+h.evening_weekly_class_hours,"
+                           " (select count(*) from course_timetable t where t.schedule_type=2 and"
+                           " t.class_hours_id=h.id), h.continuous_count, h.continuous_qty from course_class_hours h"),
+                       missing);
+        for (const QVariantList &r : missing.Rows)
+            if (r.value(2).toInt() < r.value(1).toInt())
+                std::printf("  unplaced lesson %d: %d of %d placed (blocks %d x %d)\n", r.value(0).toInt(),
+                            r.value(2).toInt(), r.value(1).toInt(), r.value(3).toInt(), r.value(4).toInt());
+    }
     return writeEnd >= 0 && job.LastSaveMessage.isEmpty() ? 0 : 2;
 }
 
@@ -362,14 +377,50 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString what = QStringLiteral("small");
-    bool fixedTake = true;
+    QString out;
+    bool fixedTake = true, listUnplaced = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--random"))
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::printf("usage: bench_scheduling_job [small|medium|large|all|<project file>] [options]\n"
+                        "  small|medium|large|all  generated schools of 72, 150, 300 classes (default small)\n"
+                        "  <project file>          a .qvx project; the run works on a copy\n"
+                        "  --random                random take instead of the fixed seed\n"
+                        "  --out FILE              keep the written project as FILE (one school only)\n"
+                        "  --unplaced              list the lessons left with periods unplaced\n"
+                        "  --help                  this list\n"
+                        "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
+            return 0;
+        }
+        if (a == QLatin1String("--random")) {
             fixedTake = false;
-        else
+        } else if (a == QLatin1String("--unplaced")) {
+            listUnplaced = true;
+        } else if (a == QLatin1String("--out")) {
+            if (++i >= argc) {
+                std::fprintf(stderr, "--out needs a file name\n");
+                return 1;
+            }
+            out = QString::fromLocal8Bit(argv[i]);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "unknown option %s (see --help)\n", qPrintable(a));
+            return 1;
+        } else {
             what = a;
+        }
     }
+    // Copies the written project out once its connection is closed.
+    auto keep = [&out](TDBControl &dc, const QString &path) {
+        dc.CloseProjectDatabase(1);
+        if (out.isEmpty())
+            return 0;
+        QFile::remove(out);
+        if (!QFile::copy(path, out)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
+            return 1;
+        }
+        return 0;
+    };
     QTemporaryDir dir;
     AppPaths::setRoot(dir.path());
     QStringList sizes;
@@ -393,7 +444,12 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
         }
-        return RunJob(dc, QStringLiteral("file"), fixedTake);
+        const int ran = RunJob(dc, QStringLiteral("file"), fixedTake, listUnplaced);
+        return ran | keep(dc, copy);
+    }
+    if (!out.isEmpty() && sizes.size() > 1) {
+        std::fprintf(stderr, "--out keeps one school: name one size\n");
+        return 1;
     }
     for (const QString &size : sizes) {
         const schoolgen::TSchoolParams params = size == QLatin1String("large")    ? schoolgen::LargeSchool()
@@ -415,8 +471,8 @@ int main(int argc, char **argv)
         }
         if (!WriteSchool(params, generated))
             return 1;
-        rc |= RunJob(dc, size, fixedTake);
-        dc.CloseProjectDatabase(1);
+        rc |= RunJob(dc, size, fixedTake, listUnplaced);
+        rc |= keep(dc, path);
     }
     return rc;
 }

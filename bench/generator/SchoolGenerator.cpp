@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ClassManager.h"
-#include "engine/EngineFormat.h"
-#include "engine/RuleKinds.h"
+#include "engine/base/EngineFormat.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
 
 namespace schoolgen {
 

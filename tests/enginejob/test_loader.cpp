@@ -2,9 +2,9 @@
 
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
-#include "engine/ClassManager.h"
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/job/SchedulerQueries.h"
+#include "engine/rules/ClassManager.h"
 
 using Loader = SchoolFixture;
 

@@ -1,9 +1,10 @@
 #include "engine/job/AutoScheduler.h"
 
-#include "engine/Individual.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/job/TimetableWriter.h"
+#include "engine/rules/PlanShortfall.h"
+#include "engine/timetable/Individual.h"
 
 #include <QDateTime>
 
@@ -238,6 +239,19 @@ bool TAutoScheduler::RunOnce()
     RuleStore.RegularEnabled = RegularEnabled;
     RuleStore.EveningSelfStudyEnabled = EveningSelfStudyEnabled;
     RuleStore.TeacherRotation = TeacherRotation;
+    // What no timetable can hold is named before the search starts.
+    Shortfalls.clear();
+    engine::TPeriodTypeSet types;
+    if (MorningSelfStudyEnabled)
+        types.Include(engine::ptMorningReading);
+    if (RegularEnabled)
+        types.Include(engine::ptRegular);
+    if (EveningSelfStudyEnabled)
+        types.Include(engine::ptNightStudy);
+    for (const engine::TPlanShortfall &s : engine::FindPlanShortfalls(RuleStore, types)) {
+        Shortfalls.push_back(s);
+        Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
+    }
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
     Log(QStringLiteral("正在排课分配....."));
     Worker.LogTarget = [this](const std::string &text) { Log(QString::fromStdString(text)); };
@@ -351,4 +365,13 @@ void TAutoScheduler::VisitClasses(engine::TIndividual &, TQMemTable *classDataSe
     }
     if (mark && classDataSet->BookmarkValid(mark))
         classDataSet->GotoBookmark(mark);
+}
+
+std::map<int, int> TAutoScheduler::ImpossibleShortfall() const
+{
+    std::map<int, int> out;
+    for (const engine::TPlanShortfall &s : Shortfalls)
+        if (s.Missing() > 0)
+            out[s.LessonId] += s.Missing();
+    return out;
 }

@@ -11,13 +11,16 @@
 // write meanwhile is the rule store's cancel flag.
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
-#include "engine/ClassManager.h"
-#include "engine/ScheduleGA.h"
-#include "engine/ScheduleWorker.h"
+#include "engine/builder/ScheduleWorker.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/PlanShortfall.h"
+#include "engine/search/ScheduleGA.h"
 
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 class TLogMemo;
 
@@ -107,6 +110,10 @@ public:
 
     // The text of the last failed write ("" when none).
     QString LastSaveMessage;
+    // The pre-run check of the last pass: lessons that cannot be placed in
+    // full under the caps, and per lesson the periods that cannot be placed.
+    std::vector<engine::TPlanShortfall> Shortfalls;
+    std::map<int, int> ImpossibleShortfall() const;
 
 private:
     QStringList ClassIdList();

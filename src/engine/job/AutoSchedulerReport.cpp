@@ -1,8 +1,8 @@
 // The job's report of a pass and its pre-run check of the planned hours.
-#include "engine/Individual.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
+#include "engine/timetable/Individual.h"
 
 #include <QDateTime>
 

@@ -4,9 +4,9 @@
 
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
-#include "engine/ClassManager.h"
 #include "engine/job/LoaderRows.h"
 #include "engine/job/SchedulerQueries.h"
+#include "engine/rules/ClassManager.h"
 
 #include <QSet>
 

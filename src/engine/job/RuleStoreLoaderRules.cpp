@@ -1,8 +1,8 @@
 // The loader's rule steps: forbidden cells, mutual exclusions, limits.
-#include "engine/ClassManager.h"
-#include "engine/RuleKinds.h"
 #include "engine/job/LoaderRows.h"
 #include "engine/job/SchedulerQueries.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
 
 #include <map>
 #include <set>

@@ -2,8 +2,8 @@
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
-#include "engine/ClassManager.h"
-#include "engine/Individual.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/timetable/Individual.h"
 
 #include <QHash>
 #include <QSet>

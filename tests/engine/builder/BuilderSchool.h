@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ClassManager.h"
-#include "engine/Individual.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/timetable/Individual.h"
 
 namespace buildertest {
 

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "BuilderSchool.h"
-#include "engine/EngineRandom.h"
-#include "engine/Fitness.h"
-#include "engine/ScheduleWorker.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/builder/ScheduleWorker.h"
+#include "engine/search/Fitness.h"
 
 using namespace buildertest;
 

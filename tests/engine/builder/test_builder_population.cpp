@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "BuilderSchool.h"
-#include "engine/EngineRandom.h"
-#include "engine/Fitness.h"
-#include "engine/ScheduleGA.h"
-#include "engine/ScheduleWorker.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/builder/ScheduleWorker.h"
+#include "engine/search/Fitness.h"
+#include "engine/search/ScheduleGA.h"
 #include "generator/SchoolGenerator.h"
 
 using namespace buildertest;

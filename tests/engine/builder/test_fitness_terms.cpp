@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "BuilderSchool.h"
-#include "engine/Fitness.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/builder/ScheduleWorker.h"
+#include "engine/search/Fitness.h"
 
 using namespace buildertest;
 
@@ -158,17 +160,46 @@ INSTANTIATE_TEST_SUITE_P(Examples, PenaltyCaseTest, ::testing::ValuesIn(kCases),
 
 } // namespace
 
-TEST(PenaltyTest, CellForbiddenBothWaysAlwaysCountsOnce)
+// A cell forbidden school-wide and to the class holds one marker; either one
+// keeps both rules, and a lesson there breaks the cell once.
+TEST(PenaltyTest, CellForbiddenBothWaysIsKeptByEitherMarker)
 {
     TTinySchool school;
+    school.Lesson(1, 1001, 7, 1);
     school.store.AddSchoolForbiddenSlots({TByteArray{2, 3}});
     school.store.AddClassForbiddenSlots(1001, {TByteArray{2, 3}});
     TIndividual ind(&school.store);
     ind.SetGeneAt(1002, 2, 3, -1, false);
     for (int32_t mark : {-1, -2}) {
         ind.SetGeneAt(1001, 2, 3, mark, false);
-        EXPECT_EQ(ForbiddenSlotPenalty(ind), 1000) << mark;
+        EXPECT_EQ(ForbiddenSlotPenalty(ind), 0) << mark;
     }
+    ind.SetGeneAt(1001, 2, 3, 1, false);
+    EXPECT_EQ(ForbiddenSlotPenalty(ind), 1000);
+}
+
+// One class, one lesson, a day of two periods; period 2 forbidden both
+// school-wide and to the class: the lesson takes period 1, nothing is broken.
+TEST(PenaltyTest, BuiltTimetableWithCellForbiddenBothWaysScoresZero)
+{
+    TClassManager store;
+    store.SetSessionCounts(1, 2, 0, 0, 0, 0);
+    store.RegisterDay(1, 1);
+    store.RegisterPeriod(1, 101);
+    store.RegisterPeriod(2, 102);
+    store.AddClass(1001, "高一", "一班");
+    store.AddRunClass(1001);
+    store.RegularEnabled = true;
+    store.AddClassHours(1001, "高一", "一班", 1, 1, 0, 0);
+    store.AddSchoolForbiddenSlots({TByteArray{1, 2}});
+    store.AddClassForbiddenSlots(1001, {TByteArray{1, 2}});
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    TIndividual ind(&store);
+    RandSeed(12345);
+    worker.BuildIndividual(ind);
+    EXPECT_EQ(ind.GetGene(1001, 1, 1), 1);
+    EXPECT_EQ(CalcFitness(ind), 0);
 }
 
 TEST(PenaltyTest, CountBlocksIsGreedyAndDoesNotOverlap)

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "BuilderSchool.h"
-#include "engine/ScheduleGA.h"
+#include "engine/search/ScheduleGA.h"
 
 using namespace buildertest;
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "TestSchool.h"
-#include "engine/EngineRandom.h"
+#include "engine/base/EngineRandom.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "TestSchool.h"
-#include "engine/RuleKinds.h"
+#include "engine/rules/RuleKinds.h"
 
 using namespace engine;
 

@@ -4,8 +4,8 @@
 #include <map>
 
 #include "TestSchool.h"
-#include "engine/EngineRandom.h"
-#include "engine/RuleKinds.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/rules/RuleKinds.h"
 
 using namespace engine;
 

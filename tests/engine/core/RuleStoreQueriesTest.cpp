@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSchool.h"
-#include "engine/RuleKinds.h"
+#include "engine/rules/RuleKinds.h"
 
 using namespace engine;
 

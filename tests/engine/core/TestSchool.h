@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ClassManager.h"
-#include "engine/Individual.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/timetable/Individual.h"
 
 namespace testschool
 {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/ClassManager.h"
-#include "engine/EngineRandom.h"
-#include "engine/RuleKinds.h"
-#include "engine/TimeModel.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
+#include "engine/rules/TimeModel.h"
 
 using namespace engine;
 

@@ -1,0 +1,70 @@
+#pragma once
+// Per-slot tables: flat storage indexed by day and period (both from 1), so
+// the hot checks reach a slot's data with one multiply instead of a hash.
+
+#include <vector>
+
+#include "engine/base/TimeSlot.h"
+#include "engine/rules/TimeModel.h"
+
+namespace engine
+{
+
+template <typename T> class TSlotTable
+{
+public:
+    // Keeps the entries whose slots still fit.
+    void Resize(int days, int periods)
+    {
+        std::vector<T> next(size_t(days + 1) * size_t(periods + 1));
+        for (int d = 1; d <= days && d <= days_; ++d)
+            for (int p = 1; p <= periods && p <= periods_; ++p)
+                next[size_t(d) * size_t(periods + 1) + size_t(p)] = std::move(cells_[Index(d, p)]);
+        cells_ = std::move(next);
+        days_ = days;
+        periods_ = periods;
+    }
+    void Clear()
+    {
+        for (T &c : cells_)
+            c = T();
+    }
+    bool InRange(int day, int period) const
+    {
+        return day >= 1 && day <= days_ && period >= 1 && period <= periods_;
+    }
+    // Caller checks InRange.
+    T &At(int day, int period) { return cells_[Index(day, period)]; }
+    const T &At(int day, int period) const { return cells_[Index(day, period)]; }
+    int Days() const { return days_; }
+    int Periods() const { return periods_; }
+
+private:
+    size_t Index(int day, int period) const { return size_t(day) * size_t(periods_ + 1) + size_t(period); }
+    std::vector<T> cells_;
+    int days_ = 0;
+    int periods_ = 0;
+};
+
+// Per period type: a set of slots. A type is present when its set is not empty.
+struct TTypeSlotMap {
+    std::array<TSlotSet, kPeriodTypeCount> Sets;
+
+    const TSlotSet *Find(int type) const
+    {
+        if (type < 0 || type >= kPeriodTypeCount || Sets[size_t(type)].IsEmpty())
+            return nullptr;
+        return &Sets[size_t(type)];
+    }
+    TSlotSet &Get(int type) { return Sets[size_t(type)]; }
+    bool IsEmpty() const
+    {
+        for (const TSlotSet &s : Sets)
+            if (!s.IsEmpty())
+                return false;
+        return true;
+    }
+    bool operator==(const TTypeSlotMap &) const = default;
+};
+
+} // namespace engine

@@ -1,0 +1,291 @@
+#include "engine/builder/ScheduleWorker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "engine/base/EngineFormat.h"
+#include "engine/base/EngineRandom.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/search/Fitness.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine {
+
+namespace {
+// While a sample is built on a helper thread its log lines wait here and are
+// passed on in sample order afterwards, as if the samples were built in turn.
+thread_local std::vector<std::string> *t_logBuffer = nullptr;
+} // namespace
+
+int32_t TScheduleWorker::Fitness(TIndividual &individual)
+{
+    return CalcFitness(individual);
+}
+
+void TScheduleWorker::Log(const std::string &text) const
+{
+    if (t_logBuffer) {
+        t_logBuffer->push_back(text);
+        return;
+    }
+    if (LogTarget)
+        LogTarget(text);
+}
+
+void TScheduleWorker::InitPopulation(TPopulationList &population)
+{
+    for (TIndividual *ind : population)
+        delete ind;
+    population.clear();
+    if (!RuleStore)
+        return;
+    int32_t kept = 0;
+    for (const auto &[lesson, types] : RuleStore->PlacedSlots)
+        if (!types.IsEmpty())
+            ++kept;
+    Log(StrFormat("载入已排课：%d", kept));
+    Log(FixedTake ? "排课引擎采用规则：固定取数" : "排课引擎采用规则：随机取数");
+
+    int threads = BuildThreads;
+    if (threads <= 0)
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // the rule store's diagnostics sink, when one is attached, is not made
+    // for several threads at once
+    if (threads <= 1 || RuleStore->LogEnabled())
+        BuildSamplesInOrder(population);
+    else
+        BuildSamplesInParallel(population, threads);
+}
+
+TIndividual *TScheduleWorker::BuildSample(int index) const
+{
+    auto *ind = new TIndividual(RuleStore);
+    try {
+        ind->SampleId = index + 1;
+        BuildIndividual(*ind);
+        ind->Fitness = CalcFitness(*ind);
+    } catch (...) {
+        delete ind;
+        throw;
+    }
+    return ind;
+}
+
+void TScheduleWorker::BuildSamplesInOrder(TPopulationList &population) const
+{
+    for (int i = 0; i < kSampleCount; ++i) {
+        if (FixedTake)
+            RandSeed(kFixedSeed + uint32_t(i));
+        population.push_back(BuildSample(i));
+    }
+}
+
+void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int threads) const
+{
+    // The first build may still mark surplus cells in the rule store; after
+    // it the store is only read, so the other samples can share it.
+    if (FixedTake)
+        RandSeed(kFixedSeed);
+    population.push_back(BuildSample(0));
+
+    std::vector<uint32_t> seeds(kSampleCount, 0);
+    for (int i = 1; i < kSampleCount; ++i)
+        seeds[size_t(i)] = FixedTake ? kFixedSeed + uint32_t(i) : uint32_t(Random(2147483647));
+
+    std::vector<TIndividual *> built(kSampleCount, nullptr);
+    std::vector<std::vector<std::string>> logs(kSampleCount);
+    std::vector<std::exception_ptr> errors(kSampleCount);
+    uint32_t lastState = 0;
+    std::atomic<int> nextIndex{1};
+    auto work = [&]() {
+        for (;;) {
+            const int i = nextIndex.fetch_add(1);
+            if (i >= kSampleCount)
+                return;
+            t_logBuffer = &logs[size_t(i)];
+            try {
+                RandSeed(seeds[size_t(i)]);
+                built[size_t(i)] = BuildSample(i);
+                if (i == kSampleCount - 1)
+                    lastState = GetRandSeed();
+            } catch (...) {
+                errors[size_t(i)] = std::current_exception();
+            }
+            t_logBuffer = nullptr;
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        const int helpers = std::min(threads, kSampleCount - 1);
+        pool.reserve(size_t(helpers));
+        for (int t = 0; t < helpers; ++t)
+            pool.emplace_back(work);
+    }
+    // The generator continues as it would after building the last sample here.
+    RandSeed(lastState);
+    std::exception_ptr failure;
+    for (int i = 1; i < kSampleCount; ++i) {
+        for (const std::string &line : logs[size_t(i)])
+            Log(line);
+        if (errors[size_t(i)] && !failure)
+            failure = errors[size_t(i)];
+    }
+    if (failure) {
+        for (TIndividual *ind : built)
+            delete ind;
+        throw failure;
+    }
+    for (int i = 1; i < kSampleCount; ++i)
+        population.push_back(built[size_t(i)]);
+}
+
+int TScheduleWorker::ChildThreads() const
+{
+    // the rule store's diagnostics sink is not made for several threads
+    if (RuleStore && RuleStore->LogEnabled())
+        return 1;
+    return BuildThreads > 0 ? BuildThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+bool TScheduleWorker::IsTypeEnabled(TPeriodType type) const
+{
+    switch (type) {
+    case ptMorningReading:
+        return RuleStore->MorningSelfStudyEnabled;
+    case ptRegular:
+        return RuleStore->RegularEnabled;
+    case ptNightStudy:
+        return RuleStore->EveningSelfStudyEnabled;
+    default:
+        return false;
+    }
+}
+
+std::vector<int32_t> TScheduleWorker::RunLessonsInRegistryOrder() const
+{
+    const TClassManager &rs = *RuleStore;
+    std::vector<int32_t> lessons;
+    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
+        int32_t classId = 0;
+        TClassInfo *info = nullptr;
+        if (rs.GetClassIdByIndex(ci, classId) && rs.IsRunClass(classId) && rs.TryGetClassInfo(classId, info))
+            lessons.insert(lessons.end(), info->LessonOrder.begin(), info->LessonOrder.end());
+    }
+    return lessons;
+}
+
+void TScheduleWorker::BuildIndividual(TIndividual &ind) const
+{
+    TClassManager &rs = *RuleStore;
+    rs.FillSurplusCells();
+    MarkForbiddenCells(ind);
+    PlaceKeptLessons(ind);
+    PlaceFixedLessons(ind);
+    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    for (TPeriodType type : kScheduledTypes) {
+        if (!active.Contains(type) || !IsTypeEnabled(type))
+            continue;
+        if (rs.DailyDuplicateCourse)
+            DuplicateMorningReading(ind, type);
+        if (rs.TeacherRotation && type == ptRegular) {
+            PlaceByPriority(ind, type, true);
+            RotateTeachers(ind, type);
+            continue;
+        }
+        PlaceMergedGroups(ind, type);
+        PlaceCrossClassChains(ind, type);
+        PlaceConsecutiveBlocks(ind, type);
+        if (type == ptMorningReading)
+            SpreadMorningReading(ind);
+        PlaceBlockLessonSingles(ind, type);
+        PlaceByPriority(ind, type, false);
+        PlaceSorted(ind, type);
+        FinalSweep(ind, type);
+    }
+}
+
+void TScheduleWorker::MarkForbiddenCells(TIndividual &ind) const
+{
+    const TClassManager &rs = *RuleStore;
+    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
+        int32_t classId = 0;
+        if (!rs.GetClassIdByIndex(ci, classId))
+            continue;
+        for (int32_t d = 1; d <= rs.DayCount; ++d)
+            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+                if (rs.IsSchoolForbidden(d, p))
+                    ind.SetGeneAt(classId, d, p, -1, false);
+                if (rs.IsClassForbidden(classId, d, p))
+                    ind.SetGeneAt(classId, d, p, -2, false);
+            }
+    }
+}
+
+void TScheduleWorker::PlaceKeptLessons(TIndividual &ind) const
+{
+    const TClassManager &rs = *RuleStore;
+    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    for (TPeriodType type : kScheduledTypes) {
+        if (!active.Contains(type))
+            continue;
+        for (const auto &[lesson, types] : rs.PlacedSlots) {
+            int32_t classId = 0;
+            if (!rs.TryGetLessonClass(lesson, classId))
+                continue;
+            const TSlotSet *slots = types.Find(type);
+            if (!slots)
+                continue;
+            for (const TTimeSlot &s : *slots)
+                if (ind.CanPlace(lesson, s.Day, s.Period, true, false))
+                    ind.PlaceLesson(lesson, s.Day, s.Period, true);
+        }
+    }
+}
+
+void TScheduleWorker::PlaceFixedLessons(TIndividual &ind) const
+{
+    const TClassManager &rs = *RuleStore;
+    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    TSlotSet slots;
+    for (TPeriodType type : kScheduledTypes) {
+        if (!active.Contains(type))
+            continue;
+        for (const auto &entry : rs.FixedSlots) {
+            const int32_t lesson = entry.first;
+            int32_t classId = 0;
+            if (!rs.TryGetLessonClass(lesson, classId))
+                continue;
+            slots.Clear();
+            if (!rs.GetFixedSlots(lesson, type, slots))
+                continue;
+            for (const TTimeSlot &s : slots)
+                if (ind.CanPlace(lesson, s.Day, s.Period, true, false))
+                    ind.PlaceLesson(lesson, s.Day, s.Period, true);
+        }
+    }
+}
+
+void TScheduleWorker::DuplicateMorningReading(TIndividual &ind, TPeriodType type) const
+{
+    const TClassManager &rs = *RuleStore;
+    if (type != ptRegular || !rs.GetActivePeriodTypes().Contains(ptMorningReading))
+        return;
+    const int32_t lastMorning = rs.GetLastPeriodIndex(ptMorningReading);
+    const int32_t firstRegular = rs.GetFirstPeriodIndex(ptRegular);
+    if (lastMorning + 1 != firstRegular)
+        return;
+    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
+        int32_t classId = 0;
+        if (!rs.GetClassIdByIndex(ci, classId))
+            continue;
+        for (int32_t d = 1; d <= rs.DayCount; ++d) {
+            const int32_t g = ind.GetGene(classId, d, lastMorning);
+            if (g > 0 && ind.GetGene(classId, d, firstRegular) == 0 && ind.CanPlace(g, d, firstRegular, true, true))
+                ind.PlaceLesson(g, d, firstRegular, true);
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// The school implementation of the search's problem interface: it builds the
+// initial timetables greedily, pass by pass, and scores them with the penalty
+// calculation. Crossover and mutation make new timetables out of built ones
+// and repair them, so the search can improve on the greedy builds.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/rules/TimeModel.h"
+#include "engine/search/GeneWorker.h"
+
+namespace engine {
+
+class TScheduleWorker : public TGeneWorker {
+public:
+    static constexpr int kSampleCount = 50;
+    static constexpr uint32_t kFixedSeed = 12345;
+
+    // Receives the run's log lines (the auto-schedule window's memo); may be empty.
+    std::function<void(const std::string &)> LogTarget;
+    // Threads that build the samples: 0 = one per core, 1 = one after another.
+    // With the fixed-take option the result is the same either way.
+    int BuildThreads = 0;
+
+    // Output and saving are the base worker's.
+    int32_t Fitness(TIndividual &individual) override;
+    void InitPopulation(TPopulationList &population) override;
+    // The child takes each class's week from one parent or the other; what
+    // then clashes is left out and placed again by the repair.
+    void Crossover(TIndividual &parent1, TIndividual &parent2, TIndividual &child) override;
+    // A few lessons of one class leave their cells and are placed again.
+    void Mutate(TIndividual &child) override;
+    int ChildThreads() const override;
+    // Places missing lesson-periods by chains of moves inside their class's
+    // row, each move through the builder's checks. Answers the periods placed.
+    int32_t Repair(TIndividual &ind) const;
+
+    void Log(const std::string &text) const;
+
+    // One timetable built from empty, every pass in order.
+    void BuildIndividual(TIndividual &ind) const;
+
+    // ---- given cells ---------------------------------------------------
+    void MarkForbiddenCells(TIndividual &ind) const;
+    void PlaceKeptLessons(TIndividual &ind) const;
+    void PlaceFixedLessons(TIndividual &ind) const;
+    void DuplicateMorningReading(TIndividual &ind, TPeriodType type) const;
+
+    // ---- groups and blocks ---------------------------------------------
+    void PlaceMergedGroups(TIndividual &ind, TPeriodType type) const;
+    void PlaceCrossClassChains(TIndividual &ind, TPeriodType type) const;
+    void PlaceConsecutiveBlocks(TIndividual &ind, TPeriodType type) const;
+
+    // ---- single periods ------------------------------------------------
+    void SpreadMorningReading(TIndividual &ind) const;
+    void PlaceBlockLessonSingles(TIndividual &ind, TPeriodType type) const;
+    void PlaceByPriority(TIndividual &ind, TPeriodType type, bool restrictedOnly) const;
+    void RotateTeachers(TIndividual &ind, TPeriodType type) const;
+
+    // ---- fill what is left ----------------------------------------------
+    void PlaceSorted(TIndividual &ind, TPeriodType type) const;
+    void FinalSweep(TIndividual &ind, TPeriodType type) const;
+
+    // ---- statistics of the single-period passes ---------------------------
+    std::vector<TSingleStat> GetOpenLessonStats(const TIndividual &ind, TPeriodType type) const;
+    std::vector<TSingleStat> GetRestrictedLessonStats(const TIndividual &ind, TPeriodType type, int32_t quarter,
+                                                      int32_t third) const;
+    std::vector<TSingleStat> GetBlockLessonStats(const TIndividual &ind, TPeriodType type) const;
+
+    // One period of the lesson on the day; counter grows by one when placed.
+    bool PlaceSinglePeriod(TIndividual &ind, int32_t lessonId, int32_t day, TPeriodType type,
+                           int32_t &counter) const;
+
+private:
+    void BuildSamplesInOrder(TPopulationList &population) const;
+    void BuildSamplesInParallel(TPopulationList &population, int threads) const;
+    TIndividual *BuildSample(int index) const;
+    bool IsTypeEnabled(TPeriodType type) const;
+    // The lessons of the run's classes, classes in registry order.
+    std::vector<int32_t> RunLessonsInRegistryOrder() const;
+    void PlaceLessonList(TIndividual &ind, const std::vector<TSingleStat> &list, TPeriodType type) const;
+};
+
+} // namespace engine

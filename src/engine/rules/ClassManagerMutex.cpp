@@ -1,0 +1,464 @@
+// TClassManager: the mutual-exclusion check of lessons at one slot.
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+#include "engine/base/EngineFormat.h"
+#include "engine/rules/ClassManager.h"
+
+namespace engine
+{
+
+namespace
+{
+
+using Ids = std::span<const int32_t>;
+
+bool Has(Ids set, int32_t v)
+{
+    if (set.size() <= 8) {
+        for (int32_t x : set)
+            if (x == v)
+                return true;
+        return false;
+    }
+    return std::binary_search(set.begin(), set.end(), v);
+}
+
+// First member of the smaller set found in the other one.
+bool Meets(Ids a, Ids b, int32_t &x)
+{
+    x = 0;
+    if (a.empty() || b.empty())
+        return false;
+    Ids walk = a.size() < b.size() ? a : b;
+    Ids probe = a.size() < b.size() ? b : a;
+    for (int32_t v : walk)
+        if (Has(probe, v)) {
+            x = v;
+            return true;
+        }
+    return false;
+}
+
+// A member y of rule other than `except` that is in occupants.
+bool Partner(Ids rule, Ids occupants, int32_t except, int32_t &y, Ids together = {})
+{
+    if (rule.empty() || occupants.empty())
+        return false;
+    Ids walk = rule.size() < occupants.size() ? rule : occupants;
+    Ids probe = rule.size() < occupants.size() ? occupants : rule;
+    for (int32_t v : walk)
+        if (v != except && Has(probe, v) && !Has(together, v)) {
+            y = v;
+            return true;
+        }
+    return false;
+}
+
+std::string IdsText(Ids ids)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            out += ", ";
+        out += std::to_string(ids[i]);
+    }
+    return out + "]";
+}
+
+// Some member of `rule` stands at another period of the day.
+bool PartnerElsewhereInDay(const TTimeTable &table, Ids rule, int32_t except, int32_t day, int32_t period,
+                           int32_t &y)
+{
+    const auto &row = table[size_t(day)];
+    for (int32_t v : rule) {
+        if (v == except)
+            continue;
+        for (size_t q = 1; q < row.size(); ++q)
+            if (int32_t(q) != period && row[q].Contains(v)) {
+                y = v;
+                return true;
+            }
+    }
+    return false;
+}
+
+bool GroupElsewhereInDay(const TTimeTable &table, Ids group, int32_t day, int32_t period)
+{
+    int32_t y;
+    return PartnerElsewhereInDay(table, group, INT32_MIN, day, period, y);
+}
+
+} // namespace
+
+std::vector<int32_t> &TClassManager::Scratch()
+{
+    // Reused per thread: the check runs for every cell a build tries.
+    thread_local std::vector<int32_t> scratch;
+    scratch.clear();
+    return scratch;
+}
+
+const std::vector<int32_t> *TClassManager::MutexGroupsOf(int32_t lessonId) const
+{
+    auto it = lessonMutexGroupIndex_.find(lessonId);
+    return it == lessonMutexGroupIndex_.end() ? nullptr : &it->second;
+}
+
+const std::vector<int32_t> *TClassManager::ExclusionsOf(int32_t lessonId) const
+{
+    auto it = lessonExclusionIndex_.find(lessonId);
+    return it == lessonExclusionIndex_.end() ? nullptr : &it->second;
+}
+
+const std::vector<int32_t> &TClassManager::CandidateEntries(Ids candidates, bool groups) const
+{
+    // Positions, in list order and each once, of the groups (or rules) that
+    // name one of the candidates.
+    thread_local std::vector<int32_t> entries;
+    entries.clear();
+    for (int32_t v : candidates)
+        if (const std::vector<int32_t> *list = groups ? MutexGroupsOf(v) : ExclusionsOf(v))
+            entries.insert(entries.end(), list->begin(), list->end());
+    if (candidates.size() > 1) {
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    }
+    return entries;
+}
+
+bool TClassManager::IsValidCell(const TTimeTable &table, int32_t day, int32_t period)
+{
+    return day >= 1 && size_t(day) < table.size() && period >= 1 &&
+           size_t(period) < table[size_t(day)].size();
+}
+
+bool TClassManager::SetsIntersect(const TIntSet *a, const TIntSet *b, int32_t &x)
+{
+    x = 0;
+    if (!a || !b)
+        return false;
+    return Meets(a->Items(), b->Items(), x);
+}
+
+std::string TClassManager::GetWeekKindLabel(const TMutexGroup &group) const
+{
+    std::string out;
+    auto add = [&out](const char *s) {
+        if (!out.empty())
+            out += ",";
+        out += s;
+    };
+    if (group.HasWeekKind(2))
+        add("全周");
+    if (group.HasWeekKind(0))
+        add("单周");
+    if (group.HasWeekKind(1))
+        add("双周");
+    return out.empty() ? std::string("未知") : out;
+}
+
+int32_t TClassManager::GetWeekKindCode(const TMutexGroup &group) const
+{
+    if (group.HasWeekKind(0))
+        return 997;
+    if (group.HasWeekKind(1))
+        return 998;
+    return 996;
+}
+
+bool TClassManager::AnyPlacedInSlots(const TTimeTable &table, const TIntSet &lessons,
+                                     const TSlotSet *slots) const
+{
+    if (!slots || lessons.IsEmpty())
+        return false;
+    const int32_t lastDay = int32_t(table.size()) - 1;
+    for (const TTimeSlot &s : *slots) {
+        const int32_t d = s.Day, p = s.Period;
+        if (d < 1 || d > lastDay) {
+            if (LogEnabled())
+                Log(StrFormat("⚠ 无效工作日：Day=%d (范围1-%d)", d, lastDay));
+            continue;
+        }
+        const int32_t lastPeriod = int32_t(table[size_t(d)].size()) - 1;
+        if (p < 1 || p > lastPeriod) {
+            if (LogEnabled())
+                Log(StrFormat("⚠ 无效时段：Period=%d (范围1-%d)", p, lastPeriod));
+            continue;
+        }
+        int32_t z;
+        if (Meets(table[size_t(d)][size_t(p)].Items(), lessons.Items(), z)) {
+            if (LogEnabled())
+                Log(StrFormat("发现课程 %d 在时间段 (%d,%d)", z, d, p));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t day, int32_t period,
+                                       int32_t *kind, int32_t *ruleId, std::string *message,
+                                       Ids together) const
+{
+    if (kind)
+        *kind = 0;
+    if (ruleId)
+        *ruleId = 0;
+    if (message)
+        message->clear();
+    auto conflict = [&](int32_t k, int32_t id) {
+        if (kind)
+            *kind = k;
+        if (ruleId)
+            *ruleId = id;
+        return true;
+    };
+
+    // 1. the slot itself
+    if (!IsValidCell(table, day, period)) {
+        if (message)
+            *message = StrFormat("⚠ 无效时间段：Day=%d Period=%d", day, period);
+        return false;
+    }
+    const Ids o = table[size_t(day)][size_t(period)].Items();
+    int32_t x = 0, y = 0;
+
+    // 2. mutex groups of the single candidate, or of several candidates among themselves
+    if (c.size() == 1 && c[0] > 0) {
+        const int32_t l = c[0];
+        if (const std::vector<int32_t> *groups = MutexGroupsOf(l)) {
+            for (int32_t gi : *groups) {
+                const TMutexGroup &g = *MutexGroups[size_t(gi)];
+                if (Partner(g.Lessons.Items(), o, l, y, together)) {
+                    if (message)
+                        *message = StrFormat("🚫 基础互斥组冲突（%s）：课程【%s】 vs 已排课程【%s】",
+                                             GetWeekKindLabel(g).c_str(), GetLessonLabel(l).c_str(),
+                                             GetLessonLabel(y).c_str());
+                    return conflict(2101, 0);
+                }
+            }
+        }
+    } else if (c.size() != 1 && together.empty()) {
+        // The first group (in list order) holding two candidates.
+        int32_t first = -1;
+        std::vector<int32_t> &seen = Scratch();
+        for (int32_t v : c)
+            if (const std::vector<int32_t> *groups = MutexGroupsOf(v))
+                seen.insert(seen.end(), groups->begin(), groups->end());
+        std::sort(seen.begin(), seen.end());
+        for (size_t i = 1; i < seen.size(); ++i)
+            if (seen[i] == seen[i - 1]) {
+                first = seen[i];
+                break;
+            }
+        if (first >= 0) {
+            const TMutexGroup &g = *MutexGroups[size_t(first)];
+            if (message)
+                *message = StrFormat("内部冲突（%s）：待排课程%s在互斥组%s中", GetWeekKindLabel(g).c_str(),
+                                     IdsText(c).c_str(), IntSetText(&g.Lessons).c_str());
+            return conflict(GetWeekKindCode(g), 0);
+        }
+    }
+
+    // 3. mutex groups against the occupants. When the candidates are the
+    // occupants themselves, step 2 has already answered this.
+    if (!o.empty() && !(c.data() == o.data() && c.size() == o.size() && together.empty())) {
+        for (int32_t gi : CandidateEntries(c, true)) {
+            const TMutexGroup &g = *MutexGroups[size_t(gi)];
+            if (Meets(g.Lessons.Items(), c, x) && Partner(g.Lessons.Items(), o, x, y, together)) {
+                if (message)
+                    *message = StrFormat("基础互斥（%s）：课程【%s】与已排课程【%s】在组【%s】冲突",
+                                         GetWeekKindLabel(g).c_str(), IdsText(c).c_str(),
+                                         GetLessonLabel(y).c_str(), IntSetText(&g.Lessons).c_str());
+                return conflict(GetWeekKindCode(g), 0);
+            }
+        }
+    }
+
+    const TTimeSlot s(day, period);
+    // The slot group linked to s by a form-3 rule, or none when s lies in neither group.
+    auto linkedGroup = [&s](const TUnifiedExclusion &e) -> const TSlotSet * {
+        if (e.SlotGroups.size() < 2)
+            return nullptr;
+        if (e.SlotGroups[0].Contains(s))
+            return &e.SlotGroups[1];
+        if (e.SlotGroups[1].Contains(s))
+            return &e.SlotGroups[0];
+        return nullptr;
+    };
+
+    // 4. exclusions listed for the slot
+    if (SlotExclusions.InRange(day, period)) {
+        for (const TUnifiedExclusion *e : SlotExclusions.At(day, period)) {
+            switch (e->Form) {
+            case 1:
+                if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
+                    Partner(e->Lessons.Items(), o, x, y, together)) {
+                    if (message)
+                        *message = StrFormat("🚫 时段组内互斥冲突：课程%s vs 课程%d-[%d,%d]",
+                                             IdsText(c).c_str(), y, day, period);
+                    return conflict(e->Kind, e->RuleId);
+                }
+                break;
+            case 2:
+                if (!o.empty() && e->LessonGroups.size() >= 2) {
+                    const Ids a = e->LessonGroups[0].Items(), b = e->LessonGroups[1].Items();
+                    if ((Meets(a, c, x) && Meets(b, o, y)) || (Meets(b, c, x) && Meets(a, o, y))) {
+                        if (message)
+                            *message = StrFormat("🚫 时段课程组冲突：组%d vs 组%d-[%d,%d]", 1, 2, day, period);
+                        return conflict(e->Kind, e->RuleId);
+                    }
+                }
+                break;
+            case 3: {
+                const TSlotSet *linked = linkedGroup(*e);
+                if (linked && Meets(e->Lessons.Items(), c, x) &&
+                    AnyPlacedInSlots(table, e->Lessons, linked)) {
+                    if (message)
+                        *message = StrFormat("🚫 时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
+                                             IdsText(c).c_str(), SlotSetText(linked).c_str(), day, period);
+                    return conflict(e->Kind, e->RuleId);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    // 5. exclusions that apply everywhere; each form needs a rule lesson among the candidates
+    for (int32_t ei : CandidateEntries(c, false)) {
+        const TUnifiedExclusion *e = Exclusions[size_t(ei)].get();
+        switch (e->Form) {
+        case 0:
+            if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
+                Partner(e->Lessons.Items(), o, x, y, together)) {
+                if (message)
+                    *message = StrFormat("全局课程对冲突：规则%d-%s", e->RuleId, e->Describe().c_str());
+                return conflict(e->Kind, e->RuleId);
+            }
+            break;
+        case 1:
+            if (!o.empty() && e->Slots.Contains(s) && Meets(e->Lessons.Items(), c, x) &&
+                Partner(e->Lessons.Items(), o, x, y, together)) {
+                if (message)
+                    *message = StrFormat("🚫 全局组内互斥冲突：课程%s vs 课程%d-[%d,%d]", IdsText(c).c_str(),
+                                         y, day, period);
+                return conflict(e->Kind, e->RuleId);
+            }
+            break;
+        case 3: {
+            const TSlotSet *linked = linkedGroup(*e);
+            if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked)) {
+                if (message)
+                    *message = StrFormat("🚫 全局时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
+                                         IdsText(c).c_str(), SlotSetText(linked).c_str(), day, period);
+                return conflict(e->Kind, e->RuleId);
+            }
+            break;
+        }
+        case 4:
+            if (e->Days.Contains(day) && Meets(e->Lessons.Items(), c, x) &&
+                PartnerElsewhereInDay(table, e->Lessons.Items(), x, day, period, y)) {
+                if (message)
+                    *message = StrFormat("🚫 指定工作日组内互斥冲突：课程%s 与 课程%d 在周%d不能同时安排",
+                                         IdsText(c).c_str(), y, day);
+                return conflict(e->Kind, e->RuleId);
+            }
+            break;
+        case 5:
+            if (e->Days.Contains(day) && e->LessonGroups.size() >= 2) {
+                const Ids a = e->LessonGroups[0].Items(), b = e->LessonGroups[1].Items();
+                const bool aMeets = Meets(a, c, x);
+                const bool hit = (aMeets && GroupElsewhereInDay(table, b, day, period)) ||
+                                 (Meets(b, c, x) && GroupElsewhereInDay(table, a, day, period));
+                if (hit) {
+                    if (message)
+                        *message = StrFormat(
+                            "🚫 工作日课程组互斥冲突：课程%s vs %s 在周%d", IdsText(c).c_str(),
+                            IntSetText(aMeets ? &e->LessonGroups[1] : &e->LessonGroups[0]).c_str(), day);
+                    return conflict(e->Kind, e->RuleId);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+// The check walks its candidates as a set: sorted, each id once.
+Ids AsSet(Ids candidates)
+{
+    if (std::adjacent_find(candidates.begin(), candidates.end(), std::greater_equal<int32_t>()) ==
+        candidates.end())
+        return candidates;
+    thread_local std::vector<int32_t> sorted;
+    sorted.assign(candidates.begin(), candidates.end());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    return Ids(sorted);
+}
+} // namespace
+
+bool TClassManager::CheckSlotMutex(const TTimeTable &table, Ids candidates, int32_t day, int32_t period,
+                                   int32_t &kind, int32_t &ruleId, std::string &message) const
+{
+    candidates = AsSet(candidates);
+    return CheckSlotMutexImpl(table, candidates, day, period, &kind, &ruleId, &message);
+}
+
+bool TClassManager::HasMutexConflict(const TTimeTable &table, Ids candidates, int32_t day,
+                                     int32_t period) const
+{
+    candidates = AsSet(candidates);
+    return CheckSlotMutexImpl(table, candidates, day, period, nullptr, nullptr, nullptr);
+}
+
+bool TClassManager::HasGroupMutexConflict(const TTimeTable &table, Ids members, int32_t day,
+                                          int32_t period) const
+{
+    return CheckSlotMutexImpl(table, members, day, period, nullptr, nullptr, nullptr, members);
+}
+
+bool TClassManager::HasMutexConflictBeside(const TTimeTable &table, int32_t lessonId, Ids together,
+                                           int32_t day, int32_t period) const
+{
+    const int32_t one[1] = {lessonId};
+    return CheckSlotMutexImpl(table, Ids(one, 1), day, period, nullptr, nullptr, nullptr, together);
+}
+
+bool TClassManager::HasMutexConflictBeside(const TTimeTable &table, Ids lessons, Ids together, int32_t day,
+                                           int32_t period) const
+{
+    return CheckSlotMutexImpl(table, lessons, day, period, nullptr, nullptr, nullptr, together);
+}
+
+bool TClassManager::CheckMutexAt(const TTimeTable &table, int32_t lessonId, int32_t day, int32_t period,
+                                 int32_t &kind, int32_t &ruleId, std::string &message) const
+{
+    const int32_t one[1] = {lessonId};
+    return CheckSlotMutexImpl(table, Ids(one, 1), day, period, &kind, &ruleId, &message);
+}
+
+bool TClassManager::CheckExistingMutex(const TTimeTable &table, int32_t day, int32_t period) const
+{
+    if (!IsValidCell(table, day, period) || table[size_t(day)][size_t(period)].IsEmpty())
+        return false;
+    const Ids o = table[size_t(day)][size_t(period)].Items();
+    if (!LogEnabled())
+        return CheckSlotMutexImpl(table, o, day, period, nullptr, nullptr, nullptr);
+    int32_t kind, ruleId;
+    std::string message;
+    if (!CheckSlotMutexImpl(table, o, day, period, &kind, &ruleId, &message))
+        return false;
+    Log(StrFormat("CheckExistingMutex: %s", message.c_str()));
+    return true;
+}
+
+} // namespace engine

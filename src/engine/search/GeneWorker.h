@@ -1,0 +1,47 @@
+#pragma once
+// The problem interface of the search driver: every step that depends on the
+// school (building, scoring, reporting and saving timetables) goes through it.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class TClassManager;
+class TIndividual;
+class TScheduleGA;
+
+using TPopulationList = std::vector<TIndividual *>;
+
+class TGeneWorker {
+public:
+    TGeneWorker() = default;
+    virtual ~TGeneWorker() = default;
+    TGeneWorker(const TGeneWorker &) = delete;
+    TGeneWorker &operator=(const TGeneWorker &) = delete;
+
+    // The driver it serves and the rule store of the run (set by SetWorker).
+    TScheduleGA *Owner = nullptr;
+    TClassManager *RuleStore = nullptr;
+    // Reproducible random sequence ("固定取数").
+    bool FixedTake = false;
+    // Stores the best individual; may be empty.
+    std::function<bool(TIndividual &)> OnSaveBest;
+
+    // Penalty of an individual. A worker that does not score answers the
+    // worst value, so an unscored individual never wins a comparison.
+    virtual int32_t Fitness(TIndividual &individual);
+    // Fills the list with the initial individuals (the list owns them).
+    virtual void InitPopulation(TPopulationList &population);
+    virtual void Crossover(TIndividual &parent1, TIndividual &parent2, TIndividual &child);
+    virtual void Mutate(TIndividual &child);
+    virtual void OutputBest(TIndividual &individual);
+    virtual bool SaveBest(TIndividual &individual);
+    // Threads on which the driver may make children at once with this
+    // worker's own crossover, mutation and scoring; 0: the driver's plain
+    // order, one child after another.
+    virtual int ChildThreads() const { return 0; }
+};
+
+} // namespace engine

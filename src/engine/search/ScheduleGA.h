@@ -1,0 +1,99 @@
+#pragma once
+// The search driver: a generational search over candidate timetables. It
+// knows nothing about schools; every problem step goes through TGeneWorker.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/search/GeneWorker.h"
+
+namespace engine {
+
+class TScheduleGA {
+public:
+    // Fixed sizes of the search (constants of Run).
+    static constexpr int kPopulationSize = 50;
+    static constexpr int kEliteCount = 2;
+    static constexpr double kMutationRate = 0.15;
+    static constexpr int kMaxGenerations = 100;
+    static constexpr int kMaxStage = 6;
+    static constexpr uint32_t kFixedSeed = 12345;
+
+    TScheduleGA();
+    ~TScheduleGA();
+    TScheduleGA(const TScheduleGA &) = delete;
+    TScheduleGA &operator=(const TScheduleGA &) = delete;
+
+    int Generation = 0;
+    TClassManager *RuleStore = nullptr;  // not owned
+    TGeneWorker *Worker = nullptr;       // the own base worker until SetWorker
+    bool OutputEnabled = false;
+    std::function<void(int maxStage, int stage)> OnProgress;
+    std::function<void(TIndividual &)> OnUpdateState;
+    TPopulationList Population;          // owns its members
+    TIndividual *Best = nullptr;
+    int BestIndex = -1;
+    std::function<void(TPopulationList &)> OnInitPopulation;
+    std::function<int32_t(TIndividual &)> OnFitness;
+    std::function<void(TIndividual &, TIndividual &, TIndividual &)> OnCrossover;
+    std::function<void(TIndividual &)> OnMutate;
+    std::function<void(int generation, double bestFitness)> OnGeneration;
+    std::function<void(const std::string &)> OnLog;
+    bool FixedTake = false;
+    bool Cancelled = false;
+    int StagnationLimit = 10;
+    int32_t TargetFitness = 0;
+    int NoImproveCount = 0;
+    int32_t LastBestFitness = 2147483647;
+    int PoolCapacity = 200;
+    bool LogEnabled = false;
+    bool PoolEnabled = false;
+
+    void SetRuleStore(TClassManager *ruleStore);
+    void SetWorker(TGeneWorker *worker);
+    void SetScheduleLog(bool on);
+    void SetObjectPool(bool on);
+    void SetFixedTake(bool on);
+    void Run();
+    TIndividual *GetBest() const;
+    int PoolCount() const;
+
+private:
+    void Reset();
+    void ResolveHooks();
+    void InitializePopulation();
+    bool IsCancelled() const;
+    int Tournament();
+    void KeepElites(TPopulationList &next, int count);
+    TIndividual *AcquireIndividual();
+    // Back to the pool, or freed; the current best is never released.
+    void ReleaseIndividual(TIndividual *ind);
+    void RecycleIndividual(TIndividual *ind);
+    void ClearPool();
+    int32_t CallFitness(TIndividual &ind);
+    void FindBest();
+    void KeepBest(TPopulationList &next);
+    void SwapPopulation(TPopulationList &next);
+    void ProduceChildren(TPopulationList &next);
+    void ProduceChildrenPlanned(TPopulationList &next, int threads);
+    void Log(const std::string &text);
+    void DoProgress(int stage);
+    void DoUpdateState(TIndividual &ind);
+    void FreePopulation();
+
+    std::unique_ptr<TGeneWorker> ownWorker_;
+    std::recursive_mutex PopulationLock;
+    std::mutex PoolLock;
+    std::vector<TIndividual *> Pool;
+    std::function<int32_t(TIndividual &)> fitnessOp_;
+    std::function<void(TPopulationList &)> initOp_;
+    std::function<void(TIndividual &, TIndividual &, TIndividual &)> crossoverOp_;
+    std::function<void(TIndividual &)> mutateOp_;
+};
+
+} // namespace engine

@@ -1,0 +1,217 @@
+// TIndividual: lifecycle, gene layout and the set-gene core.
+#include "engine/timetable/Individual.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/rules/ClassManager.h"
+
+namespace engine
+{
+
+namespace
+{
+std::atomic<int32_t> g_serial{0};
+} // namespace
+
+// ---- TPlaceCountMap ------------------------------------------------------------
+
+int32_t TPlaceCountMap::Get(int32_t place) const
+{
+    for (const auto &[p, n] : items_)
+        if (p == place)
+            return n;
+    return 0;
+}
+
+void TPlaceCountMap::Increment(int32_t place)
+{
+    auto it = std::lower_bound(items_.begin(), items_.end(), place,
+                               [](const std::pair<int32_t, int32_t> &e, int32_t v) { return e.first < v; });
+    if (it != items_.end() && it->first == place)
+        ++it->second;
+    else
+        items_.insert(it, {place, 1});
+}
+
+void TPlaceCountMap::Decrement(int32_t place)
+{
+    for (auto it = items_.begin(); it != items_.end(); ++it)
+        if (it->first == place) {
+            if (--it->second < 1)
+                items_.erase(it);
+            return;
+        }
+}
+
+// ---- lifecycle ---------------------------------------------------------------------
+
+TIndividual::TIndividual()
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    Serial = ++g_serial;
+}
+
+TIndividual::TIndividual(TClassManager *ruleStore) : TIndividual()
+{
+    RuleStore = ruleStore;
+    BuildSlotTables();
+}
+
+TIndividual::~TIndividual() = default;
+
+void TIndividual::BuildSlotTables()
+{
+    days_ = RuleStore ? std::max(RuleStore->DayCount, 0) : 0;
+    periods_ = RuleStore ? std::max(RuleStore->PeriodsPerDay, 0) : 0;
+    classes_ = RuleStore ? RuleStore->GetClassCount() : 0;
+    Genes.assign(size_t(classes_) * size_t(days_) * size_t(periods_), 0);
+    SlotLessons.assign(size_t(days_) + 1, std::vector<TIntSet>(size_t(periods_) + 1));
+    SlotPlaceCounts.assign(size_t(days_) + 1, std::vector<TPlaceCountMap>(size_t(periods_) + 1));
+    // Sized once for every lesson of the run (plus the two cell markers), so
+    // the builder's writes never rehash them.
+    if (RuleStore) {
+        const size_t lessons = RuleStore->GetLessonEntryMap().size() + 2;
+        LessonSlots.reserve(lessons);
+        LessonTypeSlots.reserve(lessons);
+        ClassTypeSlots.reserve(size_t(classes_));
+        TeacherLoad.reserve(RuleStore->TeacherLessons.size());
+    }
+}
+
+void TIndividual::ClearIndices()
+{
+    for (auto &row : SlotLessons)
+        for (auto &cell : row)
+            cell.Clear();
+    for (auto &row : SlotPlaceCounts)
+        for (auto &cell : row)
+            cell.Clear();
+    LessonSlots.clear();
+    FixedPlacements.clear();
+    LessonTypeSlots.clear();
+    ClassTypeSlots.clear();
+    TeacherLoad.clear();
+    MergedGroupSlots.clear();
+    CrossClassGroups.clear();
+}
+
+void TIndividual::Initialize(TClassManager *ruleStore)
+{
+    RuleStore = ruleStore;
+    Reset();
+    std::lock_guard<std::mutex> guard(Lock);
+    BuildSlotTables();
+}
+
+void TIndividual::Reset(TClassManager *ruleStore)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    if (ruleStore)
+        RuleStore = ruleStore;
+    const int32_t days = RuleStore ? std::max(RuleStore->DayCount, 0) : 0;
+    const int32_t periods = RuleStore ? std::max(RuleStore->PeriodsPerDay, 0) : 0;
+    const int32_t classes = RuleStore ? RuleStore->GetClassCount() : 0;
+    if (days != days_ || periods != periods_ || classes != classes_) {
+        BuildSlotTables();
+    } else {
+        std::fill(Genes.begin(), Genes.end(), 0);
+    }
+    ClearIndices();
+    Fitness = 0;
+}
+
+std::unique_ptr<TIndividual> TIndividual::Clone() const
+{
+    // every table is copied whole, so none is built for the copy first
+    auto copy = std::make_unique<TIndividual>();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void TIndividual::CopyFrom(const TIndividual &other)
+{
+    if (&other == this)
+        return;
+    RuleStore = other.RuleStore;
+    Genes = other.Genes;
+    SampleId = other.SampleId;
+    Fitness = other.Fitness;
+    SlotLessons = other.SlotLessons;
+    SlotPlaceCounts = other.SlotPlaceCounts;
+    LessonSlots = other.LessonSlots;
+    FixedPlacements = other.FixedPlacements;
+    LessonTypeSlots = other.LessonTypeSlots;
+    ClassTypeSlots = other.ClassTypeSlots;
+    TeacherLoad = other.TeacherLoad;
+    MergedGroupSlots = other.MergedGroupSlots;
+    CrossClassGroups = other.CrossClassGroups;
+    days_ = other.days_;
+    periods_ = other.periods_;
+    classes_ = other.classes_;
+}
+
+// ---- gene layout -------------------------------------------------------------------
+
+bool TIndividual::DecodeSlot(int32_t index, int32_t &day, int32_t &period) const
+{
+    const int32_t cells = days_ * periods_;
+    if (index < 0 || size_t(index) >= Genes.size() || cells <= 0)
+        return false;
+    const int32_t inClass = index % cells;
+    day = inClass / periods_ + 1;
+    period = index % periods_ + 1;
+    return day >= 1 && day <= days_ && period >= 1 && period <= periods_;
+}
+
+bool TIndividual::DecodeGeneIndex(int32_t index, int32_t &classId, int32_t &day, int32_t &period,
+                                  int32_t &value) const
+{
+    if (!RuleStore || !DecodeSlot(index, day, period))
+        return false;
+    if (!RuleStore->GetClassIdByIndex(index / (days_ * periods_), classId))
+        return false;
+    value = Genes[size_t(index)];
+    return true;
+}
+
+int32_t TIndividual::GetGeneIndex(int32_t classId, int32_t day, int32_t period) const
+{
+    int32_t classIndex;
+    if (!RuleStore || classId < 1 || day < 1 || day > days_ || period < 1 || period > periods_ ||
+        !RuleStore->TryGetClassIndex(classId, classIndex))
+        return -1;
+    return (classIndex * days_ + day - 1) * periods_ + period - 1;
+}
+
+int32_t TIndividual::GetGene(int32_t classId, int32_t day, int32_t period) const
+{
+    const int32_t index = GetGeneIndex(classId, day, period);
+    if (index < 0 || size_t(index) >= Genes.size())
+        return 0;
+    return Genes[size_t(index)];
+}
+
+bool TIndividual::SetGeneAt(int32_t classId, int32_t day, int32_t period, int32_t value, bool fixed)
+{
+    const int32_t index = GetGeneIndex(classId, day, period);
+    if (index < 0)
+        return false;
+    SetGene(index, value, fixed);
+    return true;
+}
+
+bool TIndividual::PlaceLesson(int32_t lessonId, int32_t day, int32_t period, bool fixed)
+{
+    int32_t classIndex;
+    if (!RuleStore || day < 1 || day > days_ || period < 1 || period > periods_ || lessonId < 1 ||
+        !RuleStore->TryGetLessonClassIndex(lessonId, classIndex))
+        return false;
+    const int32_t index = (classIndex * days_ + day - 1) * periods_ + period - 1;
+    if (index < 0 || size_t(index) >= Genes.size())
+        return false;
+    SetGene(index, lessonId, fixed);
+    return true;
+}
+
+} // namespace engine

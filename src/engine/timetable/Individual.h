@@ -1,0 +1,225 @@
+#pragma once
+// TIndividual: one candidate timetable. One gene per class, day and period,
+// stored class by class: index = (class index * D + day - 1) * P + period - 1.
+// Gene values: lesson id (> 0), 0 free, -1 school-wide forbidden, -2 forbidden
+// to the class. Occupancy indices are kept in step by SetGene alone.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/EngineSets.h"
+#include "engine/base/SlotTable.h"
+#include "engine/rules/ClassInfo.h"
+#include "engine/rules/TimeModel.h"
+
+namespace engine
+{
+
+class TClassManager;
+
+// Completed chains of one cross-class group in one period type.
+class TConsecutiveInfo
+{
+public:
+    int32_t Count = 0;
+    TSlotSet Slots;
+    bool operator==(const TConsecutiveInfo &) const = default;
+};
+
+// Per period type: an optional TConsecutiveInfo.
+struct TTypeConsecutiveMap {
+    std::array<TConsecutiveInfo, kPeriodTypeCount> Infos;
+    std::array<bool, kPeriodTypeCount> Present{};
+
+    const TConsecutiveInfo *Find(int type) const
+    {
+        if (type < 0 || type >= kPeriodTypeCount || !Present[size_t(type)])
+            return nullptr;
+        return &Infos[size_t(type)];
+    }
+    bool IsEmpty() const
+    {
+        for (bool p : Present)
+            if (p)
+                return false;
+        return true;
+    }
+    bool operator==(const TTypeConsecutiveMap &) const = default;
+};
+
+// place id -> number of lessons using it at one slot (small, sorted by place).
+class TPlaceCountMap
+{
+public:
+    int32_t Get(int32_t place) const;
+    void Increment(int32_t place);
+    // Removes the entry when it falls below 1.
+    void Decrement(int32_t place);
+    void Clear() { items_.clear(); }
+    bool IsEmpty() const { return items_.empty(); }
+    const std::vector<std::pair<int32_t, int32_t>> &Items() const { return items_; }
+    bool operator==(const TPlaceCountMap &) const = default;
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> items_;
+};
+
+class TIndividual
+{
+public:
+    // CreateEmpty: no rule store, no genes.
+    TIndividual();
+    // Create: bound to the rule store, every gene 0.
+    explicit TIndividual(TClassManager *ruleStore);
+    ~TIndividual();
+    TIndividual(const TIndividual &) = delete;
+    TIndividual &operator=(const TIndividual &) = delete;
+
+    static std::unique_ptr<TIndividual> CreateEmpty() { return std::make_unique<TIndividual>(); }
+    static std::unique_ptr<TIndividual> Create(TClassManager *ruleStore)
+    {
+        return std::make_unique<TIndividual>(ruleStore);
+    }
+
+    // ---- fields -------------------------------------------------------
+    std::mutex Lock;
+    int32_t Serial = 0;
+    TTimeTable SlotLessons;                            // [day][period] -> distinct non-zero genes
+    std::unordered_map<int32_t, TSlotSet> LessonSlots; // gene value -> its slots
+    std::vector<int32_t> Genes;
+    std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts;  // [day][period] -> place counts
+    std::unordered_map<int32_t, TTypeSlotMap> LessonTypeSlots; // gene value -> type -> slots
+    std::unordered_map<int32_t, TTypeSlotMap> ClassTypeSlots;  // class id -> type -> slots
+    std::unordered_map<int32_t, TTeacherData> TeacherLoad;     // teacher -> occupancy
+    std::unordered_map<int32_t, TSlotSet> FixedPlacements;     // lesson -> slots written fixed
+    std::unordered_map<int32_t, TTypeSlotMap> MergedGroupSlots;
+    std::unordered_map<int32_t, TTypeConsecutiveMap> CrossClassGroups;
+    TClassManager *RuleStore = nullptr;
+    int32_t SampleId = 0;
+    int32_t Fitness = 0;
+
+    // ---- lifecycle ----------------------------------------------------
+    void Initialize(TClassManager *ruleStore);
+    void Reset(TClassManager *ruleStore = nullptr);
+    std::unique_ptr<TIndividual> Clone() const;
+    // Becomes a copy of the other timetable, indices and all.
+    void CopyFrom(const TIndividual &other);
+
+    // ---- the set-gene core and its entry points ------------------------
+    void SetGene(int32_t index, int32_t value, bool fixed);
+    bool SetGeneAt(int32_t classId, int32_t day, int32_t period, int32_t value, bool fixed);
+    bool PlaceLesson(int32_t lessonId, int32_t day, int32_t period, bool fixed);
+    int32_t GetGeneIndex(int32_t classId, int32_t day, int32_t period) const;
+    int32_t GetGene(int32_t classId, int32_t day, int32_t period) const;
+    bool DecodeGeneIndex(int32_t index, int32_t &classId, int32_t &day, int32_t &period,
+                         int32_t &value) const;
+    bool DecodeSlot(int32_t index, int32_t &day, int32_t &period) const;
+    int32_t Days() const { return days_; }
+    int32_t Periods() const { return periods_; }
+
+    // ---- cell queries ---------------------------------------------------
+    int32_t GetLessonCell(int32_t lessonId, int32_t day, int32_t period) const;
+    bool IsCellFree(int32_t lessonId, int32_t day, int32_t period) const
+    {
+        return GetLessonCell(lessonId, day, period) == 0;
+    }
+    bool IsLessonAt(int32_t lessonId, int32_t day, int32_t period) const
+    {
+        return lessonId > 0 && GetLessonCell(lessonId, day, period) == lessonId;
+    }
+    bool HasLessonRun(int32_t lessonId, int type, int32_t length, int32_t start, int32_t day) const;
+    bool IsFixedPlacement(int32_t lessonId, int32_t day, int32_t period) const;
+    bool IsMergedGroupAt(int32_t lessonId, int32_t day, int32_t period) const;
+    bool IsCrossClassGroupAt(int32_t lessonId, int32_t day, int32_t period) const;
+    int32_t CountMergedGroupSlots(int32_t lessonId, int32_t period) const;
+    bool IsMergedGroupQuotaMet(int32_t lessonId, int32_t period) const;
+    const TSlotSet *TryGetLessonTypeSlots(int32_t lessonId, int type) const;
+    int32_t CountLessonTypeSlots(int32_t lessonId, int type) const;
+    int32_t CountLessonSlotsForPeriod(int32_t lessonId, int32_t period) const;
+    int32_t CountLessonTypeDaySlots(int32_t lessonId, int32_t day, int type) const;
+    int32_t CountLessonDaySlots(int32_t lessonId, int32_t day) const;
+    int32_t CountLessonPeriodSlots(int32_t lessonId, int32_t period) const;
+    bool HasLessonOnDay(int32_t lessonId, int32_t day, int type) const;
+    bool GroupHasSlotOnDay(std::span<const int32_t> lessons, int32_t day, int type) const;
+    bool ClassHasRunOnDay(int32_t lessonId, int32_t day, int32_t length, int type) const;
+    bool GroupHasRunOnDay(std::span<const int32_t> lessons, int32_t day, int32_t length, int type) const;
+    int32_t GetUnplacedCount(int32_t lessonId, int type) const;
+    bool GetCommonUnplacedCount(std::span<const int32_t> lessons, int type, int32_t &count) const;
+    int32_t GetMinUnplacedCount(int32_t groupId, int type) const;
+    // allTypes: every type with a period; otherwise only cells of `type`.
+    TSlotSet GetFreeCells(int32_t classId, int type, bool allTypes = false) const;
+    std::vector<int32_t> GetUnfinishedClasses() const;
+
+    // ---- teacher and lesson limits --------------------------------------
+    int32_t GetTeacherDayCount(int32_t teacherId, int32_t day) const;
+    int32_t GetMaxTeacherDayCount(int32_t lessonId, int32_t day) const;
+    int32_t GetTeacherPeriodCount(int32_t teacherId, int32_t period) const;
+    int32_t GetMaxTeacherPeriodCount(int32_t lessonId, int32_t period) const;
+    bool ExceedsTeacherDayCap(int32_t lessonId, int32_t day, int32_t extra) const;
+    bool ExceedsTeacherDailyLimit(int32_t lessonId, int32_t day, int32_t extra) const;
+    bool ReachesTeacherPeriodLimit(int32_t lessonId, int32_t period) const;
+    bool ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t extra) const;
+    bool ReachesLessonPeriodCap(int32_t lessonId, int32_t period) const;
+    // The lesson's own and its course's daily cap (limit rules).
+    bool ExceedsLessonDayCap(int32_t lessonId, int32_t day, int32_t extra) const;
+    // One more period of the lesson at the slot would break a limit rule of
+    // the lesson, its course or one of its teachers.
+    bool BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) const;
+    bool IsPlaceFull(int32_t lessonId, int32_t day, int32_t period);
+
+    // ---- placement check ------------------------------------------------
+    bool CanPlace(int32_t lessonId, int32_t day, int32_t period, std::string &reason, bool checkTaken,
+                  bool checkFixed);
+    // The same check without a reason text (no allocation).
+    bool CanPlace(int32_t lessonId, int32_t day, int32_t period, bool checkTaken, bool checkFixed);
+    bool HasMutexConflict(int32_t lessonId, int32_t day, int32_t period) const;
+    bool ExceedsPlannedHours(int32_t lessonId, int32_t period) const;
+    bool HasMutexConflictAt(int32_t day, int32_t period) const;
+
+    // ---- free days and start finders ------------------------------------
+    std::vector<int32_t> GetCommonFreeDays(std::span<const int32_t> lessons, int type,
+                                           bool checkTeachers) const;
+    std::vector<int32_t> GetCommonFreeDays(int32_t lessonId, int type, bool checkTeachers) const;
+    bool FindLessonStart(int32_t lessonId, int32_t day, int32_t length, int type, int32_t &start);
+    bool FindMergedBlockStart(int32_t groupId, int type, int32_t length, int32_t day, int32_t &start);
+    bool CanPlaceGroupAt(int32_t groupId, int32_t day, int32_t period) const;
+    bool FindChainStart(int32_t groupId, int type, int32_t day, int32_t &start);
+
+    // ---- statistics for the grids ---------------------------------------
+    void CountClassSlots(int32_t classId, int32_t &usable, int32_t &placed) const;
+    std::vector<TCourseTimeSlot> GetClassLessonSlots(int32_t classId) const;
+    void GetTeacherLoad(int32_t teacherId, int32_t &slots, int32_t &lessons) const;
+    int32_t GetTeacherPlannedHours(int32_t teacherId) const;
+    std::map<TTimeSlot, TIntSet> GetTeacherSlots(int32_t teacherId) const;
+    const TTypeSlotMap *TryGetMergedGroupSlots(int32_t groupId) const;
+
+private:
+    // The first rule that refuses the lesson at the slot; kind is the
+    // exclusion kind when a forbidden rule refuses it.
+    enum class TPlaceCheck { Ok, Taken, Forbidden, Fixed, Mutex, PlaceFull, Hours, Limit };
+    TPlaceCheck CheckPlace(int32_t lessonId, int32_t day, int32_t period, bool checkTaken, bool checkFixed,
+                           int32_t &kind);
+
+    void BuildSlotTables();
+    void ClearIndices();
+    bool ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, int32_t period, int32_t &start,
+                      int32_t &end) const;
+    bool LessonPassesAt(int32_t lessonId, int32_t day, int32_t period);
+    bool CollectStarts(int32_t lessonId, int32_t day, int32_t length, int32_t first, int32_t last,
+                       bool sameFineType, TIntArray &valid);
+    bool CollectGroupStarts(int32_t groupId, int32_t day, int32_t length, int32_t first, int32_t last,
+                            bool sameFineType, TIntArray &valid);
+
+    int32_t days_ = 0;
+    int32_t periods_ = 0;
+    int32_t classes_ = 0;
+};
+
+} // namespace engine

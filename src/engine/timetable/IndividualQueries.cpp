@@ -1,0 +1,378 @@
+// TIndividual: cell queries, counts and the teacher and lesson limits.
+#include <algorithm>
+
+#include "engine/rules/ClassManager.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+int32_t TIndividual::GetLessonCell(int32_t lessonId, int32_t day, int32_t period) const
+{
+    int32_t classIndex;
+    if (!RuleStore || day < 1 || day > days_ || period < 1 || period > periods_ ||
+        !RuleStore->TryGetLessonClassIndex(lessonId, classIndex))
+        return 0;
+    const int32_t index = (classIndex * days_ + day - 1) * periods_ + period - 1;
+    if (index < 0 || size_t(index) >= Genes.size())
+        return 0;
+    return Genes[size_t(index)];
+}
+
+bool TIndividual::HasLessonRun(int32_t lessonId, int type, int32_t length, int32_t start, int32_t day) const
+{
+    if (start + length - 1 > RuleStore->GetLastPeriodIndex(type))
+        return false;
+    for (int32_t p = start; p < start + length; ++p)
+        if (!IsLessonAt(lessonId, day, p))
+            return false;
+    return true;
+}
+
+bool TIndividual::IsFixedPlacement(int32_t lessonId, int32_t day, int32_t period) const
+{
+    auto it = FixedPlacements.find(lessonId);
+    return it != FixedPlacements.end() && it->second.Contains(TTimeSlot(day, period));
+}
+
+bool TIndividual::IsMergedGroupAt(int32_t lessonId, int32_t day, int32_t period) const
+{
+    int32_t group, n;
+    TPeriodType t;
+    if (!RuleStore->GetLessonMergedRequiredAt(lessonId, period, group, n) ||
+        !RuleStore->GetPeriodTypeOfIndex(period, t))
+        return false;
+    auto it = MergedGroupSlots.find(group);
+    if (it == MergedGroupSlots.end())
+        return false;
+    const TSlotSet *slots = it->second.Find(t);
+    return slots && slots->Contains(TTimeSlot(day, period));
+}
+
+bool TIndividual::IsCrossClassGroupAt(int32_t lessonId, int32_t day, int32_t period) const
+{
+    int32_t group, n;
+    TPeriodType t;
+    if (!RuleStore->GetLessonCrossChainsAt(lessonId, period, group, n) ||
+        !RuleStore->GetPeriodTypeOfIndex(period, t))
+        return false;
+    auto it = CrossClassGroups.find(group);
+    if (it == CrossClassGroups.end())
+        return false;
+    const TConsecutiveInfo *info = it->second.Find(t);
+    return info && info->Slots.Contains(TTimeSlot(day, period));
+}
+
+int32_t TIndividual::CountMergedGroupSlots(int32_t lessonId, int32_t period) const
+{
+    int32_t group;
+    TPeriodType t;
+    if (!RuleStore->TryGetLessonMergedGroup(lessonId, group) || !RuleStore->GetPeriodTypeOfIndex(period, t))
+        return 0;
+    auto it = MergedGroupSlots.find(group);
+    if (it == MergedGroupSlots.end())
+        return 0;
+    const TSlotSet *slots = it->second.Find(t);
+    return slots ? slots->Count() : 0;
+}
+
+bool TIndividual::IsMergedGroupQuotaMet(int32_t lessonId, int32_t period) const
+{
+    int32_t group, n;
+    if (!RuleStore->GetLessonMergedRequiredAt(lessonId, period, group, n))
+        return true;
+    return CountMergedGroupSlots(lessonId, period) >= n;
+}
+
+const TSlotSet *TIndividual::TryGetLessonTypeSlots(int32_t lessonId, int type) const
+{
+    if (lessonId <= 0 || !RuleStore->IsActiveType(type))
+        return nullptr;
+    auto it = LessonTypeSlots.find(lessonId);
+    return it == LessonTypeSlots.end() ? nullptr : it->second.Find(type);
+}
+
+int32_t TIndividual::CountLessonTypeSlots(int32_t lessonId, int type) const
+{
+    const TSlotSet *slots = TryGetLessonTypeSlots(lessonId, type);
+    return slots ? slots->Count() : 0;
+}
+
+int32_t TIndividual::CountLessonSlotsForPeriod(int32_t lessonId, int32_t period) const
+{
+    TPeriodType t;
+    if (!RuleStore->GetPeriodTypeOfIndex(period, t))
+        return 0;
+    return CountLessonTypeSlots(lessonId, t);
+}
+
+int32_t TIndividual::CountLessonTypeDaySlots(int32_t lessonId, int32_t day, int type) const
+{
+    const TSlotSet *slots = TryGetLessonTypeSlots(lessonId, type);
+    if (!slots)
+        return 0;
+    int32_t n = 0;
+    for (const TTimeSlot &s : *slots)
+        if (s.Day == day)
+            ++n;
+    return n;
+}
+
+int32_t TIndividual::CountLessonDaySlots(int32_t lessonId, int32_t day) const
+{
+    auto it = LessonSlots.find(lessonId);
+    if (it == LessonSlots.end())
+        return 0;
+    int32_t n = 0;
+    for (const TTimeSlot &s : it->second)
+        if (s.Day == day)
+            ++n;
+    return n;
+}
+
+int32_t TIndividual::CountLessonPeriodSlots(int32_t lessonId, int32_t period) const
+{
+    auto it = LessonSlots.find(lessonId);
+    if (it == LessonSlots.end())
+        return 0;
+    int32_t n = 0;
+    for (const TTimeSlot &s : it->second)
+        if (s.Period == period)
+            ++n;
+    return n;
+}
+
+bool TIndividual::HasLessonOnDay(int32_t lessonId, int32_t day, int type) const
+{
+    if (lessonId <= 0 || day < 1 || day > days_ || !RuleStore->IsActiveType(type))
+        return false;
+    auto it = LessonSlots.find(lessonId);
+    if (it == LessonSlots.end())
+        return false;
+    const int32_t first = RuleStore->GetFirstPeriodIndex(type), last = RuleStore->GetLastPeriodIndex(type);
+    for (const TTimeSlot &s : it->second)
+        if (s.Day == day && s.Period >= first && s.Period <= last)
+            return true;
+    return false;
+}
+
+bool TIndividual::GroupHasSlotOnDay(std::span<const int32_t> lessons, int32_t day, int type) const
+{
+    for (int32_t l : lessons)
+        if (l > 0 && HasLessonOnDay(l, day, type))
+            return true;
+    return false;
+}
+
+bool TIndividual::ClassHasRunOnDay(int32_t lessonId, int32_t day, int32_t length, int type) const
+{
+    int32_t classIndex;
+    if (length <= 1 || length > periods_ || day < 1 || day > days_ ||
+        !RuleStore->TryGetLessonClassIndex(lessonId, classIndex))
+        return false;
+    const int32_t first = RuleStore->GetFirstPeriodIndex(type), last = RuleStore->GetLastPeriodIndex(type);
+    const int32_t base = (classIndex * days_ + day - 1) * periods_ - 1;
+    int32_t run = 0, prev = 0;
+    for (int32_t p = std::max(first, 1); p <= last && p <= periods_; ++p) {
+        const int32_t g = Genes[size_t(base + p)];
+        run = (g > 0 && g == prev) ? run + 1 : (g > 0 ? 1 : 0);
+        prev = g;
+        if (run >= length)
+            return true;
+    }
+    return false;
+}
+
+bool TIndividual::GroupHasRunOnDay(std::span<const int32_t> lessons, int32_t day, int32_t length,
+                                   int type) const
+{
+    if (length <= 1)
+        return false;
+    const int32_t first = RuleStore->GetFirstPeriodIndex(type), last = RuleStore->GetLastPeriodIndex(type);
+    for (int32_t l : lessons) {
+        if (l <= 0)
+            continue;
+        int32_t run = 0;
+        for (int32_t p = std::max(first, 1); p <= last; ++p) {
+            run = IsLessonAt(l, day, p) ? run + 1 : 0;
+            if (run >= length)
+                return true;
+        }
+    }
+    return false;
+}
+
+int32_t TIndividual::GetUnplacedCount(int32_t lessonId, int type) const
+{
+    int32_t hours;
+    if (!RuleStore->GetLessonTypeHours(lessonId, type, hours))
+        return 0;
+    return hours - CountLessonTypeSlots(lessonId, type);
+}
+
+bool TIndividual::GetCommonUnplacedCount(std::span<const int32_t> lessons, int type, int32_t &count) const
+{
+    count = 0;
+    bool first = true;
+    for (int32_t l : lessons) {
+        const int32_t n = GetUnplacedCount(l, type);
+        if (first) {
+            count = n;
+            first = false;
+        } else if (n != count) {
+            return false;
+        }
+    }
+    return !first && count > 0;
+}
+
+int32_t TIndividual::GetMinUnplacedCount(int32_t groupId, int type) const
+{
+    const TMergedGroup *g = RuleStore->FindMergedGroup(groupId);
+    if (!g || g->Members.IsEmpty())
+        return 0;
+    int32_t best = INT32_MAX;
+    for (int32_t m : g->Members) {
+        best = std::min(best, GetUnplacedCount(m, type));
+        if (best <= 0)
+            break;
+    }
+    return best;
+}
+
+TSlotSet TIndividual::GetFreeCells(int32_t classId, int type, bool allTypes) const
+{
+    TSlotSet out;
+    int32_t classIndex;
+    if (!RuleStore->TryGetClassIndex(classId, classIndex))
+        return out;
+    for (int32_t d = 1; d <= days_; ++d)
+        for (int32_t p = 1; p <= periods_; ++p) {
+            TPeriodType t;
+            if (!RuleStore->GetPeriodTypeOfIndex(p, t) || (!allTypes && t != type))
+                continue;
+            if (Genes[size_t((classIndex * days_ + d - 1) * periods_ + p - 1)] == 0)
+                out.Add(TTimeSlot(d, p));
+        }
+    return out;
+}
+
+std::vector<int32_t> TIndividual::GetUnfinishedClasses() const
+{
+    std::vector<int32_t> out;
+    for (int32_t classId : RuleStore->RunClassOrder)
+        if (!GetFreeCells(classId, ptAny, true).IsEmpty())
+            out.push_back(classId);
+    return out;
+}
+
+// ---- limits --------------------------------------------------------------------
+
+int32_t TIndividual::GetTeacherDayCount(int32_t teacherId, int32_t day) const
+{
+    auto tl = TeacherLoad.find(teacherId);
+    if (tl == TeacherLoad.end())
+        return 0;
+    auto d = tl->second.Days.find(day);
+    return d == tl->second.Days.end() ? 0 : int32_t(d->second.PeriodLessons.size());
+}
+
+int32_t TIndividual::GetMaxTeacherDayCount(int32_t lessonId, int32_t day) const
+{
+    int32_t best = 0;
+    if (const TIntSet *teachers = RuleStore->FindLessonTeachers(lessonId))
+        for (int32_t t : *teachers)
+            best = std::max(best, GetTeacherDayCount(t, day));
+    return best;
+}
+
+int32_t TIndividual::GetTeacherPeriodCount(int32_t teacherId, int32_t period) const
+{
+    auto tl = TeacherLoad.find(teacherId);
+    if (tl == TeacherLoad.end())
+        return 0;
+    int32_t n = 0;
+    for (const auto &[day, data] : tl->second.Days) {
+        auto p = data.PeriodLessons.find(period);
+        if (p != data.PeriodLessons.end())
+            n += p->second.Count();
+    }
+    return n;
+}
+
+int32_t TIndividual::GetMaxTeacherPeriodCount(int32_t lessonId, int32_t period) const
+{
+    int32_t best = 0;
+    if (const TIntSet *teachers = RuleStore->FindLessonTeachers(lessonId))
+        for (int32_t t : *teachers)
+            best = std::max(best, GetTeacherPeriodCount(t, period));
+    return best;
+}
+
+bool TIndividual::ExceedsTeacherDayCap(int32_t lessonId, int32_t day, int32_t extra) const
+{
+    const TIntSet *teachers = RuleStore->FindLessonTeachers(lessonId);
+    if (!teachers)
+        return false;
+    for (int32_t t : *teachers) {
+        auto tl = TeacherLoad.find(t);
+        if (tl == TeacherLoad.end())
+            continue;
+        auto d = tl->second.Days.find(day);
+        // A cap that could not be computed (no planned hours) is no cap.
+        if (d != tl->second.Days.end() && d->second.DailyCap >= 0 &&
+            d->second.DailyCap < extra + int32_t(d->second.PeriodLessons.size()))
+            return true;
+    }
+    return false;
+}
+
+bool TIndividual::ExceedsTeacherDailyLimit(int32_t lessonId, int32_t day, int32_t extra) const
+{
+    const int32_t limit = RuleStore->GetTeacherDayCap(lessonId, day);
+    return limit > 0 && limit < extra + GetMaxTeacherDayCount(lessonId, day);
+}
+
+bool TIndividual::ReachesTeacherPeriodLimit(int32_t lessonId, int32_t period) const
+{
+    const int32_t limit = RuleStore->GetTeacherPeriodCap(lessonId, period);
+    return limit > 0 && GetMaxTeacherPeriodCount(lessonId, period) >= limit;
+}
+
+bool TIndividual::ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t extra) const
+{
+    const int32_t cap = RuleStore->GetLessonDailyMax(lessonId);
+    return cap > 0 && cap < extra + CountLessonDaySlots(lessonId, day);
+}
+
+bool TIndividual::ExceedsLessonDayCap(int32_t lessonId, int32_t day, int32_t extra) const
+{
+    const int32_t cap = RuleStore->GetLessonDayCap(lessonId, day);
+    return cap > 0 && cap < extra + CountLessonDaySlots(lessonId, day);
+}
+
+bool TIndividual::BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) const
+{
+    // A lesson already standing there adds nothing to the counts.
+    const int32_t extra = IsLessonAt(lessonId, day, period) ? 0 : 1;
+    return ExceedsLessonDayCap(lessonId, day, extra) || ExceedsTeacherDailyLimit(lessonId, day, extra) ||
+           (extra && (ReachesLessonPeriodCap(lessonId, period) || ReachesTeacherPeriodLimit(lessonId, period)));
+}
+
+bool TIndividual::ReachesLessonPeriodCap(int32_t lessonId, int32_t period) const
+{
+    const int32_t cap = RuleStore->GetLessonPeriodCap(lessonId, period);
+    return cap > 0 && CountLessonPeriodSlots(lessonId, period) >= cap;
+}
+
+bool TIndividual::IsPlaceFull(int32_t lessonId, int32_t day, int32_t period)
+{
+    int32_t place, capacity;
+    if (!RuleStore->TryGetLessonPlace(lessonId, place) || !RuleStore->TryGetPlaceCapacity(place, capacity) ||
+        capacity < 1 || day < 1 || day > days_ || period < 1 || period > periods_)
+        return false;
+    std::lock_guard<std::mutex> guard(Lock);
+    return SlotPlaceCounts[size_t(day)][size_t(period)].Get(place) >= capacity;
+}
+
+} // namespace engine

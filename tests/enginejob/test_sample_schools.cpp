@@ -1,0 +1,167 @@
+// The whole scheduling job on real schools (the shared sample projects): the
+// written timetable, read back with plain SQL, puts no class, teacher or
+// place in two unmerged lessons at once, and places every planned period
+// except those the pre-run check names as impossible.
+#include "core/AppPaths.h"
+#include "core/db/DBControl.h"
+#include "core/db/UniConnection.h"
+#include "core/parser/MainClientParser.h"
+#include "engine/job/AutoScheduler.h"
+#include "engine/rules/PlanShortfall.h"
+#include "engine/job/LogMemo.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+
+namespace
+{
+
+// The sample projects lie beside the source tree, in the shared folder.
+QString SampleDir()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../../shared/sample-schools"));
+}
+
+QList<QVariantList> Rows(TUniConnection &con, const QString &sql)
+{
+    TSqlRows r;
+    QString msg;
+    EXPECT_TRUE(con.QueryRows(sql, r, &msg)) << msg.toStdString() << " in " << sql.toStdString();
+    return r.Rows;
+}
+
+int Value(TUniConnection &con, const QString &sql)
+{
+    const QList<QVariantList> r = Rows(con, sql);
+    return r.isEmpty() ? 0 : r.first().value(0).toInt();
+}
+
+// Pairs of scheduled cells at one slot that share a class, a teacher or a
+// place and are not two members of one merged group.
+QString ClashesText(TUniConnection &con)
+{
+    const QString cells = QStringLiteral(
+        "(select t.class_id, t.weekly_id w, t.section_period_id p, t.class_hours_id h, "
+        " (select m.order_id from course_class_merge_line m where m.class_hours_id=t.class_hours_id limit 1) g "
+        " from course_timetable t where t.schedule_type in (1,2) and t.class_hours_id>0)");
+    const QString unmerged = QStringLiteral("a.h<b.h and (a.g is null or b.g is null or a.g<>b.g)");
+    QString text;
+    auto add = [&](const char *what, const QString &sql) {
+        for (const QVariantList &r : Rows(con, sql))
+            text += QStringLiteral("%1 %2: lessons %3 and %4 on day %5 period %6\n")
+                        .arg(QLatin1String(what))
+                        .arg(r.value(0).toInt())
+                        .arg(r.value(1).toInt())
+                        .arg(r.value(2).toInt())
+                        .arg(r.value(3).toInt())
+                        .arg(r.value(4).toInt());
+    };
+    add("class", QStringLiteral("select a.class_id, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p "
+                                "and a.class_id=b.class_id and a.h<b.h")
+                     .arg(cells));
+    const QString pairs = QStringLiteral("select la.%3, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p "
+                                         "and %2 join course_class_hours_line la on la.order_id=a.h "
+                                         "join course_class_hours_line lb on lb.order_id=b.h "
+                                         "and la.%3=lb.%3 and la.%3>0 and (la.week_num=0 or lb.week_num=0 or "
+                                         "la.week_num=lb.week_num)");
+    add("teacher", pairs.arg(cells, unmerged, QStringLiteral("teacher_id")));
+    add("place", pairs.arg(cells, unmerged, QStringLiteral("place_id")));
+    return text;
+}
+
+struct TSample {
+    const char *Name;
+    // Lesson-periods the job still leaves out beyond the pre-run check's
+    // list: the aim is 0 everywhere; a run may never leave more.
+    int StillMissing;
+};
+
+void PrintTo(const TSample &s, std::ostream *os)
+{
+    *os << s.Name;
+}
+
+class SampleSchool : public ::testing::TestWithParam<TSample>
+{
+protected:
+    QTemporaryDir dir;
+    void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
+};
+
+} // namespace
+
+TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClash)
+{
+    const QString source = SampleDir() + QStringLiteral("/%1.qvx").arg(QLatin1String(GetParam().Name));
+    if (!QFileInfo::exists(SampleDir()))
+        GTEST_SKIP() << "no sample schools at " << SampleDir().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString();
+    ASSERT_TRUE(dir.isValid());
+    AppPaths::setRoot(dir.path());
+    // The run writes its timetable into the project: work on a copy.
+    const QString copy = dir.filePath(QStringLiteral("school.qvx"));
+    ASSERT_TRUE(QFile::copy(source, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+
+    TDBControl dc;
+    InstallMainClientParsers(dc);
+    QString msg;
+    ASSERT_TRUE(dc.OpenProjectDatabase(copy, 1, msg)) << msg.toStdString();
+    TUniConnection &con = *dc.ProjectConnection(1);
+
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    job.SetAllRuleSwitches(true);
+    job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+    for (const QVariantList &r :
+         Rows(con, QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id")))
+        job.AddClass(r.value(0).toInt());
+    job.Execute(true);
+    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+
+    EXPECT_EQ(ClashesText(con).toStdString(), "");
+
+    // Placed against planned, lesson by lesson; the pre-run check's list of
+    // lessons that cannot be placed in full is the only excuse.
+    std::map<int, int> excused = job.ImpossibleShortfall();
+    // ...and that list reached the user's log before the search.
+    const QStringList log = memo.Lines();
+    for (const engine::TPlanShortfall &s : job.Shortfalls)
+        EXPECT_TRUE(log.contains(QString::fromStdString(engine::DescribeShortfall(job.RuleStore, s))))
+            << s.LessonId;
+    QString unplaced;
+    int missing = 0;
+    for (const QVariantList &r : Rows(
+             con, QStringLiteral("select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+"
+                                 "h.evening_weekly_class_hours, (select count(*) from course_timetable t where "
+                                 "t.schedule_type in (1,2) and t.class_hours_id=h.id), h.course_all_name, "
+                                 "h.teacher_all_name from course_class_hours h order by h.id"))) {
+        const int lesson = r.value(0).toInt(), planned = r.value(1).toInt(), placed = r.value(2).toInt();
+        const int excuse = excused.count(lesson) ? excused[lesson] : 0;
+        if (placed + excuse < planned) {
+            missing += planned - placed - excuse;
+            unplaced += QStringLiteral("lesson %1 (%2, %3): %4 of %5 placed\n")
+                            .arg(lesson)
+                            .arg(r.value(3).toString(), r.value(4).toString())
+                            .arg(placed)
+                            .arg(planned);
+        }
+    }
+    EXPECT_LE(missing, GetParam().StillMissing) << unplaced.toStdString();
+    dc.CloseProjectDatabase(1);
+}
+
+// isj: one period of a lesson whose class's other lessons stand in blocks;
+// pbs: periods of merged groups that share a teacher with full weeks.
+INSTANTIATE_TEST_SUITE_P(Shared, SampleSchool,
+                         ::testing::Values(TSample{"brazil", 0}, TSample{"isj", 1}, TSample{"egs", 0},
+                                           TSample{"pbs", 380}),
+                         [](const ::testing::TestParamInfo<TSample> &info) { return std::string(info.param.Name); });
