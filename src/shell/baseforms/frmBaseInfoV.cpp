@@ -1,0 +1,140 @@
+#include "shell/baseforms/frmBaseInfoV.h"
+
+#include "core/lang/LangText.h"
+#include "core/remote/RemoteApi.h"
+#include "shell/grids/BaseDBGridEh.h"
+#include "shell/grids/BaseDBTreeFun.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton *BarButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(GetLangText(text), parent);
+    b->setObjectName(name);
+    // Enter belongs to EditKeyUp alone, never to a default button.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setMinimumSize(88, 30);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+} // namespace
+
+TfrmBaseInfoV::TfrmBaseInfoV(QWidget *parent)
+    : TBaseForm(parent), EditContext(std::make_unique<TRemoteApi>()),
+      MainGridHelper(std::make_unique<TBaseDBGridEh>()), DetailGridHelper(std::make_unique<TBaseDBGridEh>()),
+      TreeHelper(std::make_unique<TBaseDBTreeFun>())
+{
+    MainGridHelper->OnPopupCommand = [this](const QString &name) { Actions.Call(name); };
+    DetailGridHelper->OnPopupCommand = [this](const QString &name) { Actions.Call(name); };
+    setObjectName(QStringLiteral("frmBaseInfoV"));
+    setSizeGripEnabled(false);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnlclient = new QWidget(this);
+    pnlclient->setObjectName(QStringLiteral("pnlclient"));
+    ClientLayout = new QVBoxLayout(pnlclient);
+    ClientLayout->setContentsMargins(16, 16, 16, 8);
+    outer->addWidget(pnlclient, 1);
+
+    pnlbtm = new QWidget(this);
+    pnlbtm->setObjectName(QStringLiteral("pnlbtm"));
+    auto *btmOuter = new QVBoxLayout(pnlbtm);
+    btmOuter->setContentsMargins(0, 0, 0, 0);
+    btmOuter->setSpacing(0);
+    bvbtmline = new QFrame(pnlbtm);
+    bvbtmline->setObjectName(QStringLiteral("bvbtmline"));
+    bvbtmline->setFrameShape(QFrame::HLine);
+    bvbtmline->setFrameShadow(QFrame::Sunken);
+    btmOuter->addWidget(bvbtmline);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 10, 16, 10);
+    chkContinue = new QCheckBox(GetLangText(QStringLiteral("保存后继续新增")), pnlbtm);
+    chkContinue->setObjectName(QStringLiteral("chkContinue"));
+    btnok = BarButton(pnlbtm, QStringLiteral("btnok"), QStringLiteral("确认"));
+    btncancel = BarButton(pnlbtm, QStringLiteral("btncancel"), QStringLiteral("关闭"));
+    row->addWidget(chkContinue);
+    row->addStretch(1);
+    row->addWidget(btnok);
+    row->addWidget(btncancel);
+    btmOuter->addLayout(row);
+    outer->addWidget(pnlbtm);
+
+    connect(btnok, &QPushButton::clicked, this, [this] { btnokClick(); });
+    connect(btncancel, &QPushButton::clicked, this, [this] { btncancelClick(); });
+    BackStyle = 3;
+}
+
+TfrmBaseInfoV::~TfrmBaseInfoV() = default;
+
+void TfrmBaseInfoV::FormCreate()
+{
+    InitControls();
+}
+
+void TfrmBaseInfoV::showEvent(QShowEvent *e)
+{
+    TBaseForm::showEvent(e);
+    if (!e->spontaneous())
+        LoadRecord();
+}
+
+bool TfrmBaseInfoV::Validate(QString &message)
+{
+    message.clear();
+    return false;
+}
+
+void TfrmBaseInfoV::DoOk()
+{
+    QString message;
+    if (Validate(message))
+        return;
+    EditContext->ClearEditValues();
+    DoSave();
+}
+
+void TfrmBaseInfoV::AcceptAndClose()
+{
+    EditContext->ResultCode = 1;
+    done(QDialog::Accepted);
+}
+
+void TfrmBaseInfoV::EditKeyUp(QObject *, int key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        DoOk();
+}
+
+void TfrmBaseInfoV::WireEnterKey(QWidget *input)
+{
+    if (input)
+        input->installEventFilter(this);
+}
+
+bool TfrmBaseInfoV::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyRelease) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (!k->isAutoRepeat())
+            EditKeyUp(watched, k->key(), k->modifiers());
+    }
+    return TBaseForm::eventFilter(watched, e);
+}
+
+void TfrmBaseInfoV::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    TBaseForm::keyPressEvent(e);
+}
