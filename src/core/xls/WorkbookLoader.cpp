@@ -1,5 +1,7 @@
 #include "core/xls/WorkbookLoader.h"
 
+#include "core/xls/CsvReader.h"
+#include "core/xls/OdsReader.h"
 #include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsReader.h"
 #include "core/xls/XlsxReader.h"
@@ -41,6 +43,8 @@ bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &m
     book.Clear();
     if (IsXlsxPackage(data))
         return ReadXlsx(data, book, msg);
+    if (IsOdsPackage(data))
+        return ReadOds(data, book, msg);
     if (IsOleFile(data)) {
         if (IsEncryptedPackage(data)) {
             msg = Encrypted();
@@ -75,6 +79,10 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
         return false;
     }
     const QByteArray head = file.peek(8);
+    // Comma-separated text carries no signature: its name decides.
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 && !IsOleFile(head) &&
+        !head.startsWith("PK"))
+        return ReadCsv(file.readAll(), QFileInfo(fileName).completeBaseName(), book, msg);
     if (IsOleFile(head)) {
         if (IsEncryptedPackage(file.readAll())) {
             msg = Encrypted();
@@ -88,6 +96,8 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
         return false;
     }
     const QByteArray data = file.readAll();
+    if (IsOdsPackage(data))
+        return ReadOds(data, book, msg);
     if (!IsXlsxPackage(data)) {
         msg = NotAWorkbook();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a workbook whatever its name says: the content decides between
-// xlsx (a zip holding xl/workbook.xml) and xls (an OLE compound file).
+// xlsx (a zip holding xl/workbook.xml), ods (a zip holding content.xml) and
+// xls (an OLE compound file); a file named ".csv" is read as text.
 #include <QByteArray>
 #include <QString>
 

@@ -1,0 +1,464 @@
+#include "core/xls/OdsReader.h"
+
+#include "core/xls/XLWorkbook.h"
+#include "core/xls/XlsxReader.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <minizip/unzip.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+
+// A sheet repeating a filled row a million times would otherwise fill memory:
+// past this many cells the workbook is refused with a message.
+constexpr qint64 kMaxCells = 5'000'000;
+
+struct TMemZip {
+    const QByteArray *data = nullptr;
+    ZPOS64_T pos = 0;
+};
+
+voidpf ZCALLBACK ZOpen(voidpf opaque, const void *, int)
+{
+    static_cast<TMemZip *>(opaque)->pos = 0;
+    return opaque;
+}
+
+uLong ZCALLBACK ZRead(voidpf, voidpf stream, void *buf, uLong size)
+{
+    auto *z = static_cast<TMemZip *>(stream);
+    const ZPOS64_T total = ZPOS64_T(z->data->size());
+    if (z->pos >= total)
+        return 0;
+    const uLong n = uLong(qMin<ZPOS64_T>(size, total - z->pos));
+    std::memcpy(buf, z->data->constData() + z->pos, n);
+    z->pos += n;
+    return n;
+}
+
+uLong ZCALLBACK ZWrite(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK ZTell(voidpf, voidpf stream)
+{
+    return static_cast<TMemZip *>(stream)->pos;
+}
+
+long ZCALLBACK ZSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto *z = static_cast<TMemZip *>(stream);
+    const ZPOS64_T total = ZPOS64_T(z->data->size());
+    const ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? z->pos
+                          : origin == ZLIB_FILEFUNC_SEEK_END ? total
+                                                             : 0;
+    if (offset > total || base + offset > total)
+        return -1;
+    z->pos = base + offset;
+    return 0;
+}
+
+int ZCALLBACK ZClose(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK ZError(voidpf, voidpf)
+{
+    return 0;
+}
+
+struct TBadOds : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads named entries of a zip held in memory.
+class TOdsZip
+{
+public:
+    explicit TOdsZip(const QByteArray &data)
+    {
+        m_mem.data = &data;
+        zlib_filefunc64_def f{};
+        f.zopen64_file = ZOpen;
+        f.zread_file = ZRead;
+        f.zwrite_file = ZWrite;
+        f.ztell64_file = ZTell;
+        f.zseek64_file = ZSeek;
+        f.zclose_file = ZClose;
+        f.zerror_file = ZError;
+        f.opaque = &m_mem;
+        m_zip = unzOpen2_64("", &f);
+    }
+    ~TOdsZip()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    TOdsZip(const TOdsZip &) = delete;
+    TOdsZip &operator=(const TOdsZip &) = delete;
+
+    bool IsOpen() const { return m_zip != nullptr; }
+    bool Has(const char *name) const { return m_zip && unzLocateFile(m_zip, name, 1) == UNZ_OK; }
+
+    // The entry, at most `limit` bytes; false when missing. Damaged or
+    // encrypted entries throw.
+    bool Read(const char *name, QByteArray &out, qint64 limit)
+    {
+        out.clear();
+        if (!Has(name))
+            return false;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw TBadOds("zip");
+        if (info.flag & 1)
+            throw TBadOds("encrypted");
+        if (info.uncompressed_size > ZPOS64_T(limit))
+            throw TBadOds("too large");
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            throw TBadOds("zip");
+        out.reserve(qsizetype(info.uncompressed_size));
+        char buf[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
+            if (out.size() + n > limit) {
+                unzCloseCurrentFile(m_zip);
+                throw TBadOds("too large");
+            }
+            out.append(buf, n);
+        }
+        const int closed = unzCloseCurrentFile(m_zip); // checks the CRC
+        if (n < 0 || closed != UNZ_OK)
+            throw TBadOds("zip");
+        return true;
+    }
+
+private:
+    TMemZip m_mem;
+    unzFile m_zip = nullptr;
+};
+
+// One cell of a row being read, before repetition is applied.
+struct TOdsCell {
+    int col = 0;
+    int repeat = 1;
+    int colSpan = 1;
+    int rowSpan = 1;
+    TXLCell cell;
+};
+
+int RepeatOf(const QXmlStreamAttributes &a, QLatin1StringView name, int limit)
+{
+    const QStringView v = a.value(QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:table:1.0"), name);
+    if (v.isEmpty())
+        return 1;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok || n < 1)
+        return 1;
+    return int(qMin<qint64>(n, limit));
+}
+
+// "2024-03-05" or "2024-03-05T08:30:00[.123]" as the program shows dates.
+QString DateValueText(QStringView v)
+{
+    const QString s = v.toString();
+    if (s.size() <= 10) {
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : s;
+    }
+    QDateTime dt = QDateTime::fromString(s.left(19), Qt::ISODate);
+    if (!dt.isValid())
+        return s;
+    if (dt.time() == QTime(0, 0))
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// "PT08H30M00S" (hours may exceed 24) as "hh:mm:ss".
+QString TimeValueText(QStringView v)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^-?PT(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+)(?:[.,]\\d+)?S)?$"));
+    const auto m = re.match(v);
+    if (!m.hasMatch())
+        return v.toString();
+    return QStringLiteral("%1:%2:%3")
+        .arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(3).toInt(), 2, 10, QLatin1Char('0'));
+}
+
+class TContentReader
+{
+public:
+    TContentReader(const QByteArray &xml, TXLWorkbook &book) : m_x(xml), m_book(book) {}
+
+    void Run()
+    {
+        while (!m_x.atEnd()) {
+            m_x.readNext();
+            if (m_x.isStartElement() && m_x.name() == QLatin1StringView("table"))
+                ReadTable();
+        }
+        if (m_x.hasError())
+            throw TBadOds("xml");
+    }
+
+private:
+    static bool Is(const QXmlStreamReader &x, const char *name)
+    {
+        return x.name() == QLatin1StringView(name);
+    }
+
+    void ReadTable()
+    {
+        const QString name =
+            m_x.attributes().value(QLatin1StringView(kTableNs), QLatin1StringView("name")).toString();
+        m_sheet = m_book.AddSheet(
+            name.isEmpty() ? QStringLiteral("Sheet%1").arg(m_book.SheetCount() + 1) : name, false);
+        m_row = 0;
+        int depth = 1;
+        while (depth > 0 && !m_x.atEnd()) {
+            m_x.readNext();
+            if (m_x.isStartElement()) {
+                if (Is(m_x, "table-row")) {
+                    ReadRow();
+                } else if (Is(m_x, "table-column") || Is(m_x, "shapes") || Is(m_x, "named-expressions")) {
+                    m_x.skipCurrentElement();
+                } else {
+                    ++depth; // row groups, header rows
+                }
+            } else if (m_x.isEndElement()) {
+                --depth;
+            }
+        }
+    }
+
+    void ReadRow()
+    {
+        const int repeat = RepeatOf(m_x.attributes(), QLatin1StringView("number-rows-repeated"), kXLMaxRows);
+        std::vector<TOdsCell> cells;
+        int col = 0;
+        bool filled = false;
+        while (m_x.readNextStartElement()) {
+            const bool covered = Is(m_x, "covered-table-cell");
+            if (!covered && !Is(m_x, "table-cell")) {
+                m_x.skipCurrentElement();
+                continue;
+            }
+            TOdsCell c;
+            c.col = col;
+            const QXmlStreamAttributes a = m_x.attributes();
+            c.repeat = RepeatOf(a, QLatin1StringView("number-columns-repeated"), kXLMaxCols);
+            if (!covered) {
+                c.colSpan = RepeatOf(a, QLatin1StringView("number-columns-spanned"), kXLMaxCols);
+                c.rowSpan = RepeatOf(a, QLatin1StringView("number-rows-spanned"), kXLMaxRows);
+            }
+            ReadCell(a, c.cell);
+            const int advance = c.repeat;
+            if (c.cell.HasValue() || c.colSpan > 1 || c.rowSpan > 1) {
+                filled = filled || c.cell.HasValue();
+                cells.push_back(std::move(c));
+            }
+            col += advance;
+            if (col >= kXLMaxCols)
+                col = kXLMaxCols;
+        }
+        if (filled || !cells.empty()) {
+            const int rows = qMin(repeat, kXLMaxRows - m_row);
+            qint64 perRow = 0;
+            for (const TOdsCell &c : cells)
+                perRow += c.cell.HasValue() ? qMin(c.repeat, kXLMaxCols - c.col) : 0;
+            if (m_cells + perRow * rows > kMaxCells)
+                throw TBadOds("cells"); // refused before any memory is spent on it
+            for (int r = 0; r < rows; ++r)
+                Emit(m_row + r, cells, r == 0);
+        }
+        m_row = qMin(m_row + repeat, kXLMaxRows);
+    }
+
+    void Emit(int row, const std::vector<TOdsCell> &cells, bool firstCopy)
+    {
+        for (const TOdsCell &c : cells) {
+            for (int i = 0; i < c.repeat && c.col + i < kXLMaxCols; ++i) {
+                if (c.cell.HasValue()) {
+                    if (++m_cells > kMaxCells)
+                        throw TBadOds("cells");
+                    m_sheet->SetCell(row, c.col + i, c.cell);
+                }
+                if (firstCopy && (c.colSpan > 1 || c.rowSpan > 1)) {
+                    TXLRange m;
+                    m.row1 = row;
+                    m.col1 = c.col + i;
+                    m.row2 = qMin(row + c.rowSpan - 1, kXLMaxRows - 1);
+                    m.col2 = qMin(m.col1 + c.colSpan - 1, kXLMaxCols - 1);
+                    if (m_sheet->Merges.size() < 100000)
+                        m_sheet->Merges.append(m);
+                }
+            }
+        }
+    }
+
+    void ReadCell(const QXmlStreamAttributes &a, TXLCell &cell)
+    {
+        const QLatin1StringView office("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+        const QStringView type = a.value(office, QLatin1StringView("value-type"));
+        const QString text = ReadCellText();
+        if (type == QLatin1StringView("float") || type == QLatin1StringView("percentage") ||
+            type == QLatin1StringView("currency")) {
+            bool ok = false;
+            const double v = a.value(office, QLatin1StringView("value")).toDouble(&ok);
+            if (ok) {
+                cell.kind = TXLCell::Number;
+                cell.number = v;
+                return;
+            }
+        } else if (type == QLatin1StringView("boolean")) {
+            const QStringView v = a.value(office, QLatin1StringView("boolean-value"));
+            cell.kind = TXLCell::Boolean;
+            cell.number = (v == QLatin1StringView("true") || v == QLatin1StringView("1")) ? 1 : 0;
+            return;
+        } else if (type == QLatin1StringView("date")) {
+            const QStringView v = a.value(office, QLatin1StringView("date-value"));
+            if (!v.isEmpty()) {
+                cell.kind = TXLCell::Text;
+                cell.text = DateValueText(v);
+                return;
+            }
+        } else if (type == QLatin1StringView("time")) {
+            const QStringView v = a.value(office, QLatin1StringView("time-value"));
+            if (!v.isEmpty()) {
+                cell.kind = TXLCell::Text;
+                cell.text = TimeValueText(v);
+                return;
+            }
+        } else if (type == QLatin1StringView("string")) {
+            const QStringView v = a.value(office, QLatin1StringView("string-value"));
+            if (!v.isEmpty()) {
+                cell.kind = TXLCell::Text;
+                cell.text = v.toString();
+                return;
+            }
+        }
+        if (!text.isEmpty()) {
+            cell.kind = TXLCell::Text;
+            cell.text = text;
+        }
+    }
+
+    // The paragraphs of the cell joined by line breaks; notes are left out.
+    QString ReadCellText()
+    {
+        QString out;
+        bool firstParagraph = true;
+        while (m_x.readNextStartElement()) {
+            if (Is(m_x, "p") || Is(m_x, "h")) {
+                if (!firstParagraph)
+                    out += QLatin1Char('\n');
+                firstParagraph = false;
+                ReadInline(out);
+            } else {
+                m_x.skipCurrentElement(); // annotations, frames
+            }
+        }
+        return out;
+    }
+
+    void ReadInline(QString &out)
+    {
+        while (!m_x.atEnd()) {
+            m_x.readNext();
+            if (m_x.isCharacters()) {
+                out += m_x.text();
+            } else if (m_x.isStartElement()) {
+                if (Is(m_x, "s")) {
+                    const QStringView c = m_x.attributes().value(
+                        QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:text:1.0"),
+                        QLatin1StringView("c"));
+                    const int n = c.isEmpty() ? 1 : qBound(1, c.toInt(), 1000);
+                    out += QString(n, QLatin1Char(' '));
+                    m_x.skipCurrentElement();
+                } else if (Is(m_x, "tab")) {
+                    out += QLatin1Char('\t');
+                    m_x.skipCurrentElement();
+                } else if (Is(m_x, "line-break")) {
+                    out += QLatin1Char('\n');
+                    m_x.skipCurrentElement();
+                } else if (Is(m_x, "annotation") || Is(m_x, "note")) {
+                    m_x.skipCurrentElement();
+                } else {
+                    ReadInline(out); // span, a: their text counts
+                }
+            } else if (m_x.isEndElement()) {
+                return;
+            }
+        }
+    }
+
+    static constexpr const char *kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+
+    QXmlStreamReader m_x;
+    TXLWorkbook &m_book;
+    TXLSheet *m_sheet = nullptr;
+    int m_row = 0;
+    qint64 m_cells = 0;
+};
+
+} // namespace
+
+bool IsOdsPackage(const QByteArray &data)
+{
+    if (!data.startsWith("PK"))
+        return false;
+    TOdsZip zip(data);
+    if (!zip.IsOpen())
+        return false;
+    QByteArray mime;
+    try {
+        if (zip.Read("mimetype", mime, 256))
+            return mime.trimmed().startsWith("application/vnd.oasis.opendocument.spreadsheet");
+    } catch (const TBadOds &) {
+        return false;
+    }
+    return zip.Has("content.xml") && !zip.Has("xl/workbook.xml");
+}
+
+bool ReadOds(const QByteArray &data, TXLWorkbook &book, QString &msg)
+{
+    book.Clear();
+    try {
+        TOdsZip zip(data);
+        QByteArray content;
+        if (!zip.IsOpen() || !zip.Read("content.xml", content, kXLMaxPartSize)) {
+            msg = QStringLiteral("不是可读的工作簿文件");
+            return false;
+        }
+        TContentReader(content, book).Run();
+    } catch (const TBadOds &e) {
+        book.Clear();
+        const std::string what = e.what();
+        if (what == "encrypted")
+            msg = QStringLiteral("工作簿已加密，无法读取");
+        else if (what == "too large")
+            msg = QStringLiteral("工作簿文件超过256MB，无法读取");
+        else if (what == "cells")
+            msg = QStringLiteral("工作簿的单元格超过%1个，无法读取").arg(kMaxCells);
+        else
+            msg = QStringLiteral("工作簿文件已损坏，无法读取");
+        return false;
+    }
+    if (book.SheetCount() == 0) {
+        msg = QStringLiteral("工作簿中没有工作表");
+        return false;
+    }
+    return true;
+}
