@@ -292,20 +292,30 @@ int CompareMemValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     return VariantText(a).compare(VariantText(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
-bool LikeMatch(const QString &text, const QString &pattern, bool caseInsensitive)
+bool LikeMatch(const QString &text, const QString &pattern, bool caseInsensitive, QChar escape)
 {
     const QString t = caseInsensitive ? text.toCaseFolded() : text;
     const QString p = caseInsensitive ? pattern.toCaseFolded() : pattern;
+    const bool hasEscape = !escape.isNull();
+    const QChar esc = caseInsensitive ? QString(escape).toCaseFolded().at(0) : escape;
     // Iterative wildcard match with backtracking to the last '%'.
     qsizetype ti = 0, pi = 0, starP = -1, starT = 0;
     while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == QLatin1Char('_') || (p[pi] != QLatin1Char('%') && p[pi] == t[ti]))) {
-            ++ti;
-            ++pi;
-        } else if (pi < p.size() && p[pi] == QLatin1Char('%')) {
-            starP = pi++;
-            starT = ti;
-        } else if (starP >= 0) {
+        if (pi < p.size()) {
+            const bool escaped = hasEscape && p[pi] == esc && pi + 1 < p.size();
+            const QChar pc = escaped ? p[pi + 1] : p[pi];
+            if (escaped ? pc == t[ti] : (pc == QLatin1Char('_') || (pc != QLatin1Char('%') && pc == t[ti]))) {
+                ++ti;
+                pi += escaped ? 2 : 1;
+                continue;
+            }
+            if (!escaped && pc == QLatin1Char('%')) {
+                starP = pi++;
+                starT = ti;
+                continue;
+            }
+        }
+        if (starP >= 0) {
             pi = starP + 1;
             ti = ++starT;
         } else {
@@ -329,6 +339,7 @@ struct TMemTableFilter::Node {
     bool negate = false;
     std::vector<QVariant> list;
     bool constant = false;
+    QChar escape; // like ... escape 'c'
 };
 
 namespace
@@ -564,6 +575,13 @@ private:
             const Operand right = ParseOperand();
             n->field2 = right.field;
             n->literal2 = right.literal;
+            if (AcceptKeyword("escape")) {
+                const Token &e = Cur();
+                if (e.kind != Tok::String || e.text.size() != 1)
+                    Lexer::Fail(QStringLiteral("the escape must be one quoted character"), e.pos);
+                n->escape = e.text.at(0);
+                ++m_p;
+            }
             return n;
         }
         if (AcceptKeyword("in")) {
@@ -679,7 +697,7 @@ bool Eval(const TMemTableFilter::Node &n, const std::vector<QVariant> &row, bool
         const QVariant &p = value(n.field2, n.literal2);
         if (!a.isValid() || !p.isValid())
             return false;
-        return LikeMatch(VariantText(a), VariantText(p), ci) != n.negate;
+        return LikeMatch(VariantText(a), VariantText(p), ci, n.escape) != n.negate;
     }
     case N::In: {
         const QVariant &a = value(n.field, n.literal);

@@ -42,5 +42,6 @@ private:
 // date. Answers <0, 0, >0. Both sides must be non-null.
 int CompareMemValues(const QVariant &a, const QVariant &b, bool caseInsensitive);
 
-// SQL-style LIKE: % any run of characters, _ one character.
-bool LikeMatch(const QString &text, const QString &pattern, bool caseInsensitive);
+// SQL-style LIKE: % any run of characters, _ one character; the escape
+// character (when given) makes the character after it literal.
+bool LikeMatch(const QString &text, const QString &pattern, bool caseInsensitive, QChar escape = QChar());

@@ -270,8 +270,11 @@ void TQMemTable::LoadFromBytes(const QByteArray &bytes)
     };
     QList<TFieldDef> defs;
     std::vector<Marks> marks;
+    // Every count is checked against the bytes that remain before anything is
+    // sized by it: a field takes at least its fixed part, a value its mark.
+    constexpr qsizetype kMinFieldBytes = 4 + 1 + 4 + 1 + 4 + 4 + 4 + 4;
     const quint32 fieldCount = r.Int<quint32>();
-    if (fieldCount > quint32(r.Remaining()))
+    if (qsizetype(fieldCount) > r.Remaining() / kMinFieldBytes)
         Reader::Corrupt(QStringLiteral("bad field count"));
     for (quint32 i = 0; i < fieldCount; ++i) {
         TFieldDef d;
@@ -293,7 +296,8 @@ void TQMemTable::LoadFromBytes(const QByteArray &bytes)
         marks.push_back(m);
     }
     const quint32 rowCount = r.Int<quint32>();
-    if (fieldCount > 0 && quint64(rowCount) * fieldCount > quint64(r.Remaining()))
+    // Rows of a table without fields take no bytes, so none can be vouched for.
+    if ((fieldCount == 0 && rowCount > 0) || quint64(rowCount) * fieldCount > quint64(r.Remaining()))
         Reader::Corrupt(QStringLiteral("bad row count"));
     std::vector<std::vector<QVariant>> rows;
     rows.reserve(rowCount);

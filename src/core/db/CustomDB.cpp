@@ -46,7 +46,10 @@ bool TCustomDB::done(bool ok, const QString &text, QString &msg)
 
 bool TCustomDB::fail(const QString &text, QString &msg)
 {
-    m_lastError = text;
+    {
+        std::lock_guard lock(m_errorLock);
+        m_lastError = text;
+    }
     msg = text;
     return false;
 }
@@ -90,20 +93,22 @@ bool TCustomDB::GetFirstRowValues(const QString &table, const QString &condition
         return fail(QStringLiteral("WhereSQL为空：%1").arg(table), msg);
     if (!ready(msg))
         return false;
-    Dialect = m_connection->ProviderName().toLower();
+    // A local copy: the wrapper is shared by threads, and this read must not
+    // write the shared Dialect outside the connection's lock.
+    const QString dialect = m_connection->ProviderName().toLower();
 
     QString sql;
-    if (Dialect == QLatin1String("sqlite") || Dialect == QLatin1String("postgresql") ||
-        Dialect == QLatin1String("mysql"))
+    if (dialect == QLatin1String("sqlite") || dialect == QLatin1String("postgresql") ||
+        dialect == QLatin1String("mysql"))
         sql = QStringLiteral("SELECT * FROM %1 where %2 limit 1;").arg(table, condition);
-    else if (Dialect == QLatin1String("interbase"))
+    else if (dialect == QLatin1String("interbase"))
         sql = QStringLiteral("SELECT first 1 * from %1 where %2;").arg(table, condition);
-    else if (Dialect == QLatin1String("sql server"))
+    else if (dialect == QLatin1String("sql server"))
         sql = QStringLiteral("SELECT top 1 * from %1 where %2;").arg(table, condition);
-    else if (Dialect == QLatin1String("oracle"))
+    else if (dialect == QLatin1String("oracle"))
         sql = QStringLiteral("SELECT * FROM %1 where %2 and ROWNUM<=1;").arg(table, condition);
     else
-        return fail(QStringLiteral("不支持的数据库类型：%1").arg(Dialect), msg);
+        return fail(QStringLiteral("不支持的数据库类型：%1").arg(dialect), msg);
 
     bool found = false;
     QString m;

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <mutex>
 
 class TQMemTable;
 
@@ -72,7 +73,11 @@ public:
     bool Rollback(QString &msg);
     bool InTransaction() const;
 
-    QString LastError() const { return m_lastError; }
+    QString LastError() const
+    {
+        std::lock_guard lock(m_errorLock);
+        return m_lastError;
+    }
 
 private:
     // A connection is set and connected (connecting it when needed).
@@ -84,5 +89,7 @@ private:
     bool done(bool ok, const QString &text, QString &msg); // ok, or fail with the text
 
     TUniConnection *m_connection = nullptr;
+    // The wrapper of a slot serves the GUI thread and task threads at once.
+    mutable std::mutex m_errorLock;
     QString m_lastError;
 };

@@ -6,17 +6,20 @@
 #include "core/db/DbNotice.h"
 #include "core/db/KeySettings.h"
 #include "core/db/LocalSQL.h"
+#include "core/db/ProjectFileCheck.h"
 #include "core/db/SideDatabases.h"
 #include "core/db/UserInfo.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelCatalogue.h"
 #include "core/model/ModelMetadata.h"
+#include "core/net/RemoteClients.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <atomic>
+#include <cstdio>
 
 namespace
 {
@@ -34,21 +37,129 @@ QString key(const char *k)
     return QString::fromLatin1(k);
 }
 
-// Refuses a project file that is missing or too short to hold a database,
-// before anything touches it.
+// Refuses a path that is not a readable regular file, or too short to hold
+// a database, before anything opens it (a FIFO would block the open).
 bool plausibleProjectFile(const QString &file, QString &msg)
 {
-    const QFileInfo fi(file);
-    if (!fi.exists() || !fi.isFile()) {
-        msg = QStringLiteral("课表文件不存在：%1").arg(QDir::toNativeSeparators(file));
+    const TPathProblem problem = CheckProjectPath(file);
+    if (problem != TPathProblem::None) {
+        msg = PathProblemText(problem, file);
         return false;
     }
-    if (fi.size() < 512) {
+    if (QFileInfo(file).size() < 512) {
         msg = QStringLiteral("非法的课表文件：%1").arg(QDir::toNativeSeparators(file));
         return false;
     }
     return true;
 }
+
+// The user's message for a project file SQLite would not open.
+QString openFailureText(const TUniConnection &con, const QString &file, const QString &dbMsg)
+{
+    const QString name = QDir::toNativeSeparators(file);
+    switch (con.OpenFailure()) {
+    case TOpenFailure::NotADatabase: {
+        // The plain header still tells a newer file format from a file that is not ours.
+        QFile f(file);
+        const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+        if (head.size() == 20 && head.startsWith("SQLite format 3") && quint8(head.at(19)) > 2)
+            return QStringLiteral("课表文件的格式不受支持（可能由更新版本的程序保存），无法打开：%1").arg(name);
+        return QStringLiteral("非法的课表文件（不是课表数据库，或密钥不符）：%1").arg(name);
+    }
+    case TOpenFailure::Corrupt:
+        return QStringLiteral("课表文件已损坏，无法打开：%1").arg(name);
+    case TOpenFailure::Busy: {
+        const QString holder = LockHolderOf(file);
+        if (holder == QLatin1String("本程序"))
+            return QStringLiteral("课表文件已在本程序中打开，不能再次打开：%1").arg(name);
+        if (!holder.isEmpty())
+            return QStringLiteral("课表文件正被 %1 使用，无法打开：%2").arg(holder, name);
+        return QStringLiteral("课表文件正被其他程序或本程序的另一个副本使用，无法打开：%1").arg(name);
+    }
+    case TOpenFailure::CannotRead:
+        return QStringLiteral("没有读取课表文件的权限，或文件无法打开：%1").arg(name);
+    case TOpenFailure::Unsupported:
+        return QStringLiteral("课表文件的格式不受支持（可能由更新版本的程序保存），无法打开：%1").arg(name);
+    case TOpenFailure::Io:
+        return QStringLiteral("读取课表文件失败，无法打开：%1").arg(name);
+    case TOpenFailure::ReadOnly:
+    case TOpenFailure::None:
+    case TOpenFailure::Other:
+        break;
+    }
+    return dbMsg;
+}
+
+// Why a project file opened read-only: a save would fail later, so the open
+// is refused naming the cause.
+QString readOnlyText(const QString &file)
+{
+    const QString name = QDir::toNativeSeparators(file);
+    const QFileInfo fi(file);
+    if (!fi.isWritable())
+        return QStringLiteral("没有写入课表文件的权限，无法打开：%1").arg(name);
+    if (!QFileInfo(fi.absolutePath()).isWritable())
+        return QStringLiteral("课表文件所在的文件夹不允许写入，无法打开：%1").arg(name);
+    return QStringLiteral("课表文件的文件头已损坏，只能只读，无法打开：%1").arg(name);
+}
+
+// A "-journal" beside a project is rolled back into it at the first read.
+// When it is the file's own interrupted write that is right; when it came
+// from elsewhere it destroys the project. So the file is copied aside first
+// and put back when the opened file then fails its checks.
+class TJournalGuard
+{
+public:
+    explicit TJournalGuard(const QString &file) : m_file(file)
+    {
+        if (!QFileInfo::exists(file + QStringLiteral("-journal")))
+            return;
+        // Held by this process (the other slot): that journal is its own, and
+        // opening the file here to copy it would drop the holder's locks.
+        if (LockHolderOf(file) == QLatin1String("本程序"))
+            return;
+        m_copy = file + QStringLiteral(".before-journal");
+        QFile::remove(m_copy);
+        if (!QFile::copy(file, m_copy)) {
+            QFile::remove(m_copy);
+            m_copy.clear();
+            m_failed = true;
+        }
+    }
+    ~TJournalGuard()
+    {
+        if (!m_copy.isEmpty())
+            QFile::remove(m_copy);
+    }
+    TJournalGuard(const TJournalGuard &) = delete;
+    TJournalGuard &operator=(const TJournalGuard &) = delete;
+
+    bool Active() const { return !m_copy.isEmpty(); }
+    // The copy could not be made: the file must not be opened.
+    bool Failed() const { return m_failed; }
+    // Puts the copy back (the connection is closed) and sets the journal
+    // that did the damage aside, so the next open does not repeat it.
+    bool Restore()
+    {
+        if (m_copy.isEmpty())
+            return false;
+        const QString journal = m_file + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal)) {
+            QFile::remove(journal + QStringLiteral(".stray"));
+            QFile::rename(journal, journal + QStringLiteral(".stray"));
+        }
+        const bool ok = std::rename(QFile::encodeName(m_copy).constData(),
+                                    QFile::encodeName(m_file).constData()) == 0;
+        if (ok)
+            m_copy.clear();
+        return ok;
+    }
+
+private:
+    QString m_file;
+    QString m_copy;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -74,10 +185,12 @@ TDBControl::TDBControl(QObject *parent) : QObject(parent)
 
     m_template = std::make_unique<TUniConnection>(QStringLiteral("asTemplate"));
     m_remoteMode = false;
+    m_remoteClients = std::make_unique<TRemoteClients>(*this);
 }
 
 TDBControl::~TDBControl()
 {
+    m_remoteClients.reset(); // the heartbeat ends before what it reaches goes
     // The optimize statement needs an open project; after a cancelled login
     // there is none and nothing is run.
     if (m_project1 && m_project1->Connected())
@@ -105,8 +218,10 @@ void TDBControl::registerHandlers()
             {"asGetImageList", &TDBControl::DoGetImageList},   {"asModelAPI", &TDBControl::DoModelAPI},
             {"asIsNumFieldBit", &TDBControl::DoIsNumFieldBit}, {"asDBCommonAPI", &TDBControl::DoDBCommonAPI},
         };
-        for (const auto &[name, method] : handlers) {
-            RegisterApi(QString::fromLatin1(name), [method](TQMsgPack &rq, TQMsgPack &rs) {
+        for (const auto &entry : handlers) {
+            // A plain copy: lambdas may not capture structured bindings before C++20 in clang 14.
+            const Method method = entry.second;
+            RegisterApi(QString::fromLatin1(entry.first), [method](TQMsgPack &rq, TQMsgPack &rs) {
                 if (TDBControl *d = TDBControl::Current())
                     (d->*method)(rq, rs);
             });
@@ -218,29 +333,56 @@ bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot, QString 
     con->Disconnect();
     if (!plausibleProjectFile(fileName, msg))
         return false;
-    ConfigureProjectConnection(*con, fileName);
-    if (!con->Connect(&msg))
+    TJournalGuard guard(fileName);
+    if (guard.Failed()) {
+        msg = QStringLiteral("课表文件旁有未完成的日志文件（-journal），且无法先备份课表文件，已取消打开：%1")
+                  .arg(QDir::toNativeSeparators(fileName));
         return false;
-
-    auto refuse = [&](const QString &text) {
+    }
+    // After a failed check a stray journal's damage is undone; the message
+    // says so, since the file is back as it was but still cannot be used.
+    auto refuseRestoring = [&](const QString &text) {
         con->Disconnect();
         msg = text;
+        if (guard.Active() && guard.Restore())
+            msg += QStringLiteral("\n课表文件旁残留的日志文件（-journal）不属于该文件，已将课表文件恢复为打开前的内容。");
         return false;
     };
+
+    ConfigureProjectConnection(*con, fileName);
     QString m;
+    if (!con->Connect(&m)) {
+        // Another holder's journal is its own write in progress: never touch
+        // the file then.
+        if (con->OpenFailure() == TOpenFailure::Busy) {
+            msg = openFailureText(*con, fileName, m);
+            return false;
+        }
+        if (con->OpenFailure() == TOpenFailure::ReadOnly)
+            return refuseRestoring(readOnlyText(fileName));
+        return refuseRestoring(openFailureText(*con, fileName, m));
+    }
+    if (con->ReadOnly())
+        return refuseRestoring(readOnlyText(fileName));
+
     if (!con->Exec(QStringLiteral("PRAGMA foreign_keys = ON;"), &m))
-        return refuse(m);
+        return refuseRestoring(m);
     TSqlRows rows;
-    if (!con->QueryRows(QStringLiteral("PRAGMA integrity_check;"), rows, &m))
-        return refuse(m);
+    if (!con->QueryRows(QStringLiteral("PRAGMA integrity_check;"), rows, &m)) {
+        const QString db = con->LastDbText();
+        if (db.contains(QLatin1String("malformed")) || db.contains(QLatin1String("corrupt")))
+            return refuseRestoring(
+                QStringLiteral("课表文件已损坏，无法打开：%1").arg(QDir::toNativeSeparators(fileName)));
+        return refuseRestoring(m);
+    }
     if (rows.Rows.size() != 1 || rows.Rows.first().value(0).toString() != QLatin1String("ok")) {
         QStringList lines;
         for (int i = 0; i < rows.Rows.size() && i < 5; ++i)
             lines << rows.Rows.at(i).value(0).toString();
-        return refuse(QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
+        return refuseRestoring(QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
     }
     if (!InitModelMetadata(con, slot, &m))
-        return refuse(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
+        return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
     return true;
 }
 
@@ -406,8 +548,12 @@ void TDBControl::RemoteExecute(TQMsgPack &request, TQMsgPack &response)
         m_remoteCall(api, request, response);
     } catch (const std::exception &) {
         // The first failure is dropped; the client reconnects inside the call
-        // and a second failure reaches the caller.
-        m_remoteCall(api, request, response);
+        // and a second failure becomes the answer.
+        try {
+            m_remoteCall(api, request, response);
+        } catch (const std::exception &e) {
+            response.SetResult(false, QString::fromUtf8(e.what()));
+        }
     }
 }
 

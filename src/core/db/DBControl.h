@@ -11,6 +11,7 @@
 #include <mutex>
 
 class TQMsgPack;
+class TRemoteClients;
 
 // The data centre: created first at start-up and destroyed last. It owns
 // every database connection of the program (the three side databases in the
@@ -73,6 +74,10 @@ public:
     // The shell's view registration, re-run by "asRegClassAPI".
     static void SetRegisterViews(std::function<void()> fn);
     bool RemoteMode() const { return m_remoteMode; }
+    // The remote data server clients of slots 1 and 2 and their heartbeat.
+    TRemoteClients &RemoteClients() const { return *m_remoteClients; }
+    // For tests only: nothing in the program switches remote mode on.
+    void SetRemoteModeForTests(bool on) { m_remoteMode = on; }
 
     // ---- named handlers ----
     void DoLocalAPI(TQMsgPack &request, TQMsgPack &response);
@@ -119,4 +124,5 @@ private:
 
     TProcessor m_processor;
     TRemoteCall m_remoteCall;
+    std::unique_ptr<TRemoteClients> m_remoteClients;
 };

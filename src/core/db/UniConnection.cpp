@@ -84,6 +84,27 @@ bool isBlank(const char *s)
     return true;
 }
 
+// True when nothing but blanks, semicolons and comments lies in [s, end).
+bool onlyTrailer(const char *s, const char *end)
+{
+    while (s < end) {
+        if (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n' || *s == ';' || *s == '\0') {
+            ++s;
+        } else if (end - s >= 2 && s[0] == '-' && s[1] == '-') {
+            while (s < end && *s != '\n')
+                ++s;
+        } else if (end - s >= 2 && s[0] == '/' && s[1] == '*') {
+            s += 2;
+            while (s < end && !(end - s >= 2 && s[0] == '*' && s[1] == '/'))
+                ++s;
+            s = s < end ? s + 2 : end;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString SqlInsertOf(const QString &table, const TSqlParams &values)
@@ -213,6 +234,8 @@ void TUniConnection::Disconnect()
 bool TUniConnection::openHandle(QString *msg)
 {
     const QString path = m_database;
+    m_openFailure = TOpenFailure::Other;
+    m_readOnly = false;
     if (path.isEmpty())
         return fail(QStringLiteral("未指定数据库文件"), msg);
     if (!m_create && !QFileInfo::exists(path))
@@ -226,6 +249,8 @@ bool TUniConnection::openHandle(QString *msg)
     const QByteArray p = path.toUtf8();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (db && (sqlite3_errcode(db) & 0xFF) == SQLITE_CANTOPEN)
+            m_openFailure = TOpenFailure::CannotRead;
         const QString t = QStringLiteral("无法打开数据库文件 %1：%2").arg(path, dbText(db));
         sqlite3_close_v2(db);
         return fail(t, msg);
@@ -235,7 +260,8 @@ bool TUniConnection::openHandle(QString *msg)
     sqlite3_busy_timeout(db, m_exclusive ? 100 : 5000);
     sqlite3_extended_result_codes(db, 0);
 
-    auto bad = [&](const QString &why) {
+    auto bad = [&](const QString &why, TOpenFailure kind = TOpenFailure::Other) {
+        m_openFailure = kind;
         sqlite3_close_v2(db);
         return fail(QStringLiteral("无法打开数据库文件 %1：%2").arg(path, why), msg);
     };
@@ -272,13 +298,23 @@ bool TUniConnection::openHandle(QString *msg)
     // read, so read once here and refuse the connection at once.
     const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        const int code = sqlite3_errcode(db);
+        const int code = sqlite3_errcode(db) & 0xFF;
+        const QString text = dbText(db);
         if (code == SQLITE_NOTADB)
-            return bad(QStringLiteral("文件不是数据库或密钥不符"));
+            return bad(QStringLiteral("文件不是数据库或密钥不符"), TOpenFailure::NotADatabase);
         if (code == SQLITE_CORRUPT)
-            return bad(QStringLiteral("数据库文件已损坏"));
-        return bad(dbText(db));
+            return bad(QStringLiteral("数据库文件已损坏"), TOpenFailure::Corrupt);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return bad(QStringLiteral("文件正被其他程序使用"), TOpenFailure::Busy);
+        if (code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH)
+            return bad(QStringLiteral("无法读取文件"), TOpenFailure::CannotRead);
+        if (text.contains(QLatin1String("unsupported file format")))
+            return bad(QStringLiteral("文件格式不受支持"), TOpenFailure::Unsupported);
+        if (code == SQLITE_IOERR || code == SQLITE_FULL)
+            return bad(QStringLiteral("读写文件失败"), TOpenFailure::Io);
+        return bad(text);
     }
+    m_readOnly = sqlite3_db_readonly(db, "main") == 1;
 
     QByteArray options;
     if (m_fullSync)
@@ -289,11 +325,16 @@ bool TUniConnection::openHandle(QString *msg)
         // Take the write lock now and keep it: no other program may use the file.
         options += "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;";
     if (!options.isEmpty() && sqlite3_exec(db, options.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const int code = sqlite3_errcode(db);
+        const int code = sqlite3_errcode(db) & 0xFF;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            return bad(QStringLiteral("文件正被其他程序使用"));
+            return bad(QStringLiteral("文件正被其他程序使用"), TOpenFailure::Busy);
+        if (code == SQLITE_READONLY || m_readOnly)
+            return bad(QStringLiteral("文件只能以只读方式打开"), TOpenFailure::ReadOnly);
+        if (code == SQLITE_CORRUPT)
+            return bad(QStringLiteral("数据库文件已损坏"), TOpenFailure::Corrupt);
         return bad(dbText(db));
     }
+    m_openFailure = TOpenFailure::None;
     m_db = db;
     m_open = true;
     return true;
@@ -318,7 +359,7 @@ bool TUniConnection::EnsureConnected(QString *msg)
 // ---- statements ------------------------------------------------------------
 
 bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg,
-                         int *changes, QStringList *declTypes, QStringList *columns)
+                         int *changes, QStringList *declTypes, QStringList *columns, bool script)
 {
     Guard g(*this);
     if (changes)
@@ -338,6 +379,14 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
         tail = next;
         if (!st)
             continue; // only a comment or blanks
+        // A statement routine runs exactly one statement: text after it is
+        // refused before anything runs, so that a name or condition pasted
+        // into it can never add a statement of its own.
+        if (!script && !onlyTrailer(tail, end)) {
+            sqlite3_finalize(st);
+            m_lastDbText = QStringLiteral("语句之后还有其他内容，只能执行一条语句");
+            return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
+        }
         const int n = sqlite3_bind_parameter_count(st);
         int position = 0; // the last nameless parameter ("?") bound
         for (const TSqlParam &p : params) {
@@ -405,18 +454,18 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
 
 bool TUniConnection::Exec(const QString &sql, QString *msg, const TSqlParams &params, int *changes)
 {
-    return run(sql, params, {}, msg, changes, nullptr, nullptr);
+    return run(sql, params, {}, msg, changes, nullptr, nullptr, false);
 }
 
 bool TUniConnection::ExecScript(const QString &script, QString *msg)
 {
-    return run(script, {}, {}, msg, nullptr, nullptr, nullptr);
+    return run(script, {}, {}, msg, nullptr, nullptr, nullptr, true);
 }
 
 bool TUniConnection::Query(const QString &sql, const TSqlRowFn &onRow, QString *msg, const TSqlParams &params,
                            QStringList *declTypes)
 {
-    return run(sql, params, onRow, msg, nullptr, declTypes, nullptr);
+    return run(sql, params, onRow, msg, nullptr, declTypes, nullptr, false);
 }
 
 bool TUniConnection::QueryRows(const QString &sql, TSqlRows &rows, QString *msg, const TSqlParams &params)
@@ -428,7 +477,7 @@ bool TUniConnection::QueryRows(const QString &sql, TSqlRows &rows, QString *msg,
             rows.Rows << vals;
             return true;
         },
-        msg, nullptr, &rows.DeclTypes, &rows.Columns);
+        msg, nullptr, &rows.DeclTypes, &rows.Columns, false);
     while (rows.DeclTypes.size() < rows.Columns.size())
         rows.DeclTypes << QString();
     return ok;
@@ -487,7 +536,8 @@ bool TUniConnection::Rollback(QString *msg)
             ok = true; // SQLite already ended it (e.g. after a full disk)
     } else {
         const int sp = m_txDepth - 1;
-        ok = Exec(QStringLiteral("ROLLBACK TO tx%1; RELEASE tx%1;").arg(sp), msg);
+        ok = Exec(QStringLiteral("ROLLBACK TO tx%1;").arg(sp), msg);
+        ok = Exec(QStringLiteral("RELEASE tx%1;").arg(sp), ok ? msg : nullptr) && ok;
     }
     --m_txDepth;
     unlock();

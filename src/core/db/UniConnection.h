@@ -39,6 +39,19 @@ QString SqlAssignmentsOf(const TSqlParams &values);
 // The index of a result column by name, letter case ignored; -1 when missing.
 int SqlColumnIndex(const QStringList &columns, const QString &name);
 
+// Why the last Connect() failed, for callers that word their own message.
+enum class TOpenFailure {
+    None,
+    Other,
+    NotADatabase, // not a database, or the key does not fit
+    Corrupt,
+    Busy,        // another program or connection holds the file
+    CannotRead,  // the file could not be opened (permission, missing)
+    Unsupported, // a file format this SQLite does not know
+    Io,
+    ReadOnly // could not take the write lock of a read-only file
+};
+
 // Page ciphers of the program's databases.
 enum class TCipher {
     None,
@@ -79,9 +92,16 @@ public:
     bool EnsureConnected(QString *msg = nullptr);
     void Disconnect();
     bool Connected() const;
+    // Why the last Connect() failed (None after a success).
+    TOpenFailure OpenFailure() const { return m_openFailure; }
+    // True when SQLite opened the file read-only (no write permission, or a
+    // header that only allows reading); valid after a successful Connect().
+    bool ReadOnly() const { return m_readOnly; }
 
     // Statements. Every routine answers false with the database's text
-    // followed by the statement in square brackets; none throws.
+    // followed by the statement in square brackets; none throws. Exec, Query
+    // and QueryRows run one statement and refuse a text holding more;
+    // ExecScript runs them all.
     bool Exec(const QString &sql, QString *msg = nullptr, const TSqlParams &params = {},
               int *changes = nullptr);
     bool ExecScript(const QString &script, QString *msg = nullptr); // several statements
@@ -127,8 +147,10 @@ private:
     bool failStmt(const QString &sql, QString *msg);
     // columns / declTypes: the names and declared types of the last statement
     // that has result columns, whether or not it gave a row.
+    // script: run every statement of the text; otherwise exactly one, and
+    // text after it is refused before anything runs.
     bool run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg, int *changes,
-             QStringList *declTypes, QStringList *columns);
+             QStringList *declTypes, QStringList *columns, bool script);
 
     QString m_name;
     QString m_database;
@@ -140,6 +162,8 @@ private:
     bool m_journalDelete = false;
     bool m_create = true;
 
+    TOpenFailure m_openFailure = TOpenFailure::None;
+    bool m_readOnly = false;
     sqlite3 *m_db = nullptr;
     std::atomic<bool> m_open{false}; // read without waiting for the lock
     QString m_lastError;

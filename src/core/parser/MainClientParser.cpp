@@ -3,6 +3,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/db/DBControl.h"
 #include "core/model/ModelTables.h"
+#include "core/model/SqlIdent.h"
 
 #include <array>
 #include <memory>
@@ -13,30 +14,40 @@ TMainClientParser::~TMainClientParser() = default;
 
 void TMainClientParser::SetConnection(TUniConnection *connection)
 {
+    const QString dialect = connection ? connection->ProviderName().toLower() : QString();
+    std::lock_guard lock(m_bindLock);
     if (DB.GetConnection() != connection)
         DB.SetConnection(connection);
-    // Requests of the GUI thread and of a worker may share this processor:
-    // the field is written only when it changes.
-    const QString dialect = connection ? connection->ProviderName().toLower() : QString();
     if (Dialect != dialect)
         Dialect = dialect;
 }
 
 QString TMainClientParser::TableOf(const QString &model)
 {
-    return QString(model).replace(QLatin1Char('.'), QLatin1Char('_'));
+    return SqlIdent(QString(model).replace(QLatin1Char('.'), QLatin1Char('_')));
+}
+
+bool TMainClientParser::KnownModel(const QString &model) const
+{
+    const auto tables = ModelTablesOf(ConnectApi);
+    return tables && !model.isEmpty() && tables->Contains(model);
+}
+
+QString TMainClientParser::UnknownModelText(const QString &model)
+{
+    return QStringLiteral("模型[%1]不存在，操作被拒绝").arg(model);
 }
 
 QString TMainClientParser::ReadSource(const QString &model, bool allowSelect) const
 {
     if (const auto tables = ModelTablesOf(ConnectApi)) {
         TTableInfo info;
-        if (tables->Find(model, info) && !info.ViewSQL.isEmpty())
-            return info.ViewSQL;
+        if (tables->Find(model, info))
+            return info.ViewSQL.isEmpty() ? SqlIdent(info.TableName) : info.ViewSQL;
     }
     if (allowSelect && model.contains(QStringLiteral("select")))
         return model;
-    return TableOf(model);
+    return QString();
 }
 
 void TMainClientParser::Execute(TQMsgPack &request, TQMsgPack &response)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 class TQMsgPack;
 class TQMemTable;
 class TUniConnection;
@@ -42,7 +44,9 @@ public:
     int ConnectApi = 0; // slot served: catalogue key and id-allocator key
 
     // Binds the wrapper to the connection (when not bound yet) and refreshes
-    // Dialect.
+    // Dialect. Requests of the GUI thread and of a worker share one
+    // processor per slot: the binding is written under a lock and only when
+    // it changes, so concurrent requests on the same connection never write.
     void SetConnection(TUniConnection *connection);
 
     // The single entry: routes on "cmd.funname" ("asCQRSResult", "asUser",
@@ -50,11 +54,18 @@ public:
     void Execute(TQMsgPack &request, TQMsgPack &response);
 
     // ---- model sources ---------------------------------------------------
-    // FROM source of a read: the catalogue view of the slot, else the model
-    // with "." replaced by "_" (a model text holding "select" unchanged when
-    // allowSelect).
+    // Only models the slot's catalogue knows reach SQL; every other name is
+    // refused, so no name can add SQL of its own to a statement.
+    bool KnownModel(const QString &model) const;
+    // "模型[<model>]不存在，操作被拒绝".
+    static QString UnknownModelText(const QString &model);
+    // FROM source of a read: the catalogue view of the slot (the table when
+    // the entry has no view); a model text holding "select" unchanged when
+    // allowSelect (a select of our own code, run as one statement). Empty
+    // when the catalogue does not know the model.
     QString ReadSource(const QString &model, bool allowSelect = true) const;
-    // Table of a change: the model with "." replaced by "_".
+    // Table of a change: the model with "." replaced by "_", written as a
+    // quoted identifier unless it is a plain one.
     static QString TableOf(const QString &model);
 
     // ---- reads (ParserReads.cpp) ------------------------------------------
@@ -118,6 +129,8 @@ public:
 
 private:
     void DispatchQueryState(TQMsgPack &request, TQMsgPack &response);
+
+    std::mutex m_bindLock; // SetConnection's writes of DB and Dialect
 };
 
 // Plugs one processor per project slot (1 and 2) into the data centre's

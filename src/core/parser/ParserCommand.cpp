@@ -5,6 +5,7 @@
 #include "core/parser/GroupKeys.h"
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
+#include "core/model/SqlIdent.h"
 
 using namespace GroupKeys;
 
@@ -14,6 +15,61 @@ namespace
 const QString kCompute = QStringLiteral("ComputeGroupSQLList");
 const QString kCheck = QStringLiteral("MakeGroupCheckSQL");
 const QString kNoId = QStringLiteral("获得系统ID失败");
+
+// The command's own transaction: rolled back unless committed.
+class TCommandTransaction
+{
+public:
+    TCommandTransaction(TCustomDB &db, bool wanted) : m_db(db)
+    {
+        if (wanted && db.GetConnection())
+            m_open = db.StartTransaction(m_msg);
+        m_ok = !wanted || !db.GetConnection() || m_open;
+    }
+    ~TCommandTransaction()
+    {
+        if (m_open) {
+            QString m;
+            m_db.Rollback(m);
+        }
+    }
+    TCommandTransaction(const TCommandTransaction &) = delete;
+    TCommandTransaction &operator=(const TCommandTransaction &) = delete;
+
+    bool Started() const { return m_ok; }
+    QString Message() const { return m_msg; }
+    bool Commit()
+    {
+        if (!m_open)
+            return true;
+        if (!m_db.Commit(m_msg))
+            return false; // the destructor rolls back
+        m_open = false;
+        return true;
+    }
+
+private:
+    TCustomDB &m_db;
+    QString m_msg;
+    bool m_open = false;
+    bool m_ok = true;
+};
+
+// The path of the first text in the document holding a NUL character (the
+// database would cut the text there or refuse the statement); empty if none.
+QString NulValueIn(const TQMsgPack &node)
+{
+    if (node.DataType() == TQMsgPackType::String && node.AsString().contains(QChar(0)))
+        return node.Path();
+    if (node.Name().contains(QChar(0)))
+        return node.Path();
+    for (int i = 0; i < node.Count(); ++i) {
+        const QString bad = NulValueIn(*node.Items(i));
+        if (!bad.isEmpty())
+            return bad;
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -115,6 +171,20 @@ QStringList TCommandBuilder::ComputeGroupSQLList(const TQMsgPack &group, TQMsgPa
         return list;
     }
     const QString method = str(group, "method");
+    // Names reach the statements: the models must be known to the catalogue
+    // and the key column a plain name ("cmd.sql" names no table).
+    if (method != QLatin1String("cmd.sql")) {
+        for (const char *k : {"modename", "moderename"}) {
+            if ((has(group, k) || qstrcmp(k, "modename") == 0) && !m_parser.KnownModel(str(group, k))) {
+                msg += TMainClientParser::UnknownModelText(str(group, k));
+                return list;
+            }
+        }
+        if (has(group, "pkid") && !IsSqlColumnName(str(group, "pkid"))) {
+            msg += QStringLiteral("字段名[%1]不合法，操作被拒绝").arg(str(group, "pkid"));
+            return list;
+        }
+    }
     if (method == QLatin1String("cmd.insert"))
         InsertGroupSQL(group, answer, list, msg);
     else if (method == QLatin1String("cmd.update"))
@@ -498,16 +568,29 @@ bool TMainClientParser::ExecuteCommand(TQMsgPack &request, TQMsgPack &response)
     bool debug = false;
     bool isSplit = false;
     bool isTransaction = true;
+    int perGroupNum = 0;
+    if (request.Exists(S("isSplit"))) {
+        perGroupNum = request.AsInteger(S("PerGroupNum"));
+        // Without a positive chunk size the statements run as one batch
+        // below; answering True for statements never run would lose them.
+        isSplit = request.AsBoolean(S("isSplit")) && perGroupNum > 0;
+    }
+    if (request.Exists(S("isTransaction")))
+        isTransaction = request.AsBoolean(S("isTransaction"));
+    if (const QString bad = NulValueIn(request); !bad.isEmpty()) {
+        response.SetResult(false, QStringLiteral("[%1]的值含有空字符(NUL)，无法保存").arg(bad));
+        return false;
+    }
+    // The reads the builder makes (existence checks, tree bounds) and the
+    // statements run in one transaction: what was read still holds when the
+    // statements run, and nothing a read could do outlives a failed command.
+    // Split commands commit chunk by chunk and keep their own transactions.
+    TCommandTransaction tx(DB, isTransaction && !isSplit);
+    if (!tx.Started()) {
+        response.SetResult(false, tx.Message());
+        return false;
+    }
     try {
-        int perGroupNum = 0;
-        if (request.Exists(S("isSplit"))) {
-            perGroupNum = request.AsInteger(S("PerGroupNum"));
-            // Without a positive chunk size the statements run as one batch
-            // below; answering True for statements never run would lose them.
-            isSplit = request.AsBoolean(S("isSplit")) && perGroupNum > 0;
-        }
-        if (request.Exists(S("isTransaction")))
-            isTransaction = request.AsBoolean(S("isTransaction"));
         TCommandBuilder builder(*this);
         list = builder.ComputeSQLList(request, response, isTransaction, perGroupNum, isSplit, msg);
         debug = request.Exists(S("IsDebug")) && request.AsBoolean(S("IsDebug"));
@@ -557,6 +640,10 @@ bool TMainClientParser::ExecuteCommand(TQMsgPack &request, TQMsgPack &response)
             response.SetResult(false, msg.isEmpty() ? QString::fromUtf8(e.what()) : msg);
             return false;
         }
+    }
+    if (ok && !debug && !tx.Commit()) {
+        ok = false;
+        response.SetResult(false, tx.Message());
     }
     if (ok) {
         if (const TQMsgPack *state = request.ItemByPath(S("GetState"))) {

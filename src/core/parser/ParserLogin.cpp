@@ -130,7 +130,12 @@ bool TMainClientParser::CheckDocumentState(const TQMsgPack &stateNode, TQMsgPack
                                            QString &msg)
 {
     try {
-        const QString table = TableOf(stateNode.AsString(QStringLiteral("modelname")));
+        const QString model = stateNode.AsString(QStringLiteral("modelname"));
+        if (!KnownModel(model)) {
+            msg = UnknownModelText(model);
+            return true;
+        }
+        const QString table = TableOf(model);
         const QString column = stateNode.Exists(QStringLiteral("statename"))
                                    ? stateNode.AsString(QStringLiteral("statename"))
                                    : QStringLiteral("state");
@@ -203,7 +208,12 @@ void TMainClientParser::UploadStream(TQMsgPack &request, TQMsgPack &response)
         response.SetString(kMsg, QStringLiteral("ID不存在"));
         return;
     }
-    const QString table = TableOf(request.AsString(QStringLiteral("modelname")));
+    const QString model = request.AsString(QStringLiteral("modelname"));
+    if (!KnownModel(model)) {
+        response.SetString(kMsg, UnknownModelText(model));
+        return;
+    }
+    const QString table = TableOf(model);
     const bool ok = DB.SaveBlobFromStream(id, request.AsBytes(QStringLiteral("res_data")), SqlIdent(table),
                                           SqlIdent(request.AsString(QStringLiteral("field_name"))));
     response.SetResult(ok, ok ? QString() : DB.LastError());
@@ -214,6 +224,11 @@ void TMainClientParser::UploadDoc(TQMsgPack &request, TQMsgPack &response)
     const QString model = request.AsString(QStringLiteral("modelname"));
     if (model.isEmpty())
         return;
+    if (!KnownModel(model)) {
+        response.SetResult(false, UnknownModelText(model));
+        response.SetInteger(QStringLiteral("__result.id"), 0);
+        return;
+    }
     const QString table = TableOf(model);
     const int optype = request.AsInteger(QStringLiteral("optype"));
     int id = 0;

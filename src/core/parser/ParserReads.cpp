@@ -5,6 +5,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
 #include "core/model/ModelTables.h"
+#include "core/model/SqlIdent.h"
 #include "core/util/StrUtils.h"
 
 #include <QMap>
@@ -51,6 +52,21 @@ bool answerRows(TMainClientParser &p, TQMsgPack &node, const QString &sql, const
     return true;
 }
 
+// Names that reach a read's text: the model must be known, column lists and
+// key columns well formed. Empty when they are; else the refusal.
+QString refusalOf(const QString &model, const QString &source, const QString &columns = QString(),
+                  const QStringList &names = {})
+{
+    if (source.isEmpty())
+        return TMainClientParser::UnknownModelText(model);
+    if (!columns.isNull() && !IsSqlColumnList(columns))
+        return QStringLiteral("字段列表[%1]不合法，操作被拒绝").arg(columns);
+    for (const QString &n : names)
+        if (!IsSqlColumnName(n))
+            return QStringLiteral("字段名[%1]不合法，操作被拒绝").arg(n);
+    return QString();
+}
+
 } // namespace
 
 bool TMainClientParser::AnswerSQLRows(TQMsgPack &node, const QString &sql, QString &msg)
@@ -78,10 +94,15 @@ void TMainClientParser::AnswerTableRows(TQMsgPack &node, TQMemTable &table)
 void TMainClientParser::GetData(TQMsgPack &request, TQMsgPack &response)
 {
     try {
-        const QString source = ReadSource(request.AsString(QStringLiteral("cmd.modelname")));
-        const QString sql = selectText(request.AsString(QStringLiteral("cmd.fieldsname")), source,
-                                       request.AsString(QStringLiteral("cmd.wheresql")));
-        QString msg;
+        const QString model = request.AsString(QStringLiteral("cmd.modelname"));
+        const QString source = ReadSource(model);
+        const QString fields = request.AsString(QStringLiteral("cmd.fieldsname"));
+        QString msg = refusalOf(model, source, fields);
+        if (!msg.isEmpty()) {
+            response.SetResult(false, msg);
+            return;
+        }
+        const QString sql = selectText(fields, source, request.AsString(QStringLiteral("cmd.wheresql")));
         const bool ok = AnswerSQLRows(response, sql, msg);
         response.SetResult(ok, msg);
     } catch (const std::exception &e) {
@@ -109,7 +130,10 @@ QString TMainClientParser::BuildSubModelWhere(const QString &model, const QStrin
 {
     TQMemTable rows;
     QString msg;
-    if (!DB.OpenSQL(rows, selectText(relationid, ReadSource(model, false), condition), msg))
+    const QString source = ReadSource(model, false);
+    if (!refusalOf(model, source, QString(), {relationid, subrelationid}).isEmpty())
+        return QString();
+    if (!DB.OpenSQL(rows, selectText(relationid, source, condition), msg))
         return QString();
     TField *f = rows.FindField(relationid.trimmed());
     if (!f && rows.FieldCount() > 0)
@@ -135,6 +159,9 @@ void TMainClientParser::FillAttributeText(TQMemTable &table, const TQMsgPack &gr
     TField *textField = table.FindField(modelfield);
     if (!keyField || !textField)
         return;
+    const QString source = ReadSource(caclmodel, false);
+    if (!refusalOf(caclmodel, source, QString(), {caclkey}).isEmpty())
+        return;
 
     QMap<qint64, QString> texts;
     for (table.First(); !table.Eof(); table.Next())
@@ -150,7 +177,7 @@ void TMainClientParser::FillAttributeText(TQMemTable &table, const TQMsgPack &gr
     QString msg;
     if (!DB.OpenSQL(
             attrs,
-            selectText(QStringLiteral("*"), ReadSource(caclmodel, false), terms.join(QStringLiteral(" or "))),
+            selectText(QStringLiteral("*"), source, terms.join(QStringLiteral(" or "))),
             msg))
         return;
     TField *ak = attrs.FindField(caclkey);
@@ -194,35 +221,53 @@ void TMainClientParser::Query(TQMsgPack &request, TQMsgPack &response)
                                        ? g->AsString(QStringLiteral("cmd.fieldsname"))
                                        : QString();
             const QString columns = fields.isEmpty() ? QStringLiteral(" * ") : fields;
+            QString refusal;
             if (g->Exists(QStringLiteral("cmd.submodelname"))) {
                 subModel = true;
-                const QString where = BuildSubModelWhere(model, g->AsString(QStringLiteral("cmd.wheresql")),
-                                                         g->AsString(QStringLiteral("cmd.subrelationid")),
-                                                         g->AsString(QStringLiteral("cmd.relationid")));
+                const QString sub = g->AsString(QStringLiteral("cmd.submodelname"));
+                const QString relationid = g->AsString(QStringLiteral("cmd.relationid"));
+                const QString subrelationid = g->AsString(QStringLiteral("cmd.subrelationid"));
+                const QString subSource = ReadSource(sub);
+                refusal = refusalOf(model, ReadSource(model, false), columns, {relationid, subrelationid});
+                if (refusal.isEmpty())
+                    refusal = refusalOf(sub, subSource);
+                const QString where =
+                    refusal.isEmpty() ? BuildSubModelWhere(model, g->AsString(QStringLiteral("cmd.wheresql")),
+                                                           subrelationid, relationid)
+                                      : QString();
                 if (where.isEmpty())
                     ranSelect = false;
                 else
-                    sql = selectText(columns, ReadSource(g->AsString(QStringLiteral("cmd.submodelname"))),
-                                     where);
+                    sql = selectText(columns, subSource, where);
             } else if (g->Exists(QStringLiteral("cmd.modelname"))) {
                 QString condition = g->Exists(QStringLiteral("cmd.wheresql"))
                                         ? g->AsString(QStringLiteral("cmd.wheresql"))
                                         : QString();
                 QString source;
-                if (const auto tables = ModelTablesOf(ConnectApi); tables && tables->Contains(model))
+                if (KnownModel(model)) {
                     source = ReadSource(model);
-                else if (model.contains(QStringLiteral("SRC.")))
-                    source = TableOf(QString(model).remove(QStringLiteral("SRC.")));
-                else
+                } else if (model.contains(QStringLiteral("SRC."))) {
+                    // The model's own table rather than its view; the model
+                    // behind the marker must still be one the catalogue knows.
+                    const QString plain = QString(model).remove(QStringLiteral("SRC."));
+                    if (KnownModel(plain))
+                        source = TableOf(plain);
+                } else {
                     source = ReadSource(model);
-                applyCustomSql(source, condition);
-                sql = selectText(columns, source, condition);
+                }
+                refusal = refusalOf(model, source, columns);
+                if (refusal.isEmpty()) {
+                    applyCustomSql(source, condition);
+                    sql = selectText(columns, source, condition);
+                } else {
+                    ranSelect = false;
+                }
             } else {
                 sql = g->AsString(QStringLiteral("cmd.SQL"));
             }
 
-            QString msg;
-            bool ok = true;
+            QString msg = refusal;
+            bool ok = refusal.isEmpty();
             if (ranSelect)
                 ok = subModel ? AnswerSQLRows(*a, sql, msg) : answerRows(*this, *a, sql, *g, msg);
             a->SetResult(ok, msg);
@@ -243,19 +288,17 @@ void TMainClientParser::Query(TQMsgPack &request, TQMsgPack &response)
 
 QString TMainClientParser::ReplaceLimitPlaceholder(const QString &text)
 {
-    if (DB.GetConnection()) {
-        const QString dialect = DB.GetConnection()->ProviderName().toLower();
-        if (Dialect != dialect)
-            Dialect = dialect;
-    }
+    // Read from the connection, never written back: the processor is shared
+    // by threads, and the binding is SetConnection's alone.
+    const QString dialect = DB.GetConnection() ? DB.GetConnection()->ProviderName().toLower() : Dialect;
     QString word;
-    if (Dialect == QLatin1String("interbase"))
+    if (dialect == QLatin1String("interbase"))
         word = QStringLiteral("first");
-    else if (Dialect == QLatin1String("sql server"))
+    else if (dialect == QLatin1String("sql server"))
         word = QStringLiteral("top");
-    else if (Dialect == QLatin1String("postgresql") || Dialect == QLatin1String("sqlite"))
+    else if (dialect == QLatin1String("postgresql") || dialect == QLatin1String("sqlite"))
         word = QStringLiteral("limit");
-    else if (Dialect == QLatin1String("oracle"))
+    else if (dialect == QLatin1String("oracle"))
         word = QStringLiteral("rownum<=");
     else
         return text;
@@ -282,12 +325,20 @@ void TMainClientParser::GetPageData(TQMsgPack &request, TQMsgPack &response)
 {
     QString sql;
     try {
-        const QString source =
-            ReadSource(AsciiLower(request.AsString(QStringLiteral("cmd.modelname"))), false);
+        const QString model = AsciiLower(request.AsString(QStringLiteral("cmd.modelname")));
+        const QString source = ReadSource(model, false);
         const bool showall = request.AsBoolean(QStringLiteral("cmd.showall"));
         const QString condition = request.AsString(QStringLiteral("cmd.wheresql"));
         const QString keyfield = request.AsString(QStringLiteral("cmd.keyfield"));
         const QString columns = request.AsString(QStringLiteral("cmd.fieldsname"));
+        QStringList names;
+        if (!(showall || request.AsInteger(QStringLiteral("cmd.pagesize")) < 1))
+            names << keyfield; // the page order needs it
+        const QString refusal = refusalOf(model, source, columns, names);
+        if (!refusal.isEmpty()) {
+            response.SetResult(false, refusal);
+            return;
+        }
         const int pagesize = request.AsInteger(QStringLiteral("cmd.pagesize"));
         const int pageindex = request.AsInteger(QStringLiteral("cmd.pageindex"));
         const int ordertype = request.AsInteger(QStringLiteral("cmd.ordertype"));

@@ -12,9 +12,13 @@ namespace
 // A signal handler may only write to a descriptor; the notifier reads the
 // other end on the GUI thread and quits the loop there.
 int g_pipe[2] = {-1, -1};
+// Set by the handler itself, so that a signal that arrives before any event
+// loop runs (or while none can read the pipe) is still seen.
+volatile sig_atomic_t g_requested = 0;
 
 void onSignal(int)
 {
+    g_requested = 1;
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_pipe[0], &c, 1);
 }
@@ -28,7 +32,10 @@ void QuitOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char c;
         [[maybe_unused]] const auto n = ::read(g_pipe[1], &c, 1);
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() does nothing before exec() has started
+        // (a start-up message box runs its own loop then), and exit() ends
+        // every loop of the thread, a modal dialog's included.
+        QCoreApplication::exit(0);
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
@@ -36,4 +43,9 @@ void QuitOnTerminationSignals()
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+bool TerminationRequested()
+{
+    return g_requested != 0;
 }

@@ -115,6 +115,9 @@ TEST_F(ParserLogin, DocumentStateGuardRefusesOtherStates)
 {
     exec(QStringLiteral("create table doc_order(id integer primary key, state text);"
                         "insert into doc_order values(1001,'draft');"));
+    TTableInfo info; // the guard reads only models the catalogue knows
+    info.TableName = QStringLiteral("doc_order");
+    ModelTablesOf(1)->Put(QStringLiteral("doc.order"), info);
     TMainClientParser p;
     p.SetConnection(&con());
     p.ConnectApi = 1;

@@ -1,5 +1,7 @@
 #include "support/ProjectFixture.h"
 
+#include "core/model/ModelTables.h"
+
 #include "core/client/DBClient.h"
 
 #include <QDateTime>
@@ -49,6 +51,11 @@ TEST_F(ParserStates, AttributeTextIsFilledIntoTheRows)
                         " attribute_name text, attribute_value_name text);"
                         "insert into product_attribute_value_prod_rel "
                         "values(1,1001,'颜色','红'),(2,1001,'尺码','L'),(3,1002,'颜色','蓝');"));
+    // Reads name only models the catalogue knows.
+    TTableInfo info;
+    info.TableName = QStringLiteral("product_attribute_value_prod_rel");
+    info.PKName = QStringLiteral("id");
+    ModelTablesOf(1)->Put(QStringLiteral("product.attribute.value.prod.rel"), info);
     TQMsgPack rq = request(QStringLiteral("cmd.Query"));
     rq.SetInteger(QStringLiteral("TotalGroup"), 1);
     rq.SetString(QStringLiteral("Group1.cmd.SQL"), QStringLiteral("select * from prod order by id"));
@@ -72,6 +79,11 @@ TEST_F(ParserStates, UploadsStoreTheirBytes)
                         "insert into doc_file(id) values(1001);"
                         "create table doc_att(id integer primary key, order_id int, form_type text,"
                         " attachment_name text, attachment_ext text, attachment_data blob);"));
+    for (const char *model : {"doc.file", "doc.att"}) { // uploads go only to models the catalogue knows
+        TTableInfo info;
+        info.TableName = QString::fromLatin1(model).replace(QLatin1Char('.'), QLatin1Char('_'));
+        ModelTablesOf(1)->Put(QString::fromLatin1(model), info);
+    }
     TQMsgPack up = request(QStringLiteral("cmd.UploadStream"));
     up.SetInteger(QStringLiteral("id"), 1001);
     up.SetString(QStringLiteral("modelname"), QStringLiteral("doc.file"));
