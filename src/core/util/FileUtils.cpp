@@ -1,5 +1,7 @@
 #include "core/util/FileUtils.h"
 
+#include "core/db/ProjectFileCheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,11 @@ bool IsFileInUse(const QString &fileName)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return false;
+    // A file with a lock of its own (this program's project connection
+    // among them) is in use. Asked first, because opening and closing the
+    // file below would drop every record lock this process holds on it.
+    if (!LockHolderOf(fileName).isEmpty())
+        return true;
     const QByteArray path = QFile::encodeName(fileName);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
