@@ -1,0 +1,168 @@
+// Timetable sheets of a 72-class school (6 grades of 12 classes, 5 days of
+// 8 periods, every slot taught): class and teacher sheets with their view,
+// the lesson highlight, the workbook export and the print tables. Each
+// figure is the best of three runs.
+//   bench_timetable
+#include "core/AppPaths.h"
+#include "core/data/QMemTable.h"
+#include "core/db/DBControl.h"
+#include "core/db/TemplateProject.h"
+#include "core/db/UniConnection.h"
+#include "core/parser/MainClientParser.h"
+#include "core/remote/RemoteApi.h"
+#include "core/settings/Settings.h"
+#include "core/xls/WorkbookHooks.h"
+#include "core/xls/XLShelper.h"
+#include "timetable/TimetableGrid.h"
+#include "timetable/TimetablePrint.h"
+#include "timetable/TimetableSheet.h"
+#include "timetable/TimetableSheetView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+
+constexpr int kGrades = 6, kClassesPerGrade = 12, kCourses = 8, kTeachers = 150;
+
+QString schoolSql()
+{
+    QString sql = QStringLiteral("insert into school_department(id,name) values(1001,'中学部');"
+                                 "insert into course_teacher_group(id,name) values(7001,'教研组');"
+                                 "update school_section_period set active=1 where id=101;");
+    const char *const courses[kCourses] = {"语文", "数学", "英语", "物理", "化学", "历史", "地理", "体育"};
+    for (int c = 0; c < kCourses; ++c)
+        sql += QStringLiteral("insert into course_course(id,name) values(%1,'%2');").arg(3001 + c).arg(QString::fromUtf8(courses[c]));
+    for (int t = 0; t < kTeachers; ++t)
+        sql += QStringLiteral("insert into course_teacher(id,name,teacher_group_id,sequence) values(%1,'教师%2',7001,%2);")
+                   .arg(4001 + t)
+                   .arg(t + 1);
+    const int periods[] = {101, 201, 202, 203, 204, 301, 302, 303};
+    int hours = 6001, cls = 2001;
+    for (int g = 0; g < kGrades; ++g) {
+        sql += QStringLiteral("insert into school_grade(id,name,dept_id) values(%1,'%2年级',1001);").arg(1001 + g).arg(g + 1);
+        for (int k = 0; k < kClassesPerGrade; ++k, ++cls) {
+            sql += QStringLiteral("insert into school_class(id,name,complete_name,grade_id,sequence) values(%1,'%2班','%3年级%2班',%4,%1);")
+                       .arg(cls)
+                       .arg(k + 1)
+                       .arg(g + 1)
+                       .arg(1001 + g);
+            for (int c = 0; c < kCourses; ++c) {
+                const int teacher = 4001 + (cls * 7 + c * 13) % kTeachers;
+                sql += QStringLiteral("insert into course_class_hours(id,class_id,course_all_name,teacher_all_name,weekly_class_hours) "
+                                      "values(%1,%2,(select name from course_course where id=%3),'教师%4',5);"
+                                      "insert into course_class_hours_line(order_id,course_id,teacher_id) values(%1,%3,%5);")
+                           .arg(hours + c)
+                           .arg(cls)
+                           .arg(3001 + c)
+                           .arg(teacher - 4000)
+                           .arg(teacher);
+            }
+            for (int d = 1; d <= 5; ++d)
+                for (int p = 0; p < 8; ++p)
+                    sql += QStringLiteral("insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+                                          "values(2,%1,%2,%3,%4);")
+                               .arg(cls)
+                               .arg(periods[p])
+                               .arg(d)
+                               .arg(hours + (d + p) % kCourses);
+            hours += kCourses;
+        }
+    }
+    return sql;
+}
+
+double bestOf3(const std::function<void()> &run)
+{
+    double best = 1e12;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    AppPaths::setRoot(dir.path());
+    const QString path = dir.filePath(QStringLiteral("large.qvx"));
+    QString msg;
+    if (!CreateProjectFromTemplate(path, msg)) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return 1;
+    }
+    TDBControl dc;
+    InstallMainClientParsers(dc);
+    if (!dc.OpenProjectDatabase(path, 1, msg)) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return 1;
+    }
+    if (!dc.ProjectConnection(1)->ExecScript(schoolSql(), &msg)) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return 1;
+    }
+    TSettings::Load();
+    TWorkbookDialogs hooks;
+    hooks.OpenFile = [](const QString &) { return true; };
+    SetWorkbookDialogs(hooks);
+
+    TRemoteApi api;
+    TTimetableSheet sheet;
+    TTimetableSheetView view(&sheet);
+    view.resize(1200, 800);
+    view.show();
+    TQMemTable weekdays, periods, cellData;
+    TTimetableGridOptions classes;
+    classes.KeyField = QStringLiteral("class_id");
+    classes.Show.Course = classes.Show.Teacher = true;
+    TTimetableGridOptions teachers;
+    teachers.KeyField = QStringLiteral("teacher_id");
+    teachers.Show.Course = teachers.Show.Class = true;
+    teachers.AllLessonsInSlot = true;
+
+    bool ok = true;
+    const double classMs = bestOf3([&] {
+        ok &= BuildTimetableGrid(sheet, api, weekdays, periods, cellData, classes);
+        app.processEvents();
+    });
+    const int classRows = sheet.RowCount();
+    sheet.SetCurrentCell(6, 3);
+    const double highlightMs = bestOf3([&] {
+        HighlightLessonCells(sheet, cellData);
+        app.processEvents();
+    });
+    TXLShelper book;
+    book.Folder = dir.path();
+    const double exportMs = bestOf3([&] { ok &= ExportTimetableGrid(QStringLiteral("班级课程表"), sheet, book); });
+    const double teacherMs = bestOf3([&] {
+        ok &= BuildTimetableGrid(sheet, api, weekdays, periods, cellData, teachers);
+        app.processEvents();
+    });
+    const int teacherRows = sheet.RowCount();
+    TTimetablePrintOptions print;
+    print.KeyField = QStringLiteral("class_id");
+    print.Show.Course = print.Show.Teacher = true;
+    const double printMs = bestOf3([&] {
+        TQMemTable master, detail;
+        ok &= BuildTimetablePrintTables(api, print, master, detail);
+    });
+    std::printf("class sheet, 72 classes (%d rows):   %8.1f ms\n", classRows, classMs);
+    std::printf("teacher sheet, %d teachers (%d rows): %8.1f ms\n", kTeachers, teacherRows, teacherMs);
+    std::printf("highlight:                          %8.1f ms\n", highlightMs);
+    std::printf("export of the class sheet:          %8.1f ms\n", exportMs);
+    std::printf("class print tables:                 %8.1f ms\n", printMs);
+    return ok ? 0 : 1;
+}

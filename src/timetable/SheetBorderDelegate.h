@@ -1,0 +1,13 @@
+#pragma once
+// Paints a timetable sheet cell: its background, its text (word-wrapped,
+// line breaks kept) and the borders the cell asks for, so that the view can
+// hide its own grid lines.
+#include <QStyledItemDelegate>
+
+class TSheetBorderDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

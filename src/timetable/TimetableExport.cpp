@@ -1,0 +1,91 @@
+#include "core/xls/XLShelper.h"
+#include "timetable/TimetableGrid.h"
+#include "timetable/TimetableSheet.h"
+
+#include <QDate>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+namespace
+{
+
+// Sizes are kept in screen pixels; workbooks want points.
+constexpr double kPixelsPerInch = 96;
+
+double toPoints(int pixels)
+{
+    return pixels / kPixelsPerInch * 72;
+}
+
+int alignmentCode(const TSheetCell &c)
+{
+    if (c.HAlign == 0 || c.VAlign == 0)
+        return 0;
+    return 3 * (c.VAlign - 1) + (c.HAlign - 1);
+}
+
+} // namespace
+
+void WriteTimetableSheet(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book)
+{
+    book.OpenAfterSaving = true;
+    book.ClearWorkbook();
+    book.AddSheet(sheetName);
+    const int lastRow = sheet.RowCount() - 1;
+    const int lastCol = sheet.ColCount() - 1;
+    for (int r = 1; r <= lastRow; ++r) {
+        for (int c = 0; c <= lastCol; ++c) {
+            const TSheetCell &cell = sheet.Cell(r, c);
+            const bool left = cell.BorderLeft || (c != 1 && c > 0 && sheet.Cell(r, c - 1).BorderRight);
+            const bool right = cell.BorderRight || (c != lastCol && sheet.Cell(r, c + 1).BorderLeft);
+            const bool top = cell.BorderTop || (r != 2 && sheet.Cell(r - 1, c).BorderBottom);
+            const bool bottom = cell.BorderBottom || (r != lastRow && sheet.Cell(r + 1, c).BorderTop);
+            QString text = cell.Text;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            const int style = cell.Bold ? 2 : 0;
+            book.WriteCell(r, c, text, 0, alignmentCode(cell), QString(), int(cell.FontSize), style,
+                           toPoints(sheet.RowHeight(r)), toPoints(sheet.ColWidth(c)) + 5, true, left, right, top,
+                           bottom, QString(), QString());
+            const TSheetRange *m = sheet.MergeAt(r, c);
+            if (m && m->Row1 == r && m->Col1 == c)
+                book.MergeCells(m->Row1, m->Col1, m->Row2, m->Col2);
+        }
+    }
+}
+
+bool ExportTimetableGrid(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book)
+{
+    WriteTimetableSheet(sheetName, sheet, book);
+    return book.SaveToFile(sheetName + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+}
+
+void FitRowHeights(TTimetableSheet &sheet)
+{
+    QFont font = QGuiApplication::font();
+    sheet.BeginUpdate();
+    for (int r = 1; r < sheet.RowCount(); ++r) {
+        int needed = 0;
+        for (int c = 0; c < sheet.ColCount(); ++c) {
+            const TSheetCell &cell = sheet.Cell(r, c);
+            if (cell.Text.isEmpty())
+                continue;
+            const TSheetRange *m = sheet.MergeAt(r, c);
+            if (m && (m->Row1 != m->Row2 || m->Col1 != c))
+                continue; // spans rows, or covered by a cell to its left
+            font.setPointSizeF(cell.FontSize > 0 ? cell.FontSize : 11);
+            font.setBold(cell.Bold);
+            QString text = cell.Text;
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            const int width = std::max(sheet.SpanWidth(r, c) - 6, 1);
+            const QRect box = QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000),
+                                                              Qt::AlignCenter | Qt::TextWordWrap, text);
+            needed = std::max(needed, box.height() + 8);
+        }
+        if (needed > 0)
+            sheet.SetRowHeight(r, needed);
+    }
+    sheet.EndUpdate();
+}

@@ -1,0 +1,106 @@
+#include "timetable/TimetablePrint.h"
+
+#include "core/client/PrintClient.h"
+#include "core/data/QMemTable.h"
+
+#include <QStringList>
+
+bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &options, TQMemTable &master,
+                               TQMemTable &detail, QStringList *cellFields)
+{
+    TQMemTable weekdays, periods, objects, schoolMarks, classMarks, lessons;
+    if (!LoadTimetableData(api, weekdays, periods, objects, schoolMarks, classMarks, lessons, options.Filter,
+                           options.KeyField))
+        return false;
+    const bool isClass = options.KeyField == QLatin1String("class_id");
+    const bool isTeacher = options.KeyField == QLatin1String("teacher_id");
+
+    // Names and cells are memo fields: long names and many lessons print whole.
+    master.Close();
+    master.ClearFields();
+    master.AddField(QStringLiteral("id"), ftInteger);
+    master.AddField(QStringLiteral("name"), ftWideMemo);
+    QStringList extra;
+    if (isClass)
+        extra = QStringList{QStringLiteral("class_complete_name"), QStringLiteral("class_room_name"),
+                            QStringLiteral("class_teacher_name"), QStringLiteral("grade_name"),
+                            QStringLiteral("dept_name")};
+    else if (isTeacher)
+        extra = QStringList{QStringLiteral("teacher_group_name")};
+    for (const QString &f : extra)
+        master.AddField(f, ftWideMemo);
+    master.AddField(QStringLiteral("remark"), ftWideMemo);
+    master.Open();
+
+    const int W = weekdays.RecordCount();
+    const int P = periods.RecordCount();
+    detail.Close();
+    detail.ClearFields();
+    detail.AddField(QStringLiteral("order_id"), ftInteger);
+    QStringList cells;
+    for (int k = 1; k <= W * P; ++k) {
+        cells << QStringLiteral("cell%1").arg(k);
+        detail.AddField(cells.last(), ftWideMemo);
+    }
+    detail.Open();
+    if (cellFields)
+        *cellFields = cells;
+
+    auto objectText = [&](int row, const char *field) {
+        const int i = objects.FieldIndex(QString::fromLatin1(field));
+        return i < 0 ? QString() : objects.RowValue(row, i).toString();
+    };
+    QVector<int> weekIds(W), periodIds(P);
+    for (int w = 0; w < W; ++w)
+        weekIds[w] = weekdays.RowValue(w, weekdays.FieldIndex(QStringLiteral("id"))).toInt();
+    for (int p = 0; p < P; ++p)
+        periodIds[p] = periods.RowValue(p, periods.FieldIndex(QStringLiteral("id"))).toInt();
+
+    const TTimetableCells content(schoolMarks, classMarks, lessons, options.KeyField);
+    master.DisableControls();
+    detail.DisableControls();
+    for (int o = 0; o < objects.RecordCount(); ++o) {
+        const int id = objectText(o, "id").toInt();
+        master.Append();
+        master.FieldByName(QStringLiteral("id"))->SetValue(id);
+        master.FieldByName(QStringLiteral("name"))->SetAsString(objectText(o, "name"));
+        if (isClass) {
+            master.FieldByName(QStringLiteral("class_complete_name"))->SetAsString(objectText(o, "complete_name"));
+            for (const char *f : {"class_room_name", "class_teacher_name", "grade_name", "dept_name"})
+                master.FieldByName(QString::fromLatin1(f))->SetAsString(objectText(o, f));
+        } else if (isTeacher) {
+            master.FieldByName(QStringLiteral("teacher_group_name"))->SetAsString(objectText(o, "teacher_group_name"));
+        }
+        master.FieldByName(QStringLiteral("remark"))->SetAsString(QString());
+        master.Post();
+
+        detail.Append();
+        detail.FieldByName(QStringLiteral("order_id"))->SetValue(id);
+        for (int p = 0; p < P; ++p)
+            for (int w = 0; w < W; ++w) {
+                const QString text =
+                    content.CellContent(id, periodIds[p], weekIds[w], options.Show, options.AllLessonsInSlot).Text;
+                detail.Field(W * p + w + 1)->SetAsString(text);
+            }
+        detail.Post();
+    }
+    master.EnableControls();
+    detail.EnableControls();
+    return true;
+}
+
+bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options)
+{
+    TQMemTable master, detail;
+    QStringList cells;
+    if (!BuildTimetablePrintTables(api, options, master, detail, &cells))
+        return false;
+    PrintApiInitSlaveFields();
+    for (const QString &f : cells)
+        PrintApiAddSlaveField(f, f, QStringLiteral("ftWideMemo"), 0);
+    const bool choose = options.ChooseTemplate;
+    PrintApiPrintMasterDetail(options.Category, QStringLiteral("课程表"), &master, &detail,
+                              choose ? QStringLiteral("order_id") : QString(),
+                              choose ? QStringLiteral("id") : QString(), choose, QString());
+    return true;
+}

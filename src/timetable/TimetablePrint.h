@@ -1,0 +1,29 @@
+#pragma once
+// Print data of timetables: a master row per class, teacher or place and a
+// detail row holding every cell of its week ("cell1" … "cellN", period by
+// period, weekday by weekday), sent to the report service.
+#include "timetable/TimetableData.h"
+
+#include <QString>
+
+class TQMemTable;
+class TRemoteApi;
+
+struct TTimetablePrintOptions {
+    QString Filter;
+    QString KeyField;  // "class_id", "teacher_id", "place_id"
+    QString Category;  // "classtimetable", "teachertimetable", "placetimetable"
+    bool ChooseTemplate = false;
+    TCellShow Show;
+    bool ShowTimes = false;
+    bool AllLessonsInSlot = false;
+};
+
+// Fills master and detail from the loaded tables (exposed for checking the
+// print tables without a report service). False when the query failed.
+bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &options, TQMemTable &master,
+                               TQMemTable &detail, QStringList *cellFields = nullptr);
+
+// Builds the print tables and sends one master-detail print request.
+// Nothing is sent when the query fails.
+bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options);

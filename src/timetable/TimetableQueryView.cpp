@@ -1,0 +1,505 @@
+#include "timetable/TimetableQueryView.h"
+
+#include "controls/CheckComBo.h"
+#include "controls/grid/DataGrid.h"
+#include "core/data/MemTableModel.h"
+#include "core/data/MemTreeModel.h"
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "core/xls/XLShelper.h"
+#include "coursedata/SchoolTrees.h"
+#include "engine/job/SchedulerQueries.h"
+#include "shell/registry/ViewRegistry.h"
+#include "shell/session/MenuCommands.h"
+#include "timetable/TimetableGrid.h"
+#include "timetable/TimetablePrint.h"
+#include "timetable/TimetableSheet.h"
+#include "timetable/TimetableSheetView.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+int intField(const TQMemTable *t, const char *name)
+{
+    const TField *f = t && t->Active() && t->RecordCount() > 0 ? t->FindField(QString::fromLatin1(name)) : nullptr;
+    return f ? f->AsInteger() : 0;
+}
+
+GridSetInfo column(const char *field, const char *title, int width, bool right)
+{
+    GridSetInfo g;
+    g.field_name = QString::fromLatin1(field);
+    g.name = g.display_name = S(title);
+    g.width = width;
+    g.is_digit = right ? 1 : 0;
+    g.align_type = right ? QStringLiteral("align_right") : QStringLiteral("align_left");
+    // hours read "5", not "5.0", and no hours read blank
+    g.blankzero = right;
+    g.decimal = right ? -1 : 0;
+    return g;
+}
+
+} // namespace
+
+TTimetableQueryView::TTimetableQueryView(Kind kind, QWidget *parent)
+    : Tfrmbasetview(parent), dscategory(std::make_unique<TQMemTable>()),
+      dsTeacherCategory(std::make_unique<TQMemTable>()), dsWeekly(std::make_unique<TQMemTable>()),
+      dsSection(std::make_unique<TQMemTable>()), dsCellData(std::make_unique<TQMemTable>()),
+      dsClassHoursLine(std::make_unique<TQMemTable>()), dsLower(std::make_unique<TQMemTable>()),
+      Sheet(std::make_unique<TTimetableSheet>()), m_kind(kind)
+{
+    setWindowTitle(kind == ClassKind ? S("班级课程表") : kind == TeacherKind ? S("教师课程表") : S("场地课程表"));
+}
+
+TTimetableQueryView::~TTimetableQueryView() = default;
+
+QString TTimetableQueryView::KeyField() const
+{
+    return m_kind == ClassKind ? QStringLiteral("class_id")
+                               : m_kind == TeacherKind ? QStringLiteral("teacher_id") : QStringLiteral("place_id");
+}
+
+QString TTimetableQueryView::SheetName() const
+{
+    return windowTitle();
+}
+
+void TTimetableQueryView::InitView()
+{
+    buildControls();
+    addToolButtons();
+    InitCellDataTable(*dsCellData);
+}
+
+void TTimetableQueryView::buildControls()
+{
+    auto *top = new QHBoxLayout;
+    cbbShow = new TCheckComBo(pnlclient);
+    cbbShow->setAccessibleName(S("选择显示项目"));
+    cbbShow->SetEmptyValue(S("-请选择显示选项-"));
+    cbbShow->SetDropDownLines(7);
+    const QStringList items = m_kind == ClassKind     ? QStringList{S("课程"), S("教师"), S("场地")}
+                              : m_kind == TeacherKind ? QStringList{S("课程"), S("班级"), S("场地")}
+                                                      : QStringList{S("班级"), S("课程"), S("教师")};
+    cbbShow->AddItem(S("全部"), QStringLiteral("0"));
+    for (int i = 0; i < items.size(); ++i)
+        cbbShow->AddItem(items[i], QString::number(i + 1), m_kind == PlaceKind || i < 2);
+    chkshowtime = new QCheckBox(S("节次显示时间"), pnlclient);
+    chkautoheight = new QCheckBox(S("自动适应行高"), pnlclient);
+    btnquery = new QPushButton(S("查询"), pnlclient);
+    top->addWidget(cbbShow, 1);
+    top->addWidget(chkshowtime);
+    top->addWidget(chkautoheight);
+    top->addWidget(btnquery);
+    top->addStretch(2);
+    ClientLayout->addLayout(top);
+
+    auto *split = new QSplitter(Qt::Horizontal, pnlclient);
+    auto *left = new QWidget(split);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QHBoxLayout;
+    btnquerycategory = new QPushButton(S("刷新"), left);
+    bar->addWidget(btnquerycategory);
+    if (m_kind != PlaceKind) {
+        btnlock = new QPushButton(S("锁定"), left);
+        btnunlock = new QPushButton(S("解锁"), left);
+        bar->addWidget(btnlock);
+        bar->addWidget(btnunlock);
+        connect(btnlock, &QPushButton::clicked, this, [this] { SetLock(1); });
+        connect(btnunlock, &QPushButton::clicked, this, [this] { SetLock(0); });
+    }
+    leftLayout->addLayout(bar);
+    auto makeEdit = [this, left](const QString &hint) {
+        auto *e = new QLineEdit(left);
+        e->setPlaceholderText(hint);
+        e->setAccessibleName(hint);
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { LocateByName(e); });
+        return e;
+    };
+    DBTree = makeTree(dscategory.get(), m_treeModel);
+    if (m_kind == TeacherKind) {
+        pcRgt = new QTabWidget(left);
+        auto *page0 = new QWidget;
+        auto *l0 = new QVBoxLayout(page0);
+        edttext = makeEdit(S("输入名称+回车"));
+        l0->addWidget(edttext);
+        l0->addWidget(DBTree);
+        auto *page1 = new QWidget;
+        auto *l1 = new QVBoxLayout(page1);
+        edtTeachertext = makeEdit(S("输入名称+回车"));
+        DBTreeTeacher = makeTree(dsTeacherCategory.get(), m_teacherTreeModel);
+        l1->addWidget(edtTeachertext);
+        l1->addWidget(DBTreeTeacher);
+        pcRgt->addTab(page0, S("教研组>教师"));
+        pcRgt->addTab(page1, S("年级>教师"));
+        leftLayout->addWidget(pcRgt);
+        connect(pcRgt, &QTabWidget::currentChanged, this, [this] { LoadView(); });
+    } else {
+        if (m_kind == ClassKind) {
+            edttext = makeEdit(S("班级名称"));
+            leftLayout->addWidget(edttext);
+        }
+        leftLayout->addWidget(DBTree);
+    }
+
+    auto *right = new QSplitter(Qt::Vertical, split);
+    FGrid = new TTimetableSheetView(Sheet.get(), right);
+    connect(FGrid, &TTimetableSheetView::sheetCellClicked, this, [this] { SheetClicked(); });
+    if (m_kind != PlaceKind) {
+        auto *lower = new QWidget(right);
+        auto *ll = new QVBoxLayout(lower);
+        ll->setContentsMargins(0, 0, 0, 0);
+        lblInfo = new QLabel(lower);
+        LowerGrid = new TDataGrid(lower);
+        LowerGrid->setAccessibleName(m_kind == ClassKind ? S("班级课时表") : S("教师课时表"));
+        m_lowerModel = new TMemTableModel(this);
+        m_lowerModel->SetTable(dsLower.get());
+        QList<GridSetInfo> cols;
+        if (m_kind == ClassKind)
+            cols << column("course_all_name", "课程", 160, false) << column("teacher_all_name", "教师", 160, false);
+        else
+            cols << column("class_name", "班级", 120, false) << column("course_name", "课程", 120, false);
+        cols << column("morning_weekly_class_hours", "课时|早读", 64, true)
+             << column("weekly_class_hours", "课时|正课", 64, true)
+             << column("evening_weekly_class_hours", "课时|晚修", 64, true);
+        m_lowerModel->SetColumns(cols);
+        LowerGrid->SetModel(m_lowerModel);
+        ll->addWidget(lblInfo);
+        ll->addWidget(LowerGrid);
+        right->setStretchFactor(0, 3);
+        right->setStretchFactor(1, 1);
+    }
+    split->setStretchFactor(1, 1);
+    ClientLayout->addWidget(split, 1);
+    connect(btnquery, &QPushButton::clicked, this, [this] { BuildSheet(); });
+    connect(btnquerycategory, &QPushButton::clicked, this, [this] { LoadView(); });
+}
+
+QTreeView *TTimetableQueryView::makeTree(TQMemTable *table, TMemTreeModel *&model)
+{
+    auto *tree = new QTreeView;
+    tree->setHeaderHidden(true);
+    tree->setAccessibleName(m_kind == ClassKind ? S("学部>年级>班级") : S("树"));
+    model = new TMemTreeModel(this);
+    model->SetTable(table, QStringLiteral("name"), QStringLiteral("img_state"), QStringLiteral("id"),
+                    QStringLiteral("parent_id"));
+    model->SetDefaultImages(true);
+    tree->setModel(model);
+    TMemTreeModel *m = model;
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, m](const QModelIndex &index) {
+                if (m_loading)
+                    return;
+                m->SetCurrent(index);
+                nodeChanged();
+            });
+    return tree;
+}
+
+void TTimetableQueryView::addToolButtons()
+{
+    AddToolButton(S("导出"), QStringLiteral("asexport"), false, S("导出"), 5);
+    AddToolButton(S("批量导出"), QStringLiteral("asbatchexport"), false, S("批量导出"), 5);
+    const QString printCaption = m_kind == ClassKind     ? S("打印班级课程表")
+                                 : m_kind == TeacherKind ? S("打印教师课程表")
+                                                         : S("打印场地课程表");
+    AddDropDownButton(S("打印"), QStringLiteral("asprint"), true, S("打印"), 7, {printCaption, S("报表选择器")},
+                      {QStringLiteral("asprint"), QStringLiteral("asselprint")});
+    // the data launchers: caption, action, launcher, separator after
+    struct TLauncher {
+        const char *caption, *action;
+        bool (*show)();
+        bool separator;
+    };
+    static const TLauncher launchers[] = {
+        {"学校信息", "asSchoolSetting", ShowSchoolSettings, true},
+        {"学部", "asschooldept", ShowDepartmentList, false},
+        {"年级", "asschoolgrade", ShowGradeList, false},
+        {"班级", "asschoolclass", ShowClassList, true},
+        {"教师", "ascourseteacher", ShowTeacherList, false},
+        {"课程", "ascoursecourse", ShowCourseList, false},
+        {"场地", "ascourseplace", ShowPlaceList, true},
+        {"授课计划", "asclasshours", ShowTeachingPlan, true},
+        {"合班设置", "asmergeclass", ShowClassMergeList, false},
+        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false},
+        {"教师特殊设置", "ascourseteacherlimit", ShowTeacherLimitList, false},
+        {"班级课时特殊设置", "asclasshourslimit", ShowClassHoursLimitList, true},
+        {"公共时段", "asbreaktimesetting", ShowClassBreakTime, false},
+        {"节次时间", "assectiontimesetting", ShowSectionTimeSetting, true},
+    };
+    for (const TLauncher &l : launchers) {
+        AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), 21);
+        bool (*show)() = l.show;
+        RegisterAction(QString::fromLatin1(l.action), [show] { show(); });
+    }
+    AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
+    AddToolButton(S("关闭"), QStringLiteral("asclose"), false, S("关闭"), 10);
+    RegisterAction(QStringLiteral("asrefresh"), [this] { BuildSheet(); });
+    RegisterAction(QStringLiteral("asexport"), [this] { Export(); });
+    RegisterAction(QStringLiteral("asprint"), [this] { Print(false); });
+    RegisterAction(QStringLiteral("asselprint"), [this] { Print(true); });
+    RegisterAction(QStringLiteral("asbatchexport"), [this] { notBuilt(); });
+}
+
+void TTimetableQueryView::notBuilt()
+{
+    ShowMessageBox(S("该功能尚未完成"));
+}
+
+void TTimetableQueryView::showEvent(QShowEvent *e)
+{
+    Tfrmbasetview::showEvent(e);
+    if (m_kind == PlaceKind || !m_loadedOnce) {
+        m_loadedOnce = true;
+        LoadView();
+    }
+}
+
+void TTimetableQueryView::RefreshView(int, int)
+{
+    BuildSheet();
+}
+
+void TTimetableQueryView::DataChanged()
+{
+    BuildSheet();
+}
+
+TQMemTable *TTimetableQueryView::shownTree() const
+{
+    return pcRgt && pcRgt->currentIndex() == 1 ? dsTeacherCategory.get() : dscategory.get();
+}
+
+void TTimetableQueryView::LoadView()
+{
+    EnsureCreated();
+    m_loading = true;
+    const bool gradePage = shownTree() == dsTeacherCategory.get();
+    TQMemTable *tree = shownTree();
+    int first = 0;
+    bool ok = false;
+    if (m_kind == ClassKind)
+        ok = LoadClassTree(*DataApi, *tree, first);
+    else if (m_kind == TeacherKind)
+        ok = gradePage ? LoadGradeTeacherTree(*DataApi, *tree, first) : LoadTeacherTree(*DataApi, *tree, first);
+    else
+        ok = LoadPlaceTree(*DataApi, *tree, first);
+    if (ok) {
+        if (m_kind != PlaceKind)
+            MarkLockedRows(*tree, KeyField());
+        tree->First();
+        BuildSheet();
+        QTreeView *view = gradePage ? DBTreeTeacher : DBTree;
+        view->expandToDepth(0);
+        if (m_kind != PlaceKind)
+            OpenClassHoursLines(*DataApi, *dsClassHoursLine, QString());
+    }
+    m_loading = false;
+}
+
+QString TTimetableQueryView::ObjectFilter() const
+{
+    TQMemTable *tree = shownTree();
+    if (!tree->Active() || tree->RecordCount() == 0)
+        return QString();
+    if (m_kind == ClassKind) {
+        QString filter;
+        BuildClassNodeFilter(*tree, filter);
+        return filter.replace(QStringLiteral("class_id"), QStringLiteral("id"));
+    }
+    if (m_kind == PlaceKind) {
+        const int id = intField(tree, "id");
+        return id > 0 ? QStringLiteral(" and id =%1").arg(id) : QString();
+    }
+    if (tree == dscategory.get()) {
+        QString filter;
+        const int group = intField(tree, "teacher_group_id");
+        const int teacher = intField(tree, "teacher_id");
+        if (group > 0)
+            filter += QStringLiteral(" and teacher_group_id =%1").arg(group);
+        if (teacher > 0)
+            filter += QStringLiteral(" and id =%1").arg(teacher);
+        return filter;
+    }
+    const int teacher = intField(tree, "teacher_id");
+    if (teacher > 0)
+        return QStringLiteral(" and id =%1").arg(teacher);
+    const int grade = intField(tree, "grade_id");
+    if (grade <= 0)
+        return QString();
+    // exactly the teachers listed under the grade; none listed: no block
+    QStringList ids;
+    const int fg = tree->FieldIndex(QStringLiteral("grade_id"));
+    const int ft = tree->FieldIndex(QStringLiteral("teacher_id"));
+    for (int r = 0; r < tree->RecordCount(); ++r)
+        if (tree->RowValue(r, fg).toInt() == grade && tree->RowValue(r, ft).toInt() > 0)
+            ids << QString::number(tree->RowValue(r, ft).toInt());
+    ids.removeDuplicates();
+    return ids.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and id in (%1)").arg(ids.join(QLatin1Char(',')));
+}
+
+TCellShow TTimetableQueryView::DisplayFlags() const
+{
+    const bool all = cbbShow->IsChecked(0);
+    const bool i1 = all || cbbShow->IsChecked(1);
+    const bool i2 = all || cbbShow->IsChecked(2);
+    const bool i3 = all || cbbShow->IsChecked(3);
+    TCellShow s;
+    switch (m_kind) {
+    case ClassKind:
+        s.Course = i1, s.Teacher = i2, s.Place = i3;
+        break;
+    case TeacherKind:
+        s.Course = i1, s.Class = i2, s.Place = i3;
+        break;
+    case PlaceKind:
+        s.Class = i1, s.Course = i2, s.Teacher = i3;
+        break;
+    }
+    return s;
+}
+
+void TTimetableQueryView::BuildSheet()
+{
+    EnsureCreated();
+    TTimetableGridOptions o;
+    o.Filter = ObjectFilter();
+    o.KeyField = KeyField();
+    o.Show = DisplayFlags();
+    o.ShowTimes = chkshowtime->isChecked();
+    o.AllLessonsInSlot = AllLessonsInSlot();
+    o.AutoRowHeight = chkautoheight->isChecked();
+    BuildTimetableGrid(*Sheet, *DataApi, *dsWeekly, *dsSection, *dsCellData, o);
+}
+
+void TTimetableQueryView::nodeChanged()
+{
+    TQMemTable *tree = shownTree();
+    if (m_kind == ClassKind) {
+        const int cls = intField(tree, "class_id");
+        if (cls > 0) {
+            lblInfo->setText(tree->FieldByName(QStringLiteral("class_complete_name"))->AsString());
+            loadLower(QStringLiteral(" class_id =%1 ").arg(cls));
+        }
+        return;
+    }
+    if (m_kind == TeacherKind) {
+        const int teacher = intField(tree, "teacher_id");
+        if (teacher > 0) {
+            lblInfo->setText(tree->FieldByName(QStringLiteral("name"))->AsString());
+            loadLower(QStringLiteral(" teacher_id =%1 ").arg(teacher));
+        }
+    }
+    BuildSheet();
+}
+
+void TTimetableQueryView::loadLower(const QString &condition)
+{
+    if (m_kind == ClassKind)
+        OpenClassHoursSummary(*DataApi, *dsLower, condition);
+    else
+        OpenClassHoursLines(*DataApi, *dsLower, condition);
+    LowerGrid->ApplyColumns();
+}
+
+void TTimetableQueryView::SetLock(int state)
+{
+    TQMemTable *tree = m_kind == TeacherKind ? shownTree() : dscategory.get();
+    if (!tree->Active() || !SetLockStateByTreeNode(*DataApi, *tree, state, KeyField()))
+        return;
+    LoadView();
+    ShowMessageBox(S("设置成功"));
+}
+
+void TTimetableQueryView::LocateByName(QLineEdit *edit)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return;
+    TQMemTable *tree = edit == edtTeachertext ? dsTeacherCategory.get() : dscategory.get();
+    QTreeView *view = edit == edtTeachertext ? DBTreeTeacher : DBTree;
+    TMemTreeModel *model = edit == edtTeachertext ? m_teacherTreeModel : m_treeModel;
+    const int fn = tree->FieldIndex(QStringLiteral("name"));
+    const int fi = tree->FieldIndex(QStringLiteral("id"));
+    if (fn < 0 || fi < 0)
+        return;
+    for (int r = 0; r < tree->RecordCount(); ++r)
+        if (tree->RowValue(r, fn).toString().contains(text)) {
+            const QModelIndex index = model->IndexOfKey(tree->RowValue(r, fi));
+            view->setCurrentIndex(index);
+            view->scrollTo(index);
+            return;
+        }
+}
+
+void TTimetableQueryView::SheetClicked()
+{
+    if (m_kind == PlaceKind)
+        return;
+    HighlightLessonCells(*Sheet, *dsCellData);
+    if (!dsCellData->Locate(QStringLiteral("col;row"), QVariantList{Sheet->CurrentCol(), Sheet->CurrentRow()}))
+        return;
+    const int lesson = dsCellData->FieldByName(QStringLiteral("class_hours_id"))->AsInteger();
+    const QString lowerKey = m_kind == ClassKind ? QStringLiteral("id") : QStringLiteral("class_hours_id");
+    if (dsLower->Active() && dsLower->FindField(lowerKey) && dsLower->Locate(lowerKey, lesson))
+        return;
+    if (!dsClassHoursLine->Active() || !dsClassHoursLine->Locate(QStringLiteral("class_hours_id"), lesson))
+        return;
+    if (m_kind == ClassKind) {
+        lblInfo->setText(dsClassHoursLine->FieldByName(QStringLiteral("class_complete_name"))->AsString());
+        loadLower(QStringLiteral(" class_id =%1 ").arg(dsClassHoursLine->FieldByName(QStringLiteral("class_id"))->AsInteger()));
+    } else {
+        lblInfo->setText(dsClassHoursLine->FieldByName(QStringLiteral("teacher_name"))->AsString());
+        loadLower(QStringLiteral(" teacher_id =%1 ").arg(dsClassHoursLine->FieldByName(QStringLiteral("teacher_id"))->AsInteger()));
+    }
+    if (dsLower->FindField(lowerKey))
+        dsLower->Locate(lowerKey, lesson);
+}
+
+void TTimetableQueryView::Print(bool chooseTemplate)
+{
+    TTimetablePrintOptions o;
+    o.Filter = ObjectFilter();
+    o.KeyField = KeyField();
+    o.Category = m_kind == ClassKind     ? QStringLiteral("classtimetable")
+                 : m_kind == TeacherKind ? QStringLiteral("teachertimetable")
+                                         : QStringLiteral("placetimetable");
+    o.ChooseTemplate = chooseTemplate;
+    o.Show = DisplayFlags();
+    o.ShowTimes = chkshowtime->isChecked();
+    o.AllLessonsInSlot = AllLessonsInSlot();
+    PrintTimetables(*DataApi, o);
+}
+
+bool TTimetableQueryView::Export()
+{
+    return ExportTimetableGrid(SheetName(), *Sheet, *Workbook);
+}
+
+void RegisterTimetableQueryViews()
+{
+    RegisterViewClass(QStringLiteral("Tfrmclassschedulequery"),
+                      [](QWidget *parent) -> QWidget * { return new Tfrmclassschedulequery(parent); });
+    RegisterViewClass(QStringLiteral("Tfrmteacherschedulequery"),
+                      [](QWidget *parent) -> QWidget * { return new Tfrmteacherschedulequery(parent); });
+    RegisterViewClass(QStringLiteral("Tfrmplaceschedulequery"),
+                      [](QWidget *parent) -> QWidget * { return new Tfrmplaceschedulequery(parent); });
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The timetable query views: a tree of classes, teachers or places on the
+// left, the timetable sheet of the chosen node on the right and, for
+// classes and teachers, their teaching plan under it. The views change no
+// timetable; lock and unlock write `is_locked`.
+#include "shell/baseforms/frmbasetview.h"
+#include "timetable/TimetableData.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeView;
+class TCheckComBo;
+class TDataGrid;
+class TMemTableModel;
+class TMemTreeModel;
+class TTimetableSheet;
+class TTimetableSheetView;
+
+class TTimetableQueryView : public Tfrmbasetview
+{
+    Q_OBJECT
+public:
+    enum Kind { ClassKind, TeacherKind, PlaceKind };
+    TTimetableQueryView(Kind kind, QWidget *parent = nullptr);
+    ~TTimetableQueryView() override;
+
+    Kind ViewKind() const { return m_kind; }
+    QString KeyField() const;
+    QString SheetName() const;
+    // The object filter of the current node of the tree shown.
+    QString ObjectFilter() const;
+    TCellShow DisplayFlags() const;
+    bool AllLessonsInSlot() const { return m_kind != ClassKind; }
+
+    TCheckComBo *cbbShow = nullptr;
+    QCheckBox *chkshowtime = nullptr;
+    QCheckBox *chkautoheight = nullptr;
+    QPushButton *btnquery = nullptr;
+    QPushButton *btnquerycategory = nullptr;
+    QPushButton *btnlock = nullptr;
+    QPushButton *btnunlock = nullptr;
+    QLineEdit *edttext = nullptr;
+    QLineEdit *edtTeachertext = nullptr;
+    QTabWidget *pcRgt = nullptr;
+    QTreeView *DBTree = nullptr;
+    QTreeView *DBTreeTeacher = nullptr;
+    QLabel *lblInfo = nullptr;
+    TTimetableSheetView *FGrid = nullptr;
+    TDataGrid *LowerGrid = nullptr;
+
+    std::unique_ptr<TQMemTable> dscategory, dsTeacherCategory, dsWeekly, dsSection, dsCellData, dsClassHoursLine,
+        dsLower;
+    std::unique_ptr<TTimetableSheet> Sheet;
+
+    // Handlers, public so that tests drive them as a user would.
+    void LoadView();
+    void BuildSheet();
+    void SetLock(int state);
+    void LocateByName(QLineEdit *edit);
+    void SheetClicked();
+    void Print(bool chooseTemplate);
+    bool Export();
+
+protected:
+    void InitView() override;
+    void RefreshView(int code, int param) override;
+    void DataChanged() override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void buildControls();
+    void addToolButtons();
+    QTreeView *makeTree(TQMemTable *table, TMemTreeModel *&model);
+    TQMemTable *shownTree() const;
+    void nodeChanged();
+    void loadLower(const QString &condition);
+    void notBuilt();
+
+    Kind m_kind;
+    bool m_loading = false;
+    bool m_loadedOnce = false;
+    TMemTreeModel *m_treeModel = nullptr;
+    TMemTreeModel *m_teacherTreeModel = nullptr;
+    TMemTableModel *m_lowerModel = nullptr;
+};
+
+class Tfrmclassschedulequery : public TTimetableQueryView
+{
+    Q_OBJECT
+public:
+    explicit Tfrmclassschedulequery(QWidget *parent = nullptr) : TTimetableQueryView(ClassKind, parent) {}
+};
+
+class Tfrmteacherschedulequery : public TTimetableQueryView
+{
+    Q_OBJECT
+public:
+    explicit Tfrmteacherschedulequery(QWidget *parent = nullptr) : TTimetableQueryView(TeacherKind, parent) {}
+};
+
+class Tfrmplaceschedulequery : public TTimetableQueryView
+{
+    Q_OBJECT
+public:
+    explicit Tfrmplaceschedulequery(QWidget *parent = nullptr) : TTimetableQueryView(PlaceKind, parent) {}
+};
+
+// Registers the three views' class factories with the view registry.
+void RegisterTimetableQueryViews();

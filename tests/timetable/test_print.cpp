@@ -1,0 +1,130 @@
+// Print tables and the request sent to the report service.
+#include "TimetableFixture.h"
+
+#include "core/api/ApiRegistry.h"
+#include "core/data/QMemTable.h"
+#include "timetable/TimetablePrint.h"
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+class TimetablePrint : public TimetableFixture
+{
+protected:
+    void SetUp() override
+    {
+        TimetableFixture::SetUp();
+        // the registry keeps the first handler of a name: one for the program, routed to the running test
+        current = this;
+        static const bool registered = [] {
+            RegisterApi(QStringLiteral("asPrintAPI"), [](TQMsgPack &rq, TQMsgPack &rs) {
+                if (current)
+                    current->record(rq, rs);
+            });
+            return true;
+        }();
+        (void)registered;
+    }
+    void record(TQMsgPack &rq, TQMsgPack &rs)
+    {
+        {
+            const QString api = rq.AsString(QStringLiteral("cmd.apiname"));
+            calls << api;
+            if (api == QLatin1String("asAddSlaveFields"))
+                slaveFields << rq.AsString(QStringLiteral("cmd.fieldname")) + QLatin1Char(':') +
+                                   rq.AsString(QStringLiteral("cmd.fieldType"));
+            if (api == QLatin1String("asPrintMSData")) {
+                category = rq.AsString(QStringLiteral("cmd.TemplatCateg"));
+                show = rq.AsBoolean(QStringLiteral("cmd.bShow"));
+                masterIndex = rq.AsString(QStringLiteral("cmd.MasterIndexFieldNames"));
+                master.Assign(*rq.AsObject<TQMemTable>(QStringLiteral("cmd.dsOrder")));
+                detail.Assign(*rq.AsObject<TQMemTable>(QStringLiteral("cmd.dsLine")));
+            }
+            rs.SetBoolean(QStringLiteral("__result.result"), true);
+        }
+    }
+    void TearDown() override
+    {
+        current = nullptr;
+        TimetableFixture::TearDown();
+    }
+    TTimetablePrintOptions classOptions(bool choose)
+    {
+        TTimetablePrintOptions o;
+        o.KeyField = QStringLiteral("class_id");
+        o.Category = QStringLiteral("classtimetable");
+        o.ChooseTemplate = choose;
+        o.Show.Course = o.Show.Teacher = true;
+        return o;
+    }
+    static inline TimetablePrint *current = nullptr;
+    QStringList calls, slaveFields;
+    QString category, masterIndex;
+    bool show = false;
+    TQMemTable master, detail;
+};
+
+TEST_F(TimetablePrint, MasterDetailRequest)
+{
+    // a long teacher list prints whole; classes come in tree order
+    const QString longNames = QString(60, QChar(0x674E));
+    exec(QStringLiteral("update course_class_hours set teacher_all_name='%1' where id=6002;"
+                        "update school_class set sequence=9 where id=2001")
+             .arg(longNames));
+    ASSERT_TRUE(PrintTimetables(*api, classOptions(true)));
+    EXPECT_EQ(calls.first(), QStringLiteral("asInitSlaveFields"));
+    EXPECT_EQ(calls.last(), QStringLiteral("asPrintMSData"));
+    ASSERT_EQ(slaveFields.size(), 40); // 5 weekdays x 8 periods
+    EXPECT_EQ(slaveFields.first(), QStringLiteral("cell1:ftWideMemo"));
+    EXPECT_EQ(category, QStringLiteral("classtimetable"));
+    EXPECT_TRUE(show);
+    EXPECT_EQ(masterIndex, QStringLiteral("id"));
+    ASSERT_EQ(master.RecordCount(), 2);
+    master.First();
+    EXPECT_EQ(master.FieldByName(QStringLiteral("id"))->AsInteger(), 2002);
+    EXPECT_EQ(master.FieldByName(QStringLiteral("class_complete_name"))->AsString(), S("初一(2)班"));
+    EXPECT_EQ(master.FieldByName(QStringLiteral("dept_name"))->AsString(), S("初中部"));
+    ASSERT_TRUE(detail.Locate(QStringLiteral("order_id"), 2001));
+    // the 3rd period (the break) on the 2nd weekday is cell 12
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("cell12"))->AsString(), S("数学\r\n") + longNames);
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("cell6"))->AsString(), S("语文\r\n张老师"));
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("cell35"))->AsString(), S("班会")); // school mark
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("cell24"))->AsString(), S("自习")); // class mark
+}
+
+TEST_F(TimetablePrint, WithoutChooserNoIndexesAndNoPreview)
+{
+    ASSERT_TRUE(PrintTimetables(*api, classOptions(false)));
+    EXPECT_FALSE(show);
+    EXPECT_TRUE(masterIndex.isEmpty());
+}
+
+TEST_F(TimetablePrint, FailedQuerySendsNothing)
+{
+    TTimetablePrintOptions o = classOptions(false);
+    o.Filter = QStringLiteral(" and no_such_column = 1");
+    EXPECT_FALSE(PrintTimetables(*api, o));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(TimetablePrint, TeacherPrintShowsBothClassesOfASlot)
+{
+    TTimetablePrintOptions o;
+    o.KeyField = QStringLiteral("teacher_id");
+    o.Category = QStringLiteral("teachertimetable");
+    o.Filter = QStringLiteral(" and id =4001");
+    o.Show.Class = o.Show.Course = true;
+    o.AllLessonsInSlot = true;
+    TQMemTable m, d;
+    ASSERT_TRUE(BuildTimetablePrintTables(*api, o, m, d));
+    ASSERT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("cell6"))->AsString(), S("初一(1)班|初一(2)班\r\n语文|语文"));
+    EXPECT_TRUE(m.FindField(QStringLiteral("teacher_group_name")) != nullptr);
+}

@@ -1,0 +1,207 @@
+// The three timetable query views on the small school, driven as a user would.
+#include "TimetableFixture.h"
+
+#include "controls/CheckComBo.h"
+#include "controls/grid/DataGrid.h"
+#include "core/data/MemTreeModel.h"
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
+#include "support/Screenshot.h"
+#include "timetable/TimetableQueryView.h"
+#include "timetable/TimetableSheet.h"
+#include "timetable/TimetableSheetView.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The tree row whose fields match; -1 when none.
+int findRow(TQMemTable &t, const char *field, int value, const char *zeroField = nullptr)
+{
+    const int f = t.FieldIndex(QString::fromLatin1(field));
+    const int z = zeroField ? t.FieldIndex(QString::fromLatin1(zeroField)) : -1;
+    for (int r = 0; r < t.RecordCount(); ++r)
+        if (t.RowValue(r, f).toInt() == value && (z < 0 || t.RowValue(r, z).toInt() == 0))
+            return r;
+    return -1;
+}
+
+void selectRow(QTreeView *tree, TQMemTable &t, int row)
+{
+    auto *model = static_cast<TMemTreeModel *>(tree->model());
+    tree->setCurrentIndex(model->IndexOfTableRow(row));
+}
+
+} // namespace
+
+class TimetableQueryViews : public TimetableFixture
+{
+protected:
+    void SetUp() override
+    {
+        TimetableFixture::SetUp();
+        SetMessageWindows({[this](const QString &t, const QString &, int) {
+                               messages << t;
+                               return ID::OK;
+                           },
+                           {}});
+    }
+    void TearDown() override
+    {
+        SetMessageWindows({});
+        TimetableFixture::TearDown();
+    }
+    template <class T> std::unique_ptr<T> open()
+    {
+        std::unique_ptr<T> v(CreateForm<T>());
+        v->resize(1100, 760);
+        v->show();
+        QCoreApplication::processEvents();
+        return v;
+    }
+    QStringList messages;
+};
+
+TEST_F(TimetableQueryViews, ClassViewShowsEveryClassAndRebuildsOnNotice)
+{
+    auto v = open<Tfrmclassschedulequery>();
+    EXPECT_EQ(v->Sheet->Text(1, 1), S("初中部初一1班课程表"));
+    EXPECT_EQ(v->Sheet->Text(17, 1), S("初中部初一2班课程表"));
+    EXPECT_EQ(v->Sheet->Text(6, 3), S("语文\r\n张老师"));
+    EXPECT_EQ(v->cbbShow->accessibleName(), S("选择显示项目"));
+    Screenshot::save(v.get(), QStringLiteral("timetable_class_query"));
+    EXPECT_TRUE(Screenshot::notBlank(v->FGrid->grab().toImage()));
+
+    // a lesson written elsewhere shows after the notice 98
+    exec(QStringLiteral("insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,"
+                        "class_hours_id) values(2,2001,203,3,6002)"));
+    PostToView(v.get(), ViewCode::RulesChanged);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->Sheet->Text(8, 5), S("数学\r\n李老师"));
+}
+
+TEST_F(TimetableQueryViews, ClassNodeFilterAndLocate)
+{
+    auto v = open<Tfrmclassschedulequery>();
+    v->edttext->setText(S("2班"));
+    QTest::keyClick(v->edttext, Qt::Key_Return);
+    EXPECT_EQ(v->dscategory->FieldByName(QStringLiteral("class_id"))->AsInteger(), 2002);
+    EXPECT_EQ(v->ObjectFilter(), QStringLiteral(" and dept_id =1001 and grade_id =1001 and id =2002"));
+    EXPECT_EQ(v->Sheet->RowCount(), 16); // rebuilt? only on 查询
+    QTest::mouseClick(v->btnquery, Qt::LeftButton);
+    EXPECT_EQ(v->Sheet->Text(1, 1), S("初中部初一2班课程表"));
+    // an empty locate text does nothing
+    v->edttext->clear();
+    QTest::keyClick(v->edttext, Qt::Key_Return);
+    EXPECT_EQ(v->dscategory->FieldByName(QStringLiteral("class_id"))->AsInteger(), 2002);
+}
+
+TEST_F(TimetableQueryViews, LockGradeLocksItsClassesOnce)
+{
+    auto v = open<Tfrmclassschedulequery>();
+    const int grade = findRow(*v->dscategory, "grade_id", 1001, "class_id");
+    ASSERT_GE(grade, 0);
+    selectRow(v->DBTree, *v->dscategory, grade);
+    QTest::mouseClick(v->btnlock, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("school_class"), QStringLiteral("is_locked=1")), 2);
+    EXPECT_EQ(messages, QStringList{S("设置成功")});
+}
+
+TEST_F(TimetableQueryViews, PlaceViewShowItemsDriveCells)
+{
+    auto v = open<Tfrmplaceschedulequery>();
+    EXPECT_EQ(v->Sheet->Text(9, 6), S("初一(1)班\r\n数学\r\n李老师"));
+    v->cbbShow->SetAllChecked(false);
+    v->BuildSheet();
+    EXPECT_EQ(v->Sheet->Text(9, 6), QString());
+    EXPECT_EQ(v->Sheet->Text(11, 7), S("班会")); // marks still show
+    v->cbbShow->SetChecked(2, true);            // 课程
+    v->BuildSheet();
+    EXPECT_EQ(v->Sheet->Text(9, 6), S("数学"));
+    Screenshot::save(v.get(), QStringLiteral("timetable_place_query"));
+}
+
+TEST_F(TimetableQueryViews, TeacherGradePageShowsExactlyItsTeachers)
+{
+    exec(QStringLiteral("insert into school_grade(id,name,dept_id) values(1002,'初二',1001)"));
+    auto v = open<Tfrmteacherschedulequery>();
+    ASSERT_NE(v->pcRgt, nullptr);
+    v->pcRgt->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    TQMemTable &t = *v->dsTeacherCategory;
+    const int grade = findRow(t, "grade_id", 1001, "teacher_id");
+    ASSERT_GE(grade, 0);
+    selectRow(v->DBTreeTeacher, t, grade);
+    const QString filter = v->ObjectFilter();
+    EXPECT_TRUE(filter == QStringLiteral(" and id in (4001,4002)") || filter == QStringLiteral(" and id in (4002,4001)"))
+        << filter.toStdString();
+    EXPECT_EQ(v->Sheet->RowCount(), 2 * 16); // two teachers, two blocks
+    Screenshot::save(v.get(), QStringLiteral("timetable_teacher_query"));
+    const int empty = findRow(t, "grade_id", 1002, "teacher_id");
+    if (empty >= 0) {
+        selectRow(v->DBTreeTeacher, t, empty);
+        EXPECT_EQ(v->ObjectFilter(), QStringLiteral(" and 1=0"));
+        EXPECT_TRUE(v->Sheet->Merges().isEmpty()); // no block
+    }
+    // lock by the shown page: the grade's teachers
+    selectRow(v->DBTreeTeacher, t, grade);
+    QTest::mouseClick(v->btnlock, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("course_teacher"), QStringLiteral("is_locked=1")), 2);
+}
+
+TEST_F(TimetableQueryViews, TeacherSheetClickHighlightsTheLesson)
+{
+    auto v = open<Tfrmteacherschedulequery>();
+    const int row = findRow(*v->dscategory, "teacher_id", 4001);
+    ASSERT_GE(row, 0);
+    selectRow(v->DBTree, *v->dscategory, row);
+    EXPECT_EQ(v->Sheet->Text(1, 1), S("张老师课程表"));
+    const QModelIndex cell = v->FGrid->model()->index(6, 3);
+    QTest::mouseClick(v->FGrid->viewport(), Qt::LeftButton, {}, v->FGrid->visualRect(cell).center());
+    EXPECT_EQ(v->Sheet->Cell(6, 3).Background, 0x008000u);
+    EXPECT_EQ(v->Sheet->Cell(10, 5).Background, 0x008000u);
+}
+
+TEST_F(TimetableQueryViews, ClassNodeLoadsItsPlanAndSheetClickLocatesTheLesson)
+{
+    auto v = open<Tfrmclassschedulequery>();
+    const int row = findRow(*v->dscategory, "class_id", 2001);
+    ASSERT_GE(row, 0);
+    selectRow(v->DBTree, *v->dscategory, row);
+    EXPECT_EQ(v->lblInfo->text(), S("初一(1)班"));
+    ASSERT_EQ(v->dsLower->RecordCount(), 2);
+    auto *model = v->LowerGrid->model();
+    int hoursColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString().contains(S("正课")) ||
+            v->LowerGrid->ColumnFieldName(c) == QLatin1String("weekly_class_hours"))
+            hoursColumn = c;
+    ASSERT_GE(hoursColumn, 0);
+    EXPECT_EQ(model->index(0, hoursColumn).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(model->index(0, hoursColumn - 1).data().toString(), QString()); // no 早读 hours: blank
+    // a click on Monday's 语文 makes its plan row current
+    const QModelIndex cell = v->FGrid->model()->index(6, 3);
+    QTest::mouseClick(v->FGrid->viewport(), Qt::LeftButton, {}, v->FGrid->visualRect(cell).center());
+    EXPECT_EQ(v->dsLower->FieldByName(QStringLiteral("id"))->AsInteger(), 6001);
+}
+
+TEST_F(TimetableQueryViews, BatchExportIsNotBuiltYet)
+{
+    auto v = open<Tfrmplaceschedulequery>();
+    v->Actions.Call(QStringLiteral("asbatchexport"));
+    EXPECT_EQ(messages, QStringList{S("该功能尚未完成")});
+}
