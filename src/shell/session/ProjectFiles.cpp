@@ -1,0 +1,317 @@
+#include "shell/session/ProjectFiles.h"
+
+#include "core/AppPaths.h"
+#include "core/db/DBControl.h"
+#include "core/db/TemplateProject.h"
+#include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
+#include "core/settings/Settings.h"
+#include "core/startup/QuitOnSignal.h"
+#include "shell/session/LoginDialog.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace
+{
+QString g_currentFile;
+TProjectFileDialogs g_dialogs;
+std::function<void()> g_afterOpened;
+std::function<bool(const QString &)> g_loginRunner;
+
+const QString kFilter = QStringLiteral("课表文件(*.qvx)");
+const QString kExt = QStringLiteral(".qvx");
+
+QString askSave(const QString &caption)
+{
+    if (g_dialogs.SaveFile)
+        return g_dialogs.SaveFile(caption);
+    return QFileDialog::getSaveFileName(nullptr, caption, QString(), kFilter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString askOpen(const QString &caption)
+{
+    if (g_dialogs.OpenFile)
+        return g_dialogs.OpenFile(caption);
+    return QFileDialog::getOpenFileName(nullptr, caption, QString(), kFilter);
+}
+
+QString withExtension(const QString &path)
+{
+    return path.endsWith(kExt) ? path : path + kExt;
+}
+
+// True when the user declines to overwrite an existing file.
+bool overwriteDeclined(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    return ConfirmDeclined(
+        QStringLiteral("课表文件[%1]，已经存在，是否要覆盖，请确认？").arg(ProjectDisplayName(path)), 0);
+}
+
+bool projectOpen()
+{
+    TDBControl *dc = TDBControl::Current();
+    TUniConnection *c = dc ? dc->ProjectConnection(1) : nullptr;
+    return c && c->Connected();
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// The whole file into a new file written atomically: a half copy never
+// replaces the target.
+bool copyWhole(const QString &source, const QString &target, QString &msg)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        msg = QStringLiteral("无法读取文件[%1]：%2").arg(source, in.errorString());
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(target, out.errorString());
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (out.write(chunk) != chunk.size())
+            break;
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        msg = QStringLiteral("无法读取文件[%1]：%2").arg(source, in.errorString());
+        return false;
+    }
+    if (!out.commit()) {
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(target, out.errorString());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString CurrentProjectFile()
+{
+    return g_currentFile;
+}
+
+void SetCurrentProjectFile(const QString &path)
+{
+    g_currentFile = path;
+}
+
+QString ProjectDisplayName(const QString &path)
+{
+    QString name = QFileInfo(path).fileName();
+    name.remove(kExt);
+    return name;
+}
+
+bool IsSQLiteFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || info.size() < 38)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(38).contains("SQLite");
+}
+
+void SetProjectFileDialogs(TProjectFileDialogs dialogs)
+{
+    g_dialogs = std::move(dialogs);
+}
+
+void SetAfterProjectOpened(std::function<void()> fn)
+{
+    g_afterOpened = std::move(fn);
+}
+
+void SetLoginRunner(std::function<bool(const QString &)> fn)
+{
+    g_loginRunner = std::move(fn);
+}
+
+QString BackupFolderPath()
+{
+    if (TLocalSettings::GetBool(QStringLiteral("asautobak"))) {
+        QString folder = TLocalSettings::GetStr(QStringLiteral("asbackuppath")).trimmed();
+        while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+            folder.chop(1);
+        if (!folder.isEmpty())
+            return folder;
+    }
+    return AppPaths::backupFolder();
+}
+
+QString BackupCopyPath(const QString &folder, const QString &name, const QDate &day, const QTime &time)
+{
+    const QDir dir(folder);
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QString path = dir.filePath(QStringLiteral("%1-%2%3.bak").arg(name, date, kExt));
+    if (!QFileInfo::exists(path))
+        return path;
+    const QString stamp = date + QLatin1Char('-') + time.toString(QStringLiteral("hhmmss"));
+    path = dir.filePath(QStringLiteral("%1-%2%3.bak").arg(name, stamp, kExt));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1-%2-%3%4.bak").arg(name, stamp).arg(n).arg(kExt));
+    return path;
+}
+
+bool BackupProjectFile(const QString &path, const QString &name, QString &msg)
+{
+    if (!QFileInfo(path).isFile())
+        return true;
+    const QString folder = BackupFolderPath();
+    if (!QDir().mkpath(folder)) {
+        msg = QStringLiteral("无法创建备份目录[%1]").arg(folder);
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    return copyWhole(path, BackupCopyPath(folder, name, now.date(), now.time()), msg);
+}
+
+void AutoBackupProject()
+{
+    const QString path = CurrentProjectFile();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    CloseProject();
+    QString msg;
+    if (BackupProjectFile(path, ProjectDisplayName(path), msg))
+        return;
+    const QString text = QStringLiteral("课表文件备份失败：%1").arg(msg);
+    // Ending on a signal nobody is there to press OK: the text goes to the log.
+    if (TerminationRequested())
+        qWarning("%s", qPrintable(text));
+    else
+        ShowMessageBox(text, QString(), MB::ICONWARNING);
+}
+
+void CloseProject()
+{
+    if (TDBControl *dc = TDBControl::Current())
+        dc->CloseProjectDatabase(1);
+}
+
+bool ReopenProjectDatabase()
+{
+    TDBControl *dc = TDBControl::Current();
+    return dc && !CurrentProjectFile().isEmpty() && dc->OpenProjectDatabase(CurrentProjectFile(), 1);
+}
+
+bool NewProjectFile(QString &path, bool closeCurrent)
+{
+    const QString chosen = askSave(QStringLiteral("新建课表"));
+    if (chosen.isEmpty())
+        return false;
+    const QString target = QFileInfo(withExtension(chosen)).absoluteFilePath();
+    if (projectOpen() && samePath(target, CurrentProjectFile())) {
+        ShowMessageBox(QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
+        return false;
+    }
+    if (overwriteDeclined(target))
+        return false;
+    if (closeCurrent)
+        CloseProject();
+    QString msg;
+    if (!BackupProjectFile(target, ProjectDisplayName(target), msg)
+        || !CreateProjectFromTemplate(target, msg)) {
+        ShowMessageBox(msg, QString(), MB::ICONWARNING);
+        return false;
+    }
+    path = target;
+    return true;
+}
+
+bool ChooseProjectFile(QString &path)
+{
+    const QString chosen = askOpen(QStringLiteral("打开课表"));
+    if (chosen.isEmpty())
+        return false;
+    path = QFileInfo(chosen).absoluteFilePath();
+    return true;
+}
+
+void NewProjectCommand()
+{
+    QString path;
+    if (NewProjectFile(path, true))
+        LogOffAndLogin(path);
+}
+
+void OpenProjectCommand()
+{
+    QString path;
+    if (ChooseProjectFile(path))
+        LogOffAndLogin(path);
+}
+
+bool SaveProjectAs()
+{
+    const QString source = CurrentProjectFile();
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        return false;
+    const QString chosen = askSave(QStringLiteral("课表另存为"));
+    if (chosen.isEmpty())
+        return false;
+    const QString target = QFileInfo(withExtension(chosen)).absoluteFilePath();
+    if (samePath(target, source)) {
+        ShowMessageBox(QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
+        return false;
+    }
+    if (overwriteDeclined(target))
+        return false;
+    CloseProject();
+    QString msg;
+    const bool copied = copyWhole(source, target, msg);
+    ReopenProjectDatabase();
+    if (!copied)
+        ShowMessageBox(msg, QString(), MB::ICONWARNING);
+    return copied;
+}
+
+void OpenProjectFolder()
+{
+    const QString path = CurrentProjectFile();
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        OpenWithDesktop(QFileInfo(path).absolutePath());
+}
+
+void LogOff()
+{
+    LogOffAndLogin(QString());
+}
+
+void LogOffAndLogin(const QString &path)
+{
+    CloseProject();
+    const bool in = g_loginRunner ? g_loginRunner(path) : ShowLogin(path);
+    if (in && g_afterOpened)
+        g_afterOpened();
+    PostToMainForm(-1);
+}
+
+bool OpenWithDesktop(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,178 @@
+// Logging in to real encrypted project files, and changing the password.
+#include "SessionFixture.h"
+
+#include "core/db/UserInfo.h"
+#include "shell/StartupProject.h"
+#include "shell/frmMain.h"
+#include "shell/session/LoginDialog.h"
+#include "shell/session/RecentFiles.h"
+#include "shell/session/frmEditPassword.h"
+#include "support/Screenshot.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace
+{
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+} // namespace
+
+class Login : public SessionFixture
+{
+};
+
+TEST_F(Login, HeaderCheckNeedsSQLiteInTheFirst38Bytes)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"text.qvx", QByteArray("这不是课表文件，只是一段文字。").repeated(4), false},
+        {"short.qvx", QByteArray("SQLite format 3"), false}, // under 38 bytes
+        {"late.qvx", QByteArray(38, 'x') + "SQLite", false},
+        {"inside.qvx", QByteArray(20, 'x') + "SQLite" + QByteArray(20, 'x'), true},
+        {"lower.qvx", QByteArray("sqlite") + QByteArray(40, 'x'), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsSQLiteFile(writeFile(dir.filePath(QString::fromUtf8(c.name)), c.bytes)), c.expected) << c.name;
+    EXPECT_TRUE(IsSQLiteFile(path));
+    EXPECT_FALSE(IsSQLiteFile(dir.filePath(QStringLiteral("missing.qvx"))));
+    EXPECT_FALSE(IsSQLiteFile(dir.path()));
+}
+
+TEST_F(Login, RightPasswordOpensAndRecordsWrongOneIsRefused)
+{
+    dc->CloseProjectDatabase(1);
+    QString msg;
+    EXPECT_FALSE(OpenAndLoginProject(path, QStringLiteral("wrong"), msg));
+    EXPECT_FALSE(dc->ProjectConnection(1)->Connected());
+    EXPECT_TRUE(RecentFilesEmpty());
+
+    EXPECT_TRUE(OpenAndLoginProject(path, QString(), msg)) << msg.toStdString();
+    EXPECT_TRUE(dc->ProjectConnection(1)->Connected());
+    EXPECT_EQ(UserInfo().username, QStringLiteral("管理员"));
+    EXPECT_TRUE(UserInfo().password.isEmpty()); // the typed password is not kept
+    EXPECT_EQ(LastRecentFile(), DisplayProjectPath(path));
+}
+
+TEST_F(Login, MissingAndNonProjectFilesAreRefusedWithTheirMessage)
+{
+    QString msg;
+    EXPECT_FALSE(OpenAndLoginProject(dir.filePath(QStringLiteral("missing.qvx")), QString(), msg));
+    EXPECT_TRUE(msg.contains(QStringLiteral("不存在")));
+    const QString text = writeFile(dir.filePath(QStringLiteral("notes.qvx")), QByteArray(100, 'x'));
+    EXPECT_FALSE(OpenAndLoginProject(text, QString(), msg));
+    EXPECT_EQ(msg, QStringLiteral("非法的课表文件，操作被取消"));
+    EXPECT_EQ(QFile(text).size(), 100);
+}
+
+TEST_F(Login, DialogRefusesNoFileMissingFileAndTextFile)
+{
+    Tfrmlogin dialog;
+    const QString text = writeFile(dir.filePath(QStringLiteral("notes.qvx")), QByteArray(100, 'x'));
+    struct Case {
+        QString file;
+        QString words;
+    };
+    const Case cases[] = {
+        {QString(), QStringLiteral("请选择要登录的课表")},
+        {dir.filePath(QStringLiteral("missing.qvx")), QStringLiteral("不存在，请重新选择课表")},
+        {text, QStringLiteral("非法的课表文件，操作被取消")},
+    };
+    for (const Case &c : cases) {
+        shown.clear();
+        dialog.ChooseFile(c.file);
+        dialog.btnokClick();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().contains(c.words)) << shown.first().toStdString();
+        EXPECT_EQ(dialog.TasksStarted(), 0);
+    }
+    // A refused file leaves the open project open.
+    EXPECT_TRUE(dc->ProjectConnection(1)->Connected());
+}
+
+TEST_F(Login, DoubleClickOnLoginStartsOneTaskAndWrongPasswordShowsRed)
+{
+    Tfrmlogin dialog;
+    dialog.ChooseFile(path);
+    dialog.show();
+    dialog.edtpassword->setText(QStringLiteral("wrong"));
+    QTest::mouseDClick(dialog.btnok, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+    EXPECT_EQ(dialog.TasksStarted(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.LoginRunning() && dialog.btnok->isEnabled(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(dialog.lblError->text(), QStringLiteral("登录出错，请检查账户密码"));
+    EXPECT_TRUE(dialog.lblError->isVisible());
+    EXPECT_FALSE(dialog.result() == QDialog::Accepted);
+    Screenshot::save(&dialog, QStringLiteral("session_login_wrong_password"));
+    EXPECT_TRUE(Screenshot::notBlank(dialog.grab().toImage()));
+
+    dialog.edtpassword->clear();
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 10000));
+    EXPECT_EQ(dialog.TasksStarted(), 2);
+    EXPECT_TRUE(dc->ProjectConnection(1)->Connected());
+}
+
+TEST_F(Login, PasswordChangeThenLoginWithTheNewOne)
+{
+    QString msg;
+    ASSERT_TRUE(OpenAndLoginProject(path, QString(), msg)) << msg.toStdString();
+    auto change = [&](const QString &oldPw, const QString &newPw, const QString &confirm) {
+        std::unique_ptr<Tfrmeditpassword> form(CreateForm<Tfrmeditpassword>());
+        form->edtOldPassword->setText(oldPw);
+        form->edtNewPassword->setText(newPw);
+        form->edtConfirmPassword->setText(confirm);
+        shown.clear();
+        form->DoOk();
+        return form->result() == QDialog::Accepted;
+    };
+    EXPECT_FALSE(change(QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("a")));
+    EXPECT_EQ(shown.value(0), QStringLiteral("旧密码输入有误，请重新输入"));
+    EXPECT_FALSE(change(QString(), QString(), QString()));
+    EXPECT_EQ(shown.value(0), QStringLiteral("旧密码与新密码输入不能一致"));
+    EXPECT_FALSE(change(QString(), QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_EQ(shown.value(0), QStringLiteral("新密码与确认密码输入不一致"));
+    EXPECT_EQ(value(QStringLiteral("select password from res_users where id=1")).toString(), QString());
+
+    ASSERT_TRUE(change(QString(), QStringLiteral("新密码1"), QStringLiteral("新密码1")));
+    EXPECT_EQ(shown.value(0), QStringLiteral("密码修改成功"));
+    EXPECT_TRUE(value(QStringLiteral("select password from res_users where id=1")).toString().startsWith(
+        QStringLiteral("pbkdf2_sha256$")));
+    EXPECT_EQ(value(QStringLiteral("select password_crypt from res_users where id=1")).toString(), QString());
+
+    EXPECT_FALSE(OpenAndLoginProject(path, QString(), msg));
+    EXPECT_TRUE(OpenAndLoginProject(path, QStringLiteral("新密码1"), msg)) << msg.toStdString();
+
+    std::unique_ptr<Tfrmeditpassword> form(CreateForm<Tfrmeditpassword>());
+    form->show();
+    Screenshot::save(form.get(), QStringLiteral("session_edit_password"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("修改密码"));
+    EXPECT_EQ(form->edtuser->text(), QStringLiteral("管理员"));
+}
+
+TEST_F(Login, CancelAtStartShowsNoMainWindow)
+{
+    TfrmMain mainForm;
+    QTimer::singleShot(0, [] {
+        if (Tfrmlogin *login = ActiveLoginDialog())
+            QTest::mouseClick(login->btncancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(LoginAtStartup(mainForm, path));
+    EXPECT_FALSE(mainForm.isVisible());
+    EXPECT_EQ(mainForm.windowTitle(), TfrmMain::InitialCaption());
+}
