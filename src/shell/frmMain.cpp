@@ -1,13 +1,35 @@
 #include "shell/frmMain.h"
 
 #include "core/api/ApiRegistry.h"
+#include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/ViewNotice.h"
+#include "core/settings/Settings.h"
+#include "core/task/QwThread.h"
 #include "core/task/TaskEvents.h"
+#include "coursedata/TeachingPlanImport.h"
+#include "coursedata/TeachingPlanWorkbook.h"
+#include "engine/job/SchedulerQueries.h"
+#include "engine/ui/TaskDialog.h"
+#include "shell/images/ShellImages.h"
+#include "shell/menu/MenuApi.h"
+#include "shell/pages/QPages.h"
+#include "shell/registry/ViewRegistry.h"
+#include "shell/session/MenuCommands.h"
+#include "shell/session/ProjectFiles.h"
+#include "shell/session/RecentFiles.h"
 
 #include <QApplication>
-#include <QPointer>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
 
 namespace
 {
@@ -31,6 +53,18 @@ QPointer<TfrmMain> &currentMain()
 }
 } // namespace
 
+// The import's runner, final so that it is always deleted as itself.
+class TfrmMain::TImportTask final : public TQwthread
+{
+public:
+    using TQwthread::TQwthread;
+};
+
+TQwthread *TfrmMain::ImportTask() const
+{
+    return FImportTask.get();
+}
+
 void TfrmMain::SetGlimsUIDispatcher(TGlimsUIDispatcher dispatcher)
 {
     glimsDispatcher() = std::move(dispatcher);
@@ -41,12 +75,77 @@ void TfrmMain::SetExceptLocalMenuFilter(std::function<QString()> filter)
     exceptFilter() = std::move(filter);
 }
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+void TfrmMain::InstallViewRegistry(std::function<void(int uiId)> commands)
+{
+    RegisterViews();
+    SetGlimsUIDispatcher([commands = std::move(commands)](int uiId, int index) {
+        if (index == 1)
+            OpenViewPage(uiId, 0, false, QString(), false);
+        else if (index == 2)
+            ShowViewModal(uiId);
+        else if (index == 3 && commands)
+            commands(uiId);
+    });
+    SetExceptLocalMenuFilter(&BuildExceptLocalMenuFilter);
+}
+
+TfrmMain::TfrmMain(QWidget *parent) : Tfrmbasemview(parent)
 {
     setWindowTitle(InitialCaption());
     resize(1024, 700);
+    menuBar()->setObjectName(QStringLiteral("mmMain"));
     currentMain() = this;
     SetMainForm(this); // the target of page commands posted by views
+    // A project switch ends in the same steps as the first login.
+    SetAfterProjectOpened([] {
+        if (TfrmMain *w = currentMain()) {
+            w->UpdateCaption(CurrentProjectFile());
+            w->AfterProjectOpened();
+        }
+    });
+    // Menu command 100089 closes the window without asking.
+    SetMainWindowCloser([] {
+        if (TfrmMain *w = currentMain())
+            w->close();
+    });
+
+    trycnMain = new QSystemTrayIcon(this);
+    trycnMain->setIcon(ShellGlyph(QStringLiteral("LOGO")));
+    trycnMain->setToolTip(QStringLiteral("Quillon"));
+    pmUser = new QMenu(this);
+    pmUser->addAction(QStringLiteral("注销"), this, [this] { LogOff(); })
+        ->setObjectName(QStringLiteral("MenuItem3"));
+    pmUser->addAction(QStringLiteral("退出"), this, [this] { mniCloseClick(); })
+        ->setObjectName(QStringLiteral("mniClose"));
+    trycnMain->setContextMenu(pmUser);
+    connect(trycnMain, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick)
+            RestoreFromTray();
+    });
+
+    dsImportData = std::make_unique<TQMemTable>();
+    FImportTask = std::make_unique<TImportTask>(this);
+    FImportTask->OnExecute = [this] { ImportTaskExecute(); };
+    FImportTask->OnFinish = [this](quint16, const QVariant &) { ImportTaskFinish(); };
+    FImportTask->OnMessage = [this](quint16 code, const QVariant &data) { ImportTaskMessage(code, data); };
+    ImportHooks.ShowSchoolSettings = [] { return ShowSchoolSettings(); };
+    ImportHooks.ReadWorkbook = [](TQMemTable &data, int &kind) {
+        return ReadTeachingPlanWorkbook(data, kind);
+    };
+    ImportHooks.Import = [](TfrmMain &main, TQMemTable &data, int kind, TQwthread *task) {
+        const TPlanImportResult r = kind == TeachingPlanKind::CrossTab
+                                        ? ImportTeachingPlanCrossTab(main.DataApi(), data, task)
+                                        : ImportTeachingPlan(main.DataApi(), data, task);
+        if (r.Ok || r.Cancelled)
+            return QString();
+        return r.Message.isEmpty() ? QStringLiteral("导入授权计划数据失败") : r.Message;
+    };
+    ImportHooks.CheckClassHours = [](TfrmMain &main) { return CheckClassHoursData(main.DataApi()); };
+
+    pnlOPTools->hide();
+    BuildStatusPanels();
+    SetCurrentProjectFile(QString());
+
     auto forward = [](void (TfrmMain::*method)(TQMsgPack &, TQMsgPack &)) {
         return [method](TQMsgPack &rq, TQMsgPack &rs) {
             if (TfrmMain *w = currentMain())
@@ -56,12 +155,25 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     RegisterApi(QStringLiteral("asDoGlimsUI"), forward(&TfrmMain::DoGlimsUI));
     RegisterApi(QStringLiteral("asGetExceptLocalMenuCodeSQL"), forward(&TfrmMain::GetExceptLocalMenuCodeSQL));
     RegisterApi(QStringLiteral("asGetDesignTimePPI"), forward(&TfrmMain::GetDesignTimePPI));
-    LoadLanguage();
+
+    FPages = new TQPages(pnlmainmid);
+    FPages->setObjectName(QStringLiteral("aPages"));
+    FPages->hide();
+    connect(FPages, &TQPages::changed, this,
+            [this] { PostToView(QPointer<QObject>(ActiveView()), ViewCode::Reload); });
+    SetViewPageHost(FPages);
 }
 
 TfrmMain::~TfrmMain()
 {
-    SaveLanguage();
+    MenuApi().SaveLanguage();
+    // The worker may still use this window: stop and wait before anything goes.
+    if (FImportTask) {
+        FImportTask->SetStop(true);
+        FImportTask.reset();
+    }
+    if (ViewPageHost() == FPages)
+        SetViewPageHost(nullptr);
     if (currentMain() == this)
         currentMain() = nullptr;
 }
@@ -93,8 +205,307 @@ void TfrmMain::GetDesignTimePPI(TQMsgPack &, TQMsgPack &response)
     response.SetInteger(QStringLiteral("__result.DesignTimePPI"), DesignTimePPI);
 }
 
+// ---- status bar ----
+
+void TfrmMain::BuildStatusPanels()
+{
+    struct Def {
+        int width;
+        const char *text;
+        Qt::Alignment align;
+        const char *name;
+    };
+    // Widths of the 120-ppi design at 96 ppi.
+    const Def defs[] = {{480, "", Qt::AlignLeft, "课表位置"},
+                        {80, "学校信息", Qt::AlignCenter, "学校信息"},
+                        {176, "", Qt::AlignCenter, "排位"},
+                        {80, " 锁屏(F4)", Qt::AlignLeft, "锁屏"}};
+    for (int i = 0; i < 4; ++i) {
+        auto *l = new QLabel(QString::fromUtf8(defs[i].text), sbMain);
+        l->setAlignment(defs[i].align | Qt::AlignVCenter);
+        // Panel 0 takes what the others leave, so a narrow window still fits.
+        if (i > 0)
+            l->setMinimumWidth(defs[i].width);
+        l->setAccessibleName(QString::fromUtf8(defs[i].name));
+        l->setCursor(Qt::PointingHandCursor);
+        l->installEventFilter(this);
+        FPanels << l;
+        if (i == 0)
+            sbMain->addWidget(l, 1);
+        else
+            sbMain->addPermanentWidget(l);
+    }
+}
+
+QLabel *TfrmMain::StatusPanel(int index) const
+{
+    return index >= 0 && index < FPanels.size() ? FPanels.at(index) : nullptr;
+}
+
+void TfrmMain::StatusPanelClick(int index)
+{
+    switch (index) {
+    case 0:
+        OpenProjectFolder();
+        break;
+    case 1:
+    case 2:
+        if (ImportHooks.ShowSchoolSettings && ImportHooks.ShowSchoolSettings())
+            UpdateLayoutPanel();
+        break;
+    case 3:
+        LogOff();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::LogOff()
+{
+    if (OnLogOff)
+        OnLogOff();
+    else
+        ::LogOff();
+}
+
+void TfrmMain::RebuildRecentMenu()
+{
+    QAction *item = MenuApi().FindMenuItem(100006);
+    if (!item)
+        return;
+    QMenu *sub = item->menu();
+    if (!sub) {
+        sub = new QMenu(item->text(), qobject_cast<QWidget *>(item->parent()));
+        item->setMenu(sub);
+    }
+    BuildRecentMenu(sub, false, [this](QAction *a) {
+        if (IsRecentManagementItem(a)) {
+            if (ShowRecentFiles())
+                UpdateProjectPanel();
+            return;
+        }
+        const QString path = RecentMenuPath(a);
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            LogOffAndLogin(path);
+    });
+}
+
+void TfrmMain::AfterProjectOpened()
+{
+    TSettings::Load();
+    UpdateLayoutPanel();
+    MenuApi().InitLanguage();
+    BuildMainMenu(menuBar());
+    UpdateProjectPanel();
+    OpenNavigationPage();
+}
+
+void TfrmMain::UpdateCaption(const QString &path)
+{
+    QString caption = GetLangText(InitialCaption()) + VersionText();
+    if (!path.isEmpty())
+        caption += QStringLiteral(" >> 正在打开课表文件 [%1]").arg(ProjectDisplayName(path));
+    setWindowTitle(caption);
+}
+
+void TfrmMain::UpdateLayoutPanel()
+{
+    QString text = QStringLiteral("排位：");
+    const QString week = TSettings::GetStr(QStringLiteral("asweektype"));
+    if (week == QLatin1String("weekly"))
+        text += QStringLiteral("星期，");
+    if (week == QLatin1String("weekend"))
+        text += QStringLiteral("大周，");
+    int periods = 0;
+    for (const char *key :
+         {"asmorningsessioncountselfstudy", "asmorningsessioncount", "asafternoonsessioncount",
+          "aseveningsessioncount", "aseveningsessioncountselfstudy"})
+        periods += TSettings::GetInt(QString::fromLatin1(key));
+    text += QStringLiteral("【%1×%2】")
+                .arg(TSettings::GetInt(QStringLiteral("asdaysperweekselfstudy")))
+                .arg(periods);
+    FPanels.at(2)->setText(text);
+}
+
+void TfrmMain::EnableProjectCommands(bool enabled)
+{
+    // The menu codes of the workbook that need an open project.
+    for (int id : {1001, 1003, 1006, 1011, 1021, 100003, 100009})
+        MenuApi().SetMenuItemEnabled(id, enabled);
+}
+
+void TfrmMain::UpdateProjectPanel()
+{
+    RebuildRecentMenu();
+    const QString path = CurrentProjectFile();
+    EnableProjectCommands(!path.isEmpty());
+    FPanels.at(0)->setText(path.isEmpty() ? QString()
+                                          : QStringLiteral("课表位置：%1").arg(DisplayProjectPath(path)));
+    FPanels.at(0)->setToolTip(QStringLiteral("课表位置"));
+}
+
+void TfrmMain::OpenNavigationPage()
+{
+    FPages->setVisible(true);
+    FPages->setWindowTitle(GetLangText(QStringLiteral("业务导航")));
+    if (auto *grid = qobject_cast<QGridLayout *>(pnlmainmid->layout()); grid && grid->indexOf(FPages) < 0)
+        grid->addWidget(FPages, 0, 1);
+    if (!FPages->MainStyleApplied())
+        FPages->ApplyMainStyle();
+    const QString cls = QStringLiteral("Tfrmnav");
+    FPages->OpenPage(
+        cls,
+        [cls](QWidget *parent) {
+            QWidget *w = CreateViewForm(cls, 0, parent);
+            if (w && w->windowTitle().isEmpty())
+                w->setWindowTitle(QStringLiteral("业务导航"));
+            return w;
+        },
+        QStringLiteral("业务导航"));
+}
+
+void TfrmMain::NotifyViews(int message, int code, bool includeActive)
+{
+    FPages->BroadcastToPages(message, code, includeActive);
+}
+
+QWidget *TfrmMain::ActiveView() const
+{
+    return FPages ? FPages->ActiveForm() : nullptr;
+}
+
+// ---- one-key import ----
+
+int TfrmMain::RunOneKeyImport()
+{
+    if (TSettings::GetStr(QStringLiteral("asschoolname")).trimmed().isEmpty()) {
+        if (!ImportHooks.ShowSchoolSettings || !ImportHooks.ShowSchoolSettings()) {
+            QMessageBox::information(this, windowTitle(),
+                                     QStringLiteral("一键导入，必须先设置学校课表及信息"));
+            return -1;
+        }
+    }
+    TSettings::Load();
+    if (!ImportHooks.ReadWorkbook || !ImportHooks.ReadWorkbook(*dsImportData, FImportKind))
+        return -1;
+    auto *dlg = new TfrmTaskDialog(nullptr);
+    FTaskDialog = dlg;
+    dlg->Tag = this;
+    dlg->Start();
+    FImportError.clear();
+    FClassHoursChecked = false;
+    FImportTask->Start();
+    const int result = dlg->exec();
+    delete dlg;
+    FTaskDialog = nullptr;
+    // The check runs only after an import that really went through.
+    if (result == QDialog::Accepted && FImportError.isEmpty() && ImportHooks.CheckClassHours) {
+        FClassHoursChecked = true;
+        ImportHooks.CheckClassHours(*this);
+    }
+    return result;
+}
+
+void TfrmMain::ImportTaskExecute()
+{
+    TQwthread *task = FImportTask.get();
+    task->PostText(QStringLiteral("开始导入数据...."), 1);
+    if (task->Stop()) {
+        task->PostMessage(TaskCode::Stopped, QVariant());
+        return;
+    }
+    const QString error =
+        ImportHooks.Import ? ImportHooks.Import(*this, *dsImportData, FImportKind, task) : QString();
+    if (!error.isEmpty()) {
+        task->PostMessage(3, error);
+        return;
+    }
+    if (task->Stop()) {
+        task->PostMessage(TaskCode::Stopped, QVariant());
+        return;
+    }
+    task->PostText(QStringLiteral("导入数据完成...."), 1);
+}
+
+void TfrmMain::ImportTaskMessage(int code, const QVariant &data)
+{
+    switch (code) {
+    case 3: // the import refused: its text
+        FImportError = data.toString().isEmpty() ? QStringLiteral("导入数据失败") : data.toString();
+        break;
+    case TaskCode::Raised:
+        FImportError = data.toString().isEmpty() ? QStringLiteral("导入数据时发生异常") : data.toString();
+        break;
+    case TaskCode::Stopped:
+        FImportTask->SetStop(true);
+        break;
+    case TaskCode::Progress:
+        if (FTaskDialog) {
+            const QVariantList v = data.toList();
+            if (v.size() >= 2)
+                FTaskDialog->SetProgress(v.at(0).toInt(), v.at(1).toInt()); // total, position
+        }
+        break;
+    case TaskCode::Text2:
+        if (FTaskDialog)
+            FTaskDialog->SetInfo(data.toString());
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::ImportTaskFinish()
+{
+    // An error ends the dialog with Abort; a stop with Cancel; else OK.
+    const QPointer<QObject> self(this);
+    if (!FImportError.isEmpty())
+        PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 2, FImportError));
+    else if (FImportTask->Stop())
+        PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 1));
+    else
+        PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 0));
+}
+
+void TfrmMain::WMTaskNotify(int code, const QString &text)
+{
+    if (!FTaskDialog)
+        return;
+    switch (code) {
+    case 0:
+        FTaskDialog->done(QDialog::Accepted);
+        PostToView(QPointer<QObject>(ActiveView()), ViewCode::Reload);
+        break;
+    case 1:
+        FTaskDialog->done(QDialog::Rejected);
+        break;
+    case 2:
+        setWindowTitle(QStringLiteral("发生错误: ") + text);
+        FTaskDialog->done(ImportAbort);
+        break;
+    case 3:
+        FImportTask->SetStop(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::WMPageCommand(int code)
+{
+    if (code > 0)
+        FPages->CloseActivePage();
+    else if (code == -1)
+        FPages->CloseAllButFirst();
+}
+
+// ---- window ----
+
 void TfrmMain::RestoreFromTray()
 {
+    if (trycnMain)
+        trycnMain->hide();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -106,6 +517,12 @@ void TfrmMain::RestoreFromTray()
     show();
     raise();
     activateWindow();
+}
+
+void TfrmMain::mniCloseClick()
+{
+    ExitConfirmRequested = true;
+    close();
 }
 
 int TfrmMain::SendRestoreToMainWindows()
@@ -122,11 +539,68 @@ int TfrmMain::SendRestoreToMainWindows()
     return count;
 }
 
+void TfrmMain::changeEvent(QEvent *e)
+{
+    Tfrmbasemview::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    if (TLocalSettings::GetBool(QStringLiteral("aschktaskmin")) && QSystemTrayIcon::isSystemTrayAvailable()) {
+        hide();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        trycnMain->show();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *e)
+{
+    if (ExitConfirmRequested) {
+        ExitConfirmRequested = false;
+        if (QMessageBox::question(this, QStringLiteral("退出系统"), QStringLiteral("是否要退出系统？"),
+                                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            e->ignore();
+            return;
+        }
+    }
+    Tfrmbasemview::closeEvent(e);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const int i = FPanels.indexOf(qobject_cast<QLabel *>(watched));
+        if (i >= 0) {
+            StatusPanelClick(i);
+            return true;
+        }
+    }
+    return Tfrmbasemview::eventFilter(watched, event);
+}
+
 bool TfrmMain::event(QEvent *e)
 {
     if (AsPostedMessage(e, WinMsg::RestoreRequest)) {
         RestoreFromTray();
         return true;
     }
-    return QMainWindow::event(e);
+    if (const TPostedMessage *m = AsPostedMessage(e, WinMsg::ViewNotice)) {
+        if (m->Value2 == -1)
+            UpdateProjectPanel();
+        UpdateCaption(CurrentProjectFile());
+        return true;
+    }
+    if (const TPostedMessage *m = AsPostedMessage(e, WinMsg::MainFormCommand)) {
+        WMPageCommand(int(m->Value2));
+        return true;
+    }
+    if (const TPostedMessage *m = AsPostedMessage(e, WinMsg::TaskNotify)) {
+        WMTaskNotify(m->Code, m->Text);
+        return true;
+    }
+    if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+        // F4 locks the screen from anywhere in the window; the key goes on.
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F4 &&
+            static_cast<QKeyEvent *>(e)->modifiers() == Qt::NoModifier)
+            LogOff();
+    }
+    return Tfrmbasemview::event(e);
 }

@@ -1,0 +1,304 @@
+// The main window on a real project: page commands, task results, the
+// status panels, the one-key import with a stand-in importer, and a picture.
+#include "core/settings/Settings.h"
+#include "core/task/QwThread.h"
+#include "core/task/TaskEvents.h"
+#include "shell/frmMain.h"
+#include "shell/menu/MenuApi.h"
+#include "shell/menu/MenuPainter.h"
+#include "shell/pages/QPages.h"
+#include "shell/registry/ViewRegistry.h"
+#include "shell/session/ProjectFiles.h"
+#include "support/ProjectFixture.h"
+#include "support/Screenshot.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace
+{
+struct MainWindowFixture : ProjectFixture {
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        TfrmMain::InstallViewRegistry({});
+        main = std::make_unique<TfrmMain>(); // starts with no project
+        SetCurrentProjectFile(path);         // as the login leaves it
+        main->OnLogOff = [this] { ++logOffs; };
+        main->AfterProjectOpened();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        TfrmMain::SetGlimsUIDispatcher({});
+        TfrmMain::SetExceptLocalMenuFilter({});
+        SetCurrentProjectFile(QString());
+        ProjectFixture::TearDown();
+    }
+    void Post(int msg, int code, const QString &text = {})
+    {
+        QCoreApplication::postEvent(main.get(), new TPostedMessage(msg, code, text, 0, code));
+        QCoreApplication::sendPostedEvents(main.get());
+    }
+    // Five pages: the navigation page and four views.
+    void OpenFourViews()
+    {
+        for (int id : {100301, 100302, 100303, 100304})
+            ASSERT_NE(OpenViewPage(id), nullptr);
+    }
+    std::unique_ptr<TfrmMain> main;
+    int logOffs = 0;
+};
+
+// Fake importer set-ups: OK once, or until stopped, or raising.
+void UseFakeImport(TfrmMain &w, std::function<QString(TQwthread *)> body)
+{
+    w.ImportHooks.ShowSchoolSettings = [] { return true; };
+    w.ImportHooks.ReadWorkbook = [](TQMemTable &, int &kind) {
+        kind = 2;
+        return true;
+    };
+    w.ImportHooks.Import = [body = std::move(body)](TfrmMain &, TQMemTable &, int, TQwthread *task) {
+        return body(task);
+    };
+    w.ImportHooks.CheckClassHours = [](TfrmMain &) { return false; };
+}
+} // namespace
+
+TEST_F(MainWindowFixture, PageCommandsByCode)
+{
+    OpenFourViews();
+    TQPages *pages = main->Pages();
+    ASSERT_EQ(pages->PageCount(), 5);
+    const struct {
+        int code;
+        int pagesAfter;
+    } cases[] = {{0, 5}, {-2, 5}, {7, 4}, {5, 3}, {-1, 1}, {3, 1}};
+    for (const auto &c : cases) {
+        Post(WinMsg::MainFormCommand, c.code);
+        EXPECT_EQ(pages->PageCount(), c.pagesAfter) << "code " << c.code;
+    }
+    EXPECT_EQ(pages->SelectedIndex(), 0);
+    EXPECT_EQ(main->ActiveView(), nullptr);
+}
+
+TEST_F(MainWindowFixture, TaskResultWithoutAnImportIsIgnored)
+{
+    const QString caption = main->windowTitle();
+    for (int code : {0, 1, 2, 3})
+        Post(WinMsg::TaskNotify, code, QStringLiteral("x"));
+    EXPECT_EQ(main->windowTitle(), caption);
+    EXPECT_FALSE(main->ImportTask()->Stop());
+}
+
+TEST_F(MainWindowFixture, CaptionAndProjectPanel)
+{
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumetra排课"));
+    Post(WinMsg::ViewNotice, 0);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumetra排课V 1.4 >> 正在打开课表文件 [课表]"));
+    EXPECT_TRUE(main->StatusPanel(0)->text().startsWith(QStringLiteral("课表位置：")));
+    EXPECT_EQ(main->StatusPanel(1)->text(), QStringLiteral("学校信息"));
+    EXPECT_EQ(main->StatusPanel(3)->text(), QStringLiteral(" 锁屏(F4)"));
+    // No project: the commands that need one go grey and panel 0 empties.
+    SetCurrentProjectFile(QString());
+    Post(WinMsg::ViewNotice, -1);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumetra排课V 1.4"));
+    EXPECT_TRUE(main->StatusPanel(0)->text().isEmpty());
+    for (int id : {1001, 1003, 1006, 100003, 100009})
+        EXPECT_FALSE(main->MenuApi().FindMenuItem(id)->isEnabled()) << id;
+    EXPECT_TRUE(main->MenuApi().FindMenuItem(1000)->isEnabled());
+}
+
+TEST_F(MainWindowFixture, LayoutPanelShowsDaysTimesPeriods)
+{
+    TSettings::SetStr(QStringLiteral("asweektype"), QStringLiteral("weekly"));
+    TSettings::SetInt(QStringLiteral("asdaysperweekselfstudy"), 5);
+    TSettings::SetInt(QStringLiteral("asmorningsessioncountselfstudy"), 0);
+    TSettings::SetInt(QStringLiteral("asmorningsessioncount"), 4);
+    TSettings::SetInt(QStringLiteral("asafternoonsessioncount"), 3);
+    TSettings::SetInt(QStringLiteral("aseveningsessioncount"), 1);
+    TSettings::SetInt(QStringLiteral("aseveningsessioncountselfstudy"), 0);
+    main->UpdateLayoutPanel();
+    EXPECT_EQ(main->StatusPanel(2)->text(), QStringLiteral("排位：星期，【5×8】"));
+    TSettings::SetStr(QStringLiteral("asweektype"), QStringLiteral("weekend"));
+    main->UpdateLayoutPanel();
+    EXPECT_EQ(main->StatusPanel(2)->text(), QStringLiteral("排位：大周，【5×8】"));
+}
+
+TEST_F(MainWindowFixture, LockPanelAndF4LogOff)
+{
+    QTest::mouseClick(main->StatusPanel(3), Qt::LeftButton);
+    QTest::keyClick(main.get(), Qt::Key_F4);
+    EXPECT_EQ(logOffs, 2);
+}
+
+TEST_F(MainWindowFixture, OneKeyImportDone)
+{
+    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
+    UseFakeImport(*main, [](TQwthread *task) {
+        task->PostProgress(9, 9);
+        return QString();
+    });
+    EXPECT_EQ(main->RunOneKeyImport(), int(QDialog::Accepted));
+    EXPECT_TRUE(main->ClassHoursChecked());
+    EXPECT_EQ(main->TaskDialog(), nullptr);
+}
+
+TEST_F(MainWindowFixture, OneKeyImportCancelled)
+{
+    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
+    UseFakeImport(*main, [](TQwthread *task) {
+        while (!task->Stop())
+            QThread::msleep(5);
+        return QString();
+    });
+    QTimer::singleShot(50, [this] {
+        if (main->TaskDialog())
+            QTest::mouseClick(main->TaskDialog()->btnCancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(main->RunOneKeyImport(), int(QDialog::Rejected));
+    EXPECT_FALSE(main->ClassHoursChecked());
+}
+
+TEST_F(MainWindowFixture, OneKeyImportRaisingIsAnError)
+{
+    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
+    UseFakeImport(*main, [](TQwthread *) -> QString { throw std::runtime_error("broken workbook"); });
+    EXPECT_EQ(main->RunOneKeyImport(), TfrmMain::ImportAbort);
+    EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("发生错误: ")));
+    EXPECT_FALSE(main->ClassHoursChecked());
+    // A refusal of the import itself is an error too.
+    UseFakeImport(*main, [](TQwthread *) { return QStringLiteral("导入授权计划数据失败"); });
+    EXPECT_EQ(main->RunOneKeyImport(), TfrmMain::ImportAbort);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("发生错误: 导入授权计划数据失败"));
+}
+
+TEST_F(MainWindowFixture, ImportNeedsTheSchoolFirst)
+{
+    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("  "));
+    int read = 0;
+    UseFakeImport(*main, [](TQwthread *) { return QString(); });
+    main->ImportHooks.ShowSchoolSettings = [] { return false; };
+    main->ImportHooks.ReadWorkbook = [&read](TQMemTable &, int &) { return ++read, false; };
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    EXPECT_EQ(main->RunOneKeyImport(), -1);
+    EXPECT_EQ(read, 0);
+}
+
+TEST_F(MainWindowFixture, MainWindowPictureWithTheRulesMenuOpen)
+{
+    InstallMenuStyle();
+    main->resize(1000, 640);
+    main->show();
+    QWidget *page = OpenViewPage(100301);
+    ASSERT_NE(page, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(page->size(), main->Pages()->Stack()->size()); // the page fills the host
+    QAction *rules = main->MenuApi().FindMenuItem(1003);
+    ASSERT_NE(rules, nullptr);
+    main->menuBar()->setActiveAction(rules);
+    QApplication::processEvents();
+    const QImage img = Screenshot::save(main.get(), QStringLiteral("mainwindow"));
+    const QRect bar = main->menuBar()->geometry();
+    EXPECT_TRUE(Screenshot::notBlank(img, bar));
+    EXPECT_TRUE(Screenshot::notBlank(img));
+    // The menu opens with its separator line.
+    QMenu *rulesMenu = rules->menu();
+    EXPECT_GT(rulesMenu->actionGeometry(rulesMenu->actions().first()).height(), 0);
+    if (QMenu *menu = rules->menu(); menu && menu->isVisible())
+        EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(menu, QStringLiteral("mainwindow_rules_menu"))));
+    main->menuBar()->setActiveAction(nullptr);
+}
+
+TEST_F(MainWindowFixture, FitsOnASmallScreen)
+{
+    // 800 x 600 is the smallest screen a school still has.
+    EXPECT_LE(main->minimumSizeHint().width(), 800);
+    EXPECT_LE(main->minimumSizeHint().height(), 600);
+}
+
+TEST_F(MainWindowFixture, MenuRequestsOpenPagesAndModalViews)
+{
+    TQMsgPack rq, rs;
+    rq.SetInteger(QStringLiteral("ui_id"), 100691);
+    rq.SetInteger(QStringLiteral("Index"), 1);
+    CallApi(QStringLiteral("asDoGlimsUI"), rq, rs);
+    ASSERT_EQ(main->Pages()->PageCount(), 2);
+    EXPECT_EQ(main->Pages()->Tabs()->tabText(1), QStringLiteral("全校自动排课"));
+    EXPECT_EQ(ViewTag(main->ActiveView()), 100691);
+    // The navigation page is page 0 and is opened once only.
+    main->OpenNavigationPage();
+    EXPECT_EQ(main->Pages()->PageCount(), 2);
+    EXPECT_EQ(main->Pages()->Tabs()->tabText(0), QStringLiteral("业务导航"));
+}
+
+TEST_F(MainWindowFixture, OnlyTheTrayExitAsks)
+{
+    main->show();
+    int asked = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ++asked;
+            EXPECT_EQ(box->text(), QStringLiteral("是否要退出系统？"));
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    main->mniCloseClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(main->isVisible()); // No keeps the program running
+    main->close();                  // the window's own close never asks
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(MainWindowFixture, MinimisingStaysInTheTaskBarWithoutATray)
+{
+    TLocalSettings::SetStr(QStringLiteral("aschktaskmin"), QStringLiteral("1"));
+    main->show();
+    main->showMinimized();
+    QApplication::processEvents();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(main->TrayIcon()->isVisible());
+    }
+    main->RestoreFromTray();
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_FALSE(main->TrayIcon()->isVisible());
+}
+
+TEST_F(MainWindowFixture, NamedActionsOfTheBase)
+{
+    main->show();
+    main->ToolBarClick(QStringLiteral("asnothing")); // unregistered: nothing
+    EXPECT_TRUE(main->isVisible());
+    main->ToolBarClick(QStringLiteral("asclose"));
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(MainWindowFixture, BackgroundIsDrawnOncePerSize)
+{
+    main->resize(900, 600);
+    main->show();
+    main->grab();
+    const int first = main->BackgroundDraws();
+    main->repaint();
+    main->grab();
+    EXPECT_EQ(main->BackgroundDraws(), first);
+    main->resize(910, 610);
+    main->grab();
+    EXPECT_EQ(main->BackgroundDraws(), first + 1);
+}
