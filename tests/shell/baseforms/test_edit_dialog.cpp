@@ -122,10 +122,11 @@ TEST_F(EditDialog, EditModeHidesContinueAndAlwaysCloses)
 
 TEST_F(EditDialog, CopyModeStoresANewRecord)
 {
-    exec(QStringLiteral("insert into school_department(id,name,short_name) values(1001,'初中部','初');"));
+    // Written by plain SQL, beside the id allocator: an id it does not hand out next.
+    exec(QStringLiteral("insert into school_department(id,name,short_name) values(5001,'初中部','初');"));
     std::unique_ptr<TfrmDeptEdit> dlg(CreateForm<TfrmDeptEdit>());
     dlg->EditContext->SetEditMode(true);
-    dlg->EditContext->CurrentId = 1001;
+    dlg->EditContext->CurrentId = 5001;
     dlg->EditContext->Values.SetString(QStringLiteral("name"), QStringLiteral("初中部"));
     dlg->EditContext->Values.SetString(QStringLiteral("short_name"), QStringLiteral("初"));
     dlg->show();
@@ -136,7 +137,7 @@ TEST_F(EditDialog, CopyModeStoresANewRecord)
     dlg->edtname->setText(QStringLiteral("初中部二"));
     QTest::mouseClick(dlg->btnok, Qt::LeftButton);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    EXPECT_NE(dlg->EditContext->CurrentId, 1001);
+    EXPECT_NE(dlg->EditContext->CurrentId, 5001);
     EXPECT_EQ(depts(QStringLiteral("short_name='初'")), 2);
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+#include <QImage>
+#include <QList>
+#include <QPolygonF>
+#include <QWidget>
+
+class QPdfDocument;
+
+// One PDF page drawn with QPdfDocument::render at a zoom and a quarter turn,
+// with the text selection and the search match painted over it. Mouse
+// presses and drags select text; releasing copies it to the clipboard.
+class PdfPageView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PdfPageView(QWidget *parent = nullptr);
+
+    void setDocument(QPdfDocument *doc) { FDoc = doc; }
+    // Page is 0-based; -1 shows nothing.
+    void setPage(int page, double zoom, int quarterTurns);
+    int page() const { return FPage; }
+    // Page size in points after the turn (width and height swapped at 90°/270°).
+    QSizeF turnedPointSize() const;
+
+    void setSelection(const QList<QPolygonF> &bounds);
+    void setMatch(const QList<QPolygonF> &bounds);
+    void clearMarks();
+    // Selects the word (letters and digits) under a point of the widget.
+    bool SelectWordAt(QPointF widgetPoint);
+    QString selectedText() const { return FSelectedText; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    QPointF toPagePoint(QPointF widgetPoint) const;
+    QPolygonF toWidget(const QPolygonF &pagePolygon) const;
+    void updateSelection(QPointF end);
+
+    QPdfDocument *FDoc = nullptr;
+    int FPage = -1;
+    double FZoom = 1;
+    int FTurns = 0;
+    QImage FImage;
+    QList<QPolygonF> FSelection, FMatch;
+    QString FSelectedText;
+    QPointF FDragStart;
+    bool FSelecting = false;
+};

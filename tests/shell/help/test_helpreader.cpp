@@ -1,0 +1,393 @@
+#include "shell/help/frmhelpreader.h"
+#include "shell/help/PdfPageView.h"
+#include "support/Screenshot.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    // The fixtures sit next to this folder in the source tree.
+    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath(QStringLiteral("../fixtures/%1").arg(QString::fromLatin1(name)));
+}
+
+QByteArray onePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter p(&writer);
+    p.drawText(QPointF(200, 200), QStringLiteral("single"));
+    p.end();
+    return bytes;
+}
+
+// A reader whose dialogs answer from a queue and whose messages are kept.
+struct Reader
+{
+    Tfrmhelpreader w;
+    std::deque<std::optional<QString>> answers;
+    QStringList messages;
+
+    Reader()
+    {
+        w.AskText = [this](const QString &, const QString &, const QString &, bool) -> std::optional<QString> {
+            if (answers.empty())
+                return std::nullopt;
+            auto a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        w.ShowMessage = [this](const QString &m) { messages << m; };
+    }
+    bool openFixture()
+    {
+        QFile f(fixture("outline.pdf"));
+        return f.open(QIODevice::ReadOnly) && w.OpenBytes(f.readAll());
+    }
+};
+
+bool allPagingOff(Tfrmhelpreader &w)
+{
+    return !w.SpeedButtonFirstPage->isEnabled() && !w.SpeedButtonPreviousPage->isEnabled()
+        && !w.SpeedButtonNextPage->isEnabled() && !w.SpeedButtonLastPage->isEnabled()
+        && !w.SpeedButtonPageNumber->isEnabled();
+}
+
+} // namespace
+
+TEST(HelpReader, EmptyWindowOffersOnlyOpenAndSplit)
+{
+    Reader r;
+    r.w.OpenBytes(QByteArray()); // not a PDF: stays empty, says so
+    EXPECT_EQ(r.messages.size(), 1);
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("0 of 0"));
+    EXPECT_TRUE(r.w.SpeedButtonOpenPdf->isEnabled());
+    EXPECT_TRUE(r.w.SpeedButtonSplit->isEnabled());
+    EXPECT_TRUE(allPagingOff(r.w));
+    for (QWidget *c : {static_cast<QWidget *>(r.w.SpeedButtonSaveAs), static_cast<QWidget *>(r.w.SpeedButtonPrint),
+                       static_cast<QWidget *>(r.w.SpeedButtonSearch), static_cast<QWidget *>(r.w.ComboBoxZoom),
+                       static_cast<QWidget *>(r.w.SpeedButtonZoomIn)})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_TRUE(r.w.TreeViewBookmarks->isHidden());
+}
+
+TEST(HelpReader, CarriedManualOpensWithItsText)
+{
+    Reader r;
+    ASSERT_GE(r.w.PageCount(), 5);
+    ASSERT_LE(r.w.PageCount(), 8);
+    EXPECT_EQ(r.w.CurrentPage(), 1);
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("1 of %1").arg(r.w.PageCount()));
+    r.w.EditSearch->setText(QStringLiteral("自动排课"));
+    ASSERT_TRUE(r.w.SearchNext());
+    EXPECT_GE(r.w.MatchStart(), 0);
+    r.w.EditSearch->setText(QStringLiteral("打印课表"));
+    ASSERT_TRUE(r.w.SearchNext());
+    EXPECT_EQ(r.w.CurrentPage(), r.w.PageCount()); // the last chapter
+    EXPECT_TRUE(r.messages.isEmpty());
+}
+
+TEST(HelpReader, SinglePageTurnsPagingOff)
+{
+    Reader r;
+    ASSERT_TRUE(r.w.OpenBytes(onePagePdf()));
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("1 of 1"));
+    EXPECT_TRUE(allPagingOff(r.w));
+    EXPECT_TRUE(r.w.SpeedButtonPrint->isEnabled());
+}
+
+TEST(HelpReader, PagingButtonsFollowThePage)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    EXPECT_FALSE(r.w.SpeedButtonPreviousPage->isEnabled());
+    r.w.SpeedButtonLastPage->click();
+    EXPECT_EQ(r.w.CurrentPage(), 3);
+    EXPECT_FALSE(r.w.SpeedButtonNextPage->isEnabled());
+    EXPECT_TRUE(r.w.SpeedButtonFirstPage->isEnabled());
+    r.w.SpeedButtonPreviousPage->click();
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("2 of 3"));
+}
+
+TEST(HelpReader, PageNumberInput)
+{
+    struct Case { const char *typed; int expected; };
+    const Case cases[] = {{"abc", 2}, {"0", 2}, {"4", 2}, {"-1", 2}, {"", 2}, {" 3 ", 3}, {"1", 1}};
+    for (const Case &c : cases) {
+        Reader r;
+        ASSERT_TRUE(r.openFixture());
+        r.w.ShowPage(2);
+        r.answers.push_back(QString::fromLatin1(c.typed));
+        r.w.SpeedButtonPageNumber->click();
+        EXPECT_EQ(r.w.CurrentPage(), c.expected) << c.typed;
+    }
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    r.w.ShowPage(2);
+    r.answers.push_back(std::nullopt); // cancelled
+    r.w.SpeedButtonPageNumber->click();
+    EXPECT_EQ(r.w.CurrentPage(), 2);
+}
+
+TEST(HelpReader, ZoomButtonsFollowTheList)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("400%"));
+    r.w.SpeedButtonZoomIn->click();
+    EXPECT_EQ(r.w.ComboBoxZoom->currentText(), QStringLiteral("800%"));
+    EXPECT_DOUBLE_EQ(r.w.ZoomFactor(), 8.0);
+    EXPECT_FALSE(r.w.SpeedButtonZoomIn->isEnabled());
+    EXPECT_TRUE(r.w.SpeedButtonZoomOut->isEnabled());
+    const int wide = r.w.PdfView->width();
+    r.w.SpeedButtonZoomOut->click();
+    EXPECT_EQ(r.w.PdfView->width() * 2, wide);
+
+    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("10%"));
+    EXPECT_FALSE(r.w.SpeedButtonZoomOut->isEnabled());
+    for (const char *fit : {"Actual Size", "Zoom to Page", "Fit Width"}) {
+        r.w.ComboBoxZoom->setCurrentText(QString::fromLatin1(fit));
+        EXPECT_FALSE(r.w.SpeedButtonZoomIn->isEnabled()) << fit;
+        EXPECT_FALSE(r.w.SpeedButtonZoomOut->isEnabled()) << fit;
+    }
+}
+
+TEST(HelpReader, FitModesFollowTheWindow)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    r.w.resize(900, 700);
+    r.w.show();
+    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("Fit Width"));
+    const int viewport = r.w.ScrollBox->viewport()->width();
+    EXPECT_LE(r.w.PdfView->width(), viewport);
+    EXPECT_GE(r.w.PdfView->width(), viewport - 12);
+    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("Zoom to Page"));
+    EXPECT_LE(r.w.PdfView->height(), r.w.ScrollBox->viewport()->height());
+    r.w.resize(600, 500);
+    EXPECT_LE(r.w.PdfView->height(), r.w.ScrollBox->viewport()->height());
+}
+
+TEST(HelpReader, RotateLeftTurnsToLandscapePrinting)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    const QSize upright = r.w.PdfView->size();
+    r.w.SpeedButtonRotateLeft->click();
+    EXPECT_EQ(r.w.Rotation(), 270);
+    EXPECT_EQ(r.w.PdfView->size(), upright.transposed());
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    r.w.ApplyPrinterOrientation(printer);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    ASSERT_TRUE(r.w.PrintPages(printer, 1, 3, 2, true));
+    Tfrmhelpreader back;
+    back.ShowMessage = [](const QString &) {};
+    ASSERT_TRUE(back.OpenFile(printer.outputFileName()));
+    EXPECT_EQ(back.PageCount(), 6); // 3 pages, 2 copies
+    back.ShowPage(1);
+    EXPECT_GT(back.PdfView->width(), back.PdfView->height());
+
+    for (int i = 0; i < 3; ++i)
+        r.w.SpeedButtonRotateRight->click();
+    EXPECT_EQ(r.w.Rotation(), 180);
+    r.w.ApplyPrinterOrientation(printer);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST(HelpReader, SearchFindsSecondHitOnThePageBeforeMovingOn)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    r.w.EditSearch->setText(QStringLiteral("alpha"));
+    ASSERT_TRUE(r.w.SearchNext());
+    EXPECT_EQ(r.w.CurrentPage(), 1);
+    EXPECT_EQ(r.w.MatchStart(), 0);
+    ASSERT_TRUE(r.w.SearchNext());
+    EXPECT_EQ(r.w.CurrentPage(), 1);
+    EXPECT_EQ(r.w.MatchStart(), 11);
+    ASSERT_TRUE(r.w.SearchNext());
+    EXPECT_EQ(r.w.CurrentPage(), 2);
+    EXPECT_EQ(r.w.MatchStart(), 6);
+    EXPECT_FALSE(r.w.SearchNext());
+    EXPECT_EQ(r.messages, QStringList{QStringLiteral("Text not found")});
+    EXPECT_TRUE(r.w.PanelButtons->isVisibleTo(&r.w));
+    EXPECT_FALSE(r.w.PanelCancel->isVisibleTo(&r.w));
+
+    // A changed text starts again at the beginning of the current page.
+    r.w.ShowPage(1);
+    r.w.EditSearch->setText(QStringLiteral("ALPHA"));
+    ASSERT_TRUE(r.w.SearchNext());
+    EXPECT_EQ(r.w.MatchStart(), 0);
+    r.w.EditSearch->clear();
+    EXPECT_FALSE(r.w.SpeedButtonSearch->isEnabled());
+}
+
+TEST(HelpReader, BookmarksFollowThePages)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    QTreeWidget *tree = r.w.Bookmarks();
+    EXPECT_FALSE(tree->isHidden());
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Chapter One"));
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    QTreeWidgetItem *section = tree->topLevelItem(0)->child(0);
+    EXPECT_EQ(section->text(0), QStringLiteral("Section Two"));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    r.w.ShowPage(3);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+    emit tree->itemClicked(section, 0);
+    EXPECT_EQ(r.w.CurrentPage(), 2);
+
+    // Split answers only when the outline holds a single node.
+    r.w.SpeedButtonSplit->click();
+    EXPECT_TRUE(r.messages.isEmpty());
+}
+
+TEST(HelpReader, SaveAsWritesTheBytesHeld)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("document.pdf"));
+    ASSERT_TRUE(r.w.SaveTo(path));
+    QFile a(path), b(fixture("outline.pdf"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_FALSE(r.w.SaveTo(dir.filePath(QStringLiteral("missing/x.pdf"))));
+    EXPECT_EQ(r.messages.size(), 1);
+}
+
+TEST(HelpReader, BrokenInputLeavesTheWindowEmpty)
+{
+    const QByteArray cases[] = {QByteArray("%PDF-1.4 broken"), QByteArray("\x28\xB5\x2F\xFD garbage", 13),
+                                QByteArray("plain text")};
+    for (const QByteArray &bytes : cases) {
+        Reader r;
+        ASSERT_TRUE(r.openFixture());
+        EXPECT_FALSE(r.w.OpenBytes(bytes));
+        EXPECT_EQ(r.messages.size(), 1);
+        EXPECT_EQ(r.w.PageCount(), 0);
+        EXPECT_EQ(r.w.PageCaption(), QStringLiteral("0 of 0"));
+        EXPECT_TRUE(r.w.TreeViewBookmarks->isHidden());
+    }
+}
+
+TEST(HelpReader, ShowHelpReaderKeepsOneWindow)
+{
+    Tfrmhelpreader *a = ShowHelpReader();
+    Tfrmhelpreader *b = ShowHelpReader();
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(a->isModal());
+    EXPECT_EQ(a->windowTitle(), QStringLiteral("操作手册"));
+    a->resize(1000, 760);
+    const QImage shot = Screenshot::save(a, QStringLiteral("help_reader_manual"));
+    EXPECT_TRUE(Screenshot::notBlank(shot));
+    a->close();
+    EXPECT_EQ(ShowHelpReader(), a); // closing only hides it
+    a->close();
+}
+
+TEST(HelpReader, PasswordIsAskedOnce)
+{
+    QFile f(fixture("locked.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    struct Case { std::optional<QString> answer; bool opens; };
+    const Case cases[] = {{QStringLiteral("secret"), true}, {QStringLiteral("wrong"), false}, {std::nullopt, false}};
+    for (const Case &c : cases) {
+        Reader r;
+        r.answers.push_back(c.answer);
+        r.answers.push_back(QStringLiteral("secret")); // never asked a second time
+        EXPECT_EQ(r.w.OpenBytes(bytes), c.opens);
+        EXPECT_EQ(r.answers.size(), 1u);
+        if (c.opens) {
+            EXPECT_EQ(r.w.PageCaption(), QStringLiteral("1 of 1"));
+            EXPECT_TRUE(r.messages.isEmpty());
+            r.w.EditSearch->setText(QStringLiteral("locked"));
+            EXPECT_TRUE(r.w.SearchNext());
+        } else {
+            EXPECT_EQ(r.messages, QStringList{QStringLiteral("Password required or incorrect password")});
+            EXPECT_EQ(r.w.PageCaption(), QStringLiteral("0 of 0"));
+        }
+    }
+}
+
+TEST(HelpReader, KeysPageThroughTheDocument)
+{
+    struct Case { Qt::Key key; int from; int to; };
+    const Case cases[] = {{Qt::Key_PageDown, 1, 2}, {Qt::Key_Down, 2, 3}, {Qt::Key_Right, 3, 3}, {Qt::Key_PageUp, 2, 1},
+                          {Qt::Key_Left, 1, 1}, {Qt::Key_End, 1, 3}, {Qt::Key_Home, 3, 1}, {Qt::Key_Up, 3, 2}};
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    r.w.show();
+    for (const Case &c : cases) {
+        r.w.ShowPage(c.from);
+        r.w.PdfView->setFocus();
+        QTest::keyClick(r.w.PdfView, c.key);
+        EXPECT_EQ(r.w.CurrentPage(), c.to) << c.key;
+    }
+    // Home and End stay with the search edit while it has the focus.
+    r.w.ShowPage(2);
+    r.w.EditSearch->setFocus();
+    QTest::keyClick(r.w.EditSearch, Qt::Key_Home);
+    EXPECT_EQ(r.w.CurrentPage(), 2);
+    const QImage shot = Screenshot::save(&r.w, QStringLiteral("help_reader_outline"));
+    EXPECT_TRUE(Screenshot::notBlank(shot));
+}
+
+TEST(HelpReader, CancelStopsTheSearchQuietly)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    r.w.EditSearch->setText(QStringLiteral("delta")); // on the last page only
+    QTimer::singleShot(0, r.w.ButtonCancel, &QPushButton::click);
+    EXPECT_FALSE(r.w.SearchNext());
+    EXPECT_TRUE(r.messages.isEmpty());
+    EXPECT_LT(r.w.CurrentPage(), 3);
+    EXPECT_TRUE(r.w.PanelButtons->isVisibleTo(&r.w));
+    // Without a cancel the same search reaches the last page.
+    EXPECT_TRUE(r.w.SearchNext());
+    EXPECT_EQ(r.w.CurrentPage(), 3);
+}
+
+TEST(HelpReader, DoubleClickSelectsTheWordUnderThePointer)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    // "beta" on page 1: 24 pt Helvetica from x 72 pt, baseline 700 pt.
+    const double k = 96.0 / 72.0;
+    struct Case { double x; const char *word; };
+    for (const Case c : {Case{160, "beta"}, Case{90, "alpha"}, Case{400, ""}}) {
+        r.w.PdfView->clearMarks();
+        const bool hit = r.w.PdfView->SelectWordAt(QPointF(c.x * k, (792 - 708) * k));
+        EXPECT_EQ(hit, *c.word != 0) << c.word;
+        EXPECT_EQ(r.w.PdfView->selectedText(), QString::fromLatin1(c.word));
+    }
+}
