@@ -2,6 +2,7 @@
 // objects in order (data centre, report service, main window), the event
 // loop, and destruction in reverse order.
 #include "core/db/DBControl.h"
+#include "core/desktop/FileAssociation.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"
 #include "core/parser/MainClientParser.h"
@@ -10,11 +11,25 @@
 #include "core/startup/SingleInstance.h"
 #include "core/ui/GuardedApplication.h"
 #include "core/ui/MessageWindows.h"
+#include "core/ui/WorkbookDialogs.h"
 #include "reports/ReportService.h"
 #include "core/notice/Messages.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"
+#include "shell/session/LoginDialog.h"
+#include "shell/session/MenuCommands.h"
+#include "shell/session/ProjectFiles.h"
+#include "shell/images/ShellImages.h"
+#include "timetable/TimetableQueryView.h"
+#include "timetable/frmAutoCourseSchedule.h"
+#include "shell/home/frmnav.h"
+#include "shell/menu/MenuPainter.h"
+#include "shell/session/MenuCommands.h"
+#include "shell/session/ProjectFiles.h"
 
+#include <QFont>
+
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -31,24 +46,64 @@ int main(int argc, char **argv)
     QuitOnTerminationSignals();
     SetProcessFormats();
     InstallMessageWindows();
+    InstallWorkbookDialogs();
     TranslateLCLStrings(QStringLiteral("zh_CN")); // Qt's own dialogs and buttons in Chinese
 
     auto dbControl = std::make_unique<TDBControl>();
     InstallMainClientParsers(*dbControl);
+    FillImageLists(*dbControl);
+    InstallMenuStyle();
+    // The designed fonts, by their Chinese names, map to the CJK faces here.
+    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
+    RegisterTimetableQueryViews();
+    RegisterAutoCourseScheduleView();
+    RegisterNavigationView();
+    // Pages and modal views open by id; menu commands run here.
+    TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });
     auto reportService = std::make_unique<TReportService>();
     auto mainForm = std::make_unique<TfrmMain>();
-    QObject::connect(&guard, &TSingleInstance::restoreRequested,
-                     [] { TfrmMain::SendRestoreToMainWindows(); });
+    // A later start brings the login dialog forward while it is up, else
+    // the main window.
+    QObject::connect(&guard, &TSingleInstance::restoreRequested, [] {
+        if (Tfrmlogin *login = ActiveLoginDialog(); login && login->isVisible()) {
+            login->showNormal();
+            login->raise();
+            login->activateWindow();
+            return;
+        }
+        TfrmMain::SendRestoreToMainWindows();
+    });
 
-    // The project named on the command line, else the demo project.
-    const QStringList args = QCoreApplication::arguments();
+    // The login comes first: a file on the command line is preselected, and
+    // "--login" presses 登录 at once with an empty password (scripts and the
+    // program-start tests). Refusals also go to standard error for them.
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    SetAutoLogin(args.removeAll(QStringLiteral("--login")) > 0);
+    SetLoginFailureHook([](const QString &text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); });
     QString msg;
-    if (!OpenStartupProject(*dbControl, *mainForm, args.size() > 1 ? args.at(1) : QString(), msg))
-        ShowMessageBox(msg);
-    mainForm->show();
-    app.exec();
-
-    // Reverse order of creation: the main window first, the data centre last.
+    const QString preset = StartupPresetFile(args.value(0), msg);
+    if (!msg.isEmpty())
+        std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    SetAfterProjectOpened([&mainForm] {
+        mainForm->UpdateCaption(CurrentProjectFile());
+        mainForm->AfterProjectOpened();
+    });
+    const bool loggedIn = LoginAtStartup(*mainForm, preset);
+    if (loggedIn) // project files open with this program from now on (the answer is not needed)
+        RegisterFileAssociation(QStringLiteral(".qvx"), QStringLiteral("courseschedule"),
+                                QStringLiteral("Lumetra排课文件"), 0, QCoreApplication::applicationFilePath());
+    // Cancel or a termination signal during the login ends the program here,
+    // in the same order as a normal exit.
+    if (loggedIn && !TerminationRequested()) {
+        mainForm->show();
+        app.exec();
+    }
+    // Reverse order of creation: the main window first (its project backed
+    // up before it goes), the data centre last.
+    if (loggedIn)
+        AutoBackupProject();
     mainForm.reset();
     reportService.reset();
     dbControl.reset();

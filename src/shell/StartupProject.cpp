@@ -3,24 +3,19 @@
 #include "core/AppPaths.h"
 #include "core/client/DBClient.h"
 #include "core/db/DBControl.h"
+#include "core/db/ProjectFileCheck.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UserInfo.h"
 #include "core/lang/LangText.h"
 #include "core/settings/Settings.h"
 #include "shell/frmMain.h"
+#include "shell/session/LoginDialog.h"
+#include "shell/session/ProjectFiles.h"
+#include "shell/session/RecentFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace
-{
-// A project file is an SQLite file: its first 38 bytes hold "SQLite".
-bool LooksLikeProjectFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(38).contains("SQLite");
-}
-} // namespace
 
 QString DemoProjectPath()
 {
@@ -35,7 +30,13 @@ bool OpenStartupProject(TDBControl &control, TfrmMain &mainForm, const QString &
         if (!QFileInfo::exists(path) && !CreateProjectFromTemplate(path, msg))
             return false;
     }
-    if (!LooksLikeProjectFile(path)) {
+    // Missing, a folder, a FIFO or unreadable: said as such, and a FIFO is
+    // never opened (reading its header would wait for a writer for ever).
+    if (const TPathProblem problem = CheckProjectPath(path); problem != TPathProblem::None) {
+        msg = PathProblemText(problem, path);
+        return false;
+    }
+    if (!IsSQLiteFile(path)) {
         msg = QStringLiteral("非法的课表文件，操作被取消");
         return false;
     }
@@ -50,7 +51,31 @@ bool OpenStartupProject(TDBControl &control, TfrmMain &mainForm, const QString &
     }
     TSettings::Load();
     TLocalSettings::Load();
+    SetCurrentProjectFile(path);
     mainForm.setWindowTitle(GetLangText(TfrmMain::InitialCaption()) + QStringLiteral("V 1.4")
                             + QStringLiteral(" >> 正在打开课表文件 [%1]").arg(QFileInfo(path).completeBaseName()));
+    return true;
+}
+
+QString StartupPresetFile(const QString &fileName, QString &msg)
+{
+    if (!fileName.isEmpty())
+        return QFileInfo(fileName).absoluteFilePath();
+    const QString last = LastRecentFile();
+    if (!last.isEmpty() || !RecentFilesEmpty())
+        return last;
+    // A first start: the demo project, so a new user can log in at once.
+    const QString demo = DemoProjectPath();
+    if (!QFileInfo::exists(demo) && !CreateProjectFromTemplate(demo, msg))
+        return QString();
+    return demo;
+}
+
+bool LoginAtStartup(TfrmMain &mainForm, const QString &presetFile)
+{
+    if (!ShowLogin(presetFile))
+        return false;
+    mainForm.UpdateCaption(CurrentProjectFile());
+    mainForm.AfterProjectOpened();
     return true;
 }

@@ -14,3 +14,11 @@ bool OpenStartupProject(TDBControl &control, TfrmMain &mainForm, const QString &
 
 // The demo project's path: <data root>/演示课表.qvx.
 QString DemoProjectPath();
+
+// The file the login dialog starts with: the one given, else the last used
+// one; on a first start (no recent files) the demo project, made from the
+// template when missing. Empty when none (msg says why when making failed).
+QString StartupPresetFile(const QString &fileName, QString &msg);
+// The login dialog before the main window; on success the main window shows
+// the project in its caption. False: Cancel (or a termination signal).
+bool LoginAtStartup(TfrmMain &mainForm, const QString &presetFile);

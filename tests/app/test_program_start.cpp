@@ -47,7 +47,8 @@ bool waitFor(const std::function<bool()> &cond, int ms)
 void startFirst(QProcess &p, const Sandbox &box)
 {
     p.setProcessEnvironment(box.env());
-    p.start(programPath(), {});
+    // The first start preselects the demo project; --login logs in at once.
+    p.start(programPath(), {QStringLiteral("--login")});
     ASSERT_TRUE(p.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(box.socketPath()); }, 15000))
         << p.readAllStandardError().constData();
@@ -80,6 +81,30 @@ TEST(ProgramStart, SecondStartEndsAtOnceWithCodeZeroAndTheFirstStays)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
     stop(first);
+}
+
+TEST(ProgramStart, WhileTheLoginIsUpASecondStartEndsAndTheFirstWaitsForItsUser)
+{
+    if (!QFileInfo::exists(programPath()))
+        GTEST_SKIP() << "courseschedule is not built";
+    Sandbox box;
+    QProcess first;
+    first.setProcessEnvironment(box.env());
+    first.start(programPath(), {}); // no --login: the login dialog waits
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(box.socketPath()); }, 15000));
+    // The demo project is made and preselected, but nothing is logged in.
+    const QString project = box.home.path() + QStringLiteral("/data/courseschedule/演示课表.qvx");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(project); }, 15000));
+
+    QProcess second;
+    second.setProcessEnvironment(box.env());
+    second.start(programPath(), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    stop(first);
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
 }
 
 TEST(ProgramStart, AfterACrashTheNextStartBecomesTheFirst)
