@@ -1,0 +1,329 @@
+// The automatic-scheduling window driven as a user drives it, on a small
+// school in a fresh project.
+#include "core/data/MemTreeModel.h"
+#include "core/notice/Messages.h"
+#include "core/settings/Settings.h"
+#include "engine/job/AutoScheduler.h"
+#include "engine/ui/ScheduleTask.h"
+#include "engine/ui/TaskDialog.h"
+#include "enginejob/SchoolFixture.h"
+#include "shell/registry/ViewRegistry.h"
+#include "support/Screenshot.h"
+#include "timetable/frmAutoCourseSchedule.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <chrono>
+#include <thread>
+
+#include <memory>
+
+namespace
+{
+
+class AutoScheduleWindow : public SchoolFixture
+{
+protected:
+    void SetUp() override
+    {
+        SchoolFixture::SetUp();
+        addSmallSchool();
+        TMessageWindows windows;
+        windows.MessageBox = [this](const QString &text, const QString &, int) {
+            shown << text;
+            return ID::OK;
+        };
+        windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
+        SetMessageWindows(windows);
+        TSettings::Load();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMessageWindows({});
+        SchoolFixture::TearDown();
+    }
+    Tfrmautocourseschedule &open()
+    {
+        window = std::make_unique<Tfrmautocourseschedule>();
+        window->resize(1200, 760);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    int scheduledPeriods()
+    {
+        return count(QStringLiteral("course_timetable"),
+                     QStringLiteral("schedule_type=2 and class_hours_id>0 and class_id in (2001,2002)"));
+    }
+    int plannedPeriods()
+    {
+        return value(QStringLiteral("select sum(weekly_class_hours) from course_class_hours")).toInt();
+    }
+    // The tree node whose caption is text ("全部", "初一", "1班").
+    QString keyOf(const QString &caption)
+    {
+        const QModelIndexList hits = window->DBTree->model()->match(
+            window->DBTree->model()->index(0, 0), Qt::DisplayRole, caption, 1, Qt::MatchRecursive);
+        return hits.isEmpty() ? QString() : hits.first().data(TMemTreeModel::KeyRole).toString();
+    }
+
+    QString timetableText()
+    {
+        QStringList out;
+        for (const QVariantList &r : rows(QStringLiteral("select * from course_timetable order by id"))) {
+            QStringList cells;
+            for (const QVariant &v : r)
+                cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+
+    std::unique_ptr<Tfrmautocourseschedule> window;
+    QStringList shown;
+};
+
+TEST_F(AutoScheduleWindow, CancelAtOnceLeavesTheTimetableAsItWas)
+{
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values(900,2,2001,201,1,5003),(901,1,2002,202,2,5008);"));
+    const QString before = timetableText();
+    Tfrmautocourseschedule &w = open();
+    TAutoScheduler &job = *w.Job;
+    // The search waits in its first generation until the cancel arrives.
+    job.Driver.OnGeneration = [&job](int, double) {
+        for (int i = 0; i < 500 && !job.RuleStore.IsCancelled(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    w.SetTicked(keyOf(QStringLiteral("全部")), true);
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        TfrmTaskDialog *d = w.Task->Dialog();
+        if (d && d->isVisible() && d->btnCancel->isEnabled())
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    clicker.start(5);
+    EXPECT_EQ(w.StartSchedule(), int(QDialog::Rejected));
+    clicker.stop();
+    EXPECT_EQ(timetableText(), before);
+}
+
+TEST_F(AutoScheduleWindow, CheckUsesTheBoxesOnScreen)
+{
+    exec(QStringLiteral(
+        "delete from res_config where keyname in ('asmorningsessioncountselfstudy',"
+        "'asmorningselfstudy');"
+        "insert into res_config(keyname,keyvalue) values('asmorningsessioncountselfstudy','1'),"
+        "('asmorningselfstudy','1');"
+        "update school_section_period set active=1 where id=101;"
+        "update course_class_hours set morning_weekly_class_hours=9 where id=5001;"));
+    TSettings::Load();
+    Tfrmautocourseschedule &w = open();
+    ASSERT_TRUE(w.OptionBox("chkmorningselfstudy")->isChecked());
+    ASSERT_TRUE(w.OptionBox("chkmorningselfstudy")->isVisible());
+    QTest::mouseClick(w.btnScheduleCheck, Qt::LeftButton);
+    QCoreApplication::processEvents(); // the memo's lines arrive queued
+    EXPECT_TRUE(w.mmolog->toPlainText().contains(QStringLiteral("检查开始时间")));
+    EXPECT_TRUE(w.Job->MorningSelfStudyEnabled);
+
+    w.mmolog->clear();
+    w.OptionBox("chkmorningselfstudy")->setChecked(false);
+    QTest::mouseClick(w.btnScheduleCheck, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.Job->MorningSelfStudyEnabled);
+    // The check saves nothing.
+    EXPECT_EQ(value(QStringLiteral("select keyvalue from res_config where keyname='asmorningselfstudy'"))
+                  .toString(),
+              QStringLiteral("1"));
+}
+
+TEST_F(AutoScheduleWindow, StartPlacesEveryPlannedPeriod)
+{
+    Tfrmautocourseschedule &w = open();
+    // No self-study sessions: the period group is hidden and 正课 ticked at once.
+    EXPECT_TRUE(w.OptionBox("chkregular")->isChecked());
+    EXPECT_FALSE(w.OptionBox("chkmorningselfstudy")->isVisible());
+
+    w.SetTicked(keyOf(QStringLiteral("全部")), true);
+    ASSERT_EQ(w.TickedKeys().size(), 5); // root, department, grade and the two classes
+    QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton);
+
+    EXPECT_EQ(scheduledPeriods(), plannedPeriods());
+    EXPECT_EQ(plannedPeriods(), 60);
+    EXPECT_FALSE(w.mmolog->toPlainText().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select keyvalue from res_config where keyname='asregular'")).toString(),
+              QStringLiteral("1"));
+    const QImage shot = Screenshot::save(&w, QStringLiteral("autocourseschedule_after_run"));
+    EXPECT_TRUE(Screenshot::notBlank(shot));
+}
+
+TEST_F(AutoScheduleWindow, RefusedStartWritesNothing)
+{
+    // An incomplete plan row and an option value of 2 stay as they are.
+    exec(QStringLiteral("insert into course_class_hours(id,name,class_id,course_all_name,teacher_all_name,"
+                        "weekly_class_hours) values(5999,'5999',2001,'','',1);"
+                        "delete from res_config where keyname='asprefixed';"
+                        "insert into res_config(keyname,keyvalue) values('asprefixed','2');"));
+    TSettings::Load();
+    Tfrmautocourseschedule &w = open();
+    QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton); // nothing ticked
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().contains(QStringLiteral("请勾选要排课的班级")));
+    EXPECT_FALSE(shown.last().contains(QStringLiteral("至少选择一个排课时段范围")));
+    EXPECT_EQ(count(QStringLiteral("course_class_hours"), QStringLiteral("id=5999")), 1);
+    EXPECT_EQ(value(QStringLiteral("select keyvalue from res_config where keyname='asprefixed'")).toString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(scheduledPeriods(), 0);
+
+    // A start that passes its checks removes it and saves the 2 as 0.
+    w.SetTicked(keyOf(QStringLiteral("1班")), true);
+    QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("course_class_hours"), QStringLiteral("id=5999")), 0);
+    EXPECT_EQ(value(QStringLiteral("select keyvalue from res_config where keyname='asprefixed'")).toString(),
+              QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                    QStringLiteral("schedule_type=2 and class_hours_id>0 and class_id=2001")),
+              30);
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("class_id=2002")), 0);
+}
+
+TEST_F(AutoScheduleWindow, TicksSurviveReloadAndLockedClassesStayOut)
+{
+    Tfrmautocourseschedule &w = open();
+    const QString grade = keyOf(QStringLiteral("初一"));
+    w.SetTicked(grade, true);
+    const QStringList before = w.TickedKeys();
+    EXPECT_EQ(before.size(), 3); // the grade and its two classes
+    QTest::mouseClick(w.btnquerycategory, Qt::LeftButton);
+    EXPECT_EQ(w.TickedKeys(), before);
+
+    // Lock by the grade node: exactly its classes.
+    QTest::mouseClick(w.btnlock, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("school_class"), QStringLiteral("is_locked=1")), 2);
+    EXPECT_TRUE(shown.contains(QStringLiteral("设置成功")));
+    EXPECT_EQ(w.TickedKeys(), before);
+
+    // Only locked classes ticked: the run starts with no class and writes nothing.
+    QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton);
+    EXPECT_EQ(scheduledPeriods(), 0);
+    EXPECT_TRUE(w.mmolog->toPlainText().contains(QStringLiteral("无班级可分配")));
+}
+
+TEST_F(AutoScheduleWindow, SelectAllFollowsTheCancelBoxes)
+{
+    Tfrmautocourseschedule &w = open();
+    w.chkallcancel->setChecked(true);
+    for (const TAutoScheduleOption &o : AutoScheduleOptions())
+        if (o.Negated)
+            EXPECT_TRUE(w.OptionBox(o.Control)->isChecked()) << o.Control;
+    w.OptionBox("chkteachermutex")->setChecked(false);
+    EXPECT_FALSE(w.chkallcancel->isChecked());
+    // The others stay ticked when 全选 clears itself.
+    EXPECT_TRUE(w.OptionBox("chkcoursemutex")->isChecked());
+    w.OptionBox("chkteachermutex")->setChecked(true);
+    EXPECT_TRUE(w.chkallcancel->isChecked());
+}
+
+TEST_F(AutoScheduleWindow, SavedPrioritiesFollowTheGridAndKeepTheCourseOrder)
+{
+    Tfrmautocourseschedule &w = open();
+    const QString sequences =
+        value(QStringLiteral("select group_concat(sequence) from course_course order by id")).toString();
+    w.dscourse->Last();
+    QTest::mouseClick(w.btnMoveUp, Qt::LeftButton); // last course one place up
+    const QString firstBefore = w.dscourse->FieldByName(QStringLiteral("id"))->AsString();
+    QStringList order;
+    for (int r = 0; r < w.dscourse->RecordCount(); ++r)
+        order << w.dscourse->RowValue(r, w.dscourse->FieldIndex(QStringLiteral("id"))).toString();
+    QTest::mouseClick(w.btnsavesequence, Qt::LeftButton);
+    EXPECT_TRUE(shown.contains(QStringLiteral("保存排序成功")));
+    EXPECT_EQ(
+        value(QStringLiteral("select keyvalue from res_config where keyname='ascoursepriority'")).toString(),
+        order.join(QLatin1Char(',')));
+    EXPECT_EQ(
+        value(QStringLiteral("select group_concat(sequence) from course_course order by id")).toString(),
+        sequences);
+    EXPECT_FALSE(firstBefore.isEmpty());
+
+    // A new window shows the saved order.
+    window.reset();
+    Tfrmautocourseschedule &again = open();
+    QStringList reloaded;
+    for (int r = 0; r < again.dscourse->RecordCount(); ++r)
+        reloaded << again.dscourse->RowValue(r, again.dscourse->FieldIndex(QStringLiteral("id"))).toString();
+    EXPECT_EQ(reloaded, order);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(AutoScheduleWindow, LocatorFindsTheFirstRowContainingTheText)
+{
+    Tfrmautocourseschedule &w = open();
+    struct Case {
+        const char *typed;
+        const char *expected; // caption of the current node; "" for none
+    };
+    const Case cases[] = {
+        {"2班", "2班"},
+        {"初", "初中部"}, // the first tree row that contains it
+        {"   ", ""},      // blanks only: nothing moves
+        {"高三", ""},     // no match: no message, nothing moves
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        w.DBTree->setCurrentIndex(QModelIndex());
+        w.edttext->setText(QString::fromUtf8(c.typed));
+        QTest::keyClick(w.edttext, Qt::Key_Return);
+        EXPECT_EQ(w.DBTree->currentIndex().data().toString(), QString::fromUtf8(c.expected));
+    }
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(AutoScheduleWindow, ViewIdOpensTheWindow)
+{
+    RegisterViews();
+    RegisterAutoCourseScheduleView();
+    const TUIData *data = FindViewData(100691);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Caption, QStringLiteral("全校自动排课"));
+    std::unique_ptr<QWidget> form(CreateViewForm(data->FormClass, 100691));
+    auto *view = qobject_cast<Tfrmautocourseschedule *>(form.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("自动排课"));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(AutoScheduleWindow, OptionsThatFailToSaveStartNoRun)
+{
+    Tfrmautocourseschedule &w = open();
+    w.SetTicked(keyOf(QStringLiteral("全部")), true);
+    exec(QStringLiteral("create trigger refuse_config before insert on res_config "
+                        "begin select raise(abort,'磁盘已满'); end;"
+                        "create trigger refuse_config_update before update on res_config "
+                        "begin select raise(abort,'磁盘已满'); end;"));
+    EXPECT_EQ(w.StartSchedule(), -1);
+    EXPECT_EQ(scheduledPeriods(), 0);
+    EXPECT_TRUE(w.mmolog->toPlainText().isEmpty());
+}
+
+} // namespace
