@@ -361,12 +361,15 @@ int RunJob(TDBControl &dc, const QString &label, bool fixedTake, bool listUnplac
         con->QueryRows(QStringLiteral(
                            "select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+h.evening_weekly_class_hours,"
                            " (select count(*) from course_timetable t where t.schedule_type=2 and"
-                           " t.class_hours_id=h.id), h.continuous_count, h.continuous_qty from course_class_hours h"),
+                           " t.class_hours_id=h.id), h.continuous_count, h.continuous_qty,"
+                           " (select m.order_id from course_class_merge_line m where m.class_hours_id=h.id limit 1),"
+                           " h.teacher_all_name from course_class_hours h"),
                        missing);
         for (const QVariantList &r : missing.Rows)
             if (r.value(2).toInt() < r.value(1).toInt())
-                std::printf("  unplaced lesson %d: %d of %d placed (blocks %d x %d)\n", r.value(0).toInt(),
-                            r.value(2).toInt(), r.value(1).toInt(), r.value(3).toInt(), r.value(4).toInt());
+                std::printf("  unplaced lesson %d: %d of %d placed (blocks %d x %d, merged group %d, %s)\n",
+                            r.value(0).toInt(), r.value(2).toInt(), r.value(1).toInt(), r.value(3).toInt(),
+                            r.value(4).toInt(), r.value(5).toInt(), qPrintable(r.value(6).toString()));
     }
     return writeEnd >= 0 && job.LastSaveMessage.isEmpty() ? 0 : 2;
 }

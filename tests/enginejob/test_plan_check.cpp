@@ -75,6 +75,11 @@ TEST_F(PlanCheck, CheckBeforeRunSummarisesEachPeriodTypeFirst)
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
     job.CheckBeforeRun();
+    // Only the period types the run would schedule are checked.
+    EXPECT_TRUE(memo.Lines().filter(QStringLiteral("[正课]")).isEmpty());
+    memo.Clear();
+    job.RegularEnabled = true;
+    job.CheckBeforeRun();
     const QStringList lines = memo.Lines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("● [正课]基础数据异常."));

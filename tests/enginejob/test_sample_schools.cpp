@@ -37,12 +37,6 @@ QList<QVariantList> Rows(TUniConnection &con, const QString &sql)
     return r.Rows;
 }
 
-int Value(TUniConnection &con, const QString &sql)
-{
-    const QList<QVariantList> r = Rows(con, sql);
-    return r.isEmpty() ? 0 : r.first().value(0).toInt();
-}
-
 // Pairs of scheduled cells at one slot that share a class, a teacher or a
 // place and are not two members of one merged group.
 QString ClashesText(TUniConnection &con)
@@ -159,9 +153,8 @@ TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClash)
     dc.CloseProjectDatabase(1);
 }
 
-// isj: one period of a lesson whose class's other lessons stand in blocks;
-// pbs: periods of merged groups that share a teacher with full weeks.
+// pbs: periods of merged groups in classes whose weeks are exactly full.
 INSTANTIATE_TEST_SUITE_P(Shared, SampleSchool,
-                         ::testing::Values(TSample{"brazil", 0}, TSample{"isj", 1}, TSample{"egs", 0},
-                                           TSample{"pbs", 380}),
+                         ::testing::Values(TSample{"brazil", 0}, TSample{"isj", 0}, TSample{"egs", 0},
+                                           TSample{"pbs", 318}),
                          [](const ::testing::TestParamInfo<TSample> &info) { return std::string(info.param.Name); });

@@ -2,6 +2,7 @@
 
 #include "core/task/TaskEvents.h"
 #include "engine/job/AutoScheduler.h"
+#include "engine/job/LogMemo.h"
 #include "engine/ui/ScheduleTask.h"
 #include "engine/ui/TaskDialog.h"
 
@@ -10,6 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <stdexcept>
 
 #include <thread>
 
@@ -172,4 +176,40 @@ TEST_F(ScheduleTaskRun, DialogCancelStopsTheJobWithoutWriting)
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(),
               5003);
+}
+
+namespace {
+// A log that raises once the run has written its timetable (the lines after
+// the write), as a failure late in a run would.
+class TRaisingMemo : public TStringLogMemo
+{
+public:
+    std::function<bool()> Written;
+    void AppendLine(const QString &text) override
+    {
+        TStringLogMemo::AppendLine(text);
+        if (Written && Written())
+            throw std::runtime_error("raised after the write");
+    }
+};
+} // namespace
+
+TEST_F(ScheduleTaskRun, ARaiseAfterTheWriteLeavesTheTimetableAsBefore)
+{
+    addSmallSchool();
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values(900,2,2001,201,1,5003);"));
+    TAutoScheduler job;
+    configure(job);
+    TRaisingMemo memo;
+    // Read on the worker, inside the run's transaction.
+    memo.Written = [this] {
+        return value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt() > 1;
+    };
+    job.SetLogMemo(&memo);
+    TScheduleTask task(job);
+    EXPECT_NE(task.Run(true), int(QDialog::Accepted));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(), 5003);
 }

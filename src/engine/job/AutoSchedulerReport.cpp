@@ -103,6 +103,12 @@ void TAutoScheduler::CheckBeforeRun()
         for (int type = 0; type < engine::kPeriodTypeCount; ++type) {
             if (!RuleStore.GetActivePeriodTypes().Contains(engine::TPeriodType(type)))
                 continue;
+            // Only the period types this run would schedule are checked.
+            const bool enabled = type == engine::ptMorningReading ? MorningSelfStudyEnabled
+                                 : type == engine::ptNightStudy   ? EveningSelfStudyEnabled
+                                                                  : RegularEnabled;
+            if (!enabled)
+                continue;
             const QString name = Q(engine::GetPeriodTypeName(type));
             int errors = 0;
             const int first = RuleStore.GetFirstPeriodIndex(type), last = RuleStore.GetLastPeriodIndex(type);

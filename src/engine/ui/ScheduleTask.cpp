@@ -1,5 +1,7 @@
 #include "engine/ui/ScheduleTask.h"
 
+#include "core/db/DBControl.h"
+#include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"
 #include "core/task/QwThread.h"
 #include "core/task/TaskDebug.h"
@@ -11,7 +13,7 @@ TScheduleTask::TScheduleTask(TAutoScheduler &job, QObject *parent)
     : QObject(parent), m_job(job), m_task(std::make_unique<TQwthread>(this))
 {
     // The cancel flag is cleared in Run, on this thread, before the worker starts.
-    m_task->OnExecute = [this] { m_job.ExecuteAsPrepared(m_fixedTake); };
+    m_task->OnExecute = [this] { RunInOneTransaction([this] { m_job.ExecuteAsPrepared(m_fixedTake); }); };
     m_task->OnMessage = [this](quint16 code, const QVariant &data) { TaskMessage(code, data); };
     m_task->OnFinish = [this](quint16, const QVariant &) { TaskFinished(); };
 }
@@ -35,7 +37,7 @@ int TScheduleTask::Run(bool fixedTake)
     m_job.OnLog = [task](const QString &text) { task->PostText(text, 0); };
     m_job.OnProgress = [task](int maxStage, int stage) { task->PostProgress(maxStage, stage); };
     if (TaskDebug::IsOn(QStringLiteral("asscheduledebug"))) {
-        m_job.Execute(fixedTake);
+        RunInOneTransaction([this, fixedTake] { m_job.Execute(fixedTake); });
         return QDialog::Accepted;
     }
     m_job.RuleStore.BeginRun();
@@ -118,4 +120,30 @@ bool TScheduleTask::event(QEvent *e)
         break;
     }
     return true;
+}
+
+void TScheduleTask::RunInOneTransaction(const std::function<void()> &work)
+{
+    // A run writes its timetable, then may write again in its retry pass:
+    // one transaction around both, so a cancel, a failed write or an
+    // exception leaves the timetable as it was before the start.
+    TDBControl *dc = TDBControl::Current();
+    TUniConnection *con = dc ? dc->ProjectConnection(1) : nullptr;
+    if (!con || !con->StartTransaction()) {
+        work();
+        return;
+    }
+    try {
+        work();
+    } catch (...) {
+        con->Rollback();
+        throw;
+    }
+    const bool keep = !m_job.RuleStore.IsCancelled() && m_job.LastSaveMessage.isEmpty();
+    QString msg;
+    if (!keep || !con->Commit(&msg)) {
+        con->Rollback();
+        if (keep)
+            m_job.Log(QStringLiteral("● 保存课表失败: %1").arg(msg));
+    }
 }

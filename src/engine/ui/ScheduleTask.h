@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class TAutoScheduler;
@@ -35,6 +36,7 @@ private:
     void TaskMessage(quint16 code, const QVariant &data);
     void TaskFinished();
     void Notify(int code, const QString &text = QString());
+    void RunInOneTransaction(const std::function<void()> &work);
 
     TAutoScheduler &m_job;
     std::unique_ptr<TQwthread> m_task;

@@ -3,6 +3,7 @@
 #include "NavImages.h"
 
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -142,7 +143,11 @@ void TBGRABtnImgPanel::paintEvent(QPaintEvent *)
         f.setBold(FInside);
         p.setFont(f);
         p.setPen(FInside ? QColor(0, 0, 255) : QColor(Qt::black));
-        p.drawText(QRect(0, (2 * H) / 3 + 5, W, (7 * H) / 8 - 5 - ((2 * H) / 3 + 5)), Qt::AlignCenter, FCaption);
+        // The lower third under the picture, at least one line of the font
+        // high: a narrower band cut the captions in half.
+        const int top = (2 * H) / 3;
+        const int height = qMax(QFontMetrics(f).height(), H - top - 4);
+        p.drawText(QRect(0, top, W, height), Qt::AlignCenter, FCaption);
     }
     if (BorderWidth >= 1) {
         p.setBrush(Qt::NoBrush);
