@@ -42,6 +42,22 @@ TClassCells ReadClassCells(const TQMemTable &source, int row, int sheetRow)
     return c;
 }
 
+void AddTeacherGroups(TPlanImportStore &store, const QStringList &teachers,
+                      const QHash<QString, QString> &groupOfTeacher)
+{
+    for (const QString &t : teachers)
+        store.Group(groupOfTeacher.value(t), true);
+}
+
+void AddTeachers(TPlanImportStore &store, const QStringList &teachers, const QVector<TClassCells> &rows,
+                 const QHash<QString, QString> &groupOfTeacher)
+{
+    for (const QString &t : teachers)
+        if (store.Teacher(t) < 0)
+            store.AddTeacher(t, store.Group(groupOfTeacher.value(t), false));
+    AddClassTeachers(store, rows, groupOfTeacher);
+}
+
 void AddClassTeachers(TPlanImportStore &store, const QVector<TClassCells> &rows,
                       const QHash<QString, QString> &groupOfTeacher)
 {

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class TQMemTable;
@@ -22,6 +23,14 @@ struct TClassCells {
 // The class columns of a source row; `sheetRow` is used unless the table
 // carries its own "sheet_row" column.
 TClassCells ReadClassCells(const TQMemTable &source, int row, int sheetRow);
+
+// The group of each teacher met, in the order met.
+void AddTeacherGroups(TPlanImportStore &store, const QStringList &teachers,
+                      const QHash<QString, QString> &groupOfTeacher);
+// Teachers met that are not teachers yet, in their groups, then the class
+// teachers.
+void AddTeachers(TPlanImportStore &store, const QStringList &teachers, const QVector<TClassCells> &rows,
+                 const QHash<QString, QString> &groupOfTeacher);
 
 // Class teachers that are not teachers yet: in the group the map gives them,
 // else in the group "其它".

@@ -164,6 +164,23 @@ int IncAndGet(int &counter)
     return ++counter;
 }
 
+namespace
+{
+// Keeps the first leaf node handed out for the caller to select.
+struct TFirstNode {
+    int &node;
+    bool set = false;
+    int Take(int next)
+    {
+        if (!set) {
+            node = next;
+            set = true;
+        }
+        return next;
+    }
+};
+} // namespace
+
 bool LoadDeptGradeTree(TRemoteApi &api, TQMemTable &dest, int &firstGradeNode)
 {
     TQMemTable depts, grades;
@@ -213,16 +230,12 @@ bool BuildClassTree(TRemoteApi &api, TQMemTable &dest, const QString &classCondi
               cDeptName = c.Col("dept_name"), cGrade = c.Col("grade_id"), cGradeName = c.Col("grade_name"),
               cFull = c.Col("complete_name"), cTeacher = c.Col("class_teacher_id"),
               cTeacherName = c.Col("class_teacher_name"), cLocked = c.Col("is_locked");
-    bool firstSet = false;
+    TFirstNode first{firstClassNode};
     for (int i = 0; i < c.Count(); ++i) {
         const auto parent = gradeNodes.constFind(TKey(c.Int(i, cDept), c.Int(i, cGrade)));
         if (parent == gradeNodes.constEnd())
             continue;
-        const int node = IncAndGet(counter);
-        if (!firstSet) {
-            firstClassNode = node;
-            firstSet = true;
-        }
+        const int node = first.Take(IncAndGet(counter));
         const int locked = c.Int(i, cLocked) == 1 ? 1 : 0;
         const QString caption =
             teacherCaption ? c.Text(i, cName) + QLatin1Char('-') + c.Text(i, cTeacherName) : c.Text(i, cName);
@@ -288,16 +301,12 @@ bool BuildTeacherTree(TRemoteApi &api, TQMemTable &dest, const QString &teacherC
     const TTableRows t(teachers);
     const int cId = t.Col("id"), cName = t.Col("name"), cGroup = t.Col("teacher_group_id"),
               cGroupName = t.Col("teacher_group_name"), cLocked = t.Col("is_locked");
-    bool firstSet = false;
+    TFirstNode first{firstTeacherNode};
     for (int i = 0; i < t.Count(); ++i) {
         const auto parent = groupNodes.constFind(t.Int(i, cGroup));
         if (parent == groupNodes.constEnd())
             continue;
-        const int node = IncAndGet(counter);
-        if (!firstSet) {
-            firstTeacherNode = node;
-            firstSet = true;
-        }
+        const int node = first.Take(IncAndGet(counter));
         const int locked = t.Int(i, cLocked);
         QVariantList r = tree.Row(node, t.Text(i, cName), parent.value(), locked == 1 ? 3 : 1);
         tree.Set(r, "teacher_id", t.Int(i, cId));
@@ -381,16 +390,12 @@ bool LoadGradeTeacherTree(TRemoteApi &api, TQMemTable &dest, int &firstTeacherNo
     const TTableRows l(lines);
     const int cDept = l.Col("dept_id"), cGrade = l.Col("grade_id"), cTeacher = l.Col("teacher_id"),
               cName = l.Col("teacher_name");
-    bool firstSet = false;
+    TFirstNode first{firstTeacherNode};
     for (int i = 0; i < l.Count(); ++i) {
         const auto parent = gradeNodes.constFind(TKey(l.Int(i, cDept), l.Int(i, cGrade)));
         if (parent == gradeNodes.constEnd())
             continue;
-        const int node = IncAndGet(counter);
-        if (!firstSet) {
-            firstTeacherNode = node;
-            firstSet = true;
-        }
+        const int node = first.Take(IncAndGet(counter));
         QVariantList r = tree.Row(node, l.Text(i, cName), parent.value(), 0);
         tree.Set(r, "grade_id", l.Int(i, cGrade));
         tree.Set(r, "teacher_id", l.Int(i, cTeacher));
@@ -453,16 +458,12 @@ bool LoadClassHoursTree(TRemoteApi &api, TQMemTable &dest, int &firstNode, const
               pGrade = p.Col("grade_id"), pGradeName = p.Col("grade_name"), pClass = p.Col("class_id"),
               pFull = p.Col("class_complete_name"), pClassName = p.Col("class_name"),
               pCourse = p.Col("course_name"), pTeacher = p.Col("teacher_name");
-    bool firstSet = false;
+    TFirstNode first{firstNode};
     for (int i = 0; i < p.Count(); ++i) {
         const auto parent = classNodes.constFind(TKey(p.Int(i, pGrade), p.Int(i, pClass)));
         if (parent == classNodes.constEnd())
             continue;
-        const int node = IncAndGet(counter);
-        if (!firstSet) {
-            firstNode = node;
-            firstSet = true;
-        }
+        const int node = first.Take(IncAndGet(counter));
         QVariantList r = tree.Row(node, p.Text(i, pCourse), parent.value(), 0);
         tree.Set(r, "dept_name", p.Text(i, pDeptName));
         tree.Set(r, "grade_name", p.Text(i, pGradeName));

@@ -85,16 +85,12 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
     }
 
     report.Stage(0, S("正在生成教师组导入数据...."));
-    for (const QString &t : teacherOrder)
-        store.Group(groupOf.value(t), true);
+    AddTeacherGroups(store, teacherOrder, groupOf);
     if (report.Stopped())
         return cancelled();
 
     report.Stage(1, S("正在生成教师导入数据...."));
-    for (const QString &t : teacherOrder)
-        if (store.Teacher(t) < 0)
-            store.AddTeacher(t, store.Group(groupOf.value(t), false));
-    AddClassTeachers(store, cells, groupOf);
+    AddTeachers(store, teacherOrder, cells, groupOf);
     if (report.Stopped())
         return cancelled();
 

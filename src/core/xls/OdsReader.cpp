@@ -2,14 +2,12 @@
 
 #include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsxReader.h"
+#include "core/xls/ZipArchive.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include <minizip/unzip.h>
-
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -20,131 +18,7 @@ namespace
 // past this many cells the workbook is refused with a message.
 constexpr qint64 kMaxCells = 5'000'000;
 
-struct TMemZip {
-    const QByteArray *data = nullptr;
-    ZPOS64_T pos = 0;
-};
-
-voidpf ZCALLBACK ZOpen(voidpf opaque, const void *, int)
-{
-    static_cast<TMemZip *>(opaque)->pos = 0;
-    return opaque;
-}
-
-uLong ZCALLBACK ZRead(voidpf, voidpf stream, void *buf, uLong size)
-{
-    auto *z = static_cast<TMemZip *>(stream);
-    const ZPOS64_T total = ZPOS64_T(z->data->size());
-    if (z->pos >= total)
-        return 0;
-    const uLong n = uLong(qMin<ZPOS64_T>(size, total - z->pos));
-    std::memcpy(buf, z->data->constData() + z->pos, n);
-    z->pos += n;
-    return n;
-}
-
-uLong ZCALLBACK ZWrite(voidpf, voidpf, const void *, uLong)
-{
-    return 0;
-}
-
-ZPOS64_T ZCALLBACK ZTell(voidpf, voidpf stream)
-{
-    return static_cast<TMemZip *>(stream)->pos;
-}
-
-long ZCALLBACK ZSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
-{
-    auto *z = static_cast<TMemZip *>(stream);
-    const ZPOS64_T total = ZPOS64_T(z->data->size());
-    const ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? z->pos
-                          : origin == ZLIB_FILEFUNC_SEEK_END ? total
-                                                             : 0;
-    if (offset > total || base + offset > total)
-        return -1;
-    z->pos = base + offset;
-    return 0;
-}
-
-int ZCALLBACK ZClose(voidpf, voidpf)
-{
-    return 0;
-}
-
-int ZCALLBACK ZError(voidpf, voidpf)
-{
-    return 0;
-}
-
-struct TBadOds : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Reads named entries of a zip held in memory.
-class TOdsZip
-{
-public:
-    explicit TOdsZip(const QByteArray &data)
-    {
-        m_mem.data = &data;
-        zlib_filefunc64_def f{};
-        f.zopen64_file = ZOpen;
-        f.zread_file = ZRead;
-        f.zwrite_file = ZWrite;
-        f.ztell64_file = ZTell;
-        f.zseek64_file = ZSeek;
-        f.zclose_file = ZClose;
-        f.zerror_file = ZError;
-        f.opaque = &m_mem;
-        m_zip = unzOpen2_64("", &f);
-    }
-    ~TOdsZip()
-    {
-        if (m_zip)
-            unzClose(m_zip);
-    }
-    TOdsZip(const TOdsZip &) = delete;
-    TOdsZip &operator=(const TOdsZip &) = delete;
-
-    bool IsOpen() const { return m_zip != nullptr; }
-    bool Has(const char *name) const { return m_zip && unzLocateFile(m_zip, name, 1) == UNZ_OK; }
-
-    // The entry, at most `limit` bytes; false when missing. Damaged or
-    // encrypted entries throw.
-    bool Read(const char *name, QByteArray &out, qint64 limit)
-    {
-        out.clear();
-        if (!Has(name))
-            return false;
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw TBadOds("zip");
-        if (info.flag & 1)
-            throw TBadOds("encrypted");
-        if (info.uncompressed_size > ZPOS64_T(limit))
-            throw TBadOds("too large");
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            throw TBadOds("zip");
-        out.reserve(qsizetype(info.uncompressed_size));
-        char buf[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
-            if (out.size() + n > limit) {
-                unzCloseCurrentFile(m_zip);
-                throw TBadOds("too large");
-            }
-            out.append(buf, n);
-        }
-        const int closed = unzCloseCurrentFile(m_zip); // checks the CRC
-        if (n < 0 || closed != UNZ_OK)
-            throw TBadOds("zip");
-        return true;
-    }
-
-private:
-    TMemZip m_mem;
-    unzFile m_zip = nullptr;
-};
+using TBadOds = TXLReadError;
 
 // One cell of a row being read, before repetition is applied.
 struct TOdsCell {
@@ -419,7 +293,7 @@ bool IsOdsPackage(const QByteArray &data)
 {
     if (!data.startsWith("PK"))
         return false;
-    TOdsZip zip(data);
+    TZipArchive zip(data);
     if (!zip.IsOpen())
         return false;
     QByteArray mime;
@@ -436,7 +310,7 @@ bool ReadOds(const QByteArray &data, TXLWorkbook &book, QString &msg)
 {
     book.Clear();
     try {
-        TOdsZip zip(data);
+        TZipArchive zip(data);
         QByteArray content;
         if (!zip.IsOpen() || !zip.Read("content.xml", content, kXLMaxPartSize)) {
             msg = QStringLiteral("不是可读的工作簿文件");

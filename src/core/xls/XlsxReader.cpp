@@ -1,163 +1,23 @@
 #include "core/xls/XlsxReader.h"
 
 #include "core/xls/XLWorkbook.h"
+#include "core/xls/ZipArchive.h"
 
 #include <QHash>
 #include <QVector>
 #include <QXmlStreamReader>
 
-#include <minizip/unzip.h>
-
-#include <cstring>
 #include <stdexcept>
 
 namespace
 {
 
-// ---------------------------------------------------------------- zip over memory
-
-struct TMemZip {
-    const QByteArray *data = nullptr;
-    ZPOS64_T pos = 0;
-};
-
-voidpf ZCALLBACK MemOpen(voidpf opaque, const void *, int)
-{
-    static_cast<TMemZip *>(opaque)->pos = 0;
-    return opaque;
-}
-
-uLong ZCALLBACK MemRead(voidpf, voidpf stream, void *buf, uLong size)
-{
-    auto *z = static_cast<TMemZip *>(stream);
-    const ZPOS64_T total = ZPOS64_T(z->data->size());
-    if (z->pos >= total)
-        return 0;
-    const uLong n = uLong(qMin<ZPOS64_T>(size, total - z->pos));
-    std::memcpy(buf, z->data->constData() + z->pos, n);
-    z->pos += n;
-    return n;
-}
-
-uLong ZCALLBACK MemWrite(voidpf, voidpf, const void *, uLong)
-{
-    return 0;
-}
-
-ZPOS64_T ZCALLBACK MemTell(voidpf, voidpf stream)
-{
-    return static_cast<TMemZip *>(stream)->pos;
-}
-
-long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
-{
-    auto *z = static_cast<TMemZip *>(stream);
-    const ZPOS64_T total = ZPOS64_T(z->data->size());
-    ZPOS64_T base = 0;
-    switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_CUR:
-        base = z->pos;
-        break;
-    case ZLIB_FILEFUNC_SEEK_END:
-        base = total;
-        break;
-    default:
-        base = 0;
-        break;
-    }
-    if (offset > total || base + offset > total)
-        return -1;
-    z->pos = base + offset;
-    return 0;
-}
-
-int ZCALLBACK MemClose(voidpf, voidpf)
-{
-    return 0;
-}
-
-int ZCALLBACK MemError(voidpf, voidpf)
-{
-    return 0;
-}
-
-struct TBadWorkbook : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using TBadWorkbook = TXLReadError;
 
 [[noreturn]] void Bad(const char *what)
 {
     throw TBadWorkbook(what);
 }
-
-class TZipArchive
-{
-public:
-    explicit TZipArchive(const QByteArray &data)
-    {
-        m_mem.data = &data;
-        zlib_filefunc64_def f{};
-        f.zopen64_file = MemOpen;
-        f.zread_file = MemRead;
-        f.zwrite_file = MemWrite;
-        f.ztell64_file = MemTell;
-        f.zseek64_file = MemSeek;
-        f.zclose_file = MemClose;
-        f.zerror_file = MemError;
-        f.opaque = &m_mem;
-        m_zip = unzOpen2_64("", &f);
-    }
-    ~TZipArchive()
-    {
-        if (m_zip)
-            unzClose(m_zip);
-    }
-    TZipArchive(const TZipArchive &) = delete;
-    TZipArchive &operator=(const TZipArchive &) = delete;
-
-    bool IsOpen() const { return m_zip != nullptr; }
-    bool Has(const QString &name) const
-    {
-        return m_zip && unzLocateFile(m_zip, name.toUtf8().constData(), 1) == UNZ_OK;
-    }
-
-    // The whole entry; false when it is missing. Damaged, encrypted or
-    // oversized entries throw.
-    bool Read(const QString &name, QByteArray &out)
-    {
-        out.clear();
-        if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 1) != UNZ_OK)
-            return false;
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            Bad("zip");
-        if (info.flag & 1)
-            Bad("encrypted");
-        if (info.uncompressed_size > ZPOS64_T(kXLMaxPartSize))
-            Bad("too large");
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            Bad("zip");
-        out.reserve(qsizetype(info.uncompressed_size));
-        char buf[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
-            if (out.size() + n > kXLMaxPartSize) {
-                unzCloseCurrentFile(m_zip);
-                Bad("too large");
-            }
-            out.append(buf, n);
-        }
-        // Closing checks the CRC of a fully read entry.
-        const int closed = unzCloseCurrentFile(m_zip);
-        if (n < 0 || closed != UNZ_OK)
-            Bad("zip");
-        return true;
-    }
-
-private:
-    TMemZip m_mem;
-    unzFile m_zip = nullptr;
-};
 
 // ---------------------------------------------------------------- XML helpers
 
@@ -268,11 +128,11 @@ public:
     {
         QByteArray xml;
         ReadRels(QStringLiteral("xl/_rels/workbook.xml.rels"));
-        if (m_zip.Read(QStringLiteral("xl/sharedStrings.xml"), xml))
+        if (m_zip.Read("xl/sharedStrings.xml", xml, kXLMaxPartSize))
             ReadSharedStrings(xml);
-        if (m_zip.Read(QStringLiteral("xl/styles.xml"), xml))
+        if (m_zip.Read("xl/styles.xml", xml, kXLMaxPartSize))
             ReadStyles(xml);
-        if (!m_zip.Read(QStringLiteral("xl/workbook.xml"), xml))
+        if (!m_zip.Read("xl/workbook.xml", xml, kXLMaxPartSize))
             Bad("no workbook");
         struct TSheetRef {
             QString name, target;
@@ -294,7 +154,7 @@ public:
         }
         CheckXml(x);
         for (const TSheetRef &s : sheets) {
-            if (s.target.isEmpty() || !m_zip.Read(s.target, xml))
+            if (s.target.isEmpty() || !m_zip.Read(s.target.toUtf8(), xml, kXLMaxPartSize))
                 Bad("missing sheet");
             ReadSheet(xml, *m_book.AddSheet(s.name, false));
         }
@@ -304,7 +164,7 @@ private:
     void ReadRels(const QString &part)
     {
         QByteArray xml;
-        if (!m_zip.Read(part, xml))
+        if (!m_zip.Read(part.toUtf8(), xml, kXLMaxPartSize))
             return;
         QXmlStreamReader x(xml);
         while (!x.atEnd()) {
@@ -589,14 +449,14 @@ bool IsXlsxPackage(const QByteArray &data)
     if (!data.startsWith("PK"))
         return false;
     TZipArchive zip(data);
-    return zip.IsOpen() && zip.Has(QStringLiteral("xl/workbook.xml"));
+    return zip.IsOpen() && zip.Has("xl/workbook.xml");
 }
 
 bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
 {
     book.Clear();
     TZipArchive zip(data);
-    if (!zip.IsOpen() || !zip.Has(QStringLiteral("xl/workbook.xml"))) {
+    if (!zip.IsOpen() || !zip.Has("xl/workbook.xml")) {
         msg = QStringLiteral("不是可读的工作簿文件");
         return false;
     }

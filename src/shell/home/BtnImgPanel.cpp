@@ -5,28 +5,19 @@
 #include <QMouseEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace {
 // 5 levels every 15 ms: a full fade takes 51 steps.
 constexpr int kMsPerLevel = 3;
 } // namespace
 
-TBGRABtnImgPanel::TBGRABtnImgPanel(QWidget *parent) : QWidget(parent)
+TBGRABtnImgPanel::TBGRABtnImgPanel(QWidget *parent) : QWidget(parent), FFade(this, kMsPerLevel)
 {
     const QPalette pal = palette();
     GradientStartColor = pal.color(QPalette::AlternateBase);
     GradientEndColor = pal.color(QPalette::Midlight);
     resize(100, 100);
     setMouseTracking(true);
-    FAnim = new QVariantAnimation(this);
-    connect(FAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        const int level = v.toInt();
-        if (level != FProgress) {
-            FProgress = level;
-            update();
-        }
-    });
 }
 
 void TBGRABtnImgPanel::SetCaption(const QString &caption)
@@ -58,21 +49,14 @@ bool TBGRABtnImgPanel::LoadImage(const QString &name)
 
 bool TBGRABtnImgPanel::Animating() const
 {
-    return FAnim->state() == QAbstractAnimation::Running;
+    return FFade.Running();
 }
 
 void TBGRABtnImgPanel::setHover(bool inside)
 {
     FInside = inside;
-    FTarget = inside ? 255 : 0;
     setCursor(inside ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    FAnim->stop();
-    if (FProgress != FTarget) {
-        FAnim->setStartValue(FProgress);
-        FAnim->setEndValue(FTarget);
-        FAnim->setDuration(qAbs(FTarget - FProgress) * kMsPerLevel);
-        FAnim->start();
-    }
+    FFade.FadeTo(inside);
     update();
 }
 
@@ -126,14 +110,14 @@ void TBGRABtnImgPanel::paintEvent(QPaintEvent *)
         const double z = (FInside && ZoomOnHover) ? HoverZoom : 1.0;
         const int iw = qRound(pic.width() * z), ih = qRound(pic.height() * z);
         const int left = (W - iw) / 2, top = ((2 * H) / 3 - ih) / 2;
-        if (ShowShadow && FProgress > 0) {
+        if (ShowShadow && FFade.Level() > 0) {
             QColor c = ShadowColor;
-            c.setAlpha(qRound(ShadowColor.alpha() * FProgress / 255.0));
+            c.setAlpha(qRound(ShadowColor.alpha() * FFade.Level() / 255.0));
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawEllipse(QPointF(left + iw / 2, top + ih + 5), 0.7 * iw, double(ShadowSize));
         }
-        p.setOpacity(qMin(255, 200 + qRound(FProgress * 55 / 255.0)) / 255.0);
+        p.setOpacity(qMin(255, 200 + qRound(FFade.Level() * 55 / 255.0)) / 255.0);
         p.drawImage(QRect(left, top, iw, ih), pic);
         p.setOpacity(1);
     }

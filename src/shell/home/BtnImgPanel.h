@@ -1,9 +1,9 @@
 #pragma once
+#include "HoverFade.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-
-class QVariantAnimation;
 
 // A picture with a caption under it: the picture grows by HoverZoom and a
 // shadow fades in while the mouse is inside; a click is raised on release
@@ -35,8 +35,8 @@ public:
     int BorderRadius = 0;
 
     bool MouseInside() const { return FInside; }
-    int HoverProgress() const { return FProgress; }
-    int HoverTarget() const { return FTarget; }
+    int HoverProgress() const { return FFade.Level(); }
+    int HoverTarget() const { return FFade.Target(); }
     // The animation runs only while the level moves toward its target.
     bool Animating() const;
 
@@ -59,7 +59,5 @@ private:
     QString FCaption;
     QImage FNormal, FHot;
     bool FInside = false;
-    int FProgress = 0;
-    int FTarget = 0;
-    QVariantAnimation *FAnim = nullptr;
+    THoverFade FFade;
 };

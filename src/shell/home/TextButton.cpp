@@ -6,14 +6,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 namespace {
 // 15 levels every 30 ms: a full fade takes 17 steps.
 constexpr int kMsPerLevel = 2;
 } // namespace
 
-TBGRATextButton::TBGRATextButton(QWidget *parent) : QWidget(parent)
+TBGRATextButton::TBGRATextButton(QWidget *parent) : QWidget(parent), FFade(this, kMsPerLevel)
 {
     const QPalette pal = palette();
     GradientStartColor = pal.color(QPalette::AlternateBase);
@@ -22,13 +21,6 @@ TBGRATextButton::TBGRATextButton(QWidget *parent) : QWidget(parent)
     resize(100, 30);
     setMouseTracking(true);
     setAccessibleName(FCaption);
-    FAnim = new QVariantAnimation(this);
-    connect(FAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        if (v.toInt() != FProgress) {
-            FProgress = v.toInt();
-            update();
-        }
-    });
 }
 
 void TBGRATextButton::SetCaption(const QString &caption)
@@ -95,16 +87,9 @@ TBGRATextButton::Layout TBGRATextButton::ComputeLayout() const
 void TBGRATextButton::setHover(bool inside, bool cursor)
 {
     FInside = inside;
-    FTarget = inside ? 255 : 0;
     if (cursor)
         setCursor(inside ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    FAnim->stop();
-    if (FProgress != FTarget) {
-        FAnim->setStartValue(FProgress);
-        FAnim->setEndValue(FTarget);
-        FAnim->setDuration(qAbs(FTarget - FProgress) * kMsPerLevel);
-        FAnim->start();
-    }
+    FFade.FadeTo(inside);
     update();
 }
 
@@ -151,7 +136,7 @@ void TBGRATextButton::paintEvent(QPaintEvent *)
         p.drawImage(l.Image, FImage);
     QColor c = FInside ? HotFontColor : FontColor;
     if (FInside)
-        c.setAlpha(qRound((0.7 + 0.3 * FProgress / 255.0) * 255));
+        c.setAlpha(qRound((0.7 + 0.3 * FFade.Level() / 255.0) * 255));
     p.setFont(textFont(FInside));
     p.setPen(c);
     p.setClipRect(l.Text);

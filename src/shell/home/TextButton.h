@@ -1,9 +1,9 @@
 #pragma once
+#include "HoverFade.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-
-class QVariantAnimation;
 
 // A flat text button with a small picture left of, right of, above or below
 // its text (ImageLayout 0..3); the text fades to the hot colour while the
@@ -43,8 +43,8 @@ public:
     int FunKind = 0;
 
     bool MouseInside() const { return FInside; }
-    int HoverProgress() const { return FProgress; }
-    int HoverTarget() const { return FTarget; }
+    int HoverProgress() const { return FFade.Level(); }
+    int HoverTarget() const { return FFade.Target(); }
 
     // Where the picture and the text go in a W x H button (layout above).
     struct Layout {
@@ -70,7 +70,5 @@ private:
     QString FImageName;
     QImage FImage;
     bool FInside = false;
-    int FProgress = 0;
-    int FTarget = 0;
-    QVariantAnimation *FAnim = nullptr;
+    THoverFade FFade;
 };

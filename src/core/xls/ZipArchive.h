@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <stdexcept>
+
+// A workbook that cannot be read; what() names the cause ("zip", "encrypted",
+// "too large", or one the reader adds) so the caller can word its message.
+struct TXLReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads named entries of a zip package held in memory.
+class TZipArchive
+{
+public:
+    // `data` must outlive the archive.
+    explicit TZipArchive(const QByteArray &data);
+    ~TZipArchive();
+    TZipArchive(const TZipArchive &) = delete;
+    TZipArchive &operator=(const TZipArchive &) = delete;
+
+    bool IsOpen() const { return m_zip != nullptr; }
+    bool Has(const QByteArray &name) const;
+
+    // The whole entry, at most `limit` bytes; false when it is missing.
+    // Damaged, encrypted or oversized entries throw TXLReadError.
+    bool Read(const QByteArray &name, QByteArray &out, qint64 limit);
+
+    struct TMemFile {
+        const QByteArray *data = nullptr;
+        quint64 pos = 0;
+    };
+
+private:
+    TMemFile m_mem;
+    void *m_zip = nullptr;
+};
