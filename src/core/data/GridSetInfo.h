@@ -31,7 +31,7 @@ struct GridSetInfo {
     int fix_sequence = 0;     // 1-based display position
     int rec_no = 0;           // copy of sequence
     QString align_type;       // "align_left", "align_right", "align_center" or empty
-    QString font_name;        // font specification text or empty
+    QString font_name;        // font text ("name,size,style,colour") or empty
     QString bg_color;         // "#RRGGBB" or empty
     bool translate = false;   // cell texts pass through the text lookup
     bool showbutton = false;  // ellipsis edit button

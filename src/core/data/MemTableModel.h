@@ -22,7 +22,7 @@ public:
     enum Role {
         RawValueRole = Qt::UserRole + 1, // the stored value
         FieldNameRole,                   // the column's field name
-        FontTextRole,                    // font specification text of the column
+        FontTextRole,                    // font text of the column
         BackColorTextRole,               // "#RRGGBB" of the column, or empty
         ColumnKindRole,                  // int(TGridColumnKind)
         TitleRole                        // header: the title before translation

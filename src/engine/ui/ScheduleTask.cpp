@@ -129,8 +129,13 @@ void TScheduleTask::RunInOneTransaction(const std::function<void()> &work)
     // exception leaves the timetable as it was before the start.
     TDBControl *dc = TDBControl::Current();
     TUniConnection *con = dc ? dc->ProjectConnection(1) : nullptr;
-    if (!con || !con->StartTransaction()) {
+    if (!con) { // no project open here (a job fed by hand): nothing to guard
         work();
+        return;
+    }
+    QString startMsg;
+    if (!con->StartTransaction(&startMsg)) {
+        m_job.Log(QStringLiteral("● 保存课表失败: %1").arg(startMsg));
         return;
     }
     try {

@@ -210,21 +210,32 @@ void TBaseDBGridEh::addDefinition(GridSetInfo info, const QString &callerName)
         DefinitionsByField.insert(callerName, info);
 }
 
-void TBaseDBGridEh::AddColumn(const QString &fieldName, const QString &title, int width, int visible,
-                              bool textEditing, bool showButton, bool translate, TColor titleFontColor,
-                              TColor footerFontColor, const QString &alignType)
+namespace {
+// What every kind of declared column sets.
+GridSetInfo ColumnDefinition(const QString &fieldName, const QString &title, int width, int visible,
+                             bool textEditing, bool translate, TColor titleFontColor, TColor footerFontColor)
 {
     GridSetInfo d;
     d.field_name = fieldName.toLower();
     d.name = GetLangText(title);
     d.width = ScaleFrom96PPI(width);
     d.is_show = visible;
-    d.align_type = alignType;
     d.textediting = textEditing;
     d.translate = translate;
-    d.showbutton = showButton;
     d.titlefontcolor = titleFontColor;
     d.footerfontcolor = footerFontColor;
+    return d;
+}
+} // namespace
+
+void TBaseDBGridEh::AddColumn(const QString &fieldName, const QString &title, int width, int visible,
+                              bool textEditing, bool showButton, bool translate, TColor titleFontColor,
+                              TColor footerFontColor, const QString &alignType)
+{
+    GridSetInfo d = ColumnDefinition(fieldName, title, width, visible, textEditing, translate, titleFontColor,
+                                     footerFontColor);
+    d.align_type = alignType;
+    d.showbutton = showButton;
     addDefinition(d, fieldName);
 }
 
@@ -233,22 +244,15 @@ void TBaseDBGridEh::AddColumnEx(const QString &fieldName, const QString &title, 
                                 bool showButton, bool showDropDown, TColor titleFontColor,
                                 TColor footerFontColor, const QString &alignType)
 {
-    GridSetInfo d;
-    d.field_name = fieldName.toLower();
-    d.name = GetLangText(title);
-    d.width = ScaleFrom96PPI(width);
-    d.is_show = visible;
+    GridSetInfo d = ColumnDefinition(fieldName, title, width, visible, textEditing, translate, titleFontColor,
+                                     footerFontColor);
     d.is_digit = 1;
     d.align_type = alignType;
-    d.textediting = textEditing;
-    d.translate = translate;
     d.is_lockWidth = lockWidth;
     d.showbutton = showButton;
     d.showdropdown = showDropDown;
     d.decimal = decimals;
     d.iscount = iscount;
-    d.titlefontcolor = titleFontColor;
-    d.footerfontcolor = footerFontColor;
     addDefinition(d, fieldName);
 }
 
@@ -256,16 +260,9 @@ void TBaseDBGridEh::AddCheckColumn(const QString &fieldName, const QString &titl
                                    bool textEditing, bool translate, TColor titleFontColor,
                                    TColor footerFontColor)
 {
-    GridSetInfo d;
-    d.field_name = fieldName.toLower();
-    d.name = GetLangText(title);
-    d.width = ScaleFrom96PPI(width);
-    d.is_show = visible;
-    d.textediting = textEditing;
-    d.translate = translate;
+    GridSetInfo d = ColumnDefinition(fieldName, title, width, visible, textEditing, translate, titleFontColor,
+                                     footerFontColor);
     d.checkbox = true;
-    d.titlefontcolor = titleFontColor;
-    d.footerfontcolor = footerFontColor;
     addDefinition(d, fieldName);
 }
 
