@@ -6,7 +6,7 @@
 // Prints the minimum of three runs of each.
 //
 //   bench_coursedata
-#include "generator/SchoolGenerator.h"
+#include "engine/sample/SchoolGenerator.h"
 
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"

@@ -11,7 +11,7 @@
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
-#include "generator/SchoolGenerator.h"
+#include "engine/sample/SchoolGenerator.h"
 
 namespace
 {

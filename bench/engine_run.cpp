@@ -17,7 +17,7 @@
 #include "engine/search/Fitness.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
-#include "generator/SchoolGenerator.h"
+#include "engine/sample/SchoolGenerator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SchoolGenerator.h"
+#include "engine/sample/SchoolGenerator.h"
 
 #include <algorithm>
 #include <random>
