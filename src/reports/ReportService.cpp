@@ -14,6 +14,18 @@ QPointer<TReportService> &currentService()
     static QPointer<TReportService> p;
     return p;
 }
+
+// The operations of the report engine, which this release does not have.
+bool isReportOperation(const QString &api)
+{
+    static const char *const names[] = {"asInitDBSource",       "asAddDBSource",    "asSelPrintTempet",
+                                        "asShowOrDesignReport", "asDesignReport",   "asPrintData",
+                                        "asPrintMSData",        "asPrintMSPDFData", "asPrintPDFData"};
+    for (const char *n : names)
+        if (api.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 } // namespace
 
 TReportService::TReportService(QObject *parent)
@@ -40,9 +52,14 @@ TReportService::~TReportService()
         currentService() = nullptr;
 }
 
+QString TReportService::NotBuiltText()
+{
+    return QStringLiteral("打印功能尚未完成，操作被取消");
+}
+
 void TReportService::DoPrintAPI(TQMsgPack &request, TQMsgPack &response)
 {
-    const QString api = request.AsString(QStringLiteral("cmd.apiname"));
+    const QString api = request.AsString(QStringLiteral("cmd.apiname")).trimmed();
     auto is = [&api](const char *name) { return api.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
     if (is("asSetPrinters"))
         SetPrinters(request, response);
@@ -52,6 +69,10 @@ void TReportService::DoPrintAPI(TQMsgPack &request, TQMsgPack &response)
         InitSlaveFields(request, response);
     else if (is("asAddSlaveFields"))
         AddSlaveFields(request, response);
+    else if (isReportOperation(api))
+        // No report engine in this release: the caller learns that nothing
+        // was printed instead of taking the silence for success.
+        response.SetResult(false, NotBuiltText());
 }
 
 void TReportService::SetPrinters(TQMsgPack &request, TQMsgPack &)

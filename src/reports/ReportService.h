@@ -20,8 +20,12 @@ public:
     explicit TReportService(QObject *parent = nullptr);
     ~TReportService() override;
 
-    // The handler of "asPrintAPI".
+    // The handler of "asPrintAPI". The printer and detail-field operations
+    // are served; the report operations (preview, print, export, design,
+    // data sources) answer result False with NotBuiltText(); any other name
+    // leaves the response empty.
     void DoPrintAPI(TQMsgPack &request, TQMsgPack &response);
+    static QString NotBuiltText();
 
     // The printer the next print goes to; empty: the system's default.
     QString CurrentPrinterName() const { return m_currentPrinter; }

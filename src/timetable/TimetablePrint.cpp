@@ -89,7 +89,7 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
     return true;
 }
 
-bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options)
+bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options, QString *refusal)
 {
     TQMemTable master, detail;
     QStringList cells;
@@ -99,8 +99,7 @@ bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options)
     for (const QString &f : cells)
         PrintApiAddSlaveField(f, f, QStringLiteral("ftWideMemo"), 0);
     const bool choose = options.ChooseTemplate;
-    PrintApiPrintMasterDetail(options.Category, QStringLiteral("课程表"), &master, &detail,
-                              choose ? QStringLiteral("order_id") : QString(),
-                              choose ? QStringLiteral("id") : QString(), choose, QString());
-    return true;
+    return PrintApiPrintMasterDetail(options.Category, QStringLiteral("课程表"), &master, &detail,
+                                     choose ? QStringLiteral("order_id") : QString(),
+                                     choose ? QStringLiteral("id") : QString(), choose, QString(), refusal);
 }

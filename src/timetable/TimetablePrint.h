@@ -25,5 +25,6 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
                                TQMemTable &detail, QStringList *cellFields = nullptr);
 
 // Builds the print tables and sends one master-detail print request.
-// Nothing is sent when the query fails.
-bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options);
+// Nothing is sent when the query fails. False when the query failed or the
+// report service refused the print; its text then goes to refusal.
+bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options, QString *refusal = nullptr);

@@ -486,7 +486,9 @@ void TTimetableQueryView::Print(bool chooseTemplate)
     o.Show = DisplayFlags();
     o.ShowTimes = chkshowtime->isChecked();
     o.AllLessonsInSlot = AllLessonsInSlot();
-    PrintTimetables(*DataApi, o);
+    QString refusal;
+    if (!PrintTimetables(*DataApi, o, &refusal) && !refusal.isEmpty())
+        ShowMessageBox(refusal);
 }
 
 bool TTimetableQueryView::Export()

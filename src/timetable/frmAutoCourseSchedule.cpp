@@ -46,12 +46,6 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-bool NotBuilt()
-{
-    ShowMessageBox(S("该功能尚未完成"));
-    return false;
-}
-
 } // namespace
 
 Tfrmautocourseschedule::Tfrmautocourseschedule(QWidget *parent)
@@ -169,7 +163,7 @@ void Tfrmautocourseschedule::buildControls()
         bool (*open)();
     };
     const Launcher launchers[] = {
-        {"清空所选", NotBuilt},
+        {"清空所选", ShowClearClassTimetableDialog},
         {"合班设置", ShowClassMergeList},
         {"跨班连堂", ShowCrossClassConsecutiveList},
         {"学校信息", ShowSchoolSettings},

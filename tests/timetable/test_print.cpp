@@ -1,7 +1,7 @@
 // Print tables and the request sent to the report service.
+#include "PrintRoute.h"
 #include "TimetableFixture.h"
 
-#include "core/api/ApiRegistry.h"
 #include "core/data/QMemTable.h"
 #include "timetable/TimetablePrint.h"
 
@@ -21,16 +21,7 @@ protected:
     void SetUp() override
     {
         TimetableFixture::SetUp();
-        // the registry keeps the first handler of a name: one for the program, routed to the running test
-        current = this;
-        static const bool registered = [] {
-            RegisterApi(QStringLiteral("asPrintAPI"), [](TQMsgPack &rq, TQMsgPack &rs) {
-                if (current)
-                    current->record(rq, rs);
-            });
-            return true;
-        }();
-        (void)registered;
+        PrintRoute() = [this](TQMsgPack &rq, TQMsgPack &rs) { record(rq, rs); };
     }
     void record(TQMsgPack &rq, TQMsgPack &rs)
     {
@@ -52,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        current = nullptr;
+        PrintRoute() = nullptr;
         TimetableFixture::TearDown();
     }
     TTimetablePrintOptions classOptions(bool choose)
@@ -64,7 +55,6 @@ protected:
         o.Show.Course = o.Show.Teacher = true;
         return o;
     }
-    static inline TimetablePrint *current = nullptr;
     QStringList calls, slaveFields;
     QString category, masterIndex;
     bool show = false;

@@ -1,4 +1,5 @@
 // The three timetable query views on the small school, driven as a user would.
+#include "PrintRoute.h"
 #include "TimetableFixture.h"
 
 #include "controls/CheckComBo.h"
@@ -7,6 +8,8 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "reports/ReportService.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "support/Screenshot.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheet.h"
@@ -19,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace
@@ -204,4 +208,30 @@ TEST_F(TimetableQueryViews, BatchExportIsNotBuiltYet)
     auto v = open<Tfrmplaceschedulequery>();
     v->Actions.Call(QStringLiteral("asbatchexport"));
     EXPECT_EQ(messages, QStringList{S("该功能尚未完成")});
+}
+
+TEST_F(TimetableQueryViews, PrintShowsTheReportServiceRefusal)
+{
+    TPrintRoute &route = PrintRoute(); // installed before the service, so calls come here
+    TReportService service;
+    QStringList sent;
+    route = [&](TQMsgPack &rq, TQMsgPack &rs) {
+        sent << rq.AsString(QStringLiteral("cmd.apiname"));
+        service.DoPrintAPI(rq, rs);
+    };
+    auto v = open<Tfrmclassschedulequery>();
+    QToolButton *print = v->ToolBar->Button(QStringLiteral("asprint"));
+    ASSERT_NE(print, nullptr);
+    QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(6, print->height() / 2));
+    EXPECT_EQ(messages, QStringList{S("打印功能尚未完成，操作被取消")});
+    // the cell definitions still reach the service; only the print is refused
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last(), QStringLiteral("asPrintMSData"));
+    EXPECT_GT(sent.count(QStringLiteral("asAddSlaveFields")), 0);
+    EXPECT_EQ(service.SlaveFields()->RecordCount(), sent.count(QStringLiteral("asAddSlaveFields")));
+
+    messages.clear();
+    v->ToolBar->Item(QStringLiteral("asselprint"))->trigger();
+    EXPECT_EQ(messages, QStringList{S("打印功能尚未完成，操作被取消")});
+    route = nullptr;
 }

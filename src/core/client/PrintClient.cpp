@@ -23,6 +23,19 @@ void send(TQMsgPack &rq)
     TQMsgPack rs;
     CallPrintAPI(rq, rs);
 }
+
+// An empty answer means the service did the work; only an explicit False
+// is a refusal.
+bool sendReport(TQMsgPack &rq, QString *refusal)
+{
+    TQMsgPack rs;
+    CallPrintAPI(rq, rs);
+    if (!rs.Exists(key("__result.result")) || rs.ResultOk())
+        return true;
+    if (refusal)
+        *refusal = rs.ResultMsg();
+    return false;
+}
 } // namespace
 
 void CallPrintAPI(TQMsgPack &request, TQMsgPack &response)
@@ -63,16 +76,17 @@ void PrintApiAddSlaveField(const QString &displayName, const QString &fieldName,
     send(rq);
 }
 
-void PrintApiDesignReport(const QString &category, int templetId)
+bool PrintApiDesignReport(const QString &category, int templetId, QString *refusal)
 {
     TQMsgPack rq = request("asDesignReport");
     rq.SetString(key("cmd.category"), category);
     rq.SetInteger(key("cmd.templetid"), templetId);
-    send(rq);
+    return sendReport(rq, refusal);
 }
 
-void PrintApiShowOrDesignReport(int templetId, const QString &previewTitle, bool isDirect, bool isDesign,
-                                bool isSetPrinter, const QString &setPrinterName, const QString &printNumSQL)
+bool PrintApiShowOrDesignReport(int templetId, const QString &previewTitle, bool isDirect, bool isDesign,
+                                bool isSetPrinter, const QString &setPrinterName, const QString &printNumSQL,
+                                QString *refusal)
 {
     TQMsgPack rq = request("asShowOrDesignReport");
     rq.SetInteger(key("cmd.templetid"), templetId);
@@ -82,12 +96,13 @@ void PrintApiShowOrDesignReport(int templetId, const QString &previewTitle, bool
     rq.SetBoolean(key("cmd.is_setprinter"), isSetPrinter);
     rq.SetString(key("cmd.setprintername"), setPrinterName);
     rq.SetString(key("cmd.PrintNumSQL"), printNumSQL);
-    send(rq);
+    return sendReport(rq, refusal);
 }
 
-void PrintApiPrintMasterDetail(const QString &category, const QString &title, const TQMemTable *master,
+bool PrintApiPrintMasterDetail(const QString &category, const QString &title, const TQMemTable *master,
                                const TQMemTable *detail, const QString &slaveIndexFieldNames,
-                               const QString &masterIndexFieldNames, bool show, const QString &printNumSQL)
+                               const QString &masterIndexFieldNames, bool show, const QString &printNumSQL,
+                               QString *refusal)
 {
     TQMsgPack rq = request("asPrintMSData");
     rq.SetString(key("cmd.TemplatCateg"), category);
@@ -98,5 +113,5 @@ void PrintApiPrintMasterDetail(const QString &category, const QString &title, co
     rq.SetString(key("cmd.SlaveIndexFieldNames"), slaveIndexFieldNames);
     rq.SetBoolean(key("cmd.bShow"), show);
     rq.SetString(key("cmd.PrintNumSQL"), printNumSQL);
-    send(rq);
+    return sendReport(rq, refusal);
 }

@@ -103,6 +103,8 @@ bool ShowInitData() { return ShowClassModal("Tfrminitdata", false); }
 bool ShowSectionTimeSetting() { return ShowClassModal("Tfrmsectiontimesetting", false); }
 bool ShowClassBreakTime() { return ShowClassModal("Tfrmclassbreaktime", false); }
 bool ShowSnapshots() { return ShowClassModal("TfrmSnapshot", false); }
+bool ShowClearClassTimetableDialog() { return ShowClassModal("Tfrmclearclasstimetable", false); }
+bool ShowClearTeacherTimetableDialog() { return ShowClassModal("Tfrmclearteachertimetable", false); }
 
 bool ShowEditPassword()
 {

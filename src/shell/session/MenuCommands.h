@@ -39,6 +39,10 @@ bool ShowInitData();
 bool ShowSectionTimeSetting();
 bool ShowClassBreakTime();
 bool ShowSnapshots();
+// The dialogs that clear the scheduled lessons of ticked classes or of
+// ticked teachers; true when rows were deleted (callers then reload).
+bool ShowClearClassTimetableDialog();
+bool ShowClearTeacherTimetableDialog();
 
 // Rename a weekday or edit a period from a grid header: the dataset moves
 // to recordNumber (1-based) and its row is edited in the weekday or period

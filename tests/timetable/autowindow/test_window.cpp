@@ -8,6 +8,7 @@
 #include "engine/ui/TaskDialog.h"
 #include "enginejob/SchoolFixture.h"
 #include "shell/registry/ViewRegistry.h"
+#include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 #include "timetable/frmAutoCourseSchedule.h"
 
@@ -324,6 +325,37 @@ TEST_F(AutoScheduleWindow, OptionsThatFailToSaveStartNoRun)
     EXPECT_EQ(w.StartSchedule(), -1);
     EXPECT_EQ(scheduledPeriods(), 0);
     EXPECT_TRUE(w.mmolog->toPlainText().isEmpty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(AutoScheduleWindow, ClearSelectedSaysItIsNotBuiltAndClearsNothing)
+{
+    RegisterViews();
+    RegisterAutoCourseScheduleView();
+    exec(QStringLiteral("insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id) "
+                        "values(2,2001,201,1)"));
+    const QString before = timetableText();
+    Tfrmautocourseschedule &w = open();
+    QPushButton *clear = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("清空所选"))
+            clear = b;
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("该功能尚未完成")});
+    EXPECT_EQ(timetableText(), before);
+
+    // the teacher side's launcher answers the same way
+    for (bool (*launcher)() : {ShowClearClassTimetableDialog, ShowClearTeacherTimetableDialog}) {
+        shown.clear();
+        EXPECT_FALSE(launcher());
+        EXPECT_EQ(shown, QStringList{QStringLiteral("该功能尚未完成")});
+    }
+    EXPECT_EQ(timetableText(), before);
 }
 
 } // namespace
