@@ -1,26 +1,35 @@
 // Timetable sheets of a 72-class school (6 grades of 12 classes, 5 days of
 // 8 periods, every slot taught): class and teacher sheets with their view,
-// the lesson highlight, the workbook export and the print tables. Each
-// figure is the best of three runs.
+// the lesson highlight, the workbook export and the print tables; then the
+// demo project: its creation (template copy, open, generated school written)
+// and a run of the automatic-scheduling window on it, from 开始排课 to the
+// end of the run. Each figure is the best of three runs.
 //   bench_timetable
 #include "core/AppPaths.h"
+#include "core/data/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
+#include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
+#include "engine/job/SampleSchool.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/sample/SchoolGenerator.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetablePrint.h"
 #include "timetable/TimetableSheet.h"
 #include "timetable/TimetableSheetView.h"
+#include "timetable/frmAutoCourseSchedule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +97,49 @@ double bestOf3(const std::function<void()> &run)
         best = std::min(best, t.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+// The demo as the program makes it: a template copy opened on slot 1 and
+// the generated small school written into it.
+bool createDemo(TDBControl &dc, const QString &path, double &writeMs)
+{
+    QString msg;
+    dc.CloseProjectDatabase(1);
+    bool ok = CreateProjectFromTemplate(path, msg) && dc.OpenProjectDatabase(path, 1, msg);
+    if (ok) {
+        const schoolgen::TSchoolParams params = schoolgen::SmallSchool();
+        engine::TClassManager school;
+        schoolgen::GenerateSchool(params, school);
+        QElapsedTimer t;
+        t.start();
+        ok = WriteSampleSchool(params, school, msg);
+        writeMs = std::min(writeMs, t.nsecsElapsed() / 1e6);
+    }
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+    return ok;
+}
+
+// 全部 ticked, then 开始排课 to the end of the run (the dialog ends itself).
+double windowRun(QApplication &app, bool &ok)
+{
+    TMessageWindows answers; // the run's closing message answered at once
+    answers.MessageBox = [](const QString &, const QString &, int) { return int(ID::OK); };
+    answers.TextWindow = [](const QString &, const QString &) {};
+    SetMessageWindows(answers);
+    TSettings::Load();
+    Tfrmautocourseschedule window;
+    window.resize(1200, 760);
+    window.show();
+    app.processEvents();
+    const QModelIndexList all = window.DBTree->model()->match(
+        window.DBTree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("全部"), 1, Qt::MatchRecursive);
+    ok &= !all.isEmpty();
+    if (!all.isEmpty())
+        window.SetTicked(all.first().data(TMemTreeModel::KeyRole).toString(), true);
+    const double ms = bestOf3([&] { ok &= window.StartSchedule() == QDialog::Accepted; });
+    SetMessageWindows({});
+    return ms;
 }
 
 } // namespace
@@ -164,5 +216,25 @@ int main(int argc, char **argv)
     std::printf("highlight:                          %8.1f ms\n", highlightMs);
     std::printf("export of the class sheet:          %8.1f ms\n", exportMs);
     std::printf("class print tables:                 %8.1f ms\n", printMs);
+
+    int demoNo = 0;
+    double writeMs = 1e12;
+    const double demoMs = bestOf3(
+        [&] { ok &= createDemo(dc, dir.filePath(QStringLiteral("demo%1.qvx").arg(++demoNo)), writeMs); });
+    auto number = [&](const char *sql) {
+        TSqlRows r;
+        dc.ProjectConnection(1)->QueryRows(QString::fromUtf8(sql), r);
+        return r.Rows.isEmpty() ? 0 : r.Rows.first().value(0).toInt();
+    };
+    const int planned =
+        number("select sum(weekly_class_hours+morning_weekly_class_hours+evening_weekly_class_hours) "
+               "from course_class_hours");
+    const double runMs = windowRun(app, ok);
+    const int placed =
+        number("select count(*) from course_timetable where schedule_type=2 and class_hours_id>0");
+    std::printf("demo creation, 12 classes:          %8.1f ms (the school's one document %.1f ms)\n", demoMs,
+                writeMs);
+    std::printf("window run on the demo:             %8.1f ms (%d of %d lesson-periods placed)\n", runMs,
+                placed, planned);
     return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "coursedata/TeachingPlanWorkbook.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/TaskDialog.h"
+#include "shell/StartupProject.h"
 #include "shell/images/ShellImages.h"
 #include "shell/menu/MenuApi.h"
 #include "shell/pages/QPages.h"
@@ -293,6 +294,9 @@ void TfrmMain::RebuildRecentMenu()
 
 void TfrmMain::AfterProjectOpened()
 {
+    // Start-up and every switch end here once the login succeeded: an empty
+    // demo project gets its school before the settings and views load.
+    FillDemoProjectAfterLogin();
     TSettings::Load();
     UpdateLayoutPanel();
     MenuApi().InitLanguage();

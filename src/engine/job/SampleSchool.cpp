@@ -1,5 +1,8 @@
 #include "engine/job/SampleSchool.h"
 
+#include "core/db/CustomDB.h"
+#include "core/db/DBControl.h"
+#include "core/model/SysID.h"
 #include "core/remote/RemoteApi.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
@@ -17,55 +20,61 @@ QString Q(const std::string &s)
     return QString::fromStdString(s);
 }
 
-bool Send(TRemoteApi &api, const char *what, QString &msg)
+// Teacher groups take ids from here on, one per course (course id + base).
+constexpr int kTeacherGroupBase = 7000;
+
+// A project setting: the row is updated when the key exists, added when not
+// (older projects may lack a key the template seeds).
+void AddSetting(TRemoteApi &api, const QString &key, const QString &value)
 {
-    if (api.GetGroupCount() == 0)
-        return true;
-    if (api.Execute(msg, true, false, false) > 0)
-        return true;
-    msg = QStringLiteral("writing %1 failed: %2").arg(QLatin1String(what), msg);
-    return false;
+    api.AddGroup(QStringLiteral("res.config"));
+    api.AddCheck(QStringLiteral("keyname='%1'").arg(key), true);
+    api.SetDataString(QStringLiteral("keyname"), key);
+    api.SetDataString(QStringLiteral("keyvalue"), value);
 }
 
-} // namespace
-
-bool WriteSampleSchool(const schoolgen::TSchoolParams &p, const engine::TClassManager &s, QString &msg)
+// Periods per part of the day, the active period and weekday rows, the
+// school's name and term. Answers the section period id of each period of
+// the generated day, in order.
+std::vector<int> AddSettings(TRemoteApi &api, const schoolgen::TSchoolParams &p)
 {
-    TRemoteApi api;
-    // Periods per part of the day, and the period rows to match.
-    api.ResetRequest();
-    const std::pair<const char *, int> settings[] = {{"asmorningsessioncountselfstudy", p.MorningReading},
-                                                     {"asmorningsessioncount", p.Morning},
-                                                     {"asafternoonsessioncount", p.Afternoon},
-                                                     {"aseveningsessioncount", p.Evening},
-                                                     {"aseveningsessioncountselfstudy", p.NightStudy},
-                                                     {"asweektype", -1}};
-    for (const auto &[key, value] : settings) {
-        api.AddGroup(QStringLiteral("res.config"));
-        api.AddUpdate(QStringLiteral("keyname='%1'").arg(QLatin1String(key)));
-        api.SetDataString(QStringLiteral("keyvalue"),
-                          value < 0 ? QStringLiteral("weekly") : QString::number(value));
+    const std::pair<const char *, int> counts[] = {{"asmorningsessioncountselfstudy", p.MorningReading},
+                                                   {"asmorningsessioncount", p.Morning},
+                                                   {"asafternoonsessioncount", p.Afternoon},
+                                                   {"aseveningsessioncount", p.Evening},
+                                                   {"aseveningsessioncountselfstudy", p.NightStudy},
+                                                   {"asdaysperweekselfstudy", p.Days}};
+    for (const auto &[key, value] : counts)
+        AddSetting(api, QLatin1String(key), QString::number(value));
+    AddSetting(api, QStringLiteral("asweektype"), QStringLiteral("weekly"));
+    AddSetting(api, QStringLiteral("asschoolname"), QStringLiteral("演示中学"));
+    AddSetting(api, QStringLiteral("astermname"), QStringLiteral("第一学期"));
+
+    for (int d = 1; d <= 7; ++d) {
+        api.AddGroup(QStringLiteral("school.section.weekly"));
+        api.AddUpdate(QStringLiteral("id=%1").arg(d), d);
+        api.SetDataInt(QStringLiteral("active"), d <= p.Days ? 1 : 0);
     }
-    const int counts[] = {p.MorningReading, p.Morning, p.Afternoon, p.Evening, p.NightStudy};
-    std::vector<int> periodIds; // generator period j -> section period id
+    const int perType[] = {p.MorningReading, p.Morning, p.Afternoon, p.Evening, p.NightStudy};
+    std::vector<int> periodIds;
     for (int type = 1; type <= 5; ++type)
         for (int i = 1; i <= 8; ++i) {
             const int id = type * 100 + i;
             if ((type == 1 || type == 5) && i > 6)
                 continue;
-            const bool active = i <= counts[type - 1];
+            const bool active = i <= perType[type - 1];
             if (active)
                 periodIds.push_back(id);
             api.AddGroup(QStringLiteral("school.section.period"));
             api.AddUpdate(QStringLiteral("id=%1").arg(id), id);
             api.SetDataInt(QStringLiteral("active"), active ? 1 : 0);
         }
-    if (!Send(api, "settings", msg))
-        return false;
-    auto periodId = [&](int period) { return periodIds.at(size_t(period - 1)); };
+    return periodIds;
+}
 
-    // Department, grades and classes.
-    api.ResetRequest();
+// Department, grades and classes.
+void AddClasses(TRemoteApi &api, const engine::TClassManager &s)
+{
     api.AddGroup(QStringLiteral("school.department"));
     api.AddInsert(900);
     api.SetDataString(QStringLiteral("name"), QStringLiteral("本部"));
@@ -84,46 +93,69 @@ bool WriteSampleSchool(const schoolgen::TSchoolParams &p, const engine::TClassMa
             api.SetDataInt(QStringLiteral("dept_id"), 900);
             api.SetDataInt(QStringLiteral("sequence"), gradeId);
         }
+        // "初一(1)班" in full; the name alone drops the grade, which sheet
+        // titles put in front of it.
+        const QString full = Q(info->ClassName), grade = Q(info->GradeName);
+        const QString name =
+            full.startsWith(grade) && full.size() > grade.size() ? full.mid(grade.size()) : full;
         api.AddGroup(QStringLiteral("school.class"));
         api.AddInsert(classId);
-        api.SetDataString(QStringLiteral("name"), Q(info->ClassName));
-        api.SetDataString(QStringLiteral("complete_name"), Q(info->ClassName));
+        api.SetDataString(QStringLiteral("name"), name);
+        api.SetDataString(QStringLiteral("complete_name"), full);
         api.SetDataInt(QStringLiteral("grade_id"), grades[info->GradeName]);
         api.SetDataInt(QStringLiteral("sequence"), ci);
     }
-    if (!Send(api, "classes", msg))
-        return false;
+}
 
-    // Courses, teachers and places.
+// Courses, teacher groups (one per course: "语文组"), teachers in the group
+// of the course they teach, and places. Answers each lesson's course.
+std::map<int32_t, int32_t> AddStaff(TRemoteApi &api, const engine::TClassManager &s)
+{
     std::map<int32_t, int32_t> lessonCourse;
     std::map<int32_t, std::string> courseNames;
-    for (const auto &[key, lessons] : s.TeacherCourseLessons)
+    std::map<int32_t, int32_t> teacherCourse; // the lowest course id a teacher teaches
+    for (const auto &[key, lessons] : s.TeacherCourseLessons) {
         for (int32_t l : lessons) {
             lessonCourse[l] = key.CourseId;
             courseNames[key.CourseId] = s.FindLessonInfo(l)->CourseName;
         }
-    api.ResetRequest();
+        auto [it, added] = teacherCourse.emplace(key.TeacherId, key.CourseId);
+        if (!added)
+            it->second = std::min(it->second, key.CourseId);
+    }
+    int sequence = 0;
     for (const auto &[id, name] : courseNames) {
         api.AddGroup(QStringLiteral("course.course"));
         api.AddInsert(id);
         api.SetDataString(QStringLiteral("name"), Q(name));
+        api.SetDataInt(QStringLiteral("sequence"), ++sequence);
+        api.AddGroup(QStringLiteral("course.teacher.group"));
+        api.AddInsert(kTeacherGroupBase + id);
+        api.SetDataString(QStringLiteral("name"), Q(name) + QStringLiteral("组"));
+        api.SetDataInt(QStringLiteral("sequence"), sequence);
     }
+    sequence = 0;
     for (const auto &[id, name] :
          std::map<int32_t, std::string>(s.TeacherNames.begin(), s.TeacherNames.end())) {
         api.AddGroup(QStringLiteral("course.teacher"));
         api.AddInsert(id);
         api.SetDataString(QStringLiteral("name"), Q(name));
+        api.SetDataInt(QStringLiteral("sequence"), ++sequence);
+        const auto course = teacherCourse.find(id);
+        if (course != teacherCourse.end())
+            api.SetDataInt(QStringLiteral("teacher_group_id"), kTeacherGroupBase + course->second);
     }
     for (const auto &[id, name] : s.PlaceNames) {
         api.AddGroup(QStringLiteral("course.place"));
         api.AddInsert(id);
         api.SetDataString(QStringLiteral("name"), Q(name));
     }
-    if (!Send(api, "courses, teachers and places", msg))
-        return false;
+    return lessonCourse;
+}
 
-    // The teaching plan: one record per lesson with one line per teacher.
-    api.ResetRequest();
+// The teaching plan: one record per lesson with one line per teacher.
+void AddPlan(TRemoteApi &api, const engine::TClassManager &s, const std::map<int32_t, int32_t> &lessonCourse)
+{
     std::vector<int32_t> lessons;
     for (const auto &[lesson, entry] : s.GetLessonEntryMap())
         lessons.push_back(lesson);
@@ -149,19 +181,21 @@ bool WriteSampleSchool(const schoolgen::TSchoolParams &p, const engine::TClassMa
         api.SetDataInt(QStringLiteral("continuous_count"), req.RegularBlocks);
         api.SetDataInt(QStringLiteral("continuous_qty"), req.RegularBlocks > 0 ? req.RegularBlockLength : 0);
         api.AddSubGroup(QStringLiteral("course.class.hours.line"), QStringLiteral("order_id"));
+        const auto course = lessonCourse.find(lesson);
         if (const engine::TIntSet *teachers = s.FindLessonTeachers(lesson))
             for (int32_t t : *teachers) {
                 api.AddSubRecordInsert();
-                api.SetSubRecordInt(QStringLiteral("course_id"), lessonCourse[lesson]);
+                api.SetSubRecordInt(QStringLiteral("course_id"),
+                                    course == lessonCourse.end() ? 0 : course->second);
                 api.SetSubRecordInt(QStringLiteral("teacher_id"), t);
                 api.SetSubRecordInt(QStringLiteral("place_id"), place);
             }
     }
-    if (!Send(api, "the teaching plan", msg))
-        return false;
+}
 
-    // Merged-class groups and cross-class chains.
-    api.ResetRequest();
+// Merged-class groups and cross-class chains.
+void AddLessonGroups(TRemoteApi &api, const engine::TClassManager &s)
+{
     for (int32_t id : s.MergedGroupOrder) {
         const engine::TMergedGroup *g = s.FindMergedGroup(id);
         api.AddGroup(QStringLiteral("course.class.merge"), QStringLiteral("one2many"));
@@ -190,12 +224,13 @@ bool WriteSampleSchool(const schoolgen::TSchoolParams &p, const engine::TClassMa
             api.SetSubRecordInt(QStringLiteral("sequence"), ++seq);
         }
     }
-    if (!Send(api, "groups", msg))
-        return false;
+}
 
-    // Rules: the school meeting, teachers' free afternoons, one class at a
-    // time in each lab, teachers' daily limits.
-    api.ResetRequest();
+// Rules: the school meeting, teachers' free afternoons, one class at a time
+// in each lab, teachers' daily limits.
+void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector<int> &periodIds)
+{
+    auto periodId = [&](int period) { return periodIds.at(size_t(period - 1)); };
     for (int d = 1; d <= s.DayCount; ++d)
         for (int per = 1; per <= s.PeriodsPerDay; ++per)
             if (s.IsSchoolForbidden(d, per)) {
@@ -265,5 +300,33 @@ bool WriteSampleSchool(const schoolgen::TSchoolParams &p, const engine::TClassMa
         api.AddSubRecordInsert();
         api.SetSubRecordInt(QStringLiteral("place_id"), place);
     }
-    return Send(api, "rules", msg);
+}
+
+} // namespace
+
+bool WriteSampleSchool(const schoolgen::TSchoolParams &p, const engine::TClassManager &s, QString &msg)
+{
+    // One document: the processor runs it in one transaction, so a refusal
+    // anywhere leaves the project exactly as it was.
+    TRemoteApi api;
+    api.ResetRequest();
+    const std::vector<int> periodIds = AddSettings(api, p);
+    AddClasses(api, s);
+    const std::map<int32_t, int32_t> lessonCourse = AddStaff(api, s);
+    AddPlan(api, s, lessonCourse);
+    AddLessonGroups(api, s);
+    AddRules(api, s, periodIds);
+    if (api.Execute(msg, true, false, false) <= 0) {
+        if (msg.isEmpty())
+            msg = QStringLiteral("写入失败");
+        return false;
+    }
+    // The ids above were chosen here, not drawn from the id counters: raise
+    // the counters past them, or the next record a user adds would clash.
+    if (TDBControl *dc = TDBControl::Current())
+        if (TUniConnection *con = dc->ProjectConnection(api.ConnectApi)) {
+            TCustomDB db(con);
+            SysID().ReloadAll(db, api.ConnectApi);
+        }
+    return true;
 }
