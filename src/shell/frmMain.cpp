@@ -175,8 +175,11 @@ TfrmMain::~TfrmMain()
     }
     if (ViewPageHost() == FPages)
         SetViewPageHost(nullptr);
-    if (currentMain() == this)
+    if (currentMain() == this) {
         currentMain() = nullptr;
+        // Exit falls back to closing whatever main form is set next.
+        SetMainWindowCloser(nullptr);
+    }
 }
 
 void TfrmMain::DoGlimsUI(TQMsgPack &request, TQMsgPack &)
