@@ -2,7 +2,10 @@
 // prints, per size: wall time, peak memory, best penalty, lesson-periods
 // planned and placed.
 //   bench_engine_run [--sequential] [--seed N] [--sizes small,medium,large] [--classes N,...]
-// --classes runs schools of the large school's make with N classes each.
+//                    [--tight] [--variants LIST] [--help]
+// --classes runs schools of the large school's make with N classes each;
+// --tight runs their tight variants (72, 150 and 300 classes unless --classes
+// says otherwise), --variants only the named ones.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -76,8 +79,34 @@ int main(int argc, char **argv)
     uint32_t seed = 1;
     std::string sizes = "small,medium,large";
     std::string classes;
+    bool tight = false;
+    std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--sequential"))
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::printf("usage: bench_engine_run [options]\n"
+                        "  --sizes small,medium,large  generated schools of 12, 36, 72 classes (default all three)\n"
+                        "  --classes N,...             schools of the large school's make with N classes each\n"
+                        "  --tight                     their tight variants instead: teachers near full load, an\n"
+                        "                              afternoon off, many double periods, many merged pairs\n"
+                        "                              (72, 150 and 300 classes unless --classes is given)\n"
+                        "  --variants LIST             only these tight variants: teachers,afternoon,blocks,merged\n"
+                        "                              or all (implies --tight)\n"
+                        "  --seed N                    the school generator's seed (default 1)\n"
+                        "  --sequential                build the initial timetables on one thread\n"
+                        "  --help                      this list\n");
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--tight") || (!std::strcmp(argv[i], "--variants") && i + 1 < argc)) {
+            if (!std::strcmp(argv[i], "--variants"))
+                variants = argv[++i];
+            schoolgen::TSchoolParams probe;
+            if (!schoolgen::SetTightVariants(probe, variants)) {
+                std::fprintf(stderr, "unknown tight variant in %s (see --help)\n", variants.c_str());
+                return 1;
+            }
+            tight = true;
+            sizes.clear();
+        } else if (!std::strcmp(argv[i], "--sequential"))
             threads = 1;
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
             seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
@@ -86,14 +115,21 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--classes") && i + 1 < argc) {
             classes = argv[++i];
             sizes.clear();
+        } else {
+            std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
+            return 1;
         }
     }
+    if (tight && classes.empty())
+        classes = "72,150,300";
     for (size_t at = 0; at < classes.size();) {
         const size_t comma = classes.find(',', at);
         const std::string item = classes.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         schoolgen::TSchoolParams params = schoolgen::LargeSchool(seed);
         params.Classes = std::max(1, std::atoi(item.c_str()));
-        RunSize(("n" + item).c_str(), params, threads);
+        if (tight)
+            schoolgen::SetTightVariants(params, variants);
+        RunSize(((tight ? "t" : "n") + item).c_str(), params, threads);
         at = comma == std::string::npos ? classes.size() : comma + 1;
     }
     if (sizes.find("small") != std::string::npos)

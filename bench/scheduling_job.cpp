@@ -4,12 +4,13 @@
 // of the best timetable and the placed against the planned lesson-periods.
 //
 //   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--out FILE]
-//                        [--unplaced] [--help]
+//                        [--unplaced] [--tight] [--variants LIST] [--help]
 //
 // A size makes a project file from a generated school through the template
-// database and command documents, as a user's data would arrive. A project
-// file is copied to a temporary folder first: the run writes its timetable
-// into the copy, never into the user's file.
+// database and command documents, as a user's data would arrive; --tight
+// makes the school's tight variants instead. A project file is copied to a
+// temporary folder first: the run writes its timetable into the copy, never
+// into the user's file.
 #include "engine/sample/SchoolGenerator.h"
 #include "engine/job/SampleSchool.h"
 
@@ -124,16 +125,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString what = QStringLiteral("small");
     QString out;
-    bool fixedTake = true, listUnplaced = false;
+    bool fixedTake = true, listUnplaced = false, tight = false;
+    std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::printf("usage: bench_scheduling_job [small|medium|large|all|<project file>] [options]\n"
-                        "  small|medium|large|all  generated schools of 72, 150, 300 classes (default small)\n"
+                        "  small|medium|large|all  generated schools of 12, 36, 72 classes (default small)\n"
                         "  <project file>          a .qvx project; the run works on a copy\n"
                         "  --random                random take instead of the fixed seed\n"
                         "  --out FILE              keep the written project as FILE (one school only)\n"
                         "  --unplaced              list the lessons left with periods unplaced\n"
+                        "  --tight                 the sizes' tight variants: teachers near full load, an\n"
+                        "                          afternoon off, many double periods, many merged pairs\n"
+                        "  --variants LIST         only these tight variants: teachers,afternoon,blocks,merged\n"
+                        "                          or all (implies --tight)\n"
                         "  --help                  this list\n"
                         "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
@@ -142,6 +148,20 @@ int main(int argc, char **argv)
             fixedTake = false;
         } else if (a == QLatin1String("--unplaced")) {
             listUnplaced = true;
+        } else if (a == QLatin1String("--tight") || a == QLatin1String("--variants")) {
+            if (a == QLatin1String("--variants")) {
+                if (++i >= argc) {
+                    std::fprintf(stderr, "--variants needs a list\n");
+                    return 1;
+                }
+                variants = argv[i];
+            }
+            schoolgen::TSchoolParams probe;
+            if (!schoolgen::SetTightVariants(probe, variants)) {
+                std::fprintf(stderr, "unknown tight variant in %s (see --help)\n", variants.c_str());
+                return 1;
+            }
+            tight = true;
         } else if (a == QLatin1String("--out")) {
             if (++i >= argc) {
                 std::fprintf(stderr, "--out needs a file name\n");
@@ -176,6 +196,10 @@ int main(int argc, char **argv)
              what == QLatin1String("large"))
         sizes = {what};
     int rc = 0;
+    if (sizes.isEmpty() && tight) {
+        std::fprintf(stderr, "--tight makes generated schools: name a size, not a project file\n");
+        return 1;
+    }
     if (sizes.isEmpty()) {
         // The run writes its timetable: work on a copy, never on the user's file.
         const QString copy = dir.filePath(QStringLiteral("project.qvx"));
@@ -198,9 +222,11 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const QString &size : sizes) {
-        const schoolgen::TSchoolParams params = size == QLatin1String("large")    ? schoolgen::LargeSchool()
-                                                : size == QLatin1String("medium") ? schoolgen::MediumSchool()
-                                                                                  : schoolgen::SmallSchool();
+        schoolgen::TSchoolParams params = size == QLatin1String("large")    ? schoolgen::LargeSchool()
+                                          : size == QLatin1String("medium") ? schoolgen::MediumSchool()
+                                                                            : schoolgen::SmallSchool();
+        if (tight)
+            schoolgen::SetTightVariants(params, variants);
         engine::TClassManager generated;
         schoolgen::GenerateSchool(params, generated);
         const QString path = dir.filePath(size + QStringLiteral(".qvx"));
@@ -219,7 +245,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
         }
-        rc |= RunJob(dc, size, fixedTake, listUnplaced);
+        rc |= RunJob(dc, tight ? QStringLiteral("t") + size : size, fixedTake, listUnplaced);
         rc |= keep(dc, path);
     }
     return rc;

@@ -9,13 +9,15 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 
-namespace schoolgen {
+namespace schoolgen
+{
 
 using engine::StrFormat;
 using engine::TByteArray;
 using engine::TClassManager;
 
-namespace {
+namespace
+{
 
 enum class TCourseKind { Normal, MergedPairs, ChainPairs, Lab };
 
@@ -27,6 +29,8 @@ struct TCoursePlan {
     int ClassesPerTeacher;
     int RegularBlocks; // double periods per week
     TCourseKind Kind;
+    int ManyBlocks;     // double periods per week in the many-blocks variant
+    bool MergeWhenMany; // taught to two classes together in the many-merged variant
 };
 
 // One class's week: 32 regular periods of 35 (two go to the school meeting),
@@ -35,20 +39,26 @@ struct TCoursePlan {
 // all of the evening study belong to a study course kept by one teacher per
 // class; Chinese and English read one morning each.
 const TCoursePlan kCourses[] = {
-    {"语文", 5, 1, 0, 2, 0, TCourseKind::Normal},
-    {"数学", 5, 0, 0, 2, 0, TCourseKind::Normal},
-    {"英语", 5, 1, 0, 2, 0, TCourseKind::Normal},
-    {"物理", 3, 0, 0, 3, 1, TCourseKind::Normal},
-    {"化学", 2, 0, 0, 3, 1, TCourseKind::Lab},
-    {"生物", 2, 0, 0, 3, 0, TCourseKind::Normal},
-    {"历史", 2, 0, 0, 4, 0, TCourseKind::Normal},
-    {"地理", 2, 0, 0, 4, 0, TCourseKind::Normal},
-    {"政治", 2, 0, 0, 4, 0, TCourseKind::Normal},
-    {"体育", 2, 0, 0, 2, 0, TCourseKind::MergedPairs},
-    {"音乐", 1, 0, 0, 4, 0, TCourseKind::ChainPairs},
-    {"信息", 1, 0, 0, 6, 0, TCourseKind::Normal},
-    {"自习", 0, 2, 3, 1, 0, TCourseKind::Normal},
+    {"语文", 5, 1, 0, 2, 0, TCourseKind::Normal, 1, false},
+    {"数学", 5, 0, 0, 2, 0, TCourseKind::Normal, 1, false},
+    {"英语", 5, 1, 0, 2, 0, TCourseKind::Normal, 1, false},
+    {"物理", 3, 0, 0, 3, 1, TCourseKind::Normal, 1, false},
+    {"化学", 2, 0, 0, 3, 1, TCourseKind::Lab, 1, false},
+    {"生物", 2, 0, 0, 3, 0, TCourseKind::Normal, 1, false},
+    {"历史", 2, 0, 0, 4, 0, TCourseKind::Normal, 0, true},
+    {"地理", 2, 0, 0, 4, 0, TCourseKind::Normal, 0, true},
+    {"政治", 2, 0, 0, 4, 0, TCourseKind::Normal, 0, true},
+    {"体育", 2, 0, 0, 2, 0, TCourseKind::MergedPairs, 0, false},
+    {"音乐", 1, 0, 0, 4, 0, TCourseKind::ChainPairs, 0, false},
+    {"信息", 1, 0, 0, 6, 0, TCourseKind::Normal, 0, true},
+    {"自习", 0, 2, 3, 1, 0, TCourseKind::Normal, 0, false},
 };
+constexpr int kCourseCount = int(sizeof(kCourses) / sizeof(kCourses[0]));
+
+// When an afternoon off leaves a class fewer regular cells than its plan, the
+// minor subjects give up a period each, in this order, round after round:
+// IT, politics, geography, history, music, biology.
+const int kTrimOrder[] = {11, 8, 7, 6, 10, 5};
 
 const char *const kGradeNames[] = {"初一", "初二", "初三", "高一", "高二", "高三", "高四", "高五"};
 
@@ -58,7 +68,51 @@ struct TTeacher {
     int CourseIndex = 0;
     std::vector<int32_t> Lessons;
     int WeeklyPeriods = 0;
+    int OffDay = 0; // near-full teachers: the day of the free afternoon, chosen when staffed
 };
+
+// What the school plans of one course in every class.
+struct TCourseHours {
+    int Regular = 0;
+    int MorningReading = 0;
+    int NightStudy = 0;
+    int Blocks = 0;
+    bool Merged = false; // pairs of classes of a grade together, one teacher
+    int Total() const { return Regular + MorningReading + NightStudy; }
+};
+
+// Classes taught as one: a merged pair, or a single class.
+struct TUnit {
+    std::vector<int> Classes;
+};
+
+// The cells a near-full teacher can teach in: per period type, and as the
+// double periods that fit its half-days.
+struct TTeacherWeek {
+    int Cells[3] = {0, 0, 0}; // morning reading, regular, evening study
+    int BlockPositions = 0;
+};
+
+// Units a near-full teacher takes: as many as fit its cells of each period
+// type and its double periods in the half-days' positions, one in ten (at
+// least one) kept free. `pairDoubles`: the double periods two units stand, their
+// own blocks and the chain that takes the two back to back.
+int UnitsPerTeacher(const TCourseHours &h, int pairDoubles, const TTeacherWeek &week)
+{
+    const int hours[3] = {h.MorningReading, h.Regular, h.NightStudy};
+    int units = -1;
+    auto fit = [&units](int room, int need, int per) { // `need` for every `per` units
+        if (need <= 0)
+            return;
+        const int n = per * (room - std::max(1, room / 10)) / need;
+        units = units < 0 ? n : std::min(units, n);
+    };
+    for (int t = 0; t < 3; ++t)
+        fit(week.Cells[t], hours[t], 1);
+    fit(week.BlockPositions, pairDoubles, 2);
+    // one unit is one class's own plan, which its week holds
+    return std::max(1, units);
+}
 
 TSchoolParams SchoolOfSize(uint32_t seed, int classes, int classesPerGrade)
 {
@@ -86,6 +140,52 @@ TSchoolParams LargeSchool(uint32_t seed)
     return SchoolOfSize(seed, 72, 12);
 }
 
+TSchoolParams TightSchool(int classes, uint32_t seed)
+{
+    TSchoolParams p = SchoolOfSize(seed, classes, classes <= 12 ? 6 : 12);
+    SetTightVariants(p, "all");
+    return p;
+}
+
+bool SetTightVariants(TSchoolParams &params, const std::string &names)
+{
+    TSchoolParams p = params;
+    for (size_t at = 0; at <= names.size();) {
+        const size_t comma = std::min(names.find(',', at), names.size());
+        const std::string name = names.substr(at, comma - at);
+        const bool all = name == "all";
+        if (all || name == "teachers")
+            p.NearFullTeachers = true;
+        if (all || name == "afternoon")
+            p.AfternoonOffDay = std::min(3, p.Days); // Wednesday
+        if (all || name == "blocks")
+            p.ManyBlocks = true;
+        if (all || name == "merged")
+            p.ManyMergedPairs = true;
+        if (!all && name != "teachers" && name != "afternoon" && name != "blocks" && name != "merged")
+            return false;
+        at = comma + 1;
+    }
+    params = p;
+    return true;
+}
+
+// The counts feasibility needs, and how every variant keeps them:
+// - a class's planned periods of each type fit its free cells: the afternoon
+//   off trims the minor subjects until they do, and no class has cells of its
+//   own forbidden, so all classes of the school have the same free cells;
+// - merged pairs are two classes of one grade with one teacher, and since
+//   their free cells match, the pair can stand wherever either class could;
+// - a teacher is planned within the cells it can teach in: near-full teachers
+//   keep one cell in ten free of each period type, and one double-period
+//   position in ten of the half-days (their blocks and the chains of two
+//   classes back to back), counting their own free afternoon off;
+//   the others teach a few classes of one grade;
+// - a double period fits half a day, and a lesson's regular hours are at least
+//   its blocks' periods; trimming never takes a blocked course below that.
+// Counting alone does not prove that every combination of blocks, chains,
+// the lab, free afternoons and daily limits can be met at once: a run that
+// places every period is the witness for that.
 TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
 {
     std::mt19937 rng(params.Seed);
@@ -94,7 +194,8 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     store.SetSessionCounts(D, params.Morning, params.Afternoon, params.Evening, params.MorningReading,
                            params.NightStudy);
     const int P = store.PeriodsPerDay;
-    static const char *const kDayNames[] = {"", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
+    static const char *const kDayNames[] = {"",       "星期一", "星期二", "星期三",
+                                            "星期四", "星期五", "星期六", "星期日"};
     for (int d = 1; d <= D; ++d) {
         store.RegisterDay(d, d);
         store.SetWeekdayName(d, d <= 7 ? kDayNames[d] : StrFormat("第%d天", d));
@@ -103,6 +204,97 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         store.RegisterPeriod(p, 100 + p);
         store.SetPeriodLabel(100 + p, StrFormat("第%d节", p));
     }
+
+    // School-wide forbidden cells: the afternoon off, then the school meeting
+    // (the last two afternoon periods of the last day).
+    const int firstAfternoon = store.GetFirstPeriodIndex(engine::ptAfternoon);
+    const int lastAfternoon = store.GetLastPeriodIndex(engine::ptAfternoon);
+    std::vector<TByteArray> schoolOff;
+    auto addSchoolOff = [&](int d, int p) {
+        const TByteArray cell{uint8_t(d), uint8_t(p)};
+        if (std::find(schoolOff.begin(), schoolOff.end(), cell) == schoolOff.end())
+            schoolOff.push_back(cell);
+    };
+    if (params.AfternoonOffDay >= 1 && params.AfternoonOffDay <= D)
+        for (int p = firstAfternoon; firstAfternoon >= 1 && p <= lastAfternoon; ++p)
+            addSchoolOff(params.AfternoonOffDay, p);
+    if (params.SchoolForbidden && D >= 1)
+        for (int p = std::max(firstAfternoon, lastAfternoon - 1); firstAfternoon >= 1 && p <= lastAfternoon;
+             ++p)
+            addSchoolOff(D, p);
+
+    // Each course's plan in every class: blocks and merging by the variants,
+    // regular hours trimmed to the cells an afternoon off leaves.
+    std::vector<TCourseHours> hours(kCourseCount);
+    int classRegular = 0;
+    for (int k = 0; k < kCourseCount; ++k) {
+        const TCoursePlan &cs = kCourses[k];
+        TCourseHours &h = hours[size_t(k)];
+        h.Regular = cs.Regular;
+        h.MorningReading = cs.MorningReading;
+        h.NightStudy = cs.NightStudy;
+        h.Blocks = params.ManyBlocks ? std::max(cs.RegularBlocks, cs.ManyBlocks) : cs.RegularBlocks;
+        h.Merged = (cs.Kind == TCourseKind::MergedPairs && params.MergedGroups) ||
+                   (cs.MergeWhenMany && params.ManyMergedPairs);
+        classRegular += h.Regular;
+    }
+    const int regularCells = (params.Morning + params.Afternoon + params.Evening) * D;
+    // every school-wide forbidden cell is an afternoon's, a regular cell
+    const int classFreeRegular = regularCells - int(schoolOff.size());
+    for (bool trimmed = true; trimmed && classRegular > classFreeRegular;) {
+        trimmed = false;
+        for (int k : kTrimOrder) {
+            TCourseHours &h = hours[size_t(k)];
+            const int keep = params.ConsecutiveBlocks ? 2 * h.Blocks : 0;
+            if (classRegular > classFreeRegular && h.Regular > keep) {
+                --h.Regular;
+                --classRegular;
+                trimmed = true;
+            }
+        }
+    }
+    int classPlanned[3] = {0, classRegular, 0}; // morning reading, regular, evening study
+    for (const TCourseHours &h : hours) {
+        classPlanned[0] += h.MorningReading;
+        classPlanned[2] += h.NightStudy;
+    }
+    // A class's regular cells: the run forbids those beyond its plan, from
+    // the end of the week back, so its week holds exactly its plan.
+    const int firstRegular = store.GetFirstPeriodIndex(engine::ptRegular);
+    const int lastRegular = store.GetLastPeriodIndex(engine::ptRegular);
+    std::vector<std::vector<char>> open(size_t(D + 1), std::vector<char>(size_t(P + 1), 0));
+    for (int d = 1; d <= D; ++d)
+        for (int p = firstRegular; firstRegular >= 1 && p <= lastRegular; ++p)
+            open[size_t(d)][size_t(p)] = std::find(schoolOff.begin(), schoolOff.end(),
+                                                   TByteArray{uint8_t(d), uint8_t(p)}) == schoolOff.end();
+    for (int d = D, surplus = classFreeRegular - classRegular; d >= 1 && surplus > 0; --d)
+        for (int p = lastRegular; p >= firstRegular && p >= 1 && surplus > 0; --p)
+            if (open[size_t(d)][size_t(p)]) {
+                open[size_t(d)][size_t(p)] = 0;
+                --surplus;
+            }
+    // A near-full teacher's week: its classes' cells less its free afternoon;
+    // a double period stays inside a morning, an afternoon or an evening.
+    auto teacherWeek = [&](int offDay) {
+        TTeacherWeek w;
+        w.Cells[0] = classPlanned[0];
+        w.Cells[2] = classPlanned[2];
+        for (int d = 1; d <= D; ++d)
+            for (int part : {engine::ptMorning, engine::ptAfternoon, engine::ptEvening}) {
+                if (d == offDay && part == engine::ptAfternoon)
+                    continue;
+                const int first = store.GetFirstPeriodIndex(part), last = store.GetLastPeriodIndex(part);
+                int run = 0;
+                for (int p = first; first >= 1 && p <= last; ++p) {
+                    const bool isOpen = open[size_t(d)][size_t(p)] != 0;
+                    w.Cells[1] += isOpen ? 1 : 0;
+                    run = isOpen ? run + 1 : 0;
+                    w.BlockPositions += run == 2 ? 1 : 0;
+                    run %= 2;
+                }
+            }
+        return w;
+    };
 
     const int perGrade = std::max(1, params.ClassesPerGrade);
     const int grades = (params.Classes + perGrade - 1) / perGrade;
@@ -121,22 +313,25 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         classGrade.push_back(g);
     }
 
-    // lesson id of (class, course)
-    constexpr int kCourseCount = int(sizeof(kCourses) / sizeof(kCourses[0]));
+    // lesson id of (class, course); a course the trimming emptied has none
     auto lessonId = [&](int c, int k) { return int32_t(100001 + c * kCourseCount + k); };
     for (int c = 0; c < params.Classes; ++c)
         for (int k = 0; k < kCourseCount; ++k) {
-            const TCoursePlan &cs = kCourses[k];
-            store.AddClassHours(classIds[size_t(c)], kGradeNames[classGrade[size_t(c)] % 8], classNames[size_t(c)],
-                                lessonId(c, k), cs.Regular, cs.MorningReading, cs.NightStudy);
+            const TCourseHours &h = hours[size_t(k)];
+            if (h.Total() == 0)
+                continue;
+            store.AddClassHours(classIds[size_t(c)], kGradeNames[classGrade[size_t(c)] % 8],
+                                classNames[size_t(c)], lessonId(c, k), h.Regular, h.MorningReading,
+                                h.NightStudy);
             ++summary.Lessons;
-            summary.PlannedPeriods += cs.Regular + cs.MorningReading + cs.NightStudy;
+            summary.PlannedPeriods += h.Total();
         }
 
     // Teachers: per grade and course, the classes in a shuffled order, taken
-    // a few at a time.
+    // a few at a time. Near-full teachers are staffed after the grades, from
+    // each course's teaching units over the whole school.
     std::vector<TTeacher> teachers;
-    std::vector<std::vector<int32_t>> teacherGroups; // per teacher: class indexes
+    std::vector<std::vector<TUnit>> pooled(static_cast<size_t>(kCourseCount));
     int32_t nextPlace = 9001;
     int32_t nextGroup = 1;
     for (int g = 0; g < grades; ++g) {
@@ -150,35 +345,51 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         std::shuffle(teamOrder.begin(), teamOrder.end(), rng);
         for (int k = 0; k < kCourseCount; ++k) {
             const TCoursePlan &cs = kCourses[k];
+            const TCourseHours &h = hours[size_t(k)];
             std::vector<int> order = gradeClasses;
             std::shuffle(order.begin(), order.end(), rng);
             if (cs.Kind == TCourseKind::Normal && cs.ClassesPerTeacher == 2)
                 order = teamOrder;
-            for (size_t at = 0; at < order.size(); at += size_t(cs.ClassesPerTeacher)) {
-                TTeacher t;
-                t.Id = 5001 + int32_t(teachers.size());
-                t.Name = StrFormat("%s%02d", cs.Name, int(teachers.size()) + 1);
-                t.CourseIndex = k;
-                for (size_t j = at; j < order.size() && j < at + size_t(cs.ClassesPerTeacher); ++j) {
-                    t.Lessons.push_back(lessonId(order[j], k));
-                    t.WeeklyPeriods += cs.Regular + cs.MorningReading + cs.NightStudy;
+            if (h.Total() == 0)
+                continue;
+            if (params.NearFullTeachers) {
+                // merged pairs are taught as one
+                const size_t step = h.Merged ? 2 : 1;
+                for (size_t at = 0; at < order.size(); at += step) {
+                    TUnit unit;
+                    for (size_t j = at; j < order.size() && j < at + step; ++j)
+                        unit.Classes.push_back(order[j]);
+                    pooled[size_t(k)].push_back(std::move(unit));
                 }
-                teachers.push_back(std::move(t));
+            } else {
+                for (size_t at = 0; at < order.size(); at += size_t(cs.ClassesPerTeacher)) {
+                    TTeacher t;
+                    t.Id = 5001 + int32_t(teachers.size());
+                    t.Name = StrFormat("%s%02d", cs.Name, int(teachers.size()) + 1);
+                    t.CourseIndex = k;
+                    for (size_t j = at; j < order.size() && j < at + size_t(cs.ClassesPerTeacher); ++j) {
+                        t.Lessons.push_back(lessonId(order[j], k));
+                        t.WeeklyPeriods += h.Total();
+                    }
+                    teachers.push_back(std::move(t));
+                }
             }
-            // PE of two classes together; music of two classes back to back
-            if (cs.Kind == TCourseKind::MergedPairs && params.MergedGroups) {
+            // PE of two classes together (and more courses in the many-merged
+            // variant: an even number of classes per teacher keeps each pair
+            // with one teacher); music of two classes back to back
+            if (h.Merged) {
                 for (size_t at = 0; at + 1 < order.size(); at += 2) {
                     const int32_t pair[] = {lessonId(order[at], k), lessonId(order[at + 1], k)};
-                    store.AddMergedGroup(nextGroup++, cs.Regular, 0, 2, 0, 0, 2, 0, 0, 2, pair);
+                    store.AddMergedGroup(nextGroup++, h.Regular, 0, 2, 0, 0, 2, 0, 0, 2, pair);
                 }
             }
-            if (cs.Kind == TCourseKind::ChainPairs && params.CrossClassChains) {
+            if (cs.Kind == TCourseKind::ChainPairs && params.CrossClassChains && !params.NearFullTeachers) {
                 // pairs inside one teacher's classes
                 for (size_t at = 0; at + 1 < order.size(); at += 2) {
                     if (at / size_t(cs.ClassesPerTeacher) != (at + 1) / size_t(cs.ClassesPerTeacher))
                         continue;
                     const int32_t chain[] = {lessonId(order[at], k), lessonId(order[at + 1], k)};
-                    store.AddCrossClassGroup(nextGroup++, cs.Regular, 0, 0, chain);
+                    store.AddCrossClassGroup(nextGroup++, h.Regular, 0, 0, chain);
                 }
             }
             if (cs.Kind == TCourseKind::Lab && params.SharedLab) {
@@ -194,9 +405,53 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
                     store.AddMutexGroup(everyWeek, labLessons);
                 }
             }
-            if (cs.RegularBlocks > 0 && params.ConsecutiveBlocks)
+            if (h.Blocks > 0 && params.ConsecutiveBlocks)
                 for (int c : gradeClasses)
-                    store.AddConsecutiveReq(lessonId(c, k), cs.RegularBlocks, 2, 0, 2, 0, 2);
+                    store.AddConsecutiveReq(lessonId(c, k), h.Blocks, 2, 0, 2, 0, 2);
+        }
+    }
+
+    if (params.NearFullTeachers) {
+        // Free afternoons fall on days with no school-wide forbidden cell, so
+        // each one takes whole cells off the teacher's week.
+        std::vector<int> offDays;
+        for (int d = 1; d <= D; ++d)
+            if (std::none_of(schoolOff.begin(), schoolOff.end(),
+                             [d](const TByteArray &c) { return c[0] == d; }))
+                offDays.push_back(d);
+        for (int k = 0; k < kCourseCount; ++k) {
+            const TCoursePlan &cs = kCourses[k];
+            const TCourseHours &h = hours[size_t(k)];
+            const std::vector<TUnit> &units = pooled[size_t(k)];
+            for (size_t at = 0; at < units.size();) {
+                TTeacher t;
+                t.Id = 5001 + int32_t(teachers.size());
+                t.Name = StrFormat("%s%02d", cs.Name, int(teachers.size()) + 1);
+                t.CourseIndex = k;
+                if (params.TeacherForbidden && cs.Kind == TCourseKind::Normal && !offDays.empty() &&
+                    rng() % 5 == 0)
+                    t.OffDay = offDays[rng() % offDays.size()];
+                const bool chained = cs.Kind == TCourseKind::ChainPairs && params.CrossClassChains;
+                const int pairDoubles =
+                    2 * (params.ConsecutiveBlocks ? h.Blocks : 0) + (chained ? h.Regular : 0);
+                const size_t take = size_t(UnitsPerTeacher(h, pairDoubles, teacherWeek(t.OffDay)));
+                for (const size_t end = std::min(units.size(), at + take); at < end; ++at) {
+                    for (int c : units[at].Classes)
+                        t.Lessons.push_back(lessonId(c, k));
+                    t.WeeklyPeriods += h.Total();
+                }
+                if (cs.Kind == TCourseKind::ChainPairs && params.CrossClassChains)
+                    // two classes of one grade back to back, both the teacher's
+                    for (size_t i = 0; i + 1 < t.Lessons.size(); i += 2) {
+                        const int a = (t.Lessons[i] - 100001) / kCourseCount;
+                        const int b = (t.Lessons[i + 1] - 100001) / kCourseCount;
+                        if (classGrade[size_t(a)] != classGrade[size_t(b)])
+                            continue;
+                        const int32_t chain[] = {t.Lessons[i], t.Lessons[i + 1]};
+                        store.AddCrossClassGroup(nextGroup++, h.Regular, 0, 0, chain);
+                    }
+                teachers.push_back(std::move(t));
+            }
         }
     }
 
@@ -217,15 +472,15 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         const int32_t everyWeek[] = {2};
         store.AddMutexGroup(everyWeek, t.Lessons);
         const bool plain = cs.Kind == TCourseKind::Normal;
-        if (params.TeacherForbidden && plain && rng() % 5 == 0) {
+        int offDay = t.OffDay;
+        if (!params.NearFullTeachers && params.TeacherForbidden && plain && rng() % 5 == 0)
+            offDay = int(rng() % uint32_t(D)) + 1;
+        if (offDay > 0) {
             // a free afternoon
-            const int day = int(rng() % uint32_t(D)) + 1;
-            const int first = store.GetFirstPeriodIndex(engine::ptAfternoon);
-            const int last = store.GetLastPeriodIndex(engine::ptAfternoon);
-            for (int p = first; first >= 1 && p <= last; ++p) {
-                store.AddForbiddenLessons(day, p, t.Lessons, ruleId, engine::RuleKind::TeacherDisable);
+            for (int p = firstAfternoon; firstAfternoon >= 1 && p <= lastAfternoon; ++p) {
+                store.AddForbiddenLessons(offDay, p, t.Lessons, ruleId, engine::RuleKind::TeacherDisable);
                 for (int32_t l : t.Lessons)
-                    store.AddLessonForbiddenSlot(engine::RuleKind::TeacherDisable, l, day, p);
+                    store.AddLessonForbiddenSlot(engine::RuleKind::TeacherDisable, l, offDay, p);
             }
             store.SetDisableRuleName(ruleId, engine::RuleKind::TeacherDisable, t.Name + "禁排");
             ++ruleId;
@@ -235,15 +490,8 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     }
     summary.Teachers = int(teachers.size());
 
-    if (params.SchoolForbidden && D >= 1) {
-        // the school meeting: the last two afternoon periods of the last day
-        const int last = store.GetLastPeriodIndex(engine::ptAfternoon);
-        const int first = store.GetFirstPeriodIndex(engine::ptAfternoon);
-        std::vector<TByteArray> slots;
-        for (int p = std::max(first, last - 1); first >= 1 && p <= last; ++p)
-            slots.push_back(TByteArray{uint8_t(D), uint8_t(p)});
-        store.AddSchoolForbiddenSlots(slots);
-    }
+    if (!schoolOff.empty())
+        store.AddSchoolForbiddenSlots(schoolOff);
 
     store.MorningSelfStudyEnabled = params.MorningReading > 0;
     store.RegularEnabled = true;

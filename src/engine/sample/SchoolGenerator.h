@@ -6,14 +6,26 @@
 // blocks, merged-class groups, cross-class chains, mutual exclusions and daily
 // limits. Every school is feasible (no teacher is planned beyond the week)
 // and the same seed gives the same school.
+//
+// Tight variants push a school towards the edge of what fits: teachers near a
+// full week, an afternoon off for everyone, double periods in most main
+// subjects, more courses taught to two classes together. Each is a switch and
+// all are off by default, so the schools above stay as they were. They keep
+// the counts feasibility needs (each class's plan within its free cells, each
+// teacher within its classes' cells less its own free afternoon); whether
+// blocks, chains, the lab and the limits can all be met at once on top of
+// that is shown by a run that places everything, not proven here.
 
 #include <cstdint>
+#include <string>
 
-namespace engine {
+namespace engine
+{
 class TClassManager;
 }
 
-namespace schoolgen {
+namespace schoolgen
+{
 
 struct TSchoolParams {
     uint32_t Seed = 1;
@@ -33,6 +45,11 @@ struct TSchoolParams {
     bool CrossClassChains = true;  // music taught to two classes back to back
     bool SharedLab = true;         // chemistry lab: one class at a time
     bool DailyLimits = true;       // most periods per day for some teachers
+    // Tight variants.
+    bool NearFullTeachers = false; // fewer teachers, each close to a full week, across grades
+    int AfternoonOffDay = 0;       // the whole school is off this day's afternoon (0: no such day)
+    bool ManyBlocks = false;       // double periods in Chinese, maths, English and biology too
+    bool ManyMergedPairs = false;  // history, geography, politics and IT taught to two classes together
 };
 
 struct TSchoolSummary {
@@ -46,6 +63,13 @@ struct TSchoolSummary {
 TSchoolParams SmallSchool(uint32_t seed = 1);
 TSchoolParams MediumSchool(uint32_t seed = 1);
 TSchoolParams LargeSchool(uint32_t seed = 1);
+// Every tight variant at once, Wednesday afternoon off; grades of 6 classes
+// up to 12 classes, of 12 above.
+TSchoolParams TightSchool(int classes, uint32_t seed = 1);
+// Switches on the tight variants named in a comma-separated list: "teachers"
+// (near-full teachers), "afternoon", "blocks", "merged", or "all". Answers
+// false, changing nothing, when a name is unknown.
+bool SetTightVariants(TSchoolParams &params, const std::string &names);
 
 // Fills an empty rule store as the loader would and switches every period
 // type on for the run. Answers what was generated.

@@ -1,0 +1,160 @@
+// The whole scheduling job on small generated schools, each tight variant
+// alone and all together: written into a project from the template, run with
+// a fixed take, and the timetable read back with plain SQL. No class, teacher
+// or place may stand in two unmerged lessons at one slot, no lesson in a cell
+// forbidden to the school or its teacher, and every planned period placed.
+#include "support/ProjectFixture.h"
+
+#include "engine/job/AutoScheduler.h"
+#include "engine/job/LogMemo.h"
+#include "engine/job/SampleSchool.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/sample/SchoolGenerator.h"
+
+#include <ostream>
+
+namespace
+{
+
+struct TVariantCase {
+    const char *Variants;
+};
+
+void PrintTo(const TVariantCase &c, std::ostream *os)
+{
+    *os << c.Variants;
+}
+
+class TightJob : public ProjectFixture, public ::testing::WithParamInterface<TVariantCase>
+{
+protected:
+    QList<QVariantList> rows(const QString &sql)
+    {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString() << " in " << sql.toStdString();
+        return r.Rows;
+    }
+
+    // One line per pair of lessons at one slot sharing a class, a teacher or
+    // a place, unless both belong to one merged group.
+    QString clashes()
+    {
+        const QString cells =
+            QStringLiteral("(select t.class_id c, t.weekly_id w, t.section_period_id p, t.class_hours_id h,"
+                           " (select m.order_id from course_class_merge_line m where "
+                           "m.class_hours_id=t.class_hours_id limit 1) g"
+                           " from course_timetable t where t.schedule_type in (1,2) and t.class_hours_id>0)");
+        QString text;
+        auto add = [&](const QString &what, const QString &sql) {
+            for (const QVariantList &r : rows(sql))
+                text += QStringLiteral("%1 %2: lessons %3 and %4 on day %5 period %6\n")
+                            .arg(what)
+                            .arg(r.value(0).toInt())
+                            .arg(r.value(1).toInt())
+                            .arg(r.value(2).toInt())
+                            .arg(r.value(3).toInt())
+                            .arg(r.value(4).toInt());
+        };
+        add(QStringLiteral("class"),
+            QStringLiteral(
+                "select a.c, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p and a.c=b.c "
+                "and a.h<b.h")
+                .arg(cells));
+        for (const char *column : {"teacher_id", "place_id"})
+            add(QLatin1String(column),
+                QStringLiteral("select la.%2, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p "
+                               "and a.h<b.h and (a.g is null or b.g is null or a.g<>b.g) "
+                               "join course_class_hours_line la on la.order_id=a.h "
+                               "join course_class_hours_line lb on lb.order_id=b.h and lb.%2=la.%2 "
+                               "where la.%2>0")
+                    .arg(cells, QLatin1String(column)));
+        return text;
+    }
+
+    // Lessons standing in a cell forbidden school-wide or to their teacher.
+    QString forbiddenPlacements()
+    {
+        QString text;
+        for (const QVariantList &r : rows(QStringLiteral(
+                 "select t.class_hours_id, t.weekly_id, t.section_period_id, d.id from course_timetable t "
+                 "join course_disable_line l on l.weekly_id=t.weekly_id and "
+                 "l.section_period_id=t.section_period_id "
+                 "and l.is_schedule>0 join course_disable d on d.id=l.order_id and d.active=1 "
+                 "where t.schedule_type in (1,2) and t.class_hours_id>0 and (d.disable_type=1001 or "
+                 "(d.disable_type=1006 and exists (select 1 from course_disable_object o "
+                 "join course_class_hours_line hl on hl.teacher_id=o.teacher_id "
+                 "where o.order_id=d.id and hl.order_id=t.class_hours_id)))")))
+            text += QStringLiteral("lesson %1 on day %2 period %3 (rule %4)\n")
+                        .arg(r.value(0).toInt())
+                        .arg(r.value(1).toInt())
+                        .arg(r.value(2).toInt())
+                        .arg(r.value(3).toInt());
+        return text;
+    }
+
+    // The lessons with fewer periods in the timetable than in the plan.
+    QString unplaced()
+    {
+        QString text;
+        for (const QVariantList &r : rows(QStringLiteral(
+                 "select h.id, h.course_all_name, h.teacher_all_name,"
+                 " h.weekly_class_hours+h.morning_weekly_class_hours+h.evening_weekly_class_hours,"
+                 " (select count(*) from course_timetable t where t.schedule_type in (1,2) and"
+                 " t.class_hours_id=h.id) from course_class_hours h order by h.id")))
+            if (r.value(4).toInt() != r.value(3).toInt())
+                text += QStringLiteral("lesson %1 (%2, %3): %4 of %5 placed\n")
+                            .arg(r.value(0).toInt())
+                            .arg(r.value(1).toString(), r.value(2).toString())
+                            .arg(r.value(4).toInt())
+                            .arg(r.value(3).toInt());
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_P(TightJob, WritesACompleteTimetableWithoutAClash)
+{
+    schoolgen::TSchoolParams params = schoolgen::SmallSchool(1);
+    ASSERT_TRUE(schoolgen::SetTightVariants(params, GetParam().Variants));
+    engine::TClassManager generated;
+    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+    QString msg;
+    ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+    // The plan and the school-wide forbidden cells reached the project whole,
+    // so the checks below see the school the generator made.
+    ASSERT_EQ(value(QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
+                                   "evening_weekly_class_hours) from course_class_hours"))
+                  .toInt(),
+              summary.PlannedPeriods);
+    int schoolCells = 0;
+    for (int d = 1; d <= generated.DayCount; ++d)
+        for (int p = 1; p <= generated.PeriodsPerDay; ++p)
+            schoolCells += generated.IsSchoolForbidden(d, p) ? 1 : 0;
+    ASSERT_EQ(count(QStringLiteral("course_disable_line"), QStringLiteral("order_id=1 and is_schedule>0")),
+              schoolCells);
+
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    job.SetAllRuleSwitches(true);
+    job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+    for (const QVariantList &r : rows(QStringLiteral(
+             "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
+        job.AddClass(r.value(0).toInt());
+    job.Execute(true);
+    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+
+    EXPECT_EQ(clashes().toStdString(), "");
+    EXPECT_EQ(forbiddenPlacements().toStdString(), "");
+    EXPECT_EQ(unplaced().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
+                         ::testing::Values(TVariantCase{"teachers"}, TVariantCase{"afternoon"},
+                                           TVariantCase{"blocks"}, TVariantCase{"merged"},
+                                           TVariantCase{"all"}),
+                         [](const ::testing::TestParamInfo<TVariantCase> &info) {
+                             return std::string(info.param.Variants);
+                         });
