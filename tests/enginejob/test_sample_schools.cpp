@@ -153,8 +153,7 @@ TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClash)
     dc.CloseProjectDatabase(1);
 }
 
-// pbs: periods of merged groups in classes whose weeks are exactly full.
 INSTANTIATE_TEST_SUITE_P(Shared, SampleSchool,
                          ::testing::Values(TSample{"brazil", 0}, TSample{"isj", 0}, TSample{"egs", 0},
-                                           TSample{"pbs", 318}),
+                                           TSample{"pbs", 0}),
                          [](const ::testing::TestParamInfo<TSample> &info) { return std::string(info.param.Name); });

@@ -35,7 +35,8 @@ public:
     void Mutate(TIndividual &child) override;
     int ChildThreads() const override;
     // Places missing lesson-periods by chains of moves inside their class's
-    // row, each move through the builder's checks. Answers the periods placed.
+    // row, then by the ejection search across classes; each move through the
+    // builder's checks. Answers the periods placed.
     int32_t Repair(TIndividual &ind) const;
 
     void Log(const std::string &text) const;

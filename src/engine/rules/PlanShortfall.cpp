@@ -1,45 +1,145 @@
 #include "engine/rules/PlanShortfall.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/base/EngineFormat.h"
 #include "engine/rules/ClassManager.h"
 
-namespace engine {
+namespace engine
+{
+
+namespace
+{
+
+// The cells of one class and period type a lesson of the class may use: not
+// forbidden school-wide or to the class, and not among the cells the build
+// closes because the class has fewer hours than the type has cells (it
+// closes them from the end of the week, as the builder does).
+class TClassCells
+{
+public:
+    TClassCells(const TClassManager &store, const TClassInfo &info, int32_t classId, TPeriodType type)
+        : store_(store), first_(store.GetFirstPeriodIndex(type)), last_(store.GetLastPeriodIndex(type)),
+          open_(size_t(store.DayCount * store.PeriodsPerDay), 0)
+    {
+        int32_t used = 0;
+        for (const auto &[lesson, entry] : info.Entries)
+            used += GetEntryHours(type, entry);
+        for (int32_t d = 1; d <= store.DayCount; ++d)
+            for (int32_t p = first_; p <= last_; ++p) {
+                const bool school = store.IsSchoolForbidden(d, p),
+                           own = store.IsClassForbidden(classId, d, p);
+                used += int32_t(school) + int32_t(own);
+                open_[Index(d, p)] = !school && !own;
+            }
+        int32_t surplus = (last_ - first_ + 1) * store.DayCount - used;
+        for (int32_t d = store.DayCount; d >= 1 && surplus > 0; --d)
+            for (int32_t p = last_; p >= first_ && surplus > 0; --p)
+                if (open_[Index(d, p)]) {
+                    open_[Index(d, p)] = 0;
+                    --surplus;
+                }
+    }
+
+    bool IsOpen(int32_t lesson, int32_t day, int32_t period) const
+    {
+        int32_t ruleId, kind;
+        return open_[Index(day, period)] && !store_.GetForbiddenReason(lesson, day, period, ruleId, kind);
+    }
+
+    int32_t First() const { return first_; }
+    int32_t Last() const { return last_; }
+
+private:
+    size_t Index(int32_t day, int32_t period) const
+    {
+        return size_t((day - 1) * store_.PeriodsPerDay + period - 1);
+    }
+
+    const TClassManager &store_;
+    int32_t first_;
+    int32_t last_;
+    std::vector<char> open_;
+};
+
+// Per day, how many periods of the lesson the day can hold: its open cells
+// (for a merged group's member: the cells open to every member), at most
+// the daily maximum and the day caps of the members.
+std::vector<int32_t> DayRooms(const TClassManager &store,
+                              const std::vector<std::pair<int32_t, const TClassCells *>> &lessons)
+{
+    std::vector<int32_t> rooms;
+    const TClassCells &any = *lessons.front().second;
+    for (int32_t d = 1; d <= store.DayCount; ++d) {
+        int32_t open = 0;
+        for (int32_t p = any.First(); p <= any.Last(); ++p)
+            open += std::all_of(lessons.begin(), lessons.end(),
+                                [&](const auto &l) { return l.second->IsOpen(l.first, d, p); });
+        for (const auto &[lesson, cells] : lessons) {
+            if (const int32_t most = store.GetLessonDailyMax(lesson); most > 0)
+                open = std::min(open, most);
+            if (const int32_t cap = store.GetLessonDayCap(lesson, d); cap > 0)
+                open = std::min(open, cap);
+        }
+        rooms.push_back(open);
+    }
+    return rooms;
+}
+
+} // namespace
 
 std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const TPeriodTypeSet &types)
 {
     std::vector<TPlanShortfall> out;
     const TPeriodTypeSet active = store.GetActivePeriodTypes();
-    for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
-        int32_t classId = 0;
-        TClassInfo *info = nullptr;
-        if (!store.GetClassIdByIndex(ci, classId) || !store.IsRunClass(classId) ||
-            !store.TryGetClassInfo(classId, info))
+    for (TPeriodType type : kScheduledTypes) {
+        if (!active.Contains(type) || !types.Contains(type))
             continue;
-        for (TPeriodType type : kScheduledTypes) {
-            if (!active.Contains(type) || !types.Contains(type))
-                continue;
-            const int32_t first = store.GetFirstPeriodIndex(type), last = store.GetLastPeriodIndex(type);
-            if (first < 1 || last < first)
+        const int32_t first = store.GetFirstPeriodIndex(type), last = store.GetLastPeriodIndex(type);
+        if (first < 1 || last < first)
+            continue;
+        // The open cells of every class, for the lessons and their groups.
+        std::unordered_map<int32_t, TClassCells> cells;
+        for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
+            int32_t classId = 0;
+            TClassInfo *info = nullptr;
+            if (store.GetClassIdByIndex(ci, classId) && store.TryGetClassInfo(classId, info))
+                cells.try_emplace(classId, store, *info, classId, type);
+        }
+        auto cellsOf = [&](int32_t lesson) -> const TClassCells * {
+            int32_t classId;
+            if (!store.TryGetLessonClass(lesson, classId))
+                return nullptr;
+            const auto it = cells.find(classId);
+            return it == cells.end() ? nullptr : &it->second;
+        };
+        for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
+            int32_t classId = 0;
+            TClassInfo *info = nullptr;
+            if (!store.GetClassIdByIndex(ci, classId) || !store.IsRunClass(classId) ||
+                !store.TryGetClassInfo(classId, info))
                 continue;
             for (int32_t lesson : info->LessonOrder) {
                 int32_t planned = 0;
                 if (!store.GetLessonTypeHours(lesson, type, planned) || planned <= 0)
                     continue;
-                const int32_t most = store.GetLessonDailyMax(lesson);
+                // A member of a merged group goes only where every member can.
+                std::vector<std::pair<int32_t, const TClassCells *>> together{{lesson, cellsOf(lesson)}};
+                int32_t groupId, required;
+                if (store.TryGetLessonMergedGroup(lesson, groupId) &&
+                    store.GetMergedGroupRequired(groupId, type, required) && required > 0)
+                    if (const TMergedGroup *g = store.FindMergedGroup(groupId))
+                        for (int32_t m : g->Members)
+                            if (m != lesson)
+                                together.emplace_back(m, cellsOf(m));
+                if (std::any_of(together.begin(), together.end(), [](const auto &l) { return !l.second; }))
+                    continue;
+                const std::vector<int32_t> rooms = DayRooms(store, together);
                 int32_t room = 0, dayRoom = 0;
-                for (int32_t d = 1; d <= store.DayCount; ++d) {
-                    int32_t open = 0;
-                    for (int32_t p = first; p <= last; ++p)
-                        if (!store.IsSchoolForbidden(d, p) && !store.IsClassForbidden(classId, d, p))
-                            ++open;
-                    if (most > 0)
-                        open = std::min(open, most);
-                    if (const int32_t cap = store.GetLessonDayCap(lesson, d); cap > 0)
-                        open = std::min(open, cap);
-                    room += open;
-                    dayRoom = std::max(dayRoom, open);
+                for (int32_t r : rooms) {
+                    room += r;
+                    dayRoom = std::max(dayRoom, r);
                 }
                 TConsecutiveReq req;
                 int32_t block = 0;

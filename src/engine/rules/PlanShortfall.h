@@ -1,8 +1,11 @@
 #pragma once
 // The lessons a run cannot place in full whatever it does: more periods in a
 // period type than the daily maximum lets the week hold, or a block that no
-// day can take. Checked on the loaded rule store before the search, so the
-// user learns why a timetable will stay incomplete.
+// day can take. The week counted is the one the build will use: without the
+// cells it closes for classes with fewer hours than cells, and for a member
+// of a merged group only the cells open to every member. Checked on the
+// loaded rule store before the search, so the user learns why a timetable
+// will stay incomplete.
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,613 @@
+#include "engine/search/EjectionSearch.h"
+
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/EngineRandom.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+namespace
+{
+
+// A unit that is placed and pushed out as a whole: one lesson's period or
+// run of periods, or one merged group's common period or run.
+struct TUnit {
+    int32_t Lesson = 0; // when Group is 0
+    int32_t Group = 0;
+    int32_t Length = 1;
+    int32_t Key() const { return Group > 0 ? -Group : Lesson; }
+};
+
+// A unit where it stands. A stray is a member of a merged group standing
+// without its group: it leaves alone and comes back with the group.
+struct TStanding {
+    TUnit Unit;
+    int32_t Day = 0;
+    int32_t From = 0;
+    int32_t To = 0;
+    bool Stray = false;
+    bool Same(const TStanding &o) const
+    {
+        return Unit.Key() == o.Unit.Key() && Day == o.Day && From == o.From && Stray == o.Stray;
+    }
+};
+
+struct TCandidate {
+    int32_t Day = 0;
+    int32_t Start = 0;
+    int32_t Cost = 0;
+    int32_t Tie = 0;
+    bool operator<(const TCandidate &o) const { return Cost != o.Cost ? Cost < o.Cost : Tie < o.Tie; }
+};
+
+// What the search asks of a lesson again and again, looked up once.
+struct TNote {
+    int32_t Row = -1;    // first gene of its class's row
+    int32_t Group = 0;   // its merged group, when the group has periods of the type
+    bool Stays = false;  // a chain link, a locked lesson or one of a class not run
+    bool Blocks = false; // it has blocks of the type to keep
+    bool MayBeFixed = false;
+    bool Known = false;
+};
+
+// The same for a merged group: its members with their rows.
+struct TGroupNote {
+    const TMergedGroup *Group = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> Members; // lesson, row
+    bool Blocks = false;
+    bool MayBeFixed = false;
+};
+
+// Units pushed out again soon after they were placed cost more, so the
+// search does not swap the same two back and forth.
+constexpr int kTenure = 12;
+constexpr int kRecentWeight = 4;
+// Slots tried per unit before it waits for a later turn.
+constexpr size_t kTriesPerUnit = 3;
+// Turns a unit may find no slot at all before the search leaves it out.
+constexpr int kFailuresAllowed = 2;
+// Steps without a new best before the search gives up: a timetable whose
+// missing periods only trade places with others is left as the best seen.
+constexpr int kStallSteps = 1000;
+// Lesson ids are row ids of the teaching plan: those below this bound sit
+// in a table, any others in a map.
+constexpr int32_t kNoteTableSize = 1 << 16;
+
+class TEjection
+{
+public:
+    TEjection(TIndividual &ind, TPeriodType type)
+        : ind_(ind), rs_(*ind.RuleStore), type_(type), first_(rs_.GetFirstPeriodIndex(type)),
+          last_(rs_.GetLastPeriodIndex(type)), periods_(rs_.PeriodsPerDay)
+    {
+    }
+
+    int32_t Run(int steps)
+    {
+        if (first_ < 1 || last_ < first_)
+            return 0;
+        CollectOpenUnits();
+        int32_t bestScore = 0;
+        size_t bestMark = 0;
+        int bestStep = 0;
+        for (int step = 0; step < steps && !open_.empty() && step - bestStep < kStallSteps; ++step) {
+            step_ = step;
+            // The unit that came back most often goes first: the hardest to
+            // place, it takes its slot while the others can still move.
+            size_t pick = 0;
+            for (size_t i = 1; i < open_.size(); ++i)
+                if (WeightOf(open_[i]) > WeightOf(open_[pick]))
+                    pick = i;
+            const TUnit unit = open_[pick];
+            open_[pick] = open_.back();
+            open_.pop_back();
+            ++weight_[unit.Key()];
+            if (!Place(unit)) {
+                // A run that fits nowhere as a whole comes back period by
+                // period (a block is worth less than its periods).
+                if (unit.Length > 1)
+                    open_.insert(open_.end(), size_t(unit.Length), TUnit{unit.Lesson, unit.Group, 1});
+                else if (++failures_[unit.Key()] < kFailuresAllowed)
+                    open_.push_back(unit);
+                continue;
+            }
+            if (score_ < bestScore) {
+                bestScore = score_;
+                bestMark = journal_.size();
+                bestStep = step;
+            }
+        }
+        Rollback(bestMark);
+        return -bestScore;
+    }
+
+private:
+    TIndividual &ind_;
+    const TClassManager &rs_;
+    TPeriodType type_;
+    int32_t first_;
+    int32_t last_;
+    int32_t periods_;
+    int step_ = 0;
+    // Lesson-periods missing, counted from the state the search began in.
+    int32_t score_ = 0;
+    std::vector<TUnit> open_;
+    std::vector<std::pair<int32_t, int32_t>> journal_; // gene index, value before
+    std::unordered_map<int32_t, int> placedAt_;
+    std::unordered_map<int32_t, int> failures_;
+    // Units that keep coming back weigh more, so the others make way.
+    std::unordered_map<int32_t, int32_t> weight_;
+    std::vector<TNote> noteTable_;
+    std::unordered_map<int32_t, TNote> notes_;
+    std::unordered_map<int32_t, TGroupNote> groups_;
+    std::unordered_map<int32_t, std::vector<char>> closed_;
+    // Lessons of other classes that share a teacher with a unit, with their
+    // rows, per unit key.
+    std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> rivals_;
+    std::vector<std::pair<int32_t, int32_t>> members_; // lesson, row of the unit being placed
+    std::vector<int32_t> places_;
+    std::vector<TStanding> blockers_;
+    int32_t blockCost_ = 0;
+
+    void Write(int32_t index, int32_t value)
+    {
+        journal_.emplace_back(index, ind_.Genes[size_t(index)]);
+        ind_.SetGene(index, value, false);
+    }
+
+    void Rollback(size_t mark)
+    {
+        while (journal_.size() > mark) {
+            ind_.SetGene(journal_.back().first, journal_.back().second, false);
+            journal_.pop_back();
+        }
+    }
+
+    int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * periods_ + period - 1; }
+
+    // By value: the table may grow while a caller still looks at a note.
+    TNote Note(int32_t lesson)
+    {
+        TNote *n;
+        if (lesson >= 0 && lesson < kNoteTableSize) {
+            if (size_t(lesson) >= noteTable_.size())
+                noteTable_.resize(size_t(lesson) + 1);
+            n = &noteTable_[size_t(lesson)];
+        } else {
+            n = &notes_[lesson];
+        }
+        if (!n->Known)
+            Describe(lesson, *n);
+        return *n;
+    }
+
+    void Describe(int32_t lesson, TNote &n) const
+    {
+        n.Known = true;
+        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
+        if (!f || f->ClassIndex < 0)
+            return;
+        n.Row = rs_.GetGeneIndex(f->ClassIndex, 1, 1);
+        int32_t required;
+        if (f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) && required > 0)
+            n.Group = f->MergedGroup;
+        // Links of cross-class chains, lessons of classes this run leaves
+        // alone and locked lessons stay where they are, like fixed cells.
+        n.Stays = f->CrossGroup > 0 || !rs_.IsRunClass(f->ClassId) || rs_.IsLessonLocked(lesson);
+        TConsecutiveReq req;
+        n.Blocks = rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type_, req) > 0;
+        const TSlotSet *slots;
+        n.MayBeFixed = rs_.FixedSlots.count(lesson) != 0 || rs_.TryGetPlacedSlots(lesson, type_, slots);
+    }
+
+    // Per cell of the week: forbidden to the lesson (school-wide, to its
+    // class, or by a rule on the lesson, its teachers, course or place).
+    const std::vector<char> &Closed(int32_t lesson)
+    {
+        auto [it, added] = closed_.try_emplace(lesson);
+        if (added) {
+            it->second.assign(size_t(rs_.DayCount * periods_), 0);
+            for (int32_t d = 1; d <= rs_.DayCount; ++d)
+                for (int32_t p = 1; p <= periods_; ++p) {
+                    int32_t ruleId, kind;
+                    it->second[size_t(Offset(d, p))] = rs_.GetForbiddenReason(lesson, d, p, ruleId, kind);
+                }
+        }
+        return it->second;
+    }
+
+    const TGroupNote *GroupNote(int32_t groupId)
+    {
+        auto [it, added] = groups_.try_emplace(groupId);
+        TGroupNote &g = it->second;
+        if (added) {
+            g.Group = rs_.FindMergedGroup(groupId);
+            if (g.Group) {
+                g.Blocks = g.Group->GetBlocks(type_) > 0;
+                for (int32_t m : g.Group->Members) {
+                    const TNote n = Note(m);
+                    g.Members.emplace_back(m, n.Row);
+                    g.MayBeFixed = g.MayBeFixed || n.MayBeFixed || n.Row < 0 || n.Stays;
+                }
+            }
+        }
+        return g.Group ? &g : nullptr;
+    }
+
+    bool At(int32_t lesson, int32_t day, int32_t period)
+    {
+        const int32_t row = Note(lesson).Row;
+        return row >= 0 && ind_.Genes[size_t(row + Offset(day, period))] == lesson;
+    }
+
+    // The school's fixed cells, lessons kept from an earlier run and the
+    // lessons noted to stay are never pushed out.
+    bool Pinned(int32_t lesson, int32_t day, int32_t period)
+    {
+        const TNote n = Note(lesson);
+        if (n.Row < 0 || n.Stays)
+            return true;
+        if (!n.MayBeFixed)
+            return false;
+        const TSlotSet *kept;
+        return rs_.IsFixedAt(lesson, day, period) ||
+               (rs_.TryGetPlacedSlots(lesson, type_, kept) && kept->Contains(TTimeSlot(day, period)));
+    }
+
+    bool GroupStandsAt(const TGroupNote &g, int32_t day, int32_t period) const
+    {
+        if (period < first_ || period > last_)
+            return false;
+        const int32_t offset = Offset(day, period);
+        for (const auto &[m, row] : g.Members)
+            if (row < 0 || ind_.Genes[size_t(row + offset)] != m)
+                return false;
+        return true;
+    }
+
+    // What has to leave for the cell of `lesson` at the slot to be free;
+    // false when it may not leave.
+    bool StandingAt(int32_t lesson, int32_t day, int32_t period, TStanding &s)
+    {
+        if (Pinned(lesson, day, period))
+            return false;
+        s = TStanding{{lesson, 0, 1}, day, period, period, false};
+        const TNote n = Note(lesson);
+        if (n.Group > 0) {
+            const TGroupNote *g = GroupNote(n.Group);
+            if (!g)
+                return false;
+            if (!GroupStandsAt(*g, day, period)) {
+                s.Stray = true;
+                return true;
+            }
+            s.Unit = TUnit{0, n.Group, 1};
+            if (g->Blocks) {
+                while (GroupStandsAt(*g, day, s.From - 1))
+                    --s.From;
+                while (GroupStandsAt(*g, day, s.To + 1))
+                    ++s.To;
+            }
+            if (g->MayBeFixed)
+                for (int32_t p = s.From; p <= s.To; ++p)
+                    for (const auto &[m, row] : g->Members)
+                        if (Pinned(m, day, p))
+                            return false;
+            s.Unit.Length = s.To - s.From + 1;
+            return true;
+        }
+        if (n.Blocks) {
+            while (s.From > first_ && At(lesson, day, s.From - 1))
+                --s.From;
+            while (s.To < last_ && At(lesson, day, s.To + 1))
+                ++s.To;
+            if (n.MayBeFixed)
+                for (int32_t p = s.From; p <= s.To; ++p)
+                    if (Pinned(lesson, day, p))
+                        return false;
+            s.Unit.Length = s.To - s.From + 1;
+        }
+        return true;
+    }
+
+    int32_t MemberCount(const TUnit &u)
+    {
+        if (u.Group <= 0)
+            return 1;
+        const TGroupNote *g = GroupNote(u.Group);
+        return g ? int32_t(g->Members.size()) : 1;
+    }
+
+    int32_t Size(const TStanding &s) { return s.Stray ? 1 : s.Unit.Length * MemberCount(s.Unit); }
+
+    int32_t WeightOf(const TUnit &u) const
+    {
+        const auto w = weight_.find(u.Key());
+        return w == weight_.end() ? 0 : w->second;
+    }
+
+    int32_t CostOf(const TStanding &s)
+    {
+        const int32_t size = Size(s);
+        if (s.Stray)
+            return size;
+        const int32_t key = s.Unit.Key();
+        const auto placed = placedAt_.find(key);
+        const bool recent = placed != placedAt_.end() && step_ - placed->second < kTenure;
+        return size * (recent ? kRecentWeight : 1) * std::max(1, WeightOf(s.Unit));
+    }
+
+    void Lift(const TStanding &s)
+    {
+        auto clear = [&](int32_t lesson, int32_t row) {
+            for (int32_t p = s.From; p <= s.To; ++p) {
+                const int32_t index = row + Offset(s.Day, p);
+                if (ind_.Genes[size_t(index)] == lesson)
+                    Write(index, 0);
+            }
+        };
+        if (s.Unit.Group > 0 && !s.Stray) {
+            if (const TGroupNote *g = GroupNote(s.Unit.Group))
+                for (const auto &[m, row] : g->Members)
+                    clear(m, row);
+        } else if (const int32_t row = Note(s.Unit.Lesson).Row; row >= 0) {
+            clear(s.Unit.Lesson, row);
+        }
+    }
+
+    const std::vector<std::pair<int32_t, int32_t>> &RivalsOf(const TUnit &u)
+    {
+        auto [it, added] = rivals_.try_emplace(u.Key());
+        if (!added)
+            return it->second;
+        std::vector<std::pair<int32_t, int32_t>> &out = it->second;
+        for (const auto &[m, row] : members_) {
+            const TLessonFacts *f = rs_.FindLessonFacts(m);
+            if (!f || !f->Teachers)
+                continue;
+            for (int32_t t : *f->Teachers) {
+                const TIntSet *lessons;
+                if (!rs_.TryGetTeacherLessons(t, lessons))
+                    continue;
+                for (int32_t l : *lessons)
+                    if (const int32_t r = Note(l).Row; r >= 0 && !IsMember(l))
+                        out.emplace_back(l, r);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    void LoadMembers(const TUnit &u)
+    {
+        members_.clear();
+        places_.clear();
+        if (u.Group > 0) {
+            if (const TGroupNote *g = GroupNote(u.Group))
+                members_ = g->Members;
+        } else if (const int32_t row = Note(u.Lesson).Row; row >= 0) {
+            members_.emplace_back(u.Lesson, row);
+        }
+        for (const auto &[m, row] : members_) {
+            const TLessonFacts *f = rs_.FindLessonFacts(m);
+            int32_t capacity = 0;
+            if (f && f->PlaceId > 0 && (!rs_.TryGetPlaceCapacity(f->PlaceId, capacity) || capacity <= 1))
+                places_.push_back(f->PlaceId);
+        }
+    }
+
+    bool IsMember(int32_t lesson) const
+    {
+        for (const auto &[m, row] : members_)
+            if (m == lesson)
+                return true;
+        return false;
+    }
+
+    // A lesson in a place of the unit that holds one class at a time.
+    bool SharesPlace(int32_t lesson) const
+    {
+        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
+        return f && f->PlaceId > 0 && std::find(places_.begin(), places_.end(), f->PlaceId) != places_.end();
+    }
+
+    bool AddBlocker(int32_t lesson, int32_t day, int32_t period)
+    {
+        TStanding s;
+        if (!StandingAt(lesson, day, period, s))
+            return false;
+        for (const TStanding &b : blockers_)
+            if (b.Same(s))
+                return true;
+        blockers_.push_back(s);
+        blockCost_ += CostOf(s);
+        return true;
+    }
+
+    // The units in the way of the unit at the start and what their leaving
+    // costs; false when the unit cannot stand there whatever leaves, or when
+    // the cost goes beyond `bound`.
+    bool CollectBlockers(const TUnit &u, const std::vector<std::pair<int32_t, int32_t>> &rivals, int32_t day,
+                         int32_t start, int32_t bound)
+    {
+        blockers_.clear();
+        blockCost_ = 0;
+        const int32_t end = start + u.Length - 1;
+        if (u.Length > 1 && !rs_.LastAmFirstPmConsecutive &&
+            rs_.GetFinePeriodType(start) != rs_.GetFinePeriodType(end))
+            return false;
+        for (int32_t p = start; p <= end; ++p) {
+            const int32_t offset = Offset(day, p);
+            for (const auto &[m, row] : members_) {
+                if (Closed(m)[size_t(offset)])
+                    return false;
+                const int32_t g = ind_.Genes[size_t(row + offset)];
+                if (g < 0 || (g > 0 && (IsMember(g) || !AddBlocker(g, day, p))) || blockCost_ > bound)
+                    return false;
+            }
+            for (const auto &[rival, row] : rivals)
+                if (ind_.Genes[size_t(row + offset)] == rival &&
+                    (!AddBlocker(rival, day, p) || blockCost_ > bound))
+                    return false;
+            if (!places_.empty())
+                for (int32_t other : ind_.SlotLessons[size_t(day)][size_t(p)])
+                    if (other > 0 && !IsMember(other) && SharesPlace(other) &&
+                        (!AddBlocker(other, day, p) || blockCost_ > bound))
+                        return false;
+        }
+        return true;
+    }
+
+    // The placement check of one member of a merged group at a cell the
+    // group check has passed.
+    bool MemberFits(int32_t lesson, int32_t day, int32_t period)
+    {
+        return !rs_.IsFixedAt(lesson, day, period) && !ind_.IsPlaceFull(lesson, day, period) &&
+               !ind_.ExceedsPlannedHours(lesson, period) && !ind_.BreaksLimitsAt(lesson, day, period);
+    }
+
+    // Puts the unit at the start after its blockers leave; every cell
+    // through the builder's check. Undone when a check refuses.
+    bool PlaceAt(const TUnit &u, int32_t day, int32_t start)
+    {
+        const size_t mark = journal_.size();
+        const size_t opened = open_.size();
+        const int32_t before = score_;
+        for (const TStanding &b : blockers_) {
+            Lift(b);
+            score_ += Size(b);
+            if (!b.Stray)
+                open_.push_back(b.Unit);
+        }
+        bool ok = true;
+        for (int32_t p = start; ok && p < start + u.Length; ++p) {
+            // A merged group passes the builder's group check once for all
+            // its members (cells, exclusions, forbidden cells), then each
+            // member the checks of its own hours, limits and place.
+            if (u.Group > 0)
+                ok = ind_.CanPlaceGroupAt(u.Group, day, p);
+            for (size_t i = 0; ok && i < members_.size(); ++i) {
+                const auto &[m, row] = members_[i];
+                const int32_t index = row + Offset(day, p);
+                ok = ind_.Genes[size_t(index)] == 0 && !ind_.ExceedsLessonDailyMax(m, day, 1) &&
+                     (u.Group > 0 ? MemberFits(m, day, p) : ind_.CanPlace(m, day, p, true, true));
+                if (ok)
+                    Write(index, m);
+            }
+        }
+        if (!ok) {
+            Rollback(mark);
+            open_.resize(opened);
+            score_ = before;
+            return false;
+        }
+        score_ -= u.Length * int32_t(members_.size());
+        placedAt_[u.Key()] = step_;
+        return true;
+    }
+
+    bool Place(const TUnit &u)
+    {
+        LoadMembers(u);
+        if (members_.empty())
+            return false;
+        const std::vector<std::pair<int32_t, int32_t>> &rivals = RivalsOf(u);
+        // The cheapest few slots, found with the cost of the worst of them
+        // as a bound on the others.
+        std::vector<TCandidate> best;
+        for (int32_t d = 1; d <= rs_.DayCount; ++d) {
+            if (std::any_of(members_.begin(), members_.end(),
+                            [&](const auto &m) { return ind_.ExceedsLessonDailyMax(m.first, d, u.Length); }))
+                continue;
+            for (int32_t s = first_; s + u.Length - 1 <= last_; ++s) {
+                const int32_t bound = best.size() < kTriesPerUnit ? INT_MAX : best.back().Cost;
+                if (!CollectBlockers(u, rivals, d, s, bound))
+                    continue;
+                const TCandidate c{d, s, blockCost_, Random(1 << 20)};
+                if (best.size() == kTriesPerUnit && !(c < best.back()))
+                    continue;
+                best.insert(std::upper_bound(best.begin(), best.end(), c), c);
+                if (best.size() > kTriesPerUnit)
+                    best.pop_back();
+            }
+        }
+        for (const TCandidate &c : best) {
+            // The blockers of the chosen slot, as they stand now (an earlier
+            // try that was undone may have changed nothing, or its day's
+            // count of the unit's lessons).
+            if (CollectBlockers(u, rivals, c.Day, c.Start, INT_MAX) && PlaceAt(u, c.Day, c.Start))
+                return true;
+        }
+        return false;
+    }
+
+    // Missing periods of the run's merged groups and lessons. Members of a
+    // merged group standing without it leave first: the group's periods
+    // need their cells and their hours.
+    void CollectOpenUnits()
+    {
+        for (int32_t groupId : rs_.MergedGroupOrder) {
+            int32_t required;
+            if (!rs_.GetMergedGroupRequired(groupId, type_, required) || required <= 0)
+                continue;
+            const TGroupNote *g = GroupNote(groupId);
+            if (!g || g->Members.empty() || !Schedulable(*g))
+                continue;
+            for (const auto &[m, row] : g->Members) {
+                const TSlotSet *own = ind_.TryGetLessonTypeSlots(m, type_);
+                if (!own)
+                    continue;
+                const std::vector<TTimeSlot> slots(own->begin(), own->end());
+                for (const TTimeSlot &s : slots)
+                    if (!GroupStandsAt(*g, s.Day, s.Period) && !Pinned(m, s.Day, s.Period)) {
+                        Write(row + Offset(s.Day, s.Period), 0);
+                        ++score_;
+                    }
+            }
+            for (int32_t k = ind_.GetMinUnplacedCount(groupId, type_); k > 0; --k)
+                open_.push_back(TUnit{0, groupId, 1});
+        }
+        for (int32_t ci = 0; ci < rs_.GetClassCount(); ++ci) {
+            int32_t classId = 0;
+            TClassInfo *info = nullptr;
+            if (!rs_.GetClassIdByIndex(ci, classId) || !rs_.IsRunClass(classId) ||
+                !rs_.TryGetClassInfo(classId, info))
+                continue;
+            for (int32_t lesson : info->LessonOrder) {
+                const TNote n = Note(lesson);
+                if (n.Row < 0 || n.Group || n.Stays || rs_.IsLessonLocked(lesson))
+                    continue;
+                for (int32_t k = ind_.GetUnplacedCount(lesson, type_); k > 0; --k)
+                    open_.push_back(TUnit{lesson, 0, 1});
+            }
+        }
+    }
+
+    bool Schedulable(const TGroupNote &g)
+    {
+        for (const auto &[m, row] : g.Members) {
+            const TLessonFacts *f = rs_.FindLessonFacts(m);
+            if (!f || row < 0 || Note(m).Stays || !rs_.IsRunClass(f->ClassId) || rs_.IsLessonLocked(m))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps)
+{
+    if (!ind.RuleStore || steps <= 0)
+        return 0;
+    return TEjection(ind, type).Run(steps);
+}
+
+} // namespace engine

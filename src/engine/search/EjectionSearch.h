@@ -1,0 +1,23 @@
+#pragma once
+// A local search that places missing lesson-periods by pushing what stands in
+// the way out to be placed again in its turn: a missing merged group's
+// period, a block or a single period goes to the slot where the fewest
+// lesson-periods block it (its classes' cells, lessons of its teachers or
+// places), those leave, and the search goes on with whatever is then
+// missing. Every placement passes the builder's checks. The timetable ends
+// at the best state the search saw: never fewer placed periods than before.
+
+#include <cstdint>
+
+#include "engine/rules/TimeModel.h"
+
+namespace engine
+{
+
+class TIndividual;
+
+// Lesson-periods gained in the type; `steps` bounds the placements tried.
+// Uses the engine's random generator of the calling thread.
+int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps);
+
+} // namespace engine

@@ -1,0 +1,163 @@
+// The ejection search places a merged group's missing periods where its
+// classes' cells are taken, by pushing the lessons there out to other
+// cells; it never moves a cell the school fixed, never lets a teacher stand
+// in two lessons at once and never ends with fewer periods placed. The
+// pre-run check counts the week the build will really use.
+#include <gtest/gtest.h>
+
+#include "engine/base/EngineRandom.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/PlanShortfall.h"
+#include "engine/search/EjectionSearch.h"
+#include "engine/search/Fitness.h"
+#include "engine/timetable/Individual.h"
+
+using namespace engine;
+
+namespace
+{
+
+void Week(TClassManager &store, int days, int periods, int classes)
+{
+    store.SetSessionCounts(days, periods, 0, 0, 0, 0);
+    for (int d = 1; d <= days; ++d)
+        store.RegisterDay(d, d);
+    for (int p = 1; p <= periods; ++p)
+        store.RegisterPeriod(p, 100 + p);
+    for (int c = 1; c <= classes; ++c) {
+        store.AddClass(c, "高一", std::to_string(c) + "班");
+        store.AddRunClass(c);
+    }
+    store.RegularEnabled = true;
+}
+
+void Lesson(TClassManager &store, int32_t lesson, int32_t classId, int32_t teacher, int32_t hours)
+{
+    const std::string cls = std::to_string(classId) + "班";
+    store.AddClassHours(classId, "高一", cls, lesson, hours, 0, 0);
+    const int32_t t[1] = {teacher};
+    const int32_t l[1] = {lesson};
+    store.AddLessonTeachers(lesson, t);
+    store.AddTeacherLessons(teacher, l);
+    store.AddTeacherCourseLesson(teacher, lesson, 0, lesson);
+    store.AddLessonInfo(lesson, cls, cls, "课" + std::to_string(lesson), "师", "", false);
+}
+
+int32_t Placed(const TIndividual &ind, std::initializer_list<int32_t> lessons)
+{
+    int32_t n = 0;
+    for (int32_t l : lessons)
+        n += ind.CountLessonTypeSlots(l, ptRegular);
+    return n;
+}
+
+// Two classes, 2 days x 2 periods, every week exactly full. Lessons 1 and 2
+// are a merged group (teacher 9, 2 periods); class 1 has lesson 3 (fixed by
+// the school on day 1 period 1), class 2 lesson 4. Lessons 3 and 4 stand so
+// that the two classes have no free cell in common.
+struct TFullWeeks {
+    TClassManager store;
+    TIndividual ind{nullptr};
+
+    explicit TFullWeeks(int32_t teacherOf4)
+    {
+        Week(store, 2, 2, 2);
+        Lesson(store, 1, 1, 9, 2);
+        Lesson(store, 2, 2, 9, 2);
+        Lesson(store, 3, 1, 7, 2);
+        Lesson(store, 4, 2, teacherOf4, 2);
+        const int32_t merged[2] = {1, 2};
+        store.AddMergedGroup(50, 2, 0, 0, 0, 0, 0, 0, 0, 0, merged);
+        const int32_t every[1] = {2};
+        if (teacherOf4 == 7) {
+            const int32_t same[2] = {3, 4};
+            store.AddMutexGroup(every, same);
+        }
+        store.AddFixedPlacements({TIntArray{3, 1, 1}});
+        ind.Initialize(&store);
+        EXPECT_TRUE(ind.PlaceLesson(3, 1, 1, true));
+        EXPECT_TRUE(ind.PlaceLesson(3, 2, 1, false));
+        EXPECT_TRUE(ind.PlaceLesson(4, 1, 2, false));
+        EXPECT_TRUE(ind.PlaceLesson(4, 2, 2, false));
+    }
+};
+
+} // namespace
+
+TEST(EjectionSearchTest, GroupTakesCellsThatLessonsOfBothClassesLeave)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        TFullWeeks s(8);
+        RandSeed(seed);
+        EXPECT_EQ(PlaceByEjection(s.ind, ptRegular, 200), 4) << seed;
+        EXPECT_EQ(Placed(s.ind, {1, 2, 3, 4}), 8) << seed;
+        EXPECT_EQ(s.ind.GetGene(1, 1, 1), 3) << "the school's fixed cell moved, seed " << seed;
+        const TTypeSlotMap *group = s.ind.TryGetMergedGroupSlots(50);
+        ASSERT_NE(group, nullptr) << seed;
+        ASSERT_NE(group->Find(ptRegular), nullptr) << seed;
+        EXPECT_EQ(group->Find(ptRegular)->Count(), 2) << seed;
+        EXPECT_EQ(SlotConflictPenalty(s.ind), 0) << seed;
+    }
+}
+
+// With one teacher for lessons 3 and 4 no complete week exists: the search
+// places what it can without a clash, and never ends below where it began.
+TEST(EjectionSearchTest, NeverClashesNorEndsWithFewerPeriods)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        TFullWeeks s(7);
+        const int32_t before = Placed(s.ind, {1, 2, 3, 4});
+        RandSeed(seed);
+        const int32_t gained = PlaceByEjection(s.ind, ptRegular, 200);
+        EXPECT_GE(gained, 0) << seed;
+        EXPECT_EQ(Placed(s.ind, {1, 2, 3, 4}), before + gained) << seed;
+        EXPECT_EQ(SlotConflictPenalty(s.ind), 0) << seed;
+        EXPECT_EQ(s.ind.GetGene(1, 1, 1), 3) << seed;
+        // the group stands whole or not at all
+        EXPECT_EQ(Placed(s.ind, {1}), Placed(s.ind, {2})) << seed;
+    }
+}
+
+// What the week really holds for a lesson: the build closes the cells a class
+// has no hours for from the end of the week, and a merged group's member may
+// only use the cells open to every member.
+TEST(PlanShortfallTest, CountsTheWeekTheBuildUses)
+{
+    struct TCase {
+        const char *Name;
+        bool Merged;
+        int32_t ExpectedRoom; // 0: no shortfall named
+    };
+    const TCase cases[] = {
+        // 1 class, 2 days x 2: 2 hours leave day 2 closed; 1 a day fits day 1 only
+        {"surplus closes the last day", false, 1},
+        // 2 classes, 1 day x 3: class 1 may not use period 1, class 2 not period 3
+        {"members share one open cell", true, 1},
+    };
+    for (const TCase &c : cases) {
+        TClassManager store;
+        TPeriodTypeSet regular;
+        regular.Include(ptRegular);
+        if (!c.Merged) {
+            Week(store, 2, 2, 1);
+            Lesson(store, 1, 1, 7, 2);
+            store.LessonDailyMax[1] = 1;
+        } else {
+            Week(store, 1, 3, 2);
+            Lesson(store, 1, 1, 7, 2);
+            Lesson(store, 2, 2, 7, 2);
+            const int32_t merged[2] = {1, 2};
+            store.AddMergedGroup(50, 2, 0, 0, 0, 0, 0, 0, 0, 0, merged);
+            store.AddClassForbiddenSlots(1, {TByteArray{1, 1}});
+            store.AddClassForbiddenSlots(2, {TByteArray{1, 3}});
+        }
+        const std::vector<TPlanShortfall> found = FindPlanShortfalls(store, regular);
+        ASSERT_EQ(found.size(), c.Merged ? 2u : 1u) << c.Name;
+        for (const TPlanShortfall &s : found) {
+            EXPECT_EQ(s.Room, c.ExpectedRoom) << c.Name;
+            EXPECT_EQ(s.Missing(), 1) << c.Name;
+        }
+        // the check leaves the store as it found it: the build marks the cells
+        EXPECT_FALSE(store.IsClassForbidden(1, 2, 2)) << c.Name;
+    }
+}
