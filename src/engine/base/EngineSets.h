@@ -18,10 +18,12 @@ namespace engine
 {
 
 // A vector of trivially copyable values that keeps its first N in place, so
-// the many small sets of a timetable's indices do not reach the heap.
+// the many small sets of a timetable's indices do not reach the heap. The heap
+// pointer shares its bytes with the in-place values.
 template <typename T, int N> class TSmallVector
 {
     static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(sizeof(T) * N >= sizeof(T *), "the in-place values must have room for the heap pointer");
 
 public:
     TSmallVector() = default;
@@ -43,8 +45,8 @@ public:
     }
     ~TSmallVector() { Release(); }
 
-    T *data() { return heap_ ? heap_ : inline_; }
-    const T *data() const { return heap_ ? heap_ : inline_; }
+    T *data() { return OnHeap() ? heap_ : reinterpret_cast<T *>(inline_); }
+    const T *data() const { return OnHeap() ? heap_ : reinterpret_cast<const T *>(inline_); }
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() { size_ = 0; }
@@ -59,7 +61,7 @@ public:
         T *grown = static_cast<T *>(::operator new(n * sizeof(T)));
         if (size_)
             std::memcpy(grown, data(), size_ * sizeof(T));
-        if (heap_)
+        if (OnHeap())
             ::operator delete(heap_);
         heap_ = grown;
         cap_ = uint32_t(n);
@@ -85,6 +87,7 @@ public:
     }
 
 private:
+    bool OnHeap() const { return cap_ > uint32_t(N); }
     void Assign(const T *src, uint32_t n)
     {
         size_ = 0;
@@ -95,10 +98,9 @@ private:
     }
     void Steal(TSmallVector &o)
     {
-        if (o.heap_) {
+        if (o.OnHeap()) {
             heap_ = o.heap_;
             cap_ = o.cap_;
-            o.heap_ = nullptr;
             o.cap_ = N;
         } else if (o.size_) {
             std::memcpy(inline_, o.inline_, o.size_ * sizeof(T));
@@ -108,17 +110,19 @@ private:
     }
     void Release()
     {
-        if (heap_)
+        if (OnHeap())
             ::operator delete(heap_);
-        heap_ = nullptr;
         cap_ = N;
         size_ = 0;
     }
 
-    T *heap_ = nullptr;
     uint32_t size_ = 0;
     uint32_t cap_ = N;
-    T inline_[N];
+    // Raw bytes, so values with member initialisers fit in the union.
+    union {
+        alignas(T) unsigned char inline_[sizeof(T) * N];
+        T *heap_ = nullptr;
+    };
 };
 
 template <typename T, typename Less = std::less<T>, int N = 6> class TSortedSet

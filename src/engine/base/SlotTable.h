@@ -67,4 +67,46 @@ struct TTypeSlotMap {
     bool operator==(const TTypeSlotMap &) const = default;
 };
 
+// Per period type a period of the day can have (morning reading, regular,
+// night study): a set of slots. The timetable's per-lesson and per-class
+// indices use it, at less than half the size of a TTypeSlotMap.
+struct TScheduledSlotMap {
+    std::array<TSlotSet, 3> Sets;
+
+    static int Position(int type)
+    {
+        switch (type) {
+        case ptMorningReading:
+            return 0;
+        case ptRegular:
+            return 1;
+        case ptNightStudy:
+            return 2;
+        default:
+            return -1;
+        }
+    }
+    const TSlotSet *Find(int type) const
+    {
+        const int at = Position(type);
+        if (at < 0 || Sets[size_t(at)].IsEmpty())
+            return nullptr;
+        return &Sets[size_t(at)];
+    }
+    // nullptr for a type no period has.
+    TSlotSet *Slots(int type)
+    {
+        const int at = Position(type);
+        return at < 0 ? nullptr : &Sets[size_t(at)];
+    }
+    bool IsEmpty() const
+    {
+        for (const TSlotSet &s : Sets)
+            if (!s.IsEmpty())
+                return false;
+        return true;
+    }
+    bool operator==(const TScheduledSlotMap &) const = default;
+};
+
 } // namespace engine

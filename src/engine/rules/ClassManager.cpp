@@ -8,8 +8,21 @@
 namespace engine
 {
 
-TClassManager::TClassManager() = default;
+namespace
+{
+std::atomic<uint64_t> g_revision{0};
+} // namespace
+
+TClassManager::TClassManager()
+{
+    Touch();
+}
 TClassManager::~TClassManager() = default;
+
+void TClassManager::Touch()
+{
+    revision_.store(++g_revision, std::memory_order_release);
+}
 
 void TClassManager::Log(const std::string &text) const
 {
@@ -19,6 +32,7 @@ void TClassManager::Log(const std::string &text) const
 
 void TClassManager::Clear()
 {
+    Touch();
     Registry.Clear();
     ConsecutiveReqs.clear();
     EarlyFirstConsecutive = false;
@@ -85,6 +99,7 @@ const TLessonFacts *TClassManager::FindLessonFacts(int32_t lessonId) const
 void TClassManager::SetSessionCounts(int32_t days, int32_t morning, int32_t afternoon, int32_t evening,
                                      int32_t morningSelfStudy, int32_t eveningSelfStudy)
 {
+    Touch();
     DayCount = days;
     MorningCount = morning;
     AfternoonCount = afternoon;
@@ -124,6 +139,7 @@ void TClassManager::SetPeriodLabel(int32_t periodId, const std::string &label)
 
 void TClassManager::AddClass(int32_t classId, const std::string &gradeName, const std::string &className)
 {
+    Touch();
     Registry.AddClass(classId, gradeName, className);
 }
 
@@ -135,6 +151,7 @@ void TClassManager::SetTeacherName(int32_t teacherId, const std::string &name)
 void TClassManager::AddTeacherCourseLesson(int32_t teacherId, int32_t courseId, int32_t weekNum,
                                            int32_t lessonId)
 {
+    Touch();
     TeacherCourseLessons[TTeacherCourse{teacherId, courseId, weekNum}].Add(lessonId);
     if (courseId > 0 && lessonId > 0)
         lessonCourses_.emplace(lessonId, courseId);
@@ -143,6 +160,7 @@ void TClassManager::AddTeacherCourseLesson(int32_t teacherId, int32_t courseId, 
 void TClassManager::AddClassHours(int32_t classId, const std::string &gradeName, const std::string &className,
                                   int32_t lessonId, int32_t regular, int32_t morning, int32_t evening)
 {
+    Touch();
     Registry.AddLesson(classId, gradeName, className, lessonId, regular, morning, evening);
     int32_t cls, index;
     if (Registry.TryGetLessonClass(lessonId, cls) && Registry.TryGetLessonClassIndex(lessonId, index)) {
@@ -183,6 +201,7 @@ void TClassManager::MarkLessonLocked(int32_t lessonId)
 
 void TClassManager::AddTeacherLessons(int32_t teacherId, std::span<const int32_t> lessons)
 {
+    Touch();
     TIntSet &set = TeacherLessons[teacherId];
     for (int32_t l : lessons)
         set.Add(l);
@@ -190,6 +209,7 @@ void TClassManager::AddTeacherLessons(int32_t teacherId, std::span<const int32_t
 
 void TClassManager::AddLessonTeachers(int32_t lessonId, std::span<const int32_t> teachers)
 {
+    Touch();
     TIntSet &set = LessonTeachers[lessonId];
     lessonFacts_[lessonId].Teachers = &set;
     for (int32_t t : teachers)
@@ -219,6 +239,7 @@ void TClassManager::SetPlaceName(int32_t placeId, const std::string &name)
 
 void TClassManager::SetLessonPlace(std::span<const int32_t> lessons, int32_t placeId)
 {
+    Touch();
     if (placeId <= 0)
         return;
     for (int32_t l : lessons)
@@ -277,6 +298,7 @@ void TClassManager::AddMergedGroup(int32_t groupId, int32_t regularSingles, int3
                                    int32_t morningBlockLength, int32_t eveningSingles, int32_t eveningBlocks,
                                    int32_t eveningBlockLength, std::span<const int32_t> lessons)
 {
+    Touch();
     if (groupId < 1 || lessons.size() < 2)
         return;
     if ((regularBlocks > 0 && regularBlockLength < 1) || (morningBlocks > 0 && morningBlockLength < 1) ||
@@ -303,6 +325,7 @@ void TClassManager::AddMergedGroup(int32_t groupId, int32_t regularSingles, int3
 void TClassManager::AddCrossClassGroup(int32_t groupId, int32_t regularChains, int32_t morningChains,
                                        int32_t eveningChains, std::span<const int32_t> lessons)
 {
+    Touch();
     std::vector<int32_t> members;
     for (int32_t l : lessons) {
         if (l <= 0)
@@ -424,6 +447,7 @@ void TClassManager::SetMutexRuleName(int32_t ruleId, int32_t kind, const std::st
 
 void TClassManager::SetDayLimit(int32_t kind, int32_t objectId, int32_t weeklyId, int32_t most)
 {
+    Touch();
     if (most <= 0)
         return;
     int32_t day = 0; // 0: every day
@@ -434,6 +458,7 @@ void TClassManager::SetDayLimit(int32_t kind, int32_t objectId, int32_t weeklyId
 
 void TClassManager::SetPeriodLimit(int32_t kind, int32_t objectId, int32_t periodId, int32_t most)
 {
+    Touch();
     if (most <= 0)
         return;
     int32_t period = 0; // 0: every period

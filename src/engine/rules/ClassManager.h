@@ -128,6 +128,11 @@ public:
     void Log(const std::string &text) const;
 
     const TLessonFacts *FindLessonFacts(int32_t lessonId) const;
+    // Changes with every loading operation that adds lessons, classes,
+    // teachers, places, groups, courses or limits, or sets the week. Values are unique over the
+    // process, so a numbering taken from a store can tell whether it still
+    // fits that store.
+    uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
 
     // ---- lifecycle -----------------------------------------------------
     void Clear();
@@ -374,6 +379,7 @@ private:
     LimitCap(const std::unordered_map<TLimitKey, std::unordered_map<int32_t, int32_t>, TLimitKeyHash> &caps,
              int32_t lessonId, int32_t key, int32_t bound) const;
 
+    void Touch();
     void AppendExclusion(std::unique_ptr<TUnifiedExclusion> e);
     static std::vector<int32_t> &Scratch();
     const std::vector<int32_t> &CandidateEntries(std::span<const int32_t> candidates, bool groups) const;
@@ -387,6 +393,7 @@ private:
     std::unordered_map<int32_t, int32_t> lessonCourses_;
     // Form-2 exclusions live only in SlotExclusions; they are owned here.
     std::vector<std::unique_ptr<TUnifiedExclusion>> slotOnlyExclusions_;
+    std::atomic<uint64_t> revision_{0};
 };
 
 } // namespace engine

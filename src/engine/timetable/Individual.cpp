@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "engine/rules/ClassManager.h"
+#include "engine/timetable/IndividualFacts.h"
 
 namespace engine
 {
@@ -18,30 +19,39 @@ std::atomic<int32_t> g_serial{0};
 
 int32_t TPlaceCountMap::Get(int32_t place) const
 {
-    for (const auto &[p, n] : items_)
-        if (p == place)
-            return n;
+    for (const TPlaceCount &e : items_)
+        if (e.Place == place)
+            return e.Count;
     return 0;
 }
 
 void TPlaceCountMap::Increment(int32_t place)
 {
-    auto it = std::lower_bound(items_.begin(), items_.end(), place,
-                               [](const std::pair<int32_t, int32_t> &e, int32_t v) { return e.first < v; });
-    if (it != items_.end() && it->first == place)
-        ++it->second;
+    size_t i = 0;
+    while (i < items_.size() && items_.data()[i].Place < place)
+        ++i;
+    if (i < items_.size() && items_.data()[i].Place == place)
+        ++items_.data()[i].Count;
     else
-        items_.insert(it, {place, 1});
+        items_.InsertAt(i, TPlaceCount{place, 1});
 }
 
 void TPlaceCountMap::Decrement(int32_t place)
 {
-    for (auto it = items_.begin(); it != items_.end(); ++it)
-        if (it->first == place) {
-            if (--it->second < 1)
-                items_.erase(it);
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_.data()[i].Place == place) {
+            if (--items_.data()[i].Count < 1)
+                items_.EraseAt(i);
             return;
         }
+}
+
+bool TPlaceCountMap::operator==(const TPlaceCountMap &o) const
+{
+    return items_.size() == o.items_.size() && std::equal(items_.begin(), items_.end(), o.items_.begin(),
+                                                          [](const TPlaceCount &a, const TPlaceCount &b) {
+                                                              return a.Place == b.Place && a.Count == b.Count;
+                                                          });
 }
 
 // ---- lifecycle ---------------------------------------------------------------------
@@ -68,14 +78,51 @@ void TIndividual::BuildSlotTables()
     Genes.assign(size_t(classes_) * size_t(days_) * size_t(periods_), 0);
     SlotLessons.assign(size_t(days_) + 1, std::vector<TIntSet>(size_t(periods_) + 1));
     SlotPlaceCounts.assign(size_t(days_) + 1, std::vector<TPlaceCountMap>(size_t(periods_) + 1));
-    // Sized once for every lesson of the run (plus the two cell markers), so
-    // the builder's writes never rehash them.
-    if (RuleStore) {
-        const size_t lessons = RuleStore->GetLessonEntryMap().size() + 2;
-        LessonSlots.reserve(lessons);
-        LessonTypeSlots.reserve(lessons);
-        ClassTypeSlots.reserve(size_t(classes_));
-        TeacherLoad.reserve(RuleStore->TeacherLessons.size());
+    BindNumbering(true);
+}
+
+void TIndividual::BindNumbering(bool always)
+{
+    auto numbering = RuleStore ? TRunNumbering::Take(*RuleStore) : TRunNumbering::Empty();
+    if (!always && numbering == numbering_)
+        return;
+    numbering_ = std::move(numbering);
+    LessonSlots.Bind(numbering_->Lessons);
+    FixedPlacements.Bind(numbering_->Lessons);
+    LessonTypeSlots.Bind(numbering_->Lessons);
+    ClassTypeSlots.Bind(numbering_->Classes);
+    MergedGroupSlots.Bind(numbering_->MergedGroups);
+    CrossClassGroups.Bind(numbering_->CrossGroups);
+    TeacherLoad.Bind(numbering_, days_, periods_);
+}
+
+void TIndividual::Renumber()
+{
+    numbering_ = TRunNumbering::Take(*RuleStore);
+    LessonSlots.Rebind(numbering_->Lessons);
+    FixedPlacements.Rebind(numbering_->Lessons);
+    LessonTypeSlots.Rebind(numbering_->Lessons);
+    ClassTypeSlots.Rebind(numbering_->Classes);
+    MergedGroupSlots.Rebind(numbering_->MergedGroups);
+    CrossClassGroups.Rebind(numbering_->CrossGroups);
+    RebuildTeacherLoad();
+}
+
+void TIndividual::RebuildTeacherLoad()
+{
+    TeacherLoad.Bind(numbering_, days_, periods_);
+    const int32_t cells = days_ * periods_;
+    for (size_t i = 0; i < Genes.size() && cells > 0; ++i) {
+        const int32_t v = Genes[i];
+        if (v <= 0)
+            continue;
+        const TLessonFacts *f = FactsOf(v);
+        if (!f || !f->Teachers)
+            continue;
+        const int32_t day = int32_t(i % size_t(cells)) / periods_ + 1;
+        const int32_t period = int32_t(i % size_t(periods_)) + 1;
+        for (int32_t t : *f->Teachers)
+            TeacherLoad.Add(TeacherLoad.IndexOf(t), day, period);
     }
 }
 
@@ -112,10 +159,12 @@ void TIndividual::Reset(TClassManager *ruleStore)
     const int32_t days = RuleStore ? std::max(RuleStore->DayCount, 0) : 0;
     const int32_t periods = RuleStore ? std::max(RuleStore->PeriodsPerDay, 0) : 0;
     const int32_t classes = RuleStore ? RuleStore->GetClassCount() : 0;
-    if (days != days_ || periods != periods_ || classes != classes_) {
+    if (days != days_ || periods != periods_ || classes != classes_ || !numbering_) {
         BuildSlotTables();
     } else {
         std::fill(Genes.begin(), Genes.end(), 0);
+        // The store may have changed since this timetable was laid out.
+        BindNumbering(false);
     }
     ClearIndices();
     Fitness = 0;
@@ -146,6 +195,7 @@ void TIndividual::CopyFrom(const TIndividual &other)
     TeacherLoad = other.TeacherLoad;
     MergedGroupSlots = other.MergedGroupSlots;
     CrossClassGroups = other.CrossClassGroups;
+    numbering_ = other.numbering_;
     days_ = other.days_;
     periods_ = other.periods_;
     classes_ = other.classes_;
@@ -203,11 +253,12 @@ bool TIndividual::SetGeneAt(int32_t classId, int32_t day, int32_t period, int32_
 
 bool TIndividual::PlaceLesson(int32_t lessonId, int32_t day, int32_t period, bool fixed)
 {
-    int32_t classIndex;
-    if (!RuleStore || day < 1 || day > days_ || period < 1 || period > periods_ || lessonId < 1 ||
-        !RuleStore->TryGetLessonClassIndex(lessonId, classIndex))
+    if (!RuleStore || day < 1 || day > days_ || period < 1 || period > periods_ || lessonId < 1)
         return false;
-    const int32_t index = (classIndex * days_ + day - 1) * periods_ + period - 1;
+    const TLessonFacts *f = FactsOf(lessonId);
+    if (!f || f->ClassIndex < 0)
+        return false;
+    const int32_t index = (f->ClassIndex * days_ + day - 1) * periods_ + period - 1;
     if (index < 0 || size_t(index) >= Genes.size())
         return false;
     SetGene(index, lessonId, fixed);

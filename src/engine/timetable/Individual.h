@@ -11,18 +11,21 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/base/DenseMap.h"
 #include "engine/base/EngineSets.h"
 #include "engine/base/SlotTable.h"
 #include "engine/rules/ClassInfo.h"
 #include "engine/rules/TimeModel.h"
+#include "engine/timetable/RunNumbering.h"
+#include "engine/timetable/TeacherLoadTable.h"
 
 namespace engine
 {
 
 class TClassManager;
+struct TLessonFacts;
 
 // Completed chains of one cross-class group in one period type.
 class TConsecutiveInfo
@@ -54,21 +57,29 @@ struct TTypeConsecutiveMap {
     bool operator==(const TTypeConsecutiveMap &) const = default;
 };
 
-// place id -> number of lessons using it at one slot (small, sorted by place).
+// Lessons using one place at one slot.
+struct TPlaceCount {
+    int32_t Place = 0;
+    int32_t Count = 0;
+};
+
+// place id -> number of lessons using it at one slot (small, sorted by place,
+// kept in place up to a few places).
 class TPlaceCountMap
 {
 public:
+    using TItems = TSmallVector<TPlaceCount, 3>;
     int32_t Get(int32_t place) const;
     void Increment(int32_t place);
     // Removes the entry when it falls below 1.
     void Decrement(int32_t place);
     void Clear() { items_.clear(); }
     bool IsEmpty() const { return items_.empty(); }
-    const std::vector<std::pair<int32_t, int32_t>> &Items() const { return items_; }
-    bool operator==(const TPlaceCountMap &) const = default;
+    const TItems &Items() const { return items_; }
+    bool operator==(const TPlaceCountMap &o) const;
 
 private:
-    std::vector<std::pair<int32_t, int32_t>> items_;
+    TItems items_;
 };
 
 class TIndividual
@@ -91,16 +102,18 @@ public:
     // ---- fields -------------------------------------------------------
     std::mutex Lock;
     int32_t Serial = 0;
-    TTimeTable SlotLessons;                            // [day][period] -> distinct non-zero genes
-    std::unordered_map<int32_t, TSlotSet> LessonSlots; // gene value -> its slots
+    // The indices keyed by id are flat arrays over the store's numbering
+    // (see TDenseMap), so copying a timetable allocates a handful of blocks.
+    TTimeTable SlotLessons;          // [day][period] -> distinct non-zero genes
+    TDenseMap<TSlotSet> LessonSlots; // gene value -> its slots
     std::vector<int32_t> Genes;
-    std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts;  // [day][period] -> place counts
-    std::unordered_map<int32_t, TTypeSlotMap> LessonTypeSlots; // gene value -> type -> slots
-    std::unordered_map<int32_t, TTypeSlotMap> ClassTypeSlots;  // class id -> type -> slots
-    std::unordered_map<int32_t, TTeacherData> TeacherLoad;     // teacher -> occupancy
-    std::unordered_map<int32_t, TSlotSet> FixedPlacements;     // lesson -> slots written fixed
-    std::unordered_map<int32_t, TTypeSlotMap> MergedGroupSlots;
-    std::unordered_map<int32_t, TTypeConsecutiveMap> CrossClassGroups;
+    std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts; // [day][period] -> place counts
+    TDenseMap<TScheduledSlotMap> LessonTypeSlots;             // gene value -> type -> slots
+    TDenseMap<TScheduledSlotMap> ClassTypeSlots;              // class id -> type -> slots
+    TTeacherLoadTable TeacherLoad;                            // teacher -> occupancy
+    TDenseMap<TSlotSet> FixedPlacements;                      // lesson -> slots written fixed
+    TDenseMap<TTypeSlotMap> MergedGroupSlots;
+    TDenseMap<TTypeConsecutiveMap> CrossClassGroups;
     TClassManager *RuleStore = nullptr;
     int32_t SampleId = 0;
     int32_t Fitness = 0;
@@ -209,6 +222,26 @@ private:
 
     void BuildSlotTables();
     void ClearIndices();
+    // Lays the flat indices out over the store's numbering; a timetable
+    // already laid out over it keeps its arrays unless `always`.
+    void BindNumbering(bool always);
+    // The store's facts of a lesson, through the numbering while it fits.
+    const TLessonFacts *FactsOf(int32_t lessonId) const;
+    // The store's GetLessonMergedRequiredAt, answered from the lesson's facts
+    // for the many lessons outside merged groups.
+    bool MergedRequiredAt(int32_t lessonId, int32_t period, int32_t &groupId, int32_t &n) const;
+    // The numbering still describes the store as it stands.
+    bool NumberingFits() const;
+    // The store's limit answers, from the numbering while it fits.
+    int32_t LessonDayCapOf(int32_t lessonId, int32_t day) const;
+    int32_t LessonPeriodCapOf(int32_t lessonId, int32_t period) const;
+    int32_t TeacherDayCapOf(int32_t lessonId, int32_t day) const;
+    int32_t TeacherPeriodCapOf(int32_t lessonId, int32_t period) const;
+    int32_t LessonDailyMaxOf(int32_t lessonId) const;
+    // The store has grown since the numbering was taken: take a new one and
+    // carry every index over.
+    void Renumber();
+    void RebuildTeacherLoad();
     bool ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, int32_t period, int32_t &start,
                       int32_t &end) const;
     bool LessonPassesAt(int32_t lessonId, int32_t day, int32_t period);
@@ -217,6 +250,7 @@ private:
     bool CollectGroupStarts(int32_t groupId, int32_t day, int32_t length, int32_t first, int32_t last,
                             bool sameFineType, TIntArray &valid);
 
+    std::shared_ptr<const TRunNumbering> numbering_;
     int32_t days_ = 0;
     int32_t periods_ = 0;
     int32_t classes_ = 0;

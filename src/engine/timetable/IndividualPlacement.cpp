@@ -6,6 +6,7 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/timetable/Individual.h"
+#include "engine/timetable/IndividualFacts.h"
 
 namespace engine
 {
@@ -31,7 +32,7 @@ bool TIndividual::HasMutexConflict(int32_t lessonId, int32_t day, int32_t period
     int32_t group, n;
     // Members of a merged group stand at the same slots by design: only the
     // other lessons of the slot count against it.
-    if (RuleStore->GetLessonMergedRequiredAt(lessonId, period, group, n))
+    if (MergedRequiredAt(lessonId, period, group, n))
         if (const TMergedGroup *g = RuleStore->FindMergedGroup(group))
             return RuleStore->HasMutexConflictBeside(SlotLessons, lessonId, g->Members.Items(), day, period);
     const int32_t one[1] = {lessonId};
@@ -46,8 +47,8 @@ bool TIndividual::ExceedsPlannedHours(int32_t lessonId, int32_t period) const
     return CountLessonSlotsForPeriod(lessonId, period) >= planned + 1;
 }
 
-TIndividual::TPlaceCheck TIndividual::CheckPlace(int32_t lessonId, int32_t day, int32_t period, bool checkTaken,
-                                                 bool checkFixed, int32_t &kind)
+TIndividual::TPlaceCheck TIndividual::CheckPlace(int32_t lessonId, int32_t day, int32_t period,
+                                                 bool checkTaken, bool checkFixed, int32_t &kind)
 {
     int32_t ruleId;
     if (checkTaken && !IsCellFree(lessonId, day, period))
@@ -119,7 +120,7 @@ bool TIndividual::HasMutexConflictAt(int32_t day, int32_t period) const
     bool merged = false;
     int32_t group, n;
     for (int32_t v : cell)
-        if (v > 0 && RuleStore->GetLessonMergedRequiredAt(v, period, group, n)) {
+        if (v > 0 && MergedRequiredAt(v, period, group, n)) {
             merged = true;
             break;
         }
@@ -130,7 +131,7 @@ bool TIndividual::HasMutexConflictAt(int32_t day, int32_t period) const
     thread_local std::vector<int32_t> loose;
     loose.clear();
     for (int32_t v : cell)
-        if (v > 0 && !RuleStore->GetLessonMergedRequiredAt(v, period, group, n))
+        if (v > 0 && !MergedRequiredAt(v, period, group, n))
             loose.push_back(v);
     if (loose.size() > 1 && RuleStore->HasMutexConflict(SlotLessons, loose, day, period))
         return true;
@@ -138,7 +139,7 @@ bool TIndividual::HasMutexConflictAt(int32_t day, int32_t period) const
     thread_local std::vector<int32_t> groups, present;
     groups.clear();
     for (int32_t v : cell)
-        if (v > 0 && RuleStore->GetLessonMergedRequiredAt(v, period, group, n) &&
+        if (v > 0 && MergedRequiredAt(v, period, group, n) &&
             std::find(groups.begin(), groups.end(), group) == groups.end())
             groups.push_back(group);
     for (int32_t gid : groups) {
@@ -173,15 +174,8 @@ std::vector<int32_t> TIndividual::GetCommonFreeDays(std::span<const int32_t> les
                     free &= ~(uint64_t(1) << s.Day);
         if (checkTeachers) {
             if (const TIntSet *teachers = RuleStore->FindLessonTeachers(l))
-                for (int32_t t : *teachers) {
-                    auto tl = TeacherLoad.find(t);
-                    if (tl == TeacherLoad.end())
-                        continue;
-                    for (const auto &[day, data] : tl->second.Days)
-                        for (const auto &[p, set] : data.PeriodLessons)
-                            if (p >= first && p <= last && day >= 1 && day < 64)
-                                busy |= (uint64_t(1) << day);
-                }
+                for (int32_t t : *teachers)
+                    busy |= TeacherLoad.BusyDays(t, first, last);
         }
         if (free == 0)
             break;
@@ -423,14 +417,12 @@ void TIndividual::GetTeacherLoad(int32_t teacherId, int32_t &slots, int32_t &les
 {
     slots = 0;
     lessons = 0;
-    auto tl = TeacherLoad.find(teacherId);
-    if (tl == TeacherLoad.end())
-        return;
-    for (const auto &[day, data] : tl->second.Days)
-        for (const auto &[p, set] : data.PeriodLessons) {
-            ++slots;
-            lessons += set.Count();
-        }
+    for (int32_t d = 1; d <= days_; ++d)
+        for (int32_t p = 1; p <= periods_; ++p)
+            if (const int32_t n = TeacherLoad.LessonsAt(teacherId, d, p)) {
+                ++slots;
+                lessons += n;
+            }
 }
 
 int32_t TIndividual::GetTeacherPlannedHours(int32_t teacherId) const
@@ -450,19 +442,23 @@ int32_t TIndividual::GetTeacherPlannedHours(int32_t teacherId) const
 std::map<TTimeSlot, TIntSet> TIndividual::GetTeacherSlots(int32_t teacherId) const
 {
     std::map<TTimeSlot, TIntSet> out;
-    auto tl = TeacherLoad.find(teacherId);
-    if (tl == TeacherLoad.end())
-        return out;
-    for (const auto &[day, data] : tl->second.Days)
-        for (const auto &[p, set] : data.PeriodLessons)
-            out[TTimeSlot(day, p)] = set;
+    for (int32_t d = 1; d <= days_; ++d)
+        for (int32_t p = 1; p <= periods_; ++p) {
+            if (TeacherLoad.LessonsAt(teacherId, d, p) == 0)
+                continue;
+            TIntSet &set = out[TTimeSlot(d, p)];
+            for (int32_t l : SlotLessons[size_t(d)][size_t(p)]) {
+                const TIntSet *teachers = l > 0 ? RuleStore->FindLessonTeachers(l) : nullptr;
+                if (teachers && teachers->Contains(teacherId))
+                    set.Add(l);
+            }
+        }
     return out;
 }
 
 const TTypeSlotMap *TIndividual::TryGetMergedGroupSlots(int32_t groupId) const
 {
-    auto it = MergedGroupSlots.find(groupId);
-    return it == MergedGroupSlots.end() ? nullptr : &it->second;
+    return MergedGroupSlots.Find(groupId);
 }
 
 } // namespace engine

@@ -3,17 +3,19 @@
 
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
+#include "engine/timetable/IndividualFacts.h"
 
 namespace engine
 {
 
 int32_t TIndividual::GetLessonCell(int32_t lessonId, int32_t day, int32_t period) const
 {
-    int32_t classIndex;
-    if (!RuleStore || day < 1 || day > days_ || period < 1 || period > periods_ ||
-        !RuleStore->TryGetLessonClassIndex(lessonId, classIndex))
+    if (!RuleStore || day < 1 || day > days_ || period < 1 || period > periods_)
         return 0;
-    const int32_t index = (classIndex * days_ + day - 1) * periods_ + period - 1;
+    const TLessonFacts *f = FactsOf(lessonId);
+    if (!f || f->ClassIndex < 0)
+        return 0;
+    const int32_t index = (f->ClassIndex * days_ + day - 1) * periods_ + period - 1;
     if (index < 0 || size_t(index) >= Genes.size())
         return 0;
     return Genes[size_t(index)];
@@ -31,21 +33,20 @@ bool TIndividual::HasLessonRun(int32_t lessonId, int type, int32_t length, int32
 
 bool TIndividual::IsFixedPlacement(int32_t lessonId, int32_t day, int32_t period) const
 {
-    auto it = FixedPlacements.find(lessonId);
-    return it != FixedPlacements.end() && it->second.Contains(TTimeSlot(day, period));
+    const TSlotSet *slots = FixedPlacements.Find(lessonId);
+    return slots && slots->Contains(TTimeSlot(day, period));
 }
 
 bool TIndividual::IsMergedGroupAt(int32_t lessonId, int32_t day, int32_t period) const
 {
     int32_t group, n;
     TPeriodType t;
-    if (!RuleStore->GetLessonMergedRequiredAt(lessonId, period, group, n) ||
-        !RuleStore->GetPeriodTypeOfIndex(period, t))
+    if (!MergedRequiredAt(lessonId, period, group, n) || !RuleStore->GetPeriodTypeOfIndex(period, t))
         return false;
-    auto it = MergedGroupSlots.find(group);
-    if (it == MergedGroupSlots.end())
+    const TTypeSlotMap *groupSlots = MergedGroupSlots.Find(group);
+    if (!groupSlots)
         return false;
-    const TSlotSet *slots = it->second.Find(t);
+    const TSlotSet *slots = groupSlots->Find(t);
     return slots && slots->Contains(TTimeSlot(day, period));
 }
 
@@ -56,10 +57,10 @@ bool TIndividual::IsCrossClassGroupAt(int32_t lessonId, int32_t day, int32_t per
     if (!RuleStore->GetLessonCrossChainsAt(lessonId, period, group, n) ||
         !RuleStore->GetPeriodTypeOfIndex(period, t))
         return false;
-    auto it = CrossClassGroups.find(group);
-    if (it == CrossClassGroups.end())
+    const TTypeConsecutiveMap *chains = CrossClassGroups.Find(group);
+    if (!chains)
         return false;
-    const TConsecutiveInfo *info = it->second.Find(t);
+    const TConsecutiveInfo *info = chains->Find(t);
     return info && info->Slots.Contains(TTimeSlot(day, period));
 }
 
@@ -69,17 +70,17 @@ int32_t TIndividual::CountMergedGroupSlots(int32_t lessonId, int32_t period) con
     TPeriodType t;
     if (!RuleStore->TryGetLessonMergedGroup(lessonId, group) || !RuleStore->GetPeriodTypeOfIndex(period, t))
         return 0;
-    auto it = MergedGroupSlots.find(group);
-    if (it == MergedGroupSlots.end())
+    const TTypeSlotMap *groupSlots = MergedGroupSlots.Find(group);
+    if (!groupSlots)
         return 0;
-    const TSlotSet *slots = it->second.Find(t);
+    const TSlotSet *slots = groupSlots->Find(t);
     return slots ? slots->Count() : 0;
 }
 
 bool TIndividual::IsMergedGroupQuotaMet(int32_t lessonId, int32_t period) const
 {
     int32_t group, n;
-    if (!RuleStore->GetLessonMergedRequiredAt(lessonId, period, group, n))
+    if (!MergedRequiredAt(lessonId, period, group, n))
         return true;
     return CountMergedGroupSlots(lessonId, period) >= n;
 }
@@ -88,8 +89,8 @@ const TSlotSet *TIndividual::TryGetLessonTypeSlots(int32_t lessonId, int type) c
 {
     if (lessonId <= 0 || !RuleStore->IsActiveType(type))
         return nullptr;
-    auto it = LessonTypeSlots.find(lessonId);
-    return it == LessonTypeSlots.end() ? nullptr : it->second.Find(type);
+    const TScheduledSlotMap *slots = LessonTypeSlots.Find(lessonId);
+    return slots ? slots->Find(type) : nullptr;
 }
 
 int32_t TIndividual::CountLessonTypeSlots(int32_t lessonId, int type) const
@@ -120,11 +121,11 @@ int32_t TIndividual::CountLessonTypeDaySlots(int32_t lessonId, int32_t day, int 
 
 int32_t TIndividual::CountLessonDaySlots(int32_t lessonId, int32_t day) const
 {
-    auto it = LessonSlots.find(lessonId);
-    if (it == LessonSlots.end())
+    const TSlotSet *slots = LessonSlots.Find(lessonId);
+    if (!slots)
         return 0;
     int32_t n = 0;
-    for (const TTimeSlot &s : it->second)
+    for (const TTimeSlot &s : *slots)
         if (s.Day == day)
             ++n;
     return n;
@@ -132,11 +133,11 @@ int32_t TIndividual::CountLessonDaySlots(int32_t lessonId, int32_t day) const
 
 int32_t TIndividual::CountLessonPeriodSlots(int32_t lessonId, int32_t period) const
 {
-    auto it = LessonSlots.find(lessonId);
-    if (it == LessonSlots.end())
+    const TSlotSet *slots = LessonSlots.Find(lessonId);
+    if (!slots)
         return 0;
     int32_t n = 0;
-    for (const TTimeSlot &s : it->second)
+    for (const TTimeSlot &s : *slots)
         if (s.Period == period)
             ++n;
     return n;
@@ -146,11 +147,11 @@ bool TIndividual::HasLessonOnDay(int32_t lessonId, int32_t day, int type) const
 {
     if (lessonId <= 0 || day < 1 || day > days_ || !RuleStore->IsActiveType(type))
         return false;
-    auto it = LessonSlots.find(lessonId);
-    if (it == LessonSlots.end())
+    const TSlotSet *slots = LessonSlots.Find(lessonId);
+    if (!slots)
         return false;
     const int32_t first = RuleStore->GetFirstPeriodIndex(type), last = RuleStore->GetLastPeriodIndex(type);
-    for (const TTimeSlot &s : it->second)
+    for (const TTimeSlot &s : *slots)
         if (s.Day == day && s.Period >= first && s.Period <= last)
             return true;
     return false;
@@ -166,10 +167,10 @@ bool TIndividual::GroupHasSlotOnDay(std::span<const int32_t> lessons, int32_t da
 
 bool TIndividual::ClassHasRunOnDay(int32_t lessonId, int32_t day, int32_t length, int type) const
 {
-    int32_t classIndex;
-    if (length <= 1 || length > periods_ || day < 1 || day > days_ ||
-        !RuleStore->TryGetLessonClassIndex(lessonId, classIndex))
+    const TLessonFacts *f = FactsOf(lessonId);
+    if (length <= 1 || length > periods_ || day < 1 || day > days_ || !f || f->ClassIndex < 0)
         return false;
+    const int32_t classIndex = f->ClassIndex;
     const int32_t first = RuleStore->GetFirstPeriodIndex(type), last = RuleStore->GetLastPeriodIndex(type);
     const int32_t base = (classIndex * days_ + day - 1) * periods_ - 1;
     int32_t run = 0, prev = 0;
@@ -270,11 +271,7 @@ std::vector<int32_t> TIndividual::GetUnfinishedClasses() const
 
 int32_t TIndividual::GetTeacherDayCount(int32_t teacherId, int32_t day) const
 {
-    auto tl = TeacherLoad.find(teacherId);
-    if (tl == TeacherLoad.end())
-        return 0;
-    auto d = tl->second.Days.find(day);
-    return d == tl->second.Days.end() ? 0 : int32_t(d->second.PeriodLessons.size());
+    return TeacherLoad.DayCount(teacherId, day);
 }
 
 int32_t TIndividual::GetMaxTeacherDayCount(int32_t lessonId, int32_t day) const
@@ -288,16 +285,7 @@ int32_t TIndividual::GetMaxTeacherDayCount(int32_t lessonId, int32_t day) const
 
 int32_t TIndividual::GetTeacherPeriodCount(int32_t teacherId, int32_t period) const
 {
-    auto tl = TeacherLoad.find(teacherId);
-    if (tl == TeacherLoad.end())
-        return 0;
-    int32_t n = 0;
-    for (const auto &[day, data] : tl->second.Days) {
-        auto p = data.PeriodLessons.find(period);
-        if (p != data.PeriodLessons.end())
-            n += p->second.Count();
-    }
-    return n;
+    return TeacherLoad.PeriodCount(teacherId, period);
 }
 
 int32_t TIndividual::GetMaxTeacherPeriodCount(int32_t lessonId, int32_t period) const
@@ -314,14 +302,17 @@ bool TIndividual::ExceedsTeacherDayCap(int32_t lessonId, int32_t day, int32_t ex
     const TIntSet *teachers = RuleStore->FindLessonTeachers(lessonId);
     if (!teachers)
         return false;
+    if (day < 1 || day > days_)
+        return false;
     for (int32_t t : *teachers) {
-        auto tl = TeacherLoad.find(t);
-        if (tl == TeacherLoad.end())
+        const int32_t i = TeacherLoad.IndexOf(t);
+        if (i < 0)
             continue;
-        auto d = tl->second.Days.find(day);
-        // A cap that could not be computed (no planned hours) is no cap.
-        if (d != tl->second.Days.end() && d->second.DailyCap >= 0 &&
-            d->second.DailyCap < extra + int32_t(d->second.PeriodLessons.size()))
+        // Only a day already in use is held to the cap, and a cap that could
+        // not be computed (no planned hours) is no cap.
+        const int32_t busy = TeacherLoad.DayCountAt(i, day);
+        const int32_t cap = TeacherLoad.DailyCapAt(i);
+        if (busy > 0 && cap >= 0 && cap < extra + busy)
             return true;
     }
     return false;
@@ -329,25 +320,25 @@ bool TIndividual::ExceedsTeacherDayCap(int32_t lessonId, int32_t day, int32_t ex
 
 bool TIndividual::ExceedsTeacherDailyLimit(int32_t lessonId, int32_t day, int32_t extra) const
 {
-    const int32_t limit = RuleStore->GetTeacherDayCap(lessonId, day);
+    const int32_t limit = TeacherDayCapOf(lessonId, day);
     return limit > 0 && limit < extra + GetMaxTeacherDayCount(lessonId, day);
 }
 
 bool TIndividual::ReachesTeacherPeriodLimit(int32_t lessonId, int32_t period) const
 {
-    const int32_t limit = RuleStore->GetTeacherPeriodCap(lessonId, period);
+    const int32_t limit = TeacherPeriodCapOf(lessonId, period);
     return limit > 0 && GetMaxTeacherPeriodCount(lessonId, period) >= limit;
 }
 
 bool TIndividual::ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t extra) const
 {
-    const int32_t cap = RuleStore->GetLessonDailyMax(lessonId);
+    const int32_t cap = LessonDailyMaxOf(lessonId);
     return cap > 0 && cap < extra + CountLessonDaySlots(lessonId, day);
 }
 
 bool TIndividual::ExceedsLessonDayCap(int32_t lessonId, int32_t day, int32_t extra) const
 {
-    const int32_t cap = RuleStore->GetLessonDayCap(lessonId, day);
+    const int32_t cap = LessonDayCapOf(lessonId, day);
     return cap > 0 && cap < extra + CountLessonDaySlots(lessonId, day);
 }
 
@@ -356,12 +347,13 @@ bool TIndividual::BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) 
     // A lesson already standing there adds nothing to the counts.
     const int32_t extra = IsLessonAt(lessonId, day, period) ? 0 : 1;
     return ExceedsLessonDayCap(lessonId, day, extra) || ExceedsTeacherDailyLimit(lessonId, day, extra) ||
-           (extra && (ReachesLessonPeriodCap(lessonId, period) || ReachesTeacherPeriodLimit(lessonId, period)));
+           (extra &&
+            (ReachesLessonPeriodCap(lessonId, period) || ReachesTeacherPeriodLimit(lessonId, period)));
 }
 
 bool TIndividual::ReachesLessonPeriodCap(int32_t lessonId, int32_t period) const
 {
-    const int32_t cap = RuleStore->GetLessonPeriodCap(lessonId, period);
+    const int32_t cap = LessonPeriodCapOf(lessonId, period);
     return cap > 0 && CountLessonPeriodSlots(lessonId, period) >= cap;
 }
 

@@ -2,20 +2,41 @@
 // every occupancy index in step with them.
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
+#include "engine/timetable/IndividualFacts.h"
 
 namespace engine
 {
 
 namespace
 {
-void RemoveTypeSlot(std::unordered_map<int32_t, TTypeSlotMap> &map, int32_t key, int type, const TTimeSlot &s)
+void RemoveTypeSlot(TDenseMap<TTypeSlotMap> &map, int32_t key, int type, const TTimeSlot &s)
 {
-    auto it = map.find(key);
-    if (it == map.end())
+    TTypeSlotMap *slots = map.Find(key);
+    if (!slots)
         return;
-    it->second.Get(type).Remove(s);
-    if (it->second.IsEmpty())
-        map.erase(it);
+    slots->Get(type).Remove(s);
+    if (slots->IsEmpty())
+        map.erase(key);
+}
+
+void RemoveTypeSlot(TDenseMap<TScheduledSlotMap> &map, int32_t key, int type, const TTimeSlot &s)
+{
+    TScheduledSlotMap *slots = map.Find(key);
+    TSlotSet *set = slots ? slots->Slots(type) : nullptr;
+    if (!set)
+        return;
+    set->Remove(s);
+    if (slots->IsEmpty())
+        map.erase(key);
+}
+
+// The type is a period's type, which the map always has room for.
+void AddTypeSlot(TDenseMap<TScheduledSlotMap> &map, int32_t key, int type, const TTimeSlot &s)
+{
+    if (TSlotSet *set = map[key].Slots(type))
+        set->Add(s);
+    else if (map.at(key).IsEmpty())
+        map.erase(key);
 }
 } // namespace
 
@@ -43,10 +64,10 @@ bool TIndividual::ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, i
         return false;
     for (int32_t j = 0; j < n; ++j) {
         const int32_t member = g->Members[size_t(j)];
-        int32_t classIndex;
-        if (!RuleStore->TryGetLessonClassIndex(member, classIndex))
+        const TLessonFacts *f = FactsOf(member);
+        if (!f || f->ClassIndex < 0)
             return false;
-        const int32_t index = (classIndex * days_ + day - 1) * periods_ + start + j - 1;
+        const int32_t index = (f->ClassIndex * days_ + day - 1) * periods_ + start + j - 1;
         if (size_t(index) >= Genes.size() || Genes[size_t(index)] != member)
             return false;
     }
@@ -59,6 +80,10 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
     int32_t d, p;
     if (!RuleStore || !DecodeSlot(index, d, p))
         return;
+    // The store changed since the indices were laid out (a test or a second
+    // load): carry them over to its new numbering first.
+    if (!numbering_ || !numbering_->Fits(*RuleStore))
+        Renumber();
     const TTimeSlot s(d, p);
     const int32_t old = Genes[size_t(index)];
     TPeriodType tau = ptAny;
@@ -68,7 +93,7 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
     const int32_t ownClassIndex = index / cells;
 
     if (old != 0) {
-        const TLessonFacts *f = RuleStore->FindLessonFacts(old);
+        const TLessonFacts *f = FactsOf(old);
         // A value can stand at one slot in several class rows (the forbidden
         // markers do): the slot-keyed entries go only with the last of them.
         bool elsewhere = false;
@@ -79,11 +104,10 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         }
         if (!elsewhere) {
             SlotLessons[size_t(d)][size_t(p)].Remove(old);
-            auto ls = LessonSlots.find(old);
-            if (ls != LessonSlots.end()) {
-                ls->second.Remove(s);
-                if (ls->second.IsEmpty())
-                    LessonSlots.erase(ls);
+            if (TSlotSet *slots = LessonSlots.Find(old)) {
+                slots->Remove(s);
+                if (slots->IsEmpty())
+                    LessonSlots.erase(old);
             }
         }
         if (f && f->PlaceId > 0)
@@ -94,42 +118,23 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
             if (old > 0 && f && f->ClassId > 0)
                 RemoveTypeSlot(ClassTypeSlots, f->ClassId, tau, s);
         }
-        if (old > 0 && f && f->Teachers) {
-            for (int32_t t : *f->Teachers) {
-                auto tl = TeacherLoad.find(t);
-                if (tl == TeacherLoad.end())
-                    continue;
-                auto day = tl->second.Days.find(d);
-                if (day == tl->second.Days.end())
-                    continue;
-                auto per = day->second.PeriodLessons.find(p);
-                if (per != day->second.PeriodLessons.end()) {
-                    per->second.Remove(old);
-                    if (per->second.IsEmpty())
-                        day->second.PeriodLessons.erase(per);
-                }
-                if (day->second.PeriodLessons.empty())
-                    tl->second.Days.erase(day);
-                if (tl->second.Days.empty())
-                    TeacherLoad.erase(tl);
-            }
-        }
+        if (old > 0 && f && f->Teachers)
+            for (int32_t t : *f->Teachers)
+                TeacherLoad.Remove(TeacherLoad.IndexOf(t), d, p);
         if (fixed) {
-            auto fp = FixedPlacements.find(old);
-            if (fp != FixedPlacements.end()) {
-                fp->second.Remove(s);
-                if (fp->second.IsEmpty())
-                    FixedPlacements.erase(fp);
+            if (TSlotSet *slots = FixedPlacements.Find(old)) {
+                slots->Remove(s);
+                if (slots->IsEmpty())
+                    FixedPlacements.erase(old);
             }
         }
         if (hasType && f && f->MergedGroup > 0)
             RemoveTypeSlot(MergedGroupSlots, f->MergedGroup, tau, s);
         if (hasType && f && f->CrossGroup > 0) {
             const int32_t group = f->CrossGroup;
-            auto cg = CrossClassGroups.find(group);
-            if (cg != CrossClassGroups.end() && cg->second.Present[tau] &&
-                cg->second.Infos[tau].Slots.Contains(s)) {
-                TConsecutiveInfo &info = cg->second.Infos[tau];
+            TTypeConsecutiveMap *cg = CrossClassGroups.Find(group);
+            if (cg && cg->Present[tau] && cg->Infos[tau].Slots.Contains(s)) {
+                TConsecutiveInfo &info = cg->Infos[tau];
                 info.Count -= 1;
                 int32_t start, end;
                 // The chain is judged as it stood before this write.
@@ -140,11 +145,11 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
                     info.Slots.Remove(s);
                 }
                 if (info.Slots.IsEmpty() || info.Count < 1) {
-                    cg->second.Present[tau] = false;
+                    cg->Present[tau] = false;
                     info = TConsecutiveInfo();
                 }
-                if (cg->second.IsEmpty())
-                    CrossClassGroups.erase(cg);
+                if (cg->IsEmpty())
+                    CrossClassGroups.erase(group);
             }
         }
     }
@@ -153,34 +158,20 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
 
     if (value == 0)
         return;
-    const TLessonFacts *f = RuleStore->FindLessonFacts(value);
+    const TLessonFacts *f = FactsOf(value);
     SlotLessons[size_t(d)][size_t(p)].Add(value);
     LessonSlots[value].Add(s);
     if (f && f->PlaceId > 0)
         SlotPlaceCounts[size_t(d)][size_t(p)].Increment(f->PlaceId);
     if (hasType) {
-        LessonTypeSlots[value].Get(tau).Add(s);
+        AddTypeSlot(LessonTypeSlots, value, tau, s);
         if (value > 0 && f && f->ClassId > 0)
-            ClassTypeSlots[f->ClassId].Get(tau).Add(s);
+            AddTypeSlot(ClassTypeSlots, f->ClassId, tau, s);
     }
-    if (value > 0 && f && f->Teachers) {
-        for (int32_t t : *f->Teachers) {
-            auto tl = TeacherLoad.find(t);
-            if (tl == TeacherLoad.end())
-                tl = TeacherLoad.emplace(t, TTeacherData(t)).first;
-            auto day = tl->second.Days.find(d);
-            if (day == tl->second.Days.end()) {
-                TTeacherDayData entry;
-                int32_t perDay, total;
-                if (RuleStore->GetTeacherDailyLoad(t, perDay, total)) {
-                    entry.DailyCap = perDay;
-                    entry.WeeklyTotal = total;
-                }
-                day = tl->second.Days.emplace(d, std::move(entry)).first;
-            }
-            day->second.PeriodLessons[p].Add(value);
-        }
-    }
+    // the numbering fits the store, so it holds every teacher of the lesson
+    if (value > 0 && f && f->Teachers)
+        for (int32_t t : *f->Teachers)
+            TeacherLoad.Add(TeacherLoad.IndexOf(t), d, p);
     if (fixed)
         FixedPlacements[value].Add(s);
     if (!hasType || !f)
@@ -188,8 +179,8 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
     if (f->MergedGroup > 0) {
         const int32_t group = f->MergedGroup;
         int32_t required;
-        auto mg = MergedGroupSlots.find(group);
-        const TSlotSet *current = mg == MergedGroupSlots.end() ? nullptr : mg->second.Find(tau);
+        const TTypeSlotMap *mg = MergedGroupSlots.Find(group);
+        const TSlotSet *current = mg ? mg->Find(tau) : nullptr;
         const int32_t have = current ? current->Count() : 0;
         if ((!current || !current->Contains(s)) && RuleStore->GetMergedGroupRequired(group, tau, required) &&
             have < required && RuleStore->IsMergedGroupComplete(SlotLessons, value, d, p, true))
@@ -201,9 +192,8 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         const int32_t chains = g ? g->GetChains(tau) : 0;
         int32_t start, end;
         if (chains > 0) {
-            auto cg = CrossClassGroups.find(group);
-            const int32_t count =
-                cg == CrossClassGroups.end() || !cg->second.Present[tau] ? 0 : cg->second.Infos[tau].Count;
+            const TTypeConsecutiveMap *cg = CrossClassGroups.Find(group);
+            const int32_t count = !cg || !cg->Present[tau] ? 0 : cg->Infos[tau].Count;
             if (count < chains && ChainThrough(group, value, d, p, start, end)) {
                 TTypeConsecutiveMap &map = CrossClassGroups[group];
                 map.Present[tau] = true;

@@ -6,7 +6,7 @@
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/ScheduleGA.h"
-#include "generator/SchoolGenerator.h"
+#include "engine/sample/SchoolGenerator.h"
 
 using namespace buildertest;
 

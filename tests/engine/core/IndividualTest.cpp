@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <set>
 
 #include "TestSchool.h"
 #include "engine/base/EngineRandom.h"
@@ -15,9 +17,56 @@ struct Expected {
     TTimeTable SlotLessons;
     std::unordered_map<int32_t, TSlotSet> LessonSlots;
     std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts;
-    std::unordered_map<int32_t, TTypeSlotMap> LessonTypeSlots, ClassTypeSlots, MergedGroupSlots;
-    std::unordered_map<int32_t, TTeacherData> TeacherLoad;
+    std::unordered_map<int32_t, TScheduledSlotMap> LessonTypeSlots, ClassTypeSlots;
+    std::unordered_map<int32_t, TTypeSlotMap> MergedGroupSlots;
+    // teacher -> (day, period) -> lessons there
+    std::map<int32_t, std::map<TTimeSlot, int32_t>> TeacherLoad;
 };
+
+// The same ids with equal values in a flat index and in a model map.
+template <typename Dense, typename Map> bool SameEntries(const Dense &index, const Map &model)
+{
+    if (index.size() != model.size())
+        return false;
+    for (const auto &[id, value] : model) {
+        auto it = index.find(id);
+        if (it == index.end() || !(it->second == value))
+            return false;
+    }
+    return true;
+}
+
+bool SameTeacherLoad(const TTeacherLoadTable &table, const Expected &e, const TClassManager &s)
+{
+    if (table.empty() != e.TeacherLoad.empty())
+        return false;
+    std::set<int32_t> teachers;
+    for (const auto &entry : s.TeacherLessons)
+        teachers.insert(entry.first);
+    for (const auto &entry : e.TeacherLoad)
+        teachers.insert(entry.first);
+    for (int32_t teacher : teachers) {
+        auto it = e.TeacherLoad.find(teacher);
+        if (table.count(teacher) != (it == e.TeacherLoad.end() ? 0u : 1u))
+            return false;
+        for (int d = 1; d <= s.DayCount; ++d) {
+            int32_t busy = 0;
+            for (int p = 1; p <= s.PeriodsPerDay; ++p) {
+                int32_t n = 0;
+                if (it != e.TeacherLoad.end()) {
+                    auto cell = it->second.find(TTimeSlot(d, p));
+                    n = cell == it->second.end() ? 0 : cell->second;
+                }
+                busy += n > 0 ? 1 : 0;
+                if (table.LessonsAt(teacher, d, p) != n)
+                    return false;
+            }
+            if (table.DayCount(teacher, d) != busy)
+                return false;
+        }
+    }
+    return true;
+}
 
 Expected Rebuild(const TIndividual &ind, const TClassManager &s)
 {
@@ -37,22 +86,13 @@ Expected Rebuild(const TIndividual &ind, const TClassManager &s)
         int32_t place;
         if (s.TryGetLessonPlace(v, place))
             e.SlotPlaceCounts[size_t(d)][size_t(p)].Increment(place);
-        e.LessonTypeSlots[v].Get(t).Add(slot);
+        e.LessonTypeSlots[v].Slots(t)->Add(slot);
         int32_t cls;
         if (v > 0 && s.TryGetLessonClass(v, cls))
-            e.ClassTypeSlots[cls].Get(t).Add(slot);
+            e.ClassTypeSlots[cls].Slots(t)->Add(slot);
         if (const TIntSet *teachers = v > 0 ? s.FindLessonTeachers(v) : nullptr)
             for (int32_t teacher : *teachers) {
-                auto &data = e.TeacherLoad.try_emplace(teacher, TTeacherData(teacher)).first->second;
-                auto [day, fresh] = data.Days.try_emplace(d);
-                if (fresh) {
-                    int32_t perDay, total;
-                    if (s.GetTeacherDailyLoad(teacher, perDay, total)) {
-                        day->second.DailyCap = perDay;
-                        day->second.WeeklyTotal = total;
-                    }
-                }
-                day->second.PeriodLessons[p].Add(v);
+                ++e.TeacherLoad[teacher][slot];
             }
     }
     for (const auto &[id, group] : s.MergedGroups)
@@ -77,13 +117,15 @@ void ExpectIndicesMatch(const TIndividual &ind, const TClassManager &s,
 {
     Expected e = Rebuild(ind, s);
     ASSERT_TRUE(ind.SlotLessons == e.SlotLessons) << "SlotLessons after write " << step;
-    ASSERT_TRUE(ind.LessonSlots == e.LessonSlots) << "LessonSlots after write " << step;
+    ASSERT_TRUE(SameEntries(ind.LessonSlots, e.LessonSlots)) << "LessonSlots after write " << step;
     ASSERT_TRUE(ind.SlotPlaceCounts == e.SlotPlaceCounts) << "SlotPlaceCounts after write " << step;
-    ASSERT_TRUE(ind.LessonTypeSlots == e.LessonTypeSlots) << "LessonTypeSlots after write " << step;
-    ASSERT_TRUE(ind.ClassTypeSlots == e.ClassTypeSlots) << "ClassTypeSlots after write " << step;
-    ASSERT_TRUE(ind.TeacherLoad == e.TeacherLoad) << "TeacherLoad after write " << step;
-    ASSERT_TRUE(ind.MergedGroupSlots == e.MergedGroupSlots) << "MergedGroupSlots after write " << step;
-    ASSERT_TRUE(ind.FixedPlacements == fixedModel) << "FixedPlacements after write " << step;
+    ASSERT_TRUE(SameEntries(ind.LessonTypeSlots, e.LessonTypeSlots))
+        << "LessonTypeSlots after write " << step;
+    ASSERT_TRUE(SameEntries(ind.ClassTypeSlots, e.ClassTypeSlots)) << "ClassTypeSlots after write " << step;
+    ASSERT_TRUE(SameTeacherLoad(ind.TeacherLoad, e, s)) << "TeacherLoad after write " << step;
+    ASSERT_TRUE(SameEntries(ind.MergedGroupSlots, e.MergedGroupSlots))
+        << "MergedGroupSlots after write " << step;
+    ASSERT_TRUE(SameEntries(ind.FixedPlacements, fixedModel)) << "FixedPlacements after write " << step;
     ASSERT_TRUE(ind.CrossClassGroups.empty()) << "CrossClassGroups after write " << step;
 }
 
@@ -153,7 +195,8 @@ TEST(Individual, WritesOfOneCell)
     ASSERT_TRUE(ind.PlaceLesson(1003, 2, 3, false));
     EXPECT_EQ(ind.GetGene(1001, 2, 3), 1003);
     EXPECT_EQ(ind.SlotPlaceCounts[2][3].Get(1001), 1);
-    EXPECT_EQ(ind.TeacherLoad.at(1003).Days.at(2).DailyCap, 1); // 4 hours over 5 days
+    EXPECT_EQ(ind.TeacherLoad.DayCount(1003, 2), 1);
+    EXPECT_EQ(ind.TeacherLoad.DailyCap(1003), 1); // 4 hours over 5 days
     // the same value again leaves the indices as they were
     auto before = ind.Clone();
     ind.SetGene(ind.GetGeneIndex(1001, 2, 3), 1003, false);
@@ -231,6 +274,30 @@ TEST(Individual, CloneIsIndependent)
     EXPECT_FALSE(copy->IsMergedGroupAt(1005, 1, 3));
     EXPECT_EQ(ind.TeacherLoad.count(1003), 0u);
     EXPECT_TRUE(ind.SlotLessons[1][3].Contains(1002));
+}
+
+TEST(Individual, StoreThatGrowsAfterTheLayoutKeepsTheIndicesRight)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    TIndividual ind(&s);
+    ASSERT_TRUE(ind.PlaceLesson(1001, 1, 2, true));
+    // a second teacher and a lesson the timetable was not laid out for
+    const int32_t extraTeacher[1] = {1099};
+    s.AddLessonTeachers(1002, extraTeacher);
+    s.AddClassHours(1002, "高一", "二班", 1007, 2, 0, 0);
+    ASSERT_TRUE(ind.PlaceLesson(1002, 1, 3, false));
+    ASSERT_TRUE(ind.PlaceLesson(1007, 1, 3, false));
+    EXPECT_EQ(ind.TeacherLoad.LessonsAt(1099, 1, 3), 1);
+    EXPECT_EQ(ind.TeacherLoad.LessonsAt(1002, 1, 3), 1);
+    EXPECT_EQ(ind.TeacherLoad.LessonsAt(1001, 1, 2), 1);
+    EXPECT_TRUE(ind.IsFixedPlacement(1001, 1, 2));
+    EXPECT_EQ(ind.CountLessonTypeSlots(1007, ptRegular), 1);
+    EXPECT_EQ(ind.GetLessonCell(1007, 1, 3), 1007);
+    ind.SetGeneAt(1001, 1, 3, 0, false);
+    EXPECT_EQ(ind.GetTeacherDayCount(1099, 1), 0);
+    EXPECT_EQ(ind.GetTeacherDayCount(1001, 1), 1);
+    EXPECT_FALSE(ind.LessonSlots.count(1002));
 }
 
 TEST(Individual, ResetEmptiesEverything)

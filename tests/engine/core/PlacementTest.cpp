@@ -269,7 +269,8 @@ TEST(Placement, TeacherWithoutPlannedHoursHasNoDayCap)
     s.AddLessonTeachers(1002, t);
     TIndividual ind(&s);
     ind.PlaceLesson(1002, 1, 2, false);
-    EXPECT_EQ(ind.TeacherLoad.at(1005).Days.at(1).DailyCap, -1);
+    EXPECT_EQ(ind.TeacherLoad.DayCount(1005, 1), 1);
+    EXPECT_EQ(ind.TeacherLoad.DailyCap(1005), -1);
     EXPECT_FALSE(ind.ExceedsTeacherDayCap(1002, 1, 0));
     // and a week without days divides nothing
     TClassManager empty;
