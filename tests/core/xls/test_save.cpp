@@ -182,6 +182,10 @@ TEST_F(SaveModes, FileInUseIsRefused)
     EXPECT_EQ(messages.size(), 2);
     holder.kill();
     holder.waitForFinished();
+    // Killed while flock's own child still held the lock, the lock goes with
+    // that child a moment later.
+    for (int i = 0; i < 500 && IsFileInUse(target); ++i)
+        QThread::msleep(10);
 
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
