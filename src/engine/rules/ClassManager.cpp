@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/base/EngineFormat.h"
+#include "engine/rules/RuleKinds.h"
 
 namespace engine
 {
@@ -46,10 +47,11 @@ void TClassManager::Clear()
     SlotExclusions.Clear();
     LessonExclusions.clear();
     Exclusions.clear();
-    lessonExclusionIndex_.clear();
+    lessonExclusionIndex_.Clear();
     lessonFacts_.clear();
     lessonCourses_.clear();
-    lessonMutexGroupIndex_.clear();
+    lessonMutexGroupIndex_.Clear();
+    mutexGroupBits_.Clear();
     slotOnlyExclusions_.clear();
     MutexGroups.clear();
     MutexRuleNames.clear();
@@ -76,6 +78,8 @@ void TClassManager::Clear()
     LessonPeriodTypes.clear();
     LimitDayCaps.clear();
     LimitPeriodCaps.clear();
+    teacherDayRows_ = 0;
+    teacherPeriodRows_ = 0;
     LimitPeriodTypes.clear();
     TeacherCourseLessons.clear();
     DayWeeklyIds.clear();
@@ -228,7 +232,8 @@ void TClassManager::AddMutexGroup(std::span<const int32_t> weekKinds, std::span<
         return;
     const int32_t position = int32_t(MutexGroups.size());
     for (int32_t l : group->Lessons)
-        lessonMutexGroupIndex_[l].push_back(position);
+        lessonMutexGroupIndex_.Add(l, position);
+    mutexGroupBits_.AddGroup(group->Lessons.Items());
     MutexGroups.push_back(std::move(group));
 }
 
@@ -453,7 +458,10 @@ void TClassManager::SetDayLimit(int32_t kind, int32_t objectId, int32_t weeklyId
     int32_t day = 0; // 0: every day
     if (weeklyId != 0 && !TryGetDayIndex(weeklyId, day))
         return;
-    LimitDayCaps[TLimitKey{kind, objectId}][day] = most;
+    auto [row, added] = LimitDayCaps.try_emplace(TLimitKey{kind, objectId});
+    if (added && kind == RuleKind::TeacherLimit)
+        ++teacherDayRows_;
+    row->second[day] = most;
 }
 
 void TClassManager::SetPeriodLimit(int32_t kind, int32_t objectId, int32_t periodId, int32_t most)
@@ -464,7 +472,10 @@ void TClassManager::SetPeriodLimit(int32_t kind, int32_t objectId, int32_t perio
     int32_t period = 0; // 0: every period
     if (periodId != 0 && !TryGetPeriodIndex(periodId, period))
         return;
-    LimitPeriodCaps[TLimitKey{kind, objectId}][period] = most;
+    auto [row, added] = LimitPeriodCaps.try_emplace(TLimitKey{kind, objectId});
+    if (added && kind == RuleKind::TeacherLimit)
+        ++teacherPeriodRows_;
+    row->second[period] = most;
 }
 
 void TClassManager::SetLimitPeriodType(int32_t kind, int32_t objectId, TPeriodType type)

@@ -15,6 +15,8 @@
 #include "engine/base/EngineSets.h"
 #include "engine/base/SlotTable.h"
 #include "engine/rules/ClassInfo.h"
+#include "engine/rules/GroupMembership.h"
+#include "engine/rules/LessonPositions.h"
 #include "engine/rules/TimeModel.h"
 
 namespace engine
@@ -383,16 +385,26 @@ private:
     void AppendExclusion(std::unique_ptr<TUnifiedExclusion> e);
     static std::vector<int32_t> &Scratch();
     const std::vector<int32_t> &CandidateEntries(std::span<const int32_t> candidates, bool groups) const;
-    const std::vector<int32_t> *MutexGroupsOf(int32_t lessonId) const;
-    const std::vector<int32_t> *ExclusionsOf(int32_t lessonId) const;
+    // The yes/no form of CheckSlotMutexImpl for the hot placement checks: the
+    // same answer, reached without ordering its findings or naming them.
+    bool HasSlotMutex(const TTimeTable &table, std::span<const int32_t> candidates, int32_t day,
+                      int32_t period, std::span<const int32_t> together) const;
+    bool HasSlotExclusion(const TTimeTable &table, std::span<const int32_t> candidates, int32_t day,
+                          int32_t period, std::span<const int32_t> together) const;
 
     // Positions in MutexGroups and in Exclusions of the entries naming a lesson.
-    std::unordered_map<int32_t, std::vector<int32_t>> lessonMutexGroupIndex_;
-    std::unordered_map<int32_t, std::vector<int32_t>> lessonExclusionIndex_;
+    TLessonPositions lessonMutexGroupIndex_;
+    TLessonPositions lessonExclusionIndex_;
+    // The members of each entry of MutexGroups, by position.
+    TGroupMembership mutexGroupBits_;
     std::unordered_map<int32_t, TLessonFacts> lessonFacts_;
     std::unordered_map<int32_t, int32_t> lessonCourses_;
     // Form-2 exclusions live only in SlotExclusions; they are owned here.
     std::vector<std::unique_ptr<TUnifiedExclusion>> slotOnlyExclusions_;
+    // Rows of LimitDayCaps / LimitPeriodCaps the setters added for teachers:
+    // while the maps hold no others, no lesson or course limit can apply.
+    size_t teacherDayRows_ = 0;
+    size_t teacherPeriodRows_ = 0;
     std::atomic<uint64_t> revision_{0};
 };
 

@@ -49,7 +49,7 @@ void TClassManager::AppendExclusion(std::unique_ptr<TUnifiedExclusion> e)
     for (const TIntSet &g : e->LessonGroups)
         ids.UnionWith(g);
     for (int32_t l : ids)
-        lessonExclusionIndex_[l].push_back(position);
+        lessonExclusionIndex_.Add(l, position);
     Exclusions.push_back(std::move(e));
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/base/EngineFormat.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/MutexSets.h"
 
 namespace engine
 {
@@ -12,49 +13,7 @@ namespace engine
 namespace
 {
 
-using Ids = std::span<const int32_t>;
-
-bool Has(Ids set, int32_t v)
-{
-    if (set.size() <= 8) {
-        for (int32_t x : set)
-            if (x == v)
-                return true;
-        return false;
-    }
-    return std::binary_search(set.begin(), set.end(), v);
-}
-
-// First member of the smaller set found in the other one.
-bool Meets(Ids a, Ids b, int32_t &x)
-{
-    x = 0;
-    if (a.empty() || b.empty())
-        return false;
-    Ids walk = a.size() < b.size() ? a : b;
-    Ids probe = a.size() < b.size() ? b : a;
-    for (int32_t v : walk)
-        if (Has(probe, v)) {
-            x = v;
-            return true;
-        }
-    return false;
-}
-
-// A member y of rule other than `except` that is in occupants.
-bool Partner(Ids rule, Ids occupants, int32_t except, int32_t &y, Ids together = {})
-{
-    if (rule.empty() || occupants.empty())
-        return false;
-    Ids walk = rule.size() < occupants.size() ? rule : occupants;
-    Ids probe = rule.size() < occupants.size() ? occupants : rule;
-    for (int32_t v : walk)
-        if (v != except && Has(probe, v) && !Has(together, v)) {
-            y = v;
-            return true;
-        }
-    return false;
-}
+using namespace mutexsets;
 
 std::string IdsText(Ids ids)
 {
@@ -67,29 +26,6 @@ std::string IdsText(Ids ids)
     return out + "]";
 }
 
-// Some member of `rule` stands at another period of the day.
-bool PartnerElsewhereInDay(const TTimeTable &table, Ids rule, int32_t except, int32_t day, int32_t period,
-                           int32_t &y)
-{
-    const auto &row = table[size_t(day)];
-    for (int32_t v : rule) {
-        if (v == except)
-            continue;
-        for (size_t q = 1; q < row.size(); ++q)
-            if (int32_t(q) != period && row[q].Contains(v)) {
-                y = v;
-                return true;
-            }
-    }
-    return false;
-}
-
-bool GroupElsewhereInDay(const TTimeTable &table, Ids group, int32_t day, int32_t period)
-{
-    int32_t y;
-    return PartnerElsewhereInDay(table, group, INT32_MIN, day, period, y);
-}
-
 } // namespace
 
 std::vector<int32_t> &TClassManager::Scratch()
@@ -100,27 +36,16 @@ std::vector<int32_t> &TClassManager::Scratch()
     return scratch;
 }
 
-const std::vector<int32_t> *TClassManager::MutexGroupsOf(int32_t lessonId) const
-{
-    auto it = lessonMutexGroupIndex_.find(lessonId);
-    return it == lessonMutexGroupIndex_.end() ? nullptr : &it->second;
-}
-
-const std::vector<int32_t> *TClassManager::ExclusionsOf(int32_t lessonId) const
-{
-    auto it = lessonExclusionIndex_.find(lessonId);
-    return it == lessonExclusionIndex_.end() ? nullptr : &it->second;
-}
-
 const std::vector<int32_t> &TClassManager::CandidateEntries(Ids candidates, bool groups) const
 {
     // Positions, in list order and each once, of the groups (or rules) that
     // name one of the candidates.
     thread_local std::vector<int32_t> entries;
     entries.clear();
-    for (int32_t v : candidates)
-        if (const std::vector<int32_t> *list = groups ? MutexGroupsOf(v) : ExclusionsOf(v))
-            entries.insert(entries.end(), list->begin(), list->end());
+    for (int32_t v : candidates) {
+        const Ids list = groups ? lessonMutexGroupIndex_.Of(v) : lessonExclusionIndex_.Of(v);
+        entries.insert(entries.end(), list.begin(), list.end());
+    }
     if (candidates.size() > 1) {
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
@@ -227,25 +152,24 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
     // 2. mutex groups of the single candidate, or of several candidates among themselves
     if (c.size() == 1 && c[0] > 0) {
         const int32_t l = c[0];
-        if (const std::vector<int32_t> *groups = MutexGroupsOf(l)) {
-            for (int32_t gi : *groups) {
-                const TMutexGroup &g = *MutexGroups[size_t(gi)];
-                if (Partner(g.Lessons.Items(), o, l, y, together)) {
-                    if (message)
-                        *message = StrFormat("🚫 基础互斥组冲突（%s）：课程【%s】 vs 已排课程【%s】",
-                                             GetWeekKindLabel(g).c_str(), GetLessonLabel(l).c_str(),
-                                             GetLessonLabel(y).c_str());
-                    return conflict(2101, 0);
-                }
+        for (int32_t gi : lessonMutexGroupIndex_.Of(l)) {
+            const TMutexGroup &g = *MutexGroups[size_t(gi)];
+            if (Partner(g.Lessons.Items(), o, l, y, together)) {
+                if (message)
+                    *message = StrFormat("🚫 基础互斥组冲突（%s）：课程【%s】 vs 已排课程【%s】",
+                                         GetWeekKindLabel(g).c_str(), GetLessonLabel(l).c_str(),
+                                         GetLessonLabel(y).c_str());
+                return conflict(2101, 0);
             }
         }
     } else if (c.size() != 1 && together.empty()) {
         // The first group (in list order) holding two candidates.
         int32_t first = -1;
         std::vector<int32_t> &seen = Scratch();
-        for (int32_t v : c)
-            if (const std::vector<int32_t> *groups = MutexGroupsOf(v))
-                seen.insert(seen.end(), groups->begin(), groups->end());
+        for (int32_t v : c) {
+            const Ids groups = lessonMutexGroupIndex_.Of(v);
+            seen.insert(seen.end(), groups.begin(), groups.end());
+        }
         std::sort(seen.begin(), seen.end());
         for (size_t i = 1; i < seen.size(); ++i)
             if (seen[i] == seen[i - 1]) {
@@ -417,26 +341,31 @@ bool TClassManager::HasMutexConflict(const TTimeTable &table, Ids candidates, in
                                      int32_t period) const
 {
     candidates = AsSet(candidates);
-    return CheckSlotMutexImpl(table, candidates, day, period, nullptr, nullptr, nullptr);
+    return LogEnabled() ? CheckSlotMutexImpl(table, candidates, day, period, nullptr, nullptr, nullptr)
+                        : HasSlotMutex(table, candidates, day, period, {});
 }
 
 bool TClassManager::HasGroupMutexConflict(const TTimeTable &table, Ids members, int32_t day,
                                           int32_t period) const
 {
-    return CheckSlotMutexImpl(table, members, day, period, nullptr, nullptr, nullptr, members);
+    return LogEnabled() ? CheckSlotMutexImpl(table, members, day, period, nullptr, nullptr, nullptr, members)
+                        : HasSlotMutex(table, members, day, period, members);
 }
 
 bool TClassManager::HasMutexConflictBeside(const TTimeTable &table, int32_t lessonId, Ids together,
                                            int32_t day, int32_t period) const
 {
     const int32_t one[1] = {lessonId};
-    return CheckSlotMutexImpl(table, Ids(one, 1), day, period, nullptr, nullptr, nullptr, together);
+    return LogEnabled()
+               ? CheckSlotMutexImpl(table, Ids(one, 1), day, period, nullptr, nullptr, nullptr, together)
+               : HasSlotMutex(table, Ids(one, 1), day, period, together);
 }
 
 bool TClassManager::HasMutexConflictBeside(const TTimeTable &table, Ids lessons, Ids together, int32_t day,
                                            int32_t period) const
 {
-    return CheckSlotMutexImpl(table, lessons, day, period, nullptr, nullptr, nullptr, together);
+    return LogEnabled() ? CheckSlotMutexImpl(table, lessons, day, period, nullptr, nullptr, nullptr, together)
+                        : HasSlotMutex(table, lessons, day, period, together);
 }
 
 bool TClassManager::CheckMutexAt(const TTimeTable &table, int32_t lessonId, int32_t day, int32_t period,
@@ -452,7 +381,7 @@ bool TClassManager::CheckExistingMutex(const TTimeTable &table, int32_t day, int
         return false;
     const Ids o = table[size_t(day)][size_t(period)].Items();
     if (!LogEnabled())
-        return CheckSlotMutexImpl(table, o, day, period, nullptr, nullptr, nullptr);
+        return HasSlotMutex(table, o, day, period, {});
     int32_t kind, ruleId;
     std::string message;
     if (!CheckSlotMutexImpl(table, o, day, period, &kind, &ruleId, &message))

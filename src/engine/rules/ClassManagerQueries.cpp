@@ -316,8 +316,8 @@ int32_t OwnCap(const std::unordered_map<int32_t, std::unordered_map<int32_t, int
 // A limit row's cap for the key (day or period index), else its every-day
 // (or every-period) cap; 0 when none or not below the bound.
 int32_t TClassManager::LimitRowCap(
-    const std::unordered_map<TLimitKey, std::unordered_map<int32_t, int32_t>, TLimitKeyHash> &caps, int32_t kind,
-    int32_t objectId, int32_t key, int32_t bound) const
+    const std::unordered_map<TLimitKey, std::unordered_map<int32_t, int32_t>, TLimitKeyHash> &caps,
+    int32_t kind, int32_t objectId, int32_t key, int32_t bound) const
 {
     auto it = caps.find(TLimitKey{kind, objectId});
     if (it == caps.end())
@@ -346,6 +346,8 @@ int32_t Tighter(int32_t a, int32_t b)
 // of that course), the tighter of the two.
 int32_t TClassManager::GetLessonDayCap(int32_t lessonId, int32_t day) const
 {
+    if (LessonDayCaps.empty() && LimitDayCaps.size() == teacherDayRows_)
+        return 0;
     if (LessonDayCaps.count(lessonId))
         return OwnCap(LessonDayCaps, lessonId, day, PeriodsPerDay + 1);
     int32_t cap = LimitRowCap(LimitDayCaps, RuleKind::ClassHoursLimit, lessonId, day, PeriodsPerDay + 1);
@@ -357,6 +359,8 @@ int32_t TClassManager::GetLessonDayCap(int32_t lessonId, int32_t day) const
 
 int32_t TClassManager::GetLessonPeriodCap(int32_t lessonId, int32_t period) const
 {
+    if (LessonPeriodCaps.empty() && LimitPeriodCaps.size() == teacherPeriodRows_)
+        return 0;
     if (LessonPeriodCaps.count(lessonId))
         return OwnCap(LessonPeriodCaps, lessonId, period, DayCount + 1);
     int32_t cap = LimitRowCap(LimitPeriodCaps, RuleKind::ClassHoursLimit, lessonId, period, DayCount + 1);
@@ -381,7 +385,8 @@ bool TClassManager::TryGetLessonPeriodType(int32_t lessonId, TPeriodType &type) 
     int32_t course;
     return Lookup(LessonPeriodTypes, lessonId, type) ||
            TryGetLimitPeriodType(RuleKind::ClassHoursLimit, lessonId, type) ||
-           (TryGetLessonCourse(lessonId, course) && TryGetLimitPeriodType(RuleKind::CourseLimit, course, type));
+           (TryGetLessonCourse(lessonId, course) &&
+            TryGetLimitPeriodType(RuleKind::CourseLimit, course, type));
 }
 
 bool TClassManager::GetTeachersPeriodType(int32_t lessonId, TPeriodType &type) const

@@ -1,0 +1,214 @@
+// TClassManager: the yes/no form of the mutual-exclusion check. The search
+// asks it for nearly every cell it tries, so it walks the slot's occupants
+// once, looking up each one's groups by lesson id, instead of searching every
+// group of the candidates in the occupant set.
+#include <algorithm>
+
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/MutexSets.h"
+
+namespace engine
+{
+
+namespace
+{
+
+using namespace mutexsets;
+
+// Two ascending lists of positions share one.
+bool ShareOne(Ids a, Ids b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j])
+            return true;
+        if (a[i] < b[j])
+            ++i;
+        else
+            ++j;
+    }
+    return false;
+}
+
+// Marks over the entries of one store for one check, reused per thread: a new
+// check takes a new token instead of clearing the marks.
+class TMarks
+{
+public:
+    void Begin(size_t count)
+    {
+        if (stamps_.size() < count) {
+            stamps_.resize(count, 0);
+            firsts_.resize(count, 0);
+        }
+        if (++token_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            token_ = 1;
+        }
+    }
+    bool IsMarked(int32_t at) const { return stamps_[size_t(at)] == token_; }
+    void Mark(int32_t at, int32_t first)
+    {
+        stamps_[size_t(at)] = token_;
+        firsts_[size_t(at)] = first;
+    }
+    int32_t First(int32_t at) const { return firsts_[size_t(at)]; }
+
+private:
+    std::vector<uint32_t> stamps_;
+    std::vector<int32_t> firsts_;
+    uint32_t token_ = 0;
+};
+
+} // namespace
+
+bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, int32_t period,
+                                 Ids together) const
+{
+    if (!IsValidCell(table, day, period))
+        return false;
+    const Ids o = table[size_t(day)][size_t(period)].Items();
+
+    if (c.size() == 1) {
+        // A group of the candidate with another lesson of the slot in it.
+        // Checking the groups against the slot again, as several candidates
+        // need, can find nothing more for one.
+        const int32_t l = c[0];
+        const Ids mine = l > 0 ? lessonMutexGroupIndex_.Of(l) : Ids();
+        if (mine.size() == 1 && mutexGroupBits_.IsActive()) {
+            const uint64_t *row = mutexGroupBits_.Row(mine[0]);
+            for (int32_t v : o)
+                if (v != l && mutexGroupBits_.RowHas(row, v) && !Has(together, v))
+                    return true;
+        } else if (!mine.empty() && mutexGroupBits_.IsActive()) {
+            for (int32_t v : o)
+                if (v != l)
+                    for (int32_t gi : mine)
+                        if (mutexGroupBits_.Contains(gi, v) && !Has(together, v))
+                            return true;
+        } else if (!mine.empty()) {
+            for (int32_t v : o)
+                if (v != l && ShareOne(mine, lessonMutexGroupIndex_.Of(v)) && !Has(together, v))
+                    return true;
+        }
+    } else if (!c.empty() && !MutexGroups.empty()) {
+        // Each group naming a candidate, with its first (smallest) candidate.
+        // Without `together`, a group naming two candidates is a conflict.
+        thread_local TMarks marks;
+        marks.Begin(MutexGroups.size());
+        bool named = false;
+        for (int32_t v : c)
+            for (int32_t gi : lessonMutexGroupIndex_.Of(v)) {
+                if (!marks.IsMarked(gi)) {
+                    marks.Mark(gi, v);
+                    named = true;
+                } else if (together.empty()) {
+                    return true;
+                }
+            }
+        // Then a group with a lesson of the slot other than its candidate.
+        // When the candidates are the occupants themselves, the pairs above
+        // have answered this.
+        const bool candidatesAreSlot = c.data() == o.data() && c.size() == o.size() && together.empty();
+        if (named && !candidatesAreSlot)
+            for (int32_t v : o)
+                for (int32_t gi : lessonMutexGroupIndex_.Of(v))
+                    if (marks.IsMarked(gi) && marks.First(gi) != v && !Has(together, v))
+                        return true;
+    }
+    return HasSlotExclusion(table, c, day, period, together);
+}
+
+bool TClassManager::HasSlotExclusion(const TTimeTable &table, Ids c, int32_t day, int32_t period,
+                                     Ids together) const
+{
+    const Ids o = table[size_t(day)][size_t(period)].Items();
+    const TTimeSlot s(day, period);
+    int32_t x = 0, y = 0;
+    auto linkedGroup = [&s](const TUnifiedExclusion &e) -> const TSlotSet * {
+        if (e.SlotGroups.size() < 2)
+            return nullptr;
+        if (e.SlotGroups[0].Contains(s))
+            return &e.SlotGroups[1];
+        if (e.SlotGroups[1].Contains(s))
+            return &e.SlotGroups[0];
+        return nullptr;
+    };
+
+    // Exclusions listed for the slot.
+    if (SlotExclusions.InRange(day, period)) {
+        for (const TUnifiedExclusion *e : SlotExclusions.At(day, period)) {
+            switch (e->Form) {
+            case 1:
+                if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
+                    Partner(e->Lessons.Items(), o, x, y, together))
+                    return true;
+                break;
+            case 2:
+                if (!o.empty() && e->LessonGroups.size() >= 2) {
+                    const Ids a = e->LessonGroups[0].Items(), b = e->LessonGroups[1].Items();
+                    if ((Meets(a, c, x) && Meets(b, o, y)) || (Meets(b, c, x) && Meets(a, o, y)))
+                        return true;
+                }
+                break;
+            case 3: {
+                const TSlotSet *linked = linkedGroup(*e);
+                if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked))
+                    return true;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+
+    // Exclusions that apply everywhere, each looked at once.
+    if (lessonExclusionIndex_.IsEmpty())
+        return false;
+    thread_local TMarks seen;
+    seen.Begin(Exclusions.size());
+    for (int32_t v : c)
+        for (int32_t ei : lessonExclusionIndex_.Of(v)) {
+            if (seen.IsMarked(ei))
+                continue;
+            seen.Mark(ei, v);
+            const TUnifiedExclusion *e = Exclusions[size_t(ei)].get();
+            switch (e->Form) {
+            case 0:
+                if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
+                    Partner(e->Lessons.Items(), o, x, y, together))
+                    return true;
+                break;
+            case 1:
+                if (!o.empty() && e->Slots.Contains(s) && Meets(e->Lessons.Items(), c, x) &&
+                    Partner(e->Lessons.Items(), o, x, y, together))
+                    return true;
+                break;
+            case 3: {
+                const TSlotSet *linked = linkedGroup(*e);
+                if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked))
+                    return true;
+                break;
+            }
+            case 4:
+                if (e->Days.Contains(day) && Meets(e->Lessons.Items(), c, x) &&
+                    PartnerElsewhereInDay(table, e->Lessons.Items(), x, day, period, y))
+                    return true;
+                break;
+            case 5:
+                if (e->Days.Contains(day) && e->LessonGroups.size() >= 2) {
+                    const Ids a = e->LessonGroups[0].Items(), b = e->LessonGroups[1].Items();
+                    if ((Meets(a, c, x) && GroupElsewhereInDay(table, b, day, period)) ||
+                        (Meets(b, c, x) && GroupElsewhereInDay(table, a, day, period)))
+                        return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    return false;
+}
+
+} // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// Set tests shared by the two forms of the mutual-exclusion check. Sets are
+// sorted lesson ids.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <span>
+
+#include "engine/rules/TimeModel.h"
+
+namespace engine::mutexsets
+{
+
+using Ids = std::span<const int32_t>;
+
+inline bool Has(Ids set, int32_t v)
+{
+    if (set.size() <= 8) {
+        for (int32_t x : set)
+            if (x == v)
+                return true;
+        return false;
+    }
+    return std::binary_search(set.begin(), set.end(), v);
+}
+
+// First member of the smaller set found in the other one.
+inline bool Meets(Ids a, Ids b, int32_t &x)
+{
+    x = 0;
+    if (a.empty() || b.empty())
+        return false;
+    Ids walk = a.size() < b.size() ? a : b;
+    Ids probe = a.size() < b.size() ? b : a;
+    for (int32_t v : walk)
+        if (Has(probe, v)) {
+            x = v;
+            return true;
+        }
+    return false;
+}
+
+// A member y of rule other than `except` that is in occupants.
+inline bool Partner(Ids rule, Ids occupants, int32_t except, int32_t &y, Ids together = {})
+{
+    if (rule.empty() || occupants.empty())
+        return false;
+    Ids walk = rule.size() < occupants.size() ? rule : occupants;
+    Ids probe = rule.size() < occupants.size() ? occupants : rule;
+    for (int32_t v : walk)
+        if (v != except && Has(probe, v) && !Has(together, v)) {
+            y = v;
+            return true;
+        }
+    return false;
+}
+
+// Some member of `rule` stands at another period of the day.
+inline bool PartnerElsewhereInDay(const TTimeTable &table, Ids rule, int32_t except, int32_t day,
+                                  int32_t period, int32_t &y)
+{
+    const auto &row = table[size_t(day)];
+    for (int32_t v : rule) {
+        if (v == except)
+            continue;
+        for (size_t q = 1; q < row.size(); ++q)
+            if (int32_t(q) != period && row[q].Contains(v)) {
+                y = v;
+                return true;
+            }
+    }
+    return false;
+}
+
+inline bool GroupElsewhereInDay(const TTimeTable &table, Ids group, int32_t day, int32_t period)
+{
+    int32_t y;
+    return PartnerElsewhereInDay(table, group, INT32_MIN, day, period, y);
+}
+
+} // namespace engine::mutexsets
