@@ -27,7 +27,7 @@ public:
     // dropped instead of reaching handlers that belong to it.
     explicit TQwthread(QObject *owner = nullptr);
     // Asks the work to stop and waits for it: the work may use its owner.
-    ~TQwthread();
+    virtual ~TQwthread();
 
     TQwthread(const TQwthread &) = delete;
     TQwthread &operator=(const TQwthread &) = delete;
