@@ -64,6 +64,14 @@ struct TGroupNote {
     bool MayBeFixed = false;
 };
 
+// What the search counts of a unit as it goes.
+struct TUnitState {
+    int32_t Weight = 0; // turns it came back
+    int32_t Failures = 0;
+    int PlacedAt = 0; // step it was last placed at, when Placed
+    bool Placed = false;
+};
+
 // Units pushed out again soon after they were placed cost more, so the
 // search does not swap the same two back and forth.
 constexpr int kTenure = 12;
@@ -107,13 +115,13 @@ public:
             const TUnit unit = open_[pick];
             open_[pick] = open_.back();
             open_.pop_back();
-            ++weight_[unit.Key()];
+            ++State(unit.Key()).Weight;
             if (!Place(unit)) {
                 // A run that fits nowhere as a whole comes back period by
                 // period (a block is worth less than its periods).
                 if (unit.Length > 1)
                     open_.insert(open_.end(), size_t(unit.Length), TUnit{unit.Lesson, unit.Group, 1});
-                else if (++failures_[unit.Key()] < kFailuresAllowed)
+                else if (++State(unit.Key()).Failures < kFailuresAllowed)
                     open_.push_back(unit);
                 continue;
             }
@@ -139,14 +147,31 @@ private:
     int32_t score_ = 0;
     std::vector<TUnit> open_;
     std::vector<std::pair<int32_t, int32_t>> journal_; // gene index, value before
-    std::unordered_map<int32_t, int> placedAt_;
-    std::unordered_map<int32_t, int> failures_;
-    // Units that keep coming back weigh more, so the others make way.
-    std::unordered_map<int32_t, int32_t> weight_;
+    // Per unit key: lessons' and groups' keys below the table bound in
+    // tables, any others in a map. Units that keep coming back weigh more,
+    // so the others make way.
+    std::vector<TUnitState> lessonStates_;
+    std::vector<TUnitState> groupStates_;
+    std::unordered_map<int32_t, TUnitState> otherStates_;
     std::vector<TNote> noteTable_;
     std::unordered_map<int32_t, TNote> notes_;
     std::unordered_map<int32_t, TGroupNote> groups_;
+    std::vector<TGroupNote *> groupTable_; // by group id, once looked up
     std::unordered_map<int32_t, std::vector<char>> closed_;
+    std::vector<const std::vector<char> *> membersClosed_; // per member of the unit being placed
+    // Marks the rivals of the unit being placed, by lesson id.
+    std::vector<uint32_t> rivalMark_;
+    uint32_t rivalStamp_ = 0;
+    bool rivalsMarked_ = false;
+    std::vector<TCandidate> best_;
+    std::vector<int32_t> lessonScratch_;
+    std::vector<uint32_t> seenMark_; // lessons taken while a unit's rivals are gathered
+    uint32_t seenStamp_ = 0;
+    std::vector<int32_t> teachers_; // of the unit being placed
+    bool teachersKnown_ = false;
+    std::vector<uint32_t> memberMark_; // members of the unit being placed, by lesson id
+    uint32_t memberStamp_ = 0;
+    bool membersMarked_ = false;
     // Lessons of other classes that share a teacher with a unit, with their
     // rows, per unit key.
     std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> rivals_;
@@ -222,8 +247,38 @@ private:
         return it->second;
     }
 
+    TUnitState &State(int32_t key)
+    {
+        if (key >= 0 && key < kNoteTableSize) {
+            if (size_t(key) >= lessonStates_.size())
+                lessonStates_.resize(size_t(key) + 1);
+            return lessonStates_[size_t(key)];
+        }
+        if (key < 0 && key > -kNoteTableSize) {
+            if (size_t(-key) >= groupStates_.size())
+                groupStates_.resize(size_t(-key) + 1);
+            return groupStates_[size_t(-key)];
+        }
+        return otherStates_[key];
+    }
+
+    const TUnitState *FindState(int32_t key) const
+    {
+        if (key >= 0 && key < kNoteTableSize)
+            return size_t(key) < lessonStates_.size() ? &lessonStates_[size_t(key)] : nullptr;
+        if (key < 0 && key > -kNoteTableSize)
+            return size_t(-key) < groupStates_.size() ? &groupStates_[size_t(-key)] : nullptr;
+        const auto it = otherStates_.find(key);
+        return it == otherStates_.end() ? nullptr : &it->second;
+    }
+
     const TGroupNote *GroupNote(int32_t groupId)
     {
+        const bool tabled = groupId >= 0 && groupId < kNoteTableSize;
+        if (tabled && size_t(groupId) < groupTable_.size() && groupTable_[size_t(groupId)]) {
+            const TGroupNote *g = groupTable_[size_t(groupId)];
+            return g->Group ? g : nullptr;
+        }
         auto [it, added] = groups_.try_emplace(groupId);
         TGroupNote &g = it->second;
         if (added) {
@@ -236,6 +291,11 @@ private:
                     g.MayBeFixed = g.MayBeFixed || n.MayBeFixed || n.Row < 0 || n.Stays;
                 }
             }
+        }
+        if (tabled) {
+            if (size_t(groupId) >= groupTable_.size())
+                groupTable_.resize(size_t(groupId) + 1, nullptr);
+            groupTable_[size_t(groupId)] = &g;
         }
         return g.Group ? &g : nullptr;
     }
@@ -328,8 +388,8 @@ private:
 
     int32_t WeightOf(const TUnit &u) const
     {
-        const auto w = weight_.find(u.Key());
-        return w == weight_.end() ? 0 : w->second;
+        const TUnitState *st = FindState(u.Key());
+        return st ? st->Weight : 0;
     }
 
     int32_t CostOf(const TStanding &s)
@@ -337,10 +397,9 @@ private:
         const int32_t size = Size(s);
         if (s.Stray)
             return size;
-        const int32_t key = s.Unit.Key();
-        const auto placed = placedAt_.find(key);
-        const bool recent = placed != placedAt_.end() && step_ - placed->second < kTenure;
-        return size * (recent ? kRecentWeight : 1) * std::max(1, WeightOf(s.Unit));
+        const TUnitState *st = FindState(s.Unit.Key());
+        const bool recent = st && st->Placed && step_ - st->PlacedAt < kTenure;
+        return size * (recent ? kRecentWeight : 1) * std::max(1, st ? st->Weight : 0);
     }
 
     void Lift(const TStanding &s)
@@ -367,6 +426,12 @@ private:
         if (!added)
             return it->second;
         std::vector<std::pair<int32_t, int32_t>> &out = it->second;
+        // Teachers of one unit share most of their lessons: each lesson is
+        // taken once (marked when its id fits the table).
+        std::vector<int32_t> &all = lessonScratch_;
+        all.clear();
+        const uint32_t seen = NextStamp(seenMark_, seenStamp_);
+        bool marked = true;
         for (const auto &[m, row] : members_) {
             const TLessonFacts *f = rs_.FindLessonFacts(m);
             if (!f || !f->Teachers)
@@ -375,13 +440,26 @@ private:
                 const TIntSet *lessons;
                 if (!rs_.TryGetTeacherLessons(t, lessons))
                     continue;
-                for (int32_t l : *lessons)
-                    if (const int32_t r = Note(l).Row; r >= 0 && !IsMember(l))
-                        out.emplace_back(l, r);
+                for (int32_t l : *lessons) {
+                    if (l < 0 || l >= kNoteTableSize) {
+                        marked = false;
+                    } else {
+                        if (size_t(l) >= seenMark_.size())
+                            seenMark_.resize(size_t(l) + 1, 0);
+                        if (seenMark_[size_t(l)] == seen)
+                            continue;
+                        seenMark_[size_t(l)] = seen;
+                    }
+                    all.push_back(l);
+                }
             }
         }
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+        std::sort(all.begin(), all.end());
+        if (!marked)
+            all.erase(std::unique(all.begin(), all.end()), all.end());
+        for (int32_t l : all)
+            if (const int32_t r = Note(l).Row; r >= 0 && !IsMember(l))
+                out.emplace_back(l, r);
         return out;
     }
 
@@ -395,8 +473,28 @@ private:
         } else if (const int32_t row = Note(u.Lesson).Row; row >= 0) {
             members_.emplace_back(u.Lesson, row);
         }
+        membersClosed_.clear();
+        teachers_.clear();
+        teachersKnown_ = true;
+        NextStamp(memberMark_, memberStamp_);
+        membersMarked_ = true;
         for (const auto &[m, row] : members_) {
+            if (m < 0 || m >= kNoteTableSize) {
+                membersMarked_ = false;
+            } else {
+                if (size_t(m) >= memberMark_.size())
+                    memberMark_.resize(size_t(m) + 1, 0);
+                memberMark_[size_t(m)] = memberStamp_;
+            }
+            membersClosed_.push_back(&Closed(m));
             const TLessonFacts *f = rs_.FindLessonFacts(m);
+            if (f && f->Teachers)
+                for (int32_t t : *f->Teachers) {
+                    if (ind_.TeacherLoad.IndexOf(t) < 0)
+                        teachersKnown_ = false;
+                    else if (std::find(teachers_.begin(), teachers_.end(), t) == teachers_.end())
+                        teachers_.push_back(t);
+                }
             int32_t capacity = 0;
             if (f && f->PlaceId > 0 && (!rs_.TryGetPlaceCapacity(f->PlaceId, capacity) || capacity <= 1))
                 places_.push_back(f->PlaceId);
@@ -405,8 +503,34 @@ private:
 
     bool IsMember(int32_t lesson) const
     {
+        if (membersMarked_)
+            return lesson >= 0 && size_t(lesson) < memberMark_.size() && memberMark_[size_t(lesson)] == memberStamp_;
         for (const auto &[m, row] : members_)
             if (m == lesson)
+                return true;
+        return false;
+    }
+
+    // No teacher of the unit has a lesson at the slot, so no rival stands
+    // there; false when a teacher is not in the timetable's numbering.
+    bool TeachersFreeAt(int32_t day, int32_t period) const
+    {
+        if (!teachersKnown_)
+            return false;
+        for (int32_t t : teachers_)
+            if (ind_.TeacherLoad.LessonsAt(t, day, period) > 0)
+                return false;
+        return true;
+    }
+
+    // Some lesson at the slot uses a place of the unit.
+    bool PlacesUsedAt(int32_t day, int32_t period) const
+    {
+        if (places_.empty())
+            return false;
+        const TPlaceCountMap &counts = ind_.SlotPlaceCounts[size_t(day)][size_t(period)];
+        for (int32_t place : places_)
+            if (counts.Get(place) > 0)
                 return true;
         return false;
     }
@@ -418,8 +542,24 @@ private:
         return f && f->PlaceId > 0 && std::find(places_.begin(), places_.end(), f->PlaceId) != places_.end();
     }
 
+    // The lesson at the slot belongs to a unit already pushed out: its
+    // standing there would be the same one (the timetable does not change
+    // while blockers are collected).
+    bool Covered(int32_t lesson, int32_t day, int32_t period)
+    {
+        for (const TStanding &b : blockers_) {
+            if (b.Day != day || period < b.From || period > b.To)
+                continue;
+            if (b.Unit.Group > 0 && !b.Stray ? Note(lesson).Group == b.Unit.Group : b.Unit.Lesson == lesson)
+                return true;
+        }
+        return false;
+    }
+
     bool AddBlocker(int32_t lesson, int32_t day, int32_t period)
     {
+        if (Covered(lesson, day, period))
+            return true;
         TStanding s;
         if (!StandingAt(lesson, day, period, s))
             return false;
@@ -434,8 +574,12 @@ private:
     // The units in the way of the unit at the start and what their leaving
     // costs; false when the unit cannot stand there whatever leaves, or when
     // the cost goes beyond `bound`.
+    // `ranking` only asks whether and at what cost: the blockers may then be
+    // found in any order, so a cell's rivals may come from the slot's
+    // lessons when those are fewer. The unit then placed takes its blockers
+    // in the one order below.
     bool CollectBlockers(const TUnit &u, const std::vector<std::pair<int32_t, int32_t>> &rivals, int32_t day,
-                         int32_t start, int32_t bound)
+                         int32_t start, int32_t bound, bool ranking = false)
     {
         blockers_.clear();
         blockCost_ = 0;
@@ -445,19 +589,36 @@ private:
             return false;
         for (int32_t p = start; p <= end; ++p) {
             const int32_t offset = Offset(day, p);
-            for (const auto &[m, row] : members_) {
-                if (Closed(m)[size_t(offset)])
+            for (size_t i = 0; i < members_.size(); ++i) {
+                if ((*membersClosed_[i])[size_t(offset)])
                     return false;
-                const int32_t g = ind_.Genes[size_t(row + offset)];
+                const int32_t g = ind_.Genes[size_t(members_[i].second + offset)];
                 if (g < 0 || (g > 0 && (IsMember(g) || !AddBlocker(g, day, p))) || blockCost_ > bound)
                     return false;
+            }
+            const TIntSet &here = ind_.SlotLessons[size_t(day)][size_t(p)];
+            const bool placesUsed = PlacesUsedAt(day, p);
+            if (ranking && !placesUsed && TeachersFreeAt(day, p))
+                continue;
+            if (ranking && rivalsMarked_ && (placesUsed || size_t(here.Count()) < rivals.size())) {
+                for (int32_t other : here) {
+                    if (other <= 0)
+                        continue;
+                    const bool rival = size_t(other) < rivalMark_.size() && rivalMark_[size_t(other)] == rivalStamp_ &&
+                                       ind_.Genes[size_t(Note(other).Row + offset)] == other;
+                    if (!rival && (!placesUsed || IsMember(other) || !SharesPlace(other)))
+                        continue;
+                    if (!AddBlocker(other, day, p) || blockCost_ > bound)
+                        return false;
+                }
+                continue;
             }
             for (const auto &[rival, row] : rivals)
                 if (ind_.Genes[size_t(row + offset)] == rival &&
                     (!AddBlocker(rival, day, p) || blockCost_ > bound))
                     return false;
-            if (!places_.empty())
-                for (int32_t other : ind_.SlotLessons[size_t(day)][size_t(p)])
+            if (placesUsed)
+                for (int32_t other : here)
                     if (other > 0 && !IsMember(other) && SharesPlace(other) &&
                         (!AddBlocker(other, day, p) || blockCost_ > bound))
                         return false;
@@ -509,8 +670,32 @@ private:
             return false;
         }
         score_ -= u.Length * int32_t(members_.size());
-        placedAt_[u.Key()] = step_;
+        TUnitState &st = State(u.Key());
+        st.PlacedAt = step_;
+        st.Placed = true;
         return true;
+    }
+
+    static uint32_t NextStamp(std::vector<uint32_t> &marks, uint32_t &stamp)
+    {
+        if (++stamp == 0) {
+            std::fill(marks.begin(), marks.end(), 0);
+            stamp = 1;
+        }
+        return stamp;
+    }
+
+    void MarkRivals(const std::vector<std::pair<int32_t, int32_t>> &rivals)
+    {
+        rivalsMarked_ = false;
+        if (!rivals.empty() && (rivals.front().first < 0 || rivals.back().first >= kNoteTableSize))
+            return;
+        NextStamp(rivalMark_, rivalStamp_);
+        if (!rivals.empty() && size_t(rivals.back().first) >= rivalMark_.size())
+            rivalMark_.resize(size_t(rivals.back().first) + 1, 0);
+        for (const auto &[rival, row] : rivals)
+            rivalMark_[size_t(rival)] = rivalStamp_;
+        rivalsMarked_ = true;
     }
 
     bool Place(const TUnit &u)
@@ -519,16 +704,18 @@ private:
         if (members_.empty())
             return false;
         const std::vector<std::pair<int32_t, int32_t>> &rivals = RivalsOf(u);
+        MarkRivals(rivals);
         // The cheapest few slots, found with the cost of the worst of them
         // as a bound on the others.
-        std::vector<TCandidate> best;
+        std::vector<TCandidate> &best = best_;
+        best.clear();
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (std::any_of(members_.begin(), members_.end(),
                             [&](const auto &m) { return ind_.ExceedsLessonDailyMax(m.first, d, u.Length); }))
                 continue;
             for (int32_t s = first_; s + u.Length - 1 <= last_; ++s) {
                 const int32_t bound = best.size() < kTriesPerUnit ? INT_MAX : best.back().Cost;
-                if (!CollectBlockers(u, rivals, d, s, bound))
+                if (!CollectBlockers(u, rivals, d, s, bound, true))
                     continue;
                 const TCandidate c{d, s, blockCost_, Random(1 << 20)};
                 if (best.size() == kTriesPerUnit && !(c < best.back()))

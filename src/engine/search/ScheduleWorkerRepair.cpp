@@ -91,15 +91,36 @@ const std::vector<TTimeSlot> &Cells(const TRepairContext &c, int depth)
     return out;
 }
 
-// What can be told before `other` leaves the cell: the cell is not forbidden
-// to the lesson, its day is not full, and nothing else at the slot excludes it.
-bool MayTake(TRepairContext &c, int32_t lesson, int32_t other, int32_t day, int32_t period)
+// What can be told before anything leaves the cell: it is not forbidden to
+// the lesson and the lesson's day is not full.
+bool LessonMayTake(TRepairContext &c, int32_t lesson, int32_t day, int32_t period)
 {
     int32_t ruleId, kind;
-    if (c.Ind.ExceedsLessonDailyMax(lesson, day, 1) || c.Rs.GetForbiddenReason(lesson, day, period, ruleId, kind))
-        return false;
+    return !c.Ind.ExceedsLessonDailyMax(lesson, day, 1) && !c.Rs.GetForbiddenReason(lesson, day, period, ruleId, kind);
+}
+
+// Nothing at the slot but `other` excludes the lesson.
+bool NoneElseExcludes(TRepairContext &c, int32_t lesson, int32_t other, int32_t day, int32_t period)
+{
     const int32_t beside[1] = {other};
     return !c.Rs.HasMutexConflictBeside(c.Ind.SlotLessons, lesson, beside, day, period);
+}
+
+// What can be told before `other` leaves the cell.
+bool MayTake(TRepairContext &c, int32_t lesson, int32_t other, int32_t day, int32_t period)
+{
+    return LessonMayTake(c, lesson, day, period) && NoneElseExcludes(c, lesson, other, day, period);
+}
+
+// The lessons at a slot, copied (the slot changes while they move), in a
+// buffer of the chain level.
+const std::vector<int32_t> &Occupants(const TRepairContext &c, int depth, int32_t day, int32_t period)
+{
+    thread_local std::vector<int32_t> levels[kChainDepth + 1];
+    std::vector<int32_t> &out = levels[depth];
+    const TIntSet &here = c.Ind.SlotLessons[size_t(day)][size_t(period)];
+    out.assign(here.begin(), here.end());
+    return out;
 }
 
 bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType type, int depth);
@@ -208,14 +229,14 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
     for (const TTimeSlot &s : cells) {
         if (c.Budget <= 0)
             return false;
-        if (c.Ind.Genes[size_t(at(s))] != 0)
+        // Every attempt below is undone before the next, so what holds of
+        // the lesson alone holds for all of them.
+        if (c.Ind.Genes[size_t(at(s))] != 0 || !LessonMayTake(c, lesson, s.Day, s.Period))
             continue;
-        const std::vector<int32_t> occupants(c.Ind.SlotLessons[size_t(s.Day)][size_t(s.Period)].begin(),
-                                             c.Ind.SlotLessons[size_t(s.Day)][size_t(s.Period)].end());
-        for (int32_t other : occupants) {
+        for (int32_t other : Occupants(c, depth, s.Day, s.Period)) {
             int32_t otherIndex;
             if (other <= 0 || IsPinned(c, other, s.Day, s.Period, type) ||
-                !c.Rs.TryGetLessonClassIndex(other, otherIndex) || !MayTake(c, lesson, other, s.Day, s.Period))
+                !c.Rs.TryGetLessonClassIndex(other, otherIndex) || !NoneElseExcludes(c, lesson, other, s.Day, s.Period))
                 continue;
             const int32_t otherRow = c.Rs.GetGeneIndex(otherIndex, 1, 1);
             if (otherRow == rowBase)
