@@ -5,6 +5,7 @@
 // the ejection search across classes, which also places merged groups'
 // periods; every move goes through the builder's checks.
 #include <algorithm>
+#include <array>
 
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
@@ -68,12 +69,47 @@ bool IsPinned(const TRepairContext &c, int32_t lesson, int32_t day, int32_t peri
     return false;
 }
 
-// The builder's checks for one more period of the lesson at a free cell.
+// The builder's checks for one more period of the lesson at a free cell
+// (the placement check also asks that the cell be free).
 bool Fits(TRepairContext &c, int32_t lesson, int32_t day, int32_t period)
 {
     --c.Budget;
-    return c.Ind.IsCellFree(lesson, day, period) && !c.Ind.ExceedsLessonDailyMax(lesson, day, 1) &&
-           c.Ind.CanPlace(lesson, day, period, true, true);
+    return !c.Ind.ExceedsLessonDailyMax(lesson, day, 1) && c.Ind.CanPlace(lesson, day, period, true, true);
+}
+
+// Whether `extra` more periods of a lesson would pass its daily maximum, per day,
+// asked once a day. Valid while the lesson's own cells stay as they were:
+// within one relocation every write moves other lessons, and every attempt
+// is undone before the next.
+class TDayFull
+{
+public:
+    TDayFull(const TRepairContext &c, int32_t lesson, int32_t extra = 1) : ind_(c.Ind), lesson_(lesson), extra_(extra)
+    {
+        known_.fill(-1);
+    }
+    bool operator()(int32_t day)
+    {
+        if (day < 0 || size_t(day) >= known_.size())
+            return ind_.ExceedsLessonDailyMax(lesson_, day, extra_);
+        int8_t &k = known_[size_t(day)];
+        if (k < 0)
+            k = ind_.ExceedsLessonDailyMax(lesson_, day, extra_) ? 1 : 0;
+        return k != 0;
+    }
+
+private:
+    const TIndividual &ind_;
+    int32_t lesson_;
+    int32_t extra_;
+    std::array<int8_t, 16> known_;
+};
+
+// Fits, with the day's maximum already known.
+bool FitsOnDay(TRepairContext &c, TDayFull &full, int32_t lesson, int32_t day, int32_t period)
+{
+    --c.Budget;
+    return !full(day) && c.Ind.CanPlace(lesson, day, period, true, true);
 }
 
 // The type's cells of every day in random order, in a buffer of the chain
@@ -93,10 +129,10 @@ const std::vector<TTimeSlot> &Cells(const TRepairContext &c, int depth)
 
 // What can be told before anything leaves the cell: it is not forbidden to
 // the lesson and the lesson's day is not full.
-bool LessonMayTake(TRepairContext &c, int32_t lesson, int32_t day, int32_t period)
+bool LessonMayTake(TRepairContext &c, TDayFull &full, int32_t lesson, int32_t day, int32_t period)
 {
     int32_t ruleId, kind;
-    return !c.Ind.ExceedsLessonDailyMax(lesson, day, 1) && !c.Rs.GetForbiddenReason(lesson, day, period, ruleId, kind);
+    return !full(day) && !c.Rs.GetForbiddenReason(lesson, day, period, ruleId, kind);
 }
 
 // Nothing at the slot but `other` excludes the lesson.
@@ -107,9 +143,9 @@ bool NoneElseExcludes(TRepairContext &c, int32_t lesson, int32_t other, int32_t 
 }
 
 // What can be told before `other` leaves the cell.
-bool MayTake(TRepairContext &c, int32_t lesson, int32_t other, int32_t day, int32_t period)
+bool MayTake(TRepairContext &c, TDayFull &full, int32_t lesson, int32_t other, int32_t day, int32_t period)
 {
-    return LessonMayTake(c, lesson, day, period) && NoneElseExcludes(c, lesson, other, day, period);
+    return LessonMayTake(c, full, lesson, day, period) && NoneElseExcludes(c, lesson, other, day, period);
 }
 
 // The lessons at a slot, copied (the slot changes while they move), in a
@@ -174,13 +210,23 @@ bool RelocateBlock(TRepairContext &c, int32_t lesson, int32_t length, int32_t ro
             starts.emplace_back(d, p);
     for (size_t i = starts.size(); i > 1; --i)
         std::swap(starts[i - 1], starts[size_t(Random(int32_t(i)))]);
+    // Each start is undone before the next, so the lesson's days stay as
+    // they were at every start.
+    TDayFull full(c, lesson, length);
+    // The fine types of the row's periods, asked once rather than per start.
+    std::array<TPeriodType, 64> fine{};
+    const bool fineKnown = c.Last < int32_t(fine.size());
+    if (!rs.LastAmFirstPmConsecutive && fineKnown)
+        for (int32_t p = c.First; p <= c.Last; ++p)
+            fine[size_t(p)] = rs.GetFinePeriodType(p);
+    auto fineType = [&](int32_t p) { return fineKnown ? fine[size_t(p)] : rs.GetFinePeriodType(p); };
     for (const TTimeSlot &s : starts) {
         if (c.Budget <= 0)
             return false;
         const int32_t end = s.Period + length - 1;
-        if (!rs.LastAmFirstPmConsecutive && rs.GetFinePeriodType(s.Period) != rs.GetFinePeriodType(end))
+        if (!rs.LastAmFirstPmConsecutive && fineType(s.Period) != fineType(end))
             continue;
-        if (c.Ind.ExceedsLessonDailyMax(lesson, s.Day, length))
+        if (full(s.Day))
             continue;
         bool usable = true;
         for (int32_t p = s.Period; p <= end && usable; ++p) {
@@ -217,8 +263,9 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
     const std::vector<TTimeSlot> &cells = Cells(c, depth);
     const int32_t P = c.Rs.PeriodsPerDay;
     auto at = [&](const TTimeSlot &s) { return rowBase + (s.Day - 1) * P + s.Period - 1; };
+    TDayFull full(c, lesson);
     for (const TTimeSlot &s : cells)
-        if (c.Ind.Genes[size_t(at(s))] == 0 && Fits(c, lesson, s.Day, s.Period)) {
+        if (c.Ind.Genes[size_t(at(s))] == 0 && FitsOnDay(c, full, lesson, s.Day, s.Period)) {
             Write(c, at(s), lesson);
             return true;
         }
@@ -231,19 +278,21 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
             return false;
         // Every attempt below is undone before the next, so what holds of
         // the lesson alone holds for all of them.
-        if (c.Ind.Genes[size_t(at(s))] != 0 || !LessonMayTake(c, lesson, s.Day, s.Period))
+        if (c.Ind.Genes[size_t(at(s))] != 0 || !LessonMayTake(c, full, lesson, s.Day, s.Period))
             continue;
         for (int32_t other : Occupants(c, depth, s.Day, s.Period)) {
             int32_t otherIndex;
-            if (other <= 0 || IsPinned(c, other, s.Day, s.Period, type) ||
-                !c.Rs.TryGetLessonClassIndex(other, otherIndex) || !NoneElseExcludes(c, lesson, other, s.Day, s.Period))
+            // Mostly one lesson of the slot keeps the lesson out: ask that
+            // first, it rules out nearly every other occupant.
+            if (other <= 0 || !NoneElseExcludes(c, lesson, other, s.Day, s.Period) ||
+                IsPinned(c, other, s.Day, s.Period, type) || !c.Rs.TryGetLessonClassIndex(other, otherIndex))
                 continue;
             const int32_t otherRow = c.Rs.GetGeneIndex(otherIndex, 1, 1);
             if (otherRow == rowBase)
                 continue;
             const size_t mark = c.Journal.size();
             Write(c, otherRow + (s.Day - 1) * P + s.Period - 1, 0);
-            if (Fits(c, lesson, s.Day, s.Period)) {
+            if (FitsOnDay(c, full, lesson, s.Day, s.Period)) {
                 Write(c, at(s), lesson);
                 if (Relocate(c, other, otherRow, type, depth - 1))
                     return true;
@@ -255,7 +304,7 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
         if (c.Budget <= 0)
             return false;
         const int32_t other = c.Ind.Genes[size_t(at(s))];
-        if (other <= 0 || other == lesson || !MayTake(c, lesson, other, s.Day, s.Period))
+        if (other <= 0 || other == lesson || !MayTake(c, full, lesson, other, s.Day, s.Period))
             continue;
         if (IsPinned(c, other, s.Day, s.Period, type)) {
             // A block in the way moves as a whole to another place in the row.
@@ -265,7 +314,7 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
             const size_t mark = c.Journal.size();
             for (int32_t p = from; p <= to; ++p)
                 Write(c, rowBase + (s.Day - 1) * P + p - 1, 0);
-            if (Fits(c, lesson, s.Day, s.Period)) {
+            if (FitsOnDay(c, full, lesson, s.Day, s.Period)) {
                 Write(c, at(s), lesson);
                 if (RelocateBlock(c, other, to - from + 1, rowBase, type, depth - 1))
                     return true;
@@ -275,7 +324,7 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
         }
         const size_t mark = c.Journal.size();
         Write(c, at(s), 0);
-        if (Fits(c, lesson, s.Day, s.Period)) {
+        if (FitsOnDay(c, full, lesson, s.Day, s.Period)) {
             Write(c, at(s), lesson);
             if (Relocate(c, other, rowBase, type, depth - 1))
                 return true;
