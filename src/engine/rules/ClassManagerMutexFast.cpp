@@ -3,6 +3,7 @@
 // once, looking up each one's groups by lesson id, instead of searching every
 // group of the candidates in the occupant set.
 #include <algorithm>
+#include <bit>
 
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/MutexSets.h"
@@ -27,6 +28,46 @@ bool ShareOne(Ids a, Ids b)
         else
             ++j;
     }
+    return false;
+}
+
+// The lessons of one slot as a row over the ids of the group rows, kept per
+// thread for the last contents seen: the search asks about many lessons
+// against a slot that stays as it is.
+class TSlotBits
+{
+public:
+    const uint64_t *For(const TGroupMembership &rows, Ids slot)
+    {
+        if (base_ != rows.Base() || bits_.size() != rows.Words() || ids_.size() != slot.size() ||
+            !std::equal(slot.data(), slot.data() + slot.size(), ids_.data())) {
+            base_ = rows.Base();
+            ids_.assign(slot.begin(), slot.end());
+            bits_.assign(rows.Words(), 0);
+            for (int32_t v : slot) {
+                const uint64_t at = uint64_t(int64_t(v) - base_);
+                if (at / 64 < bits_.size())
+                    bits_[at / 64] |= uint64_t(1) << (at % 64);
+            }
+        }
+        return bits_.data();
+    }
+
+private:
+    std::vector<int32_t> ids_;
+    std::vector<uint64_t> bits_;
+    int64_t base_ = 0;
+};
+
+// A lesson in both rows other than `except` and not one of `together`.
+bool RowsMeet(const uint64_t *a, const uint64_t *b, size_t words, int64_t base, int32_t except, Ids together)
+{
+    for (size_t w = 0; w < words; ++w)
+        for (uint64_t hit = a[w] & b[w]; hit != 0; hit &= hit - 1) {
+            const int32_t v = int32_t(base + int64_t(w * 64 + size_t(std::countr_zero(hit))));
+            if (v != except && !Has(together, v))
+                return true;
+        }
     return false;
 }
 
@@ -75,11 +116,27 @@ bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, in
         // need, can find nothing more for one.
         const int32_t l = c[0];
         const Ids mine = l > 0 ? lessonMutexGroupIndex_.Of(l) : Ids();
-        if (mine.size() == 1 && mutexGroupBits_.IsActive()) {
+        if (!mine.empty() && mutexGroupBits_.IsActive() && mutexGroupBits_.Words() <= o.size()) {
+            // One entry per cell, so a search trying one lesson across many
+            // cells finds each cell's row again for the next lesson.
+            thread_local std::vector<TSlotBits> slotBits(256);
+            const uint64_t *here = slotBits[size_t(day * 31 + period) & 255u].For(mutexGroupBits_, o);
+            for (int32_t gi : mine)
+                if (RowsMeet(mutexGroupBits_.Row(gi), here, mutexGroupBits_.Words(), mutexGroupBits_.Base(), l,
+                             together))
+                    return true;
+        } else if (mine.size() == 1 && mutexGroupBits_.IsActive()) {
+            // Only the slot's lessons within the group's id range can be in
+            // it; the slot is sorted, so skip to that range.
+            const Ids members = MutexGroups[size_t(mine[0])]->Lessons.Items();
             const uint64_t *row = mutexGroupBits_.Row(mine[0]);
-            for (int32_t v : o)
+            const int32_t last = members.back();
+            for (auto it = std::lower_bound(o.begin(), o.end(), members.front()); it != o.end() && *it <= last;
+                 ++it) {
+                const int32_t v = *it;
                 if (v != l && mutexGroupBits_.RowHas(row, v) && !Has(together, v))
                     return true;
+            }
         } else if (!mine.empty() && mutexGroupBits_.IsActive()) {
             for (int32_t v : o)
                 if (v != l)

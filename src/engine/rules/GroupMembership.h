@@ -58,6 +58,10 @@ public:
 
     bool Contains(int32_t group, int32_t lessonId) const { return RowHas(Row(group), lessonId); }
 
+    // Row length in words, and the id of bit 0 of each row.
+    size_t Words() const { return words_; }
+    int64_t Base() const { return base_; }
+
     // One group's row, for a walk of many lessons against it.
     const uint64_t *Row(int32_t group) const { return bits_.data() + size_t(group) * words_; }
     bool RowHas(const uint64_t *row, int32_t lessonId) const
