@@ -8,6 +8,7 @@
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/EjectionSearch.h"
 #include "engine/search/Fitness.h"
 #include "engine/timetable/Individual.h"
 
@@ -39,8 +40,10 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     for (TIndividual *ind : population)
         delete ind;
     population.clear();
+    ejectionCache_.reset();
     if (!RuleStore)
         return;
+    ejectionCache_ = NewEjectionCache(*RuleStore);
     int32_t kept = 0;
     for (const auto &[lesson, types] : RuleStore->PlacedSlots)
         if (!types.IsEmpty())

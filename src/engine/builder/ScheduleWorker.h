@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/search/GeneWorker.h"
 
 namespace engine {
+
+class TEjectionCache;
 
 class TScheduleWorker : public TGeneWorker {
 public:
@@ -76,6 +79,10 @@ public:
                            int32_t &counter) const;
 
 private:
+    // Made for the run's rules when the samples are built; the repairs of
+    // all generations share it.
+    std::shared_ptr<TEjectionCache> ejectionCache_;
+
     void BuildSamplesInOrder(TPopulationList &population) const;
     void BuildSamplesInParallel(TPopulationList &population, int threads) const;
     TIndividual *BuildSample(int index) const;

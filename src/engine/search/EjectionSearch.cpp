@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +74,63 @@ struct TUnitState {
     bool Placed = false;
 };
 
+using TLessonRows = std::vector<std::pair<int32_t, int32_t>>; // lesson, row
+
+} // namespace
+
+// Entries are made once, never changed or removed while the cache lives, so
+// a reference taken stays valid. Two threads may both work out a missing
+// entry; the first stored is kept (both are the same).
+class TEjectionCache
+{
+public:
+    explicit TEjectionCache(const TClassManager &rules) : rules_(rules) {}
+
+    const TClassManager &Rules() const { return rules_; }
+
+    template <class Make> const std::vector<char> &Closed(int32_t lesson, Make make)
+    {
+        return Shared(closed_, lesson, make);
+    }
+    template <class Make> const TNote &Note(TPeriodType type, int32_t lesson, Make make)
+    {
+        return Shared(notes_, TypedKey(type, lesson), make);
+    }
+    template <class Make> const TLessonRows &Rivals(TPeriodType type, int32_t unitKey, Make make)
+    {
+        return Shared(rivals_, TypedKey(type, unitKey), make);
+    }
+
+private:
+    const TClassManager &rules_;
+    std::shared_mutex mutex_;
+    std::unordered_map<int32_t, std::unique_ptr<const std::vector<char>>> closed_;
+    std::unordered_map<int64_t, std::unique_ptr<const TNote>> notes_;
+    std::unordered_map<int64_t, std::unique_ptr<const TLessonRows>> rivals_;
+
+    static int64_t TypedKey(TPeriodType type, int32_t key)
+    {
+        return int64_t(uint64_t(type) << 32 | uint64_t(uint32_t(key)));
+    }
+
+    template <class Map, class Make> const auto &Shared(Map &map, const typename Map::key_type &key, Make make)
+    {
+        {
+            std::shared_lock lock(mutex_);
+            const auto it = map.find(key);
+            if (it != map.end())
+                return *it->second;
+        }
+        // Worked out without the lock: making an entry may look up others.
+        auto made = std::make_unique<const typename Map::mapped_type::element_type>(make());
+        std::unique_lock lock(mutex_);
+        return *map.try_emplace(key, std::move(made)).first->second;
+    }
+};
+
+namespace
+{
+
 // Units pushed out again soon after they were placed cost more, so the
 // search does not swap the same two back and forth.
 constexpr int kTenure = 12;
@@ -90,8 +149,8 @@ constexpr int32_t kNoteTableSize = 1 << 16;
 class TEjection
 {
 public:
-    TEjection(TIndividual &ind, TPeriodType type)
-        : ind_(ind), rs_(*ind.RuleStore), type_(type), first_(rs_.GetFirstPeriodIndex(type)),
+    TEjection(TIndividual &ind, TPeriodType type, TEjectionCache *cache)
+        : ind_(ind), rs_(*ind.RuleStore), cache_(cache), type_(type), first_(rs_.GetFirstPeriodIndex(type)),
           last_(rs_.GetLastPeriodIndex(type)), periods_(rs_.PeriodsPerDay)
     {
     }
@@ -138,6 +197,7 @@ public:
 private:
     TIndividual &ind_;
     const TClassManager &rs_;
+    TEjectionCache *cache_;
     TPeriodType type_;
     int32_t first_;
     int32_t last_;
@@ -157,7 +217,8 @@ private:
     std::unordered_map<int32_t, TNote> notes_;
     std::unordered_map<int32_t, TGroupNote> groups_;
     std::vector<TGroupNote *> groupTable_; // by group id, once looked up
-    std::unordered_map<int32_t, std::vector<char>> closed_;
+    std::unordered_map<int32_t, std::vector<char>> closed_;    // without a cache
+    std::unordered_map<int32_t, const std::vector<char> *> sharedClosed_;
     std::vector<const std::vector<char> *> membersClosed_; // per member of the unit being placed
     // Marks the rivals of the unit being placed, by lesson id.
     std::vector<uint32_t> rivalMark_;
@@ -174,7 +235,8 @@ private:
     bool membersMarked_ = false;
     // Lessons of other classes that share a teacher with a unit, with their
     // rows, per unit key.
-    std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> rivals_;
+    std::unordered_map<int32_t, TLessonRows> rivals_; // without a cache
+    std::unordered_map<int32_t, const TLessonRows *> sharedRivals_;
     std::vector<std::pair<int32_t, int32_t>> members_; // lesson, row of the unit being placed
     std::vector<int32_t> places_;
     std::vector<TStanding> blockers_;
@@ -199,6 +261,14 @@ private:
     // By value: the table may grow while a caller still looks at a note.
     TNote Note(int32_t lesson)
     {
+        if (lesson >= 0 && size_t(lesson) < noteTable_.size() && noteTable_[size_t(lesson)].Known)
+            return noteTable_[size_t(lesson)];
+        return LookUpNote(lesson);
+    }
+
+    // Apart, so the table look-up above stays small enough to inline.
+    [[gnu::noinline]] TNote LookUpNote(int32_t lesson)
+    {
         TNote *n;
         if (lesson >= 0 && lesson < kNoteTableSize) {
             if (size_t(lesson) >= noteTable_.size())
@@ -207,8 +277,16 @@ private:
         } else {
             n = &notes_[lesson];
         }
-        if (!n->Known)
-            Describe(lesson, *n);
+        if (!n->Known) {
+            if (cache_)
+                *n = cache_->Note(type_, lesson, [&] {
+                    TNote made;
+                    Describe(lesson, made);
+                    return made;
+                });
+            else
+                Describe(lesson, *n);
+        }
         return *n;
     }
 
@@ -235,16 +313,27 @@ private:
     // class, or by a rule on the lesson, its teachers, course or place).
     const std::vector<char> &Closed(int32_t lesson)
     {
-        auto [it, added] = closed_.try_emplace(lesson);
-        if (added) {
-            it->second.assign(size_t(rs_.DayCount * periods_), 0);
-            for (int32_t d = 1; d <= rs_.DayCount; ++d)
-                for (int32_t p = 1; p <= periods_; ++p) {
-                    int32_t ruleId, kind;
-                    it->second[size_t(Offset(d, p))] = rs_.GetForbiddenReason(lesson, d, p, ruleId, kind);
-                }
+        if (cache_) {
+            auto [it, added] = sharedClosed_.try_emplace(lesson, nullptr);
+            if (added)
+                it->second = &cache_->Closed(lesson, [&] { return ForbiddenCells(lesson); });
+            return *it->second;
         }
+        auto [it, added] = closed_.try_emplace(lesson);
+        if (added)
+            it->second = ForbiddenCells(lesson);
         return it->second;
+    }
+
+    std::vector<char> ForbiddenCells(int32_t lesson) const
+    {
+        std::vector<char> cells(size_t(rs_.DayCount * periods_), 0);
+        for (int32_t d = 1; d <= rs_.DayCount; ++d)
+            for (int32_t p = 1; p <= periods_; ++p) {
+                int32_t ruleId, kind;
+                cells[size_t(Offset(d, p))] = rs_.GetForbiddenReason(lesson, d, p, ruleId, kind);
+            }
+        return cells;
     }
 
     TUnitState &State(int32_t key)
@@ -308,9 +397,10 @@ private:
 
     // The school's fixed cells, lessons kept from an earlier run and the
     // lessons noted to stay are never pushed out.
-    bool Pinned(int32_t lesson, int32_t day, int32_t period)
+    bool Pinned(int32_t lesson, int32_t day, int32_t period) { return Pinned(Note(lesson), lesson, day, period); }
+
+    bool Pinned(const TNote &n, int32_t lesson, int32_t day, int32_t period) const
     {
-        const TNote n = Note(lesson);
         if (n.Row < 0 || n.Stays)
             return true;
         if (!n.MayBeFixed)
@@ -335,10 +425,10 @@ private:
     // false when it may not leave.
     bool StandingAt(int32_t lesson, int32_t day, int32_t period, TStanding &s)
     {
-        if (Pinned(lesson, day, period))
+        const TNote n = Note(lesson);
+        if (Pinned(n, lesson, day, period))
             return false;
         s = TStanding{{lesson, 0, 1}, day, period, period, false};
-        const TNote n = Note(lesson);
         if (n.Group > 0) {
             const TGroupNote *g = GroupNote(n.Group);
             if (!g)
@@ -420,12 +510,27 @@ private:
         }
     }
 
-    const std::vector<std::pair<int32_t, int32_t>> &RivalsOf(const TUnit &u)
+    // Of the unit whose members are loaded.
+    const TLessonRows &RivalsOf(const TUnit &u)
     {
+        if (cache_) {
+            auto [it, added] = sharedRivals_.try_emplace(u.Key(), nullptr);
+            if (added)
+                it->second = &cache_->Rivals(type_, u.Key(), [&] {
+                    TLessonRows made;
+                    FindRivals(made);
+                    return made;
+                });
+            return *it->second;
+        }
         auto [it, added] = rivals_.try_emplace(u.Key());
-        if (!added)
-            return it->second;
-        std::vector<std::pair<int32_t, int32_t>> &out = it->second;
+        if (added)
+            FindRivals(it->second);
+        return it->second;
+    }
+
+    void FindRivals(TLessonRows &out)
+    {
         // Teachers of one unit share most of their lessons: each lesson is
         // taken once (marked when its id fits the table).
         std::vector<int32_t> &all = lessonScratch_;
@@ -460,7 +565,6 @@ private:
         for (int32_t l : all)
             if (const int32_t r = Note(l).Row; r >= 0 && !IsMember(l))
                 out.emplace_back(l, r);
-        return out;
     }
 
     void LoadMembers(const TUnit &u)
@@ -547,11 +651,18 @@ private:
     // while blockers are collected).
     bool Covered(int32_t lesson, int32_t day, int32_t period)
     {
+        int32_t group = -1; // of the lesson, looked up when a group stands here
         for (const TStanding &b : blockers_) {
             if (b.Day != day || period < b.From || period > b.To)
                 continue;
-            if (b.Unit.Group > 0 && !b.Stray ? Note(lesson).Group == b.Unit.Group : b.Unit.Lesson == lesson)
+            if (b.Unit.Group > 0 && !b.Stray) {
+                if (group < 0)
+                    group = Note(lesson).Group;
+                if (group == b.Unit.Group)
+                    return true;
+            } else if (b.Unit.Lesson == lesson) {
                 return true;
+            }
         }
         return false;
     }
@@ -790,11 +901,18 @@ private:
 
 } // namespace
 
-int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps)
+std::shared_ptr<TEjectionCache> NewEjectionCache(const TClassManager &rules)
+{
+    return std::make_shared<TEjectionCache>(rules);
+}
+
+int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
 {
     if (!ind.RuleStore || steps <= 0)
         return 0;
-    return TEjection(ind, type).Run(steps);
+    if (cache && &cache->Rules() != ind.RuleStore)
+        cache = nullptr;
+    return TEjection(ind, type, cache).Run(steps);
 }
 
 } // namespace engine

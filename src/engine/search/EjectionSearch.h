@@ -8,16 +8,26 @@
 // at the best state the search saw: never fewer placed periods than before.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/rules/TimeModel.h"
 
 namespace engine
 {
 
+class TClassManager;
 class TIndividual;
+class TEjectionCache;
+
+// What the search looks up of lessons and units in the rules alone (cells
+// closed to a lesson, its notes, the lessons sharing its teachers), kept for
+// a whole run and shared by the threads that repair at once. Valid while the
+// rules stay as they are.
+std::shared_ptr<TEjectionCache> NewEjectionCache(const TClassManager &rules);
 
 // Lesson-periods gained in the type; `steps` bounds the placements tried.
-// Uses the engine's random generator of the calling thread.
-int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps);
+// Uses the engine's random generator of the calling thread. A cache made
+// for other rules is not used.
+int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache = nullptr);
 
 } // namespace engine

@@ -404,7 +404,7 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         // What the chains above could not place, and the merged groups'
         // periods: the search that pushes whole units out of the way across
         // classes.
-        placed += PlaceByEjection(ind, type, kEjectionSteps);
+        placed += PlaceByEjection(ind, type, kEjectionSteps, ejectionCache_.get());
     }
     return placed;
 }

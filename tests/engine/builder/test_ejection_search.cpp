@@ -118,6 +118,32 @@ TEST(EjectionSearchTest, NeverClashesNorEndsWithFewerPeriods)
     }
 }
 
+// Look-ups shared across searches (filled by the earlier ones) leave every
+// search's result as it is without them; those made for other rules are not
+// used.
+TEST(EjectionSearchTest, SharedLookUpsLeaveTheResultAsItIs)
+{
+    TFullWeeks s(8);
+    TFullWeeks other(7);
+    const std::shared_ptr<TEjectionCache> own = NewEjectionCache(s.store);
+    const std::shared_ptr<TEjectionCache> foreign = NewEjectionCache(other.store);
+    RandSeed(1);
+    PlaceByEjection(other.ind, ptRegular, 200, foreign.get());
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        for (TEjectionCache *cache : {static_cast<TEjectionCache *>(nullptr), own.get(), foreign.get()}) {
+            TIndividual ind;
+            ind.CopyFrom(s.ind);
+            RandSeed(seed);
+            const int32_t gained = PlaceByEjection(ind, ptRegular, 200);
+            TIndividual shared;
+            shared.CopyFrom(s.ind);
+            RandSeed(seed);
+            EXPECT_EQ(PlaceByEjection(shared, ptRegular, 200, cache), gained) << seed;
+            EXPECT_EQ(shared.Genes, ind.Genes) << seed;
+        }
+    }
+}
+
 // What the week really holds for a lesson: the build closes the cells a class
 // has no hours for from the end of the week, and a merged group's member may
 // only use the cells open to every member.
