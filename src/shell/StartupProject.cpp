@@ -1,15 +1,10 @@
 #include "shell/StartupProject.h"
 
 #include "core/AppPaths.h"
-#include "core/client/DBClient.h"
 #include "core/db/DBControl.h"
-#include "core/db/ProjectFileCheck.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
-#include "core/db/UserInfo.h"
-#include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
-#include "core/settings/Settings.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
@@ -18,7 +13,6 @@
 #include "shell/session/ProjectFiles.h"
 #include "shell/session/RecentFiles.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 
@@ -65,41 +59,6 @@ void FillDemoProjectAfterLogin()
     QString msg;
     if (FillEmptyDemoProject(CurrentProjectFile(), msg) == TDemoFill::Failed)
         ShowMessageBox(QStringLiteral("演示课表数据生成失败：%1").arg(msg), QString(), MB::ICONWARNING);
-}
-
-bool OpenStartupProject(TDBControl &control, TfrmMain &mainForm, const QString &fileName, QString &msg)
-{
-    QString path = fileName;
-    if (path.isEmpty()) {
-        path = DemoProjectPath();
-        if (!QFileInfo::exists(path) && !CreateProjectFromTemplate(path, msg))
-            return false;
-    }
-    // Missing, a folder, a FIFO or unreadable: said as such, and a FIFO is
-    // never opened (reading its header would wait for a writer for ever).
-    if (const TPathProblem problem = CheckProjectPath(path); problem != TPathProblem::None) {
-        msg = PathProblemText(problem, path);
-        return false;
-    }
-    if (!IsSQLiteFile(path)) {
-        msg = QStringLiteral("非法的课表文件，操作被取消");
-        return false;
-    }
-    if (!control.OpenProjectDatabase(path, 1, msg))
-        return false;
-
-    TUserInfo &user = UserInfo();
-    user.username = QStringLiteral("管理员");
-    if (!DBCommonLogin(msg, 1)) {
-        control.CloseProjectDatabase(1);
-        return false;
-    }
-    TSettings::Load();
-    TLocalSettings::Load();
-    SetCurrentProjectFile(path);
-    mainForm.setWindowTitle(GetLangText(TfrmMain::InitialCaption()) + QStringLiteral("V 1.4")
-                            + QStringLiteral(" >> 正在打开课表文件 [%1]").arg(QFileInfo(path).completeBaseName()));
-    return true;
 }
 
 QString StartupPresetFile(const QString &fileName, QString &msg)

@@ -1,16 +1,7 @@
 #pragma once
 #include <QString>
 
-class TDBControl;
 class TfrmMain;
-
-// Until the login dialog arrives, start-up opens a project by itself: the
-// file given, or the demo project in the user's data folder (made from the
-// template database when missing). It opens the file on slot 1, logs the
-// default user in, loads both settings stores and shows the project in the
-// main window's caption. Answers false with the reason when any step fails;
-// nothing is left open then.
-bool OpenStartupProject(TDBControl &control, TfrmMain &mainForm, const QString &fileName, QString &msg);
 
 // The demo project's path: <data root>/演示课表.qvx.
 QString DemoProjectPath();
