@@ -7,6 +7,7 @@
 
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
+#include "engine/base/UsableCores.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/Fitness.h"
@@ -53,7 +54,7 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
 
     int threads = BuildThreads;
     if (threads <= 0)
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = UsableCores();
     // the rule store's diagnostics sink, when one is attached, is not made
     // for several threads at once
     if (threads <= 1 || RuleStore->LogEnabled())
@@ -149,7 +150,7 @@ int TScheduleWorker::ChildThreads() const
     // the rule store's diagnostics sink is not made for several threads
     if (RuleStore && RuleStore->LogEnabled())
         return 1;
-    return BuildThreads > 0 ? BuildThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return BuildThreads > 0 ? BuildThreads : UsableCores();
 }
 
 bool TScheduleWorker::IsTypeEnabled(TPeriodType type) const
