@@ -2,10 +2,11 @@
 // prints, per size: wall time, peak memory, best penalty, lesson-periods
 // planned and placed.
 //   bench_engine_run [--sequential] [--seed N] [--sizes small,medium,large] [--classes N,...]
-//                    [--tight] [--variants LIST] [--help]
+//                    [--tight] [--variants LIST] [--planted] [--help]
 // --classes runs schools of the large school's make with N classes each;
 // --tight runs their tight variants (72, 150 and 300 classes unless --classes
-// says otherwise), --variants only the named ones.
+// says otherwise), --variants only the named ones; --planted lays those out
+// from a complete week first, so each is known to fit.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ int main(int argc, char **argv)
     uint32_t seed = 1;
     std::string sizes = "small,medium,large";
     std::string classes;
-    bool tight = false;
+    bool tight = false, planted = false;
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -91,6 +92,8 @@ int main(int argc, char **argv)
                         "                              (72, 150 and 300 classes unless --classes is given)\n"
                         "  --variants LIST             only these tight variants: teachers,afternoon,blocks,merged\n"
                         "                              or all (implies --tight)\n"
+                        "  --planted                   the tight schools laid out from a complete week first, so\n"
+                        "                              every one is known to fit (implies --tight)\n"
                         "  --seed N                    the school generator's seed (default 1)\n"
                         "  --sequential                build the initial timetables on one thread\n"
                         "  --help                      this list\n");
@@ -105,6 +108,9 @@ int main(int argc, char **argv)
                 return 1;
             }
             tight = true;
+            sizes.clear();
+        } else if (!std::strcmp(argv[i], "--planted")) {
+            planted = tight = true;
             sizes.clear();
         } else if (!std::strcmp(argv[i], "--sequential"))
             threads = 1;
@@ -129,7 +135,8 @@ int main(int argc, char **argv)
         params.Classes = std::max(1, std::atoi(item.c_str()));
         if (tight)
             schoolgen::SetTightVariants(params, variants);
-        RunSize(((tight ? "t" : "n") + item).c_str(), params, threads);
+        params.PlantedTimetable = planted;
+        RunSize(((planted ? "p" : tight ? "t" : "n") + item).c_str(), params, threads);
         at = comma == std::string::npos ? classes.size() : comma + 1;
     }
     if (sizes.find("small") != std::string::npos)

@@ -4,7 +4,7 @@
 // of the best timetable and the placed against the planned lesson-periods.
 //
 //   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--out FILE]
-//                        [--unplaced] [--tight] [--variants LIST] [--help]
+//                        [--unplaced] [--tight] [--variants LIST] [--planted] [--help]
 //
 // A size makes a project file from a generated school through the template
 // database and command documents, as a user's data would arrive; --tight
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString what = QStringLiteral("small");
     QString out;
-    bool fixedTake = true, listUnplaced = false, tight = false;
+    bool fixedTake = true, listUnplaced = false, tight = false, planted = false;
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -140,6 +140,8 @@ int main(int argc, char **argv)
                         "                          afternoon off, many double periods, many merged pairs\n"
                         "  --variants LIST         only these tight variants: teachers,afternoon,blocks,merged\n"
                         "                          or all (implies --tight)\n"
+                        "  --planted               the tight variants laid out from a complete week first, so\n"
+                        "                          every one is known to fit (implies --tight)\n"
                         "  --help                  this list\n"
                         "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
@@ -162,6 +164,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             tight = true;
+        } else if (a == QLatin1String("--planted")) {
+            planted = tight = true;
         } else if (a == QLatin1String("--out")) {
             if (++i >= argc) {
                 std::fprintf(stderr, "--out needs a file name\n");
@@ -227,6 +231,7 @@ int main(int argc, char **argv)
                                                                             : schoolgen::SmallSchool();
         if (tight)
             schoolgen::SetTightVariants(params, variants);
+        params.PlantedTimetable = planted;
         engine::TClassManager generated;
         schoolgen::GenerateSchool(params, generated);
         const QString path = dir.filePath(size + QStringLiteral(".qvx"));
@@ -245,7 +250,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
         }
-        rc |= RunJob(dc, tight ? QStringLiteral("t") + size : size, fixedTake, listUnplaced);
+        rc |= RunJob(dc, (planted ? QStringLiteral("p") : tight ? QStringLiteral("t") : QString()) + size, fixedTake,
+                     listUnplaced);
         rc |= keep(dc, path);
     }
     return rc;

@@ -14,10 +14,13 @@
 // the counts feasibility needs (each class's plan within its free cells, each
 // teacher within its classes' cells less its own free afternoon); whether
 // blocks, chains, the lab and the limits can all be met at once on top of
-// that is shown by a run that places everything, not proven here.
+// that is shown by a run that places everything, not proven here. Planted
+// schools (PlantedTimetable) are feasible by construction instead: see
+// PlantedWeek.h.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine
 {
@@ -50,13 +53,25 @@ struct TSchoolParams {
     int AfternoonOffDay = 0;       // the whole school is off this day's afternoon (0: no such day)
     bool ManyBlocks = false;       // double periods in Chinese, maths, English and biology too
     bool ManyMergedPairs = false;  // history, geography, politics and IT taught to two classes together
+    // Lay out a complete week first and take the plan, teachers, groups,
+    // blocks, chains, labs and limits from it: the school is feasible by
+    // construction, with every switch above shaping it as it says.
+    bool PlantedTimetable = false;
+};
+
+// One lesson-period of a planted week.
+struct TPlantedPeriod {
+    int32_t Lesson = 0;
+    int Day = 0;
+    int Period = 0;
 };
 
 struct TSchoolSummary {
     int Classes = 0;
     int Teachers = 0;
     int Lessons = 0;
-    int PlannedPeriods = 0; // lesson-periods over all types
+    int PlannedPeriods = 0;           // lesson-periods over all types
+    std::vector<TPlantedPeriod> Week; // the planted week, when laid out from one
 };
 
 // The three sizes of the benchmark: about 12, 36 and 72 classes.
