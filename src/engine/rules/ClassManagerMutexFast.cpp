@@ -59,10 +59,21 @@ private:
     int64_t base_ = 0;
 };
 
-// A lesson in both rows other than `except` and not one of `together`.
-bool RowsMeet(const uint64_t *a, const uint64_t *b, size_t words, int64_t base, int32_t except, Ids together)
+// The row of the slot's lessons, one entry per cell, so a search trying one
+// lesson across many cells finds each cell's row again for the next lesson.
+const uint64_t *SlotRow(const TGroupMembership &rows, Ids slot, int32_t day, int32_t period)
 {
-    for (size_t w = 0; w < words; ++w)
+    thread_local std::vector<TSlotBits> slotBits(256);
+    return slotBits[size_t(day * 31 + period) & 255u].For(rows, slot);
+}
+
+// A lesson of the group in the slot's row other than `except` and not one of
+// `together`.
+bool RowsMeet(const TGroupMembership &rows, int32_t group, const uint64_t *b, int32_t except, Ids together)
+{
+    const uint64_t *a = rows.Row(group);
+    const int64_t base = rows.Base();
+    for (size_t w = rows.FirstWord(group), end = rows.EndWord(group); w < end; ++w)
         for (uint64_t hit = a[w] & b[w]; hit != 0; hit &= hit - 1) {
             const int32_t v = int32_t(base + int64_t(w * 64 + size_t(std::countr_zero(hit))));
             if (v != except && !Has(together, v))
@@ -117,13 +128,9 @@ bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, in
         const int32_t l = c[0];
         const Ids mine = l > 0 ? lessonMutexGroupIndex_.Of(l) : Ids();
         if (!mine.empty() && mutexGroupBits_.IsActive() && mutexGroupBits_.Words() <= o.size()) {
-            // One entry per cell, so a search trying one lesson across many
-            // cells finds each cell's row again for the next lesson.
-            thread_local std::vector<TSlotBits> slotBits(256);
-            const uint64_t *here = slotBits[size_t(day * 31 + period) & 255u].For(mutexGroupBits_, o);
+            const uint64_t *here = SlotRow(mutexGroupBits_, o, day, period);
             for (int32_t gi : mine)
-                if (RowsMeet(mutexGroupBits_.Row(gi), here, mutexGroupBits_.Words(), mutexGroupBits_.Base(), l,
-                             together))
+                if (RowsMeet(mutexGroupBits_, gi, here, l, together))
                     return true;
         } else if (mine.size() == 1 && mutexGroupBits_.IsActive()) {
             // Only the slot's lessons within the group's id range can be in
@@ -152,26 +159,35 @@ bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, in
         // Each group naming a candidate, with its first (smallest) candidate.
         // Without `together`, a group naming two candidates is a conflict.
         thread_local TMarks marks;
+        thread_local std::vector<int32_t> named;
         marks.Begin(MutexGroups.size());
-        bool named = false;
+        named.clear();
         for (int32_t v : c)
             for (int32_t gi : lessonMutexGroupIndex_.Of(v)) {
                 if (!marks.IsMarked(gi)) {
                     marks.Mark(gi, v);
-                    named = true;
+                    named.push_back(gi);
                 } else if (together.empty()) {
                     return true;
                 }
             }
         // Then a group with a lesson of the slot other than its candidate.
         // When the candidates are the occupants themselves, the pairs above
-        // have answered this.
+        // have answered this. Few groups over short rows are cheaper to meet
+        // with the slot's row than the slot's lessons with their groups.
         const bool candidatesAreSlot = c.data() == o.data() && c.size() == o.size() && together.empty();
-        if (named && !candidatesAreSlot)
+        if (!named.empty() && !candidatesAreSlot && mutexGroupBits_.IsActive() &&
+            named.size() * mutexGroupBits_.Words() <= o.size()) {
+            const uint64_t *here = SlotRow(mutexGroupBits_, o, day, period);
+            for (int32_t gi : named)
+                if (RowsMeet(mutexGroupBits_, gi, here, marks.First(gi), together))
+                    return true;
+        } else if (!named.empty() && !candidatesAreSlot) {
             for (int32_t v : o)
                 for (int32_t gi : lessonMutexGroupIndex_.Of(v))
                     if (marks.IsMarked(gi) && marks.First(gi) != v && !Has(together, v))
                         return true;
+        }
     }
     return HasSlotExclusion(table, c, day, period, together);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace engine
@@ -53,6 +54,7 @@ public:
             const uint64_t at = uint64_t(l - base_);
             row[at / 64] |= uint64_t(1) << (at % 64);
         }
+        spans_.emplace_back(size_t(lo - base_) / 64, size_t(hi - base_) / 64 + 1);
         ++groups_;
     }
 
@@ -64,6 +66,10 @@ public:
 
     // One group's row, for a walk of many lessons against it.
     const uint64_t *Row(int32_t group) const { return bits_.data() + size_t(group) * words_; }
+    // The words [first, end) of a group's row that hold its members: a
+    // group's ids lie close together, so a walk of its row may keep to them.
+    size_t FirstWord(int32_t group) const { return spans_[size_t(group)].first; }
+    size_t EndWord(int32_t group) const { return spans_[size_t(group)].second; }
     bool RowHas(const uint64_t *row, int32_t lessonId) const
     {
         const uint64_t at = uint64_t(int64_t(lessonId) - base_);
@@ -73,6 +79,7 @@ public:
     void Clear()
     {
         bits_.clear();
+        spans_.clear();
         words_ = 0;
         groups_ = 0;
         base_ = 0;
@@ -97,6 +104,10 @@ private:
             for (size_t w = 0; w < words_; ++w)
                 wider[g * words + shift + w] = bits_[g * words_ + w];
         bits_.swap(wider);
+        for (auto &[first, end] : spans_) {
+            first += shift;
+            end += shift;
+        }
         words_ = words;
         base_ = base;
     }
@@ -104,6 +115,7 @@ private:
     void Drop()
     {
         bits_.clear();
+        spans_.clear();
         bits_.shrink_to_fit();
         words_ = 0;
         groups_ = 0;
@@ -111,6 +123,7 @@ private:
     }
 
     std::vector<uint64_t> bits_;
+    std::vector<std::pair<size_t, size_t>> spans_; // per group, in words
     size_t words_ = 0;
     size_t groups_ = 0;
     int64_t base_ = 0; // the id of bit 0 of each row

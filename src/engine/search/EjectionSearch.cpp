@@ -1,9 +1,8 @@
 #include "engine/search/EjectionSearch.h"
+#include "engine/search/EjectionCache.h"
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
-#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -48,24 +47,6 @@ struct TCandidate {
     bool operator<(const TCandidate &o) const { return Cost != o.Cost ? Cost < o.Cost : Tie < o.Tie; }
 };
 
-// What the search asks of a lesson again and again, looked up once.
-struct TNote {
-    int32_t Row = -1;    // first gene of its class's row
-    int32_t Group = 0;   // its merged group, when the group has periods of the type
-    bool Stays = false;  // a chain link, a locked lesson or one of a class not run
-    bool Blocks = false; // it has blocks of the type to keep
-    bool MayBeFixed = false;
-    bool Known = false;
-};
-
-// The same for a merged group: its members with their rows.
-struct TGroupNote {
-    const TMergedGroup *Group = nullptr;
-    std::vector<std::pair<int32_t, int32_t>> Members; // lesson, row
-    bool Blocks = false;
-    bool MayBeFixed = false;
-};
-
 // What the search counts of a unit as it goes.
 struct TUnitState {
     int32_t Weight = 0; // turns it came back
@@ -73,63 +54,6 @@ struct TUnitState {
     int PlacedAt = 0; // step it was last placed at, when Placed
     bool Placed = false;
 };
-
-using TLessonRows = std::vector<std::pair<int32_t, int32_t>>; // lesson, row
-
-} // namespace
-
-// Entries are made once, never changed or removed while the cache lives, so
-// a reference taken stays valid. Two threads may both work out a missing
-// entry; the first stored is kept (both are the same).
-class TEjectionCache
-{
-public:
-    explicit TEjectionCache(const TClassManager &rules) : rules_(rules) {}
-
-    const TClassManager &Rules() const { return rules_; }
-
-    template <class Make> const std::vector<char> &Closed(int32_t lesson, Make make)
-    {
-        return Shared(closed_, lesson, make);
-    }
-    template <class Make> const TNote &Note(TPeriodType type, int32_t lesson, Make make)
-    {
-        return Shared(notes_, TypedKey(type, lesson), make);
-    }
-    template <class Make> const TLessonRows &Rivals(TPeriodType type, int32_t unitKey, Make make)
-    {
-        return Shared(rivals_, TypedKey(type, unitKey), make);
-    }
-
-private:
-    const TClassManager &rules_;
-    std::shared_mutex mutex_;
-    std::unordered_map<int32_t, std::unique_ptr<const std::vector<char>>> closed_;
-    std::unordered_map<int64_t, std::unique_ptr<const TNote>> notes_;
-    std::unordered_map<int64_t, std::unique_ptr<const TLessonRows>> rivals_;
-
-    static int64_t TypedKey(TPeriodType type, int32_t key)
-    {
-        return int64_t(uint64_t(type) << 32 | uint64_t(uint32_t(key)));
-    }
-
-    template <class Map, class Make> const auto &Shared(Map &map, const typename Map::key_type &key, Make make)
-    {
-        {
-            std::shared_lock lock(mutex_);
-            const auto it = map.find(key);
-            if (it != map.end())
-                return *it->second;
-        }
-        // Worked out without the lock: making an entry may look up others.
-        auto made = std::make_unique<const typename Map::mapped_type::element_type>(make());
-        std::unique_lock lock(mutex_);
-        return *map.try_emplace(key, std::move(made)).first->second;
-    }
-};
-
-namespace
-{
 
 // Units pushed out again soon after they were placed cost more, so the
 // search does not swap the same two back and forth.
@@ -142,9 +66,6 @@ constexpr int kFailuresAllowed = 2;
 // Steps without a new best before the search gives up: a timetable whose
 // missing periods only trade places with others is left as the best seen.
 constexpr int kStallSteps = 1000;
-// Lesson ids are row ids of the teaching plan: those below this bound sit
-// in a table, any others in a map.
-constexpr int32_t kNoteTableSize = 1 << 16;
 
 class TEjection
 {
@@ -153,6 +74,8 @@ public:
         : ind_(ind), rs_(*ind.RuleStore), cache_(cache), type_(type), first_(rs_.GetFirstPeriodIndex(type)),
           last_(rs_.GetLastPeriodIndex(type)), periods_(rs_.PeriodsPerDay)
     {
+        if (cache_)
+            sharedNotes_ = &cache_->NoteTable(type_);
     }
 
     int32_t Run(int steps)
@@ -168,9 +91,12 @@ public:
             // The unit that came back most often goes first: the hardest to
             // place, it takes its slot while the others can still move.
             size_t pick = 0;
+            int32_t pickWeight = WeightOf(open_[0]);
             for (size_t i = 1; i < open_.size(); ++i)
-                if (WeightOf(open_[i]) > WeightOf(open_[pick]))
+                if (const int32_t w = WeightOf(open_[i]); w > pickWeight) {
                     pick = i;
+                    pickWeight = w;
+                }
             const TUnit unit = open_[pick];
             open_[pick] = open_.back();
             open_.pop_back();
@@ -216,7 +142,8 @@ private:
     std::vector<TNote> noteTable_;
     std::unordered_map<int32_t, TNote> notes_;
     std::unordered_map<int32_t, TGroupNote> groups_;
-    std::vector<TGroupNote *> groupTable_; // by group id, once looked up
+    std::vector<const TGroupNote *> groupTable_; // by group id, once looked up
+    const TEjectionCache::TNoteTable *sharedNotes_ = nullptr; // of the type, with a cache
     std::unordered_map<int32_t, std::vector<char>> closed_;    // without a cache
     std::unordered_map<int32_t, const std::vector<char> *> sharedClosed_;
     std::vector<const std::vector<char> *> membersClosed_; // per member of the unit being placed
@@ -224,6 +151,14 @@ private:
     std::vector<uint32_t> rivalMark_;
     uint32_t rivalStamp_ = 0;
     bool rivalsMarked_ = false;
+    // The rivals of the unit being placed that stand in their own cells, per
+    // cell of the week, in the order of the rivals: a list through rivalNext_
+    // from rivalHead_ to rivalTail_ (-1 ends). Valid while the timetable is
+    // as it was when the unit was loaded.
+    std::vector<int32_t> rivalHead_;
+    std::vector<int32_t> rivalTail_;
+    std::vector<int32_t> rivalNext_;
+    std::vector<int32_t> rivalAt_;
     std::vector<TCandidate> best_;
     std::vector<int32_t> lessonScratch_;
     std::vector<uint32_t> seenMark_; // lessons taken while a unit's rivals are gathered
@@ -261,6 +196,15 @@ private:
     // By value: the table may grow while a caller still looks at a note.
     TNote Note(int32_t lesson)
     {
+        if (sharedNotes_ && lesson >= 0 && lesson < kNoteTableSize) {
+            if (sharedNotes_->Ready(lesson))
+                return sharedNotes_->At(lesson);
+            return cache_->TableNote(type_, lesson, [&] {
+                TNote made;
+                Describe(lesson, made);
+                return made;
+            });
+        }
         if (lesson >= 0 && size_t(lesson) < noteTable_.size() && noteTable_[size_t(lesson)].Known)
             return noteTable_[size_t(lesson)];
         return LookUpNote(lesson);
@@ -368,25 +312,38 @@ private:
             const TGroupNote *g = groupTable_[size_t(groupId)];
             return g->Group ? g : nullptr;
         }
-        auto [it, added] = groups_.try_emplace(groupId);
-        TGroupNote &g = it->second;
-        if (added) {
-            g.Group = rs_.FindMergedGroup(groupId);
-            if (g.Group) {
-                g.Blocks = g.Group->GetBlocks(type_) > 0;
-                for (int32_t m : g.Group->Members) {
-                    const TNote n = Note(m);
-                    g.Members.emplace_back(m, n.Row);
-                    g.MayBeFixed = g.MayBeFixed || n.MayBeFixed || n.Row < 0 || n.Stays;
-                }
-            }
+        const TGroupNote *g;
+        if (cache_) {
+            g = &cache_->Group(type_, groupId, [&] {
+                TGroupNote made;
+                DescribeGroup(groupId, made);
+                return made;
+            });
+        } else {
+            auto [it, added] = groups_.try_emplace(groupId);
+            if (added)
+                DescribeGroup(groupId, it->second);
+            g = &it->second;
         }
         if (tabled) {
             if (size_t(groupId) >= groupTable_.size())
                 groupTable_.resize(size_t(groupId) + 1, nullptr);
-            groupTable_[size_t(groupId)] = &g;
+            groupTable_[size_t(groupId)] = g;
         }
-        return g.Group ? &g : nullptr;
+        return g->Group ? g : nullptr;
+    }
+
+    void DescribeGroup(int32_t groupId, TGroupNote &g)
+    {
+        g.Group = rs_.FindMergedGroup(groupId);
+        if (!g.Group)
+            return;
+        g.Blocks = g.Group->GetBlocks(type_) > 0;
+        for (int32_t m : g.Group->Members) {
+            const TNote n = Note(m);
+            g.Members.emplace_back(m, n.Row);
+            g.MayBeFixed = g.MayBeFixed || n.MayBeFixed || n.Row < 0 || n.Stays;
+        }
     }
 
     bool At(int32_t lesson, int32_t day, int32_t period)
@@ -688,7 +645,7 @@ private:
     // `ranking` only asks whether and at what cost: the blockers may then be
     // found in any order, so a cell's rivals may come from the slot's
     // lessons when those are fewer. The unit then placed takes its blockers
-    // in the one order below.
+    // in the one order below: each cell's rivals in the order of the list.
     bool CollectBlockers(const TUnit &u, const std::vector<std::pair<int32_t, int32_t>> &rivals, int32_t day,
                          int32_t start, int32_t bound, bool ranking = false)
     {
@@ -709,6 +666,17 @@ private:
             }
             const TIntSet &here = ind_.SlotLessons[size_t(day)][size_t(p)];
             const bool placesUsed = PlacesUsedAt(day, p);
+            if (rivalsMarked_ && (!ranking || !placesUsed)) {
+                for (int32_t e = rivalHead_[size_t(offset)]; e >= 0; e = rivalNext_[size_t(e)])
+                    if (!AddBlocker(rivalAt_[size_t(e)], day, p) || blockCost_ > bound)
+                        return false;
+                if (placesUsed)
+                    for (int32_t other : here)
+                        if (other > 0 && !IsMember(other) && SharesPlace(other) &&
+                            (!AddBlocker(other, day, p) || blockCost_ > bound))
+                            return false;
+                continue;
+            }
             if (ranking && !placesUsed && TeachersFreeAt(day, p))
                 continue;
             if (ranking && rivalsMarked_ && (placesUsed || size_t(here.Count()) < rivals.size())) {
@@ -807,6 +775,33 @@ private:
         for (const auto &[rival, row] : rivals)
             rivalMark_[size_t(rival)] = rivalStamp_;
         rivalsMarked_ = true;
+        // Each rival's own slots (kept by the set-gene core in step with the
+        // slots' lessons), so a slot's rivals are found without walking the
+        // slot's lessons or the whole list.
+        rivalHead_.assign(size_t(rs_.DayCount * periods_), -1);
+        rivalTail_.resize(rivalHead_.size());
+        rivalNext_.clear();
+        rivalAt_.clear();
+        for (const auto &[rival, row] : rivals) {
+            const TSlotSet *slots = ind_.LessonSlots.Find(rival);
+            if (!slots)
+                continue;
+            for (const TTimeSlot &slot : *slots) {
+                if (slot.Day < 1 || slot.Day > rs_.DayCount || slot.Period < first_ || slot.Period > last_)
+                    continue;
+                const int32_t offset = Offset(slot.Day, slot.Period);
+                if (ind_.Genes[size_t(row + offset)] != rival)
+                    continue;
+                const int32_t e = int32_t(rivalAt_.size());
+                rivalAt_.push_back(rival);
+                rivalNext_.push_back(-1);
+                if (rivalHead_[size_t(offset)] < 0)
+                    rivalHead_[size_t(offset)] = e;
+                else
+                    rivalNext_[size_t(rivalTail_[size_t(offset)])] = e;
+                rivalTail_[size_t(offset)] = e;
+            }
+        }
     }
 
     bool Place(const TUnit &u)

@@ -1,6 +1,6 @@
 // A slot of many lessons whose lessons change one at a time between checks: the quick
-// yes/no answer must follow every change, whatever it remembered of the slot
-// before, and match the worded answer.
+// yes/no answer, for one candidate or several, must follow every change,
+// whatever it remembered of the slot before, and match the worded answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +71,17 @@ TEST(MutexCrowdedSlot, AnswersFollowEachChangeOfTheSlot)
             EXPECT_EQ(quick, rs.CheckMutexAt(t, one, 1, p, kind, ruleId, message)) << round << "," << one;
             EXPECT_EQ(rs.HasMutexConflictBeside(t, one, together, 1, p),
                       worded([&] { return rs.HasMutexConflictBeside(t, one, together, 1, p); }))
+                << round << "," << one;
+            // Several candidates at once, as a merged group's members are
+            // checked: against the slot's lessons other than themselves.
+            std::vector<int32_t> several{one, ids[rng() % ids.size()], ids[rng() % ids.size()]};
+            std::sort(several.begin(), several.end());
+            several.erase(std::unique(several.begin(), several.end()), several.end());
+            EXPECT_EQ(rs.HasGroupMutexConflict(t, several, 1, p),
+                      worded([&] { return rs.HasGroupMutexConflict(t, several, 1, p); }))
+                << round << "," << one;
+            EXPECT_EQ(rs.HasMutexConflictBeside(t, several, together, 1, p),
+                      worded([&] { return rs.HasMutexConflictBeside(t, several, together, 1, p); }))
                 << round << "," << one;
             conflicts += quick;
             ++checks;
