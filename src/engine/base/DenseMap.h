@@ -122,6 +122,23 @@ public:
     void erase(const_iterator pos) { ErasePosition(pos.pos_); }
     void erase(iterator pos) { ErasePosition(pos.pos_); }
 
+    // ---- by index in the numbering (0..n-1), for callers that looked the
+    // id up once already ------------------------------------------------
+    X *FindAt(int32_t i) { return present_[size_t(i)] ? &values_[size_t(i)] : nullptr; }
+    X &GetAt(int32_t i)
+    {
+        if (!present_[size_t(i)]) {
+            present_[size_t(i)] = 1;
+            ++count_;
+        }
+        return values_[size_t(i)];
+    }
+    void EraseAt(int32_t i)
+    {
+        if (present_[size_t(i)])
+            EraseIndex(size_t(i));
+    }
+
     iterator find(int32_t id) { return iterator(this, PositionOf(id)); }
     const_iterator find(int32_t id) const { return const_iterator(this, PositionOf(id)); }
     iterator begin() { return iterator(this, FirstFrom(0)); }

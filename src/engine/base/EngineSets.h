@@ -152,19 +152,19 @@ public:
     // Answers True when the value was not yet a member.
     bool Add(const T &v)
     {
-        const T *it = std::lower_bound(items_.begin(), items_.end(), v, Less());
-        if (it != items_.end() && *it == v)
+        const size_t at = LowerBound(v);
+        if (at < items_.size() && items_.data()[at] == v)
             return false;
-        items_.InsertAt(size_t(it - items_.begin()), v);
+        items_.InsertAt(at, v);
         return true;
     }
     // Answers True when the value was a member.
     bool Remove(const T &v)
     {
-        const T *it = std::lower_bound(items_.begin(), items_.end(), v, Less());
-        if (it == items_.end() || !(*it == v))
+        const size_t at = LowerBound(v);
+        if (at == items_.size() || !(items_.data()[at] == v))
             return false;
-        items_.EraseAt(size_t(it - items_.begin()));
+        items_.EraseAt(at);
         return true;
     }
     void Clear() { items_.clear(); }
@@ -183,6 +183,22 @@ public:
     bool operator==(const TSortedSet &o) const { return items_ == o.items_; }
 
 private:
+    // std::lower_bound's answer without a branch per step: the sets of a
+    // timetable's indices change on every gene written.
+    size_t LowerBound(const T &v) const
+    {
+        size_t n = items_.size();
+        if (n == 0)
+            return 0;
+        const T *first = items_.data(), *base = first;
+        while (n > 1) {
+            const size_t half = n / 2;
+            base = Less()(base[half], v) ? base + half : base;
+            n -= half;
+        }
+        return size_t(base - first) + (Less()(*base, v) ? 1 : 0);
+    }
+
     TSmallVector<T, N> items_;
 };
 

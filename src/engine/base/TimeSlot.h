@@ -21,10 +21,9 @@ struct TTimeSlot {
     constexpr bool operator==(const TTimeSlot &o) const { return Day == o.Day && Period == o.Period; }
     constexpr bool operator!=(const TTimeSlot &o) const { return !(*this == o); }
     // Ordered by day, then period.
-    constexpr bool operator<(const TTimeSlot &o) const
-    {
-        return Day != o.Day ? Day < o.Day : Period < o.Period;
-    }
+    constexpr bool operator<(const TTimeSlot &o) const { return Key() < o.Key(); }
+    // Day, then period, as one number.
+    constexpr uint32_t Key() const { return (uint32_t(Day) << 8) | Period; }
     constexpr uint32_t Hash() const { return (uint32_t(Period) << 16) ^ Day; }
     std::string Text() const; // "(day,period)"
 };

@@ -26,6 +26,9 @@ constexpr int kMoveBudget = 1500;
 constexpr int kRepairBudget = 40000;
 // Placements the ejection search may try in one repair of one period type.
 constexpr int kEjectionSteps = 8000;
+// Lessons at one slot beyond which the chain repair asks the cheap questions
+// about an occupant before the mutual-exclusion check.
+constexpr size_t kCrowdedSlot = 32;
 
 struct TRepairContext {
     TIndividual &Ind;
@@ -47,8 +50,16 @@ void Write(TRepairContext &c, int32_t index, int32_t value)
 void Rollback(TRepairContext &c, size_t mark)
 {
     while (c.Journal.size() > mark) {
-        c.Ind.SetGene(c.Journal.back().first, c.Journal.back().second, false);
+        auto [index, value] = c.Journal.back();
         c.Journal.pop_back();
+        // A cell emptied and then filled by the attempt gets its lesson back
+        // in one write: taking a lesson out and putting another in is what
+        // the two writes back through the empty cell would do.
+        if (value == 0 && c.Journal.size() > mark && c.Journal.back().first == index) {
+            value = c.Journal.back().second;
+            c.Journal.pop_back();
+        }
+        c.Ind.SetGene(index, value, false);
     }
 }
 
@@ -118,10 +129,12 @@ const std::vector<TTimeSlot> &Cells(const TRepairContext &c, int depth)
 {
     thread_local std::vector<TTimeSlot> levels[kChainDepth + 1];
     std::vector<TTimeSlot> &out = levels[depth];
-    out.clear();
+    const int32_t perDay = c.Last - c.First + 1;
+    out.resize(size_t(std::max(c.Rs.DayCount, 0)) * size_t(std::max(perDay, 0)));
+    size_t k = 0;
     for (int32_t d = 1; d <= c.Rs.DayCount; ++d)
         for (int32_t p = c.First; p <= c.Last; ++p)
-            out.emplace_back(d, p);
+            out[k++] = TTimeSlot(d, p);
     for (size_t i = out.size(); i > 1; --i)
         std::swap(out[i - 1], out[size_t(Random(int32_t(i)))]);
     return out;
@@ -204,7 +217,12 @@ bool RelocateBlock(TRepairContext &c, int32_t lesson, int32_t length, int32_t ro
 {
     const TClassManager &rs = c.Rs;
     const int32_t P = rs.PeriodsPerDay;
-    std::vector<TTimeSlot> starts;
+    // Buffers of the chain level, kept per thread: each level walks its own
+    // while deeper levels run.
+    thread_local std::vector<TTimeSlot> startLevels[kChainDepth + 1];
+    thread_local std::vector<int32_t> displacedLevels[kChainDepth + 1];
+    std::vector<TTimeSlot> &starts = startLevels[depth];
+    starts.clear();
     for (int32_t d = 1; d <= rs.DayCount; ++d)
         for (int32_t p = c.First; p + length - 1 <= c.Last; ++p)
             starts.emplace_back(d, p);
@@ -236,7 +254,8 @@ bool RelocateBlock(TRepairContext &c, int32_t lesson, int32_t length, int32_t ro
         if (!usable)
             continue;
         const size_t mark = c.Journal.size();
-        std::vector<int32_t> displaced;
+        std::vector<int32_t> &displaced = displacedLevels[depth];
+        displaced.clear();
         for (int32_t p = s.Period; p <= end; ++p)
             if (const int32_t g = c.Ind.Genes[size_t(rowBase + (s.Day - 1) * P + p - 1)]; g > 0) {
                 displaced.push_back(g);
@@ -280,15 +299,23 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
         // the lesson alone holds for all of them.
         if (c.Ind.Genes[size_t(at(s))] != 0 || !LessonMayTake(c, full, lesson, s.Day, s.Period))
             continue;
-        for (int32_t other : Occupants(c, depth, s.Day, s.Period)) {
+        const std::vector<int32_t> &occupants = Occupants(c, depth, s.Day, s.Period);
+        // Mostly one lesson of the slot keeps the lesson out, which rules out
+        // nearly every other occupant; in a crowded slot that check costs
+        // more than whether the occupant is pinned, so that goes first there.
+        // Neither changes anything, so the order decides nothing.
+        const bool crowded = occupants.size() > kCrowdedSlot;
+        for (int32_t other : occupants) {
             int32_t otherIndex;
-            // Mostly one lesson of the slot keeps the lesson out: ask that
-            // first, it rules out nearly every other occupant.
-            if (other <= 0 || !NoneElseExcludes(c, lesson, other, s.Day, s.Period) ||
-                IsPinned(c, other, s.Day, s.Period, type) || !c.Rs.TryGetLessonClassIndex(other, otherIndex))
+            if (other <= 0 || !c.Rs.TryGetLessonClassIndex(other, otherIndex))
                 continue;
             const int32_t otherRow = c.Rs.GetGeneIndex(otherIndex, 1, 1);
             if (otherRow == rowBase)
+                continue;
+            if (crowded ? IsPinned(c, other, s.Day, s.Period, type) ||
+                              !NoneElseExcludes(c, lesson, other, s.Day, s.Period)
+                        : !NoneElseExcludes(c, lesson, other, s.Day, s.Period) ||
+                              IsPinned(c, other, s.Day, s.Period, type))
                 continue;
             const size_t mark = c.Journal.size();
             Write(c, otherRow + (s.Day - 1) * P + s.Period - 1, 0);
@@ -336,15 +363,23 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
 
 // Periods of the lesson the type's week can hold at all: per day, the cells
 // of its class not forbidden, at most the daily maximum and its day cap.
-int32_t WeekRoom(const TRepairContext &c, int32_t lesson, int32_t classId)
+// `openCells` holds, per class index and day (D + 1 a class), the type's
+// cells not forbidden to the class, or -1 until counted.
+int32_t WeekRoom(const TRepairContext &c, int32_t lesson, int32_t classId, int32_t classIndex,
+                 std::vector<int32_t> &openCells)
 {
     int32_t room = 0;
     const int32_t most = c.Rs.GetLessonDailyMax(lesson);
+    const size_t row = size_t(classIndex) * (size_t(c.Rs.DayCount) + 1);
     for (int32_t d = 1; d <= c.Rs.DayCount; ++d) {
-        int32_t open = 0;
-        for (int32_t p = c.First; p <= c.Last; ++p)
-            if (!c.Rs.IsSchoolForbidden(d, p) && !c.Rs.IsClassForbidden(classId, d, p))
-                ++open;
+        int32_t &known = openCells[row + size_t(d)];
+        if (known < 0) {
+            known = 0;
+            for (int32_t p = c.First; p <= c.Last; ++p)
+                if (!c.Rs.IsSchoolForbidden(d, p) && !c.Rs.IsClassForbidden(classId, d, p))
+                    ++known;
+        }
+        int32_t open = known;
         if (most > 0)
             open = std::min(open, most);
         const int32_t cap = c.Rs.GetLessonDayCap(lesson, d);
@@ -375,6 +410,9 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         TRepairContext c{ind, rs, rs.GetFirstPeriodIndex(type), rs.GetLastPeriodIndex(type), 0, {}};
         if (c.First < 1 || c.Last < c.First)
             continue;
+        thread_local std::vector<int32_t> openCells;
+        const size_t classes = size_t(std::max(rs.GetClassCount(), 0));
+        openCells.assign(classes * (size_t(std::max(rs.DayCount, 0)) + 1), -1);
         for (int32_t lesson : RunLessonsInRegistryOrder()) {
             int32_t classId = 0, classIndex = 0, group, n;
             if (!rs.TryGetLessonClass(lesson, classId) || !rs.TryGetClassIndex(classId, classIndex))
@@ -388,7 +426,8 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
             if (missing <= 0)
                 continue;
             // What the week cannot hold is not chased (the pre-run check names it).
-            missing = std::min(missing, WeekRoom(c, lesson, classId) - ind.CountLessonTypeSlots(lesson, type));
+            missing = std::min(missing, WeekRoom(c, lesson, classId, classIndex, openCells) -
+                                            ind.CountLessonTypeSlots(lesson, type));
             for (; missing > 0; --missing) {
                 if (!budget(c))
                     break;
@@ -420,8 +459,16 @@ void TScheduleWorker::Crossover(TIndividual &parent1, TIndividual &parent2, TInd
     // the second parent are emptied of their movable lessons and filled
     // again with that parent's lessons where they still fit.
     const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    // Both timetables are laid out over the store: a class's cells are read
+    // straight from their genes (as GetGene would, 0 outside them).
+    auto geneAt = [](const TIndividual &ind, int32_t index) {
+        return index >= 0 && size_t(index) < ind.Genes.size() ? ind.Genes[size_t(index)] : 0;
+    };
     for (int32_t classId : rs.RunClassOrder) {
         if (Random(2) == 0)
+            continue;
+        int32_t classIndex;
+        if (classId < 1 || !rs.TryGetClassIndex(classId, classIndex))
             continue;
         for (TPeriodType type : kScheduledTypes) {
             if (!active.Contains(type) || !IsTypeEnabled(type))
@@ -431,14 +478,16 @@ void TScheduleWorker::Crossover(TIndividual &parent1, TIndividual &parent2, TInd
                 continue;
             for (int32_t d = 1; d <= rs.DayCount; ++d)
                 for (int32_t p = c.First; p <= c.Last; ++p) {
-                    const int32_t g = child.GetGene(classId, d, p);
-                    if (g > 0 && g != parent2.GetGene(classId, d, p) && !IsPinned(c, g, d, p, type))
-                        child.SetGeneAt(classId, d, p, 0, false);
+                    const int32_t index = p <= rs.PeriodsPerDay ? rs.GetGeneIndex(classIndex, d, p) : -1;
+                    const int32_t g = geneAt(child, index);
+                    if (g > 0 && g != geneAt(parent2, index) && !IsPinned(c, g, d, p, type))
+                        child.SetGene(index, 0, false);
                 }
             for (int32_t d = 1; d <= rs.DayCount; ++d)
                 for (int32_t p = c.First; p <= c.Last; ++p) {
-                    const int32_t g = parent2.GetGene(classId, d, p);
-                    if (g <= 0 || child.GetGene(classId, d, p) != 0 || IsPinned(c, g, d, p, type) ||
+                    const int32_t index = p <= rs.PeriodsPerDay ? rs.GetGeneIndex(classIndex, d, p) : -1;
+                    const int32_t g = geneAt(parent2, index);
+                    if (g <= 0 || geneAt(child, index) != 0 || IsPinned(c, g, d, p, type) ||
                         child.GetUnplacedCount(g, type) <= 0)
                         continue;
                     if (Fits(c, g, d, p))

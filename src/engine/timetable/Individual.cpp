@@ -94,6 +94,20 @@ void TIndividual::BindNumbering(bool always)
     MergedGroupSlots.Bind(numbering_->MergedGroups);
     CrossClassGroups.Bind(numbering_->CrossGroups);
     TeacherLoad.Bind(numbering_, days_, periods_);
+    lessonDays_.assign(size_t(numbering_->Lessons->Size()) * (size_t(days_) + 1), 0);
+}
+
+void TIndividual::RecountLessonDays()
+{
+    lessonDays_.assign(size_t(numbering_->Lessons->Size()) * (size_t(days_) + 1), 0);
+    for (const auto &entry : LessonSlots) {
+        const int32_t i = numbering_->Lessons->IndexOf(entry.first);
+        if (i < 0)
+            continue;
+        for (const TTimeSlot &s : entry.second)
+            if (s.Day >= 1 && s.Day <= days_)
+                ++lessonDays_[size_t(i) * (size_t(days_) + 1) + s.Day];
+    }
 }
 
 void TIndividual::Renumber()
@@ -106,6 +120,7 @@ void TIndividual::Renumber()
     MergedGroupSlots.Rebind(numbering_->MergedGroups);
     CrossClassGroups.Rebind(numbering_->CrossGroups);
     RebuildTeacherLoad();
+    RecountLessonDays();
 }
 
 void TIndividual::RebuildTeacherLoad()
@@ -141,6 +156,7 @@ void TIndividual::ClearIndices()
     TeacherLoad.clear();
     MergedGroupSlots.clear();
     CrossClassGroups.clear();
+    std::fill(lessonDays_.begin(), lessonDays_.end(), uint8_t(0));
 }
 
 void TIndividual::Initialize(TClassManager *ruleStore)
@@ -195,6 +211,7 @@ void TIndividual::CopyFrom(const TIndividual &other)
     TeacherLoad = other.TeacherLoad;
     MergedGroupSlots = other.MergedGroupSlots;
     CrossClassGroups = other.CrossClassGroups;
+    lessonDays_ = other.lessonDays_;
     numbering_ = other.numbering_;
     days_ = other.days_;
     periods_ = other.periods_;

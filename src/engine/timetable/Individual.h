@@ -230,6 +230,8 @@ private:
     // The store's GetLessonMergedRequiredAt, answered from the lesson's facts
     // for the many lessons outside merged groups.
     bool MergedRequiredAt(int32_t lessonId, int32_t period, int32_t &groupId, int32_t &n) const;
+    // The store's GetMergedGroupRequired count (0 when it answers no).
+    int32_t MergedRequiredOf(int32_t groupId, TPeriodType type) const;
     // The numbering still describes the store as it stands.
     bool NumberingFits() const;
     // The store's limit answers, from the numbering while it fits.
@@ -249,6 +251,18 @@ private:
                        bool sameFineType, TIntArray &valid);
     bool CollectGroupStarts(int32_t groupId, int32_t day, int32_t length, int32_t first, int32_t last,
                             bool sameFineType, TIntArray &valid);
+
+    // Slots of each gene value per day, [value index * (D + 1) + day], in
+    // step with LessonSlots while laid out over the same numbering (empty
+    // otherwise): the daily caps ask them for every cell they try.
+    std::vector<uint8_t> lessonDays_;
+    // Lays lessonDays_ out over the numbering and counts LessonSlots again.
+    void RecountLessonDays();
+    bool LessonDaysKept() const
+    {
+        return numbering_ && LessonSlots.Numbering() == numbering_->Lessons &&
+               lessonDays_.size() == size_t(numbering_->Lessons->Size()) * (size_t(days_) + 1);
+    }
 
     std::shared_ptr<const TRunNumbering> numbering_;
     int32_t days_ = 0;

@@ -28,9 +28,34 @@ inline const TLessonFacts *TIndividual::FactsOf(int32_t lessonId) const
     return RuleStore->FindLessonFacts(lessonId);
 }
 
+inline int32_t TIndividual::MergedRequiredOf(int32_t groupId, TPeriodType type) const
+{
+    if (NumberingFits()) {
+        const int32_t g = numbering_->MergedGroups->IndexOf(groupId);
+        const int at = TScheduledSlotMap::Position(type);
+        return g < 0 || at < 0 ? 0 : numbering_->MergedRequired[size_t(g) * 3 + size_t(at)];
+    }
+    int32_t n;
+    RuleStore->GetMergedGroupRequired(groupId, type, n);
+    return n;
+}
+
 inline bool TIndividual::MergedRequiredAt(int32_t lessonId, int32_t period, int32_t &groupId,
                                           int32_t &n) const
 {
+    if (NumberingFits())
+        if (const int32_t i = numbering_->Lessons->IndexOf(lessonId); i >= 0) {
+            n = 0;
+            const int32_t group = numbering_->LessonMergedGroups[size_t(i)];
+            TPeriodType t;
+            if (group <= 0)
+                return false;
+            groupId = group;
+            if (!RuleStore->GetPeriodTypeOfIndex(period, t))
+                return false;
+            n = MergedRequiredOf(group, t);
+            return n > 0;
+        }
     const TLessonFacts *f = FactsOf(lessonId);
     if (!f || f->MergedGroup <= 0) {
         n = 0;

@@ -1,5 +1,6 @@
 // TIndividual: the placement check, free days and the start finders.
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
@@ -117,31 +118,34 @@ bool TIndividual::HasMutexConflictAt(int32_t day, int32_t period) const
     const TIntSet &cell = SlotLessons[size_t(day)][size_t(period)];
     if (cell.IsEmpty())
         return false;
+    // Each occupant's merged group at this period (first: it has one),
+    // asked once.
+    thread_local std::vector<std::pair<bool, int32_t>> groupOf;
+    groupOf.clear();
     bool merged = false;
     int32_t group, n;
-    for (int32_t v : cell)
-        if (v > 0 && MergedRequiredAt(v, period, group, n)) {
-            merged = true;
-            break;
-        }
+    for (int32_t v : cell) {
+        const bool inGroup = v > 0 && MergedRequiredAt(v, period, group, n);
+        groupOf.emplace_back(inGroup, inGroup ? group : 0);
+        merged = merged || inGroup;
+    }
     if (!merged)
         return RuleStore->CheckExistingMutex(SlotLessons, day, period);
     // The lessons outside merged groups among themselves and against the
     // rest in one check; each merged member against all but its own group.
     thread_local std::vector<int32_t> loose;
     loose.clear();
-    for (int32_t v : cell)
-        if (v > 0 && !MergedRequiredAt(v, period, group, n))
-            loose.push_back(v);
+    for (int i = 0; i < cell.Count(); ++i)
+        if (cell[i] > 0 && !groupOf[size_t(i)].first)
+            loose.push_back(cell[i]);
     if (loose.size() > 1 && RuleStore->HasMutexConflict(SlotLessons, loose, day, period))
         return true;
     // One check per group, with the members that stand here.
     thread_local std::vector<int32_t> groups, present;
     groups.clear();
-    for (int32_t v : cell)
-        if (v > 0 && MergedRequiredAt(v, period, group, n) &&
-            std::find(groups.begin(), groups.end(), group) == groups.end())
-            groups.push_back(group);
+    for (const auto &[inGroup, gid] : groupOf)
+        if (inGroup && std::find(groups.begin(), groups.end(), gid) == groups.end())
+            groups.push_back(gid);
     for (int32_t gid : groups) {
         const TMergedGroup *g = RuleStore->FindMergedGroup(gid);
         if (!g)

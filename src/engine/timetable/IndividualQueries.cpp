@@ -121,6 +121,11 @@ int32_t TIndividual::CountLessonTypeDaySlots(int32_t lessonId, int32_t day, int 
 
 int32_t TIndividual::CountLessonDaySlots(int32_t lessonId, int32_t day) const
 {
+    if (LessonDaysKept()) {
+        const int32_t i = numbering_->Lessons->IndexOf(lessonId);
+        if (i >= 0)
+            return day >= 1 && day <= days_ ? lessonDays_[size_t(i) * (size_t(days_) + 1) + size_t(day)] : 0;
+    }
     const TSlotSet *slots = LessonSlots.Find(lessonId);
     if (!slots)
         return 0;
@@ -332,6 +337,16 @@ bool TIndividual::ReachesTeacherPeriodLimit(int32_t lessonId, int32_t period) co
 
 bool TIndividual::ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t extra) const
 {
+    // The cap and the day's count by one lookup of the lesson's index.
+    if (NumberingFits() && LessonDaysKept())
+        if (const int32_t i = numbering_->Lessons->IndexOf(lessonId); i >= 0) {
+            const int32_t cap = numbering_->LessonDailyMax[size_t(i)];
+            if (cap <= 0)
+                return false;
+            const int32_t placed =
+                day >= 1 && day <= days_ ? lessonDays_[size_t(i) * (size_t(days_) + 1) + size_t(day)] : 0;
+            return cap < extra + placed;
+        }
     const int32_t cap = LessonDailyMaxOf(lessonId);
     return cap > 0 && cap < extra + CountLessonDaySlots(lessonId, day);
 }
@@ -344,6 +359,54 @@ bool TIndividual::ExceedsLessonDayCap(int32_t lessonId, int32_t day, int32_t ext
 
 bool TIndividual::BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) const
 {
+    // The placement checks ask this for every cell they try: with the
+    // numbering fitting, every cap and count below comes from one lookup of
+    // the lesson's index, in the order and with the answers of the queries
+    // further down.
+    if (NumberingFits() && day >= 1 && day <= days_ && period >= 1 && period <= periods_ &&
+        day <= numbering_->Days && period <= numbering_->Periods &&
+        TeacherLoad.Numbering() == numbering_.get()) {
+        const int32_t i = numbering_->Lessons->IndexOf(lessonId);
+        const TLessonFacts *f = i >= 0 ? numbering_->LessonFacts[size_t(i)] : nullptr;
+        if (f && (f->Teachers || !RuleStore->FindLessonTeachers(lessonId))) {
+            const TRunNumbering &n = *numbering_;
+            const size_t dayAt = size_t(i) * (size_t(n.Days) + 1) + size_t(day);
+            const size_t periodAt = size_t(i) * (size_t(n.Periods) + 1) + size_t(period);
+            int32_t cell = 0;
+            if (f->ClassIndex >= 0) {
+                const int32_t index = (f->ClassIndex * days_ + day - 1) * periods_ + period - 1;
+                if (index >= 0 && size_t(index) < Genes.size())
+                    cell = Genes[size_t(index)];
+            }
+            const int32_t extra = lessonId > 0 && cell == lessonId ? 0 : 1;
+            const int32_t *first = n.LessonTeacherIndices.data() + n.TeacherSpans[size_t(i)];
+            const int32_t *last = n.LessonTeacherIndices.data() + n.TeacherSpans[size_t(i) + 1];
+            const int32_t dayCap = n.LessonDayCaps[dayAt];
+            if (dayCap > 0 && dayCap < extra + CountLessonDaySlots(lessonId, day))
+                return true;
+            if (const int32_t limit = n.TeacherDayCaps[dayAt]; limit > 0) {
+                int32_t most = 0;
+                for (const int32_t *t = first; t != last; ++t)
+                    if (*t >= 0)
+                        most = std::max(most, TeacherLoad.DayCountAt(*t, day));
+                if (limit < extra + most)
+                    return true;
+            }
+            if (!extra)
+                return false;
+            if (const int32_t cap = n.LessonPeriodCaps[periodAt];
+                cap > 0 && CountLessonPeriodSlots(lessonId, period) >= cap)
+                return true;
+            if (const int32_t limit = n.TeacherPeriodCaps[periodAt]; limit > 0) {
+                int32_t most = 0;
+                for (const int32_t *t = first; t != last; ++t)
+                    if (*t >= 0)
+                        most = std::max(most, TeacherLoad.PeriodCountAt(*t, period));
+                return most >= limit;
+            }
+            return false;
+        }
+    }
     // A lesson already standing there adds nothing to the counts.
     const int32_t extra = IsLessonAt(lessonId, day, period) ? 0 : 1;
     return ExceedsLessonDayCap(lessonId, day, extra) || ExceedsTeacherDailyLimit(lessonId, day, extra) ||

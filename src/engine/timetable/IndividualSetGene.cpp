@@ -38,6 +38,36 @@ void AddTypeSlot(TDenseMap<TScheduledSlotMap> &map, int32_t key, int type, const
     else if (map.at(key).IsEmpty())
         map.erase(key);
 }
+
+// The same two by the key's index in the map's numbering, when it has one.
+void RemoveTypeSlotAt(TDenseMap<TScheduledSlotMap> &map, int32_t at, int32_t key, int type,
+                      const TTimeSlot &s)
+{
+    if (at < 0) {
+        RemoveTypeSlot(map, key, type, s);
+        return;
+    }
+    TScheduledSlotMap *slots = map.FindAt(at);
+    TSlotSet *set = slots ? slots->Slots(type) : nullptr;
+    if (!set)
+        return;
+    set->Remove(s);
+    if (slots->IsEmpty())
+        map.EraseAt(at);
+}
+
+void AddTypeSlotAt(TDenseMap<TScheduledSlotMap> &map, int32_t at, int32_t key, int type, const TTimeSlot &s)
+{
+    if (at < 0) {
+        AddTypeSlot(map, key, type, s);
+        return;
+    }
+    TScheduledSlotMap &slots = map.GetAt(at);
+    if (TSlotSet *set = slots.Slots(type))
+        set->Add(s);
+    else if (slots.IsEmpty())
+        map.EraseAt(at);
+}
 } // namespace
 
 bool TIndividual::ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, int32_t period, int32_t &start,
@@ -91,9 +121,25 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
     const int32_t cells = days_ * periods_;
     const int32_t slotOffset = index % cells;
     const int32_t ownClassIndex = index / cells;
+    // The numbering fits the store: a value's facts and its place in the
+    // per-lesson indices come from one lookup of its index.
+    const TRunNumbering &num = *numbering_;
+    const TDenseIds &ids = *num.Lessons;
+    const bool byIndex = LessonSlots.Numbering().get() == &ids && LessonTypeSlots.Numbering().get() == &ids &&
+                         FixedPlacements.Numbering().get() == &ids;
+    const bool countDays = byIndex && LessonDaysKept();
+    if (!byIndex)
+        lessonDays_.clear();
+    const bool teachersByIndex = TeacherLoad.Numbering() == &num;
+    const size_t dayStride = size_t(days_) + 1;
+    auto factsAt = [&](int32_t i, int32_t v) {
+        return i >= 0 ? num.LessonFacts[size_t(i)] : RuleStore->FindLessonFacts(v);
+    };
 
     if (old != 0) {
-        const TLessonFacts *f = FactsOf(old);
+        const int32_t oi = ids.IndexOf(old);
+        const int32_t at = byIndex ? oi : -1;
+        const TLessonFacts *f = factsAt(oi, old);
         // A value can stand at one slot in several class rows (the forbidden
         // markers do): the slot-keyed entries go only with the last of them.
         bool elsewhere = false;
@@ -104,28 +150,42 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         }
         if (!elsewhere) {
             SlotLessons[size_t(d)][size_t(p)].Remove(old);
-            if (TSlotSet *slots = LessonSlots.Find(old)) {
-                slots->Remove(s);
-                if (slots->IsEmpty())
-                    LessonSlots.erase(old);
+            if (TSlotSet *slots = at >= 0 ? LessonSlots.FindAt(at) : LessonSlots.Find(old)) {
+                if (slots->Remove(s) && countDays && at >= 0)
+                    --lessonDays_[size_t(at) * dayStride + size_t(d)];
+                if (slots->IsEmpty()) {
+                    if (at >= 0)
+                        LessonSlots.EraseAt(at);
+                    else
+                        LessonSlots.erase(old);
+                }
             }
         }
         if (f && f->PlaceId > 0)
             SlotPlaceCounts[size_t(d)][size_t(p)].Decrement(f->PlaceId);
         if (hasType) {
             if (!elsewhere)
-                RemoveTypeSlot(LessonTypeSlots, old, tau, s);
+                RemoveTypeSlotAt(LessonTypeSlots, at, old, tau, s);
             if (old > 0 && f && f->ClassId > 0)
                 RemoveTypeSlot(ClassTypeSlots, f->ClassId, tau, s);
         }
-        if (old > 0 && f && f->Teachers)
-            for (int32_t t : *f->Teachers)
-                TeacherLoad.Remove(TeacherLoad.IndexOf(t), d, p);
+        if (old > 0 && f && f->Teachers) {
+            if (teachersByIndex && oi >= 0)
+                for (int32_t k = num.TeacherSpans[size_t(oi)]; k < num.TeacherSpans[size_t(oi) + 1]; ++k)
+                    TeacherLoad.Remove(num.LessonTeacherIndices[size_t(k)], d, p);
+            else
+                for (int32_t t : *f->Teachers)
+                    TeacherLoad.Remove(TeacherLoad.IndexOf(t), d, p);
+        }
         if (fixed) {
-            if (TSlotSet *slots = FixedPlacements.Find(old)) {
+            if (TSlotSet *slots = at >= 0 ? FixedPlacements.FindAt(at) : FixedPlacements.Find(old)) {
                 slots->Remove(s);
-                if (slots->IsEmpty())
-                    FixedPlacements.erase(old);
+                if (slots->IsEmpty()) {
+                    if (at >= 0)
+                        FixedPlacements.EraseAt(at);
+                    else
+                        FixedPlacements.erase(old);
+                }
             }
         }
         if (hasType && f && f->MergedGroup > 0)
@@ -158,22 +218,30 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
 
     if (value == 0)
         return;
-    const TLessonFacts *f = FactsOf(value);
+    const int32_t vi = ids.IndexOf(value);
+    const int32_t at = byIndex ? vi : -1;
+    const TLessonFacts *f = factsAt(vi, value);
     SlotLessons[size_t(d)][size_t(p)].Add(value);
-    LessonSlots[value].Add(s);
+    if ((at >= 0 ? LessonSlots.GetAt(at) : LessonSlots[value]).Add(s) && countDays && at >= 0)
+        ++lessonDays_[size_t(at) * dayStride + size_t(d)];
     if (f && f->PlaceId > 0)
         SlotPlaceCounts[size_t(d)][size_t(p)].Increment(f->PlaceId);
     if (hasType) {
-        AddTypeSlot(LessonTypeSlots, value, tau, s);
+        AddTypeSlotAt(LessonTypeSlots, at, value, tau, s);
         if (value > 0 && f && f->ClassId > 0)
             AddTypeSlot(ClassTypeSlots, f->ClassId, tau, s);
     }
     // the numbering fits the store, so it holds every teacher of the lesson
-    if (value > 0 && f && f->Teachers)
-        for (int32_t t : *f->Teachers)
-            TeacherLoad.Add(TeacherLoad.IndexOf(t), d, p);
+    if (value > 0 && f && f->Teachers) {
+        if (teachersByIndex && vi >= 0)
+            for (int32_t k = num.TeacherSpans[size_t(vi)]; k < num.TeacherSpans[size_t(vi) + 1]; ++k)
+                TeacherLoad.Add(num.LessonTeacherIndices[size_t(k)], d, p);
+        else
+            for (int32_t t : *f->Teachers)
+                TeacherLoad.Add(TeacherLoad.IndexOf(t), d, p);
+    }
     if (fixed)
-        FixedPlacements[value].Add(s);
+        (at >= 0 ? FixedPlacements.GetAt(at) : FixedPlacements[value]).Add(s);
     if (!hasType || !f)
         return;
     if (f->MergedGroup > 0) {
@@ -182,7 +250,7 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         const TTypeSlotMap *mg = MergedGroupSlots.Find(group);
         const TSlotSet *current = mg ? mg->Find(tau) : nullptr;
         const int32_t have = current ? current->Count() : 0;
-        if ((!current || !current->Contains(s)) && RuleStore->GetMergedGroupRequired(group, tau, required) &&
+        if ((!current || !current->Contains(s)) && (required = MergedRequiredOf(group, tau)) > 0 &&
             have < required && RuleStore->IsMergedGroupComplete(SlotLessons, value, d, p, true))
             MergedGroupSlots[group].Get(tau).Add(s);
     }

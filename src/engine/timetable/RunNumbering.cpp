@@ -66,11 +66,32 @@ std::shared_ptr<const TRunNumbering> Build(const TClassManager &store)
         if (store.GetTeacherDailyLoad(teachers->IdAt(i), perDay, total))
             n->TeacherDailyCaps[size_t(i)] = perDay;
     }
+    n->TeacherSpans.assign(lessons + 1, 0);
+    for (size_t i = 0; i < lessons; ++i) {
+        if (const TLessonFacts *f = n->LessonFacts[i]; f && f->Teachers)
+            for (int32_t t : *f->Teachers)
+                n->LessonTeacherIndices.push_back(teachers->IndexOf(t));
+        n->TeacherSpans[i + 1] = int32_t(n->LessonTeacherIndices.size());
+    }
     n->Teachers = std::move(teachers);
 
     ids.clear();
     AppendKeys(store.MergedGroups, ids);
     n->MergedGroups = std::make_shared<const TDenseIds>(std::move(ids));
+    n->LessonMergedGroups.assign(lessons, 0);
+    for (size_t i = 0; i < lessons; ++i) {
+        int32_t group;
+        if (const TLessonFacts *f = n->LessonFacts[i];
+            f && f->MergedGroup > 0 && store.TryGetLessonMergedGroup(n->Lessons->IdAt(int32_t(i)), group))
+            n->LessonMergedGroups[i] = group;
+    }
+    n->MergedRequired.assign(size_t(n->MergedGroups->Size()) * 3, 0);
+    for (int32_t g = 0; g < n->MergedGroups->Size(); ++g)
+        for (TPeriodType t : {ptMorningReading, ptRegular, ptNightStudy}) {
+            int32_t required;
+            store.GetMergedGroupRequired(n->MergedGroups->IdAt(g), t, required);
+            n->MergedRequired[size_t(g) * 3 + size_t(TScheduledSlotMap::Position(t))] = required;
+        }
     ids.clear();
     AppendKeys(store.CrossClassGroups, ids);
     n->CrossGroups = std::make_shared<const TDenseIds>(std::move(ids));

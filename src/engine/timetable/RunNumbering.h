@@ -26,6 +26,11 @@ public:
     // By teacher index: the most periods a day (-1 for a teacher without
     // planned hours, who has no such cap).
     std::vector<int32_t> TeacherDailyCaps;
+    // By lesson index: its teachers' indices, TeacherSpans[i] to
+    // TeacherSpans[i + 1] in LessonTeacherIndices (-1 for a teacher the
+    // numbering does not hold).
+    std::vector<int32_t> TeacherSpans;
+    std::vector<int32_t> LessonTeacherIndices;
     // By lesson index: the store's facts of the lesson (nullptr for none).
     // Valid while the store keeps the revision below.
     std::vector<const TLessonFacts *> LessonFacts;
@@ -38,6 +43,11 @@ public:
     std::vector<int32_t> TeacherDayCaps;    // GetTeacherDayCap
     std::vector<int32_t> TeacherPeriodCaps; // GetTeacherPeriodCap
     std::vector<int32_t> LessonDailyMax;    // GetLessonDailyMax, by lesson index
+    // By lesson index: its merged group as the store maps it (0 for none).
+    std::vector<int32_t> LessonMergedGroups;
+    // By merged group index and scheduled type (TScheduledSlotMap's
+    // positions): GetMergedGroupRequired's count.
+    std::vector<int32_t> MergedRequired;
     const TClassManager *Store = nullptr;
     uint64_t Revision = 0;
 

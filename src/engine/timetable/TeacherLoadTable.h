@@ -46,7 +46,17 @@ public:
     {
         return dayBusy_[size_t(teacher) * size_t(days_) + size_t(day - 1)];
     }
+    // Lessons at the period over the week, by teacher index.
+    int32_t PeriodCountAt(int32_t teacher, int32_t period) const
+    {
+        int32_t n = 0;
+        for (int32_t d = 1; d <= days_; ++d)
+            n += lessons_[SlotIndex(teacher, d, period)];
+        return n;
+    }
     int32_t DailyCapAt(int32_t teacher) const { return numbering_->TeacherDailyCaps[size_t(teacher)]; }
+    // The numbering the teacher indices refer to.
+    const TRunNumbering *Numbering() const { return numbering_.get(); }
 
 private:
     size_t SlotIndex(int32_t teacher, int32_t day, int32_t period) const

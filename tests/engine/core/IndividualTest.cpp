@@ -127,6 +127,15 @@ void ExpectIndicesMatch(const TIndividual &ind, const TClassManager &s,
         << "MergedGroupSlots after write " << step;
     ASSERT_TRUE(SameEntries(ind.FixedPlacements, fixedModel)) << "FixedPlacements after write " << step;
     ASSERT_TRUE(ind.CrossClassGroups.empty()) << "CrossClassGroups after write " << step;
+    // the per-day counts the daily caps read, markers included
+    for (int32_t v : {-2, -1, 1001, 1002, 1003, 1004, 1005, 1006})
+        for (int d = 0; d <= s.DayCount + 1; ++d) {
+            int32_t n = 0;
+            if (auto it = e.LessonSlots.find(v); it != e.LessonSlots.end())
+                for (const TTimeSlot &slot : it->second)
+                    n += slot.Day == d ? 1 : 0;
+            ASSERT_EQ(ind.CountLessonDaySlots(v, d), n) << "day count of " << v << " after write " << step;
+        }
 }
 
 void FillWithGroups(TClassManager &s)
@@ -274,6 +283,8 @@ TEST(Individual, CloneIsIndependent)
     EXPECT_FALSE(copy->IsMergedGroupAt(1005, 1, 3));
     EXPECT_EQ(ind.TeacherLoad.count(1003), 0u);
     EXPECT_TRUE(ind.SlotLessons[1][3].Contains(1002));
+    EXPECT_EQ(ind.CountLessonDaySlots(1003, 2), 0);
+    EXPECT_EQ(copy->CountLessonDaySlots(1003, 2), 1);
 }
 
 TEST(Individual, StoreThatGrowsAfterTheLayoutKeepsTheIndicesRight)
@@ -294,6 +305,9 @@ TEST(Individual, StoreThatGrowsAfterTheLayoutKeepsTheIndicesRight)
     EXPECT_TRUE(ind.IsFixedPlacement(1001, 1, 2));
     EXPECT_EQ(ind.CountLessonTypeSlots(1007, ptRegular), 1);
     EXPECT_EQ(ind.GetLessonCell(1007, 1, 3), 1007);
+    // the day counts carried over to the new layout
+    EXPECT_EQ(ind.CountLessonDaySlots(1001, 1), 1);
+    EXPECT_EQ(ind.CountLessonDaySlots(1007, 1), 1);
     ind.SetGeneAt(1001, 1, 3, 0, false);
     EXPECT_EQ(ind.GetTeacherDayCount(1099, 1), 0);
     EXPECT_EQ(ind.GetTeacherDayCount(1001, 1), 1);
