@@ -10,6 +10,7 @@
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/ChainRepair.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/timetable/Individual.h"
 
@@ -444,6 +445,8 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         // periods: the search that pushes whole units out of the way across
         // classes.
         placed += PlaceByEjection(ind, type, kEjectionSteps, ejectionCache_.get());
+        // Both leave cross-class chains alone: a missing one is placed whole.
+        placed += PlaceMissingChains(ind, type, kEjectionSteps, ejectionCache_.get());
     }
     return placed;
 }
