@@ -176,6 +176,12 @@ private:
     std::vector<int32_t> places_;
     std::vector<TStanding> blockers_;
     int32_t blockCost_ = 0;
+    // Lessons and groups with a unit among the blockers, by id.
+    std::vector<uint32_t> listedLessons_;
+    std::vector<uint32_t> listedGroups_;
+    uint32_t listedStamp_ = 0;
+    bool listedExact_ = true; // false once a unit's id is outside the marks
+    bool oneCell_ = false;    // the blockers being collected are of one cell
 
     void Write(int32_t index, int32_t value)
     {
@@ -307,11 +313,17 @@ private:
 
     const TGroupNote *GroupNote(int32_t groupId)
     {
-        const bool tabled = groupId >= 0 && groupId < kNoteTableSize;
-        if (tabled && size_t(groupId) < groupTable_.size() && groupTable_[size_t(groupId)]) {
+        if (groupId >= 0 && size_t(groupId) < groupTable_.size() && groupTable_[size_t(groupId)]) {
             const TGroupNote *g = groupTable_[size_t(groupId)];
             return g->Group ? g : nullptr;
         }
+        return LookUpGroupNote(groupId);
+    }
+
+    // Apart, so the table look-up above stays small enough to inline.
+    [[gnu::noinline]] const TGroupNote *LookUpGroupNote(int32_t groupId)
+    {
+        const bool tabled = groupId >= 0 && groupId < kNoteTableSize;
         const TGroupNote *g;
         if (cache_) {
             g = &cache_->Group(type_, groupId, [&] {
@@ -380,9 +392,8 @@ private:
 
     // What has to leave for the cell of `lesson` at the slot to be free;
     // false when it may not leave.
-    bool StandingAt(int32_t lesson, int32_t day, int32_t period, TStanding &s)
+    bool StandingAt(const TNote &n, int32_t lesson, int32_t day, int32_t period, TStanding &s)
     {
-        const TNote n = Note(lesson);
         if (Pinned(n, lesson, day, period))
             return false;
         s = TStanding{{lesson, 0, 1}, day, period, period, false};
@@ -606,15 +617,12 @@ private:
     // The lesson at the slot belongs to a unit already pushed out: its
     // standing there would be the same one (the timetable does not change
     // while blockers are collected).
-    bool Covered(int32_t lesson, int32_t day, int32_t period)
+    bool Covered(int32_t lesson, int32_t group, int32_t day, int32_t period) const
     {
-        int32_t group = -1; // of the lesson, looked up when a group stands here
         for (const TStanding &b : blockers_) {
             if (b.Day != day || period < b.From || period > b.To)
                 continue;
             if (b.Unit.Group > 0 && !b.Stray) {
-                if (group < 0)
-                    group = Note(lesson).Group;
                 if (group == b.Unit.Group)
                     return true;
             } else if (b.Unit.Lesson == lesson) {
@@ -624,17 +632,56 @@ private:
         return false;
     }
 
+    static bool Marked(const std::vector<uint32_t> &marks, int32_t id, uint32_t stamp)
+    {
+        return id >= 0 && size_t(id) < marks.size() && marks[size_t(id)] == stamp;
+    }
+
+    // Notes the unit of a blocker taken, so lessons of other units skip the
+    // walk of the list.
+    void MarkListed(const TUnit &u)
+    {
+        const bool group = u.Group > 0;
+        const int32_t id = group ? u.Group : u.Lesson;
+        if (id < 0 || id >= kNoteTableSize) {
+            listedExact_ = false;
+            return;
+        }
+        std::vector<uint32_t> &marks = group ? listedGroups_ : listedLessons_;
+        if (size_t(id) >= marks.size())
+            marks.resize(size_t(id) + 1, 0);
+        marks[size_t(id)] = listedStamp_;
+    }
+
+    void ClearListed()
+    {
+        if (++listedStamp_ == 0) {
+            std::fill(listedLessons_.begin(), listedLessons_.end(), 0);
+            std::fill(listedGroups_.begin(), listedGroups_.end(), 0);
+            listedStamp_ = 1;
+        }
+        listedExact_ = true;
+    }
+
     bool AddBlocker(int32_t lesson, int32_t day, int32_t period)
     {
-        if (Covered(lesson, day, period))
+        const TNote n = Note(lesson);
+        // Only a blocker of the lesson or of its group can cover it or be
+        // the same standing.
+        const bool listed = !listedExact_ || Marked(listedLessons_, lesson, listedStamp_) ||
+                            (n.Group > 0 && Marked(listedGroups_, n.Group, listedStamp_));
+        // Within one cell every blocker stands there, so a listed unit covers it.
+        if (listed && ((oneCell_ && listedExact_) || Covered(lesson, n.Group, day, period)))
             return true;
         TStanding s;
-        if (!StandingAt(lesson, day, period, s))
+        if (!StandingAt(n, lesson, day, period, s))
             return false;
-        for (const TStanding &b : blockers_)
-            if (b.Same(s))
-                return true;
+        if (listed)
+            for (const TStanding &b : blockers_)
+                if (b.Same(s))
+                    return true;
         blockers_.push_back(s);
+        MarkListed(s.Unit);
         blockCost_ += CostOf(s);
         return true;
     }
@@ -650,6 +697,8 @@ private:
                          int32_t start, int32_t bound, bool ranking = false)
     {
         blockers_.clear();
+        ClearListed();
+        oneCell_ = u.Length == 1;
         blockCost_ = 0;
         const int32_t end = start + u.Length - 1;
         if (u.Length > 1 && !rs_.LastAmFirstPmConsecutive &&
