@@ -6,6 +6,8 @@
 // periods; every move goes through the builder's checks.
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
@@ -13,6 +15,8 @@
 #include "engine/search/ChainRepair.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/timetable/Individual.h"
+#include "engine/timetable/IndividualFacts.h"
+#include "engine/timetable/RunNumbering.h"
 
 namespace engine {
 
@@ -64,18 +68,89 @@ void Rollback(TRepairContext &c, size_t mark)
     }
 }
 
+// The store's answers behind IsPinned that depend on the lesson, its
+// period and the type alone, noted per thread as they are first asked: the
+// chains ask them of the same occupants over and over. The notes go by the
+// run's numbering, which the timetables of one store share while it stays
+// as it is (a changed store gets a new one), so they last from one repair
+// to the next; the numbering is held, so a new one is never mistaken for it.
+class TPinNotes
+{
+public:
+    // Before a repair: the timetable's numbering, when it describes the store.
+    void Begin(const TIndividual &ind)
+    {
+        std::shared_ptr<const TRunNumbering> numbering = ind.FittingNumbering();
+        if (numbering == numbering_)
+            return;
+        numbering_ = std::move(numbering);
+        periods_ = numbering_ ? std::max(numbering_->Periods, 0) + 1 : 1;
+        const size_t lessons = numbering_ ? size_t(numbering_->Lessons->Size()) : 0;
+        bound_.assign(lessons * size_t(periods_), 0);
+        block_.assign(lessons * size_t(kPeriodTypeCount), 0);
+    }
+    // The lesson's index in the notes, -1 for none.
+    int32_t IndexOf(int32_t lesson) const { return numbering_ ? numbering_->Lessons->IndexOf(lesson) : -1; }
+    // In a merged group or cross-class chain that the period's type requires.
+    bool GroupBound(const TRepairContext &c, int32_t i, int32_t lesson, int32_t period)
+    {
+        const size_t at = size_t(i) * size_t(periods_) + size_t(period);
+        if (i < 0 || period < 0 || period >= periods_ || at >= bound_.size())
+            return AskGroupBound(c, lesson, period);
+        if (bound_[at] == 0)
+            bound_[at] = AskGroupBound(c, lesson, period) ? 2 : 1;
+        return bound_[at] == 2;
+    }
+    // The lesson must stand in blocks in the type.
+    bool InBlocks(const TRepairContext &c, int32_t i, int32_t lesson, TPeriodType type)
+    {
+        const size_t at = size_t(i) * size_t(kPeriodTypeCount) + size_t(type);
+        if (i < 0 || int(type) >= kPeriodTypeCount || at >= block_.size())
+            return AskInBlocks(c, lesson, type);
+        if (block_[at] == 0)
+            block_[at] = AskInBlocks(c, lesson, type) ? 2 : 1;
+        return block_[at] == 2;
+    }
+
+private:
+    static bool AskGroupBound(const TRepairContext &c, int32_t lesson, int32_t period)
+    {
+        int32_t group, n;
+        return c.Rs.GetLessonMergedRequiredAt(lesson, period, group, n) ||
+               c.Rs.GetLessonCrossChainsAt(lesson, period, group, n);
+    }
+    static bool AskInBlocks(const TRepairContext &c, int32_t lesson, TPeriodType type)
+    {
+        TConsecutiveReq req;
+        return c.Rs.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type, req) > 0;
+    }
+
+    std::shared_ptr<const TRunNumbering> numbering_;
+    int32_t periods_ = 1;
+    std::vector<uint8_t> bound_; // lesson index * periods + period: 0 not asked, 1 no, 2 yes
+    std::vector<uint8_t> block_; // lesson index * types + type: the same
+};
+
+TPinNotes &PinNotes()
+{
+    thread_local TPinNotes notes;
+    return notes;
+}
+
 // A lesson that the repair must leave where it stands: groups are placed as
 // a whole by their own passes, and a period inside a required block would
-// break the block.
+// break the block. Every question is a plain lookup, so the cheap noted ones
+// go first.
 bool IsPinned(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period, TPeriodType type)
 {
-    if (lesson <= 0 || c.Ind.IsFixedPlacement(lesson, day, period) || c.Rs.IsFixedAt(lesson, day, period))
+    if (lesson <= 0)
         return true;
-    int32_t group, n;
-    if (c.Rs.GetLessonMergedRequiredAt(lesson, period, group, n) || c.Rs.GetLessonCrossChainsAt(lesson, period, group, n))
+    TPinNotes &notes = PinNotes();
+    const int32_t i = notes.IndexOf(lesson);
+    if (notes.GroupBound(c, i, lesson, period) || c.Ind.IsFixedPlacement(lesson, day, period) ||
+        c.Rs.IsFixedAt(lesson, day, period))
         return true;
-    TConsecutiveReq req;
-    if (c.Rs.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type, req) > 0)
+    if (notes.InBlocks(c, i, lesson, type))
         return (period > c.First && c.Ind.IsLessonAt(lesson, day, period - 1)) ||
                (period < c.Last && c.Ind.IsLessonAt(lesson, day, period + 1));
     return false;
@@ -396,6 +471,7 @@ int32_t WeekRoom(const TRepairContext &c, int32_t lesson, int32_t classId, int32
 int32_t TScheduleWorker::Repair(TIndividual &ind) const
 {
     const TClassManager &rs = *RuleStore;
+    PinNotes().Begin(ind);
     const TPeriodTypeSet active = rs.GetActivePeriodTypes();
     int32_t placed = 0;
     int remaining = kRepairBudget;
@@ -458,6 +534,7 @@ void TScheduleWorker::Crossover(TIndividual &parent1, TIndividual &parent2, TInd
     const TClassManager &rs = *RuleStore;
     child.CopyFrom(parent1);
     child.SampleId = 0;
+    PinNotes().Begin(child);
     // Each class's week from one parent or the other: the rows taken from
     // the second parent are emptied of their movable lessons and filled
     // again with that parent's lessons where they still fit.
@@ -508,6 +585,7 @@ void TScheduleWorker::Mutate(TIndividual &child)
     const TClassManager &rs = *RuleStore;
     if (rs.RunClassOrder.empty())
         return;
+    PinNotes().Begin(child);
     // A few lessons of one class leave their cells; the repair places them
     // again, elsewhere where the checks allow.
     const int32_t classId = rs.RunClassOrder[size_t(Random(int32_t(rs.RunClassOrder.size())))];

@@ -136,6 +136,10 @@ public:
     bool DecodeSlot(int32_t index, int32_t &day, int32_t &period) const;
     int32_t Days() const { return days_; }
     int32_t Periods() const { return periods_; }
+    // The run's numbering while it describes the store, else null: callers
+    // keep per-lesson notes in flat arrays by it. Every timetable of one
+    // store shares it until the store changes.
+    std::shared_ptr<const TRunNumbering> FittingNumbering() const;
 
     // ---- cell queries ---------------------------------------------------
     int32_t GetLessonCell(int32_t lessonId, int32_t day, int32_t period) const;

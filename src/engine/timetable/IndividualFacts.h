@@ -16,6 +16,11 @@ inline bool TIndividual::NumberingFits() const
            numbering_->Revision == RuleStore->Revision();
 }
 
+inline std::shared_ptr<const TRunNumbering> TIndividual::FittingNumbering() const
+{
+    return NumberingFits() ? numbering_ : nullptr;
+}
+
 inline const TLessonFacts *TIndividual::FactsOf(int32_t lessonId) const
 {
     if (!RuleStore)

@@ -118,16 +118,30 @@ bool TIndividual::HasMutexConflictAt(int32_t day, int32_t period) const
     const TIntSet &cell = SlotLessons[size_t(day)][size_t(period)];
     if (cell.IsEmpty())
         return false;
-    // Each occupant's merged group at this period (first: it has one),
-    // asked once.
-    thread_local std::vector<std::pair<bool, int32_t>> groupOf;
+    // Each occupant's merged group at this period (0: none), asked once:
+    // MergedRequiredAt's answer, with the period's type and the numbering's
+    // fit taken once for the slot rather than per occupant.
+    thread_local std::vector<int32_t> groupOf;
     groupOf.clear();
     bool merged = false;
     int32_t group, n;
+    const bool fits = NumberingFits();
+    TPeriodType type;
+    const int typeAt = RuleStore->GetPeriodTypeOfIndex(period, type) ? TScheduledSlotMap::Position(type) : -1;
     for (int32_t v : cell) {
-        const bool inGroup = v > 0 && MergedRequiredAt(v, period, group, n);
-        groupOf.emplace_back(inGroup, inGroup ? group : 0);
-        merged = merged || inGroup;
+        int32_t gid = 0;
+        if (v > 0) {
+            if (const int32_t i = fits ? numbering_->Lessons->IndexOf(v) : -1; i >= 0) {
+                const int32_t own = numbering_->LessonMergedGroups[size_t(i)];
+                const int32_t g = own > 0 && typeAt >= 0 ? numbering_->MergedGroups->IndexOf(own) : -1;
+                if (g >= 0 && numbering_->MergedRequired[size_t(g) * 3 + size_t(typeAt)] > 0)
+                    gid = own;
+            } else if (MergedRequiredAt(v, period, group, n)) {
+                gid = group;
+            }
+        }
+        groupOf.push_back(gid);
+        merged = merged || gid != 0;
     }
     if (!merged)
         return RuleStore->CheckExistingMutex(SlotLessons, day, period);
@@ -136,25 +150,44 @@ bool TIndividual::HasMutexConflictAt(int32_t day, int32_t period) const
     thread_local std::vector<int32_t> loose;
     loose.clear();
     for (int i = 0; i < cell.Count(); ++i)
-        if (cell[i] > 0 && !groupOf[size_t(i)].first)
+        if (cell[i] > 0 && groupOf[size_t(i)] == 0)
             loose.push_back(cell[i]);
     if (loose.size() > 1 && RuleStore->HasMutexConflict(SlotLessons, loose, day, period))
         return true;
-    // One check per group, with the members that stand here.
-    thread_local std::vector<int32_t> groups, present;
+    // One check per group in the order the slot first names them, with its
+    // members that stand here: the slot's lessons of the group, ascending as
+    // the slot keeps them, laid out group after group in one pass.
+    thread_local std::vector<int32_t> groups, ordinal, starts, present;
     groups.clear();
-    for (const auto &[inGroup, gid] : groupOf)
-        if (inGroup && std::find(groups.begin(), groups.end(), gid) == groups.end())
+    ordinal.clear();
+    for (int32_t gid : groupOf) {
+        if (gid == 0) {
+            ordinal.push_back(-1);
+            continue;
+        }
+        const auto at = std::find(groups.begin(), groups.end(), gid);
+        ordinal.push_back(int32_t(at - groups.begin()));
+        if (at == groups.end())
             groups.push_back(gid);
-    for (int32_t gid : groups) {
-        const TMergedGroup *g = RuleStore->FindMergedGroup(gid);
+    }
+    starts.assign(groups.size() + 1, 0);
+    for (int32_t k : ordinal)
+        if (k >= 0)
+            ++starts[size_t(k) + 1];
+    for (size_t k = 1; k < starts.size(); ++k)
+        starts[k] += starts[k - 1];
+    present.resize(size_t(starts.back()));
+    for (int i = 0; i < cell.Count(); ++i)
+        if (const int32_t k = ordinal[size_t(i)]; k >= 0)
+            present[size_t(starts[size_t(k)]++)] = cell[i];
+    // Each start now marks its group's end; the first group begins at 0.
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const TMergedGroup *g = RuleStore->FindMergedGroup(groups[k]);
         if (!g)
             continue;
-        present.clear();
-        for (int32_t m : g->Members)
-            if (cell.Contains(m))
-                present.push_back(m);
-        if (RuleStore->HasMutexConflictBeside(SlotLessons, present, g->Members.Items(), day, period))
+        const int32_t from = k == 0 ? 0 : starts[k - 1];
+        const std::span<const int32_t> here(present.data() + from, size_t(starts[k] - from));
+        if (RuleStore->HasMutexConflictBeside(SlotLessons, here, g->Members.Items(), day, period))
             return true;
     }
     return false;

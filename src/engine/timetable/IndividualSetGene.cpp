@@ -68,6 +68,19 @@ void AddTypeSlotAt(TDenseMap<TScheduledSlotMap> &map, int32_t at, int32_t key, i
     else if (slots.IsEmpty())
         map.EraseAt(at);
 }
+
+// Members are mostly written in ascending order, so the last ones are the
+// likeliest to be missing: they are looked for first.
+bool AllMembersIn(const TMergedGroup *g, const TIntSet &cell)
+{
+    if (!g)
+        return false;
+    const auto members = g->Members.Items();
+    for (size_t i = members.size(); i > 0; --i)
+        if (!cell.Contains(members[i - 1]))
+            return false;
+    return true;
+}
 } // namespace
 
 bool TIndividual::ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, int32_t period, int32_t &start,
@@ -250,8 +263,12 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         const TTypeSlotMap *mg = MergedGroupSlots.Find(group);
         const TSlotSet *current = mg ? mg->Find(tau) : nullptr;
         const int32_t have = current ? current->Count() : 0;
+        // The group is required in the type, so the store's completeness
+        // check comes down to every member standing in the cell, which now
+        // holds the value.
         if ((!current || !current->Contains(s)) && (required = MergedRequiredOf(group, tau)) > 0 &&
-            have < required && RuleStore->IsMergedGroupComplete(SlotLessons, value, d, p, true))
+            have < required &&
+            AllMembersIn(RuleStore->FindMergedGroup(group), SlotLessons[size_t(d)][size_t(p)]))
             MergedGroupSlots[group].Get(tau).Add(s);
     }
     if (f->CrossGroup > 0) {

@@ -282,3 +282,36 @@ TEST(Placement, TeacherWithoutPlannedHoursHasNoDayCap)
     EXPECT_TRUE(empty.GetTeacherDailyLoad(7, perDay, total));
     EXPECT_EQ(total, 4);
 }
+
+// Two merged groups at one slot whose lesson ids interleave: each member
+// shares its teacher only within its own group, so the slot is clean until a
+// lesson of one group meets a lesson of the other.
+TEST(Placement, ConflictOfASlotWithTwoMergedGroups)
+{
+    struct TCase {
+        bool clashAcrossGroups;
+        bool conflict;
+    };
+    for (const TCase &c : {TCase{false, false}, TCase{true, true}}) {
+        TClassManager s;
+        testschool::Fill(s);
+        s.AddClass(1003, "高一", "三班");
+        s.AddClass(1004, "高一", "四班");
+        s.AddClassHours(1003, "高一", "三班", 1007, 5, 0, 0);
+        s.AddClassHours(1004, "高一", "四班", 1008, 5, 0, 0);
+        const int32_t kinds[1] = {2};
+        const int32_t a[2] = {1001, 1007}, b[2] = {1004, 1008}, across[2] = {1007, 1008};
+        s.AddMutexGroup(kinds, a);
+        s.AddMutexGroup(kinds, b);
+        if (c.clashAcrossGroups)
+            s.AddMutexGroup(kinds, across);
+        s.AddMergedGroup(80, 5, 0, 0, 0, 0, 0, 0, 0, 0, a);
+        s.AddMergedGroup(81, 5, 0, 0, 0, 0, 0, 0, 0, 0, b);
+        TIndividual ind(&s);
+        for (int32_t lesson : {1001, 1004, 1007, 1008})
+            ASSERT_TRUE(ind.PlaceLesson(lesson, 1, 2, false));
+        EXPECT_TRUE(ind.IsMergedGroupAt(1001, 1, 2));
+        EXPECT_TRUE(ind.IsMergedGroupAt(1008, 1, 2));
+        EXPECT_EQ(ind.HasMutexConflictAt(1, 2), c.conflict) << "clash across groups " << c.clashAcrossGroups;
+    }
+}
