@@ -4,6 +4,7 @@
 // (a merged pair's through the group check), chains stand back to back, and
 // the penalty is 0 with every planned period placed. Every kind of rule the
 // variants add is present, so the checks have something to refuse.
+#include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/sample/SchoolGenerator.h"
@@ -43,24 +44,6 @@ schoolgen::TSchoolParams Planted(const TPlantedCase &c)
     return p;
 }
 
-// Marks the cells forbidden to the school or closed to a class as the builder
-// does before it places anything.
-void MarkForbidden(const TClassManager &s, TIndividual &ind)
-{
-    for (int32_t ci = 0; ci < s.GetClassCount(); ++ci) {
-        int32_t classId = 0;
-        if (!s.GetClassIdByIndex(ci, classId))
-            continue;
-        for (int d = 1; d <= s.DayCount; ++d)
-            for (int p = 1; p <= s.PeriodsPerDay; ++p) {
-                if (s.IsSchoolForbidden(d, p))
-                    ind.SetGeneAt(classId, d, p, -1, false);
-                if (s.IsClassForbidden(classId, d, p))
-                    ind.SetGeneAt(classId, d, p, -2, false);
-            }
-    }
-}
-
 class PlantedWeek : public ::testing::TestWithParam<TPlantedCase>
 {
 };
@@ -72,7 +55,9 @@ TEST_P(PlantedWeek, EngineAcceptsThePlantedWeek)
     ASSERT_EQ(int(summary.Week.size()), summary.PlannedPeriods);
     store.FillSurplusCells(); // as a run does
     TIndividual ind(&store);
-    MarkForbidden(store, ind);
+    engine::TScheduleWorker builder; // marks closed cells as it does before a build
+    builder.RuleStore = &store;
+    builder.MarkForbiddenCells(ind);
     std::string refused;
     for (const schoolgen::TPlantedPeriod &w : summary.Week) {
         int32_t group = 0;

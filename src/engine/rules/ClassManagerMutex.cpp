@@ -201,16 +201,6 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
     }
 
     const TTimeSlot s(day, period);
-    // The slot group linked to s by a form-3 rule, or none when s lies in neither group.
-    auto linkedGroup = [&s](const TUnifiedExclusion &e) -> const TSlotSet * {
-        if (e.SlotGroups.size() < 2)
-            return nullptr;
-        if (e.SlotGroups[0].Contains(s))
-            return &e.SlotGroups[1];
-        if (e.SlotGroups[1].Contains(s))
-            return &e.SlotGroups[0];
-        return nullptr;
-    };
 
     // 4. exclusions listed for the slot
     if (SlotExclusions.InRange(day, period)) {
@@ -236,7 +226,7 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
                 }
                 break;
             case 3: {
-                const TSlotSet *linked = linkedGroup(*e);
+                const TSlotSet *linked = LinkedSlotGroup(*e, s);
                 if (linked && Meets(e->Lessons.Items(), c, x) &&
                     AnyPlacedInSlots(table, e->Lessons, linked)) {
                     if (message)
@@ -274,7 +264,7 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             }
             break;
         case 3: {
-            const TSlotSet *linked = linkedGroup(*e);
+            const TSlotSet *linked = LinkedSlotGroup(*e, s);
             if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked)) {
                 if (message)
                     *message = StrFormat("🚫 全局时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",

@@ -198,15 +198,6 @@ bool TClassManager::HasSlotExclusion(const TTimeTable &table, Ids c, int32_t day
     const Ids o = table[size_t(day)][size_t(period)].Items();
     const TTimeSlot s(day, period);
     int32_t x = 0, y = 0;
-    auto linkedGroup = [&s](const TUnifiedExclusion &e) -> const TSlotSet * {
-        if (e.SlotGroups.size() < 2)
-            return nullptr;
-        if (e.SlotGroups[0].Contains(s))
-            return &e.SlotGroups[1];
-        if (e.SlotGroups[1].Contains(s))
-            return &e.SlotGroups[0];
-        return nullptr;
-    };
 
     // Exclusions listed for the slot.
     if (SlotExclusions.InRange(day, period)) {
@@ -225,7 +216,7 @@ bool TClassManager::HasSlotExclusion(const TTimeTable &table, Ids c, int32_t day
                 }
                 break;
             case 3: {
-                const TSlotSet *linked = linkedGroup(*e);
+                const TSlotSet *linked = LinkedSlotGroup(*e, s);
                 if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked))
                     return true;
                 break;
@@ -259,7 +250,7 @@ bool TClassManager::HasSlotExclusion(const TTimeTable &table, Ids c, int32_t day
                     return true;
                 break;
             case 3: {
-                const TSlotSet *linked = linkedGroup(*e);
+                const TSlotSet *linked = LinkedSlotGroup(*e, s);
                 if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked))
                     return true;
                 break;

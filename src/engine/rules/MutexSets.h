@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/rules/ClassInfo.h"
 #include "engine/rules/TimeModel.h"
 
 namespace engine::mutexsets
@@ -71,6 +72,18 @@ inline bool PartnerElsewhereInDay(const TTimeTable &table, Ids rule, int32_t exc
             }
     }
     return false;
+}
+
+// The slot group a two-group rule links to s, or none when s lies in neither.
+inline const TSlotSet *LinkedSlotGroup(const TUnifiedExclusion &e, const TTimeSlot &s)
+{
+    if (e.SlotGroups.size() < 2)
+        return nullptr;
+    if (e.SlotGroups[0].Contains(s))
+        return &e.SlotGroups[1];
+    if (e.SlotGroups[1].Contains(s))
+        return &e.SlotGroups[0];
+    return nullptr;
 }
 
 inline bool GroupElsewhereInDay(const TTimeTable &table, Ids group, int32_t day, int32_t period)

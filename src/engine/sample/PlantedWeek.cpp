@@ -10,6 +10,7 @@
 #include "engine/base/EngineFormat.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
+#include "engine/sample/GeneratedWeek.h"
 #include "engine/sample/SchoolCourses.h"
 
 namespace schoolgen
@@ -129,34 +130,8 @@ private:
 void TPlanter::SetUpWeek()
 {
     D_ = params_.Days;
-    store_.SetSessionCounts(D_, params_.Morning, params_.Afternoon, params_.Evening, params_.MorningReading,
-                            params_.NightStudy);
+    schoolOff_ = SetUpGeneratedWeek(params_, store_);
     P_ = store_.PeriodsPerDay;
-    static const char *const kDayNames[] = {"",       "星期一", "星期二", "星期三",
-                                            "星期四", "星期五", "星期六", "星期日"};
-    for (int d = 1; d <= D_; ++d) {
-        store_.RegisterDay(d, d);
-        store_.SetWeekdayName(d, d <= 7 ? kDayNames[d] : StrFormat("第%d天", d));
-    }
-    for (int p = 1; p <= P_; ++p) {
-        store_.RegisterPeriod(p, 100 + p);
-        store_.SetPeriodLabel(100 + p, StrFormat("第%d节", p));
-    }
-    // the afternoon off and the school meeting, as the plain generator has them
-    const int firstAfternoon = store_.GetFirstPeriodIndex(engine::ptAfternoon);
-    const int lastAfternoon = store_.GetLastPeriodIndex(engine::ptAfternoon);
-    auto addSchoolOff = [&](int d, int p) {
-        const TByteArray cell{uint8_t(d), uint8_t(p)};
-        if (std::find(schoolOff_.begin(), schoolOff_.end(), cell) == schoolOff_.end())
-            schoolOff_.push_back(cell);
-    };
-    if (params_.AfternoonOffDay >= 1 && params_.AfternoonOffDay <= D_)
-        for (int p = firstAfternoon; firstAfternoon >= 1 && p <= lastAfternoon; ++p)
-            addSchoolOff(params_.AfternoonOffDay, p);
-    if (params_.SchoolForbidden && D_ >= 1)
-        for (int p = std::max(firstAfternoon, lastAfternoon - 1); firstAfternoon >= 1 && p <= lastAfternoon;
-             ++p)
-            addSchoolOff(D_, p);
     for (int d = 1; d <= D_; ++d)
         if (std::none_of(schoolOff_.begin(), schoolOff_.end(),
                          [d](const TByteArray &c) { return c[0] == d; }))

@@ -8,6 +8,7 @@
 #include "engine/base/EngineFormat.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
+#include "engine/sample/GeneratedWeek.h"
 #include "engine/sample/PlantedWeek.h"
 #include "engine/sample/SchoolCourses.h"
 
@@ -142,37 +143,11 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     std::mt19937 rng(params.Seed);
     TSchoolSummary summary;
     const int D = params.Days;
-    store.SetSessionCounts(D, params.Morning, params.Afternoon, params.Evening, params.MorningReading,
-                           params.NightStudy);
+    // School-wide closed cells: the afternoon off, then the school meeting.
+    const std::vector<TByteArray> schoolOff = SetUpGeneratedWeek(params, store);
     const int P = store.PeriodsPerDay;
-    static const char *const kDayNames[] = {"",       "星期一", "星期二", "星期三",
-                                            "星期四", "星期五", "星期六", "星期日"};
-    for (int d = 1; d <= D; ++d) {
-        store.RegisterDay(d, d);
-        store.SetWeekdayName(d, d <= 7 ? kDayNames[d] : StrFormat("第%d天", d));
-    }
-    for (int p = 1; p <= P; ++p) {
-        store.RegisterPeriod(p, 100 + p);
-        store.SetPeriodLabel(100 + p, StrFormat("第%d节", p));
-    }
-
-    // School-wide forbidden cells: the afternoon off, then the school meeting
-    // (the last two afternoon periods of the last day).
     const int firstAfternoon = store.GetFirstPeriodIndex(engine::ptAfternoon);
     const int lastAfternoon = store.GetLastPeriodIndex(engine::ptAfternoon);
-    std::vector<TByteArray> schoolOff;
-    auto addSchoolOff = [&](int d, int p) {
-        const TByteArray cell{uint8_t(d), uint8_t(p)};
-        if (std::find(schoolOff.begin(), schoolOff.end(), cell) == schoolOff.end())
-            schoolOff.push_back(cell);
-    };
-    if (params.AfternoonOffDay >= 1 && params.AfternoonOffDay <= D)
-        for (int p = firstAfternoon; firstAfternoon >= 1 && p <= lastAfternoon; ++p)
-            addSchoolOff(params.AfternoonOffDay, p);
-    if (params.SchoolForbidden && D >= 1)
-        for (int p = std::max(firstAfternoon, lastAfternoon - 1); firstAfternoon >= 1 && p <= lastAfternoon;
-             ++p)
-            addSchoolOff(D, p);
 
     // Each course's plan in every class: blocks and merging by the variants,
     // regular hours trimmed to the cells an afternoon off leaves.

@@ -8,6 +8,7 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/SlotCandidate.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine
@@ -33,14 +34,6 @@ struct TChainAt {
     int32_t Day = 0;
     int32_t Start = 0;
     bool operator==(const TChainAt &o) const { return Group == o.Group && Day == o.Day && Start == o.Start; }
-};
-
-struct TSpot {
-    int32_t Day = 0;
-    int32_t Start = 0;
-    int32_t Cost = 0;
-    int32_t Tie = 0;
-    bool operator<(const TSpot &o) const { return Cost != o.Cost ? Cost < o.Cost : Tie < o.Tie; }
 };
 
 class TChainRepair
@@ -316,11 +309,11 @@ private:
     // The spots open to the chain, cheapest first: on the days none of its
     // links stands (as the builder's chain pass), at the starts its chain
     // finder may take, never over a merged group of a link.
-    std::vector<TSpot> Spots(const TCrossClassConsecutive &g, bool moveChains)
+    std::vector<TSlotCandidate> Spots(const TCrossClassConsecutive &g, bool moveChains)
     {
         const int32_t n = int32_t(g.Members.size());
         const std::vector<int32_t> starts = Starts(g);
-        std::vector<TSpot> spots;
+        std::vector<TSlotCandidate> spots;
         for (int32_t day : ind_.GetCommonFreeDays(g.Members, type_, false))
             for (int32_t s : starts) {
                 bool mergedThere = false;
@@ -375,12 +368,12 @@ private:
         for (int32_t index : loose)
             ind_.SetGene(index, 0, true);
         const int32_t looseLifted = int32_t(loose.size());
-        std::vector<TSpot> spots = Spots(g, true);
+        std::vector<TSlotCandidate> spots = Spots(g, true);
         if (spots.size() > kTriesPerChain)
             spots.resize(kTriesPerChain);
         std::unique_ptr<TIndividual> base;
         int32_t savedPenalty = -1;
-        for (const TSpot &spot : spots) {
+        for (const TSlotCandidate &spot : spots) {
             if (!base)
                 base = ind_.Clone();
             else
@@ -433,7 +426,7 @@ private:
             if (!ind_.PlaceLesson(g.Members[size_t(j)], day, start + j, true))
                 return false;
         for (const TChainAt &c : moved) {
-            const std::vector<TSpot> spots = Spots(*c.Group, false);
+            const std::vector<TSlotCandidate> spots = Spots(*c.Group, false);
             if (spots.empty() || !PutAt(*c.Group, spots.front().Day, spots.front().Start, false, lifted))
                 return false;
         }

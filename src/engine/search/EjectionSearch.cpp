@@ -1,4 +1,5 @@
 #include "engine/search/EjectionSearch.h"
+#include "engine/search/SlotCandidate.h"
 #include "engine/search/EjectionCache.h"
 
 #include <algorithm>
@@ -37,14 +38,6 @@ struct TStanding {
     {
         return Unit.Key() == o.Unit.Key() && Day == o.Day && From == o.From && Stray == o.Stray;
     }
-};
-
-struct TCandidate {
-    int32_t Day = 0;
-    int32_t Start = 0;
-    int32_t Cost = 0;
-    int32_t Tie = 0;
-    bool operator<(const TCandidate &o) const { return Cost != o.Cost ? Cost < o.Cost : Tie < o.Tie; }
 };
 
 // What the search counts of a unit as it goes.
@@ -159,7 +152,7 @@ private:
     std::vector<int32_t> rivalTail_;
     std::vector<int32_t> rivalNext_;
     std::vector<int32_t> rivalAt_;
-    std::vector<TCandidate> best_;
+    std::vector<TSlotCandidate> best_;
     std::vector<int32_t> lessonScratch_;
     std::vector<uint32_t> seenMark_; // lessons taken while a unit's rivals are gathered
     uint32_t seenStamp_ = 0;
@@ -700,6 +693,14 @@ private:
         ClearListed();
         oneCell_ = u.Length == 1;
         blockCost_ = 0;
+        // Lessons of other units in a one-class place the unit also uses.
+        auto addPlaceSharers = [&](const TIntSet &here, int32_t period) {
+            for (int32_t other : here)
+                if (other > 0 && !IsMember(other) && SharesPlace(other) &&
+                    (!AddBlocker(other, day, period) || blockCost_ > bound))
+                    return false;
+            return true;
+        };
         const int32_t end = start + u.Length - 1;
         if (u.Length > 1 && !rs_.LastAmFirstPmConsecutive &&
             rs_.GetFinePeriodType(start) != rs_.GetFinePeriodType(end))
@@ -719,11 +720,8 @@ private:
                 for (int32_t e = rivalHead_[size_t(offset)]; e >= 0; e = rivalNext_[size_t(e)])
                     if (!AddBlocker(rivalAt_[size_t(e)], day, p) || blockCost_ > bound)
                         return false;
-                if (placesUsed)
-                    for (int32_t other : here)
-                        if (other > 0 && !IsMember(other) && SharesPlace(other) &&
-                            (!AddBlocker(other, day, p) || blockCost_ > bound))
-                            return false;
+                if (placesUsed && !addPlaceSharers(here, p))
+                    return false;
                 continue;
             }
             if (ranking && !placesUsed && TeachersFreeAt(day, p))
@@ -745,11 +743,8 @@ private:
                 if (ind_.Genes[size_t(row + offset)] == rival &&
                     (!AddBlocker(rival, day, p) || blockCost_ > bound))
                     return false;
-            if (placesUsed)
-                for (int32_t other : here)
-                    if (other > 0 && !IsMember(other) && SharesPlace(other) &&
-                        (!AddBlocker(other, day, p) || blockCost_ > bound))
-                        return false;
+            if (placesUsed && !addPlaceSharers(here, p))
+                return false;
         }
         return true;
     }
@@ -862,7 +857,7 @@ private:
         MarkRivals(rivals);
         // The cheapest few slots, found with the cost of the worst of them
         // as a bound on the others.
-        std::vector<TCandidate> &best = best_;
+        std::vector<TSlotCandidate> &best = best_;
         best.clear();
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (std::any_of(members_.begin(), members_.end(),
@@ -872,7 +867,7 @@ private:
                 const int32_t bound = best.size() < kTriesPerUnit ? INT_MAX : best.back().Cost;
                 if (!CollectBlockers(u, rivals, d, s, bound, true))
                     continue;
-                const TCandidate c{d, s, blockCost_, Random(1 << 20)};
+                const TSlotCandidate c{d, s, blockCost_, Random(1 << 20)};
                 if (best.size() == kTriesPerUnit && !(c < best.back()))
                     continue;
                 best.insert(std::upper_bound(best.begin(), best.end(), c), c);
@@ -880,7 +875,7 @@ private:
                     best.pop_back();
             }
         }
-        for (const TCandidate &c : best) {
+        for (const TSlotCandidate &c : best) {
             // The blockers of the chosen slot, as they stand now (an earlier
             // try that was undone may have changed nothing, or its day's
             // count of the unit's lessons).

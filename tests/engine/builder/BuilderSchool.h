@@ -63,6 +63,36 @@ private:
     std::map<int32_t, std::vector<int32_t>> teacherLessons_;
 };
 
+// Classes 1..n ("<n>班"), `periods` regular periods a day over `days` days.
+inline void RegularWeek(TClassManager &store, int days, int periods, int classes)
+{
+    store.SetSessionCounts(days, periods, 0, 0, 0, 0);
+    for (int d = 1; d <= days; ++d)
+        store.RegisterDay(d, d);
+    for (int p = 1; p <= periods; ++p)
+        store.RegisterPeriod(p, 100 + p);
+    for (int c = 1; c <= classes; ++c) {
+        store.AddClass(c, "高一", std::to_string(c) + "班");
+        store.AddRunClass(c);
+    }
+    store.RegularEnabled = true;
+}
+
+// A lesson of regular periods in a class of RegularWeek, taught by one
+// teacher; the course is the lesson's own id unless given.
+inline void RegularLesson(TClassManager &store, int32_t lesson, int32_t classId, int32_t teacher, int32_t hours,
+                          int32_t course = 0)
+{
+    const std::string cls = std::to_string(classId) + "班";
+    store.AddClassHours(classId, "高一", cls, lesson, hours, 0, 0);
+    const int32_t t[1] = {teacher};
+    const int32_t l[1] = {lesson};
+    store.AddLessonTeachers(lesson, t);
+    store.AddTeacherLessons(teacher, l);
+    store.AddTeacherCourseLesson(teacher, course > 0 ? course : lesson, 0, lesson);
+    store.AddLessonInfo(lesson, cls, cls, "课" + std::to_string(lesson), "师", "", false);
+}
+
 inline bool IsBlank(const TIndividual &ind)
 {
     for (int32_t g : ind.Genes)

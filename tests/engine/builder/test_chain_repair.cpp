@@ -16,7 +16,11 @@
 #include "engine/search/Fitness.h"
 #include "engine/timetable/Individual.h"
 
+#include "BuilderSchool.h"
+
 using namespace engine;
+using buildertest::RegularLesson;
+using buildertest::RegularWeek;
 
 namespace
 {
@@ -32,19 +36,11 @@ struct TChainWeek {
 
     explicit TChainWeek(const std::vector<TIntArray> &fixed)
     {
-        store.SetSessionCounts(1, 4, 0, 0, 0, 0);
-        store.RegisterDay(1, 1);
-        for (int p = 1; p <= 4; ++p)
-            store.RegisterPeriod(p, 100 + p);
-        for (int c = 1; c <= 4; ++c) {
-            store.AddClass(c, "高一", std::to_string(c) + "班");
-            store.AddRunClass(c);
-        }
-        store.RegularEnabled = true;
+        RegularWeek(store, 1, 4, 4);
         const int32_t links[4] = {1, 2, 5, 6};
         for (int c = 1; c <= 4; ++c) {
-            Lesson(links[c - 1], c, 9, 1);
-            Lesson(10 + c, c, 20 + c, 3);
+            RegularLesson(store, links[c - 1], c, 9, 1);
+            RegularLesson(store, 10 + c, c, 20 + c, 3);
             store.LessonDailyMax[10 + c] = 3;
         }
         const int32_t every[1] = {2};
@@ -56,18 +52,6 @@ struct TChainWeek {
         if (!fixed.empty())
             store.AddFixedPlacements(fixed);
         ind.Initialize(&store);
-    }
-
-    void Lesson(int32_t lesson, int32_t classId, int32_t teacher, int32_t hours)
-    {
-        const std::string cls = std::to_string(classId) + "班";
-        store.AddClassHours(classId, "高一", cls, lesson, hours, 0, 0);
-        const int32_t t[1] = {teacher};
-        const int32_t l[1] = {lesson};
-        store.AddLessonTeachers(lesson, t);
-        store.AddTeacherLessons(teacher, l);
-        store.AddTeacherCourseLesson(teacher, lesson, 0, lesson);
-        store.AddLessonInfo(lesson, cls, cls, "课" + std::to_string(lesson), "师", "", false);
     }
 
     // Lays out one class's day, period 1 first (0 leaves a cell free).

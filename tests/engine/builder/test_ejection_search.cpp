@@ -12,36 +12,14 @@
 #include "engine/search/Fitness.h"
 #include "engine/timetable/Individual.h"
 
+#include "BuilderSchool.h"
+
 using namespace engine;
+using buildertest::RegularLesson;
+using buildertest::RegularWeek;
 
 namespace
 {
-
-void Week(TClassManager &store, int days, int periods, int classes)
-{
-    store.SetSessionCounts(days, periods, 0, 0, 0, 0);
-    for (int d = 1; d <= days; ++d)
-        store.RegisterDay(d, d);
-    for (int p = 1; p <= periods; ++p)
-        store.RegisterPeriod(p, 100 + p);
-    for (int c = 1; c <= classes; ++c) {
-        store.AddClass(c, "高一", std::to_string(c) + "班");
-        store.AddRunClass(c);
-    }
-    store.RegularEnabled = true;
-}
-
-void Lesson(TClassManager &store, int32_t lesson, int32_t classId, int32_t teacher, int32_t hours)
-{
-    const std::string cls = std::to_string(classId) + "班";
-    store.AddClassHours(classId, "高一", cls, lesson, hours, 0, 0);
-    const int32_t t[1] = {teacher};
-    const int32_t l[1] = {lesson};
-    store.AddLessonTeachers(lesson, t);
-    store.AddTeacherLessons(teacher, l);
-    store.AddTeacherCourseLesson(teacher, lesson, 0, lesson);
-    store.AddLessonInfo(lesson, cls, cls, "课" + std::to_string(lesson), "师", "", false);
-}
 
 int32_t Placed(const TIndividual &ind, std::initializer_list<int32_t> lessons)
 {
@@ -61,11 +39,11 @@ struct TFullWeeks {
 
     explicit TFullWeeks(int32_t teacherOf4)
     {
-        Week(store, 2, 2, 2);
-        Lesson(store, 1, 1, 9, 2);
-        Lesson(store, 2, 2, 9, 2);
-        Lesson(store, 3, 1, 7, 2);
-        Lesson(store, 4, 2, teacherOf4, 2);
+        RegularWeek(store, 2, 2, 2);
+        RegularLesson(store, 1, 1, 9, 2);
+        RegularLesson(store, 2, 2, 9, 2);
+        RegularLesson(store, 3, 1, 7, 2);
+        RegularLesson(store, 4, 2, teacherOf4, 2);
         const int32_t merged[2] = {1, 2};
         store.AddMergedGroup(50, 2, 0, 0, 0, 0, 0, 0, 0, 0, merged);
         const int32_t every[1] = {2};
@@ -165,13 +143,13 @@ TEST(PlanShortfallTest, CountsTheWeekTheBuildUses)
         TPeriodTypeSet regular;
         regular.Include(ptRegular);
         if (!c.Merged) {
-            Week(store, 2, 2, 1);
-            Lesson(store, 1, 1, 7, 2);
+            RegularWeek(store, 2, 2, 1);
+            RegularLesson(store, 1, 1, 7, 2);
             store.LessonDailyMax[1] = 1;
         } else {
-            Week(store, 1, 3, 2);
-            Lesson(store, 1, 1, 7, 2);
-            Lesson(store, 2, 2, 7, 2);
+            RegularWeek(store, 1, 3, 2);
+            RegularLesson(store, 1, 1, 7, 2);
+            RegularLesson(store, 2, 2, 7, 2);
             const int32_t merged[2] = {1, 2};
             store.AddMergedGroup(50, 2, 0, 0, 0, 0, 0, 0, 0, 0, merged);
             store.AddClassForbiddenSlots(1, {TByteArray{1, 1}});

@@ -15,37 +15,13 @@
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
 
+#include "BuilderSchool.h"
+
 using namespace engine;
+using buildertest::RegularLesson;
+using buildertest::RegularWeek;
 
 namespace {
-
-// Classes 1..n, one day layout of `periods` regular periods over `days` days.
-void Week(TClassManager &store, int days, int periods, int classes)
-{
-    store.SetSessionCounts(days, periods, 0, 0, 0, 0);
-    for (int d = 1; d <= days; ++d)
-        store.RegisterDay(d, d);
-    for (int p = 1; p <= periods; ++p)
-        store.RegisterPeriod(p, 100 + p);
-    for (int c = 1; c <= classes; ++c) {
-        store.AddClass(c, "高一", std::to_string(c) + "班");
-        store.AddRunClass(c);
-    }
-    store.RegularEnabled = true;
-}
-
-void Lesson(TClassManager &store, int32_t lesson, int32_t classId, int32_t teacher, int32_t hours,
-            int32_t course = 0)
-{
-    const std::string cls = std::to_string(classId) + "班";
-    store.AddClassHours(classId, "高一", cls, lesson, hours, 0, 0);
-    const int32_t t[1] = {teacher};
-    const int32_t l[1] = {lesson};
-    store.AddLessonTeachers(lesson, t);
-    store.AddTeacherLessons(teacher, l);
-    store.AddTeacherCourseLesson(teacher, course > 0 ? course : lesson, 0, lesson);
-    store.AddLessonInfo(lesson, cls, cls, "课" + std::to_string(lesson), "师", "", false);
-}
 
 // 3 classes, 1 teacher; classes 1 and 2 merged for 2 periods, class 3 has 2
 // periods of its own; 2 days x 2 periods: the teacher's week is exactly full.
@@ -53,10 +29,10 @@ struct TMergedTeacherSchool {
     TClassManager store;
     TMergedTeacherSchool()
     {
-        Week(store, 2, 2, 3);
-        Lesson(store, 1, 1, 9, 2);
-        Lesson(store, 2, 2, 9, 2);
-        Lesson(store, 3, 3, 9, 2);
+        RegularWeek(store, 2, 2, 3);
+        RegularLesson(store, 1, 1, 9, 2);
+        RegularLesson(store, 2, 2, 9, 2);
+        RegularLesson(store, 3, 3, 9, 2);
         const int32_t every[1] = {2};
         const int32_t all[3] = {1, 2, 3};
         store.AddMutexGroup(every, all);
@@ -128,9 +104,9 @@ protected:
     TClassManager store;
     void SetUp() override
     {
-        Week(store, 2, 4, 2);
-        Lesson(store, 1, 1, 7, 4, 500);
-        Lesson(store, 2, 2, 8, 4, 500);
+        RegularWeek(store, 2, 4, 2);
+        RegularLesson(store, 1, 1, 7, 4, 500);
+        RegularLesson(store, 2, 2, 8, 4, 500);
         const int kind = GetParam();
         const int32_t object = kind == RuleKind::CourseLimit ? 500 : 1;
         store.SetDayLimit(kind, object, 0, 1);   // at most 1 a day
@@ -225,11 +201,11 @@ std::vector<int32_t> RunFixedTake(TClassManager &store)
 TEST(FixedTakeTest, SameTimetableOnTheCallingThreadAndOnAFreshThread)
 {
     TClassManager store;
-    Week(store, 5, 6, 4);
+    RegularWeek(store, 5, 6, 4);
     int32_t lesson = 1;
     for (int c = 1; c <= 4; ++c)
         for (int k = 0; k < 5; ++k, ++lesson)
-            Lesson(store, lesson, c, 10 + (lesson % 7), 5);
+            RegularLesson(store, lesson, c, 10 + (lesson % 7), 5);
     std::map<int32_t, std::vector<int32_t>> byTeacher;
     for (int32_t l = 1; l < lesson; ++l)
         byTeacher[10 + (l % 7)].push_back(l);
@@ -249,10 +225,10 @@ TEST(FixedTakeTest, SameTimetableOnTheCallingThreadAndOnAFreshThread)
 TEST(RepairTest, CrossDayMovePlacesTheMissingPeriod)
 {
     TClassManager store;
-    Week(store, 2, 1, 2);
-    Lesson(store, 1, 1, 7, 1); // A, teacher 7
-    Lesson(store, 2, 1, 8, 1); // B, teacher 8
-    Lesson(store, 3, 2, 7, 1); // C, teacher 7 in the other class
+    RegularWeek(store, 2, 1, 2);
+    RegularLesson(store, 1, 1, 7, 1); // A, teacher 7
+    RegularLesson(store, 2, 1, 8, 1); // B, teacher 8
+    RegularLesson(store, 3, 2, 7, 1); // C, teacher 7 in the other class
     const int32_t every[1] = {2};
     const int32_t teacher7[2] = {1, 3};
     store.AddMutexGroup(every, teacher7);
@@ -283,10 +259,10 @@ TEST(RepairTest, CrossDayMovePlacesTheMissingPeriod)
 TEST(RepairTest, CrossoverKeepsEachClassFromOneParentWhereItFits)
 {
     TClassManager store;
-    Week(store, 2, 2, 2);
-    Lesson(store, 1, 1, 7, 2);
-    Lesson(store, 2, 1, 8, 2);
-    Lesson(store, 3, 2, 9, 4);
+    RegularWeek(store, 2, 2, 2);
+    RegularLesson(store, 1, 1, 7, 2);
+    RegularLesson(store, 2, 1, 8, 2);
+    RegularLesson(store, 3, 2, 9, 4);
     TScheduleWorker worker;
     worker.RuleStore = &store;
     TIndividual a(&store), b(&store);
@@ -317,11 +293,11 @@ TEST(RepairTest, CrossoverKeepsEachClassFromOneParentWhereItFits)
 TEST(PlanShortfallTest, NamesLessonsBeyondTheDailyMaximumAndOverlongBlocks)
 {
     TClassManager store;
-    Week(store, 2, 3, 1);
-    Lesson(store, 1, 1, 7, 5); // 2 a day over 2 days: one period too many
-    Lesson(store, 2, 1, 8, 1);
+    RegularWeek(store, 2, 3, 1);
+    RegularLesson(store, 1, 1, 7, 5); // 2 a day over 2 days: one period too many
+    RegularLesson(store, 2, 1, 8, 1);
     store.AddConsecutiveReq(2, 1, 4, 0, 0, 0, 0); // a block of 4 in a day of 3
-    Lesson(store, 3, 1, 9, 2); // fits
+    RegularLesson(store, 3, 1, 9, 2); // fits
     TPeriodTypeSet regular;
     regular.Include(ptRegular);
     const std::vector<TPlanShortfall> found = FindPlanShortfalls(store, regular);
@@ -343,10 +319,10 @@ TEST(PlanShortfallTest, NamesLessonsBeyondTheDailyMaximumAndOverlongBlocks)
 TEST(RepairTest, LessonOfAnotherClassMovesOutOfTheWay)
 {
     TClassManager store;
-    Week(store, 2, 1, 2);
-    Lesson(store, 1, 1, 7, 1); // A, teacher 7, class 1: only day 1 free
-    Lesson(store, 2, 1, 8, 1); // B, fixed on day 2
-    Lesson(store, 3, 2, 7, 1); // C, teacher 7, class 2
+    RegularWeek(store, 2, 1, 2);
+    RegularLesson(store, 1, 1, 7, 1); // A, teacher 7, class 1: only day 1 free
+    RegularLesson(store, 2, 1, 8, 1); // B, fixed on day 2
+    RegularLesson(store, 3, 2, 7, 1); // C, teacher 7, class 2
     const int32_t every[1] = {2};
     const int32_t teacher7[2] = {1, 3};
     store.AddMutexGroup(every, teacher7);
