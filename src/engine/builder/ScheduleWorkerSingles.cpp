@@ -46,7 +46,7 @@ bool MakeStat(const TClassManager &rs, const TIndividual &ind, int32_t lesson, T
     st.LessonId = lesson;
     st.Planned = planned;
     st.Placed = placed;
-    st.TeacherDayCap = rs.GetMaxTeacherDailyLoad(lesson);
+    st.TeacherDayCap = ind.GetMaxTeacherDailyLoad(lesson);
     st.ForbiddenCount = ForbiddenCountOfType(rs, lesson, type);
     st.Priority = rs.GetLessonPriority(lesson);
     return true;

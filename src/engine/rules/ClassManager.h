@@ -235,6 +235,16 @@ public:
     // The same for several lessons (sorted) at once.
     bool HasMutexConflictBeside(const TTimeTable &table, std::span<const int32_t> lessons,
                                 std::span<const int32_t> together, int32_t day, int32_t period) const;
+    // Which occupants of the slot keep the lesson out on their own: for each
+    // occupant v, HasMutexConflictBeside(table, lessonId, {v}, ...) is false
+    // exactly for v in the answer (every occupant when None, no one when
+    // Blocked, Culprit alone when One); Unknown when only asking each tells.
+    struct TSlotCulprit {
+        enum TKind { None, Blocked, One, Unknown } Kind = Unknown;
+        int32_t Culprit = 0;
+    };
+    TSlotCulprit FindSlotCulprit(const TTimeTable &table, int32_t lessonId, int32_t day,
+                                 int32_t period) const;
     static bool IsValidCell(const TTimeTable &table, int32_t day, int32_t period);
     static bool SetsIntersect(const TIntSet *a, const TIntSet *b, int32_t &x);
     bool AnyPlacedInSlots(const TTimeTable &table, const TIntSet &lessons, const TSlotSet *slots) const;

@@ -4,6 +4,7 @@
 // group of the candidates in the occupant set.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/MutexSets.h"
@@ -39,8 +40,11 @@ class TSlotBits
 public:
     const uint64_t *For(const TGroupMembership &rows, Ids slot)
     {
-        if (base_ != rows.Base() || bits_.size() != rows.Words() || ids_.size() != slot.size() ||
-            !std::equal(slot.data(), slot.data() + slot.size(), ids_.data())) {
+        const bool sameRows = base_ == rows.Base() && bits_.size() == rows.Words();
+        if (sameRows && ids_.size() == slot.size() &&
+            std::equal(slot.data(), slot.data() + slot.size(), ids_.data()))
+            return bits_.data();
+        if (!sameRows || !StepTo(slot)) {
             base_ = rows.Base();
             ids_.assign(slot.begin(), slot.end());
             bits_.assign(rows.Words(), 0);
@@ -57,6 +61,44 @@ private:
     std::vector<int32_t> ids_;
     std::vector<uint64_t> bits_;
     int64_t base_ = 0;
+
+    // The slot as noted with one lesson more, one less or one other in the
+    // same place (a write in between, as a search makes): a bit or two flip
+    // instead of the whole row being laid again.
+    bool StepTo(Ids slot)
+    {
+        const size_t n = ids_.size(), m = slot.size();
+        if (n + 1 < m || m + 1 < n)
+            return false;
+        const int32_t *was = ids_.data();
+        const int32_t *now = slot.data();
+        const size_t i = size_t(std::mismatch(was, was + std::min(n, m), now).first - was);
+        if (m == n + 1) {
+            if (!std::equal(was + i, was + n, now + i + 1))
+                return false;
+            Flip(now[i]);
+            ids_.insert(ids_.begin() + std::ptrdiff_t(i), now[i]);
+        } else if (n == m + 1) {
+            if (!std::equal(was + i + 1, was + n, now + i))
+                return false;
+            Flip(was[i]);
+            ids_.erase(ids_.begin() + std::ptrdiff_t(i));
+        } else {
+            if (i >= n || !std::equal(was + i + 1, was + n, now + i + 1))
+                return false;
+            Flip(was[i]);
+            Flip(now[i]);
+            ids_[i] = now[i];
+        }
+        return true;
+    }
+
+    void Flip(int32_t v)
+    {
+        const uint64_t at = uint64_t(int64_t(v) - base_);
+        if (at / 64 < bits_.size())
+            bits_[at / 64] ^= uint64_t(1) << (at % 64);
+    }
 };
 
 // The row of the slot's lessons, one entry per cell, so a search trying one
@@ -173,11 +215,14 @@ bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, in
             }
         // Then a group with a lesson of the slot other than its candidate.
         // When the candidates are the occupants themselves, the pairs above
-        // have answered this. Few groups over short rows are cheaper to meet
-        // with the slot's row than the slot's lessons with their groups.
+        // have answered this. The slot's row costs about a walk of the slot
+        // and is kept while the slot stays as it is (checks of one slot come
+        // in runs); each group then costs a few words of it, so a handful of
+        // groups meet the row sooner than the slot's lessons meet theirs.
         const bool candidatesAreSlot = c.data() == o.data() && c.size() == o.size() && together.empty();
         if (!named.empty() && !candidatesAreSlot && mutexGroupBits_.IsActive() &&
-            named.size() * mutexGroupBits_.Words() <= o.size()) {
+            mutexGroupBits_.Words() <= o.size() &&
+            named.size() * std::min(mutexGroupBits_.Words(), size_t(4)) <= o.size()) {
             const uint64_t *here = SlotRow(mutexGroupBits_, o, day, period);
             for (int32_t gi : named)
                 if (RowsMeet(mutexGroupBits_, gi, here, marks.First(gi), together))
@@ -190,6 +235,73 @@ bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, in
         }
     }
     return HasSlotExclusion(table, c, day, period, together);
+}
+
+TClassManager::TSlotCulprit TClassManager::FindSlotCulprit(const TTimeTable &table, int32_t lessonId,
+                                                           int32_t day, int32_t period) const
+{
+    // The check's two parts: a group the lesson shares with an occupant, and
+    // the exclusions. An occupant left out of the check can only clear the
+    // first part's hit when it is the only hit, and leaving more out never
+    // adds a conflict, so the answer for all occupants takes a check or two.
+    using TKind = TSlotCulprit::TKind;
+    if (LogEnabled())
+        return {TKind::Unknown, 0};
+    if (!IsValidCell(table, day, period))
+        return {TKind::None, 0};
+    const Ids o = table[size_t(day)][size_t(period)].Items();
+    const Ids mine = lessonId > 0 ? lessonMutexGroupIndex_.Of(lessonId) : Ids();
+    int32_t hit = 0;
+    bool hitFound = false;
+    auto note = [&](int32_t v) {
+        if (hitFound && v != hit)
+            return false;
+        hit = v;
+        hitFound = true;
+        return true;
+    };
+    if (!mine.empty() && mutexGroupBits_.IsActive() && mutexGroupBits_.Words() <= o.size()) {
+        const uint64_t *here = SlotRow(mutexGroupBits_, o, day, period);
+        const int64_t base = mutexGroupBits_.Base();
+        for (int32_t gi : mine) {
+            const uint64_t *a = mutexGroupBits_.Row(gi);
+            for (size_t w = mutexGroupBits_.FirstWord(gi), end = mutexGroupBits_.EndWord(gi); w < end; ++w)
+                for (uint64_t bits = a[w] & here[w]; bits != 0; bits &= bits - 1) {
+                    const int32_t v = int32_t(base + int64_t(w * 64 + size_t(std::countr_zero(bits))));
+                    if (v != lessonId && !note(v))
+                        return {TKind::Blocked, 0};
+                }
+        }
+    } else if (!mine.empty()) {
+        for (int32_t v : o) {
+            if (v == lessonId)
+                continue;
+            bool shares = false;
+            if (mutexGroupBits_.IsActive()) {
+                for (int32_t gi : mine)
+                    if (mutexGroupBits_.Contains(gi, v)) {
+                        shares = true;
+                        break;
+                    }
+            } else {
+                shares = ShareOne(mine, lessonMutexGroupIndex_.Of(v));
+            }
+            if (shares && !note(v))
+                return {TKind::Blocked, 0};
+        }
+    }
+    const int32_t one[1] = {lessonId};
+    if (hitFound) {
+        const int32_t beside[1] = {hit};
+        if (HasSlotExclusion(table, Ids(one, 1), day, period, Ids(beside, 1)))
+            return {TKind::Blocked, 0};
+        return {TKind::One, hit};
+    }
+    if (!HasSlotExclusion(table, Ids(one, 1), day, period, {}))
+        return {TKind::None, 0};
+    if (HasSlotExclusion(table, Ids(one, 1), day, period, o))
+        return {TKind::Blocked, 0};
+    return {TKind::Unknown, 0};
 }
 
 bool TClassManager::HasSlotExclusion(const TTimeTable &table, Ids c, int32_t day, int32_t period,

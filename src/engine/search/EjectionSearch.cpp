@@ -69,6 +69,7 @@ public:
     {
         if (cache_)
             sharedNotes_ = &cache_->NoteTable(type_);
+        cellWrites_.assign(size_t(std::max(rs_.DayCount * periods_, 0)), 0);
     }
 
     int32_t Run(int steps)
@@ -175,19 +176,39 @@ private:
     uint32_t listedStamp_ = 0;
     bool listedExact_ = true; // false once a unit's id is outside the marks
     bool oneCell_ = false;    // the blockers being collected are of one cell
+    // Writes per cell of the week (any class's row) since the search began.
+    std::vector<uint32_t> cellWrites_;
+    // Per merged group and cell: whether the group stood there, noted at the
+    // cell's count of writes + 1 (0: never noted).
+    struct TStandsNote {
+        uint32_t Writes = 0;
+        bool Stands = false;
+    };
+    std::vector<std::vector<TStandsNote>> standsNotes_;
 
     void Write(int32_t index, int32_t value)
     {
         journal_.emplace_back(index, ind_.Genes[size_t(index)]);
+        Touch(index);
         ind_.SetGene(index, value, false);
     }
 
     void Rollback(size_t mark)
     {
         while (journal_.size() > mark) {
+            Touch(journal_.back().first);
             ind_.SetGene(journal_.back().first, journal_.back().second, false);
             journal_.pop_back();
         }
+    }
+
+    // Every gene the search writes goes through Write or Rollback: a cell's
+    // count of writes tells whether what was noted of it still holds.
+    void Touch(int32_t index)
+    {
+        const int32_t cells = rs_.DayCount * periods_;
+        if (cells > 0 && !cellWrites_.empty())
+            ++cellWrites_[size_t(index % cells)];
     }
 
     int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * periods_ + period - 1; }
@@ -372,6 +393,35 @@ private:
                (rs_.TryGetPlacedSlots(lesson, type_, kept) && kept->Contains(TTimeSlot(day, period)));
     }
 
+    // GroupStandsAt, noted per group and cell until a gene of the cell is
+    // written: the same groups stand in the way of unit after unit.
+    bool GroupStandsNoted(int32_t groupId, const TGroupNote &g, int32_t day, int32_t period)
+    {
+        if (period >= first_ && period <= last_ && groupId >= 0 && size_t(groupId) < standsNotes_.size()) {
+            const TStandsNote *notes = standsNotes_[size_t(groupId)].data();
+            const size_t offset = size_t(Offset(day, period));
+            if (notes && notes[offset].Writes == cellWrites_[offset] + 1)
+                return notes[offset].Stands;
+        }
+        return NoteGroupStands(groupId, g, day, period);
+    }
+
+    [[gnu::noinline]] bool NoteGroupStands(int32_t groupId, const TGroupNote &g, int32_t day, int32_t period)
+    {
+        const bool stands = GroupStandsAt(g, day, period);
+        if (period < first_ || period > last_ || groupId < 0 || groupId >= kNoteTableSize ||
+            cellWrites_.empty())
+            return stands;
+        if (size_t(groupId) >= standsNotes_.size())
+            standsNotes_.resize(size_t(groupId) + 1);
+        std::vector<TStandsNote> &notes = standsNotes_[size_t(groupId)];
+        if (notes.empty())
+            notes.resize(cellWrites_.size());
+        const size_t offset = size_t(Offset(day, period));
+        notes[offset] = TStandsNote{cellWrites_[offset] + 1, stands};
+        return stands;
+    }
+
     bool GroupStandsAt(const TGroupNote &g, int32_t day, int32_t period) const
     {
         if (period < first_ || period > last_)
@@ -394,15 +444,15 @@ private:
             const TGroupNote *g = GroupNote(n.Group);
             if (!g)
                 return false;
-            if (!GroupStandsAt(*g, day, period)) {
+            if (!GroupStandsNoted(n.Group, *g, day, period)) {
                 s.Stray = true;
                 return true;
             }
             s.Unit = TUnit{0, n.Group, 1};
             if (g->Blocks) {
-                while (GroupStandsAt(*g, day, s.From - 1))
+                while (GroupStandsNoted(n.Group, *g, day, s.From - 1))
                     --s.From;
-                while (GroupStandsAt(*g, day, s.To + 1))
+                while (GroupStandsNoted(n.Group, *g, day, s.To + 1))
                     ++s.To;
             }
             if (g->MayBeFixed)
@@ -664,7 +714,17 @@ private:
         const bool listed = !listedExact_ || Marked(listedLessons_, lesson, listedStamp_) ||
                             (n.Group > 0 && Marked(listedGroups_, n.Group, listedStamp_));
         // Within one cell every blocker stands there, so a listed unit covers it.
-        if (listed && ((oneCell_ && listedExact_) || Covered(lesson, n.Group, day, period)))
+        if (listed && oneCell_ && listedExact_)
+            return true;
+        return AddStanding(n, lesson, day, period, listed);
+    }
+
+    // The rest of AddBlocker, apart: most lessons of a cell are covered by a
+    // unit already listed, and that answer should not pay for this part.
+    [[gnu::noinline]] bool AddStanding(const TNote &n, int32_t lesson, int32_t day, int32_t period,
+                                       bool listed)
+    {
+        if (listed && Covered(lesson, n.Group, day, period))
             return true;
         TStanding s;
         if (!StandingAt(n, lesson, day, period, s))
@@ -826,15 +886,18 @@ private:
         rivalTail_.resize(rivalHead_.size());
         rivalNext_.clear();
         rivalAt_.clear();
+        // Read once: the writes below could alias them for the compiler.
+        const int32_t days = rs_.DayCount, first = first_, last = last_;
+        const int32_t *genes = ind_.Genes.data();
         for (const auto &[rival, row] : rivals) {
             const TSlotSet *slots = ind_.LessonSlots.Find(rival);
             if (!slots)
                 continue;
             for (const TTimeSlot &slot : *slots) {
-                if (slot.Day < 1 || slot.Day > rs_.DayCount || slot.Period < first_ || slot.Period > last_)
+                if (slot.Day < 1 || slot.Day > days || slot.Period < first || slot.Period > last)
                     continue;
                 const int32_t offset = Offset(slot.Day, slot.Period);
-                if (ind_.Genes[size_t(row + offset)] != rival)
+                if (genes[size_t(row + offset)] != rival)
                     continue;
                 const int32_t e = int32_t(rivalAt_.size());
                 rivalAt_.push_back(rival);

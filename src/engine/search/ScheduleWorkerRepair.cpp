@@ -248,6 +248,15 @@ const std::vector<int32_t> &Occupants(const TRepairContext &c, int depth, int32_
     return out;
 }
 
+// One occupant alone, in a buffer of the chain level.
+const std::vector<int32_t> &OneOccupant(int depth, int32_t lesson)
+{
+    thread_local std::vector<int32_t> levels[kChainDepth + 1];
+    std::vector<int32_t> &out = levels[depth];
+    out.assign(1, lesson);
+    return out;
+}
+
 bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType type, int depth);
 
 // A cell the school fixed, or one kept from an earlier run.
@@ -375,11 +384,19 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
         // the lesson alone holds for all of them.
         if (c.Ind.Genes[size_t(at(s))] != 0 || !LessonMayTake(c, full, lesson, s.Day, s.Period))
             continue;
-        const std::vector<int32_t> &occupants = Occupants(c, depth, s.Day, s.Period);
         // Mostly one lesson of the slot keeps the lesson out, which rules out
-        // nearly every other occupant; in a crowded slot that check costs
-        // more than whether the occupant is pinned, so that goes first there.
-        // Neither changes anything, so the order decides nothing.
+        // every other occupant: asked once for the slot, not per occupant.
+        const TClassManager::TSlotCulprit culprit =
+            c.Rs.FindSlotCulprit(c.Ind.SlotLessons, lesson, s.Day, s.Period);
+        if (culprit.Kind == TClassManager::TSlotCulprit::Blocked)
+            continue;
+        const std::vector<int32_t> &occupants = culprit.Kind == TClassManager::TSlotCulprit::One
+                                                    ? OneOccupant(depth, culprit.Culprit)
+                                                    : Occupants(c, depth, s.Day, s.Period);
+        const bool ask = culprit.Kind == TClassManager::TSlotCulprit::Unknown;
+        // In a crowded slot the exclusion check costs more than whether the
+        // occupant is pinned, so that goes first there. Neither changes
+        // anything, so the order decides nothing.
         const bool crowded = occupants.size() > kCrowdedSlot;
         for (int32_t other : occupants) {
             int32_t otherIndex;
@@ -389,8 +406,8 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
             if (otherRow == rowBase)
                 continue;
             if (crowded ? IsPinned(c, other, s.Day, s.Period, type) ||
-                              !NoneElseExcludes(c, lesson, other, s.Day, s.Period)
-                        : !NoneElseExcludes(c, lesson, other, s.Day, s.Period) ||
+                              (ask && !NoneElseExcludes(c, lesson, other, s.Day, s.Period))
+                        : (ask && !NoneElseExcludes(c, lesson, other, s.Day, s.Period)) ||
                               IsPinned(c, other, s.Day, s.Period, type))
                 continue;
             const size_t mark = c.Journal.size();

@@ -90,7 +90,6 @@ void TIndividual::BindNumbering(bool always)
     LessonSlots.Bind(numbering_->Lessons);
     FixedPlacements.Bind(numbering_->Lessons);
     LessonTypeSlots.Bind(numbering_->Lessons);
-    ClassTypeSlots.Bind(numbering_->Classes);
     MergedGroupSlots.Bind(numbering_->MergedGroups);
     CrossClassGroups.Bind(numbering_->CrossGroups);
     TeacherLoad.Bind(numbering_, days_, periods_);
@@ -116,7 +115,6 @@ void TIndividual::Renumber()
     LessonSlots.Rebind(numbering_->Lessons);
     FixedPlacements.Rebind(numbering_->Lessons);
     LessonTypeSlots.Rebind(numbering_->Lessons);
-    ClassTypeSlots.Rebind(numbering_->Classes);
     MergedGroupSlots.Rebind(numbering_->MergedGroups);
     CrossClassGroups.Rebind(numbering_->CrossGroups);
     RebuildTeacherLoad();
@@ -152,7 +150,6 @@ void TIndividual::ClearIndices()
     LessonSlots.clear();
     FixedPlacements.clear();
     LessonTypeSlots.clear();
-    ClassTypeSlots.clear();
     TeacherLoad.clear();
     MergedGroupSlots.clear();
     CrossClassGroups.clear();
@@ -207,7 +204,6 @@ void TIndividual::CopyFrom(const TIndividual &other)
     LessonSlots = other.LessonSlots;
     FixedPlacements = other.FixedPlacements;
     LessonTypeSlots = other.LessonTypeSlots;
-    ClassTypeSlots = other.ClassTypeSlots;
     TeacherLoad = other.TeacherLoad;
     MergedGroupSlots = other.MergedGroupSlots;
     CrossClassGroups = other.CrossClassGroups;

@@ -109,7 +109,6 @@ public:
     std::vector<int32_t> Genes;
     std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts; // [day][period] -> place counts
     TDenseMap<TScheduledSlotMap> LessonTypeSlots;             // gene value -> type -> slots
-    TDenseMap<TScheduledSlotMap> ClassTypeSlots;              // class id -> type -> slots
     TTeacherLoadTable TeacherLoad;                            // teacher -> occupancy
     TDenseMap<TSlotSet> FixedPlacements;                      // lesson -> slots written fixed
     TDenseMap<TTypeSlotMap> MergedGroupSlots;
@@ -177,6 +176,8 @@ public:
     // ---- teacher and lesson limits --------------------------------------
     int32_t GetTeacherDayCount(int32_t teacherId, int32_t day) const;
     int32_t GetMaxTeacherDayCount(int32_t lessonId, int32_t day) const;
+    // The store's GetMaxTeacherDailyLoad, from the numbering while it fits.
+    int32_t GetMaxTeacherDailyLoad(int32_t lessonId) const;
     int32_t GetTeacherPeriodCount(int32_t teacherId, int32_t period) const;
     int32_t GetMaxTeacherPeriodCount(int32_t lessonId, int32_t period) const;
     bool ExceedsTeacherDayCap(int32_t lessonId, int32_t day, int32_t extra) const;

@@ -288,6 +288,25 @@ int32_t TIndividual::GetMaxTeacherDayCount(int32_t lessonId, int32_t day) const
     return best;
 }
 
+int32_t TIndividual::GetMaxTeacherDailyLoad(int32_t lessonId) const
+{
+    // The teachers' daily loads are worked out once per numbering.
+    const int32_t i = NumberingFits() ? numbering_->Lessons->IndexOf(lessonId) : -1;
+    if (i < 0)
+        return RuleStore->GetMaxTeacherDailyLoad(lessonId);
+    int32_t best = 0;
+    bool found = false;
+    for (int32_t k = numbering_->TeacherSpans[size_t(i)]; k < numbering_->TeacherSpans[size_t(i) + 1]; ++k) {
+        const int32_t t = numbering_->LessonTeacherIndices[size_t(k)];
+        const int32_t perDay = t >= 0 ? numbering_->TeacherDailyCaps[size_t(t)] : -1;
+        if (perDay >= 0 && (!found || perDay > best)) {
+            best = perDay;
+            found = true;
+        }
+    }
+    return found ? best : 1;
+}
+
 int32_t TIndividual::GetTeacherPeriodCount(int32_t teacherId, int32_t period) const
 {
     return TeacherLoad.PeriodCount(teacherId, period);

@@ -176,12 +176,8 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         }
         if (f && f->PlaceId > 0)
             SlotPlaceCounts[size_t(d)][size_t(p)].Decrement(f->PlaceId);
-        if (hasType) {
-            if (!elsewhere)
-                RemoveTypeSlotAt(LessonTypeSlots, at, old, tau, s);
-            if (old > 0 && f && f->ClassId > 0)
-                RemoveTypeSlot(ClassTypeSlots, f->ClassId, tau, s);
-        }
+        if (hasType && !elsewhere)
+            RemoveTypeSlotAt(LessonTypeSlots, at, old, tau, s);
         if (old > 0 && f && f->Teachers) {
             if (teachersByIndex && oi >= 0)
                 for (int32_t k = num.TeacherSpans[size_t(oi)]; k < num.TeacherSpans[size_t(oi) + 1]; ++k)
@@ -239,11 +235,8 @@ void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
         ++lessonDays_[size_t(at) * dayStride + size_t(d)];
     if (f && f->PlaceId > 0)
         SlotPlaceCounts[size_t(d)][size_t(p)].Increment(f->PlaceId);
-    if (hasType) {
+    if (hasType)
         AddTypeSlotAt(LessonTypeSlots, at, value, tau, s);
-        if (value > 0 && f && f->ClassId > 0)
-            AddTypeSlot(ClassTypeSlots, f->ClassId, tau, s);
-    }
     // the numbering fits the store, so it holds every teacher of the lesson
     if (value > 0 && f && f->Teachers) {
         if (teachersByIndex && vi >= 0)

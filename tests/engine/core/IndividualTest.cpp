@@ -17,7 +17,7 @@ struct Expected {
     TTimeTable SlotLessons;
     std::unordered_map<int32_t, TSlotSet> LessonSlots;
     std::vector<std::vector<TPlaceCountMap>> SlotPlaceCounts;
-    std::unordered_map<int32_t, TScheduledSlotMap> LessonTypeSlots, ClassTypeSlots;
+    std::unordered_map<int32_t, TScheduledSlotMap> LessonTypeSlots;
     std::unordered_map<int32_t, TTypeSlotMap> MergedGroupSlots;
     // teacher -> (day, period) -> lessons there
     std::map<int32_t, std::map<TTimeSlot, int32_t>> TeacherLoad;
@@ -87,9 +87,6 @@ Expected Rebuild(const TIndividual &ind, const TClassManager &s)
         if (s.TryGetLessonPlace(v, place))
             e.SlotPlaceCounts[size_t(d)][size_t(p)].Increment(place);
         e.LessonTypeSlots[v].Slots(t)->Add(slot);
-        int32_t cls;
-        if (v > 0 && s.TryGetLessonClass(v, cls))
-            e.ClassTypeSlots[cls].Slots(t)->Add(slot);
         if (const TIntSet *teachers = v > 0 ? s.FindLessonTeachers(v) : nullptr)
             for (int32_t teacher : *teachers) {
                 ++e.TeacherLoad[teacher][slot];
@@ -121,7 +118,6 @@ void ExpectIndicesMatch(const TIndividual &ind, const TClassManager &s,
     ASSERT_TRUE(ind.SlotPlaceCounts == e.SlotPlaceCounts) << "SlotPlaceCounts after write " << step;
     ASSERT_TRUE(SameEntries(ind.LessonTypeSlots, e.LessonTypeSlots))
         << "LessonTypeSlots after write " << step;
-    ASSERT_TRUE(SameEntries(ind.ClassTypeSlots, e.ClassTypeSlots)) << "ClassTypeSlots after write " << step;
     ASSERT_TRUE(SameTeacherLoad(ind.TeacherLoad, e, s)) << "TeacherLoad after write " << step;
     ASSERT_TRUE(SameEntries(ind.MergedGroupSlots, e.MergedGroupSlots))
         << "MergedGroupSlots after write " << step;
@@ -215,14 +211,12 @@ TEST(Individual, WritesOfOneCell)
     ind.SetGeneAt(1001, 2, 3, 0, false);
     EXPECT_TRUE(ind.LessonSlots.empty());
     EXPECT_TRUE(ind.LessonTypeSlots.empty());
-    EXPECT_TRUE(ind.ClassTypeSlots.empty());
     EXPECT_TRUE(ind.TeacherLoad.empty());
     EXPECT_TRUE(ind.SlotPlaceCounts[2][3].IsEmpty());
     // markers go into the slot and value indices only
     ind.SetGeneAt(1002, 1, 1, -2, false);
     EXPECT_TRUE(ind.SlotLessons[1][1].Contains(-2));
     EXPECT_EQ(ind.LessonTypeSlots.at(-2).Find(ptMorningReading)->Count(), 1);
-    EXPECT_TRUE(ind.ClassTypeSlots.empty());
     EXPECT_TRUE(ind.TeacherLoad.empty());
     // a marker written in two rows of one slot stays while either holds it
     ind.SetGeneAt(1001, 1, 1, -2, false);
@@ -312,6 +306,31 @@ TEST(Individual, StoreThatGrowsAfterTheLayoutKeepsTheIndicesRight)
     EXPECT_EQ(ind.GetTeacherDayCount(1099, 1), 0);
     EXPECT_EQ(ind.GetTeacherDayCount(1001, 1), 1);
     EXPECT_FALSE(ind.LessonSlots.count(1002));
+}
+
+// The builder asks each lesson's teachers' daily load through the timetable:
+// answered from the numbering, it must be the store's answer, also for a
+// lesson of two teachers, one without any and after the store has grown.
+TEST(Individual, TeacherDailyLoadIsTheStoresAnswer)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    const int32_t second[1] = {1002};
+    s.AddLessonTeachers(1003, second);
+    s.AddClassHours(1002, "高一", "二班", 1007, 2, 0, 0);
+    TIndividual ind(&s);
+    const std::vector<int32_t> lessons = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 9999};
+    for (int32_t l : lessons)
+        EXPECT_EQ(ind.GetMaxTeacherDailyLoad(l), s.GetMaxTeacherDailyLoad(l)) << l;
+    // 1001 teaches 12 periods over 5 days (3 a day), 1002 five (2: one more
+    // when they divide evenly)
+    EXPECT_EQ(ind.GetMaxTeacherDailyLoad(1001), 3);
+    EXPECT_EQ(ind.GetMaxTeacherDailyLoad(1003), 2);
+    EXPECT_EQ(ind.GetMaxTeacherDailyLoad(1007), 1);
+    const int32_t more[2] = {1002, 1007};
+    s.AddTeacherLessons(1004, more);
+    for (int32_t l : lessons)
+        EXPECT_EQ(ind.GetMaxTeacherDailyLoad(l), s.GetMaxTeacherDailyLoad(l)) << l;
 }
 
 TEST(Individual, ResetEmptiesEverything)

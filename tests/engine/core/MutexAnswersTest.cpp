@@ -81,9 +81,32 @@ TTimeTable RandomTable(std::mt19937 &rng, const std::vector<int32_t> &lessons)
     return table;
 }
 
+// The occupants FindSlotCulprit names as keeping the lesson out on their
+// own, against asking the check for each occupant in turn; counts its kinds.
+void ExpectCulpritHolds(const TClassManager &rs, const TTimeTable &t, int32_t lesson, int d, int p,
+                        int (&kinds)[4])
+{
+    using TKind = TClassManager::TSlotCulprit::TKind;
+    const TClassManager::TSlotCulprit c = rs.FindSlotCulprit(t, lesson, d, p);
+    ++kinds[c.Kind];
+    const TIntSet &slot = t[size_t(d)][size_t(p)];
+    if (c.Kind == TKind::One)
+        EXPECT_TRUE(slot.Contains(c.Culprit)) << lesson << " at " << d << "," << p;
+    for (int32_t v : slot) {
+        const int32_t beside[1] = {v};
+        const bool clears = !rs.HasMutexConflictBeside(t, lesson, beside, d, p);
+        if (c.Kind == TKind::None)
+            EXPECT_TRUE(clears) << lesson << " beside " << v << " at " << d << "," << p;
+        else if (c.Kind == TKind::Blocked)
+            EXPECT_FALSE(clears) << lesson << " beside " << v << " at " << d << "," << p;
+        else if (c.Kind == TKind::One)
+            EXPECT_EQ(clears, v == c.Culprit) << lesson << " beside " << v << " at " << d << "," << p;
+    }
+}
+
 // Every check on every slot of many tables, both ways; counts the conflicts
 // found so a run that finds none (or only conflicts) shows.
-void ExpectSameAnswers(TSchool &s, std::mt19937 &rng, int &conflicts, int &checks)
+void ExpectSameAnswers(TSchool &s, std::mt19937 &rng, int &conflicts, int &checks, int (&culprits)[4])
 {
     TClassManager &rs = s.Store;
     auto worded = [&rs](auto &&check) {
@@ -114,6 +137,7 @@ void ExpectSameAnswers(TSchool &s, std::mt19937 &rng, int &conflicts, int &check
                           worded([&] { return rs.HasGroupMutexConflict(t, some, d, p); }));
                 EXPECT_EQ(rs.CheckExistingMutex(t, d, p),
                           worded([&] { return rs.CheckExistingMutex(t, d, p); }));
+                ExpectCulpritHolds(rs, t, one, d, p, culprits);
                 conflicts += a;
                 ++checks;
             }
@@ -149,11 +173,17 @@ TEST(MutexAnswers, SameWithAndWithoutDiagnostics)
         AddGroups(s, rng, middle, 3);
         AddExclusions(s, rng);
         int conflicts = 0, checks = 0;
-        ExpectSameAnswers(s, rng, conflicts, checks);
+        int culprits[4] = {};
+        ExpectSameAnswers(s, rng, conflicts, checks, culprits);
         AddGroups(s, rng, s.Lessons, 8);
-        ExpectSameAnswers(s, rng, conflicts, checks);
+        ExpectSameAnswers(s, rng, conflicts, checks, culprits);
         EXPECT_GT(conflicts, checks / 10);
         EXPECT_LT(conflicts, checks);
+        // every answer but "ask each" comes up
+        using TKind = TClassManager::TSlotCulprit::TKind;
+        EXPECT_GT(culprits[TKind::None], 0);
+        EXPECT_GT(culprits[TKind::Blocked], 0);
+        EXPECT_GT(culprits[TKind::One], 0);
     }
 }
 

@@ -37,7 +37,7 @@ TEST(MutexCrowdedSlot, AnswersFollowEachChangeOfTheSlot)
     }
 
     // Two cells of 16 lessons each; every round swaps one lesson of one of
-    // them for one from outside, so its size stays the same.
+    // them for one from outside, adds one or takes one away.
     TTimeTable t(kDays + 1, std::vector<TIntSet>(kPeriods + 1));
     for (int p = 1; p <= 2; ++p) {
         std::vector<int32_t> some = ids;
@@ -59,8 +59,10 @@ TEST(MutexCrowdedSlot, AnswersFollowEachChangeOfTheSlot)
         int32_t in = ids[rng() % ids.size()];
         while (cell.Contains(in))
             in = ids[rng() % ids.size()];
-        cell.Remove(out);
-        cell.Add(in);
+        if (round % 3 != 1 || cell.Count() > 20)
+            cell.Remove(out);
+        if (round % 3 != 2 || cell.Count() < 12)
+            cell.Add(in);
         for (int k = 0; k < 6; ++k) {
             const int32_t one = ids[rng() % ids.size()];
             const std::vector<int32_t> together{ids[rng() % ids.size()]};
@@ -72,6 +74,18 @@ TEST(MutexCrowdedSlot, AnswersFollowEachChangeOfTheSlot)
             EXPECT_EQ(rs.HasMutexConflictBeside(t, one, together, 1, p),
                       worded([&] { return rs.HasMutexConflictBeside(t, one, together, 1, p); }))
                 << round << "," << one;
+            // The occupants that alone keep it out, against asking for each.
+            const TClassManager::TSlotCulprit culprit = rs.FindSlotCulprit(t, one, 1, p);
+            for (int32_t v : cell) {
+                const int32_t beside[1] = {v};
+                const bool clears = !rs.HasMutexConflictBeside(t, one, beside, 1, p);
+                if (culprit.Kind == TClassManager::TSlotCulprit::None)
+                    EXPECT_TRUE(clears) << round << "," << one << "," << v;
+                else if (culprit.Kind == TClassManager::TSlotCulprit::Blocked)
+                    EXPECT_FALSE(clears) << round << "," << one << "," << v;
+                else if (culprit.Kind == TClassManager::TSlotCulprit::One)
+                    EXPECT_EQ(clears, v == culprit.Culprit) << round << "," << one << "," << v;
+            }
             // Several candidates at once, as a merged group's members are
             // checked: against the slot's lessons other than themselves.
             std::vector<int32_t> several{one, ids[rng() % ids.size()], ids[rng() % ids.size()]};
