@@ -1,7 +1,9 @@
 // Group and block passes of the builder: merged-class groups, cross-class
 // chains and consecutive blocks of one lesson, all written with the fixed flag.
 #include <algorithm>
+#include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
@@ -54,6 +56,31 @@ bool PlaceGroupBlock(TIndividual &ind, const TMergedGroup &g, int32_t day, bool 
     return true;
 }
 
+// A run of `length` more periods of the group on the day keeps every
+// member's teachers within their daily limits.
+bool WithinTeacherDailyLimits(const TIndividual &ind, std::span<const int32_t> members, int32_t day,
+                              int32_t length)
+{
+    for (int32_t m : members)
+        if (ind.ExceedsTeacherDailyLimit(m, day, length))
+            return false;
+    return true;
+}
+
+// The group's free days in their drawn order, those within its teachers'
+// daily limits first: a day beyond them is taken only when no other has
+// room, so the group is never left out for a limit (the penalty counts the
+// excess). Without limits the order is the drawn one.
+std::vector<int32_t> FreeDaysWithinTeacherLimitsFirst(const TIndividual &ind,
+                                                      std::span<const int32_t> members, TPeriodType type,
+                                                      int32_t length)
+{
+    std::vector<int32_t> days = ind.GetCommonFreeDays(members, type, false);
+    std::stable_partition(days.begin(), days.end(),
+                          [&](int32_t day) { return WithinTeacherDailyLimits(ind, members, day, length); });
+    return days;
+}
+
 // Blocks of the group placed on days where no member stands yet; answers the
 // number of blocks that were placed.
 int32_t PlaceMergedBlocks(TIndividual &ind, const TMergedGroup &g, TPeriodType type, int32_t missing,
@@ -64,7 +91,7 @@ int32_t PlaceMergedBlocks(TIndividual &ind, const TMergedGroup &g, TPeriodType t
     if (toPlace <= 0 || length <= 0)
         return 0;
     const auto members = g.Members.Items();
-    for (int32_t day : ind.GetCommonFreeDays(members, type, false)) {
+    for (int32_t day : FreeDaysWithinTeacherLimitsFirst(ind, members, type, length)) {
         if (toPlace <= 0)
             break;
         if (ind.GroupHasSlotOnDay(members, day, type) || ind.GroupHasRunOnDay(members, day, length, type))
@@ -85,7 +112,7 @@ void PlaceMergedSingles(TIndividual &ind, const TMergedGroup &g, TPeriodType typ
     if (toPlace <= 0)
         return;
     const auto members = g.Members.Items();
-    for (int32_t day : ind.GetCommonFreeDays(members, type, false)) {
+    for (int32_t day : FreeDaysWithinTeacherLimitsFirst(ind, members, type, 1)) {
         if (toPlace < 1 || ind.GroupHasSlotOnDay(members, day, type))
             continue;
         int32_t start = 0;

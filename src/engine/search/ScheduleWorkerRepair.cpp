@@ -12,6 +12,7 @@
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/BlockRepair.h"
 #include "engine/search/ChainRepair.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/timetable/Individual.h"
@@ -101,15 +102,18 @@ public:
             bound_[at] = AskGroupBound(c, lesson, period) ? 2 : 1;
         return bound_[at] == 2;
     }
-    // The lesson must stand in blocks in the type.
-    bool InBlocks(const TRepairContext &c, int32_t i, int32_t lesson, TPeriodType type)
+    // The lesson must stand in blocks in the type; `formable` when a block
+    // fits in its daily maximum.
+    bool InBlocks(const TRepairContext &c, int32_t i, int32_t lesson, TPeriodType type, bool &formable)
     {
         const size_t at = size_t(i) * size_t(kPeriodTypeCount) + size_t(type);
+        uint8_t kind;
         if (i < 0 || int(type) >= kPeriodTypeCount || at >= block_.size())
-            return AskInBlocks(c, lesson, type);
-        if (block_[at] == 0)
-            block_[at] = AskInBlocks(c, lesson, type) ? 2 : 1;
-        return block_[at] == 2;
+            kind = AskInBlocks(c, lesson, type);
+        else if ((kind = block_[at]) == 0)
+            kind = block_[at] = AskInBlocks(c, lesson, type);
+        formable = kind == 3;
+        return kind >= 2;
     }
 
 private:
@@ -119,16 +123,20 @@ private:
         return c.Rs.GetLessonMergedRequiredAt(lesson, period, group, n) ||
                c.Rs.GetLessonCrossChainsAt(lesson, period, group, n);
     }
-    static bool AskInBlocks(const TRepairContext &c, int32_t lesson, TPeriodType type)
+    // 1 no blocks, 2 blocks longer than the daily maximum, 3 blocks.
+    static uint8_t AskInBlocks(const TRepairContext &c, int32_t lesson, TPeriodType type)
     {
         TConsecutiveReq req;
-        return c.Rs.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type, req) > 0;
+        if (!c.Rs.TryGetConsecutiveReq(lesson, req) || GetReqBlocks(type, req) <= 0)
+            return 1;
+        const int32_t most = c.Rs.GetLessonDailyMax(lesson);
+        return most > 0 && GetReqBlockLength(type, req) > most ? 2 : 3;
     }
 
     std::shared_ptr<const TRunNumbering> numbering_;
     int32_t periods_ = 1;
     std::vector<uint8_t> bound_; // lesson index * periods + period: 0 not asked, 1 no, 2 yes
-    std::vector<uint8_t> block_; // lesson index * types + type: the same
+    std::vector<uint8_t> block_; // lesson index * types + type: 0 not asked, else as AskInBlocks
 };
 
 TPinNotes &PinNotes()
@@ -137,23 +145,39 @@ TPinNotes &PinNotes()
     return notes;
 }
 
+bool IsKeptOrFixedAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period);
+
 // A lesson that the repair must leave where it stands: groups are placed as
-// a whole by their own passes, and a period inside a required block would
-// break the block. Every question is a plain lookup, so the cheap noted ones
-// go first.
+// a whole by their own passes, and a period that a required block needs
+// would break the block. The builder's mark on a block lesson's cell does
+// not hold it: the mark stays when the block is lifted, and a period beyond
+// the blocks the lesson needs may move alone. Every question is a plain
+// lookup, so the cheap noted ones go first.
 bool IsPinned(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period, TPeriodType type)
 {
     if (lesson <= 0)
         return true;
     TPinNotes &notes = PinNotes();
     const int32_t i = notes.IndexOf(lesson);
-    if (notes.GroupBound(c, i, lesson, period) || c.Ind.IsFixedPlacement(lesson, day, period) ||
-        c.Rs.IsFixedAt(lesson, day, period))
+    if (notes.GroupBound(c, i, lesson, period) || c.Rs.IsFixedAt(lesson, day, period))
         return true;
-    if (notes.InBlocks(c, i, lesson, type))
-        return (period > c.First && c.Ind.IsLessonAt(lesson, day, period - 1)) ||
-               (period < c.Last && c.Ind.IsLessonAt(lesson, day, period + 1));
-    return false;
+    bool formable = false;
+    if (!notes.InBlocks(c, i, lesson, type, formable))
+        return c.Ind.IsFixedPlacement(lesson, day, period);
+    const bool inRun = (period > c.First && c.Ind.IsLessonAt(lesson, day, period - 1)) ||
+                       (period < c.Last && c.Ind.IsLessonAt(lesson, day, period + 1));
+    // A block longer than the lesson's daily maximum is never built (the
+    // builder's block pass skips it): its cells keep every mark they have.
+    if (!formable)
+        return inRun || c.Ind.IsFixedPlacement(lesson, day, period);
+    if (!inRun)
+        return IsKeptOrFixedAt(c, lesson, day, period);
+    TConsecutiveReq req;
+    const TTimeSlot without(day, period);
+    return !c.Rs.TryGetConsecutiveReq(lesson, req) ||
+           CountLessonBlocks(c.Ind, lesson, type, GetReqBlockLength(type, req), nullptr, &without) <
+               GetReqBlocks(type, req) ||
+           IsKeptOrFixedAt(c, lesson, day, period);
 }
 
 // The builder's checks for one more period of the lesson at a free cell
@@ -540,6 +564,8 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         placed += PlaceByEjection(ind, type, kEjectionSteps, ejectionCache_.get());
         // Both leave cross-class chains alone: a missing one is placed whole.
         placed += PlaceMissingChains(ind, type, kEjectionSteps, ejectionCache_.get());
+        // Blocks the moves above took apart, or never found room for.
+        placed += RestoreBlocks(ind, type, kEjectionSteps, ejectionCache_.get());
     }
     return placed;
 }

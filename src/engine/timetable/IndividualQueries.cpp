@@ -404,11 +404,15 @@ bool TIndividual::BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) 
             if (dayCap > 0 && dayCap < extra + CountLessonDaySlots(lessonId, day))
                 return true;
             if (const int32_t limit = n.TeacherDayCaps[dayAt]; limit > 0) {
+                // A teacher already teaching at the slot (beside a member of
+                // the lesson's merged group) gains no period on the day.
                 int32_t most = 0;
                 for (const int32_t *t = first; t != last; ++t)
                     if (*t >= 0)
-                        most = std::max(most, TeacherLoad.DayCountAt(*t, day));
-                if (limit < extra + most)
+                        most = std::max(most,
+                                        TeacherLoad.DayCountAt(*t, day) +
+                                            (extra && !TeacherLoad.LessonsAtIndex(*t, day, period) ? 1 : 0));
+                if (limit < most)
                     return true;
             }
             if (!extra)
@@ -426,9 +430,17 @@ bool TIndividual::BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) 
             return false;
         }
     }
-    // A lesson already standing there adds nothing to the counts.
+    // A lesson already standing there adds nothing to the counts, nor a
+    // period to the day of a teacher already teaching at the slot.
     const int32_t extra = IsLessonAt(lessonId, day, period) ? 0 : 1;
-    return ExceedsLessonDayCap(lessonId, day, extra) || ExceedsTeacherDailyLimit(lessonId, day, extra) ||
+    bool teacherDayOver = false;
+    if (const int32_t limit = TeacherDayCapOf(lessonId, day); limit > 0)
+        if (const TIntSet *teachers = RuleStore->FindLessonTeachers(lessonId))
+            for (int32_t t : *teachers)
+                teacherDayOver = teacherDayOver ||
+                                 limit < GetTeacherDayCount(t, day) +
+                                             (extra && TeacherLoad.LessonsAt(t, day, period) == 0 ? 1 : 0);
+    return ExceedsLessonDayCap(lessonId, day, extra) || teacherDayOver ||
            (extra &&
             (ReachesLessonPeriodCap(lessonId, period) || ReachesTeacherPeriodLimit(lessonId, period)));
 }

@@ -46,6 +46,11 @@ public:
     {
         return dayBusy_[size_t(teacher) * size_t(days_) + size_t(day - 1)];
     }
+    // Lessons at the slot, by teacher index.
+    int32_t LessonsAtIndex(int32_t teacher, int32_t day, int32_t period) const
+    {
+        return lessons_[SlotIndex(teacher, day, period)];
+    }
     // Lessons at the period over the week, by teacher index.
     int32_t PeriodCountAt(int32_t teacher, int32_t period) const
     {
