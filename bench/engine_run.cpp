@@ -2,7 +2,7 @@
 // prints, per size: wall time, peak memory, best penalty, lesson-periods
 // planned and placed.
 //   bench_engine_run [--sequential] [--seed N] [--sizes small,medium,large] [--classes N,...]
-//                    [--tight] [--variants LIST] [--planted] [--help]
+//                    [--tight] [--variants LIST] [--planted] [--unplaced] [--help]
 // --classes runs schools of the large school's make with N classes each;
 // --tight runs their tight variants (72, 150 and 300 classes unless --classes
 // says otherwise), --variants only the named ones; --planted lays those out
@@ -32,7 +32,52 @@ long PeakRssKb()
     return usage.ru_maxrss;
 }
 
-void RunSize(const char *label, const schoolgen::TSchoolParams &params, int threads)
+// What the best timetable still lacks, lesson by lesson, with what binds it:
+// its merged group, blocks or chain, and how much of the week its teachers
+// and its class have free in the type.
+void ListUnplaced(const engine::TClassManager &store, const engine::TIndividual &best)
+{
+    using namespace engine;
+    for (TPeriodType type : kScheduledTypes) {
+        const int32_t first = store.GetFirstPeriodIndex(type), last = store.GetLastPeriodIndex(type);
+        if (first < 1 || last < first)
+            continue;
+        const int32_t cells = store.DayCount * (last - first + 1);
+        for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
+            int32_t classId;
+            TClassInfo *info = nullptr;
+            if (!store.GetClassIdByIndex(ci, classId) || !store.TryGetClassInfo(classId, info))
+                continue;
+            for (int32_t lesson : info->LessonOrder) {
+                const int32_t missing = best.GetUnplacedCount(lesson, type);
+                if (missing <= 0)
+                    continue;
+                const TLessonFacts *f = store.FindLessonFacts(lesson);
+                TConsecutiveReq req;
+                const int32_t blocks =
+                    store.TryGetConsecutiveReq(lesson, req) ? GetReqBlocks(type, req) : 0;
+                int32_t classFree = 0;
+                for (int32_t d = 1; d <= store.DayCount; ++d)
+                    for (int32_t p = first; p <= last; ++p)
+                        classFree += best.GetGene(classId, d, p) == 0 ? 1 : 0;
+                std::printf("  type %d class %d lesson %d missing %d merged %d cross %d blocks %d class-free %d",
+                            int(type), classId, lesson, missing, f ? f->MergedGroup : 0, f ? f->CrossGroup : 0,
+                            blocks, classFree);
+                if (f && f->Teachers)
+                    for (int32_t t : *f->Teachers) {
+                        int32_t busy = 0;
+                        for (int32_t d = 1; d <= store.DayCount; ++d)
+                            for (int32_t p = first; p <= last; ++p)
+                                busy += best.TeacherLoad.LessonsAt(t, d, p) > 0 ? 1 : 0;
+                        std::printf(" teacher %d busy %d/%d", t, busy, cells);
+                    }
+                std::printf("\n");
+            }
+        }
+    }
+}
+
+void RunSize(const char *label, const schoolgen::TSchoolParams &params, int threads, bool unplaced)
 {
     engine::TClassManager store;
     const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, store);
@@ -43,7 +88,12 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
     ga.SetWorker(&worker);
     ga.SetFixedTake(true);
     int generations = 0;
-    ga.OnGeneration = [&](int g, double) { generations = g; };
+    const bool trace = std::getenv("CS_BENCH_GENERATIONS") != nullptr;
+    ga.OnGeneration = [&](int g, double best) {
+        generations = g;
+        if (trace)
+            std::fprintf(stderr, "generation %d best %.0f\n", g, best);
+    };
     // stages 1 to 2 are the building of the initial timetables
     std::chrono::steady_clock::time_point buildStart, buildEnd;
     ga.OnProgress = [&](int, int stage) {
@@ -69,6 +119,8 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
                 "best_penalty=%d generations=%d planned=%d placed=%ld\n",
                 label, summary.Classes, summary.Teachers, summary.Lessons, seconds, building, PeakRssKb() / 1024.0,
                 best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed);
+    if (unplaced && best)
+        ListUnplaced(store, *best);
     std::fflush(stdout);
 }
 
@@ -80,7 +132,7 @@ int main(int argc, char **argv)
     uint32_t seed = 1;
     std::string sizes = "small,medium,large";
     std::string classes;
-    bool tight = false, planted = false;
+    bool tight = false, planted = false, unplaced = false;
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -96,7 +148,10 @@ int main(int argc, char **argv)
                         "                              every one is known to fit (implies --tight)\n"
                         "  --seed N                    the school generator's seed (default 1)\n"
                         "  --sequential                build the initial timetables on one thread\n"
-                        "  --help                      this list\n");
+                        "  --unplaced                  list the lessons the best timetable lacks, with their\n"
+                        "                              groups, blocks and their teachers' busy cells\n"
+                        "  --help                      this list\n"
+                        "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
         }
         if (!std::strcmp(argv[i], "--tight") || (!std::strcmp(argv[i], "--variants") && i + 1 < argc)) {
@@ -114,6 +169,8 @@ int main(int argc, char **argv)
             sizes.clear();
         } else if (!std::strcmp(argv[i], "--sequential"))
             threads = 1;
+        else if (!std::strcmp(argv[i], "--unplaced"))
+            unplaced = true;
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
             seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc)
@@ -136,14 +193,14 @@ int main(int argc, char **argv)
         if (tight)
             schoolgen::SetTightVariants(params, variants);
         params.PlantedTimetable = planted;
-        RunSize(((planted ? "p" : tight ? "t" : "n") + item).c_str(), params, threads);
+        RunSize(((planted ? "p" : tight ? "t" : "n") + item).c_str(), params, threads, unplaced);
         at = comma == std::string::npos ? classes.size() : comma + 1;
     }
     if (sizes.find("small") != std::string::npos)
-        RunSize("small", schoolgen::SmallSchool(seed), threads);
+        RunSize("small", schoolgen::SmallSchool(seed), threads, unplaced);
     if (sizes.find("medium") != std::string::npos)
-        RunSize("medium", schoolgen::MediumSchool(seed), threads);
+        RunSize("medium", schoolgen::MediumSchool(seed), threads, unplaced);
     if (sizes.find("large") != std::string::npos)
-        RunSize("large", schoolgen::LargeSchool(seed), threads);
+        RunSize("large", schoolgen::LargeSchool(seed), threads, unplaced);
     return 0;
 }
