@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <vector>
 
-#include "engine/base/EngineRandom.h"
-#include "engine/rules/ClassManager.h"
-#include "engine/search/EjectionSearch.h"
-#include "engine/search/Fitness.h"
+#include "engine/search/LiftedLessons.h"
 #include "engine/search/SlotCandidate.h"
-#include "engine/timetable/Individual.h"
 
 namespace engine
 {
@@ -23,8 +18,6 @@ namespace
 // timetable, and the repair runs on every child of every generation.
 constexpr size_t kLessonsPerPass = 3;
 constexpr size_t kTriesPerLesson = 3;
-// Ejection steps per lesson-period lifted for a block.
-constexpr int32_t kStepsPerLifted = 20;
 
 // A lesson that keeps blocks of a length in the type.
 struct TBlockLesson {
@@ -33,12 +26,11 @@ struct TBlockLesson {
     int32_t Length = 0;
 };
 
-class TBlockRepair
+class TBlockRepair : TLiftedLessons
 {
 public:
     TBlockRepair(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
-        : ind_(ind), rs_(*ind.RuleStore), type_(type), steps_(steps), cache_(cache),
-          first_(rs_.GetFirstPeriodIndex(type)), last_(rs_.GetLastPeriodIndex(type))
+        : TLiftedLessons(ind, type, steps, cache)
     {
     }
 
@@ -71,25 +63,7 @@ public:
     }
 
 private:
-    TIndividual &ind_;
-    const TClassManager &rs_;
-    TPeriodType type_;
-    int steps_;
-    TEjectionCache *cache_;
-    int32_t first_;
-    int32_t last_;
-    int32_t penalty_ = -1;         // of the timetable as it stands, once asked
-    std::vector<int32_t> leaving_; // gene indices of the cells that leave
-    std::vector<int32_t> lifted_;  // the lessons that left, one per cell
     std::vector<const TBlockLesson *> wanting_;
-
-    int32_t Row(int32_t lesson) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        return f && f->ClassIndex >= 0 ? rs_.GetGeneIndex(f->ClassIndex, 1, 1) : -1;
-    }
-
-    int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * rs_.PeriodsPerDay + period - 1; }
 
     int32_t Placed() const
     {
@@ -97,24 +71,6 @@ private:
         for (int32_t g : ind_.Genes)
             n += g > 0 ? 1 : 0;
         return n;
-    }
-
-    bool IsKept(int32_t lesson, int32_t day, int32_t period) const
-    {
-        TPeriodType type;
-        const TSlotSet *kept;
-        return rs_.GetPeriodTypeOfIndex(period, type) && rs_.TryGetPlacedSlots(lesson, type, kept) &&
-               kept->Contains(TTimeSlot(day, period));
-    }
-
-    // A lesson of the run that may leave its cell: not locked, not fixed by
-    // the school there, not kept from an earlier run, no chain link.
-    bool Movable(int32_t lesson, int32_t day, int32_t period) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        return f && f->ClassIndex >= 0 && f->CrossGroup <= 0 && rs_.IsRunClass(f->ClassId) &&
-               !rs_.IsLessonLocked(lesson) && !rs_.IsFixedAt(lesson, day, period) &&
-               !IsKept(lesson, day, period);
     }
 
     int32_t Blocks(int32_t lesson, int32_t length, std::vector<TTimeSlot> *loose) const
@@ -180,72 +136,12 @@ private:
                GetEntryHours(type_, entry) >= blocks * length;
     }
 
-    bool Leave(int32_t lesson, int32_t day, int32_t period)
-    {
-        if (!Movable(lesson, day, period))
-            return false;
-        const int32_t index = Row(lesson) + Offset(day, period);
-        if (std::find(leaving_.begin(), leaving_.end(), index) == leaving_.end())
-            leaving_.push_back(index);
-        return true;
-    }
-
-    // The lesson at the slot leaves with what must go with it: the whole
-    // merged group standing there, the whole run of a lesson that keeps
-    // blocks (the ejection search places either again as a unit).
+    // The lesson at the slot leaves with what must go with it; a chain link
+    // may not leave for a block.
     bool LeaveStanding(int32_t lesson, int32_t day, int32_t period)
     {
         const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        if (!f || f->CrossGroup > 0)
-            return false;
-        int32_t required = 0;
-        const TMergedGroup *group = nullptr;
-        if (f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) && required > 0)
-            group = rs_.FindMergedGroup(f->MergedGroup);
-        if (group) {
-            auto standsAt = [&](int32_t p) {
-                if (p < first_ || p > last_)
-                    return false;
-                for (int32_t m : group->Members)
-                    if (!ind_.IsLessonAt(m, day, p))
-                        return false;
-                return true;
-            };
-            int32_t from = period, to = period;
-            if (standsAt(period) && group->GetBlocks(type_) > 0) {
-                while (standsAt(from - 1))
-                    --from;
-                while (standsAt(to + 1))
-                    ++to;
-            }
-            for (int32_t p = from; p <= to; ++p)
-                for (int32_t m : group->Members)
-                    if (ind_.IsLessonAt(m, day, p) && !Leave(m, day, p))
-                        return false;
-            return true;
-        }
-        int32_t from = period, to = period;
-        TConsecutiveReq req;
-        if (rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type_, req) > 0) {
-            while (from > first_ && ind_.IsLessonAt(lesson, day, from - 1))
-                --from;
-            while (to < last_ && ind_.IsLessonAt(lesson, day, to + 1))
-                ++to;
-        }
-        for (int32_t p = from; p <= to; ++p)
-            if (!Leave(lesson, day, p))
-                return false;
-        return true;
-    }
-
-    static bool ShareAny(const TIntSet *a, const TIntSet *b)
-    {
-        if (!a || !b)
-            return false;
-        for (int32_t x : *a)
-            if (b->Contains(x))
-                return true;
-        return false;
+        return f && f->CrossGroup <= 0 && LeaveWithUnit(*f, lesson, day, period, type_);
     }
 
     static bool Contains(const std::vector<TTimeSlot> &slots, int32_t day, int32_t period)
@@ -267,9 +163,6 @@ private:
         const int32_t row = Row(lesson);
         if (!f || row < 0)
             return false;
-        int32_t capacity = 0;
-        const bool ownPlace =
-            f->PlaceId > 0 && (!rs_.TryGetPlaceCapacity(f->PlaceId, capacity) || capacity <= 1);
         int32_t standing = 0; // of the lesson's loose periods already in the block's cells
         for (int32_t p = start; p < start + length; ++p) {
             int32_t ruleId, kind;
@@ -284,14 +177,10 @@ private:
             }
             if (gene < 0 || (gene > 0 && !LeaveStanding(gene, day, p)))
                 return false;
-            for (int32_t other : ind_.SlotLessons[size_t(day)][size_t(p)]) {
-                if (other <= 0 || other == lesson || other == gene || !ind_.IsLessonAt(other, day, p))
-                    continue;
-                const TLessonFacts *o = rs_.FindLessonFacts(other);
-                if (o && (ShareAny(f->Teachers, o->Teachers) || (ownPlace && o->PlaceId == f->PlaceId)) &&
-                    !LeaveStanding(other, day, p))
-                    return false;
-            }
+            const auto self = [lesson](int32_t other) { return other == lesson; };
+            const auto leave = [&](int32_t other) { return LeaveStanding(other, day, p); };
+            if (!LeaveRivals(*f, gene, day, p, self, leave))
+                return false;
         }
         int32_t lacking = length - standing - ind_.GetUnplacedCount(lesson, type_);
         for (int pass = 0; pass < 2 && lacking > 0; ++pass)
@@ -309,49 +198,6 @@ private:
         return lacking <= 0;
     }
 
-    // A lesson that stands alone in the type: no group, no blocks.
-    bool Single(int32_t lesson) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        int32_t required;
-        TConsecutiveReq req;
-        return f && f->ClassIndex >= 0 &&
-               !(f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) &&
-                 required > 0) &&
-               !(rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type_, req) > 0);
-    }
-
-    // Puts the lifted single periods into free cells of their classes' rows
-    // through the builder's checks; true when no lifted lesson still misses
-    // a period.
-    bool PlaceLiftedDirectly()
-    {
-        bool all = true;
-        for (int32_t lesson : lifted_) {
-            if (lesson <= 0 || ind_.GetUnplacedCount(lesson, type_) <= 0)
-                continue;
-            const int32_t row = Row(lesson);
-            bool placed = false;
-            for (int32_t d = 1; d <= rs_.DayCount && !placed && row >= 0 && Single(lesson); ++d)
-                for (int32_t p = first_; p <= last_ && !placed; ++p)
-                    placed = ind_.Genes[size_t(row + Offset(d, p))] == 0 &&
-                             !ind_.ExceedsLessonDailyMax(lesson, d, 1) &&
-                             ind_.CanPlace(lesson, d, p, true, true) && ind_.PlaceLesson(lesson, d, p, false);
-            all = all && placed;
-        }
-        return all;
-    }
-
-    std::vector<int32_t> Starts(int32_t length) const
-    {
-        const bool sameFine = type_ == ptRegular && !rs_.LastAmFirstPmConsecutive;
-        std::vector<int32_t> starts;
-        for (int32_t s = first_; s <= last_ - length + 1; ++s)
-            if (!sameFine || rs_.GetFinePeriodType(s) == rs_.GetFinePeriodType(s + length - 1))
-                starts.push_back(s);
-        return starts;
-    }
-
     // One block of the lesson at the cheapest starts; true when one stays.
     bool Restore(int32_t lesson, int32_t length, int32_t &won)
     {
@@ -359,7 +205,7 @@ private:
         Blocks(lesson, length, &loose);
         std::vector<TSlotCandidate> spots;
         for (int32_t d = 1; d <= rs_.DayCount; ++d)
-            for (int32_t s : Starts(length))
+            for (int32_t s : Starts(type_, length, rs_.LastAmFirstPmConsecutive))
                 if (CollectLeaving(lesson, length, d, s, loose))
                     spots.push_back({d, s, int32_t(leaving_.size()), Random(1 << 20)});
         std::sort(spots.begin(), spots.end());
@@ -367,24 +213,18 @@ private:
             spots.resize(kTriesPerLesson);
         if (spots.empty())
             return false;
-        const std::unique_ptr<TIndividual> saved = ind_.Clone();
+        SaveTimetable();
         const int32_t placedBefore = Placed();
         const int32_t blocksBefore = Blocks(lesson, length, nullptr);
         bool first = true;
         for (const TSlotCandidate &spot : spots) {
             if (!first)
-                ind_.CopyFrom(*saved);
+                PutBack();
             first = false;
             if (!CollectLeaving(lesson, length, spot.Day, spot.Start, loose))
                 continue;
             lifted_.clear();
-            for (int32_t index : leaving_) {
-                if (ind_.Genes[size_t(index)] != lesson)
-                    lifted_.push_back(ind_.Genes[size_t(index)]);
-                // Lifted as a fixed write, so a builder's mark goes with it.
-                ind_.SetGene(index, 0, true);
-            }
-            const int32_t lifted = int32_t(leaving_.size());
+            const int32_t lifted = LiftLeaving(lesson);
             const int32_t row = Row(lesson);
             bool ok = true;
             for (int32_t p = spot.Start; ok && p < spot.Start + length; ++p) {
@@ -400,22 +240,18 @@ private:
             // their rows where they fit; the rest, if any, through the
             // search, which is no second repair of the whole timetable.
             if (!PlaceLiftedDirectly())
-                PlaceByEjection(ind_, type_, std::min(steps_, kStepsPerLifted * std::max(lifted, 1)), cache_);
+                PlaceLiftedBySearch(type_, lifted);
             const int32_t placed = Placed();
             // The whole score is asked only of a timetable that kept its
             // periods and gained the block.
             if (placed < placedBefore || Blocks(lesson, length, nullptr) <= blocksBefore)
                 continue;
-            if (penalty_ < 0)
-                penalty_ = CalcFitness(*saved);
-            const int32_t penalty = CalcFitness(ind_);
-            if (penalty < penalty_) {
-                penalty_ = penalty;
+            if (LowersPenalty()) {
                 won = placed - placedBefore;
                 return true;
             }
         }
-        ind_.CopyFrom(*saved);
+        PutBack();
         return false;
     }
 };
@@ -455,13 +291,12 @@ int32_t RestoreBlocks(TIndividual &ind, TPeriodType type, int steps, TEjectionCa
 {
     if (!ind.RuleStore || ind.RuleStore->ConsecutiveReqs.empty() || steps <= 0)
         return 0;
-    // A pass that keeps nothing leaves the random sequence as it found it
-    // too, so the search goes on exactly as it would without the pass.
-    const uint32_t state = GetRandSeed();
-    bool kept = false;
-    const int32_t gained = TBlockRepair(ind, type, steps, cache).Run(kept);
-    if (!kept)
-        RandSeed(state);
+    int32_t gained = 0;
+    KeepRandomUnlessKept([&] {
+        bool kept = false;
+        gained = TBlockRepair(ind, type, steps, cache).Run(kept);
+        return kept;
+    });
     return gained;
 }
 

@@ -4,12 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/EngineRandom.h"
-#include "engine/rules/ClassManager.h"
-#include "engine/search/EjectionSearch.h"
-#include "engine/search/Fitness.h"
+#include "engine/search/LiftedLessons.h"
 #include "engine/search/SlotCandidate.h"
-#include "engine/timetable/Individual.h"
 
 namespace engine
 {
@@ -24,9 +20,6 @@ constexpr size_t kTriesPerChain = 8;
 // What a chain in the way costs per link over a lesson-period that leaves:
 // it has to find a whole run of its own elsewhere.
 constexpr int32_t kMovedLinkCost = 2;
-// Ejection steps per lesson-period lifted for a chain: enough to place them
-// again, not so many that one child outruns the whole population.
-constexpr int32_t kStepsPerLifted = 20;
 
 // A chain of a group standing whole on a day from a start.
 struct TChainAt {
@@ -36,26 +29,24 @@ struct TChainAt {
     bool operator==(const TChainAt &o) const { return Group == o.Group && Day == o.Day && Start == o.Start; }
 };
 
-class TChainRepair
+class TChainRepair : TLiftedLessons
 {
 public:
     TChainRepair(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
-        : ind_(ind), rs_(*ind.RuleStore), type_(type), steps_(steps), cache_(cache)
+        : TLiftedLessons(ind, type, steps, cache)
     {
     }
 
     int32_t Run()
     {
-        const int32_t first = rs_.GetFirstPeriodIndex(type_);
-        const int32_t last = rs_.GetLastPeriodIndex(type_);
-        if (first < 1 || last < first)
+        if (first_ < 1 || last_ < first_)
             return 0;
         int32_t gained = 0;
         for (int32_t groupId : rs_.CrossClassGroupOrder) {
             const TCrossClassConsecutive *g = rs_.FindCrossGroup(groupId);
             if (!g || !Schedulable(*g))
                 continue;
-            for (int32_t missing = g->GetChains(type_) - CompleteChains(*g, first, last); missing > 0;
+            for (int32_t missing = g->GetChains(type_) - CompleteChains(*g, first_, last_); missing > 0;
                  --missing) {
                 const int32_t won = PlaceChain(*g);
                 if (won <= 0)
@@ -67,23 +58,9 @@ public:
     }
 
 private:
-    TIndividual &ind_;
-    const TClassManager &rs_;
-    TPeriodType type_;
-    int steps_;
-    TEjectionCache *cache_;
-    // For the chain at one start: gene indices of the cells that leave, and
-    // the other chains that leave as wholes.
-    std::vector<int32_t> leaving_;
+    // For the chain at one start, beside the cells that leave: the other
+    // chains that leave as wholes.
     std::vector<TChainAt> moved_;
-
-    int32_t Row(int32_t lesson) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        return f && f->ClassIndex >= 0 ? rs_.GetGeneIndex(f->ClassIndex, 1, 1) : -1;
-    }
-
-    int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * rs_.PeriodsPerDay + period - 1; }
 
     // As the builder's chain pass: every link in a class the run schedules,
     // none locked.
@@ -130,52 +107,14 @@ private:
     // and there within one half of the day unless a run may cross midday.
     std::vector<int32_t> Starts(const TCrossClassConsecutive &g) const
     {
-        const int32_t n = int32_t(g.Members.size());
-        int type = type_;
+        TPeriodType type = type_;
         bool straddle = rs_.LastAmFirstPmConsecutive;
         TPeriodType restricted;
         if (rs_.GetCrossGroupPeriodType(g.GroupId, restricted)) {
             type = restricted;
             straddle = true;
         }
-        const bool sameFine = type == ptRegular && !straddle;
-        const int32_t first = rs_.GetFirstPeriodIndex(type);
-        const int32_t last = rs_.GetLastPeriodIndex(type);
-        std::vector<int32_t> starts;
-        if (first <= 0 || last <= 0)
-            return starts;
-        for (int32_t s = first; s <= last - n + 1; ++s)
-            if (!sameFine || rs_.GetFinePeriodType(s) == rs_.GetFinePeriodType(s + n - 1))
-                starts.push_back(s);
-        return starts;
-    }
-
-    bool IsKept(int32_t lesson, int32_t day, int32_t period) const
-    {
-        TPeriodType type;
-        const TSlotSet *kept;
-        return rs_.GetPeriodTypeOfIndex(period, type) && rs_.TryGetPlacedSlots(lesson, type, kept) &&
-               kept->Contains(TTimeSlot(day, period));
-    }
-
-    // The lesson may leave its cell at the slot; a chain link only when
-    // `link` (it then leaves with its chain, or stands alone).
-    bool Movable(int32_t lesson, int32_t day, int32_t period, bool link = false) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        return f && f->ClassIndex >= 0 && (link || f->CrossGroup <= 0) && rs_.IsRunClass(f->ClassId) &&
-               !rs_.IsLessonLocked(lesson) && !rs_.IsFixedAt(lesson, day, period) &&
-               !IsKept(lesson, day, period);
-    }
-
-    bool Leave(int32_t lesson, int32_t day, int32_t period)
-    {
-        if (!Movable(lesson, day, period))
-            return false;
-        const int32_t index = Row(lesson) + Offset(day, period);
-        if (std::find(leaving_.begin(), leaving_.end(), index) == leaving_.end())
-            leaving_.push_back(index);
-        return true;
+        return TLiftedLessons::Starts(type, int32_t(g.Members.size()), straddle);
     }
 
     // A link of another group standing in a whole chain: the chain leaves
@@ -201,9 +140,7 @@ private:
     }
 
     // The lesson at the slot leaves with what must go with it: the whole
-    // merged group standing there (the ejection search places it again as
-    // a group), the whole run of a lesson or group that keeps blocks, the
-    // whole chain of a link.
+    // merged group or block run standing there, the whole chain of a link.
     bool LeaveStanding(int32_t lesson, const TCrossClassConsecutive &placing, int32_t day, int32_t period,
                        bool moveChains)
     {
@@ -213,56 +150,7 @@ private:
             return false;
         if (f->CrossGroup > 0)
             return LeaveChain(lesson, f->CrossGroup, placing, day, period, moveChains);
-        const int32_t first = rs_.GetFirstPeriodIndex(type);
-        const int32_t last = rs_.GetLastPeriodIndex(type);
-        int32_t required = 0;
-        const TMergedGroup *group = nullptr;
-        if (f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type, required) && required > 0)
-            group = rs_.FindMergedGroup(f->MergedGroup);
-        if (group) {
-            auto standsAt = [&](int32_t p) {
-                if (p < first || p > last)
-                    return false;
-                for (int32_t m : group->Members)
-                    if (!ind_.IsLessonAt(m, day, p))
-                        return false;
-                return true;
-            };
-            int32_t from = period, to = period;
-            if (standsAt(period) && group->GetBlocks(type) > 0) {
-                while (standsAt(from - 1))
-                    --from;
-                while (standsAt(to + 1))
-                    ++to;
-            }
-            for (int32_t p = from; p <= to; ++p)
-                for (int32_t m : group->Members)
-                    if (ind_.IsLessonAt(m, day, p) && !Leave(m, day, p))
-                        return false;
-            return true;
-        }
-        int32_t from = period, to = period;
-        TConsecutiveReq req;
-        if (rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type, req) > 0) {
-            while (from > first && ind_.IsLessonAt(lesson, day, from - 1))
-                --from;
-            while (to < last && ind_.IsLessonAt(lesson, day, to + 1))
-                ++to;
-        }
-        for (int32_t p = from; p <= to; ++p)
-            if (!Leave(lesson, day, p))
-                return false;
-        return true;
-    }
-
-    static bool ShareAny(const TIntSet *a, const TIntSet *b)
-    {
-        if (!a || !b)
-            return false;
-        for (int32_t x : *a)
-            if (b->Contains(x))
-                return true;
-        return false;
+        return LeaveWithUnit(*f, lesson, day, period, type);
     }
 
     // What leaves for the chain at the start: the lessons in the links'
@@ -279,21 +167,12 @@ private:
             const int32_t gene = ind_.Genes[size_t(Row(m) + Offset(day, p))];
             if (gene < 0 || (gene > 0 && !LeaveStanding(gene, g, day, p, moveChains)))
                 return false;
-            const TLessonFacts *f = rs_.FindLessonFacts(m);
-            int32_t capacity = 0;
-            const bool ownPlace =
-                f->PlaceId > 0 && (!rs_.TryGetPlaceCapacity(f->PlaceId, capacity) || capacity <= 1);
-            for (int32_t other : ind_.SlotLessons[size_t(day)][size_t(p)]) {
-                if (other <= 0 || other == gene ||
-                    std::find(g.Members.begin(), g.Members.end(), other) != g.Members.end())
-                    continue;
-                const TLessonFacts *o = rs_.FindLessonFacts(other);
-                if (!o || !ind_.IsLessonAt(other, day, p))
-                    continue;
-                if ((ShareAny(f->Teachers, o->Teachers) || (ownPlace && o->PlaceId == f->PlaceId)) &&
-                    !LeaveStanding(other, g, day, p, moveChains))
-                    return false;
-            }
+            const auto link = [&](int32_t other) {
+                return std::find(g.Members.begin(), g.Members.end(), other) != g.Members.end();
+            };
+            const auto leave = [&](int32_t other) { return LeaveStanding(other, g, day, p, moveChains); };
+            if (!LeaveRivals(*rs_.FindLessonFacts(m), gene, day, p, link, leave))
+                return false;
         }
         return true;
     }
@@ -364,7 +243,7 @@ private:
         // Every link stands somewhere: nothing is missing.
         if (loose.size() == g.Members.size())
             return 0;
-        const std::unique_ptr<TIndividual> saved = ind_.Clone();
+        SaveTimetable();
         for (int32_t index : loose)
             ind_.SetGene(index, 0, true);
         const int32_t looseLifted = int32_t(loose.size());
@@ -372,31 +251,26 @@ private:
         if (spots.size() > kTriesPerChain)
             spots.resize(kTriesPerChain);
         std::unique_ptr<TIndividual> base;
-        int32_t savedPenalty = -1;
         for (const TSlotCandidate &spot : spots) {
             if (!base)
                 base = ind_.Clone();
             else
                 ind_.CopyFrom(*base);
+            lifted_.clear();
             int32_t lifted = looseLifted;
             if (PutAt(g, spot.Day, spot.Start, true, lifted)) {
                 TPeriodType type;
                 if (rs_.GetPeriodTypeOfIndex(spot.Start, type)) {
-                    // The search places again what was lifted; it is no
-                    // second repair of the whole timetable.
-                    const int32_t steps = std::min(steps_, kStepsPerLifted * std::max(lifted, 1));
                     const int32_t won =
-                        int32_t(g.Members.size()) - lifted + PlaceByEjection(ind_, type, steps, cache_);
+                        int32_t(g.Members.size()) - lifted + PlaceLiftedBySearch(type, lifted);
                     // Fewer periods missing may still cost more: a merged
                     // group left out weighs more than its periods.
-                    if (won > 0 && savedPenalty < 0)
-                        savedPenalty = CalcFitness(*saved);
-                    if (won > 0 && CalcFitness(ind_) < savedPenalty)
+                    if (won > 0 && LowersPenalty())
                         return won;
                 }
             }
         }
-        ind_.CopyFrom(*saved);
+        PutBack();
         return 0;
     }
 
@@ -409,12 +283,7 @@ private:
         if (!CollectLeaving(g, day, start, moveChains))
             return false;
         const std::vector<TChainAt> moved = moved_;
-        for (int32_t index : leaving_) {
-            // Lifted as a fixed write, so the builder's mark of the cell goes
-            // with the lesson.
-            ind_.SetGene(index, 0, true);
-            ++lifted;
-        }
+        lifted += LiftLeaving();
         for (const TChainAt &c : moved)
             for (size_t k = 0; k < c.Group->Members.size(); ++k)
                 ind_.SetGene(Row(c.Group->Members[k]) + Offset(c.Day, c.Start + int32_t(k)), 0, true);
@@ -440,12 +309,11 @@ int32_t PlaceMissingChains(TIndividual &ind, TPeriodType type, int steps, TEject
 {
     if (!ind.RuleStore || ind.RuleStore->CrossClassGroupOrder.empty())
         return 0;
-    // A pass that gains nothing leaves the random sequence as it found it
-    // too, so the search goes on exactly as it would without the pass.
-    const uint32_t state = GetRandSeed();
-    const int32_t gained = TChainRepair(ind, type, steps, cache).Run();
-    if (gained <= 0)
-        RandSeed(state);
+    int32_t gained = 0;
+    KeepRandomUnlessKept([&] {
+        gained = TChainRepair(ind, type, steps, cache).Run();
+        return gained > 0;
+    });
     return gained;
 }
 

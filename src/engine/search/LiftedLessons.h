@@ -1,0 +1,136 @@
+#pragma once
+// What the repairs that make room for one unit (a chain, a block, a merged
+// group) share: which lessons may leave a cell and what has to leave with
+// them, lifting them, placing them again, and the timetable as it stood, so
+// a try that gains nothing is put back exactly. Each repair derives from it
+// and keeps only its own choice of unit and spots.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/base/EngineRandom.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/TimeModel.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+class TEjectionCache;
+
+class TLiftedLessons
+{
+protected:
+    TLiftedLessons(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache);
+    ~TLiftedLessons() = default;
+
+    TIndividual &ind_;
+    const TClassManager &rs_;
+    TPeriodType type_;
+    int steps_;
+    TEjectionCache *cache_;
+    int32_t first_; // of the pass's period type
+    int32_t last_;
+    std::vector<int32_t> leaving_; // gene indices of the cells that leave
+    std::vector<int32_t> lifted_;  // the lessons that left, one per cell
+
+    // The gene index of the lesson's class at day 1, period 1; -1 without.
+    int32_t Row(int32_t lesson) const;
+    int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * rs_.PeriodsPerDay + period - 1; }
+
+    // Kept from an earlier run at the slot.
+    bool IsKept(int32_t lesson, int32_t day, int32_t period) const;
+    // A lesson of the run that may leave its cell: not locked, not fixed by
+    // the school there, not kept; a chain link only when `link` (it then
+    // leaves with its chain, or stands alone).
+    bool Movable(int32_t lesson, int32_t day, int32_t period, bool link = false) const;
+    // Notes the lesson's cell at the slot as leaving; false when it may not.
+    bool Leave(int32_t lesson, int32_t day, int32_t period);
+    // The lesson (no chain link) at the slot leaves with what must go with
+    // it: the whole merged group standing there, the whole run of a lesson
+    // that keeps blocks (the ejection search places either again as a unit).
+    bool LeaveWithUnit(const TLessonFacts &f, int32_t lesson, int32_t day, int32_t period, TPeriodType type);
+
+    static bool ShareAny(const TIntSet *a, const TIntSet *b);
+    // The lessons at the slot that keep `f` out of it: those sharing one of
+    // its teachers, and those in its place when that holds one class at a
+    // time; `gene` (the one in its class's cell) and what `spared` names
+    // stay out of it. Each goes to `leave`; false at the first that cannot.
+    template <class Spared, class LeaveFn>
+    bool LeaveRivals(const TLessonFacts &f, int32_t gene, int32_t day, int32_t period, Spared spared,
+                     LeaveFn leave) const
+    {
+        const bool ownPlace = HoldsOneClass(f);
+        for (int32_t other : ind_.SlotLessons[size_t(day)][size_t(period)]) {
+            if (other <= 0 || other == gene || spared(other) || !ind_.IsLessonAt(other, day, period))
+                continue;
+            const TLessonFacts *o = rs_.FindLessonFacts(other);
+            if (o && (ShareAny(f.Teachers, o->Teachers) || (ownPlace && o->PlaceId == f.PlaceId)) &&
+                !leave(other))
+                return false;
+        }
+        return true;
+    }
+
+    // The starts of a run of `length` in the type: within one half of the
+    // day for regular periods unless `straddle`, as the builder's passes.
+    std::vector<int32_t> Starts(TPeriodType type, int32_t length, bool straddle) const;
+
+    // Empties the leaving cells, as fixed writes so a builder's mark goes
+    // with the lesson; the lessons that are not the unit's own (`own`
+    // names them) are noted in `lifted_` to be placed again. The cells
+    // lifted.
+    template <class Own> int32_t LiftLeaving(Own own)
+    {
+        for (int32_t index : leaving_) {
+            const int32_t lesson = ind_.Genes[size_t(index)];
+            if (!own(lesson))
+                lifted_.push_back(lesson);
+            ind_.SetGene(index, 0, true);
+        }
+        return int32_t(leaving_.size());
+    }
+    int32_t LiftLeaving(int32_t own = 0)
+    {
+        return LiftLeaving([own](int32_t lesson) { return lesson == own; });
+    }
+    // Puts the lifted single periods into free cells of their classes' rows
+    // through the builder's checks; true when no lifted lesson still misses
+    // a period.
+    bool PlaceLiftedDirectly();
+    // The ejection search places again what was lifted; bounded by the
+    // cells lifted, it is no second repair of the whole timetable.
+    int32_t PlaceLiftedBySearch(TPeriodType type, int32_t lifted);
+
+    // The timetable as it stands before the tries; PutBack restores it
+    // exactly.
+    void SaveTimetable() { saved_ = ind_.Clone(); }
+    void PutBack() { ind_.CopyFrom(*saved_); }
+    // The timetable now scores lower than the saved one. True means the
+    // try stays: its score is the one to beat from then on, so the score
+    // of what stands is asked only once per pass.
+    bool LowersPenalty();
+
+private:
+    std::unique_ptr<TIndividual> saved_;
+    int32_t penalty_ = -1; // of the timetable outside a try, once asked
+
+    // A lesson that stands alone in the type: no group, no blocks.
+    bool Single(int32_t lesson) const;
+    bool HoldsOneClass(const TLessonFacts &f) const;
+};
+
+// Runs a repair that reports whether it kept anything; when it kept
+// nothing the random sequence goes back to where it was too, so the search
+// goes on exactly as it would without the repair.
+template <class Repair> bool KeepRandomUnlessKept(Repair &&repair)
+{
+    const uint32_t state = GetRandSeed();
+    const bool kept = repair();
+    if (!kept)
+        RandSeed(state);
+    return kept;
+}
+
+} // namespace engine
