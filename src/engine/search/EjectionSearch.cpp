@@ -809,6 +809,17 @@ private:
         return true;
     }
 
+    // A merged group's run goes whole to a day where its members stand
+    // nowhere yet, as the builder's group pass lays runs out (the members'
+    // daily maximum does not bound it there); anything else keeps within
+    // each lesson's daily maximum.
+    bool DayFull(int32_t lesson, const TUnit &u, int32_t day) const
+    {
+        if (u.Group > 0 && u.Length > 1 && ind_.CountLessonDaySlots(lesson, day) == 0)
+            return false;
+        return ind_.ExceedsLessonDailyMax(lesson, day, u.Length);
+    }
+
     // The placement check of one member of a merged group at a cell the
     // group check has passed.
     bool MemberFits(int32_t lesson, int32_t day, int32_t period)
@@ -830,7 +841,12 @@ private:
             if (!b.Stray)
                 open_.push_back(b.Unit);
         }
+        // A group's run is judged against the day as a whole, before any
+        // of its cells is written.
+        const bool wholeRun = u.Group > 0 && u.Length > 1;
         bool ok = true;
+        for (size_t i = 0; ok && wholeRun && i < members_.size(); ++i)
+            ok = !DayFull(members_[i].first, u, day);
         for (int32_t p = start; ok && p < start + u.Length; ++p) {
             // A merged group passes the builder's group check once for all
             // its members (cells, exclusions, forbidden cells), then each
@@ -840,7 +856,7 @@ private:
             for (size_t i = 0; ok && i < members_.size(); ++i) {
                 const auto &[m, row] = members_[i];
                 const int32_t index = row + Offset(day, p);
-                ok = ind_.Genes[size_t(index)] == 0 && !ind_.ExceedsLessonDailyMax(m, day, 1) &&
+                ok = ind_.Genes[size_t(index)] == 0 && (wholeRun || !ind_.ExceedsLessonDailyMax(m, day, 1)) &&
                      (u.Group > 0 ? MemberFits(m, day, p) : ind_.CanPlace(m, day, p, true, true));
                 if (ok)
                     Write(index, m);
@@ -924,7 +940,7 @@ private:
         best.clear();
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (std::any_of(members_.begin(), members_.end(),
-                            [&](const auto &m) { return ind_.ExceedsLessonDailyMax(m.first, d, u.Length); }))
+                            [&](const auto &m) { return DayFull(m.first, u, d); }))
                 continue;
             for (int32_t s = first_; s + u.Length - 1 <= last_; ++s) {
                 const int32_t bound = best.size() < kTriesPerUnit ? INT_MAX : best.back().Cost;

@@ -15,6 +15,7 @@
 #include "engine/search/BlockRepair.h"
 #include "engine/search/ChainRepair.h"
 #include "engine/search/EjectionSearch.h"
+#include "engine/search/GroupRunRepair.h"
 #include "engine/timetable/Individual.h"
 #include "engine/timetable/IndividualFacts.h"
 #include "engine/timetable/RunNumbering.h"
@@ -566,6 +567,8 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         placed += PlaceMissingChains(ind, type, kEjectionSteps, ejectionCache_.get());
         // Blocks the moves above took apart, or never found room for.
         placed += RestoreBlocks(ind, type, kEjectionSteps, ejectionCache_.get());
+        // The same for merged groups' runs.
+        placed += RestoreGroupRuns(ind, type, kEjectionSteps, ejectionCache_.get());
     }
     return placed;
 }

@@ -1,0 +1,555 @@
+#include "engine/search/GroupRunRepair.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/base/EngineRandom.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/search/EjectionSearch.h"
+#include "engine/search/Fitness.h"
+#include "engine/search/SlotCandidate.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+namespace
+{
+
+// Groups short of runs tried per pass, and starts tried per group (the
+// cheapest): each try runs an ejection search and scores the whole
+// timetable, and the repair runs on every child of every generation.
+constexpr size_t kGroupsPerPass = 3;
+constexpr size_t kTriesPerGroup = 1;
+// Ejection steps per lesson-period lifted for a run: most lifted periods go
+// straight back, the search only finishes what they leave.
+constexpr int32_t kStepsPerLifted = 3;
+
+// A group that keeps runs of a length in the type.
+struct TRunGroup {
+    const TMergedGroup *Group = nullptr;
+    int32_t Runs = 0;
+    int32_t Length = 0;
+    int32_t Periods = 0; // all its periods in the type
+};
+
+class TGroupRunRepair
+{
+public:
+    TGroupRunRepair(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
+        : ind_(ind), rs_(*ind.RuleStore), type_(type), steps_(steps), cache_(cache),
+          first_(rs_.GetFirstPeriodIndex(type)), last_(rs_.GetLastPeriodIndex(type))
+    {
+    }
+
+    // Lesson-periods gained; `kept` tells whether any run stayed.
+    int32_t Run(bool &kept)
+    {
+        kept = false;
+        if (first_ < 1 || last_ < first_)
+            return 0;
+        std::vector<TRunGroup> wanting;
+        for (int32_t groupId : rs_.MergedGroupOrder) {
+            TRunGroup g;
+            if (KeepsRuns(groupId, g) && Runs(g, nullptr) < g.Runs)
+                wanting.push_back(g);
+        }
+        if (wanting.empty())
+            return 0;
+        // A different few each time, so every group gets its turn over the
+        // children of a generation.
+        const size_t from = size_t(Random(int32_t(wanting.size())));
+        int32_t gained = 0;
+        for (size_t k = 0; k < std::min(kGroupsPerPass, wanting.size()); ++k) {
+            const TRunGroup &g = wanting[(from + k) % wanting.size()];
+            int32_t won = 0;
+            if (Runs(g, nullptr) < g.Runs && Restore(g, won)) {
+                kept = true;
+                gained += won;
+            }
+        }
+        return gained;
+    }
+
+private:
+    TIndividual &ind_;
+    const TClassManager &rs_;
+    TPeriodType type_;
+    int steps_;
+    TEjectionCache *cache_;
+    int32_t first_;
+    int32_t last_;
+    int32_t penalty_ = -1;          // of the timetable as it stands, once asked
+    std::vector<int32_t> leaving_;  // gene indices of the cells that leave
+    std::vector<int32_t> lifted_;   // the lessons that left, one per cell
+    std::vector<int32_t> classes_;  // of the group's members, by index
+    std::vector<int32_t> teachers_; // of the group's members
+    std::vector<int32_t> places_;   // the members' places that hold one class at a time
+
+    int32_t Row(int32_t lesson) const
+    {
+        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
+        return f && f->ClassIndex >= 0 ? rs_.GetGeneIndex(f->ClassIndex, 1, 1) : -1;
+    }
+
+    int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * rs_.PeriodsPerDay + period - 1; }
+
+    int32_t Placed() const
+    {
+        int32_t n = 0;
+        for (int32_t g : ind_.Genes)
+            n += g > 0 ? 1 : 0;
+        return n;
+    }
+
+    // A group of the run's classes, required in the type, with runs of more
+    // than one period; no member locked or in a chain.
+    bool KeepsRuns(int32_t groupId, TRunGroup &g) const
+    {
+        int32_t required = 0;
+        if (!rs_.GetMergedGroupRequired(groupId, type_, required) || required <= 0)
+            return false;
+        g.Group = rs_.FindMergedGroup(groupId);
+        if (!g.Group || g.Group->Members.Count() == 0)
+            return false;
+        g.Runs = g.Group->GetBlocks(type_);
+        g.Length = g.Group->GetBlockLength(type_);
+        g.Periods = g.Runs * g.Length + g.Group->GetSingles(type_);
+        if (g.Runs <= 0 || g.Length < 2 || g.Length > last_ - first_ + 1)
+            return false;
+        for (int32_t m : g.Group->Members) {
+            const TLessonFacts *f = rs_.FindLessonFacts(m);
+            if (!f || f->ClassIndex < 0 || f->CrossGroup > 0 || !rs_.IsRunClass(f->ClassId) ||
+                rs_.IsLessonLocked(m))
+                return false;
+        }
+        return true;
+    }
+
+    // The group's complete runs as the penalty counts them: each stretch of
+    // its cells on a day holds as many as fit in it whole. `loose` receives
+    // its cells outside them.
+    int32_t Runs(const TRunGroup &g, std::vector<TTimeSlot> *loose) const
+    {
+        const TTypeSlotMap *map = ind_.TryGetMergedGroupSlots(g.Group->GroupId);
+        const TSlotSet *slots = map ? map->Find(type_) : nullptr;
+        if (!slots)
+            return 0;
+        int32_t runs = 0;
+        int32_t run = 0;
+        TTimeSlot last;
+        auto flush = [&] {
+            for (int32_t k = run; loose && k > 0; --k)
+                loose->emplace_back(last.Day, last.Period - k + 1);
+            run = 0;
+        };
+        for (const TTimeSlot &s : *slots) { // by day, then period
+            if (s.Day != last.Day || s.Period != last.Period + 1)
+                flush();
+            last = s;
+            if (++run == g.Length) {
+                ++runs;
+                run = 0;
+            }
+        }
+        flush();
+        return runs;
+    }
+
+    bool IsKept(int32_t lesson, int32_t day, int32_t period) const
+    {
+        TPeriodType type;
+        const TSlotSet *kept;
+        return rs_.GetPeriodTypeOfIndex(period, type) && rs_.TryGetPlacedSlots(lesson, type, kept) &&
+               kept->Contains(TTimeSlot(day, period));
+    }
+
+    // A lesson of the run that may leave its cell: not locked, not fixed by
+    // the school there, not kept from an earlier run, no chain link.
+    bool Movable(int32_t lesson, int32_t day, int32_t period) const
+    {
+        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
+        return f && f->ClassIndex >= 0 && f->CrossGroup <= 0 && rs_.IsRunClass(f->ClassId) &&
+               !rs_.IsLessonLocked(lesson) && !rs_.IsFixedAt(lesson, day, period) &&
+               !IsKept(lesson, day, period);
+    }
+
+    bool Leave(int32_t lesson, int32_t day, int32_t period)
+    {
+        if (!Movable(lesson, day, period))
+            return false;
+        const int32_t index = Row(lesson) + Offset(day, period);
+        if (std::find(leaving_.begin(), leaving_.end(), index) == leaving_.end())
+            leaving_.push_back(index);
+        return true;
+    }
+
+    // The lesson at the slot leaves with what must go with it: the whole
+    // merged group standing there, the whole run of a lesson or group that
+    // keeps runs (the ejection search places either again as a unit).
+    bool LeaveStanding(int32_t lesson, int32_t day, int32_t period)
+    {
+        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
+        if (!f || f->CrossGroup > 0 || f->ClassIndex < 0)
+            return false;
+        // Already leaving with its group or run.
+        if (In(leaving_, rs_.GetGeneIndex(f->ClassIndex, 1, 1) + Offset(day, period)))
+            return true;
+        int32_t required = 0;
+        const TMergedGroup *group = nullptr;
+        if (f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) && required > 0)
+            group = rs_.FindMergedGroup(f->MergedGroup);
+        if (group) {
+            auto standsAt = [&](int32_t p) {
+                if (p < first_ || p > last_)
+                    return false;
+                for (int32_t m : group->Members)
+                    if (!ind_.IsLessonAt(m, day, p))
+                        return false;
+                return true;
+            };
+            int32_t from = period, to = period;
+            if (standsAt(period) && group->GetBlocks(type_) > 0) {
+                while (standsAt(from - 1))
+                    --from;
+                while (standsAt(to + 1))
+                    ++to;
+            }
+            for (int32_t p = from; p <= to; ++p)
+                for (int32_t m : group->Members)
+                    if (ind_.IsLessonAt(m, day, p) && !Leave(m, day, p))
+                        return false;
+            return true;
+        }
+        int32_t from = period, to = period;
+        TConsecutiveReq req;
+        if (rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type_, req) > 0) {
+            while (from > first_ && ind_.IsLessonAt(lesson, day, from - 1))
+                --from;
+            while (to < last_ && ind_.IsLessonAt(lesson, day, to + 1))
+                ++to;
+        }
+        for (int32_t p = from; p <= to; ++p)
+            if (!Leave(lesson, day, p))
+                return false;
+        return true;
+    }
+
+    static bool Contains(const std::vector<TTimeSlot> &slots, int32_t day, int32_t period)
+    {
+        return std::find(slots.begin(), slots.end(), TTimeSlot(day, period)) != slots.end();
+    }
+
+    bool StandsAt(const TMergedGroup &group, int32_t day, int32_t period) const
+    {
+        for (int32_t m : group.Members)
+            if (!ind_.IsLessonAt(m, day, period))
+                return false;
+        return true;
+    }
+
+    // What the group's members share with other lessons at a slot, looked
+    // up once per group: their classes, teachers and one-class places.
+    void LoadMembers(const TMergedGroup &group)
+    {
+        classes_.clear();
+        teachers_.clear();
+        places_.clear();
+        for (int32_t m : group.Members) {
+            const TLessonFacts *f = rs_.FindLessonFacts(m);
+            if (!f)
+                continue;
+            classes_.push_back(f->ClassIndex);
+            if (f->Teachers)
+                for (int32_t t : *f->Teachers)
+                    if (std::find(teachers_.begin(), teachers_.end(), t) == teachers_.end())
+                        teachers_.push_back(t);
+            int32_t capacity = 0;
+            if (f->PlaceId > 0 && (!rs_.TryGetPlaceCapacity(f->PlaceId, capacity) || capacity <= 1) &&
+                std::find(places_.begin(), places_.end(), f->PlaceId) == places_.end())
+                places_.push_back(f->PlaceId);
+        }
+    }
+
+    static bool In(const std::vector<int32_t> &list, int32_t x)
+    {
+        return std::find(list.begin(), list.end(), x) != list.end();
+    }
+
+    // Another class's lesson at the slot that keeps the group out: one of
+    // the members' teachers or one-class places.
+    bool StandsInTheWay(const TLessonFacts &o) const
+    {
+        if (In(classes_, o.ClassIndex))
+            return false; // a member's own cell, asked on its own
+        if (o.PlaceId > 0 && In(places_, o.PlaceId))
+            return true;
+        if (o.Teachers)
+            for (int32_t t : *o.Teachers)
+                if (In(teachers_, t))
+                    return true;
+        return false;
+    }
+
+    // What leaves for a run of the group at the start: the lessons in its
+    // members' cells, those of their teachers at the slots and those in
+    // their places when a place holds one class at a time, then as many of
+    // the group's loose periods as the run still lacks (those on the day
+    // first). False when one of them may not leave, a cell is closed to a
+    // member, the group lacks the periods or more than `bound` cells would
+    // leave. LoadMembers has described the group.
+    bool CollectLeaving(const TRunGroup &g, int32_t day, int32_t start, const std::vector<TTimeSlot> &loose,
+                        size_t bound)
+    {
+        leaving_.clear();
+        const TMergedGroup &group = *g.Group;
+        int32_t standing = 0; // of the group's loose periods already in the run's cells
+        uint32_t open = 0;    // bit k: the run's cell k is to be taken
+        // The cheap refusals first: cells closed to a member, fixed there or
+        // outside the class's week, a complete run of the group.
+        for (int32_t k = 0; k < g.Length; ++k) {
+            const int32_t p = start + k;
+            if (StandsAt(group, day, p)) {
+                if (!Contains(loose, day, p))
+                    return false;
+                ++standing;
+                continue;
+            }
+            open |= 1u << k;
+            for (int32_t m : group.Members) {
+                const int32_t row = Row(m);
+                int32_t ruleId, kind;
+                if (row < 0 || ind_.Genes[size_t(row + Offset(day, p))] < 0 ||
+                    rs_.GetForbiddenReason(m, day, p, ruleId, kind) || rs_.IsFixedAt(m, day, p))
+                    return false;
+            }
+        }
+        for (int32_t k = 0; k < g.Length; ++k) {
+            if (!(open & (1u << k)))
+                continue;
+            const int32_t p = start + k;
+            for (int32_t m : group.Members) {
+                // A member standing alone stays: the others join it.
+                const int32_t gene = ind_.Genes[size_t(Row(m) + Offset(day, p))];
+                if (gene > 0 && gene != m && !LeaveStanding(gene, day, p))
+                    return false;
+            }
+            for (int32_t other : ind_.SlotLessons[size_t(day)][size_t(p)]) {
+                if (leaving_.size() > bound)
+                    return false;
+                if (other <= 0 || group.Members.Contains(other))
+                    continue;
+                const TLessonFacts *o = rs_.FindLessonFacts(other);
+                if (o && StandsInTheWay(*o) && ind_.IsLessonAt(other, day, p) &&
+                    !LeaveStanding(other, day, p))
+                    return false;
+            }
+        }
+        const TTypeSlotMap *map = ind_.TryGetMergedGroupSlots(group.GroupId);
+        const TSlotSet *slots = map ? map->Find(type_) : nullptr;
+        const int32_t missing = std::max(0, g.Periods - (slots ? slots->Count() : 0));
+        int32_t lacking = g.Length - standing - missing;
+        for (int pass = 0; pass < 2 && lacking > 0; ++pass)
+            for (const TTimeSlot &s : loose) {
+                if (lacking <= 0)
+                    break;
+                const bool inRun = s.Day == day && s.Period >= start && s.Period < start + g.Length;
+                if (inRun || (pass == 0) != (s.Day == day))
+                    continue;
+                const size_t mark = leaving_.size();
+                bool all = true;
+                for (int32_t m : group.Members)
+                    all = all && Leave(m, s.Day, s.Period);
+                if (!all) {
+                    leaving_.resize(mark);
+                    continue;
+                }
+                --lacking;
+            }
+        return lacking <= 0 && leaving_.size() <= bound;
+    }
+
+    // A lesson that stands alone in the type: no group, no blocks.
+    bool Single(int32_t lesson) const
+    {
+        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
+        int32_t required;
+        TConsecutiveReq req;
+        return f && f->ClassIndex >= 0 &&
+               !(f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) &&
+                 required > 0) &&
+               !(rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type_, req) > 0);
+    }
+
+    // Puts the lifted single periods into free cells of their classes' rows
+    // through the builder's checks; true when no lifted lesson still misses
+    // a period.
+    bool PlaceLiftedDirectly()
+    {
+        bool all = true;
+        for (int32_t lesson : lifted_) {
+            if (lesson <= 0 || ind_.GetUnplacedCount(lesson, type_) <= 0)
+                continue;
+            const int32_t row = Row(lesson);
+            bool placed = false;
+            for (int32_t d = 1; d <= rs_.DayCount && !placed && row >= 0 && Single(lesson); ++d)
+                for (int32_t p = first_; p <= last_ && !placed; ++p)
+                    placed = ind_.Genes[size_t(row + Offset(d, p))] == 0 &&
+                             !ind_.ExceedsLessonDailyMax(lesson, d, 1) &&
+                             ind_.CanPlace(lesson, d, p, true, true) && ind_.PlaceLesson(lesson, d, p, false);
+            all = all && placed;
+        }
+        return all;
+    }
+
+    // Starts within the type, or within the group's own part of it; a run
+    // keeps to one part of the day unless the school lets runs cross the
+    // midday break or the group is bound to one part.
+    std::vector<int32_t> Starts(const TRunGroup &g) const
+    {
+        int32_t first = first_, last = last_;
+        bool sameFine = type_ == ptRegular && !rs_.LastAmFirstPmConsecutive;
+        TPeriodType own;
+        if (rs_.GetMergedGroupPeriodType(g.Group->GroupId, own)) {
+            sameFine = false;
+            const int32_t a = rs_.GetFirstPeriodIndex(own), b = rs_.GetLastPeriodIndex(own);
+            if (a >= first_ && b <= last_ && a <= b) {
+                first = a;
+                last = b;
+            }
+        }
+        std::vector<int32_t> starts;
+        for (int32_t s = first; s <= last - g.Length + 1; ++s)
+            if (!sameFine || rs_.GetFinePeriodType(s) == rs_.GetFinePeriodType(s + g.Length - 1))
+                starts.push_back(s);
+        return starts;
+    }
+
+    // A run goes whole to a day where the members stand nowhere else, as
+    // the builder's group pass lays runs out (the members' daily maximum
+    // does not bound it there), or within each member's daily maximum.
+    bool DayFree(const TMergedGroup &group, int32_t day, int32_t start) const
+    {
+        for (int32_t m : group.Members) {
+            int32_t inRun = 0;
+            for (int32_t p = start; p < start + GroupLength(group); ++p)
+                inRun += ind_.IsLessonAt(m, day, p) ? 1 : 0;
+            const int32_t elsewhere = ind_.CountLessonDaySlots(m, day) - inRun;
+            if (elsewhere > 0 && ind_.ExceedsLessonDailyMax(m, day, GroupLength(group) - inRun))
+                return false;
+        }
+        return true;
+    }
+
+    int32_t GroupLength(const TMergedGroup &group) const { return group.GetBlockLength(type_); }
+
+    // Every member's cell at the slot, through the builder's group check
+    // and each member's own checks; a member already there stays.
+    bool PlaceGroupAt(const TMergedGroup &group, int32_t day, int32_t period)
+    {
+        if (!ind_.CanPlaceGroupAt(group.GroupId, day, period))
+            return false;
+        for (int32_t m : group.Members) {
+            const int32_t index = Row(m) + Offset(day, period);
+            if (ind_.Genes[size_t(index)] == m)
+                continue;
+            if (ind_.Genes[size_t(index)] != 0 || rs_.IsFixedAt(m, day, period) ||
+                ind_.IsPlaceFull(m, day, period) || ind_.ExceedsPlannedHours(m, period) ||
+                ind_.BreaksLimitsAt(m, day, period))
+                return false;
+            ind_.SetGene(index, m, false);
+        }
+        return true;
+    }
+
+    // One run of the group at the cheapest starts; true when one stays.
+    bool Restore(const TRunGroup &g, int32_t &won)
+    {
+        std::vector<TTimeSlot> loose;
+        Runs(g, &loose);
+        LoadMembers(*g.Group);
+        // The cheapest few starts, the cost of the worst of them bounding
+        // what the others may lift.
+        std::vector<TSlotCandidate> spots;
+        const std::vector<int32_t> starts = Starts(g);
+        for (int32_t d = 1; d <= rs_.DayCount; ++d)
+            for (int32_t s : starts) {
+                const size_t bound = spots.size() < kTriesPerGroup ? SIZE_MAX : size_t(spots.back().Cost);
+                if (!CollectLeaving(g, d, s, loose, bound))
+                    continue;
+                const TSlotCandidate c{d, s, int32_t(leaving_.size()), Random(1 << 20)};
+                if (spots.size() == kTriesPerGroup && !(c < spots.back()))
+                    continue;
+                spots.insert(std::upper_bound(spots.begin(), spots.end(), c), c);
+                if (spots.size() > kTriesPerGroup)
+                    spots.pop_back();
+            }
+        if (spots.empty())
+            return false;
+        const std::unique_ptr<TIndividual> saved = ind_.Clone();
+        const int32_t placedBefore = Placed();
+        const int32_t runsBefore = Runs(g, nullptr);
+        bool first = true;
+        for (const TSlotCandidate &spot : spots) {
+            if (!first)
+                ind_.CopyFrom(*saved);
+            first = false;
+            if (!CollectLeaving(g, spot.Day, spot.Start, loose, SIZE_MAX))
+                continue;
+            lifted_.clear();
+            for (int32_t index : leaving_) {
+                const int32_t gene = ind_.Genes[size_t(index)];
+                if (!g.Group->Members.Contains(gene))
+                    lifted_.push_back(gene);
+                // Lifted as a fixed write, so a builder's mark goes with it.
+                ind_.SetGene(index, 0, true);
+            }
+            const int32_t lifted = int32_t(leaving_.size());
+            bool ok = DayFree(*g.Group, spot.Day, spot.Start);
+            for (int32_t p = spot.Start; ok && p < spot.Start + g.Length; ++p)
+                ok = PlaceGroupAt(*g.Group, spot.Day, p);
+            if (!ok)
+                continue;
+            // What was lifted goes back: single periods into free cells of
+            // their rows where they fit; the rest, if any, through the
+            // search, which is no second repair of the whole timetable.
+            if (!PlaceLiftedDirectly())
+                PlaceByEjection(ind_, type_, std::min(steps_, kStepsPerLifted * std::max(lifted, 1)), cache_);
+            const int32_t placed = Placed();
+            // The whole score is asked only of a timetable that kept its
+            // periods and gained the run.
+            if (placed < placedBefore || Runs(g, nullptr) <= runsBefore)
+                continue;
+            if (penalty_ < 0)
+                penalty_ = CalcFitness(*saved);
+            const int32_t penalty = CalcFitness(ind_);
+            if (penalty < penalty_) {
+                penalty_ = penalty;
+                won = placed - placedBefore;
+                return true;
+            }
+        }
+        ind_.CopyFrom(*saved);
+        return false;
+    }
+};
+
+} // namespace
+
+int32_t RestoreGroupRuns(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
+{
+    if (!ind.RuleStore || ind.RuleStore->MergedGroupOrder.empty() || steps <= 0)
+        return 0;
+    // A pass that keeps nothing leaves the random sequence as it found it
+    // too, so the search goes on exactly as it would without the pass.
+    const uint32_t state = GetRandSeed();
+    bool kept = false;
+    const int32_t gained = TGroupRunRepair(ind, type, steps, cache).Run(kept);
+    if (!kept)
+        RandSeed(state);
+    return gained;
+}
+
+} // namespace engine
