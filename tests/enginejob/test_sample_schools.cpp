@@ -140,6 +140,8 @@ TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClash)
                                  "h.teacher_all_name from course_class_hours h order by h.id"))) {
         const int lesson = r.value(0).toInt(), planned = r.value(1).toInt(), placed = r.value(2).toInt();
         const int excuse = excused.count(lesson) ? excused[lesson] : 0;
+        // What the check calls impossible must be so: no run places more.
+        EXPECT_LE(placed, planned - excuse) << "lesson " << lesson << " named impossible, yet placed";
         if (placed + excuse < planned) {
             missing += planned - placed - excuse;
             unplaced += QStringLiteral("lesson %1 (%2, %3): %4 of %5 placed\n")
