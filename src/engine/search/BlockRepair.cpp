@@ -65,14 +65,6 @@ public:
 private:
     std::vector<const TBlockLesson *> wanting_;
 
-    int32_t Placed() const
-    {
-        int32_t n = 0;
-        for (int32_t g : ind_.Genes)
-            n += g > 0 ? 1 : 0;
-        return n;
-    }
-
     int32_t Blocks(int32_t lesson, int32_t length, std::vector<TTimeSlot> *loose) const
     {
         return CountLessonBlocks(ind_, lesson, type_, length, loose);

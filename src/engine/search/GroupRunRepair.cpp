@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "engine/base/EngineRandom.h"
-#include "engine/rules/ClassManager.h"
-#include "engine/search/EjectionSearch.h"
-#include "engine/search/Fitness.h"
+#include "engine/search/LiftedLessons.h"
 #include "engine/search/SlotCandidate.h"
-#include "engine/timetable/Individual.h"
 
 namespace engine
 {
@@ -25,7 +20,7 @@ constexpr size_t kGroupsPerPass = 3;
 constexpr size_t kTriesPerGroup = 1;
 // Ejection steps per lesson-period lifted for a run: most lifted periods go
 // straight back, the search only finishes what they leave.
-constexpr int32_t kStepsPerLifted = 3;
+constexpr int32_t kRunStepsPerLifted = 3;
 
 // A group that keeps runs of a length in the type.
 struct TRunGroup {
@@ -35,12 +30,11 @@ struct TRunGroup {
     int32_t Periods = 0; // all its periods in the type
 };
 
-class TGroupRunRepair
+class TGroupRunRepair : TLiftedLessons
 {
 public:
     TGroupRunRepair(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
-        : ind_(ind), rs_(*ind.RuleStore), type_(type), steps_(steps), cache_(cache),
-          first_(rs_.GetFirstPeriodIndex(type)), last_(rs_.GetLastPeriodIndex(type))
+        : TLiftedLessons(ind, type, steps, cache)
     {
     }
 
@@ -74,35 +68,9 @@ public:
     }
 
 private:
-    TIndividual &ind_;
-    const TClassManager &rs_;
-    TPeriodType type_;
-    int steps_;
-    TEjectionCache *cache_;
-    int32_t first_;
-    int32_t last_;
-    int32_t penalty_ = -1;          // of the timetable as it stands, once asked
-    std::vector<int32_t> leaving_;  // gene indices of the cells that leave
-    std::vector<int32_t> lifted_;   // the lessons that left, one per cell
     std::vector<int32_t> classes_;  // of the group's members, by index
     std::vector<int32_t> teachers_; // of the group's members
     std::vector<int32_t> places_;   // the members' places that hold one class at a time
-
-    int32_t Row(int32_t lesson) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        return f && f->ClassIndex >= 0 ? rs_.GetGeneIndex(f->ClassIndex, 1, 1) : -1;
-    }
-
-    int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * rs_.PeriodsPerDay + period - 1; }
-
-    int32_t Placed() const
-    {
-        int32_t n = 0;
-        for (int32_t g : ind_.Genes)
-            n += g > 0 ? 1 : 0;
-        return n;
-    }
 
     // A group of the run's classes, required in the type, with runs of more
     // than one period; no member locked or in a chain.
@@ -158,83 +126,12 @@ private:
         return runs;
     }
 
-    bool IsKept(int32_t lesson, int32_t day, int32_t period) const
-    {
-        TPeriodType type;
-        const TSlotSet *kept;
-        return rs_.GetPeriodTypeOfIndex(period, type) && rs_.TryGetPlacedSlots(lesson, type, kept) &&
-               kept->Contains(TTimeSlot(day, period));
-    }
-
-    // A lesson of the run that may leave its cell: not locked, not fixed by
-    // the school there, not kept from an earlier run, no chain link.
-    bool Movable(int32_t lesson, int32_t day, int32_t period) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        return f && f->ClassIndex >= 0 && f->CrossGroup <= 0 && rs_.IsRunClass(f->ClassId) &&
-               !rs_.IsLessonLocked(lesson) && !rs_.IsFixedAt(lesson, day, period) &&
-               !IsKept(lesson, day, period);
-    }
-
-    bool Leave(int32_t lesson, int32_t day, int32_t period)
-    {
-        if (!Movable(lesson, day, period))
-            return false;
-        const int32_t index = Row(lesson) + Offset(day, period);
-        if (std::find(leaving_.begin(), leaving_.end(), index) == leaving_.end())
-            leaving_.push_back(index);
-        return true;
-    }
-
-    // The lesson at the slot leaves with what must go with it: the whole
-    // merged group standing there, the whole run of a lesson or group that
-    // keeps runs (the ejection search places either again as a unit).
+    // The lesson at the slot leaves with what must go with it; a chain
+    // link may not leave for a run.
     bool LeaveStanding(int32_t lesson, int32_t day, int32_t period)
     {
         const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        if (!f || f->CrossGroup > 0 || f->ClassIndex < 0)
-            return false;
-        // Already leaving with its group or run.
-        if (In(leaving_, rs_.GetGeneIndex(f->ClassIndex, 1, 1) + Offset(day, period)))
-            return true;
-        int32_t required = 0;
-        const TMergedGroup *group = nullptr;
-        if (f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) && required > 0)
-            group = rs_.FindMergedGroup(f->MergedGroup);
-        if (group) {
-            auto standsAt = [&](int32_t p) {
-                if (p < first_ || p > last_)
-                    return false;
-                for (int32_t m : group->Members)
-                    if (!ind_.IsLessonAt(m, day, p))
-                        return false;
-                return true;
-            };
-            int32_t from = period, to = period;
-            if (standsAt(period) && group->GetBlocks(type_) > 0) {
-                while (standsAt(from - 1))
-                    --from;
-                while (standsAt(to + 1))
-                    ++to;
-            }
-            for (int32_t p = from; p <= to; ++p)
-                for (int32_t m : group->Members)
-                    if (ind_.IsLessonAt(m, day, p) && !Leave(m, day, p))
-                        return false;
-            return true;
-        }
-        int32_t from = period, to = period;
-        TConsecutiveReq req;
-        if (rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type_, req) > 0) {
-            while (from > first_ && ind_.IsLessonAt(lesson, day, from - 1))
-                --from;
-            while (to < last_ && ind_.IsLessonAt(lesson, day, to + 1))
-                ++to;
-        }
-        for (int32_t p = from; p <= to; ++p)
-            if (!Leave(lesson, day, p))
-                return false;
-        return true;
+        return f && f->CrossGroup <= 0 && LeaveWithUnit(*f, lesson, day, period, type_);
     }
 
     static bool Contains(const std::vector<TTimeSlot> &slots, int32_t day, int32_t period)
@@ -266,9 +163,7 @@ private:
                 for (int32_t t : *f->Teachers)
                     if (std::find(teachers_.begin(), teachers_.end(), t) == teachers_.end())
                         teachers_.push_back(t);
-            int32_t capacity = 0;
-            if (f->PlaceId > 0 && (!rs_.TryGetPlaceCapacity(f->PlaceId, capacity) || capacity <= 1) &&
-                std::find(places_.begin(), places_.end(), f->PlaceId) == places_.end())
+            if (HoldsOneClass(*f) && std::find(places_.begin(), places_.end(), f->PlaceId) == places_.end())
                 places_.push_back(f->PlaceId);
         }
     }
@@ -371,60 +266,17 @@ private:
         return lacking <= 0 && leaving_.size() <= bound;
     }
 
-    // A lesson that stands alone in the type: no group, no blocks.
-    bool Single(int32_t lesson) const
-    {
-        const TLessonFacts *f = rs_.FindLessonFacts(lesson);
-        int32_t required;
-        TConsecutiveReq req;
-        return f && f->ClassIndex >= 0 &&
-               !(f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) &&
-                 required > 0) &&
-               !(rs_.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type_, req) > 0);
-    }
-
-    // Puts the lifted single periods into free cells of their classes' rows
-    // through the builder's checks; true when no lifted lesson still misses
-    // a period.
-    bool PlaceLiftedDirectly()
-    {
-        bool all = true;
-        for (int32_t lesson : lifted_) {
-            if (lesson <= 0 || ind_.GetUnplacedCount(lesson, type_) <= 0)
-                continue;
-            const int32_t row = Row(lesson);
-            bool placed = false;
-            for (int32_t d = 1; d <= rs_.DayCount && !placed && row >= 0 && Single(lesson); ++d)
-                for (int32_t p = first_; p <= last_ && !placed; ++p)
-                    placed = ind_.Genes[size_t(row + Offset(d, p))] == 0 &&
-                             !ind_.ExceedsLessonDailyMax(lesson, d, 1) &&
-                             ind_.CanPlace(lesson, d, p, true, true) && ind_.PlaceLesson(lesson, d, p, false);
-            all = all && placed;
-        }
-        return all;
-    }
-
     // Starts within the type, or within the group's own part of it; a run
     // keeps to one part of the day unless the school lets runs cross the
     // midday break or the group is bound to one part.
     std::vector<int32_t> Starts(const TRunGroup &g) const
     {
-        int32_t first = first_, last = last_;
-        bool sameFine = type_ == ptRegular && !rs_.LastAmFirstPmConsecutive;
         TPeriodType own;
-        if (rs_.GetMergedGroupPeriodType(g.Group->GroupId, own)) {
-            sameFine = false;
-            const int32_t a = rs_.GetFirstPeriodIndex(own), b = rs_.GetLastPeriodIndex(own);
-            if (a >= first_ && b <= last_ && a <= b) {
-                first = a;
-                last = b;
-            }
-        }
-        std::vector<int32_t> starts;
-        for (int32_t s = first; s <= last - g.Length + 1; ++s)
-            if (!sameFine || rs_.GetFinePeriodType(s) == rs_.GetFinePeriodType(s + g.Length - 1))
-                starts.push_back(s);
-        return starts;
+        if (!rs_.GetMergedGroupPeriodType(g.Group->GroupId, own))
+            return TLiftedLessons::Starts(type_, g.Length, rs_.LastAmFirstPmConsecutive);
+        const int32_t a = rs_.GetFirstPeriodIndex(own), b = rs_.GetLastPeriodIndex(own);
+        const bool within = a >= first_ && b <= last_ && a <= b;
+        return TLiftedLessons::Starts(within ? own : type_, g.Length, true);
     }
 
     // A run goes whole to a day where the members stand nowhere else, as
@@ -488,25 +340,19 @@ private:
             }
         if (spots.empty())
             return false;
-        const std::unique_ptr<TIndividual> saved = ind_.Clone();
+        SaveTimetable();
         const int32_t placedBefore = Placed();
         const int32_t runsBefore = Runs(g, nullptr);
         bool first = true;
         for (const TSlotCandidate &spot : spots) {
             if (!first)
-                ind_.CopyFrom(*saved);
+                PutBack();
             first = false;
             if (!CollectLeaving(g, spot.Day, spot.Start, loose, SIZE_MAX))
                 continue;
             lifted_.clear();
-            for (int32_t index : leaving_) {
-                const int32_t gene = ind_.Genes[size_t(index)];
-                if (!g.Group->Members.Contains(gene))
-                    lifted_.push_back(gene);
-                // Lifted as a fixed write, so a builder's mark goes with it.
-                ind_.SetGene(index, 0, true);
-            }
-            const int32_t lifted = int32_t(leaving_.size());
+            const int32_t lifted =
+                LiftLeaving([&g](int32_t lesson) { return g.Group->Members.Contains(lesson); });
             bool ok = DayFree(*g.Group, spot.Day, spot.Start);
             for (int32_t p = spot.Start; ok && p < spot.Start + g.Length; ++p)
                 ok = PlaceGroupAt(*g.Group, spot.Day, p);
@@ -516,22 +362,18 @@ private:
             // their rows where they fit; the rest, if any, through the
             // search, which is no second repair of the whole timetable.
             if (!PlaceLiftedDirectly())
-                PlaceByEjection(ind_, type_, std::min(steps_, kStepsPerLifted * std::max(lifted, 1)), cache_);
+                PlaceLiftedBySearch(type_, lifted, kRunStepsPerLifted);
             const int32_t placed = Placed();
             // The whole score is asked only of a timetable that kept its
             // periods and gained the run.
             if (placed < placedBefore || Runs(g, nullptr) <= runsBefore)
                 continue;
-            if (penalty_ < 0)
-                penalty_ = CalcFitness(*saved);
-            const int32_t penalty = CalcFitness(ind_);
-            if (penalty < penalty_) {
-                penalty_ = penalty;
+            if (LowersPenalty()) {
                 won = placed - placedBefore;
                 return true;
             }
         }
-        ind_.CopyFrom(*saved);
+        PutBack();
         return false;
     }
 };
@@ -542,13 +384,12 @@ int32_t RestoreGroupRuns(TIndividual &ind, TPeriodType type, int steps, TEjectio
 {
     if (!ind.RuleStore || ind.RuleStore->MergedGroupOrder.empty() || steps <= 0)
         return 0;
-    // A pass that keeps nothing leaves the random sequence as it found it
-    // too, so the search goes on exactly as it would without the pass.
-    const uint32_t state = GetRandSeed();
-    bool kept = false;
-    const int32_t gained = TGroupRunRepair(ind, type, steps, cache).Run(kept);
-    if (!kept)
-        RandSeed(state);
+    int32_t gained = 0;
+    KeepRandomUnlessKept([&] {
+        bool kept = false;
+        gained = TGroupRunRepair(ind, type, steps, cache).Run(kept);
+        return kept;
+    });
     return gained;
 }
 

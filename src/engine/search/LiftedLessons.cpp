@@ -8,15 +8,6 @@
 namespace engine
 {
 
-namespace
-{
-
-// Ejection steps per lesson-period lifted: enough to place them again, not
-// so many that one child outruns the whole population.
-constexpr int32_t kStepsPerLifted = 20;
-
-} // namespace
-
 TLiftedLessons::TLiftedLessons(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
     : ind_(ind), rs_(*ind.RuleStore), type_(type), steps_(steps), cache_(cache),
       first_(rs_.GetFirstPeriodIndex(type)), last_(rs_.GetLastPeriodIndex(type))
@@ -57,6 +48,11 @@ bool TLiftedLessons::Leave(int32_t lesson, int32_t day, int32_t period)
 bool TLiftedLessons::LeaveWithUnit(const TLessonFacts &f, int32_t lesson, int32_t day, int32_t period,
                                    TPeriodType type)
 {
+    // Already leaving with its group or run: that unit is complete.
+    if (f.ClassIndex >= 0 &&
+        std::find(leaving_.begin(), leaving_.end(),
+                  rs_.GetGeneIndex(f.ClassIndex, 1, 1) + Offset(day, period)) != leaving_.end())
+        return true;
     const int32_t first = rs_.GetFirstPeriodIndex(type);
     const int32_t last = rs_.GetLastPeriodIndex(type);
     int32_t required = 0;
@@ -158,9 +154,9 @@ bool TLiftedLessons::PlaceLiftedDirectly()
     return all;
 }
 
-int32_t TLiftedLessons::PlaceLiftedBySearch(TPeriodType type, int32_t lifted)
+int32_t TLiftedLessons::PlaceLiftedBySearch(TPeriodType type, int32_t lifted, int32_t stepsPerLifted)
 {
-    return PlaceByEjection(ind_, type, std::min(steps_, kStepsPerLifted * std::max(lifted, 1)), cache_);
+    return PlaceByEjection(ind_, type, std::min(steps_, stepsPerLifted * std::max(lifted, 1)), cache_);
 }
 
 bool TLiftedLessons::LowersPenalty()

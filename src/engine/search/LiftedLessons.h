@@ -50,6 +50,7 @@ protected:
     // The lesson (no chain link) at the slot leaves with what must go with
     // it: the whole merged group standing there, the whole run of a lesson
     // that keeps blocks (the ejection search places either again as a unit).
+    // A lesson already leaving is not asked again.
     bool LeaveWithUnit(const TLessonFacts &f, int32_t lesson, int32_t day, int32_t period, TPeriodType type);
 
     static bool ShareAny(const TIntSet *a, const TIntSet *b);
@@ -99,9 +100,25 @@ protected:
     // through the builder's checks; true when no lifted lesson still misses
     // a period.
     bool PlaceLiftedDirectly();
+    // Ejection steps per lesson-period lifted: enough to place them again,
+    // not so many that one child outruns the whole population.
+    static constexpr int32_t kStepsPerLifted = 20;
     // The ejection search places again what was lifted; bounded by the
-    // cells lifted, it is no second repair of the whole timetable.
-    int32_t PlaceLiftedBySearch(TPeriodType type, int32_t lifted);
+    // cells lifted, it is no second repair of the whole timetable. A repair
+    // that places most lifted periods directly gives the search fewer steps.
+    int32_t PlaceLiftedBySearch(TPeriodType type, int32_t lifted, int32_t stepsPerLifted = kStepsPerLifted);
+
+    // The lesson-periods standing in the timetable.
+    int32_t Placed() const
+    {
+        int32_t n = 0;
+        for (int32_t g : ind_.Genes)
+            n += g > 0 ? 1 : 0;
+        return n;
+    }
+
+    // The place holds one class at a time.
+    bool HoldsOneClass(const TLessonFacts &f) const;
 
     // The timetable as it stands before the tries; PutBack restores it
     // exactly.
@@ -118,7 +135,6 @@ private:
 
     // A lesson that stands alone in the type: no group, no blocks.
     bool Single(int32_t lesson) const;
-    bool HoldsOneClass(const TLessonFacts &f) const;
 };
 
 // Runs a repair that reports whether it kept anything; when it kept
