@@ -101,4 +101,13 @@ inline bool IsBlank(const TIndividual &ind)
     return true;
 }
 
+// Cells that hold a lesson.
+inline int32_t PlacedCells(const TIndividual &ind)
+{
+    int32_t n = 0;
+    for (int32_t g : ind.Genes)
+        n += g > 0 ? 1 : 0;
+    return n;
+}
+
 } // namespace buildertest

@@ -21,6 +21,7 @@
 #include "BuilderSchool.h"
 
 using namespace engine;
+using buildertest::PlacedCells;
 using buildertest::RegularLesson;
 using buildertest::RegularWeek;
 
@@ -83,13 +84,7 @@ struct TBlockWeek {
         return false;
     }
 
-    int32_t Placed() const
-    {
-        int32_t n = 0;
-        for (int32_t g : ind.Genes)
-            n += g > 0 ? 1 : 0;
-        return n;
-    }
+    int32_t Placed() const { return PlacedCells(ind); }
 };
 
 } // namespace
