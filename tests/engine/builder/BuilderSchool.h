@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 
@@ -99,6 +101,19 @@ inline bool IsBlank(const TIndividual &ind)
         if (g != 0)
             return false;
     return true;
+}
+
+// Lays out one class's day, period 1 first (0 leaves a cell free); each
+// lesson goes through the timetable's own placement.
+inline void PlaceRow(TIndividual &ind, int32_t day, const std::vector<int32_t> &lessons, bool builderMarks = false)
+{
+    int32_t p = 1;
+    for (int32_t l : lessons) {
+        if (l > 0) {
+            EXPECT_TRUE(ind.PlaceLesson(l, day, p, builderMarks)) << l << " at " << day << "/" << p;
+        }
+        ++p;
+    }
 }
 
 // Cells that hold a lesson.

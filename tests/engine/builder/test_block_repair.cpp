@@ -22,6 +22,7 @@
 
 using namespace engine;
 using buildertest::PlacedCells;
+using buildertest::PlaceRow;
 using buildertest::RegularLesson;
 using buildertest::RegularWeek;
 
@@ -59,16 +60,9 @@ struct TBlockWeek {
         ind.Initialize(&store);
     }
 
-    // Lays out one class's day, period 1 first (0 leaves a cell free).
-    void Row(int32_t day, std::initializer_list<int32_t> lessons, bool builderMarks = false)
+    void Row(int32_t day, const std::vector<int32_t> &lessons, bool builderMarks = false)
     {
-        int32_t p = 1;
-        for (int32_t l : lessons) {
-            if (l > 0) {
-                EXPECT_TRUE(ind.PlaceLesson(l, day, p, builderMarks)) << l << " at " << day << "/" << p;
-            }
-            ++p;
-        }
+        PlaceRow(ind, day, lessons, builderMarks);
     }
 
     bool HasBlock(int32_t lesson, int32_t length) const

@@ -20,6 +20,7 @@
 
 using namespace engine;
 using buildertest::PlacedCells;
+using buildertest::PlaceRow;
 using buildertest::RegularLesson;
 using buildertest::RegularWeek;
 
@@ -55,17 +56,7 @@ struct TChainWeek {
         ind.Initialize(&store);
     }
 
-    // Lays out one class's day, period 1 first (0 leaves a cell free).
-    void Row(std::initializer_list<int32_t> lessons)
-    {
-        int32_t p = 1;
-        for (int32_t l : lessons) {
-            if (l > 0) {
-                EXPECT_TRUE(ind.PlaceLesson(l, 1, p, false));
-            }
-            ++p;
-        }
-    }
+    void Row(const std::vector<int32_t> &lessons) { PlaceRow(ind, 1, lessons); }
 
     bool ChainWhole(int32_t first, int32_t second) const
     {

@@ -20,6 +20,7 @@
 
 using namespace engine;
 using buildertest::PlacedCells;
+using buildertest::PlaceRow;
 using buildertest::RegularLesson;
 using buildertest::RegularWeek;
 
@@ -54,18 +55,7 @@ struct TPairWeek {
         ind.Initialize(&store);
     }
 
-    // Lays out a class's day (the lessons' own), period 1 first (0 leaves
-    // a cell free).
-    void Row(int32_t day, const std::vector<int32_t> &lessons)
-    {
-        int32_t p = 1;
-        for (int32_t l : lessons) {
-            if (l > 0) {
-                EXPECT_TRUE(ind.PlaceLesson(l, day, p, false)) << l << " at " << day << "/" << p;
-            }
-            ++p;
-        }
-    }
+    void Row(int32_t day, const std::vector<int32_t> &lessons) { PlaceRow(ind, day, lessons); }
 
     // The group stands whole in all three periods of a day.
     bool HasRun() const
