@@ -182,6 +182,9 @@ public:
     int32_t GetMaxTeacherPeriodCount(int32_t lessonId, int32_t period) const;
     bool ExceedsTeacherDayCap(int32_t lessonId, int32_t day, int32_t extra) const;
     bool ExceedsTeacherDailyLimit(int32_t lessonId, int32_t day, int32_t extra) const;
+    // The same limit when the slot is known: a teacher already teaching at
+    // the slot gains no period on the day.
+    bool ExceedsTeacherDailyLimitAt(int32_t lessonId, int32_t day, int32_t period, bool adding) const;
     bool ReachesTeacherPeriodLimit(int32_t lessonId, int32_t period) const;
     bool ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t extra) const;
     bool ReachesLessonPeriodCap(int32_t lessonId, int32_t period) const;
@@ -267,6 +270,11 @@ private:
     {
         return numbering_ && LessonSlots.Numbering() == numbering_->Lessons &&
                lessonDays_.size() == size_t(numbering_->Lessons->Size()) * (size_t(days_) + 1);
+    }
+    // Slots on the day of the value at index i, while LessonDaysKept().
+    int32_t LessonDayCountAt(int32_t i, int32_t day) const
+    {
+        return day >= 1 && day <= days_ ? lessonDays_[size_t(i) * (size_t(days_) + 1) + size_t(day)] : 0;
     }
 
     std::shared_ptr<const TRunNumbering> numbering_;

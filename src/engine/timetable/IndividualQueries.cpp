@@ -124,7 +124,7 @@ int32_t TIndividual::CountLessonDaySlots(int32_t lessonId, int32_t day) const
     if (LessonDaysKept()) {
         const int32_t i = numbering_->Lessons->IndexOf(lessonId);
         if (i >= 0)
-            return day >= 1 && day <= days_ ? lessonDays_[size_t(i) * (size_t(days_) + 1) + size_t(day)] : 0;
+            return LessonDayCountAt(i, day);
     }
     const TSlotSet *slots = LessonSlots.Find(lessonId);
     if (!slots)
@@ -348,6 +348,18 @@ bool TIndividual::ExceedsTeacherDailyLimit(int32_t lessonId, int32_t day, int32_
     return limit > 0 && limit < extra + GetMaxTeacherDayCount(lessonId, day);
 }
 
+bool TIndividual::ExceedsTeacherDailyLimitAt(int32_t lessonId, int32_t day, int32_t period, bool adding) const
+{
+    const int32_t limit = TeacherDayCapOf(lessonId, day);
+    if (limit <= 0)
+        return false;
+    if (const TIntSet *teachers = RuleStore->FindLessonTeachers(lessonId))
+        for (int32_t t : *teachers)
+            if (limit < (adding ? TeacherLoad.DayCountWith(t, day, period) : TeacherLoad.DayCount(t, day)))
+                return true;
+    return false;
+}
+
 bool TIndividual::ReachesTeacherPeriodLimit(int32_t lessonId, int32_t period) const
 {
     const int32_t limit = TeacherPeriodCapOf(lessonId, period);
@@ -362,9 +374,7 @@ bool TIndividual::ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t e
             const int32_t cap = numbering_->LessonDailyMax[size_t(i)];
             if (cap <= 0)
                 return false;
-            const int32_t placed =
-                day >= 1 && day <= days_ ? lessonDays_[size_t(i) * (size_t(days_) + 1) + size_t(day)] : 0;
-            return cap < extra + placed;
+            return cap < extra + LessonDayCountAt(i, day);
         }
     const int32_t cap = LessonDailyMaxOf(lessonId);
     return cap > 0 && cap < extra + CountLessonDaySlots(lessonId, day);
@@ -409,9 +419,8 @@ bool TIndividual::BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) 
                 int32_t most = 0;
                 for (const int32_t *t = first; t != last; ++t)
                     if (*t >= 0)
-                        most = std::max(most,
-                                        TeacherLoad.DayCountAt(*t, day) +
-                                            (extra && !TeacherLoad.LessonsAtIndex(*t, day, period) ? 1 : 0));
+                        most = std::max(most, extra ? TeacherLoad.DayCountWithAt(*t, day, period)
+                                                    : TeacherLoad.DayCountAt(*t, day));
                 if (limit < most)
                     return true;
             }
@@ -433,14 +442,8 @@ bool TIndividual::BreaksLimitsAt(int32_t lessonId, int32_t day, int32_t period) 
     // A lesson already standing there adds nothing to the counts, nor a
     // period to the day of a teacher already teaching at the slot.
     const int32_t extra = IsLessonAt(lessonId, day, period) ? 0 : 1;
-    bool teacherDayOver = false;
-    if (const int32_t limit = TeacherDayCapOf(lessonId, day); limit > 0)
-        if (const TIntSet *teachers = RuleStore->FindLessonTeachers(lessonId))
-            for (int32_t t : *teachers)
-                teacherDayOver = teacherDayOver ||
-                                 limit < GetTeacherDayCount(t, day) +
-                                             (extra && TeacherLoad.LessonsAt(t, day, period) == 0 ? 1 : 0);
-    return ExceedsLessonDayCap(lessonId, day, extra) || teacherDayOver ||
+    return ExceedsLessonDayCap(lessonId, day, extra) ||
+           ExceedsTeacherDailyLimitAt(lessonId, day, period, extra != 0) ||
            (extra &&
             (ReachesLessonPeriodCap(lessonId, period) || ReachesTeacherPeriodLimit(lessonId, period)));
 }

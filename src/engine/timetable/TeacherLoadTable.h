@@ -51,6 +51,16 @@ public:
     {
         return lessons_[SlotIndex(teacher, day, period)];
     }
+    // Busy periods of the day once the teacher also teaches at the slot: a
+    // period already taught is not counted again.
+    int32_t DayCountWith(int32_t teacherId, int32_t day, int32_t period) const
+    {
+        return DayCount(teacherId, day) + (LessonsAt(teacherId, day, period) == 0 ? 1 : 0);
+    }
+    int32_t DayCountWithAt(int32_t teacher, int32_t day, int32_t period) const
+    {
+        return DayCountAt(teacher, day) + (LessonsAtIndex(teacher, day, period) == 0 ? 1 : 0);
+    }
     // Lessons at the period over the week, by teacher index.
     int32_t PeriodCountAt(int32_t teacher, int32_t period) const
     {
