@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/search/LiftedLessons.h"
-#include "engine/search/SlotCandidate.h"
 
 namespace engine
 {
@@ -40,31 +39,17 @@ public:
         kept = false;
         if (first_ < 1 || last_ < first_)
             return 0;
-        std::vector<const TBlockLesson *> &wanting = wanting_;
-        wanting.clear();
+        std::vector<const TBlockLesson *> wanting;
         for (const TBlockLesson &b : BlockLessons())
             if (Blocks(b.Lesson, b.Length, nullptr) < b.Blocks)
                 wanting.push_back(&b);
-        if (wanting.empty())
-            return 0;
-        // A different few each time, so every lesson gets its turn over the
-        // children of a generation.
-        const size_t from = size_t(Random(int32_t(wanting.size())));
-        int32_t gained = 0;
-        for (size_t k = 0; k < std::min(kLessonsPerPass, wanting.size()); ++k) {
-            const TBlockLesson &b = *wanting[(from + k) % wanting.size()];
-            int32_t won = 0;
-            if (Blocks(b.Lesson, b.Length, nullptr) < b.Blocks && Restore(b.Lesson, b.Length, won)) {
-                kept = true;
-                gained += won;
-            }
-        }
-        return gained;
+        return RepairAFew(
+            wanting, kLessonsPerPass,
+            [this](const TBlockLesson *b) { return Blocks(b->Lesson, b->Length, nullptr) < b->Blocks; },
+            [this](const TBlockLesson *b, int32_t &won) { return Restore(b->Lesson, b->Length, won); }, kept);
     }
 
 private:
-    std::vector<const TBlockLesson *> wanting_;
-
     int32_t Blocks(int32_t lesson, int32_t length, std::vector<TTimeSlot> *loose) const
     {
         return CountLessonBlocks(ind_, lesson, type_, length, loose);
@@ -203,48 +188,25 @@ private:
         std::sort(spots.begin(), spots.end());
         if (spots.size() > kTriesPerLesson)
             spots.resize(kTriesPerLesson);
-        if (spots.empty())
-            return false;
-        SaveTimetable();
-        const int32_t placedBefore = Placed();
-        const int32_t blocksBefore = Blocks(lesson, length, nullptr);
-        bool first = true;
-        for (const TSlotCandidate &spot : spots) {
-            if (!first)
-                PutBack();
-            first = false;
-            if (!CollectLeaving(lesson, length, spot.Day, spot.Start, loose))
-                continue;
-            lifted_.clear();
-            const int32_t lifted = LiftLeaving(lesson);
-            const int32_t row = Row(lesson);
-            bool ok = true;
-            for (int32_t p = spot.Start; ok && p < spot.Start + length; ++p) {
-                if (ind_.Genes[size_t(row + Offset(spot.Day, p))] == lesson)
-                    continue;
-                ok = !ind_.ExceedsLessonDailyMax(lesson, spot.Day, 1) &&
-                     ind_.CanPlace(lesson, spot.Day, p, true, true) &&
-                     ind_.PlaceLesson(lesson, spot.Day, p, true);
-            }
-            if (!ok)
-                continue;
-            // What was lifted goes back: single periods into free cells of
-            // their rows where they fit; the rest, if any, through the
-            // search, which is no second repair of the whole timetable.
-            if (!PlaceLiftedDirectly())
-                PlaceLiftedBySearch(type_, lifted);
-            const int32_t placed = Placed();
-            // The whole score is asked only of a timetable that kept its
-            // periods and gained the block.
-            if (placed < placedBefore || Blocks(lesson, length, nullptr) <= blocksBefore)
-                continue;
-            if (LowersPenalty()) {
-                won = placed - placedBefore;
-                return true;
-            }
-        }
-        PutBack();
-        return false;
+        const int32_t row = Row(lesson);
+        return TrySpots(
+            spots,
+            [&](const TSlotCandidate &spot) {
+                return CollectLeaving(lesson, length, spot.Day, spot.Start, loose);
+            },
+            [lesson](int32_t other) { return other == lesson; },
+            [&](const TSlotCandidate &spot) {
+                bool ok = true;
+                for (int32_t p = spot.Start; ok && p < spot.Start + length; ++p) {
+                    if (ind_.Genes[size_t(row + Offset(spot.Day, p))] == lesson)
+                        continue;
+                    ok = !ind_.ExceedsLessonDailyMax(lesson, spot.Day, 1) &&
+                         ind_.CanPlace(lesson, spot.Day, p, true, true) &&
+                         ind_.PlaceLesson(lesson, spot.Day, p, true);
+                }
+                return ok;
+            },
+            [&] { return Blocks(lesson, length, nullptr); }, kStepsPerLifted, won);
     }
 };
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/search/LiftedLessons.h"
-#include "engine/search/SlotCandidate.h"
 
 namespace engine
 {
@@ -50,21 +49,9 @@ public:
             if (KeepsRuns(groupId, g) && Runs(g, nullptr) < g.Runs)
                 wanting.push_back(g);
         }
-        if (wanting.empty())
-            return 0;
-        // A different few each time, so every group gets its turn over the
-        // children of a generation.
-        const size_t from = size_t(Random(int32_t(wanting.size())));
-        int32_t gained = 0;
-        for (size_t k = 0; k < std::min(kGroupsPerPass, wanting.size()); ++k) {
-            const TRunGroup &g = wanting[(from + k) % wanting.size()];
-            int32_t won = 0;
-            if (Runs(g, nullptr) < g.Runs && Restore(g, won)) {
-                kept = true;
-                gained += won;
-            }
-        }
-        return gained;
+        return RepairAFew(
+            wanting, kGroupsPerPass, [this](const TRunGroup &g) { return Runs(g, nullptr) < g.Runs; },
+            [this](const TRunGroup &g, int32_t &won) { return Restore(g, won); }, kept);
     }
 
 private:
@@ -338,43 +325,19 @@ private:
                 if (spots.size() > kTriesPerGroup)
                     spots.pop_back();
             }
-        if (spots.empty())
-            return false;
-        SaveTimetable();
-        const int32_t placedBefore = Placed();
-        const int32_t runsBefore = Runs(g, nullptr);
-        bool first = true;
-        for (const TSlotCandidate &spot : spots) {
-            if (!first)
-                PutBack();
-            first = false;
-            if (!CollectLeaving(g, spot.Day, spot.Start, loose, SIZE_MAX))
-                continue;
-            lifted_.clear();
-            const int32_t lifted =
-                LiftLeaving([&g](int32_t lesson) { return g.Group->Members.Contains(lesson); });
-            bool ok = DayFree(*g.Group, spot.Day, spot.Start);
-            for (int32_t p = spot.Start; ok && p < spot.Start + g.Length; ++p)
-                ok = PlaceGroupAt(*g.Group, spot.Day, p);
-            if (!ok)
-                continue;
-            // What was lifted goes back: single periods into free cells of
-            // their rows where they fit; the rest, if any, through the
-            // search, which is no second repair of the whole timetable.
-            if (!PlaceLiftedDirectly())
-                PlaceLiftedBySearch(type_, lifted, kRunStepsPerLifted);
-            const int32_t placed = Placed();
-            // The whole score is asked only of a timetable that kept its
-            // periods and gained the run.
-            if (placed < placedBefore || Runs(g, nullptr) <= runsBefore)
-                continue;
-            if (LowersPenalty()) {
-                won = placed - placedBefore;
-                return true;
-            }
-        }
-        PutBack();
-        return false;
+        return TrySpots(
+            spots,
+            [&](const TSlotCandidate &spot) {
+                return CollectLeaving(g, spot.Day, spot.Start, loose, SIZE_MAX);
+            },
+            [&g](int32_t lesson) { return g.Group->Members.Contains(lesson); },
+            [&](const TSlotCandidate &spot) {
+                bool ok = DayFree(*g.Group, spot.Day, spot.Start);
+                for (int32_t p = spot.Start; ok && p < spot.Start + g.Length; ++p)
+                    ok = PlaceGroupAt(*g.Group, spot.Day, p);
+                return ok;
+            },
+            [&] { return Runs(g, nullptr); }, kRunStepsPerLifted, won);
     }
 };
 

@@ -5,6 +5,7 @@
 // a try that gains nothing is put back exactly. Each repair derives from it
 // and keeps only its own choice of unit and spots.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/base/EngineRandom.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/TimeModel.h"
+#include "engine/search/SlotCandidate.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine
@@ -107,6 +109,73 @@ protected:
     // cells lifted, it is no second repair of the whole timetable. A repair
     // that places most lifted periods directly gives the search fewer steps.
     int32_t PlaceLiftedBySearch(TPeriodType type, int32_t lifted, int32_t stepsPerLifted = kStepsPerLifted);
+
+    // A few of the units still short, starting at a random one so every
+    // unit gets its turn over the children of a generation; `restore`
+    // tries one and reports the lesson-periods it gained. `kept` tells
+    // whether any try stayed.
+    template <class Unit, class Short, class Restore>
+    int32_t RepairAFew(const std::vector<Unit> &wanting, size_t perPass, Short isShort, Restore restore,
+                       bool &kept)
+    {
+        if (wanting.empty())
+            return 0;
+        const size_t from = size_t(Random(int32_t(wanting.size())));
+        int32_t gained = 0;
+        for (size_t k = 0; k < std::min(perPass, wanting.size()); ++k) {
+            const Unit &unit = wanting[(from + k) % wanting.size()];
+            int32_t won = 0;
+            if (isShort(unit) && restore(unit, won)) {
+                kept = true;
+                gained += won;
+            }
+        }
+        return gained;
+    }
+
+    // Tries the unit at each spot in turn from the timetable as it stood:
+    // `collect` notes what leaves for the spot, the leaving cells are
+    // lifted (`own` names the unit's own lessons), `place` puts the unit
+    // there, and what was lifted goes back - single periods into free
+    // cells of their rows where they fit, the rest through the search. A
+    // try stays when it kept every period, raised `units` and lowers the
+    // penalty; otherwise the timetable is put back. `won` receives the
+    // lesson-periods gained.
+    template <class Collect, class Own, class Place, class Units>
+    bool TrySpots(const std::vector<TSlotCandidate> &spots, Collect collect, Own own, Place place,
+                  Units units, int32_t stepsPerLifted, int32_t &won)
+    {
+        if (spots.empty())
+            return false;
+        SaveTimetable();
+        const int32_t placedBefore = Placed();
+        const int32_t unitsBefore = units();
+        bool first = true;
+        for (const TSlotCandidate &spot : spots) {
+            if (!first)
+                PutBack();
+            first = false;
+            if (!collect(spot))
+                continue;
+            lifted_.clear();
+            const int32_t lifted = LiftLeaving(own);
+            if (!place(spot))
+                continue;
+            if (!PlaceLiftedDirectly())
+                PlaceLiftedBySearch(type_, lifted, stepsPerLifted);
+            const int32_t placed = Placed();
+            // The whole score is asked only of a timetable that kept its
+            // periods and gained the unit.
+            if (placed < placedBefore || units() <= unitsBefore)
+                continue;
+            if (LowersPenalty()) {
+                won = placed - placedBefore;
+                return true;
+            }
+        }
+        PutBack();
+        return false;
+    }
 
     // The lesson-periods standing in the timetable.
     int32_t Placed() const
