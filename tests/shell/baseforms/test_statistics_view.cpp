@@ -144,11 +144,15 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
 {
     std::unique_ptr<TCourseCount> view(CreateForm<TCourseCount>());
     std::atomic<bool> stopSeen{false};
+    // The query ends only when the test lets it, so the checks below see
+    // the window still open however slow the machine is.
+    std::atomic<bool> mayEnd{false};
     view->Extra = [&] {
         while (!view->StopRequested())
             QThread::msleep(2);
         stopSeen = true;
-        QThread::msleep(100);
+        while (!mayEnd)
+            QThread::msleep(2);
     };
     bool openAfterEsc = false;
     bool endedWhenClosed = false;
@@ -161,6 +165,7 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
         EXPECT_TRUE(messages.Boxes.isEmpty()); // not before the window closed
         view->Refresh();                        // nothing while the query runs
         secondSteps = view->Steps.size();
+        mayEnd = true;
     });
     view->Refresh();
     EXPECT_TRUE(openAfterEsc);
