@@ -162,7 +162,7 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
         QTest::keyClick(loading, Qt::Key_Escape);
         WaitUntil([&] { return stopSeen.load(); });
         openAfterEsc = loading->isVisible();
-        EXPECT_TRUE(messages.Boxes.isEmpty()); // not before the window closed
+        EXPECT_TRUE(messages.Boxes.isEmpty()) << messages.Boxes.join(QLatin1Char('|')).toStdString(); // not before the window closed
         view->Refresh();                        // nothing while the query runs
         secondSteps = view->Steps.size();
         mayEnd = true;
