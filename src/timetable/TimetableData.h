@@ -1,35 +1,17 @@
 #pragma once
 // Timetable data shared by the timetable sheets, prints and exports: the
-// period-type names and merge ranges, period times, the report queries and
-// the text of one timetable cell.
+// report queries and the text of one timetable cell (the period-type helpers
+// come from the grids).
 #include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QString>
 #include <QVector>
 
+#include "grids/base/TimeTypes.h"
+
 class TQMemTable;
 class TRemoteApi;
-
-// First and last position (sheet row or column) of the lesson periods of one
-// period type; last is 0 while the type has one lesson period.
-struct TTimeTypeMergeData {
-    int First = 0;
-    int Last = 0;
-};
-using TTimeTypeMergeMap = QMap<int, TTimeTypeMergeData>;
-
-// 1 "早读" … 5 "晚修"; any other value gives "".
-QString GetTimeTypeName(int timeType);
-
-// Walks the periods table from its first row; row i has position start + i + 1.
-void BuildTimeTypeMergeRanges(TQMemTable &periods, int start, TTimeTypeMergeMap &map);
-// True when the type's range spans more than one position; state 1 when the
-// position lies inside it, 2 when outside.
-bool GetTimeTypeMergeState(const TTimeTypeMergeMap &map, int timeType, int position, int &state);
-
-// Start and end of the periods table's current row, by the term settings.
-void GetPeriodTimes(TQMemTable &periods, QString &from, QString &to);
 
 void BuildReportWeekdayQuery(QString &where, QString &fields);
 void BuildReportPeriodQuery(QString &where, QString &fields);

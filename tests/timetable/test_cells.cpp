@@ -2,6 +2,7 @@
 #include "TimetableFixture.h"
 
 #include "core/data/QMemTable.h"
+#include "grids/base/TimeTypes.h"
 #include "timetable/TimetableData.h"
 
 namespace

@@ -1,0 +1,418 @@
+#include "grids/course/CourseGridUI.h"
+
+#include "core/data/QMemTable.h"
+#include "core/settings/Settings.h"
+#include "grids/base/GridPainting.h"
+#include "grids/base/HintPopup.h"
+#include "grids/base/MCStringGrid.h"
+#include "grids/course/CourseCellData.h"
+#include "grids/course/CourseGridData.h"
+#include "shell/session/MenuCommands.h"
+
+#include <QPainter>
+#include <QPalette>
+
+namespace
+{
+
+const QColor kWhite(255, 255, 255);
+const QColor kGray(128, 128, 128);
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kBlack(0, 0, 0);
+
+QString fieldText(TQMemTable &t, int row, int field)
+{
+    return field < 0 ? QString() : t.RowValue(row, field).toString();
+}
+
+int fieldInt(TQMemTable &t, int row, int field, int missing = 0)
+{
+    return field < 0 ? missing : t.RowValue(row, field).toInt();
+}
+
+// The caption texts keep "\r\n" line breaks; Qt breaks on "\n" alone.
+QString displayText(const QString &text)
+{
+    QString out = text;
+    out.remove(QLatin1Char('\r'));
+    return out;
+}
+
+// The cell without the grid line the grid draws on its right and bottom.
+QRect innerRect(const QRect &rect)
+{
+    return QRect(rect.left(), rect.top(), qMax(0, rect.width() - 1), qMax(0, rect.height() - 1));
+}
+
+} // namespace
+
+TRuleCellColors RuleCellColors(const TCourseGridData *rec, int periodIndex, bool lessonPeriod, bool hasText,
+                               const QColor &btnFace)
+{
+    TRuleCellColors c{kWhite, hasText && lessonPeriod ? kRed : kBlack};
+    if (!rec) {
+        c.Background = btnFace;
+        return c;
+    }
+    if (periodIndex <= 0)
+        return c;
+    // The forbidden/fixed mark is tested first: a school mark wins over an
+    // exclusion in the same slot.
+    if (rec->is_schedule > 0) {
+        if (rec->disable_type == CourseMark::Own)
+            c = {btnFace, kRed};
+        else
+            c = {kGray, kWhite};
+    } else if (rec->is_mutex > 0) {
+        if (rec->mutex_type == CourseMark::OwnMutex)
+            c = {btnFace, kRed};
+        else
+            c = {kGray, kWhite};
+    }
+    return c;
+}
+
+QString FreeSlotSummaryText(const TFreeSlotCounts &n, int objectCode)
+{
+    const int r = n.MorningReading;
+    const int s = n.EveningStudy;
+    const int d = n.Days;
+    const int g = n.Morning + n.Afternoon + n.Evening;
+    const int total = (r + n.Morning + n.Afternoon + n.Evening + s) * d;
+    const int usable = total - n.MarkedReading - n.MarkedRegular - n.MarkedStudy;
+    const QString word = objectCode == 1002   ? QStringLiteral("班级")
+                         : objectCode == 1006 ? QStringLiteral("教师")
+                                              : QString();
+    QString text = QStringLiteral(" %1排位：总计 %2 ,实际可用 %3 节, 其中 ").arg(word).arg(total).arg(usable);
+    if (r > 0) {
+        text += QStringLiteral(" 【早读】 %1 ").arg(d * r);
+        if (n.MarkedReading > 0)
+            text += QStringLiteral(",【禁固】 %1 ").arg(n.MarkedReading);
+        text += QStringLiteral(", 可用 %1 ").arg(d * r - n.MarkedReading);
+        text += g > 0 || s > 0 ? QStringLiteral(";") : QStringLiteral(".");
+    }
+    if (g > 0) {
+        text += QStringLiteral(" 【正课】 %1  ").arg(d * g);
+        if (n.MarkedRegular > 0)
+            text += QStringLiteral(" ,【禁固】 %1 ").arg(n.MarkedRegular);
+        text += QStringLiteral(", 可用 %1 ").arg(d * g - n.MarkedRegular);
+        text += s < 1 ? QStringLiteral(".") : QStringLiteral(";");
+    }
+    if (s > 0) {
+        text += QStringLiteral(" 【晚修】 %1 ").arg(d * s);
+        if (n.MarkedStudy > 0)
+            text += QStringLiteral(" ,【禁固】 %1 ").arg(n.MarkedStudy);
+        text += QStringLiteral(", 可用 %1 .").arg(d * s - n.MarkedStudy);
+    }
+    return text;
+}
+
+TFreeSlotCounts FreeSlotCountsFromSettings()
+{
+    TFreeSlotCounts n;
+    n.MorningReading = TSettings::GetInt(QStringLiteral("asmorningsessioncountselfstudy"));
+    n.Morning = TSettings::GetInt(QStringLiteral("asmorningsessioncount"));
+    n.Afternoon = TSettings::GetInt(QStringLiteral("asafternoonsessioncount"));
+    n.Evening = TSettings::GetInt(QStringLiteral("aseveningsessioncount"));
+    n.EveningStudy = TSettings::GetInt(QStringLiteral("aseveningsessioncountselfstudy"));
+    n.Days = TSettings::GetInt(QStringLiteral("asdaysperweekselfstudy"));
+    return n;
+}
+
+QVector<TWeekGridPeriod> WeekGridPeriodsFromTable(TQMemTable &t)
+{
+    QVector<TWeekGridPeriod> rows;
+    if (!t.Active())
+        return rows;
+    const int id = t.FieldIndex(QStringLiteral("id"));
+    const int name = t.FieldIndex(QStringLiteral("name"));
+    const int type = t.FieldIndex(QStringLiteral("time_type"));
+    const int index = t.FieldIndex(QStringLiteral("section_index"));
+    const int course = t.FieldIndex(QStringLiteral("is_course"));
+    const int from = t.FieldIndex(QStringLiteral("from_time"));
+    const int to = t.FieldIndex(QStringLiteral("to_time"));
+    const int fromBak = t.FieldIndex(QStringLiteral("from_time_bak"));
+    const int toBak = t.FieldIndex(QStringLiteral("to_time_bak"));
+    const int active = t.FieldIndex(QStringLiteral("active"));
+    rows.reserve(t.RecordCount());
+    for (int i = 0; i < t.RecordCount(); ++i) {
+        TWeekGridPeriod p;
+        p.Id = fieldInt(t, i, id);
+        p.Name = fieldText(t, i, name);
+        p.TimeType = fieldInt(t, i, type);
+        p.SectionIndex = fieldInt(t, i, index);
+        p.IsCourse = fieldInt(t, i, course) != 0;
+        p.FromTime = fieldText(t, i, from);
+        p.ToTime = fieldText(t, i, to);
+        p.FromTimeBak = fieldText(t, i, fromBak);
+        p.ToTimeBak = fieldText(t, i, toBak);
+        p.Active = fieldInt(t, i, active, 1) == 1;
+        rows.append(p);
+    }
+    return rows;
+}
+
+QVector<TWeekGridWeekday> WeekGridWeekdaysFromTable(TQMemTable &t)
+{
+    QVector<TWeekGridWeekday> rows;
+    if (!t.Active())
+        return rows;
+    const int id = t.FieldIndex(QStringLiteral("id"));
+    const int name = t.FieldIndex(QStringLiteral("name"));
+    const int active = t.FieldIndex(QStringLiteral("active"));
+    rows.reserve(t.RecordCount());
+    for (int i = 0; i < t.RecordCount(); ++i)
+        rows.append({fieldInt(t, i, id), fieldText(t, i, name), fieldInt(t, i, active, 1) == 1});
+    return rows;
+}
+
+TCourseGridUI::TCourseGridUI() = default;
+
+TCourseGridUI::~TCourseGridUI() = default;
+
+void TCourseGridUI::BuildLayout(bool weekdaysAsColumns, TQMemTable &periods, TQMemTable &weekdays)
+{
+    BuildLayout(weekdaysAsColumns, WeekGridPeriodsFromTable(periods), WeekGridWeekdaysFromTable(weekdays));
+}
+
+void TCourseGridUI::BuildLayout(bool weekdaysAsColumns, const QVector<TWeekGridPeriod> &periods,
+                                const QVector<TWeekGridWeekday> &weekdays)
+{
+    m_weekdaysAsColumns = weekdaysAsColumns;
+    TWeekGridParams params = TWeekGridParams::ForCourseGrid();
+    params.WeekdaysAsColumns = weekdaysAsColumns;
+    params.ShowTotals = m_showTotals;
+    params.Term = TSettings::GetStr(QStringLiteral("asterm"));
+    if (m_grid)
+        params.GridSize = m_grid->size();
+    m_layout = TWeekGridLayout::Build(periods, weekdays, params);
+
+    if (m_cellData) {
+        m_cellData->SetLayout(weekdaysAsColumns, m_layout.FixedCols(), m_layout.FixedRows());
+        for (const TWeekGridDataCell &c : m_layout.DataCells())
+            m_cellData->RegisterCell(c.PeriodId, c.WeekdayId, c.TimeType);
+    }
+    applyLayout();
+}
+
+void TCourseGridUI::applyLayout()
+{
+    if (!m_grid)
+        return;
+    const bool updates = m_grid->updatesEnabled();
+    m_grid->setUpdatesEnabled(false);
+    m_grid->SetColSpanning(true);
+    if (!m_grid->OnMergeCells)
+        m_grid->OnMergeCells = [this](TMCStringGrid *, int col, int row, int &l, int &t, int &r, int &b) {
+            GetMergedRange(col, row, l, t, r, b);
+        };
+    m_grid->SetColCount(m_layout.ColCount());
+    m_grid->SetRowCount(m_layout.RowCount());
+    m_grid->SetFixedCols(qMin(m_layout.FixedCols(), m_layout.ColCount()));
+    m_grid->SetFixedRows(qMin(m_layout.FixedRows(), m_layout.RowCount()));
+    m_grid->ClearCells();
+    const auto &texts = m_layout.CellTexts();
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        m_grid->SetCells(it.key().first, it.key().second, it.value());
+    for (int c = 0; c < m_layout.ColCount(); ++c)
+        m_grid->SetColHidden(c, m_layout.ColHidden(c));
+    for (int r = 0; r < m_layout.RowCount(); ++r)
+        m_grid->SetRowHidden(r, m_layout.RowHidden(r));
+    applySizes();
+    m_grid->BuildMerges();
+    m_grid->setUpdatesEnabled(updates);
+}
+
+void TCourseGridUI::applySizes()
+{
+    if (!m_grid)
+        return;
+    for (int c = 0; c < m_layout.ColCount(); ++c)
+        m_grid->SetColWidths(c, m_layout.ColWidth(c));
+    for (int r = 0; r < m_layout.RowCount(); ++r)
+        m_grid->SetRowHeights(r, m_layout.RowHeight(r));
+}
+
+void TCourseGridUI::UpdateLayout()
+{
+    if (!m_grid)
+        return;
+    m_layout.Resize(m_grid->size());
+    applySizes();
+}
+
+void TCourseGridUI::Locate(int weekdayIndex, int periodIndex)
+{
+    if (!m_grid)
+        return;
+    int col = 0, row = 0;
+    MapToGrid(weekdayIndex, periodIndex, col, row);
+    m_grid->SetCurrentCell(col, row);
+    m_focusFrame = true;
+    m_grid->viewport()->update();
+}
+
+void TCourseGridUI::GetMergedRange(int ACol, int ARow, int &left, int &top, int &right, int &bottom) const
+{
+    const TWeekGridRange r = m_layout.MergedRange(ACol, ARow);
+    left = r.Left;
+    top = r.Top;
+    right = r.Right;
+    bottom = r.Bottom;
+}
+
+bool TCourseGridUI::EditPeriodAt(int periodIndex)
+{
+    const int recNo = m_layout.PeriodRecordNumber(periodIndex);
+    if (!m_cellData || recNo <= 0)
+        return false;
+    return EditSectionPeriod(recNo, &m_cellData->Periods());
+}
+
+bool TCourseGridUI::EditWeekdayAt(int weekdayIndex)
+{
+    const int recNo = m_layout.WeekdayRecordNumber(weekdayIndex);
+    if (!m_cellData || recNo <= 0)
+        return false;
+    return EditWeekday(recNo, &m_cellData->Weekdays());
+}
+
+void TCourseGridUI::RefreshCellTexts()
+{
+    if (!m_grid || !m_cellData)
+        return;
+    TQMemTable table;
+    m_cellData->ExportDisplay(table);
+    const int colField = table.FieldIndex(QStringLiteral("col"));
+    const int rowField = table.FieldIndex(QStringLiteral("row"));
+    const int textField = table.FieldIndex(QStringLiteral("display_name"));
+    for (int i = 0; i < table.RecordCount(); ++i) {
+        int col = 0, row = 0;
+        MapToGrid(fieldInt(table, i, colField), fieldInt(table, i, rowField), col, row);
+        if (col >= 0 && row >= 0 && col < m_layout.ColCount() && row < m_layout.RowCount())
+            m_grid->SetCells(col, row, fieldText(table, i, textField));
+    }
+    m_grid->viewport()->update();
+}
+
+void TCourseGridUI::ShowCellHint(int col, int row, const QString &text)
+{
+    if (!m_grid)
+        return;
+    if (!m_hint)
+        m_hint = std::make_unique<THintPopup>();
+    m_hint->ShowHint(text, m_grid->viewport(), m_grid->CellRect(col, row));
+}
+
+void TCourseGridUI::HideHint()
+{
+    if (m_hint)
+        m_hint->HideHint();
+}
+
+void TCourseGridUI::SetSummaryText(const QString &text)
+{
+    if (!m_grid || !m_layout.HasTotalRow())
+        return;
+    m_grid->SetCells(m_layout.SummaryCol(), m_layout.TotalRow(), text);
+}
+
+void TCourseGridUI::ShowFreeSlotSummary()
+{
+    if (!m_cellData)
+        return;
+    TFreeSlotCounts counts = FreeSlotCountsFromSettings();
+    counts.MarkedReading = m_cellData->CountRuleCellsByKind(1);
+    counts.MarkedRegular = m_cellData->CountRuleCellsByKind(2);
+    counts.MarkedStudy = m_cellData->CountRuleCellsByKind(3);
+    SetSummaryText(FreeSlotSummaryText(counts, m_cellData->ObjectCode()));
+}
+
+QColor TCourseGridUI::ButtonFace() const
+{
+    return (m_grid ? m_grid->palette() : QPalette()).color(QPalette::Button);
+}
+
+void TCourseGridUI::DrawRuleCell(QPainter &painter, int col, int row, bool moveAllowed, const QString &text,
+                                 const QRect &rect, int hoverRow, int hoverCol) const
+{
+    int weekdayIndex = 0, periodIndex = 0;
+    MapToGrid(col, row, weekdayIndex, periodIndex);
+    TCourseGridData rec;
+    const bool hasRecord =
+        m_cellData && m_cellData->GetCellByKey(
+                          m_layout.PeriodAt(periodIndex) ? m_layout.PeriodAt(periodIndex)->Id : 0,
+                          m_layout.WeekdayAt(weekdayIndex) ? m_layout.WeekdayAt(weekdayIndex)->Id : 0, rec);
+    const TRuleCellColors colors =
+        RuleCellColors(hasRecord ? &rec : nullptr, periodIndex, m_layout.IsLessonPeriod(periodIndex),
+                       !text.isEmpty() && row > 0, ButtonFace());
+    // The grid line on the right and bottom edges stays.
+    const QRect cell = innerRect(rect);
+    painter.save();
+    painter.fillRect(cell, colors.Background);
+    if (moveAllowed && row == hoverRow && col == hoverCol) {
+        painter.setPen(QPen(kRed, 3));
+        painter.drawLine(cell.left(), cell.top(), cell.right(), cell.top());
+        painter.drawLine(cell.left(), cell.top(), cell.left(), cell.bottom());
+        painter.drawLine(cell.left(), cell.bottom() - 1, cell.right(), cell.bottom() - 1);
+        painter.drawLine(cell.right() - 1, cell.top(), cell.right() - 1, cell.bottom());
+    }
+    if (!text.isEmpty()) {
+        painter.setPen(colors.Font);
+        painter.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, displayText(text));
+    }
+    painter.restore();
+}
+
+void TCourseGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &rect,
+                                        const QString &text) const
+{
+    painter.save();
+    QFont font = painter.font();
+    if (row == 0) {
+        font.setBold(true);
+        painter.setPen(kRed);
+    } else {
+        painter.setPen(kBlack);
+    }
+    painter.setFont(font);
+    painter.setClipRect(rect);
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, displayText(text));
+    painter.restore();
+}
+
+bool TCourseGridUI::DrawTotalRowText(QPainter &painter, int col, int row, const QRect &rect,
+                                     const QString &text) const
+{
+    if (!m_layout.HasTotalRow() || row != m_layout.TotalRow() || col < 1)
+        return false;
+    const QRect cell = innerRect(rect);
+    painter.save();
+    DrawGradientBackground(painter, cell);
+    DrawRaisedFrame(painter, cell);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(kRed);
+    painter.setClipRect(cell);
+    painter.drawText(cell.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                     displayText(text));
+    painter.restore();
+    return true;
+}
+
+void TCourseGridUI::DrawFocusFrame(QPainter &painter, int col, int row, const QRect &rect) const
+{
+    if (!m_focusFrame || !IsDataRow(row))
+        return;
+    int weekdayIndex = 0, periodIndex = 0;
+    MapToGrid(col, row, weekdayIndex, periodIndex);
+    if (!m_layout.IsLessonPeriod(periodIndex))
+        return;
+    painter.save();
+    painter.setPen(QPen(kBlue, 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(innerRect(rect).adjusted(1, 1, -1, -1));
+    painter.restore();
+}
