@@ -5,7 +5,6 @@
 #include "core/data/DatasetHelpers.h"
 #include "core/data/GridFormat.h"
 #include "core/data/QMemTable.h"
-#include "core/db/LocalSQL.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -288,31 +287,47 @@ void Tfrmgridlayout::btnokClick()
     } catch (const EDatabaseError &) {
         return;
     }
-    QStringList list;
-    int n = 1;
+    QList<GridSetInfo> shown;
+    QList<GridSetInfo> hidden;
     // A list emptied by moving every row away is closed.
     const auto keep = t->Active() ? t->GetBookmark() : 0;
-    for (t->First(); t->Active() && !t->Eof(); t->Next(), ++n) {
-        list << QStringLiteral(
-                    "update gridset set is_show=1,width=%1,fix_sequence=%2,display_name=%3,font_name=%4,"
-                    "bg_color=%5,align_type=%6 where id=%7;")
-                    .arg(qMax(0, t->FieldByName(QStringLiteral("width"))->AsInteger()))
-                    .arg(n)
-                    .arg(SqlQuoted(Str(t, "display_name")), SqlQuoted(Str(t, "font_name")),
-                         SqlQuoted(Str(t, "bg_color")), SqlQuoted(Str(t, "align_type")))
-                    .arg(t->FieldByName(QStringLiteral("id"))->AsInteger());
+    int nulRow = 0;
+    for (t->First(); t->Active() && !t->Eof(); t->Next()) {
+        GridSetInfo r;
+        r.id = t->FieldByName(QStringLiteral("id"))->AsInteger();
+        r.name = Str(t, "name");
+        r.width = t->FieldByName(QStringLiteral("width"))->AsInteger();
+        r.display_name = Str(t, "display_name");
+        r.font_name = Str(t, "font_name");
+        r.bg_color = Str(t, "bg_color");
+        r.align_type = Str(t, "align_type");
+        if (nulRow == 0 && r.display_name.contains(QChar(0)))
+            nulRow = t->RecNo();
+        shown << r;
+    }
+    // A title holding a NUL could not be shown or typed again: refused, with
+    // its row made current.
+    if (nulRow > 0) {
+        t->SetRecNo(nulRow);
+        ShowMessageBox(GetLangText(QStringLiteral("[%1]的显示名称含有空字符(NUL)，无法保存"))
+                           .arg(shown.at(nulRow - 1).name));
+        dbgrdhMain->setFocus();
+        return;
     }
     if (t->Active() && t->BookmarkValid(keep))
         t->GotoBookmark(keep);
     TQMemTable *b = m_bak.get();
-    for (b->First(); b->Active() && !b->Eof(); b->Next(), ++n)
-        list << QStringLiteral("update gridset set is_show=0,fix_sequence=%1 where id=%2;")
-                    .arg(n)
-                    .arg(b->FieldByName(QStringLiteral("id"))->AsInteger());
+    for (b->First(); b->Active() && !b->Eof(); b->Next()) {
+        GridSetInfo r;
+        r.id = b->FieldByName(QStringLiteral("id"))->AsInteger();
+        hidden << r;
+    }
     QString msg;
-    // A failed save keeps the dialog open.
-    if (GridLayoutStore::Execute(list, msg))
+    // A failed save keeps the dialog open and says why.
+    if (GridLayoutStore::Execute(GridLayoutStore::EditorStatements(shown, hidden), msg))
         accept();
+    else if (!msg.isEmpty())
+        ShowMessageBox(msg);
 }
 
 void Tfrmgridlayout::btnRestoreClick()

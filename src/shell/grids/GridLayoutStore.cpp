@@ -102,10 +102,38 @@ MergeResult Merge(const QList<GridSetInfo> &definitions, const QList<GridSetInfo
     return out;
 }
 
-QStringList SaveStatements(const QString &moduleNo, const QList<GridSetInfo> &existing,
-                           const QList<GridSetInfo> &columns)
+namespace
 {
-    QStringList list;
+
+// A text as a bound value; empty, never NULL, as the rows always held.
+TSqlParam Text(const char *name, const QString &value)
+{
+    return TSqlParam{QLatin1String(name), value.isNull() ? QStringLiteral("") : value};
+}
+
+TSqlParam Int(const char *name, int value)
+{
+    return TSqlParam{QLatin1String(name), value};
+}
+
+int Shown(const GridSetInfo &c)
+{
+    return c.is_show == 1 ? 1 : 0;
+}
+
+} // namespace
+
+Statements SaveStatements(const QString &moduleNo, const QList<GridSetInfo> &existing,
+                          const QList<GridSetInfo> &columns)
+{
+    static const QString update = QStringLiteral(
+        "update gridset set field_name=:field,width=:width,is_show=:show,name=:name,display_name=:title,"
+        "sequence=:seq,fix_sequence=:pos,font_name=:font,bg_color=:bg,align_type=:align where id=:id");
+    static const QString insert = QStringLiteral(
+        "insert into gridset (moduleno,name,field_name,display_name,sequence,is_show,width,fix_sequence,"
+        "font_name,bg_color,align_type) values (:module,:name,:field,:title,:seq,:show,:width,:pos,:font,:bg,"
+        ":align)");
+    Statements list;
     QSet<int> kept;
     for (int p = 0; p < columns.size(); ++p) {
         const GridSetInfo &c = columns.at(p);
@@ -116,66 +144,86 @@ QStringList SaveStatements(const QString &moduleNo, const QList<GridSetInfo> &ex
                 break;
             }
         }
+        TSqlParams values{
+            Text("field", c.field_name), Int("width", c.width),         Int("show", Shown(c)),
+            Text("name", c.name),        Text("title", c.display_name), Int("seq", c.sequence),
+            Int("pos", p + 1),           Text("font", c.font_name),     Text("bg", c.bg_color),
+            Text("align", c.align_type),
+        };
         if (id > 0) {
             kept.insert(id);
-            list << QStringLiteral(
-                        "update gridset set field_name=%1,width=%2,is_show=%3,name=%4,display_name=%5,"
-                        "sequence=%6,fix_sequence=%7,font_name=%8,bg_color=%9,align_type=%10 "
-                        "where id=%11;")
-                        .arg(SqlQuoted(c.field_name))
-                        .arg(c.width)
-                        .arg(c.is_show == 1 ? 1 : 0)
-                        .arg(SqlQuoted(c.name), SqlQuoted(c.display_name))
-                        .arg(c.sequence)
-                        .arg(p + 1)
-                        .arg(SqlQuoted(c.font_name), SqlQuoted(c.bg_color), SqlQuoted(c.align_type))
-                        .arg(id);
+            values << Int("id", id);
+            list << Statement{update, values};
         } else {
-            list << QStringLiteral(
-                        "INSERT INTO gridset (moduleno,name,field_name,display_name,sequence,is_show,"
-                        "width,fix_sequence,font_name,bg_color,align_type) VALUES "
-                        "(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11);")
-                        .arg(SqlQuoted(moduleNo), SqlQuoted(c.name), SqlQuoted(c.field_name),
-                             SqlQuoted(c.display_name))
-                        .arg(c.sequence)
-                        .arg(c.is_show == 1 ? 1 : 0)
-                        .arg(c.width)
-                        .arg(p + 1)
-                        .arg(SqlQuoted(c.font_name), SqlQuoted(c.bg_color), SqlQuoted(c.align_type));
+            values << Text("module", moduleNo);
+            list << Statement{insert, values};
         }
     }
     for (const GridSetInfo &e : existing) {
         if (!kept.contains(e.id))
-            list << QStringLiteral("delete from gridset where id=%1;").arg(e.id);
+            list << Statement{QStringLiteral("delete from gridset where id=:id"), {Int("id", e.id)}};
     }
     return list;
 }
 
-QStringList RestoreStatements(const QString &moduleNo, const QList<GridSetInfo> &definitions)
+Statements RestoreStatements(const QString &moduleNo, const QList<GridSetInfo> &definitions)
 {
-    QStringList list;
-    list << QStringLiteral("delete from gridset where moduleno=%1;").arg(SqlQuoted(moduleNo));
+    Statements list;
+    list << Statement{QStringLiteral("delete from gridset where moduleno=:module"),
+                      {Text("module", moduleNo)}};
     for (int i = 0; i < definitions.size(); ++i) {
         const GridSetInfo &d = definitions.at(i);
-        list << QStringLiteral(
-                    "INSERT INTO gridset (moduleno,name,field_name,display_name,is_show,width,sequence,"
-                    "fix_sequence) VALUES (%1,%2,%3,%4,%5,%6,%7,%8);")
-                    .arg(SqlQuoted(moduleNo), SqlQuoted(d.name), SqlQuoted(d.field_name),
-                         SqlQuoted(d.display_name))
-                    .arg(d.is_show == 1 ? 1 : 0)
-                    .arg(d.width)
-                    .arg(i + 1)
-                    .arg(i + 1);
+        list << Statement{QStringLiteral("insert into gridset (moduleno,name,field_name,display_name,is_show,"
+                                         "width,sequence,fix_sequence) values (:module,:name,:field,:title,"
+                                         ":show,:width,:seq,:pos)"),
+                          {Text("module", moduleNo), Text("name", d.name), Text("field", d.field_name),
+                           Text("title", d.display_name), Int("show", Shown(d)), Int("width", d.width),
+                           Int("seq", i + 1), Int("pos", i + 1)}};
     }
     return list;
 }
 
-bool Execute(const QStringList &statements, QString &msg)
+Statements EditorStatements(const QList<GridSetInfo> &shown, const QList<GridSetInfo> &hidden)
+{
+    Statements list;
+    int n = 1;
+    for (const GridSetInfo &r : shown) {
+        list << Statement{QStringLiteral("update gridset set is_show=1,width=:width,fix_sequence=:pos,"
+                                         "display_name=:title,font_name=:font,bg_color=:bg,align_type=:align "
+                                         "where id=:id"),
+                          {Int("width", qMax(0, r.width)), Int("pos", n++), Text("title", r.display_name),
+                           Text("font", r.font_name), Text("bg", r.bg_color), Text("align", r.align_type),
+                           Int("id", r.id)}};
+    }
+    for (const GridSetInfo &r : hidden) {
+        list << Statement{QStringLiteral("update gridset set is_show=0,fix_sequence=:pos where id=:id"),
+                          {Int("pos", n++), Int("id", r.id)}};
+    }
+    return list;
+}
+
+bool Execute(const Statements &statements, QString &msg)
 {
     msg.clear();
     if (statements.isEmpty())
         return true;
-    return LocalExecSQLList(statements, msg, kConnection);
+    TUniConnection *con = GetLocalConnection(kConnection);
+    if (!con)
+        return false;
+    TUniConnection::Guard hold(*con);
+    if (!con->StartTransaction(&msg))
+        return false;
+    for (const Statement &s : statements) {
+        if (!con->Exec(s.sql, &msg, s.params)) {
+            con->Rollback();
+            return false;
+        }
+    }
+    if (!con->Commit(&msg)) {
+        con->Rollback();
+        return false;
+    }
+    return true;
 }
 
 } // namespace GridLayoutStore

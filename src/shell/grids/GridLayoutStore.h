@@ -5,6 +5,7 @@
 // or dropped by a later version of a view keeps every other column's saved
 // order, width, title, font, colour and alignment.
 #include "core/data/GridSetInfo.h"
+#include "core/db/UniConnection.h"
 
 #include <QList>
 #include <QString>
@@ -29,16 +30,32 @@ struct MergeResult {
 // declaration order after the saved ones.
 MergeResult Merge(const QList<GridSetInfo> &definitions, const QList<GridSetInfo> &saved);
 
+// One statement and the values bound into it. Texts are never spliced into
+// the statement, so a title, font or alignment text of any content is
+// stored as it stands.
+struct Statement {
+    QString sql;
+    TSqlParams params;
+};
+using Statements = QList<Statement>;
+
 // The statements that make the module's rows equal the given columns (in
 // display order; positions 1..N written): rows updated by id, missing rows
 // inserted, rows of fields no longer shown as columns (and duplicates)
-// deleted. Every text goes in as a quoted literal.
-QStringList SaveStatements(const QString &moduleNo, const QList<GridSetInfo> &existing,
-                           const QList<GridSetInfo> &columns);
+// deleted.
+Statements SaveStatements(const QString &moduleNo, const QList<GridSetInfo> &existing,
+                          const QList<GridSetInfo> &columns);
 
 // "delete" of the module plus one insert per definition, positions 1..N.
-QStringList RestoreStatements(const QString &moduleNo, const QList<GridSetInfo> &definitions);
+Statements RestoreStatements(const QString &moduleNo, const QList<GridSetInfo> &definitions);
 
-bool Execute(const QStringList &statements, QString &msg);
+// The layout editor's OK: the shown rows by id (visible, positions from 1,
+// width, title, font, background, alignment), then the hidden rows by id
+// with the positions continuing the count.
+Statements EditorStatements(const QList<GridSetInfo> &shown, const QList<GridSetInfo> &hidden);
+
+// Runs the statements in one transaction on "asPublic": all or nothing.
+// False with an empty message when public.db is not there.
+bool Execute(const Statements &statements, QString &msg);
 
 } // namespace GridLayoutStore

@@ -8,7 +8,6 @@
 #include "core/settings/Settings.h"
 #include "core/startup/QuitOnSignal.h"
 #include "core/task/QwThread.h"
-#include "core/util/StrUtils.h"
 #include "AppIcon.h"
 #include "shell/session/ProjectFiles.h"
 #include "shell/session/RecentFiles.h"
@@ -253,7 +252,8 @@ void Tfrmlogin::btnokClick()
         dc->CloseProjectDatabase(1);
     UserInfo().username = kAdmin;
     FTaskFile = file;
-    FTaskPassword = TrimControl(edtpassword->text());
+    // Untrimmed, as the password dialog stores it.
+    FTaskPassword = edtpassword->text();
     ++FTasksStarted;
     FLoginTask.Start();
 }

@@ -74,9 +74,11 @@ void Tfrmeditpassword::InitControls()
 
 void Tfrmeditpassword::DoSave()
 {
-    const QString oldPassword = edtOldPassword->text().trimmed();
-    const QString newPassword = edtNewPassword->text().trimmed();
-    const QString confirm = edtConfirmPassword->text().trimmed();
+    // A password is exactly what was typed, blanks included: the login
+    // compares it untrimmed too.
+    const QString oldPassword = edtOldPassword->text();
+    const QString newPassword = edtNewPassword->text();
+    const QString confirm = edtConfirmPassword->text();
     auto refuse = [](const QString &key, QLineEdit *focus) {
         ShowMessageBox(GetLangText(key));
         focus->setFocus();

@@ -226,21 +226,50 @@ TEST(GridLayoutMerge, MatchesByFieldAndWritesOnlyWhenTheDeclarationChanged)
     EXPECT_EQ(m.columns.at(1).width, 50);
 }
 
-TEST(GridLayoutMerge, StatementsQuoteEveryText)
+// The value bound to :name in a statement; invalid when none is.
+QVariant Bound(const GridLayoutStore::Statement &s, const char *name)
+{
+    for (const TSqlParam &p : s.params) {
+        if (p.Name == QLatin1String(name))
+            return p.Value;
+    }
+    return {};
+}
+
+TEST(GridLayoutMerge, StatementsBindEveryTextAndKeepItOutOfTheSql)
 {
     GridSetInfo c = Def("name", 1);
-    c.display_name = QStringLiteral("课程'); drop table gridset; --");
-    const QStringList insert = GridLayoutStore::SaveStatements(QStringLiteral("m'1"), {}, {c});
+    c.display_name = QStringLiteral("课程'); drop table gridset; --%1");
+    c.font_name = QStringLiteral("%8");
+    c.align_type = QStringLiteral("' where 1=1 --");
+    const auto insert = GridLayoutStore::SaveStatements(QStringLiteral("m'1"), {}, {c});
     ASSERT_EQ(insert.size(), 1);
-    EXPECT_TRUE(insert.first().contains(QStringLiteral("'课程''); drop table gridset; --'")));
-    EXPECT_TRUE(insert.first().contains(QStringLiteral("'m''1'")));
+    EXPECT_TRUE(insert.first().sql.startsWith(QStringLiteral("insert into gridset")));
+    EXPECT_EQ(Bound(insert.first(), "title").toString(), c.display_name);
+    EXPECT_EQ(Bound(insert.first(), "module").toString(), QStringLiteral("m'1"));
+    EXPECT_EQ(Bound(insert.first(), "font").toString(), c.font_name);
+    EXPECT_EQ(Bound(insert.first(), "align").toString(), c.align_type);
     GridSetInfo old = Saved("name", 1, 1);
     GridSetInfo gone = Saved("gone", 2, 2);
-    const QStringList update = GridLayoutStore::SaveStatements(QStringLiteral("m"), {old, gone}, {c});
+    const auto update = GridLayoutStore::SaveStatements(QStringLiteral("m"), {old, gone}, {c});
     ASSERT_EQ(update.size(), 2);
-    EXPECT_TRUE(update.at(0).startsWith(QStringLiteral("update gridset set")));
-    EXPECT_TRUE(update.at(0).endsWith(QStringLiteral("where id=101;")));
-    EXPECT_EQ(update.at(1), QStringLiteral("delete from gridset where id=102;"));
+    EXPECT_TRUE(update.at(0).sql.startsWith(QStringLiteral("update gridset set")));
+    EXPECT_TRUE(update.at(0).sql.endsWith(QStringLiteral("where id=:id")));
+    EXPECT_EQ(Bound(update.at(0), "id").toInt(), 101);
+    EXPECT_EQ(Bound(update.at(0), "title").toString(), c.display_name);
+    EXPECT_EQ(update.at(1).sql, QStringLiteral("delete from gridset where id=:id"));
+    EXPECT_EQ(Bound(update.at(1), "id").toInt(), 102);
+    const auto edited = GridLayoutStore::EditorStatements({old, c}, {gone});
+    ASSERT_EQ(edited.size(), 3);
+    EXPECT_EQ(Bound(edited.at(1), "title").toString(), c.display_name);
+    EXPECT_EQ(Bound(edited.at(1), "pos").toInt(), 2);
+    EXPECT_EQ(Bound(edited.at(2), "pos").toInt(), 3) << "hidden rows continue the count";
+    for (const auto *list : {&insert, &update, &edited}) {
+        for (const GridLayoutStore::Statement &s : *list) {
+            EXPECT_FALSE(s.sql.contains(QLatin1Char('\''))) << s.sql.toStdString();
+            EXPECT_FALSE(s.sql.contains(QLatin1Char('%'))) << s.sql.toStdString();
+        }
+    }
 }
 
 } // namespace

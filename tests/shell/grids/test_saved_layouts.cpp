@@ -4,6 +4,7 @@
 #include "core/data/MemTableModel.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/GridLayoutEditor.h"
+#include "shell/grids/GridLayoutStore.h"
 #include "support/Screenshot.h"
 
 #include <QTest>
@@ -157,6 +158,145 @@ TEST_F(SavedLayoutTest, ABrokenSavedRowKeepsTheDeclaredWidth)
     EXPECT_EQ(grid.columnWidth(h->FindColumn(QStringLiteral("name"))), 120);
 }
 
+// Texts that once changed what the statements did: placeholders, quotes,
+// statement ends, a crafted condition, a NUL.
+QStringList HostileTexts()
+{
+    return {QStringLiteral("第%1列"),
+            QStringLiteral("%7"),
+            QStringLiteral("比例%8"),
+            QStringLiteral("%1%2%3%4%5%6%7%8%9%10%11"),
+            QStringLiteral("课程'名"),
+            QStringLiteral("\"引号\""),
+            QStringLiteral("名;称"),
+            QStringLiteral("'; delete from gridset; --"),
+            QStringLiteral("x' where 1=1 --"),
+            QStringLiteral("x', align_type='y' where 1=1 --"),
+            QStringLiteral("名") + QChar(0) + QStringLiteral("称")};
+}
+
+const QString kOther = QStringLiteral("asOtherList");
+
+class HostileTextTest : public SavedLayoutTest
+{
+protected:
+    void SetUp() override
+    {
+        SavedLayoutTest::SetUp();
+        execPublic(QStringLiteral(
+            "insert into gridset (moduleno,name,field_name,display_name,is_show,width,sequence,fix_sequence,"
+            "font_name,bg_color,align_type) values "
+            "('asOtherList','甲','a','甲名',1,70,1,1,'\"宋体\", 9, [], [clBlack]','#FFFFFF','align_left'),"
+            "('asOtherList','乙','b','乙名',0,80,2,2,'','','align_right');"));
+        other = everything(kOther);
+        ASSERT_EQ(other.size(), 2);
+    }
+    // Every column of a module's rows, by position.
+    QList<QVariantList> everything(const QString &module)
+    {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(dc->PublicConnection()->QueryRows(
+            QStringLiteral("select * from gridset where moduleno=? order by fix_sequence, id"), r, &msg,
+            {{QString(), module}}))
+            << msg.toStdString();
+        return r.Rows;
+    }
+    // title|font|background|alignment of a field's row of the test module.
+    QStringList texts(const QString &field)
+    {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(dc->PublicConnection()->QueryRows(
+            QStringLiteral("select display_name,font_name,bg_color,align_type from gridset "
+                           "where moduleno=? and field_name=?"),
+            r, &msg, {{QString(), kModule}, {QString(), field}}))
+            << msg.toStdString();
+        QStringList out;
+        for (const QVariant &v : r.Rows.value(0))
+            out << v.toString();
+        return out;
+    }
+    void setTexts(const QString &field, const QString &font, const QString &background, const QString &align)
+    {
+        QString msg;
+        ASSERT_TRUE(dc->PublicConnection()->Exec(
+            QStringLiteral("update gridset set font_name=?,bg_color=?,align_type=? where moduleno=? and "
+                           "field_name=?"),
+            &msg,
+            {{QString(), font},
+             {QString(), background},
+             {QString(), align},
+             {QString(), kModule},
+             {QString(), field}}))
+            << msg.toStdString();
+    }
+    static std::string shown(const QString &text)
+    {
+        QString s = text;
+        return s.replace(QChar(0), QStringLiteral("\\0")).toStdString();
+    }
+
+    QList<QVariantList> other;
+};
+
+TEST_F(HostileTextTest, TheStoreKeepsEveryTextVerbatimAndTouchesNoOtherGrid)
+{
+    {
+        TDataGrid grid;
+        auto h = open(grid);
+    }
+    const QList<GridSetInfo> declared = [] {
+        QList<GridSetInfo> d;
+        for (const char *f : {"code", "name", "hours"}) {
+            GridSetInfo g;
+            g.field_name = QLatin1String(f);
+            g.name = g.display_name = QString(QLatin1String(f)).toUpper();
+            g.sequence = int(d.size()) + 1;
+            g.width = 60;
+            d << g;
+        }
+        return d;
+    }();
+    for (const QString &text : HostileTexts()) {
+        QList<GridSetInfo> existing;
+        QString msg;
+        ASSERT_TRUE(GridLayoutStore::ReadRows(kModule, existing, msg)) << msg.toStdString();
+        QList<GridSetInfo> columns = declared;
+        GridSetInfo &c = columns[1];
+        c.display_name = c.font_name = c.bg_color = c.align_type = text;
+        EXPECT_TRUE(
+            GridLayoutStore::Execute(GridLayoutStore::SaveStatements(kModule, existing, columns), msg))
+            << shown(text) << " " << msg.toStdString();
+        EXPECT_EQ(texts(QStringLiteral("name")), QStringList({text, text, text, text})) << shown(text);
+        EXPECT_EQ(texts(QStringLiteral("code")).value(0), QStringLiteral("CODE")) << shown(text);
+        EXPECT_EQ(rows(kModule).size(), 3) << shown(text);
+
+        // Restore writes the declared titles as they stand.
+        columns = declared;
+        columns[2].display_name = text;
+        EXPECT_TRUE(GridLayoutStore::Execute(GridLayoutStore::RestoreStatements(kModule, columns), msg))
+            << shown(text) << " " << msg.toStdString();
+        EXPECT_EQ(texts(QStringLiteral("hours")).value(0), text) << shown(text);
+        EXPECT_EQ(rows(kModule).size(), 3) << shown(text);
+        EXPECT_EQ(everything(kOther), other) << shown(text);
+    }
+}
+
+TEST_F(HostileTextTest, AFailingStatementUndoesTheWholeSave)
+{
+    TDataGrid grid;
+    auto h = open(grid);
+    const QStringList before = rows(kModule);
+    GridLayoutStore::Statements list = GridLayoutStore::RestoreStatements(kModule, {});
+    list << GridLayoutStore::Statement{QStringLiteral("insert into no_such_table values (:x)"),
+                                       {{QStringLiteral("x"), 1}}};
+    QString msg;
+    EXPECT_FALSE(GridLayoutStore::Execute(list, msg));
+    EXPECT_TRUE(msg.contains(QStringLiteral("no_such_table"))) << msg.toStdString();
+    EXPECT_EQ(rows(kModule), before) << "the delete before the failure is undone";
+}
+
 // ---------------------------------------------------------------- the editor
 
 class LayoutEditorTest : public SavedLayoutTest
@@ -251,6 +391,72 @@ TEST_F(LayoutEditorTest, AlignmentStepsRoundInThreePresses)
     EXPECT_EQ(seen, QStringList({QStringLiteral("align_right"), QStringLiteral("align_left"),
                                  QStringLiteral("align_center"), QStringLiteral("align_right")}));
     EXPECT_EQ(rows(kModule).size(), 3) << "closing without OK writes nothing";
+}
+
+class HostileEditorTest : public HostileTextTest
+{
+protected:
+    void TearDown() override
+    {
+        SetLayoutEditorRunner({});
+        HostileTextTest::TearDown();
+    }
+};
+
+TEST_F(HostileEditorTest, OkKeepsTitlesFontsAndAlignmentsVerbatim)
+{
+    TDataGrid grid;
+    auto h = open(grid);
+    for (const QString &text : HostileTexts()) {
+        // A font, background and alignment as a crafted file would hold them,
+        // and the title as the user types it (a NUL title has its own test).
+        const QString title = text.contains(QChar(0)) ? QStringLiteral("第%1列") : text;
+        setTexts(QStringLiteral("name"), text, text, text);
+        messages.clear();
+        SetLayoutEditorRunner([&title](Tfrmgridlayout &d) {
+            d.dsmain()->Locate(QStringLiteral("field_name"), QStringLiteral("name"));
+            d.dsmain()->Edit();
+            d.dsmain()->FieldByName(QStringLiteral("display_name"))->SetAsString(title);
+            d.btnokClick();
+            return d.result();
+        });
+        EXPECT_TRUE(h->EditLayout()) << shown(text) << " " << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << shown(text) << " " << messages.join('\n').toStdString();
+        EXPECT_EQ(texts(QStringLiteral("name")), QStringList({title, text, text, text})) << shown(text);
+        EXPECT_EQ(rows(kModule), QStringList({QStringLiteral("code|编号|80|1|1|1"),
+                                              QStringLiteral("name|%1|120|1|2|2").arg(title),
+                                              QStringLiteral("hours|课时|60|1|3|3")}))
+            << shown(text);
+        EXPECT_EQ(everything(kOther), other) << shown(text);
+        h->ReloadLayout();
+        EXPECT_EQ(grid.Model()->headerData(h->FindColumn(QStringLiteral("name")), Qt::Horizontal).toString(),
+                  title)
+            << shown(text);
+    }
+}
+
+TEST_F(HostileEditorTest, ANulInATitleGetsTheFormsMessageAndSavesNothing)
+{
+    TDataGrid grid;
+    auto h = open(grid);
+    const QStringList before = rows(kModule);
+    int current = 0;
+    SetLayoutEditorRunner([&current](Tfrmgridlayout &d) {
+        d.dsmain()->Locate(QStringLiteral("field_name"), QStringLiteral("hours"));
+        d.dsmain()->Edit();
+        d.dsmain()
+            ->FieldByName(QStringLiteral("display_name"))
+            ->SetAsString(QStringLiteral("课") + QChar(0) + QStringLiteral("时"));
+        d.dsmain()->First();
+        d.btnokClick();
+        current = d.dsmain()->RecNo();
+        return d.result();
+    });
+    EXPECT_FALSE(h->EditLayout());
+    EXPECT_EQ(messages, QStringList({QStringLiteral("[课时]的显示名称含有空字符(NUL)，无法保存")}));
+    EXPECT_EQ(current, 3) << "the row with the NUL is made current";
+    EXPECT_EQ(rows(kModule), before);
+    EXPECT_EQ(everything(kOther), other);
 }
 
 TEST_F(LayoutEditorTest, PictureOfTheEditor)

@@ -165,6 +165,62 @@ TEST_F(Login, PasswordChangeThenLoginWithTheNewOne)
     EXPECT_EQ(form->edtuser->text(), QStringLiteral("管理员"));
 }
 
+TEST_F(Login, APasswordIsWhatWasTypedBlanksIncluded)
+{
+    QString msg;
+    ASSERT_TRUE(OpenAndLoginProject(path, QString(), msg)) << msg.toStdString();
+    auto change = [&](const QString &oldPw, const QString &newPw) {
+        std::unique_ptr<Tfrmeditpassword> form(CreateForm<Tfrmeditpassword>());
+        form->edtOldPassword->setText(oldPw);
+        form->edtNewPassword->setText(newPw);
+        form->edtConfirmPassword->setText(newPw);
+        shown.clear();
+        form->DoOk();
+        return form->result() == QDialog::Accepted;
+    };
+    // Logs in through the dialog, as the user does.
+    auto dialogLogin = [&](const QString &password) {
+        Tfrmlogin dialog;
+        dialog.ChooseFile(path);
+        dialog.edtpassword->setText(password);
+        dialog.btnokClick();
+        EXPECT_EQ(dialog.TasksStarted(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.LoginRunning(); }, 10000));
+        // The task's last messages are queued: let them arrive.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.btnok->isEnabled(); }, 10000));
+        QTest::qWait(20);
+        return dialog.result() == QDialog::Accepted;
+    };
+    struct Case {
+        const char *what;
+        QString password;
+        QString lookalike; // what a trim would have made of it
+    } const cases[] = {
+        {"ideographic space at the end", QStringLiteral("abc\u3000"), QStringLiteral("abc")},
+        {"no-break space in front", QStringLiteral("\u00A0abc"), QStringLiteral("abc")},
+        {"ASCII blanks both ends", QStringLiteral(" abc "), QStringLiteral("abc")},
+        {"plain", QStringLiteral("abc"), QStringLiteral(" abc ")},
+    };
+    QString current;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(change(current, c.password)) << c.what << " " << shown.join('\n').toStdString();
+        EXPECT_EQ(shown.value(0), QStringLiteral("密码修改成功")) << c.what;
+        current = c.password;
+        EXPECT_FALSE(OpenAndLoginProject(path, c.lookalike, msg)) << c.what;
+        EXPECT_TRUE(OpenAndLoginProject(path, c.password, msg)) << c.what << " " << msg.toStdString();
+        EXPECT_FALSE(dialogLogin(c.lookalike)) << c.what;
+        EXPECT_TRUE(dialogLogin(c.password)) << c.what;
+        // The dialog takes the old password as typed too.
+        EXPECT_FALSE(change(c.lookalike, QStringLiteral("xyz"))) << c.what;
+        EXPECT_EQ(shown.value(0), QStringLiteral("旧密码输入有误，请重新输入")) << c.what;
+    }
+    // Back to no password: the empty default logs in again.
+    ASSERT_TRUE(change(current, QString())) << shown.join('\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("select password from res_users where id=1")).toString(), QString());
+    EXPECT_TRUE(dialogLogin(QString()));
+    EXPECT_FALSE(dialogLogin(QStringLiteral(" ")));
+}
+
 TEST_F(Login, CancelAtStartShowsNoMainWindow)
 {
     TfrmMain mainForm;
