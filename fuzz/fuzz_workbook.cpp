@@ -2,6 +2,7 @@
 // Workbook bytes of any kind: they load, or are refused with a message and no
 // sheets; never a crash or a hang. What loads is read cell by cell.
 #include "core/xls/XLShelper.h"
+#include "core/xls/XlsIsolated.h"
 
 #include <QBuffer>
 
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    SetXlsReadInProcess(true);
     QBuffer buffer;
     buffer.setData(reinterpret_cast<const char *>(data), qsizetype(size));
     buffer.open(QIODevice::ReadOnly);

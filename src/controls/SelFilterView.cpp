@@ -3,6 +3,7 @@
 #include "controls/PickerCondition.h"
 #include "core/data/MemTreeModel.h"
 #include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/ui/Scaling.h"
 
@@ -14,11 +15,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+// Longest search text taken, in UTF-8 bytes.
+constexpr int kMaxSearchBytes = 50 * 1024;
 
 // Ticks kept by key in the picker, never in the list; a node with children
 // shows the state of its children, and ticking it ticks them all.
@@ -34,6 +39,7 @@ public:
 
     QSet<QString> ticked;
     bool checkBoxed = true;
+    QString search;
 
     static QString KeyOf(const QModelIndex &src) { return src.data(TMemTreeModel::KeyRole).toString(); }
 
@@ -75,6 +81,20 @@ public:
             visit(c);
             Walk(c, visit);
         }
+    }
+
+    // A plain substring test: a pattern built from a long text would pass
+    // the regular-expression engine's size limit and match nothing.
+    void SetSearch(const QString &text)
+    {
+        search = text;
+        invalidateFilter();
+    }
+
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        return search.isEmpty() ||
+               sourceModel()->index(row, 0, parent).data().toString().contains(search, Qt::CaseInsensitive);
     }
 
     void Repaint()
@@ -333,9 +353,18 @@ void TSelFilterView::SetupFields(const QString &viewField, TQMemTable *listSourc
 
 void TSelFilterView::SetSearchText(const QString &text)
 {
-    if (m_dropDown->search->text() != text)
-        m_dropDown->search->setText(text); // comes back here through textChanged
-    m_proxy->setFilterFixedString(text.trimmed());
+    if (m_dropDown->search->text() != text) {
+        const QSignalBlocker quiet(m_dropDown->search); // one pass, one message
+        m_dropDown->search->setText(text);
+    }
+    const QString wanted = text.trimmed();
+    if (wanted.toUtf8().size() > kMaxSearchBytes) {
+        m_proxy->SetSearch(QString());
+        ShowMessageBox(QStringLiteral("查询内容超过%1KB，请缩短后再查询").arg(kMaxSearchBytes / 1024), QString(),
+                       MB::ICONWARNING);
+        return;
+    }
+    m_proxy->SetSearch(wanted);
     m_dropDown->tree->expandAll();
     if (m_dropDown->tree->currentIndex().isValid())
         m_dropDown->tree->scrollTo(m_dropDown->tree->currentIndex());

@@ -42,6 +42,24 @@ TClassCells ReadClassCells(const TQMemTable &source, int row, int sheetRow)
     return c;
 }
 
+bool ReportNulTexts(const TQMemTable &source, int firstSheetRow, TPlanImportReport &report)
+{
+    const TTableRows r(source);
+    const int cRow = r.Col("sheet_row");
+    bool found = false;
+    for (int i = 0; i < r.Count(); ++i) {
+        for (int c = 0; c < source.FieldCount(); ++c) {
+            if (!r.Text(i, c).contains(QChar(0)))
+                continue;
+            const int line = cRow >= 0 && r.Int(i, cRow) > 0 ? r.Int(i, cRow) : i + firstSheetRow;
+            report.Error(line, QStringLiteral("第1个工作表的这一行含有空字符(NUL)，无法导入"));
+            found = true;
+            break;
+        }
+    }
+    return found;
+}
+
 void AddTeacherGroups(TPlanImportStore &store, const QStringList &teachers,
                       const QHash<QString, QString> &groupOfTeacher)
 {

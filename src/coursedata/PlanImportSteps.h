@@ -24,6 +24,12 @@ struct TClassCells {
 // carries its own "sheet_row" column.
 TClassCells ReadClassCells(const TQMemTable &source, int row, int sheetRow);
 
+// Reports every row holding a NUL in any of its texts (the database would cut
+// such a name there, or refuse the whole import with a path of its own);
+// source row i is sheet row i + `firstSheetRow` unless the table carries
+// "sheet_row". True when one was found.
+bool ReportNulTexts(const TQMemTable &source, int firstSheetRow, TPlanImportReport &report);
+
 // The group of each teacher met, in the order met.
 void AddTeacherGroups(TPlanImportStore &store, const QStringList &teachers,
                       const QHash<QString, QString> &groupOfTeacher);

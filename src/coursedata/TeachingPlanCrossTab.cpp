@@ -67,6 +67,8 @@ TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &
         return failed;
     }
     TPlanImportStore store;
+    if (ReportNulTexts(source, 1, report))
+        return FinishImport(api, store, report, true);
     if (!store.Load(api, failed.Message)) {
         report.Text(failed.Message);
         report.Text(S("导入授权计划数据失败"));

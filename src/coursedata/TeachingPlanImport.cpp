@@ -42,6 +42,8 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
         return failed;
     }
     TPlanImportStore store;
+    if (ReportNulTexts(source, 2, report))
+        return FinishImport(api, store, report, false);
     if (!store.Load(api, failed.Message)) {
         report.Text(failed.Message);
         report.Text(S("导入授权计划数据失败"));

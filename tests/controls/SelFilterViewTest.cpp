@@ -1,5 +1,6 @@
 #include "controls/SelFilterView.h"
 #include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
 
 #include "support/Screenshot.h"
 
@@ -97,6 +98,39 @@ TEST(SelFilterView, SearchFiltersTheTreeNeverTheList)
     EXPECT_EQ(m->rowCount(m->index(0, 0)), 1);
     f.view->SetSearchText(QString());
     EXPECT_EQ(m->rowCount(), 2);
+}
+
+TEST(SelFilterView, LongSearchTexts)
+{
+    TreeForm f;
+    QStringList messages;
+    TMessageWindows windows;
+    windows.MessageBox = [&messages](const QString &text, const QString &, int) {
+        messages << text;
+        return 1;
+    };
+    SetMessageWindows(windows);
+    f.view->ShowDropDown();
+    QAbstractItemModel *m = f.view->Tree()->model();
+    const struct {
+        const char *what;
+        QString text;
+        int groups;       // top-level rows shown
+        bool refused;     // our message instead of a search
+    } cases[] = {
+        {"30,000 letters, no match", QString(30000, QLatin1Char('x')), 0, false},
+        {"a name", QStringLiteral("王老师"), 1, false},
+        {"just under 50 KB", QString(17064, QChar(0x738B)) + QStringLiteral("老师"), 0, false},
+        {"over 50 KB", QString(17067, QChar(0x738B)) + QStringLiteral("老师"), 2, true},
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        f.view->SetSearchText(c.text);
+        EXPECT_EQ(m->rowCount(), c.groups) << c.what;
+        EXPECT_EQ(messages, c.refused ? QStringList{QStringLiteral("查询内容超过50KB，请缩短后再查询")} : QStringList())
+            << c.what;
+    }
+    SetMessageWindows({});
 }
 
 TEST(SelFilterView, ReopeningShowsTheConfirmedTicksAgain)

@@ -120,6 +120,29 @@ TEST_F(ImportCrossTabTest, RowErrorsAreReportedAndNothingIsWritten)
         EXPECT_EQ(run.texts.last(), Q("导入授权计划数据失败"));
         EXPECT_EQ(dumpPlanTables(), before);
     }
+    // A NUL in a name or in a course of the header: the sheet row is named.
+    QStringList nulTeacher = cells({"高中部", "高一", "2班", "", "", "2", "", ""});
+    nulTeacher[4] = Q("张三&李") + QChar(0) + Q("四");
+    QStringList nulHeader = kHeader2;
+    nulHeader[6] = Q("英") + QChar(0) + Q("语");
+    const struct {
+        QList<QStringList> rows;
+        const char *reason;
+    } nulCases[] = {
+        {{kHeader2, cells({"高中部", "高一", "1班", "", "张三&李四", "2", "赵六", "5"}), nulTeacher},
+         "第3行：第1个工作表的这一行含有空字符(NUL)，无法导入"},
+        {{nulHeader, cells({"高中部", "高一", "1班", "", "张三&李四", "2", "赵六", "5"})},
+         "第1行：第1个工作表的这一行含有空字符(NUL)，无法导入"},
+    };
+    for (const auto &c : nulCases) {
+        SCOPED_TRACE(c.reason);
+        const QString before = dumpPlanTables();
+        const Run run = importCross(2, c.rows);
+        EXPECT_FALSE(run.result.Ok);
+        EXPECT_EQ(run.result.Errors, QStringList({Q(c.reason)}));
+        EXPECT_EQ(run.texts.last(), Q("导入授权计划数据失败"));
+        EXPECT_EQ(dumpPlanTables(), before);
+    }
 }
 
 TEST_F(ImportCrossTabTest, TeacherGroupsAreNamedAfterTheFirstCourseOfEachTeacher)

@@ -139,6 +139,8 @@ TEST_F(ImportListTest, AWorkbookWithOneBadRowChangesNoTable)
     QStringList noGrade = row("3班", "语文", "张三", "语文组");
     noGrade[1] = QString();
     QStringList emptyCourse = row("4班", "", "张三", "语文组");
+    QStringList nulTeacher = row("2班", "语文", "张三", "语文组");
+    nulTeacher[5] = Q("张") + QChar(0) + Q("三");
     struct Case {
         QStringList bad;
         const char *reason;
@@ -150,6 +152,7 @@ TEST_F(ImportListTest, AWorkbookWithOneBadRowChangesNoTable)
         {row("2班", "语文", "张三", "语文组", "2.5"), "第3行：周课时【2.5】不是整数"},
         {row("1班", "数学", "张三", "数学组"), "第3行：班级和课程与第2行相同"},
         {row("2班", "语文", "周八", ""), "第3行：教师【周八】不存在，且没有教研组，无法创建"},
+        {nulTeacher, "第3行：第1个工作表的这一行含有空字符(NUL)，无法导入"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reason);

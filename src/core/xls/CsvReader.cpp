@@ -6,6 +6,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <optional>
 #include <vector>
 
 namespace
@@ -28,10 +29,50 @@ QString DecodeGb18030(const QByteArray &data)
     return QString(reinterpret_cast<const QChar *>(buf.data()), n);
 }
 
+// Which UTF-16 a byte-order mark announces, if any.
+std::optional<QStringDecoder::Encoding> Utf16Bom(const QByteArray &data)
+{
+    if (data.startsWith("\xFF\xFE"))
+        return QStringDecoder::Utf16LE;
+    if (data.startsWith("\xFE\xFF"))
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+// The text of a table, or false for bytes that are no text: a NUL, or UTF-16
+// that does not decode (an odd byte, a lone surrogate).
+bool DecodeTableText(const QByteArray &data, QString &text)
+{
+    if (const auto utf16 = Utf16Bom(data)) {
+        if (data.size() % 2 != 0)
+            return false;
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        text = decoder(QByteArrayView(data).sliced(2));
+        if (decoder.hasError() || text.contains(QChar(0)))
+            return false;
+        // The decoder passes lone surrogates through.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else if (text[i].isSurrogate())
+                return false;
+        }
+        return true;
+    }
+    if (data.contains('\0'))
+        return false;
+    text = DecodeCsvText(data);
+    return true;
+}
+
 } // namespace
 
 QString DecodeCsvText(const QByteArray &data)
 {
+    if (const auto utf16 = Utf16Bom(data)) {
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        return decoder(QByteArrayView(data).sliced(2));
+    }
     if (data.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(data.constData() + 3, data.size() - 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -44,11 +85,11 @@ QString DecodeCsvText(const QByteArray &data)
 bool ReadCsv(const QByteArray &data, const QString &sheetName, TXLWorkbook &book, QString &msg)
 {
     book.Clear();
-    if (data.contains('\0')) {
+    QString text;
+    if (!DecodeTableText(data, text)) {
         msg = QStringLiteral("不是可读的工作簿文件");
         return false;
     }
-    const QString text = DecodeCsvText(data);
     TXLSheet *sheet = book.AddSheet(sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName);
 
     int row = 0;

@@ -1,14 +1,15 @@
 #pragma once
-// Reads comma-separated text into a one-sheet workbook: UTF-8 with or
-// without a byte-order mark, otherwise GB18030 (which covers GBK); quoted
-// fields may hold commas, doubled quotes and line breaks.
+// Reads comma-separated text into a one-sheet workbook: UTF-16 (little or
+// big endian) after its byte-order mark, UTF-8 with or without one, otherwise
+// GB18030 (which covers GBK); quoted fields may hold commas, doubled quotes and
+// line breaks.
 #include <QByteArray>
 #include <QString>
 
 class TXLWorkbook;
 
-// The bytes as text: UTF-8 (a leading BOM dropped) when they are valid
-// UTF-8, else decoded as GB18030.
+// The bytes as text: UTF-16 after its byte-order mark; UTF-8 (a leading BOM
+// dropped) when they are valid UTF-8; else decoded as GB18030.
 QString DecodeCsvText(const QByteArray &data);
 // Fills `book` (cleared first) with one sheet named sheetName; cells are
 // texts as written. False with `msg` for text that is not a table.

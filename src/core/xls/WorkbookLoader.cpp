@@ -3,7 +3,7 @@
 #include "core/xls/CsvReader.h"
 #include "core/xls/OdsReader.h"
 #include "core/xls/XLWorkbook.h"
-#include "core/xls/XlsReader.h"
+#include "core/xls/XlsIsolated.h"
 #include "core/xls/XlsxReader.h"
 
 #include <QFile>
@@ -50,13 +50,13 @@ bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &m
             msg = Encrypted();
             return false;
         }
-        // FreeXL reads files only.
+        // The .xls reader reads files only.
         QTemporaryFile file;
         if (!file.open() || file.write(data) != data.size() || !file.flush()) {
             msg = QStringLiteral("无法写入临时文件，工作簿未读取");
             return false;
         }
-        return ReadXlsFile(file.fileName(), book, msg);
+        return ReadXlsIsolated(file.fileName(), book, msg);
     }
     msg = NotAWorkbook();
     return false;
@@ -89,7 +89,7 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
             return false;
         }
         file.close();
-        return ReadXlsFile(fileName, book, msg);
+        return ReadXlsIsolated(fileName, book, msg);
     }
     if (!head.startsWith("PK")) {
         msg = NotAWorkbook();

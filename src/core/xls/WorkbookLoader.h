@@ -1,7 +1,8 @@
 #pragma once
 // Reads a workbook whatever its name says: the content decides between
 // xlsx (a zip holding xl/workbook.xml), ods (a zip holding content.xml) and
-// xls (an OLE compound file); a file named ".csv" is read as text.
+// xls (an OLE compound file, read by a program of its own: XlsIsolated.h); a
+// file named ".csv" is read as text.
 #include <QByteArray>
 #include <QString>
 

@@ -97,12 +97,70 @@ private:
     QHash<int, lxw_format *> m_formats;
 };
 
-QByteArray CellString(const QString &text)
+bool IsHexDigit(QChar c)
 {
-    return text.left(kMaxStringLength).toUtf8();
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-lxw_error WriteCell(lxw_worksheet *ws, int row, int col, const TXLCell &cell, const TXLWorkbook &book,
+// A text as SpreadsheetML stores it: readers turn "_xHHHH_" into the
+// character HHHH, so a "_" that starts such a sequence in the text itself is
+// written as "_x005F_"; control characters other than tab and line feed,
+// which XML cannot carry as they are (a carriage return would be read as a
+// line feed), are written as their "_xHHHH_" escape.
+QString EscapeCellText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x') &&
+            text[i + 6] == QLatin1Char('_') && IsHexDigit(text[i + 2]) && IsHexDigit(text[i + 3]) &&
+            IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]))
+            out += QStringLiteral("_x005F_");
+        else if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            out += QStringLiteral("_x%1_").arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString CellName(const QString &sheet, int row, int col)
+{
+    return QStringLiteral("工作表[%1]第%2行第%3列").arg(sheet).arg(row + 1).arg(col + 1);
+}
+
+// The text of a text cell as written, or false with `msg` for a text an xlsx
+// file cannot hold as it is; such a text is never cut or changed.
+bool CellString(const QString &text, const QString &where, QByteArray &out, QString &msg)
+{
+    if (text.contains(QChar(0))) {
+        msg = QStringLiteral("%1的文字含有空字符(NUL)，xlsx文件无法保存，文件未写入").arg(where);
+        return false;
+    }
+    if (text.size() > kMaxStringLength) {
+        msg = QStringLiteral("%1的文字有%2个字符，超过xlsx单元格的上限%3个字符，文件未写入")
+                  .arg(where)
+                  .arg(text.size())
+                  .arg(kMaxStringLength);
+        return false;
+    }
+    const QString escaped = EscapeCellText(text);
+    if (escaped.size() > kMaxStringLength) {
+        msg = QStringLiteral("%1的文字含有的“_x”序列和控制字符须转义保存，保存后有%2个字符，超过xlsx单元格的上限%3个字符，"
+                             "文件未写入")
+                  .arg(where)
+                  .arg(escaped.size())
+                  .arg(kMaxStringLength);
+        return false;
+    }
+    out = escaped.toUtf8();
+    return true;
+}
+
+lxw_error WriteCell(lxw_worksheet *ws, int row, int col, const TXLCell &cell, const QByteArray &text,
                     TFormatCache &formats)
 {
     lxw_format *f = formats.Get(cell.style);
@@ -114,13 +172,11 @@ lxw_error WriteCell(lxw_worksheet *ws, int row, int col, const TXLCell &cell, co
     case TXLCell::Text:
     case TXLCell::Error:
         if (!cell.text.isEmpty())
-            return worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col),
-                                          CellString(cell.text).constData(), f);
+            return worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), text.constData(), f);
         [[fallthrough]];
     case TXLCell::Empty:
         return f ? worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f) : LXW_NO_ERROR;
     }
-    Q_UNUSED(book)
     return LXW_NO_ERROR;
 }
 
@@ -170,10 +226,14 @@ bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
             merged.append(m);
         }
         for (const auto &[key, cell] : sheet.Cells()) {
-            const lxw_error e =
-                WriteCell(ws, TXLSheet::RowOf(key), TXLSheet::ColOf(key), cell, book, formats);
+            const int row = TXLSheet::RowOf(key), col = TXLSheet::ColOf(key);
+            QByteArray text;
+            if ((cell.kind == TXLCell::Text || cell.kind == TXLCell::Error) &&
+                !CellString(cell.text, CellName(name, row, col), text, msg))
+                return false;
+            const lxw_error e = WriteCell(ws, row, col, cell, text, formats);
             if (e != LXW_NO_ERROR) {
-                msg = QString::fromUtf8(lxw_strerror(e));
+                msg = QStringLiteral("%1无法写入：%2").arg(CellName(name, row, col), QString::fromUtf8(lxw_strerror(e)));
                 return false;
             }
         }

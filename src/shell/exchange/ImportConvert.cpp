@@ -218,6 +218,27 @@ bool TfrmImportByXLS::Convert()
     std::vector<TField *> targetField(targets.size(), nullptr);
     for (size_t i = 1; i < targets.size(); ++i)
         targetField[i] = data.FindField(targets[i].name);
+    // A NUL would cut the text in the database or make it refuse the whole
+    // command with a path of its own: name the cell instead, import nothing.
+    for (int r = 0; r < rowCount; ++r) {
+        if (m_rows->RowValue(r, checkedField).toInt() != 1)
+            continue;
+        for (int c = 0; c < chosen.size(); ++c) {
+            const int k = chosen.at(c);
+            if (k <= 0 || size_t(k) >= targets.size() || !targetField[size_t(k)] ||
+                !m_rows->RowValue(r, c + 1).toString().contains(QChar(0)))
+                continue;
+            const TXLSheet *sheet = m_book.CurrentSheet();
+            ShowMessageBox(QStringLiteral("工作表[%1]第%2行第%3列（%4）含有空字符(NUL)，数据未导入")
+                               .arg(sheet ? sheet->Name : QString())
+                               .arg(edtLineNum->text().toInt() + 2 + r)
+                               .arg(c + 1)
+                               .arg(m_combos->Combo(c)->currentText()),
+                           QString(), MB::ICONERROR);
+            m_desc->DataTable.reset();
+            return false;
+        }
+    }
     data.DisableControls();
     for (int r = 0; r < rowCount; ++r) {
         if (m_rows->RowValue(r, checkedField).toInt() != 1)

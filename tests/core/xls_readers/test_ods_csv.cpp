@@ -120,8 +120,17 @@ TEST_F(ReaderTest, GbkUtf8AndBomCsvReadTheSame)
     ASSERT_TRUE(WriteBytes(path(QStringLiteral("utf8.csv")), text.toUtf8()));
     ASSERT_TRUE(WriteBytes(path(QStringLiteral("bom.csv")), "\xEF\xBB\xBF" + text.toUtf8()));
     ASSERT_TRUE(WriteBytes(path(QStringLiteral("gbk.csv")), ToGb18030(text)));
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar ch : text) {
+        le += char(ch.unicode() & 0xFF);
+        le += char(ch.unicode() >> 8);
+        be += char(ch.unicode() >> 8);
+        be += char(ch.unicode() & 0xFF);
+    }
+    ASSERT_TRUE(WriteBytes(path(QStringLiteral("utf16le.csv")), le));
+    ASSERT_TRUE(WriteBytes(path(QStringLiteral("utf16be.csv")), be));
     QList<QStringList> seen;
-    for (const char *name : {"utf8.csv", "bom.csv", "gbk.csv"}) {
+    for (const char *name : {"utf8.csv", "bom.csv", "gbk.csv", "utf16le.csv", "utf16be.csv"}) {
         TXLShelper x;
         ASSERT_TRUE(x.LoadFromFile(path(QString::fromLatin1(name)))) << name;
         x.SelectSheet(1);
@@ -130,6 +139,8 @@ TEST_F(ReaderTest, GbkUtf8AndBomCsvReadTheSame)
     EXPECT_EQ(seen.at(0), (QStringList{"教师姓名", "教研组", "张老师", "语文组"}));
     EXPECT_EQ(seen.at(1), seen.at(0));
     EXPECT_EQ(seen.at(2), seen.at(0));
+    EXPECT_EQ(seen.at(3), seen.at(0));
+    EXPECT_EQ(seen.at(4), seen.at(0));
 }
 
 TEST_F(ReaderTest, BadFilesAreRefusedWithAMessage)
@@ -141,6 +152,9 @@ TEST_F(ReaderTest, BadFilesAreRefusedWithAMessage)
     const QList<Case> cases = {
         {"broken.ods", QByteArray("PK\x03\x04 not really a zip")},
         {"binary.csv", QByteArray("a,b\0c\n", 6)},
+        {"utf16-odd-byte.csv", QByteArray("\xFF\xFE" "a\0,\0b\0\n", 9)},
+        {"utf16-lone-surrogate.csv", QByteArray("\xFF\xFE" "a\0,\0\x00\xD8\n\0", 10)},
+        {"utf16-nul.csv", QByteArray("\xFE\xFF" "\0a\0\0\0,\0b", 10)},
         {"text.ods", QByteArray("just some text")},
     };
     for (const Case &c : cases) {
