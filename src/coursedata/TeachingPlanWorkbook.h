@@ -9,6 +9,9 @@
 // Cross-tab layout (kind 1): the header row is the first table row; fields
 // dept_name, grade_name, class_name, class_teacher_name, then
 // course_name_N / course_num_N for N = 1..pairs, all text.
+// A sheet row becomes a table row when it holds a value of its own; an empty
+// cell covered by a merged range reads as the range's top-left cell. A table
+// of more than a million cells (rows x fields) is refused.
 #include "core/xls/XLWorkbook.h"
 
 #include <QString>
