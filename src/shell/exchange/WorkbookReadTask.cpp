@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <new>
+
 TWorkbookReadTask::TWorkbookReadTask(QObject *parent)
     : QObject(parent), m_task(std::make_unique<TQwthread>(this))
 {
@@ -15,7 +17,16 @@ TWorkbookReadTask::TWorkbookReadTask(QObject *parent)
             task->PostMessage(TaskCode::Progress, cells);
             return !task->Stop();
         };
-        m_ok = m_work && m_work(watch, m_msg);
+        // A reader's failure is the read's refusal, never the program's end.
+        try {
+            m_ok = m_work && m_work(watch, m_msg);
+        } catch (const std::bad_alloc &) {
+            m_msg = QStringLiteral("工作簿太大，内存不足，无法读取");
+        } catch (...) {
+            m_msg = QStringLiteral("不是可读的工作簿文件");
+        }
+        if (!m_ok && m_msg.isEmpty())
+            m_msg = QStringLiteral("不是可读的工作簿文件");
     };
     m_task->OnMessage = [this](quint16 code, const QVariant &data) {
         if (code == TaskCode::Progress && m_dialog)

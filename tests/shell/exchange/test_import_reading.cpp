@@ -137,3 +137,17 @@ TEST_F(ImportReadingTest, RefusedReadIsSaidAndKeepsNothing)
     EXPECT_EQ(dlg->TabSet->tabText(0), QStringLiteral("小表"));
     EXPECT_EQ(dlg->Rows()->RecordCount(), 1);
 }
+
+TEST_F(ImportReadingTest, ReaderFailureIsARefusal)
+{
+    TWorkbookReadTask task;
+    QString msg;
+    EXPECT_EQ(task.Run([](const TXLReadWatch &, QString &) -> bool { throw std::bad_alloc(); }, msg),
+              TWorkbookReadTask::Failed);
+    EXPECT_EQ(msg, QStringLiteral("工作簿太大，内存不足，无法读取"));
+    EXPECT_EQ(task.Run([](const TXLReadWatch &, QString &) { return false; }, msg),
+              TWorkbookReadTask::Failed);
+    EXPECT_EQ(msg, QStringLiteral("不是可读的工作簿文件"));
+    EXPECT_EQ(task.Run([](const TXLReadWatch &watch, QString &) { return watch(1); }, msg),
+              TWorkbookReadTask::Done);
+}
