@@ -1,16 +1,23 @@
 // Workbooks of a large school's teaching plan: a 3,000-row x 20-column list
 // written by TXLShelper, read back cell by cell, and read as a plan table.
 // Targets: write under 1 s, read under 0.5 s (the "min" rows).
+// A list of a million rows read whole, as xlsx and as csv: time and peak
+// memory against the unpacked size of the file (target: peak growth under 4 x). Tiny files that
+// claim the whole sheet, through the plan reader: each under 1 s.
 #include "core/data/QMemTable.h"
 #include "core/xls/XLShelper.h"
 #include "coursedata/TeachingPlanWorkbook.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <minizip/zip.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -95,6 +102,280 @@ void BM_ReadPlanTable(benchmark::State &state)
     }
 }
 
+// ---- a zip written part by part, never held whole
+
+class TZipOut
+{
+public:
+    explicit TZipOut(const QString &path) : m_zip(zipOpen64(QFile::encodeName(path).constData(), 0)) {}
+    ~TZipOut() { zipClose(m_zip, nullptr); }
+    void Begin(const char *name, bool stored = false)
+    {
+        zip_fileinfo info{};
+        zipOpenNewFileInZip64(m_zip, name, &info, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 1);
+    }
+    void Write(const QByteArray &data)
+    {
+        zipWriteInFileInZip(m_zip, data.constData(), unsigned(data.size()));
+        m_unpacked += data.size();
+    }
+    void End() { zipCloseFileInZip(m_zip); }
+    void Part(const char *name, const QByteArray &data, bool stored = false)
+    {
+        Begin(name, stored);
+        Write(data);
+        End();
+    }
+    qint64 Unpacked() const { return m_unpacked; }
+
+private:
+    zipFile m_zip;
+    qint64 m_unpacked = 0;
+};
+
+const QByteArray kMainNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+void XlsxFrame(TZipOut &z)
+{
+    z.Part("xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + kMainNs +
+                                  " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                  "relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                                  "r:id=\"rId1\"/></sheets></workbook>");
+    z.Part("xl/_rels/workbook.xml.rels",
+           "<?xml version=\"1.0\"?><Relationships "
+           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+           "Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+}
+
+// A one-sheet xlsx of the given sheetData and what follows it.
+void WriteSmallXlsx(const QString &path, const QByteArray &sheetData, const QByteArray &after = {})
+{
+    TZipOut z(path);
+    XlsxFrame(z);
+    z.Part("xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?><worksheet " + kMainNs + "><sheetData>" +
+                                           sheetData + "</sheetData>" + after + "</worksheet>");
+}
+
+void WriteSmallOds(const QString &path, const QByteArray &table)
+{
+    TZipOut z(path);
+    z.Part("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true);
+    z.Part("content.xml",
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
+           "<office:body><office:spreadsheet><table:table table:name=\"S\">" +
+               table + "</table:table></office:spreadsheet></office:body></office:document-content>");
+}
+
+// ---- a million-row list: number, unique name, sex, class, score, note
+
+constexpr int kBigRows = 1000000;
+
+QString BigFile()
+{
+    return Dir().filePath(QStringLiteral("big.xlsx"));
+}
+
+// Writes it once; answers its unpacked size.
+qint64 BigUnpacked()
+{
+    static qint64 unpacked = -1;
+    if (unpacked >= 0)
+        return unpacked;
+    TZipOut z(BigFile());
+    XlsxFrame(z);
+    // Shared strings: 0-5 the header, 6-7 sexes, 8-67 classes, 68 a note, then the names.
+    z.Begin("xl/sharedStrings.xml");
+    QByteArray chunk = "<?xml version=\"1.0\"?><sst " + kMainNs + ">";
+    for (const char *h : {"序号", "姓名", "性别", "班级", "成绩", "备注", "男", "女"})
+        chunk += "<si><t>" + QByteArray(h) + "</t></si>";
+    for (int c = 0; c < 60; ++c)
+        chunk +=
+            "<si><t>" + QStringLiteral("高%1(%2)班").arg(c / 20 + 1).arg(c % 20 + 1).toUtf8() + "</t></si>";
+    chunk += QStringLiteral("<si><t>转入</t></si>").toUtf8();
+    for (int r = 0; r < kBigRows; ++r) {
+        chunk += "<si><t>" + QStringLiteral("学生%1").arg(r, 7, 10, QLatin1Char('0')).toUtf8() + "</t></si>";
+        if (chunk.size() > (1 << 20)) {
+            z.Write(chunk);
+            chunk.clear();
+        }
+    }
+    z.Write(chunk + "</sst>");
+    z.End();
+
+    z.Begin("xl/worksheets/sheet1.xml");
+    chunk = "<?xml version=\"1.0\"?><worksheet " + kMainNs + "><sheetData><row r=\"1\">";
+    for (int c = 0; c < 6; ++c)
+        chunk +=
+            "<c r=\"" + QByteArray(1, char('A' + c)) + "1\" t=\"s\"><v>" + QByteArray::number(c) + "</v></c>";
+    chunk += "</row>";
+    for (int r = 0; r < kBigRows; ++r) {
+        const QByteArray n = QByteArray::number(r + 2);
+        chunk += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + QByteArray::number(r + 1) +
+                 "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + QByteArray::number(69 + r) + "</v></c><c r=\"C" +
+                 n + "\" t=\"s\"><v>" + QByteArray::number(6 + r % 2) + "</v></c><c r=\"D" + n +
+                 "\" t=\"s\"><v>" + QByteArray::number(8 + r % 60) + "</v></c><c r=\"E" + n + "\"><v>" +
+                 QByteArray::number((r % 1000) / 10.0) + "</v></c>";
+        if (r % 10 == 0)
+            chunk += "<c r=\"F" + n + "\" t=\"s\"><v>68</v></c>";
+        chunk += "</row>";
+        if (chunk.size() > (1 << 20)) {
+            z.Write(chunk);
+            chunk.clear();
+        }
+    }
+    z.Write(chunk + "</sheetData></worksheet>");
+    z.End();
+    unpacked = z.Unpacked();
+    return unpacked;
+}
+
+// Resident memory in bytes: now, and the peak since the last reset.
+qint64 StatusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The same list as comma-separated text; answers its size.
+qint64 BigCsvSize()
+{
+    static qint64 size = -1;
+    if (size >= 0)
+        return size;
+    QFile f(Dir().filePath(QStringLiteral("big.csv")));
+    if (!f.open(QIODevice::WriteOnly))
+        std::abort();
+    QByteArray chunk = QStringLiteral("序号,姓名,性别,班级,成绩,备注\n").toUtf8();
+    for (int r = 0; r < kBigRows; ++r) {
+        chunk += QStringLiteral("%1,学生%2,%3,高%4(%5)班,%6,%7\n")
+                     .arg(r + 1)
+                     .arg(r, 7, 10, QLatin1Char('0'))
+                     .arg(r % 2 ? QStringLiteral("女") : QStringLiteral("男"))
+                     .arg(r % 60 / 20 + 1)
+                     .arg(r % 20 + 1)
+                     .arg((r % 1000) / 10.0)
+                     .arg(r % 10 == 0 ? QStringLiteral("转入") : QString())
+                     .toUtf8();
+        if (chunk.size() > (1 << 20)) {
+            f.write(chunk);
+            chunk.clear();
+        }
+    }
+    f.write(chunk);
+    size = f.size();
+    return size;
+}
+
+// Reads the file once: time, the peak resident memory over the read and
+// what the workbook keeps, against the unpacked size.
+void MeasureRead(benchmark::State &state, const QString &file, qint64 unpacked)
+{
+    double growth = 0, peak = 0, kept = 0;
+    for (auto _ : state) {
+        const qint64 base = StatusKb("VmRSS:");
+        ResetPeak();
+        TXLShelper xls;
+        if (!xls.LoadFromFile(file))
+            std::abort();
+        xls.SelectSheet(1);
+        if (xls.UsedRowCount() != kBigRows + 1)
+            std::abort();
+        peak = double(StatusKb("VmHWM:")) * 1024;
+        growth = peak - double(base) * 1024;
+        kept = double(StatusKb("VmRSS:") - base) * 1024;
+    }
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+    state.counters["unpacked_MB"] = double(unpacked) / 1e6;
+    state.counters["peak_rss_MB"] = peak / 1e6;
+    state.counters["peak_growth_MB"] = growth / 1e6;
+    state.counters["kept_MB"] = kept / 1e6;
+    state.counters["growth_per_unpacked"] = growth / double(unpacked);
+}
+
+void BM_ReadMillionRows(benchmark::State &state)
+{
+    const qint64 unpacked = BigUnpacked();
+    MeasureRead(state, BigFile(), unpacked);
+}
+
+void BM_ReadMillionRowsCsv(benchmark::State &state)
+{
+    const qint64 size = BigCsvSize();
+    MeasureRead(state, Dir().filePath(QStringLiteral("big.csv")), size);
+}
+
+// ---- tiny files that claim the whole sheet, read as a teaching plan
+
+QByteArray ManyMerges(int count)
+{
+    QByteArray m = "<mergeCells count=\"" + QByteArray::number(count) + "\">";
+    for (int i = 1; i <= count; ++i)
+        m += "<mergeCell ref=\"A" + QByteArray::number(i) + ":B" + QByteArray::number(i) + "\"/>";
+    return m + "</mergeCells>";
+}
+
+const QByteArray kLastCell =
+    "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+const QByteArray kLastRowT =
+    "<row r=\"1048576\"><c r=\"T1048576\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+const QByteArray kOdsText =
+    "<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell>";
+
+void BM_TinyPlan(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const QString file =
+        Dir().filePath(QStringLiteral("tiny%1.%2").arg(which).arg(which < 2 ? "xlsx" : "ods"));
+    switch (which) {
+    case 0: // one cell at XFD1048576
+        WriteSmallXlsx(file, kLastCell);
+        break;
+    case 1: // 100,000 merges and a cell in the last row
+        WriteSmallXlsx(file, kLastRowT, ManyMerges(100000));
+        break;
+    case 2: // the same cell in an .ods: empty rows and columns repeated up to it
+        WriteSmallOds(file, "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+                            "table:number-columns-repeated=\"16384\"/></table:table-row><table:table-row>"
+                            "<table:table-cell table:number-columns-repeated=\"16383\"/>" +
+                                kOdsText + "</table:table-row>");
+        break;
+    default: // 100,000 spans in an .ods and a cell in the last row
+        WriteSmallOds(file,
+                      "<table:table-row table:number-rows-repeated=\"100000\"><table:table-cell "
+                      "table:number-columns-spanned=\"2\"/><table:covered-table-cell/></table:table-row>"
+                      "<table:table-row table:number-rows-repeated=\"948575\"><table:table-cell/>"
+                      "</table:table-row><table:table-row><table:table-cell "
+                      "table:number-columns-repeated=\"19\"/>" +
+                          kOdsText + "</table:table-row>");
+        break;
+    }
+    state.counters["file_bytes"] = double(QFileInfo(file).size());
+    for (auto _ : state) {
+        TQMemTable table;
+        int kind = 0;
+        QString msg;
+        // Each is refused: no plan in it.
+        if (ReadTeachingPlanFile(file, table, kind, msg) || msg.isEmpty())
+            std::abort();
+        state.SetLabel(msg.toStdString());
+    }
+}
+
 double Min(const std::vector<double> &v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -115,6 +396,15 @@ BENCHMARK(BM_ReadPlanTable)
     ->Iterations(1)
     ->Repetitions(3)
     ->ComputeStatistics("min", Min);
+
+BENCHMARK(BM_ReadMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ReadMillionRowsCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_TinyPlan)
+    ->ArgName("case")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 } // namespace
 

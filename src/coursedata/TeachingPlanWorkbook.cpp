@@ -4,6 +4,7 @@
 #include "core/notice/Messages.h"
 #include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
+#include "coursedata/PlanSheetRows.h"
 
 #include <QDir>
 
@@ -66,25 +67,9 @@ namespace
 
 constexpr int kListColumnCount = 20;
 constexpr int kMultipleWeeksColumn = 17;
-
-// Blanks, tabs, line breaks and other control characters off both ends.
-QString TrimCell(const QString &text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text[first].unicode() < 33)
-        ++first;
-    while (last > first && text[last - 1].unicode() < 33)
-        --last;
-    return text.mid(first, last - first);
-}
-
-QVector<QString> ReadRow(const TXLShelper &xls, int row, int cols)
-{
-    QVector<QString> cells(cols);
-    for (int c = 1; c <= cols; ++c)
-        cells[c - 1] = TrimCell(xls.GetCellText(row, c));
-    return cells;
-}
+// Rows times columns of the plan table at most: far above any school's
+// plan, far below what a crafted sheet could make the table hold.
+constexpr qint64 kMaxPlanCells = 1000000;
 
 bool AllEmpty(const QVector<QString> &cells)
 {
@@ -99,14 +84,27 @@ void SetText(TField *field, const QString &text)
         field->SetAsString(text);
 }
 
-void ReadTeachingPlanList(TQMemTable &dataset, const TXLShelper &xls, int rows, int cols)
+QString TooLarge(int cols)
+{
+    return QStringLiteral("第1个工作表太大，无法作为教学计划读取（共%1列，行数×列数超过%2个单元格）")
+        .arg(cols)
+        .arg(kMaxPlanCells);
+}
+
+bool ReadTeachingPlanList(TQMemTable &dataset, const TXLShelper &xls, int cols, QString &msg)
 {
     CreateTeachingPlanTable(dataset, TeachingPlanKind::List);
     const int read = qMin(cols, kListColumnCount);
-    for (int r = 2; r <= rows; ++r) {
-        const QVector<QString> cells = ReadRow(xls, r, read);
-        if (AllEmpty(cells))
+    TPlanSheetRows rows(xls.Workbook(), *xls.CurrentSheet(), read);
+    int row = 0;
+    QVector<QString> cells;
+    while (rows.Next(row, cells)) {
+        if (row < 2 || AllEmpty(cells))
             continue;
+        if ((dataset.RecordCount() + 1) * qint64(kListColumnCount) > kMaxPlanCells) {
+            msg = TooLarge(kListColumnCount);
+            return false;
+        }
         dataset.Append();
         for (int c = 1; c <= kListColumnCount; ++c) {
             const QString text = c <= read ? cells[c - 1] : QString();
@@ -119,16 +117,23 @@ void ReadTeachingPlanList(TQMemTable &dataset, const TXLShelper &xls, int rows, 
         dataset.Post();
     }
     dataset.First();
+    return true;
 }
 
-void ReadTeachingPlanCrossTab(TQMemTable &dataset, const TXLShelper &xls, int rows, int cols)
+bool ReadTeachingPlanCrossTab(TQMemTable &dataset, const TXLShelper &xls, int cols, QString &msg)
 {
     const int pairs = (cols - 4) / 2;
     CreateTeachingPlanTable(dataset, TeachingPlanKind::CrossTab, pairs);
-    for (int r = 1; r <= rows; ++r) {
-        const QVector<QString> cells = ReadRow(xls, r, cols);
+    TPlanSheetRows rows(xls.Workbook(), *xls.CurrentSheet(), cols);
+    int row = 0;
+    QVector<QString> cells;
+    while (rows.Next(row, cells)) {
         if (AllEmpty(cells))
             continue;
+        if ((dataset.RecordCount() + 1) * qint64(cols) > kMaxPlanCells) {
+            msg = TooLarge(cols);
+            return false;
+        }
         dataset.Append();
         // Columns 1-4 are the class fields, then course_name_N / course_num_N
         // in column order: field index = column index.
@@ -137,18 +142,27 @@ void ReadTeachingPlanCrossTab(TQMemTable &dataset, const TXLShelper &xls, int ro
         dataset.Post();
     }
     dataset.First();
+    return true;
 }
 
 } // namespace
 
 bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg)
 {
+    return ReadTeachingPlanFile(fileName, dataset, kind, msg, TXLReadWatch());
+}
+
+bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg,
+                          const TXLReadWatch &watch)
+{
     msg.clear();
     TXLShelper xls;
+    xls.Workbook().SetReadWatch(watch);
     if (!xls.LoadFromFile(fileName)) {
         msg = xls.LastError();
         return false;
     }
+    xls.Workbook().SetReadWatch(TXLReadWatch());
     xls.SelectSheet(1);
     // A department or grade merged down many rows applies to each of them.
     xls.FillMergedCells = true;
@@ -158,8 +172,9 @@ bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kin
         msg = QStringLiteral("第1个工作表中没有教学计划数据（至少需要标题行和一行数据）");
         return false;
     }
-    if (TrimCell(xls.GetCellText(1, 5)).compare(QStringLiteral("课程名称"), Qt::CaseInsensitive) == 0) {
-        ReadTeachingPlanList(dataset, xls, rows, cols);
+    if (TrimPlanCell(xls.GetCellText(1, 5)).compare(QStringLiteral("课程名称"), Qt::CaseInsensitive) == 0) {
+        if (!ReadTeachingPlanList(dataset, xls, cols, msg))
+            return false;
         if (dataset.RecordCount() < 1) {
             msg = QStringLiteral("第1个工作表中没有教学计划数据");
             return false;
@@ -176,7 +191,8 @@ bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kin
         msg = QStringLiteral("交叉表格式的教学计划每门课程占两列，第%1列课程没有对应的课时列").arg(cols);
         return false;
     }
-    ReadTeachingPlanCrossTab(dataset, xls, rows, cols);
+    if (!ReadTeachingPlanCrossTab(dataset, xls, cols, msg))
+        return false;
     if (dataset.RecordCount() < 2) {
         msg = QStringLiteral("第1个工作表中没有班级的教学计划（至少需要标题行和一行班级）");
         return false;

@@ -9,6 +9,11 @@
 // Cross-tab layout (kind 1): the header row is the first table row; fields
 // dept_name, grade_name, class_name, class_teacher_name, then
 // course_name_N / course_num_N for N = 1..pairs, all text.
+// A sheet row becomes a table row when it holds a value of its own; an empty
+// cell covered by a merged range reads as the range's top-left cell. A table
+// of more than a million cells (rows x fields) is refused.
+#include "core/xls/XLWorkbook.h"
+
 #include <QString>
 
 class TQMemTable;
@@ -23,10 +28,14 @@ inline constexpr int List = 2;
 // it empty; `pairs` is the number of course pairs of a cross-tab table.
 void CreateTeachingPlanTable(TQMemTable &dataset, int kind, int pairs = 0);
 
-// Reads the workbook `fileName` (xlsx or xls) into `dataset`. Answers true
+// Reads the workbook `fileName` (xlsx, xls, ods or csv) into `dataset`. Answers true
 // with `kind` set, or false with `msg` saying why (nothing read is kept
 // meaningful then). No dialogs.
 bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg);
+// The same with the read watched (progress; a watch answering false stops
+// the read: false then, with nothing kept).
+bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg,
+                          const TXLReadWatch &watch);
 
 // Lets the user pick a workbook (open-file dialog), then ReadTeachingPlanFile;
 // a refusal other than a cancelled dialog is shown in a message box.

@@ -3,10 +3,12 @@
 #include "core/api/ApiRegistry.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
 #include "core/settings/Settings.h"
 #include "core/task/QwThread.h"
 #include "core/task/TaskEvents.h"
+#include "core/xls/WorkbookHooks.h"
 #include "coursedata/TeachingPlanImport.h"
 #include "coursedata/TeachingPlanWorkbook.h"
 #include "engine/job/SchedulerQueries.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -130,8 +133,13 @@ TfrmMain::TfrmMain(QWidget *parent) : Tfrmbasemview(parent)
     FImportTask->OnFinish = [this](quint16, const QVariant &) { ImportTaskFinish(); };
     FImportTask->OnMessage = [this](quint16 code, const QVariant &data) { ImportTaskMessage(code, data); };
     ImportHooks.ShowSchoolSettings = [] { return ShowSchoolSettings(); };
-    ImportHooks.ReadWorkbook = [](TQMemTable &data, int &kind) {
-        return ReadTeachingPlanWorkbook(data, kind);
+    ImportHooks.ChooseWorkbook = [] {
+        const auto &ask = WorkbookDialogs().OpenFileName;
+        return ask ? ask(QStringLiteral("打开"), QDir::currentPath(), WorkbookFileFilter()) : QString();
+    };
+    ImportHooks.ReadWorkbook = [](const QString &fileName, TQMemTable &data, int &kind, QString &msg,
+                                  const TXLReadWatch &watch) {
+        return ReadTeachingPlanFile(fileName, data, kind, msg, watch);
     };
     ImportHooks.Import = [](TfrmMain &main, TQMemTable &data, int kind, TQwthread *task) {
         const TPlanImportResult r = kind == TeachingPlanKind::CrossTab
@@ -394,18 +402,25 @@ int TfrmMain::RunOneKeyImport()
         }
     }
     TSettings::Load();
-    if (!ImportHooks.ReadWorkbook || !ImportHooks.ReadWorkbook(*dsImportData, FImportKind))
+    FImportFile = ImportHooks.ChooseWorkbook ? ImportHooks.ChooseWorkbook() : QString();
+    if (FImportFile.isEmpty() || !ImportHooks.ReadWorkbook)
         return -1;
     auto *dlg = new TfrmTaskDialog(nullptr);
     FTaskDialog = dlg;
     dlg->Tag = this;
     dlg->Start();
     FImportError.clear();
+    FReadError.clear();
     FClassHoursChecked = false;
     FImportTask->Start();
     const int result = dlg->exec();
     delete dlg;
     FTaskDialog = nullptr;
+    // The workbook was refused: said as before the import, nothing imported.
+    if (!FReadError.isEmpty()) {
+        ShowMessageBox(FReadError, QString(), MB::ICONWARNING);
+        return -1;
+    }
     // The check runs only after an import that really went through.
     if (result == QDialog::Accepted && FImportError.isEmpty() && ImportHooks.CheckClassHours) {
         FClassHoursChecked = true;
@@ -417,6 +432,23 @@ int TfrmMain::RunOneKeyImport()
 void TfrmMain::ImportTaskExecute()
 {
     TQwthread *task = FImportTask.get();
+    // The workbook is read here too, so that a large one neither freezes the
+    // window nor escapes the cancel button.
+    task->PostText(QStringLiteral("正在读取工作簿...."), 1);
+    const TXLReadWatch watch = [task](qint64 cells) {
+        task->PostText(QStringLiteral("正在读取工作簿，已读取%1个单元格....").arg(cells), 1);
+        return !task->Stop();
+    };
+    QString readError;
+    const bool read = ImportHooks.ReadWorkbook(FImportFile, *dsImportData, FImportKind, readError, watch);
+    if (task->Stop()) {
+        task->PostMessage(TaskCode::Stopped, QVariant());
+        return;
+    }
+    if (!read) {
+        task->PostMessage(4, readError.isEmpty() ? QStringLiteral("不是可读的工作簿文件") : readError);
+        return;
+    }
     task->PostText(QStringLiteral("开始导入数据...."), 1);
     if (task->Stop()) {
         task->PostMessage(TaskCode::Stopped, QVariant());
@@ -440,6 +472,9 @@ void TfrmMain::ImportTaskMessage(int code, const QVariant &data)
     switch (code) {
     case 3: // the import refused: its text
         FImportError = data.toString().isEmpty() ? QStringLiteral("导入数据失败") : data.toString();
+        break;
+    case 4: // the workbook refused: its text
+        FReadError = data.toString();
         break;
     case TaskCode::Raised:
         FImportError = data.toString().isEmpty() ? QStringLiteral("导入数据时发生异常") : data.toString();
@@ -469,7 +504,7 @@ void TfrmMain::ImportTaskFinish()
     const QPointer<QObject> self(this);
     if (!FImportError.isEmpty())
         PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 2, FImportError));
-    else if (FImportTask->Stop())
+    else if (FImportTask->Stop() || !FReadError.isEmpty())
         PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 1));
     else
         PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 0));

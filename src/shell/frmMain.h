@@ -1,6 +1,7 @@
 #pragma once
 #include "core/api/QMsgPack.h"
 #include "core/task/QwThread.h"
+#include "core/xls/XLWorkbook.h"
 #include "engine/ui/TaskDialog.h"
 #include "shell/mainwindow/frmbasemview.h"
 
@@ -47,7 +48,13 @@ public:
     // school settings dialog.
     struct TImportHooks {
         std::function<bool()> ShowSchoolSettings;
-        std::function<bool(TQMemTable &data, int &kind)> ReadWorkbook;
+        // The workbook to import (GUI thread); empty when cancelled.
+        std::function<QString()> ChooseWorkbook;
+        // Reads it on the worker, watched for progress and cancel; false
+        // with `msg` when it was refused.
+        std::function<bool(const QString &fileName, TQMemTable &data, int &kind, QString &msg,
+                           const TXLReadWatch &watch)>
+            ReadWorkbook;
         // Runs on the worker; answers an error text, empty on success.
         std::function<QString(TfrmMain &main, TQMemTable &data, int kind, TQwthread *task)> Import;
         std::function<bool(TfrmMain &main)> CheckClassHours;
@@ -121,6 +128,8 @@ private:
     QPointer<TfrmTaskDialog> FTaskDialog;
     class TImportTask;
     std::unique_ptr<TImportTask> FImportTask;
+    QString FImportFile;
     QString FImportError;
+    QString FReadError; // the workbook was refused
     bool FClassHoursChecked = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsxReader.h"
+#include "core/xls/XmlSource.h"
 #include "core/xls/ZipArchive.h"
 
 #include <QDateTime>
@@ -74,7 +75,7 @@ QString TimeValueText(QStringView v)
 class TContentReader
 {
 public:
-    TContentReader(const QByteArray &xml, TXLWorkbook &book) : m_x(xml), m_book(book) {}
+    TContentReader(const QByteArray &xml, TXLWorkbook &book) : m_source(xml), m_x(&m_source), m_book(book) {}
 
     void Run()
     {
@@ -280,6 +281,7 @@ private:
 
     static constexpr const char *kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 
+    TXmlSource m_source;
     QXmlStreamReader m_x;
     TXLWorkbook &m_book;
     TXLSheet *m_sheet = nullptr;

@@ -39,6 +39,11 @@ TXLShelper::~TXLShelper() = default;
 
 // ---------------------------------------------------------------- reading
 
+QString TXLShelper::ReadStoppedText()
+{
+    return QStringLiteral("已取消读取工作簿");
+}
+
 bool TXLShelper::LoadFromStream(QIODevice &stream)
 {
     m_sheet = nullptr;
@@ -56,8 +61,14 @@ bool TXLShelper::LoadFromStream(QIODevice &stream)
         m_lastError = QStringLiteral("工作簿文件超过256MB，无法读取");
         return false;
     }
-    if (!LoadWorkbookFromBytes(data, m_book, m_lastError))
+    try {
+        if (!LoadWorkbookFromBytes(data, m_book, m_lastError))
+            return false;
+    } catch (const TXLReadStopped &) {
+        m_book.Clear();
+        m_lastError = ReadStoppedText();
         return false;
+    }
     if (SheetCount() == 0)
         m_lastError = QStringLiteral("工作簿中没有工作表");
     return SheetCount() > 0;
@@ -68,8 +79,14 @@ bool TXLShelper::LoadFromFile(const QString &fileName)
     m_sheet = nullptr;
     m_lastError.clear();
     m_loadedFile = fileName;
-    if (!LoadWorkbookFromFile(fileName, m_book, m_lastError))
+    try {
+        if (!LoadWorkbookFromFile(fileName, m_book, m_lastError))
+            return false;
+    } catch (const TXLReadStopped &) {
+        m_book.Clear();
+        m_lastError = ReadStoppedText();
         return false;
+    }
     if (SheetCount() == 0)
         m_lastError = QStringLiteral("工作簿中没有工作表");
     return SheetCount() > 0;

@@ -33,6 +33,8 @@ public:
     bool LoadFromFile(const QString &fileName);
     bool OpenFileWithDialog(); // false when cancelled (LastError() empty) or unreadable
     QString LastError() const { return m_lastError; }
+    // LastError after the workbook's read watch stopped the read.
+    static QString ReadStoppedText();
     QString LoadedFileName() const { return m_loadedFile; }
 
     int SheetCount() const { return m_book.SheetCount(); }
@@ -98,6 +100,7 @@ public:
     QString Company, CurrencyName, CurrencyCode, CurrencyUnit, Author;
 
     TXLWorkbook &Workbook() { return m_book; }
+    const TXLWorkbook &Workbook() const { return m_book; }
     TXLWorkbook &SecondWorkbook() { return m_second; }
     TQMemTable &Placeholders() { return *m_placeholders; }
     TQMemTable &SpareTable() { return *m_spare; }

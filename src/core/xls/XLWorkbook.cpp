@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -23,40 +24,98 @@ QByteArray TXLStyle::Key() const
 
 // ---------------------------------------------------------------- sheet
 
+struct TXLWatchState {
+    TXLReadWatch watch;
+    qint64 cells = 0;
+};
+
+TXLSheet::TCellIterator TXLSheet::TCellRange::lower_bound(quint64 key) const
+{
+    const int row = RowOf(key), col = ColOf(key);
+    const auto r =
+        std::lower_bound(m_rows->begin(), m_rows->end(), row, [](const TRow &a, int v) { return a.row < v; });
+    if (r == m_rows->end())
+        return end();
+    size_t c = 0;
+    if (r->row == row) {
+        c = size_t(std::lower_bound(r->cells.begin(), r->cells.end(), col,
+                                    [](const auto &a, int v) { return a.first < v; }) -
+                   r->cells.begin());
+        if (c == r->cells.size())
+            return {m_rows, size_t(r - m_rows->begin()) + 1, 0};
+    }
+    return {m_rows, size_t(r - m_rows->begin()), c};
+}
+
+std::vector<TXLSheet::TRow>::iterator TXLSheet::FindRow(int row)
+{
+    return std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                            [](const TRow &a, int v) { return a.row < v; });
+}
+
 const TXLCell *TXLSheet::Cell(int row, int col) const
 {
     if (row < 0 || col < 0 || col >= kXLMaxCols)
         return nullptr;
-    const auto it = m_cells.find(Key(row, col));
-    return it == m_cells.end() ? nullptr : &it->second;
+    const auto r =
+        std::lower_bound(m_rows.begin(), m_rows.end(), row, [](const TRow &a, int v) { return a.row < v; });
+    if (r == m_rows.end() || r->row != row)
+        return nullptr;
+    const auto c = std::lower_bound(r->cells.begin(), r->cells.end(), col,
+                                    [](const auto &a, int v) { return a.first < v; });
+    return c == r->cells.end() || c->first != col ? nullptr : &c->second;
+}
+
+TXLCell &TXLSheet::Place(int row, int col)
+{
+    m_usedRows = m_usedCols = -1;
+    if (m_rows.empty() || m_rows.back().row < row) {
+        // Rows come in order while reading: the finished row gives back its spare room.
+        if (!m_rows.empty())
+            m_rows.back().cells.shrink_to_fit();
+        m_rows.push_back(TRow{row, {}});
+        ++m_cellCount;
+        return m_rows.back().cells.emplace_back(col, TXLCell()).second;
+    }
+    auto r = m_rows.back().row == row ? m_rows.end() - 1 : FindRow(row);
+    if (r == m_rows.end() || r->row != row)
+        r = m_rows.insert(r, TRow{row, {}});
+    auto &cells = r->cells;
+    if (cells.empty() || cells.back().first < col) {
+        ++m_cellCount;
+        return cells.emplace_back(col, TXLCell()).second;
+    }
+    auto c =
+        std::lower_bound(cells.begin(), cells.end(), col, [](const auto &a, int v) { return a.first < v; });
+    if (c == cells.end() || c->first != col) {
+        ++m_cellCount;
+        c = cells.insert(c, std::make_pair(col, TXLCell()));
+    }
+    return c->second;
 }
 
 TXLCell &TXLSheet::CellRef(int row, int col)
 {
-    m_usedRows = m_usedCols = -1;
-    return m_cells[Key(row, col)];
+    return Place(row, col);
 }
 
 void TXLSheet::SetCell(int row, int col, const TXLCell &cell)
 {
-    m_usedRows = m_usedCols = -1;
-    const quint64 key = Key(row, col);
-    if (!m_cells.empty() && m_cells.rbegin()->first < key)
-        m_cells.emplace_hint(m_cells.end(), key, cell);
-    else
-        m_cells[key] = cell;
+    Place(row, col) = cell;
+    if (m_watch && m_watch->watch && ++m_watch->cells % kXLWatchEvery == 0 && !m_watch->watch(m_watch->cells))
+        throw TXLReadStopped();
 }
 
 int TXLSheet::UsedRowCount() const
 {
     if (m_usedRows < 0) {
         m_usedRows = 0;
-        for (auto it = m_cells.rbegin(); it != m_cells.rend(); ++it) {
-            if (it->second.HasValue()) {
-                m_usedRows = RowOf(it->first) + 1;
-                break;
-            }
-        }
+        for (auto r = m_rows.rbegin(); r != m_rows.rend() && m_usedRows == 0; ++r)
+            for (const auto &c : r->cells)
+                if (c.second.HasValue()) {
+                    m_usedRows = r->row + 1;
+                    break;
+                }
     }
     return m_usedRows;
 }
@@ -65,9 +124,12 @@ int TXLSheet::UsedColCount() const
 {
     if (m_usedCols < 0) {
         int last = -1;
-        for (const auto &[key, cell] : m_cells)
-            if (cell.HasValue() && ColOf(key) > last)
-                last = ColOf(key);
+        for (const TRow &r : m_rows)
+            for (auto c = r.cells.rbegin(); c != r.cells.rend(); ++c)
+                if (c->first > last && c->second.HasValue()) {
+                    last = c->first;
+                    break;
+                }
         m_usedCols = last + 1;
     }
     return m_usedCols;
@@ -96,7 +158,15 @@ TXLSheet *TXLWorkbook::Sheet(int index) const
 TXLSheet *TXLWorkbook::AddSheet(const QString &name, bool clean)
 {
     m_sheets.push_back(std::make_unique<TXLSheet>(clean ? CleanSheetName(name) : name));
+    m_sheets.back()->m_watch = m_watch;
     return m_sheets.back().get();
+}
+
+void TXLWorkbook::SetReadWatch(TXLReadWatch watch)
+{
+    m_watch = watch ? std::make_shared<TXLWatchState>(TXLWatchState{std::move(watch), 0}) : nullptr;
+    for (const auto &sheet : m_sheets)
+        sheet->m_watch = m_watch;
 }
 
 void TXLWorkbook::Clear()

@@ -8,8 +8,9 @@
 #include <QString>
 #include <QVector>
 
-#include <map>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 inline constexpr int kXLMaxRows = 1048576; // rows 0..1048575
@@ -40,17 +41,28 @@ struct TXLStyle {
 struct TXLCell {
     enum Kind : unsigned char { Empty, Number, Text, Boolean, Error };
     Kind kind = Empty;
+    int style = 0;     // index into the workbook's style table, 0 = default
     double number = 0; // Number; Boolean as 0/1
     QString text;      // Text; Error as its code ("#DIV/0!")
-    int style = 0;     // index into the workbook's style table, 0 = default
 
     bool HasValue() const { return kind != Empty && !(kind == Text && text.isEmpty()); }
 };
+
+// Watches a long read: told the number of cells stored so far every
+// kXLWatchEvery cells; answering false stops the read, which then throws
+// TXLReadStopped out of the reader (not a std::exception, so that no
+// reader takes it for a damaged file).
+using TXLReadWatch = std::function<bool(qint64 cells)>;
+struct TXLReadStopped {
+};
+inline constexpr qint64 kXLWatchEvery = 4096;
 
 struct TXLRange {
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
     bool Contains(int row, int col) const { return row >= row1 && row <= row2 && col >= col1 && col <= col2; }
 };
+
+struct TXLWatchState;
 
 class TXLSheet
 {
@@ -62,6 +74,7 @@ public:
     QMap<int, double> ColWidths;  // points
     QMap<int, double> RowHeights; // points
 
+    // Pointers and references stay valid until the next cell change.
     const TXLCell *Cell(int row, int col) const;
     TXLCell &CellRef(int row, int col); // creates an empty cell; change it before the next query
     // Appends or replaces; readers fill rows in order, which stays cheap.
@@ -70,14 +83,71 @@ public:
     int UsedRowCount() const;
     int UsedColCount() const;
     const TXLRange *MergeAt(int row, int col) const;
+    qint64 CellCount() const { return m_cellCount; }
 
     static quint64 Key(int row, int col) { return (quint64(quint32(row)) << 16) | quint32(col); }
     static int RowOf(quint64 key) { return int(key >> 16); }
     static int ColOf(quint64 key) { return int(key & 0xFFFF); }
-    const std::map<quint64, TXLCell> &Cells() const { return m_cells; }
+
+    // The stored cells, row by row, each row's by column.
+    struct TRow {
+        int row = 0;
+        std::vector<std::pair<int, TXLCell>> cells; // (column, cell), never empty
+    };
+    // Walks the stored cells in row-major order as (Key, cell) pairs.
+    class TCellIterator
+    {
+    public:
+        using value_type = std::pair<quint64, const TXLCell &>;
+        struct TArrow {
+            value_type pair;
+            const value_type *operator->() const { return &pair; }
+        };
+        TCellIterator(const std::vector<TRow> *rows, size_t r, size_t c) : m_rows(rows), m_r(r), m_c(c) {}
+        value_type operator*() const
+        {
+            const TRow &row = (*m_rows)[m_r];
+            return {Key(row.row, row.cells[m_c].first), row.cells[m_c].second};
+        }
+        TArrow operator->() const { return {**this}; }
+        TCellIterator &operator++()
+        {
+            if (++m_c == (*m_rows)[m_r].cells.size()) {
+                ++m_r;
+                m_c = 0;
+            }
+            return *this;
+        }
+        bool operator==(const TCellIterator &o) const { return m_r == o.m_r && m_c == o.m_c; }
+        bool operator!=(const TCellIterator &o) const { return !(*this == o); }
+
+    private:
+        const std::vector<TRow> *m_rows;
+        size_t m_r, m_c;
+    };
+    class TCellRange
+    {
+    public:
+        explicit TCellRange(const std::vector<TRow> &rows) : m_rows(&rows) {}
+        TCellIterator begin() const { return {m_rows, 0, 0}; }
+        TCellIterator end() const { return {m_rows, m_rows->size(), 0}; }
+        TCellIterator lower_bound(quint64 key) const; // first cell at or after the key
+        bool empty() const { return m_rows->empty(); }
+
+    private:
+        const std::vector<TRow> *m_rows;
+    };
+    TCellRange Cells() const { return TCellRange(m_rows); }
 
 private:
-    std::map<quint64, TXLCell> m_cells; // row-major order
+    friend class TXLWorkbook;
+    TXLCell &Place(int row, int col);
+    std::vector<TRow>::iterator FindRow(int row);
+
+    // Compact: a read of a million rows keeps about the size of its XML.
+    std::vector<TRow> m_rows; // by row
+    qint64 m_cellCount = 0;
+    std::shared_ptr<TXLWatchState> m_watch; // the workbook's, while a read is watched
     // Used counts, worked out on demand; -1 after any cell change.
     mutable int m_usedRows = -1;
     mutable int m_usedCols = -1;
@@ -107,7 +177,11 @@ public:
     // First 30 characters, []:*?/\ as "_", "Sheet" when empty.
     static QString CleanSheetName(const QString &name);
 
+    // Watches the reads into this workbook from now on (an empty watch ends it).
+    void SetReadWatch(TXLReadWatch watch);
+
 private:
+    std::shared_ptr<TXLWatchState> m_watch;
     std::vector<std::unique_ptr<TXLSheet>> m_sheets;
     QVector<TXLStyle> m_styles;
     QHash<QByteArray, int> m_styleIndex;

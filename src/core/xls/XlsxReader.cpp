@@ -1,6 +1,7 @@
 #include "core/xls/XlsxReader.h"
 
 #include "core/xls/XLWorkbook.h"
+#include "core/xls/XmlSource.h"
 #include "core/xls/ZipArchive.h"
 
 #include <QHash>
@@ -189,7 +190,8 @@ private:
 
     void ReadSharedStrings(const QByteArray &xml)
     {
-        QXmlStreamReader x(xml);
+        TXmlSource source(xml);
+        QXmlStreamReader x(&source);
         while (!x.atEnd()) {
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
                 m_strings.append(ReadRichText(x));
@@ -314,7 +316,8 @@ private:
 
     void ReadSheet(const QByteArray &xml, TXLSheet &sheet)
     {
-        QXmlStreamReader x(xml);
+        TXmlSource source(xml);
+        QXmlStreamReader x(&source);
         int row = -1;
         int col = -1;
         while (!x.atEnd()) {

@@ -12,6 +12,7 @@
 #include "shell/exchange/ExchangeFormats.h"
 #include "shell/exchange/ImportComboStrip.h"
 #include "shell/exchange/ImportExport.h"
+#include "shell/exchange/WorkbookReadTask.h"
 #include "shell/grids/GridCheckedRows.h"
 
 #include <QCheckBox>
@@ -43,7 +44,8 @@ QCheckBox *Check(const QString &caption, bool on, QWidget *parent)
 } // namespace
 
 TfrmImportByXLS::TfrmImportByXLS(QWidget *parent)
-    : QDialog(parent), m_rows(std::make_unique<TQMemTable>()), m_model(new TMemTableModel(this))
+    : QDialog(parent), m_book(std::make_unique<TXLShelper>()), m_rows(std::make_unique<TQMemTable>()),
+      m_model(new TMemTableModel(this))
 {
     setWindowTitle(QStringLiteral("导入数据"));
     resize(1000, 640);
@@ -230,7 +232,6 @@ void TfrmImportByXLS::ChooseFile()
     const QString chosen = ask(QStringLiteral("打开"), btnXLSFile->text(), filter);
     if (chosen.isEmpty())
         return;
-    btnXLSFile->setText(chosen);
     LoadFile(chosen);
 }
 
@@ -240,18 +241,39 @@ bool TfrmImportByXLS::LoadFile(const QString &fileName)
         ShowMessageBox(GetLangText(QStringLiteral("请选择打开excel文件汇入档!")));
         return false;
     }
-    btnXLSFile->setText(fileName);
-    if (!m_book.LoadFromFile(fileName)) {
-        ShowMessageBox(m_book.LastError(), QString(), MB::ICONERROR);
+    // Read on the task runner into a workbook of its own: a cancelled or
+    // refused read leaves the dialog as it was.
+    auto book = std::make_unique<TXLShelper>();
+    TXLShelper *reading = book.get();
+    TWorkbookReadTask task;
+    m_readTask = &task;
+    QString msg;
+    const TWorkbookReadTask::TResult result = task.Run(
+        [reading, fileName](const TXLReadWatch &watch, QString &why) {
+            reading->Workbook().SetReadWatch(watch);
+            const bool ok = reading->LoadFromFile(fileName);
+            reading->Workbook().SetReadWatch(TXLReadWatch());
+            if (!ok)
+                why = reading->LastError();
+            return ok;
+        },
+        msg);
+    m_readTask = nullptr;
+    if (result == TWorkbookReadTask::Cancelled)
+        return false;
+    if (result == TWorkbookReadTask::Failed) {
+        ShowMessageBox(msg, QString(), MB::ICONERROR);
         return false;
     }
+    m_book = std::move(book);
+    btnXLSFile->setText(fileName);
     m_sheetLoaded = false;
     {
         const QSignalBlocker block(TabSet);
         while (TabSet->count() > 0)
             TabSet->removeTab(0);
-        for (int s = 0; s < m_book.SheetCount(); ++s)
-            TabSet->addTab(m_book.Workbook().Sheet(s)->Name);
+        for (int s = 0; s < m_book->SheetCount(); ++s)
+            TabSet->addTab(m_book->Workbook().Sheet(s)->Name);
         TabSet->setCurrentIndex(0);
     }
     m_sheetLoaded = true;
@@ -265,8 +287,8 @@ void TfrmImportByXLS::LoadSheet(int index)
     ResetMemTable(m_rows.get());
     m_rows->ClearFields();
     m_leftOut = 0;
-    m_book.SelectSheet(index + 1);
-    const TXLSheet *sheet = m_book.CurrentSheet();
+    m_book->SelectSheet(index + 1);
+    const TXLSheet *sheet = m_book->CurrentSheet();
     const int columns = sheet ? sheet->UsedColCount() : 0;
     const int rows = sheet ? sheet->UsedRowCount() : 0;
     const int start = edtLineNum->text().toInt();
@@ -278,7 +300,7 @@ void TfrmImportByXLS::LoadSheet(int index)
     m_leftOut = qMax(0, rows - 1 - lastData);
     std::vector<QVariantList> data(static_cast<size_t>(dataRows));
     if (sheet && rows > start) {
-        const TXLWorkbook &book = m_book.Workbook();
+        const TXLWorkbook &book = m_book->Workbook();
         auto it = sheet->Cells().lower_bound(TXLSheet::Key(start, 0));
         for (; it != sheet->Cells().end(); ++it) {
             const int r = TXLSheet::RowOf(it->first);

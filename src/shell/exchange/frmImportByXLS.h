@@ -1,6 +1,7 @@
 #pragma once
 // The modal dialog that fills a list from a spreadsheet: a sheet shown from
-// a start row on, one field combo over every sheet column, saved column
+// a start row on (the file read on the task runner behind a progress
+// dialog that can cancel it), one field combo over every sheet column, saved column
 // assignments per list, and the conversion of the ticked rows into the
 // descriptor's data table.
 #include "core/xls/XLShelper.h"
@@ -24,6 +25,7 @@ class TImportComboStrip;
 class TImportExport;
 class TMemTableModel;
 class TQMemTable;
+class TWorkbookReadTask;
 
 class TfrmImportByXLS : public QDialog
 {
@@ -58,6 +60,8 @@ public:
     QComboBox *ColumnCombo(int index) const; // sheet column index + 1; nullptr beyond
     TQMemTable *Rows() const { return m_rows.get(); }
     TDataGrid *Grid() const { return dbgrdhMain; }
+    // The read under way in LoadFile, or nullptr (tests drive its dialog).
+    TWorkbookReadTask *ReadTask() const { return m_readTask; }
 
     QLineEdit *btnXLSFile;
     QToolButton *btnXLSFileButton;
@@ -93,8 +97,9 @@ private:
     bool MakeMasterRows(const QStringList &keys);
 
     TImportExport *m_desc = nullptr;
-    TXLShelper m_book;
-    std::unique_ptr<TQMemTable> m_rows; // dsMain: "checked", Row1..RowN
+    std::unique_ptr<TXLShelper> m_book;
+    TWorkbookReadTask *m_readTask = nullptr; // while LoadFile reads
+    std::unique_ptr<TQMemTable> m_rows;      // dsMain: "checked", Row1..RowN
     TMemTableModel *m_model;
     TImportComboStrip *m_combos;
     int m_columnCount = 0;

@@ -1,5 +1,6 @@
 // The main window on a real project: page commands, task results, the
 // status panels, the one-key import with a stand-in importer, and a picture.
+#include "core/notice/Messages.h"
 #include "core/settings/Settings.h"
 #include "core/task/QwThread.h"
 #include "core/task/TaskEvents.h"
@@ -65,7 +66,9 @@ struct MainWindowFixture : ProjectFixture {
 void UseFakeImport(TfrmMain &w, std::function<QString(TQwthread *)> body)
 {
     w.ImportHooks.ShowSchoolSettings = [] { return true; };
-    w.ImportHooks.ReadWorkbook = [](TQMemTable &, int &kind) {
+    w.ImportHooks.ChooseWorkbook = [] { return QStringLiteral("plan.xlsx"); };
+    w.ImportHooks.ReadWorkbook = [](const QString &, TQMemTable &, int &kind, QString &,
+                                    const TXLReadWatch &) {
         kind = 2;
         return true;
     };
@@ -190,7 +193,7 @@ TEST_F(MainWindowFixture, ImportNeedsTheSchoolFirst)
     int read = 0;
     UseFakeImport(*main, [](TQwthread *) { return QString(); });
     main->ImportHooks.ShowSchoolSettings = [] { return false; };
-    main->ImportHooks.ReadWorkbook = [&read](TQMemTable &, int &) { return ++read, false; };
+    main->ImportHooks.ChooseWorkbook = [&read] { return ++read, QString(); };
     QTimer::singleShot(0, [] {
         if (QWidget *box = QApplication::activeModalWidget())
             box->close();
@@ -301,4 +304,57 @@ TEST_F(MainWindowFixture, BackgroundIsDrawnOncePerSize)
     main->resize(910, 610);
     main->grab();
     EXPECT_EQ(main->BackgroundDraws(), first + 1);
+}
+
+// The workbook is read on the worker too: its progress reaches the dialog,
+// cancel stops the read, and neither a cancelled nor a refused read imports.
+TEST_F(MainWindowFixture, OneKeyImportReadsOnTheWorker)
+{
+    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
+    int imports = 0;
+    UseFakeImport(*main, [&imports](TQwthread *) { return ++imports, QString(); });
+    QString readFile;
+    main->ImportHooks.ReadWorkbook = [&readFile](const QString &file, TQMemTable &, int &, QString &,
+                                                 const TXLReadWatch &watch) {
+        readFile = file;
+        for (qint64 cells = kXLWatchEvery;; cells += kXLWatchEvery) {
+            if (!watch(cells))
+                return false;
+            QThread::msleep(2);
+        }
+    };
+    QString progress;
+    auto *poll = new QTimer(main.get());
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        TfrmTaskDialog *d = main->TaskDialog();
+        if (!d || !d->lblInfo->text().contains(QStringLiteral("已读取")))
+            return;
+        poll->stop();
+        progress = d->lblInfo->text();
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    poll->start();
+    EXPECT_EQ(main->RunOneKeyImport(), int(QDialog::Rejected));
+    EXPECT_EQ(readFile, QStringLiteral("plan.xlsx"));
+    EXPECT_TRUE(progress.startsWith(QStringLiteral("正在读取工作簿，已读取"))) << progress.toStdString();
+    EXPECT_EQ(imports, 0);
+    EXPECT_FALSE(main->ClassHoursChecked());
+
+    // A refused workbook is said in a message box, as before the import.
+    QStringList shown;
+    SetMessageWindows({[&shown](const QString &t, const QString &, int) {
+                           shown << t;
+                           return ID::OK;
+                       },
+                       {}});
+    main->ImportHooks.ReadWorkbook = [](const QString &, TQMemTable &, int &, QString &msg,
+                                        const TXLReadWatch &) {
+        msg = QStringLiteral("工作簿文件已损坏，无法读取");
+        return false;
+    };
+    EXPECT_EQ(main->RunOneKeyImport(), -1);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("工作簿文件已损坏，无法读取")});
+    EXPECT_EQ(imports, 0);
+    SetMessageWindows({});
 }
