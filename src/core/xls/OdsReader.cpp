@@ -1,5 +1,6 @@
 #include "core/xls/OdsReader.h"
 
+#include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsxReader.h"
 #include "core/xls/ZipArchive.h"
@@ -14,9 +15,8 @@
 namespace
 {
 
-// A sheet repeating a filled row a million times would otherwise fill memory:
-// past this many cells the workbook is refused with a message.
-constexpr qint64 kMaxCells = 5'000'000;
+// Merged ranges kept per sheet; the rest are dropped.
+constexpr int kMaxMergesPerSheet = 100000;
 
 using TBadOds = TXLReadError;
 
@@ -71,10 +71,135 @@ QString TimeValueText(QStringView v)
         .arg(m.captured(3).toInt(), 2, 10, QLatin1Char('0'));
 }
 
+constexpr const char *kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr const char *kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr const char *kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+
+bool IsNamed(const QXmlStreamReader &x, const char *name)
+{
+    return x.name() == QLatin1StringView(name);
+}
+
+// Spaces a <text:s> stands for.
+int SpacesOf(const QXmlStreamAttributes &a)
+{
+    const QStringView c = a.value(QLatin1StringView(kTextNs), QLatin1StringView("c"));
+    return c.isEmpty() ? 1 : qBound(1, c.toInt(), 1000);
+}
+
+// A first pass over the content that counts what reading it would build
+// (sheets, cells after repeats, merged ranges, cell texts) without building
+// any of it, so a workbook past the limits is refused before the expansion.
+// It counts at least what the reader spends; content that is not
+// well-formed is refused here, without the second pass.
+class TContentSizer
+{
+public:
+    TContentSizer(const QByteArray &xml, TWorkbookBudget &budget) : m_x(xml), m_budget(budget) {}
+
+    void Run()
+    {
+        while (!m_x.atEnd()) {
+            m_x.readNext();
+            if (m_x.isStartElement() && IsNamed(m_x, "table"))
+                Table();
+        }
+        if (m_x.hasError())
+            throw TBadOds("xml");
+    }
+
+private:
+    void Table()
+    {
+        m_budget.SpendCells(1);
+        m_row = 0;
+        m_merges = 0;
+        int depth = 1;
+        while (depth > 0 && !m_x.atEnd()) {
+            m_x.readNext();
+            if (m_x.isStartElement()) {
+                if (IsNamed(m_x, "table-row"))
+                    Row();
+                else if (IsNamed(m_x, "table-column") || IsNamed(m_x, "shapes") ||
+                         IsNamed(m_x, "named-expressions"))
+                    m_x.skipCurrentElement();
+                else
+                    ++depth;
+            } else if (m_x.isEndElement()) {
+                --depth;
+            }
+        }
+    }
+
+    void Row()
+    {
+        const int repeat = RepeatOf(m_x.attributes(), QLatin1StringView("number-rows-repeated"), kXLMaxRows);
+        qint64 filled = 0;
+        qint64 spanned = 0;
+        int col = 0;
+        while (m_x.readNextStartElement()) {
+            const bool covered = IsNamed(m_x, "covered-table-cell");
+            if (!covered && !IsNamed(m_x, "table-cell")) {
+                m_x.skipCurrentElement();
+                continue;
+            }
+            const QXmlStreamAttributes a = m_x.attributes();
+            const int repeatCols = RepeatOf(a, QLatin1StringView("number-columns-repeated"), kXLMaxCols);
+            const int n = kXLMaxCols - col < repeatCols ? kXLMaxCols - col : repeatCols;
+            if (!covered && (RepeatOf(a, QLatin1StringView("number-columns-spanned"), kXLMaxCols) > 1 ||
+                             RepeatOf(a, QLatin1StringView("number-rows-spanned"), kXLMaxRows) > 1))
+                spanned += n;
+            if (MayHoldValue(a))
+                filled += n;
+            col = kXLMaxCols - col < repeatCols ? kXLMaxCols : col + repeatCols;
+        }
+        const int rows = qMin(repeat, kXLMaxRows - m_row);
+        if (rows > 0) {
+            m_budget.SpendCells(filled * rows);
+            const qint64 merges = qMin<qint64>(spanned, kMaxMergesPerSheet - m_merges);
+            m_merges += merges;
+            m_budget.SpendCells(merges);
+        }
+        m_row = qMin(m_row + repeat, kXLMaxRows);
+    }
+
+    // Reads the cell to its end; true when it names a value type or holds
+    // any element (a paragraph, most likely).
+    bool MayHoldValue(const QXmlStreamAttributes &a)
+    {
+        bool value = a.hasAttribute(QLatin1StringView(kOfficeNs), QLatin1StringView("value-type"));
+        SpendText(a.value(QLatin1StringView(kOfficeNs), QLatin1StringView("string-value")).size());
+        int depth = 1;
+        while (depth > 0 && !m_x.atEnd()) {
+            m_x.readNext();
+            if (m_x.isCharacters()) {
+                SpendText(m_x.text().size());
+            } else if (m_x.isStartElement()) {
+                value = true;
+                ++depth;
+                SpendText(IsNamed(m_x, "s") ? SpacesOf(m_x.attributes()) : 1);
+            } else if (m_x.isEndElement()) {
+                --depth;
+            }
+        }
+        return value;
+    }
+
+    void SpendText(qsizetype chars) { m_budget.SpendBytes(qint64(chars) * qint64(sizeof(QChar))); }
+
+    QXmlStreamReader m_x;
+    TWorkbookBudget &m_budget;
+    int m_row = 0;
+    qint64 m_merges = 0;
+};
+
 class TContentReader
 {
 public:
-    TContentReader(const QByteArray &xml, TXLWorkbook &book) : m_x(xml), m_book(book) {}
+    TContentReader(const QByteArray &xml, TXLWorkbook &book, TWorkbookBudget &budget)
+        : m_x(xml), m_book(book), m_budget(budget)
+    {
+    }
 
     void Run()
     {
@@ -97,6 +222,7 @@ private:
     {
         const QString name =
             m_x.attributes().value(QLatin1StringView(kTableNs), QLatin1StringView("name")).toString();
+        m_budget.SpendCells(1); // a sheet of no cells still costs
         m_sheet = m_book.AddSheet(
             name.isEmpty() ? QStringLiteral("Sheet%1").arg(m_book.SheetCount() + 1) : name, false);
         m_row = 0;
@@ -152,31 +278,34 @@ private:
             qint64 perRow = 0;
             for (const TOdsCell &c : cells)
                 perRow += c.cell.HasValue() ? qMin(c.repeat, kXLMaxCols - c.col) : 0;
-            if (m_cells + perRow * rows > kMaxCells)
-                throw TBadOds("cells"); // refused before any memory is spent on it
+            // Refused before any memory is spent on the copies.
+            m_budget.SpendCells(perRow * rows);
             for (int r = 0; r < rows; ++r)
                 Emit(m_row + r, cells, r == 0);
         }
         m_row = qMin(m_row + repeat, kXLMaxRows);
     }
 
+    // The cells were paid for by the caller; merged ranges are paid here.
     void Emit(int row, const std::vector<TOdsCell> &cells, bool firstCopy)
     {
         for (const TOdsCell &c : cells) {
+            const bool spans = firstCopy && (c.colSpan > 1 || c.rowSpan > 1);
+            if (!c.cell.HasValue() && !spans)
+                continue;
             for (int i = 0; i < c.repeat && c.col + i < kXLMaxCols; ++i) {
-                if (c.cell.HasValue()) {
-                    if (++m_cells > kMaxCells)
-                        throw TBadOds("cells");
+                if (c.cell.HasValue())
                     m_sheet->SetCell(row, c.col + i, c.cell);
-                }
-                if (firstCopy && (c.colSpan > 1 || c.rowSpan > 1)) {
+                if (spans && m_sheet->Merges.size() < kMaxMergesPerSheet) {
+                    m_budget.SpendCells(1);
                     TXLRange m;
                     m.row1 = row;
                     m.col1 = c.col + i;
                     m.row2 = qMin(row + c.rowSpan - 1, kXLMaxRows - 1);
                     m.col2 = qMin(m.col1 + c.colSpan - 1, kXLMaxCols - 1);
-                    if (m_sheet->Merges.size() < 100000)
-                        m_sheet->Merges.append(m);
+                    m_sheet->Merges.append(m);
+                } else if (!c.cell.HasValue()) {
+                    break; // no more merges kept on this sheet
                 }
             }
         }
@@ -218,6 +347,7 @@ private:
         } else if (type == QLatin1StringView("string")) {
             const QStringView v = a.value(office, QLatin1StringView("string-value"));
             if (!v.isEmpty()) {
+                SpendText(v.size());
                 cell.kind = TXLCell::Text;
                 cell.text = v.toString();
                 return;
@@ -247,18 +377,20 @@ private:
         return out;
     }
 
+    // The text of a paragraph and of the spans and links nested in it, read
+    // in one loop: a hostile file nests them tens of thousands deep.
     void ReadInline(QString &out)
     {
-        while (!m_x.atEnd()) {
+        int depth = 1;
+        while (depth > 0 && !m_x.atEnd()) {
             m_x.readNext();
             if (m_x.isCharacters()) {
+                SpendText(m_x.text().size());
                 out += m_x.text();
             } else if (m_x.isStartElement()) {
                 if (Is(m_x, "s")) {
-                    const QStringView c = m_x.attributes().value(
-                        QLatin1StringView("urn:oasis:names:tc:opendocument:xmlns:text:1.0"),
-                        QLatin1StringView("c"));
-                    const int n = c.isEmpty() ? 1 : qBound(1, c.toInt(), 1000);
+                    const int n = SpacesOf(m_x.attributes());
+                    SpendText(n);
                     out += QString(n, QLatin1Char(' '));
                     m_x.skipCurrentElement();
                 } else if (Is(m_x, "tab")) {
@@ -270,21 +402,22 @@ private:
                 } else if (Is(m_x, "annotation") || Is(m_x, "note")) {
                     m_x.skipCurrentElement();
                 } else {
-                    ReadInline(out); // span, a: their text counts
+                    ++depth; // span, a: their text counts
                 }
             } else if (m_x.isEndElement()) {
-                return;
+                --depth;
             }
         }
     }
 
-    static constexpr const char *kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+    // Cell texts count against the workbook's bytes as they are built.
+    void SpendText(qsizetype chars) { m_budget.SpendBytes(qint64(chars) * qint64(sizeof(QChar))); }
 
     QXmlStreamReader m_x;
     TXLWorkbook &m_book;
+    TWorkbookBudget &m_budget;
     TXLSheet *m_sheet = nullptr;
     int m_row = 0;
-    qint64 m_cells = 0;
 };
 
 } // namespace
@@ -312,11 +445,20 @@ bool ReadOds(const QByteArray &data, TXLWorkbook &book, QString &msg)
     try {
         TZipArchive zip(data);
         QByteArray content;
+        TWorkbookBudget budget;
+        if (zip.IsOpen())
+            budget.SpendBytes(qMax<qint64>(0, zip.DeclaredSize("content.xml")));
         if (!zip.IsOpen() || !zip.Read("content.xml", content, kXLMaxPartSize)) {
             msg = QStringLiteral("不是可读的工作簿文件");
             return false;
         }
-        TContentReader(content, book).Run();
+        TWorkbookBudget estimate = budget;
+        TContentSizer(content, estimate).Run();
+        TContentReader(content, book, budget).Run();
+    } catch (const std::bad_alloc &) {
+        book.Clear();
+        msg = QStringLiteral("工作簿太大，内存不足，无法读取");
+        return false;
     } catch (const TBadOds &e) {
         book.Clear();
         const std::string what = e.what();
@@ -324,8 +466,8 @@ bool ReadOds(const QByteArray &data, TXLWorkbook &book, QString &msg)
             msg = QStringLiteral("工作簿已加密，无法读取");
         else if (what == "too large")
             msg = QStringLiteral("工作簿文件超过256MB，无法读取");
-        else if (what == "cells")
-            msg = QStringLiteral("工作簿的单元格超过%1个，无法读取").arg(kMaxCells);
+        else if (what == "limits")
+            msg = WorkbookLimitsMessage();
         else
             msg = QStringLiteral("工作簿文件已损坏，无法读取");
         return false;
