@@ -6,6 +6,7 @@
 #include "core/xls/ZipArchive.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -17,6 +18,9 @@ namespace
 
 // Merged ranges kept per sheet; the rest are dropped.
 constexpr int kMaxMergesPerSheet = 100000;
+// Elements nested in a table or in a paragraph; real files nest a few.
+// Deeper content is refused as damaged before the parser wades through it.
+constexpr int kMaxDepth = 1000;
 
 using TBadOds = TXLReadError;
 
@@ -72,13 +76,7 @@ QString TimeValueText(QStringView v)
 }
 
 constexpr const char *kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-constexpr const char *kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr const char *kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-
-bool IsNamed(const QXmlStreamReader &x, const char *name)
-{
-    return x.name() == QLatin1StringView(name);
-}
 
 // Spaces a <text:s> stands for.
 int SpacesOf(const QXmlStreamAttributes &a)
@@ -87,108 +85,156 @@ int SpacesOf(const QXmlStreamAttributes &a)
     return c.isEmpty() ? 1 : qBound(1, c.toInt(), 1000);
 }
 
-// A first pass over the content that counts what reading it would build
-// (sheets, cells after repeats, merged ranges, cell texts) without building
-// any of it, so a workbook past the limits is refused before the expansion.
-// It counts at least what the reader spends; content that is not
-// well-formed is refused here, without the second pass.
-class TContentSizer
+// A first pass over the content's bytes that counts what reading it would
+// build (sheets, cells after repeats, merged ranges, cell texts) without
+// building any of it, so a workbook past the limits is refused before the
+// expansion. Elements are matched by local name as the reader matches them;
+// it counts at least what the reader spends and leaves XML errors to it.
+class TContentScan
 {
 public:
-    TContentSizer(const QByteArray &xml, TWorkbookBudget &budget) : m_x(xml), m_budget(budget) {}
+    TContentScan(const QByteArray &xml, TWorkbookBudget &budget) : m_d(xml), m_budget(budget) {}
 
     void Run()
     {
-        while (!m_x.atEnd()) {
-            m_x.readNext();
-            if (m_x.isStartElement() && IsNamed(m_x, "table"))
-                Table();
+        // Every text a cell can hold is written in the content: two bytes a
+        // character at most once per byte. Spaces of <text:s> come on top.
+        m_budget.SpendBytes(2 * qint64(m_d.size()));
+        // Each byte is looked at a bounded number of times, whatever the bytes.
+        const qsizetype n = m_d.size();
+        for (qsizetype at = m_d.indexOf('<'); at >= 0 && at + 1 < n; at = m_d.indexOf('<', at)) {
+            const char next = m_d[at + 1];
+            if (next == '!' || next == '?') {
+                ++at;
+            } else if (next == '/') {
+                qsizetype end = at + 2;
+                const QByteArray name = LocalName(at + 2, end);
+                if (m_inRow && m_depth == m_rowDepth && name == "table-row")
+                    EndRow();
+                --m_depth;
+                at = end;
+            } else {
+                at = StartTag(at + 1);
+            }
         }
-        if (m_x.hasError())
-            throw TBadOds("xml");
     }
 
 private:
-    void Table()
+    // The name from `at` up to a space, '/', '<' or '>' (at `end`), without
+    // its prefix.
+    QByteArray LocalName(qsizetype at, qsizetype &end) const
     {
-        m_budget.SpendCells(1);
-        m_row = 0;
-        m_merges = 0;
-        int depth = 1;
-        while (depth > 0 && !m_x.atEnd()) {
-            m_x.readNext();
-            if (m_x.isStartElement()) {
-                if (IsNamed(m_x, "table-row"))
-                    Row();
-                else if (IsNamed(m_x, "table-column") || IsNamed(m_x, "shapes") ||
-                         IsNamed(m_x, "named-expressions"))
-                    m_x.skipCurrentElement();
-                else
-                    ++depth;
-            } else if (m_x.isEndElement()) {
-                --depth;
-            }
-        }
+        end = at;
+        while (end < m_d.size() && !IsSpace(m_d[end]) && m_d[end] != '/' && m_d[end] != '>' && m_d[end] != '<')
+            ++end;
+        QByteArray name = m_d.mid(at, end - at);
+        const qsizetype colon = name.lastIndexOf(':');
+        return colon >= 0 ? name.mid(colon + 1) : name;
     }
 
-    void Row()
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Reads the tag starting at `at` (after its '<'); answers where it ends.
+    qsizetype StartTag(qsizetype at)
     {
-        const int repeat = RepeatOf(m_x.attributes(), QLatin1StringView("number-rows-repeated"), kXLMaxRows);
-        qint64 filled = 0;
-        qint64 spanned = 0;
-        int col = 0;
-        while (m_x.readNextStartElement()) {
-            const bool covered = IsNamed(m_x, "covered-table-cell");
-            if (!covered && !IsNamed(m_x, "table-cell")) {
-                m_x.skipCurrentElement();
-                continue;
+        qsizetype i = at;
+        const QByteArray name = LocalName(at, i);
+        // Attributes up to the '>' that ends the tag ('>' may stand in quotes).
+        m_attributes.clear();
+        char quote = 0;
+        qsizetype valueStart = 0;
+        qsizetype lastEnd = i; // attribute names start after the last value
+        QByteArray attribute;
+        for (; i < m_d.size(); ++i) {
+            const char c = m_d[i];
+            if (quote) {
+                if (c == quote) {
+                    m_attributes.insert(attribute, m_d.mid(valueStart, i - valueStart));
+                    quote = 0;
+                    lastEnd = i + 1;
+                }
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                valueStart = i + 1;
+                qsizetype e = i - 1;
+                while (e >= lastEnd && (IsSpace(m_d[e]) || m_d[e] == '='))
+                    --e;
+                qsizetype b = e + 1;
+                while (b > lastEnd && !IsSpace(m_d[b - 1]))
+                    --b;
+                attribute = m_d.mid(b, e + 1 - b);
+                const qsizetype colon = attribute.lastIndexOf(':');
+                if (colon >= 0)
+                    attribute = attribute.mid(colon + 1);
+            } else if (c == '>' || c == '<') {
+                break;
             }
-            const QXmlStreamAttributes a = m_x.attributes();
-            const int repeatCols = RepeatOf(a, QLatin1StringView("number-columns-repeated"), kXLMaxCols);
-            const int n = kXLMaxCols - col < repeatCols ? kXLMaxCols - col : repeatCols;
-            if (!covered && (RepeatOf(a, QLatin1StringView("number-columns-spanned"), kXLMaxCols) > 1 ||
-                             RepeatOf(a, QLatin1StringView("number-rows-spanned"), kXLMaxRows) > 1))
-                spanned += n;
-            if (MayHoldValue(a))
-                filled += n;
-            col = kXLMaxCols - col < repeatCols ? kXLMaxCols : col + repeatCols;
         }
-        const int rows = qMin(repeat, kXLMaxRows - m_row);
+        const bool empty = i < m_d.size() && m_d[i] == '>' && m_d[i - 1] == '/';
+        if (!empty)
+            ++m_depth;
+        if (name == "table") {
+            m_budget.SpendCells(1);
+            m_row = 0;
+            m_merges = 0;
+        } else if (name == "table-row" && !m_inRow) {
+            const int repeat = Repeat("number-rows-repeated", kXLMaxRows);
+            m_filled = 0;
+            m_spanned = 0;
+            m_col = 0;
+            m_rowRepeat = repeat;
+            m_rowDepth = m_depth;
+            m_inRow = true;
+            if (empty)
+                EndRow();
+        } else if ((name == "table-cell" || name == "covered-table-cell") && m_inRow &&
+                   m_depth == m_rowDepth + (empty ? 0 : 1)) {
+            const int repeat = Repeat("number-columns-repeated", kXLMaxCols);
+            const int cells = qMin(repeat, kXLMaxCols - m_col);
+            if (name == "table-cell" &&
+                (Repeat("number-columns-spanned", kXLMaxCols) > 1 || Repeat("number-rows-spanned", kXLMaxRows) > 1))
+                m_spanned += cells;
+            if (!empty || m_attributes.contains("value-type"))
+                m_filled += cells;
+            m_col = qMin(m_col + repeat, kXLMaxCols);
+        } else if (name == "s") {
+            const QByteArray c = m_attributes.value("c");
+            const int spaces = c.isEmpty() ? 1 : qBound(1, c.trimmed().toInt(), 1000);
+            m_budget.SpendBytes(2 * qint64(spaces));
+        }
+        return i;
+    }
+
+    int Repeat(const char *attribute, int limit) const
+    {
+        bool ok = false;
+        const qint64 n = m_attributes.value(attribute).trimmed().toLongLong(&ok);
+        return !ok || n < 1 ? 1 : int(qMin<qint64>(n, limit));
+    }
+
+    void EndRow()
+    {
+        m_inRow = false;
+        const int rows = qMin(m_rowRepeat, kXLMaxRows - m_row);
         if (rows > 0) {
-            m_budget.SpendCells(filled * rows);
-            const qint64 merges = qMin<qint64>(spanned, kMaxMergesPerSheet - m_merges);
+            m_budget.SpendCells(m_filled * rows);
+            const qint64 merges = qMin<qint64>(m_spanned, kMaxMergesPerSheet - m_merges);
             m_merges += merges;
             m_budget.SpendCells(merges);
         }
-        m_row = qMin(m_row + repeat, kXLMaxRows);
+        m_row = qMin(m_row + m_rowRepeat, kXLMaxRows);
     }
 
-    // Reads the cell to its end; true when it names a value type or holds
-    // any element (a paragraph, most likely).
-    bool MayHoldValue(const QXmlStreamAttributes &a)
-    {
-        bool value = a.hasAttribute(QLatin1StringView(kOfficeNs), QLatin1StringView("value-type"));
-        SpendText(a.value(QLatin1StringView(kOfficeNs), QLatin1StringView("string-value")).size());
-        int depth = 1;
-        while (depth > 0 && !m_x.atEnd()) {
-            m_x.readNext();
-            if (m_x.isCharacters()) {
-                SpendText(m_x.text().size());
-            } else if (m_x.isStartElement()) {
-                value = true;
-                ++depth;
-                SpendText(IsNamed(m_x, "s") ? SpacesOf(m_x.attributes()) : 1);
-            } else if (m_x.isEndElement()) {
-                --depth;
-            }
-        }
-        return value;
-    }
-
-    void SpendText(qsizetype chars) { m_budget.SpendBytes(qint64(chars) * qint64(sizeof(QChar))); }
-
-    QXmlStreamReader m_x;
+    const QByteArray &m_d;
     TWorkbookBudget &m_budget;
+    QHash<QByteArray, QByteArray> m_attributes; // of the tag being read, by local name
+    qint64 m_depth = 0;
+    bool m_inRow = false;
+    qint64 m_rowDepth = 0;
+    int m_rowRepeat = 1;
+    qint64 m_filled = 0;
+    qint64 m_spanned = 0;
+    int m_col = 0;
     int m_row = 0;
     qint64 m_merges = 0;
 };
@@ -234,8 +280,8 @@ private:
                     ReadRow();
                 } else if (Is(m_x, "table-column") || Is(m_x, "shapes") || Is(m_x, "named-expressions")) {
                     m_x.skipCurrentElement();
-                } else {
-                    ++depth; // row groups, header rows
+                } else if (++depth > kMaxDepth) { // row groups, header rows
+                    throw TBadOds("depth");
                 }
             } else if (m_x.isEndElement()) {
                 --depth;
@@ -378,7 +424,7 @@ private:
     }
 
     // The text of a paragraph and of the spans and links nested in it, read
-    // in one loop: a hostile file nests them tens of thousands deep.
+    // in one loop, not one call a level.
     void ReadInline(QString &out)
     {
         int depth = 1;
@@ -401,8 +447,8 @@ private:
                     m_x.skipCurrentElement();
                 } else if (Is(m_x, "annotation") || Is(m_x, "note")) {
                     m_x.skipCurrentElement();
-                } else {
-                    ++depth; // span, a: their text counts
+                } else if (++depth > kMaxDepth) { // span, a: their text counts
+                    throw TBadOds("depth");
                 }
             } else if (m_x.isEndElement()) {
                 --depth;
@@ -453,7 +499,7 @@ bool ReadOds(const QByteArray &data, TXLWorkbook &book, QString &msg)
             return false;
         }
         TWorkbookBudget estimate = budget;
-        TContentSizer(content, estimate).Run();
+        TContentScan(content, estimate).Run();
         TContentReader(content, book, budget).Run();
     } catch (const std::bad_alloc &) {
         book.Clear();

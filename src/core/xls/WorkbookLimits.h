@@ -2,7 +2,8 @@
 // How far one workbook may expand when read. A few kilobytes can name
 // millions of repeated cells, the same sheet part many times or gigabytes of
 // deflated XML; past these limits the workbook is refused before the work is
-// done. A real workbook of a million rows of ten columns stays inside them.
+// done. A real workbook of a million rows of ten columns stays inside them,
+// while an .xls claiming its format's full 65,536 × 256 cells does not.
 #include "core/xls/ZipArchive.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 
 // Cells a workbook may hold after repeats are expanded; merged ranges and
 // sheets count as one each, and an .xls counts the cells its sheets claim.
-inline constexpr qint64 kXLMaxWorkbookCells = 10'000'000;
+inline constexpr qint64 kXLMaxWorkbookCells = 12'000'000;
 // Bytes a workbook may unpack (the parts read, each once) plus the cell
 // texts built from them.
 inline constexpr qint64 kXLMaxWorkbookBytes = 1024LL * 1024 * 1024;

@@ -182,20 +182,43 @@ TEST(Hostile, RelationshipTargetsFoldOnceInsideThePackage)
     }
 }
 
-TEST(Hostile, DeeplyNestedOdsTextReadsWithoutRecursion)
+TEST(Hostile, NestedOdsElementsReadToADepthThenRefused)
 {
-    // Far deeper than a call stack could follow, and well-formed: the
-    // innermost text is the cell's text.
-    const int depth = 200000;
-    const QByteArray cell = "<table:table-cell office:value-type=\"string\"><text:p>" +
-                            QByteArray("<text:span>").repeated(depth) + "深" +
-                            QByteArray("</text:span>").repeated(depth) + "</text:p></table:table-cell>";
-    TXLShelper xls;
-    ASSERT_TRUE(LoadBytes(xls, Ods("<table:table table:name=\"S\"><table:table-row>" + cell +
-                                   "</table:table-row></table:table>")))
-        << xls.LastError().toStdString();
-    xls.SelectSheet(1);
-    EXPECT_EQ(xls.GetCellText(1, 1), QStringLiteral("深"));
+    // Spans in a paragraph and row groups in a table, well-formed: a
+    // thousand levels read, deeper nesting is refused as damaged.
+    auto spans = [](int depth) {
+        return "<table:table table:name=\"S\"><table:table-row><table:table-cell "
+               "office:value-type=\"string\"><text:p>" +
+               QByteArray("<text:span>").repeated(depth) + "深" + QByteArray("</text:span>").repeated(depth) +
+               "</text:p></table:table-cell></table:table-row></table:table>";
+    };
+    auto groups = [](int depth) {
+        return "<table:table table:name=\"S\">" + QByteArray("<table:table-row-group>").repeated(depth) +
+               "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>深</text:p>"
+               "</table:table-cell></table:table-row>" +
+               QByteArray("</table:table-row-group>").repeated(depth) + "</table:table>";
+    };
+    const struct {
+        const char *what;
+        QByteArray tables;
+        bool reads;
+    } cases[] = {
+        {"999 spans", spans(999), true},
+        {"200,000 spans", spans(200000), false},
+        {"999 row groups", groups(999), true},
+        {"200,000 row groups", groups(200000), false},
+    };
+    for (const auto &c : cases) {
+        TXLShelper xls;
+        EXPECT_EQ(LoadBytes(xls, Ods(c.tables)), c.reads) << c.what << ": " << xls.LastError().toStdString();
+        if (c.reads) {
+            xls.SelectSheet(1);
+            EXPECT_EQ(xls.GetCellText(1, 1), QStringLiteral("深")) << c.what;
+        } else {
+            EXPECT_EQ(xls.LastError(), QString::fromUtf8(kDamaged)) << c.what;
+            EXPECT_EQ(xls.SheetCount(), 0) << c.what;
+        }
+    }
 }
 
 TEST(Hostile, AmplifyingWorkbooksAreRefusedWithTheLimits)
@@ -203,8 +226,9 @@ TEST(Hostile, AmplifyingWorkbooksAreRefusedWithTheLimits)
     const QString limits = WorkbookLimitsMessage();
     ASSERT_TRUE(limits.contains(QString::number(kXLMaxWorkbookCells)));
     ASSERT_TRUE(limits.contains(QStringLiteral("1024MB")));
-    // One part of 100,001 cells, read once, shown by 100 sheets: 10,000,100 cells.
-    const QByteArray samePart = Zip(ManySheets(100, true, NumberRows(1000, 100) + NumberRows(1, 1)));
+    // One part of 100,001 cells, read once, shown by enough sheets to pass the limit.
+    const QByteArray samePart = Zip(
+        ManySheets(int(kXLMaxWorkbookCells / 100000) + 1, true, NumberRows(1000, 100) + NumberRows(1, 1)));
     // Five sheet parts that declare 250 MB each: 1.25 GB before any is unpacked.
     QByteArray declared = Zip(ManySheets(5, false, NumberRows(1, 1)));
     for (int i = 1; i <= 5; ++i)
@@ -220,11 +244,15 @@ TEST(Hostile, AmplifyingWorkbooksAreRefusedWithTheLimits)
          Ods("<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"20000\">"
              "<table:table-cell office:value-type=\"float\" office:value=\"1\" "
              "table:number-columns-repeated=\"1000\"/></table:table-row></table:table>")},
+        {"ods: the same under a prefix of its own",
+         Ods("<t:table xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" t:name='S'>"
+             "<t:table-row t:number-rows-repeated = '20000'><t:table-cell office:value-type=\"float\" "
+             "office:value=\"1\" t:number-columns-repeated='1000'/></t:table-row></t:table>")},
         {"ods: a small row repeated in many tables",
          Ods(QByteArray("<table:table><table:table-row table:number-rows-repeated=\"1048576\">"
                         "<table:table-cell office:value-type=\"float\" office:value=\"1\" "
                         "table:number-columns-repeated=\"4\"/></table:table-row></table:table>")
-                 .repeated(3))},
+                 .repeated(4))},
         {"ods: spaces of one cell expanding past the byte limit",
          Ods("<table:table table:name=\"S\"><table:table-row><table:table-cell><text:p>" +
              QByteArray("<text:s text:c=\"1000\"/>").repeated(560000) +
