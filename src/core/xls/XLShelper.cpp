@@ -55,7 +55,19 @@ bool TXLShelper::LoadFromStream(QIODevice &stream)
         m_lastError = QStringLiteral("工作簿文件超过256MB，无法读取");
         return false;
     }
-    const QByteArray data = stream.read(kXLMaxPartSize + 1);
+    // Read in steps: one read of the largest size would allocate 256 MB
+    // for every workbook, however small.
+    QByteArray data;
+    if (size > 0)
+        data.reserve(qsizetype(size));
+    while (data.size() <= kXLMaxPartSize) {
+        const qint64 left = size >= 0 ? size + 1 - data.size() : qint64(4 << 20);
+        const QByteArray chunk =
+            stream.read(qBound<qint64>(1, left, qMin<qint64>(4 << 20, kXLMaxPartSize + 1 - data.size())));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
     if (data.size() > kXLMaxPartSize) {
         m_book.Clear();
         m_lastError = QStringLiteral("工作簿文件超过256MB，无法读取");

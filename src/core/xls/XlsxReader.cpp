@@ -1,10 +1,13 @@
 #include "core/xls/XlsxReader.h"
 
+#include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLWorkbook.h"
 #include "core/xls/XmlSource.h"
 #include "core/xls/ZipArchive.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -111,6 +114,31 @@ bool ParseRef(QStringView ref, int &row, int &col)
     return true;
 }
 
+// A relationship target of the workbook as a part name: relative targets
+// start from "xl/", targets starting with "/" from the package root; "." and
+// ".." are folded in one pass. Empty when the target leaves the package.
+QString PartName(QStringView target)
+{
+    QStringList parts;
+    if (!target.startsWith(QLatin1Char('/')))
+        parts << QStringLiteral("xl");
+    for (const QStringView segment : target.split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || segment == QLatin1String("."))
+            continue;
+        if (segment == QLatin1String("..")) {
+            if (parts.isEmpty())
+                return QString();
+            parts.removeLast();
+            continue;
+        }
+        parts << segment.toString();
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// Fonts a styles part may list; no spreadsheet program writes more.
+constexpr qsizetype kMaxFonts = 65536;
+
 int ParseColour(QStringView argb)
 {
     bool ok = false;
@@ -129,11 +157,7 @@ public:
     {
         QByteArray xml;
         ReadRels(QStringLiteral("xl/_rels/workbook.xml.rels"));
-        if (m_zip.Read("xl/sharedStrings.xml", xml, kXLMaxPartSize))
-            ReadSharedStrings(xml);
-        if (m_zip.Read("xl/styles.xml", xml, kXLMaxPartSize))
-            ReadStyles(xml);
-        if (!m_zip.Read("xl/workbook.xml", xml, kXLMaxPartSize))
+        if (!ReadPart("xl/workbook.xml", xml))
             Bad("no workbook");
         struct TSheetRef {
             QString name, target;
@@ -146,6 +170,7 @@ public:
             if (x.name() == QLatin1String("workbookPr")) {
                 m_book.Date1904 = ParseBool(x.attributes().value(QLatin1String("date1904")));
             } else if (x.name() == QLatin1String("sheet")) {
+                m_budget.SpendCells(1); // a sheet of no cells still costs
                 QString rid;
                 for (const auto &a : x.attributes())
                     if (a.name() == QLatin1String("id"))
@@ -154,36 +179,73 @@ public:
             }
         }
         CheckXml(x);
+        // The rest is paid for before any of it is unpacked; a part named by
+        // several sheets is unpacked once.
+        QStringList parts = {QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/styles.xml")};
+        QSet<QString> seen;
         for (const TSheetRef &s : sheets) {
-            if (s.target.isEmpty() || !m_zip.Read(s.target.toUtf8(), xml, kXLMaxPartSize))
+            if (s.target.isEmpty())
                 Bad("missing sheet");
+            if (!seen.contains(s.target)) {
+                seen.insert(s.target);
+                parts << s.target;
+            }
+        }
+        for (const QString &part : parts)
+            m_budget.SpendBytes(qMax<qint64>(0, m_zip.DeclaredSize(part.toUtf8())));
+        if (ReadPart("xl/sharedStrings.xml", xml, false))
+            ReadSharedStrings(xml);
+        if (ReadPart("xl/styles.xml", xml, false))
+            ReadStyles(xml);
+        QHash<QString, int> sheetOfPart;
+        QVector<QPair<int, int>> copies; // sheet, sheet read from the same part
+        for (const TSheetRef &s : sheets) {
+            const auto read = sheetOfPart.constFind(s.target);
+            if (read != sheetOfPart.constEnd()) {
+                copies.append({m_book.SheetCount(), *read});
+                m_book.AddSheet(s.name, false);
+                continue;
+            }
+            if (!ReadPart(s.target.toUtf8(), xml, false))
+                Bad("missing sheet");
+            sheetOfPart.insert(s.target, m_book.SheetCount());
             ReadSheet(xml, *m_book.AddSheet(s.name, false));
+        }
+        // Sheets showing a part already read are copies of it: all of them
+        // are paid for before the first is made.
+        for (const auto &[copy, from] : copies) {
+            const TXLSheet &first = *m_book.Sheet(from);
+            m_budget.SpendCells(qint64(first.Cells().size()) + first.Merges.size() + first.RowHeights.size() +
+                                first.ColWidths.size());
+        }
+        for (const auto &[copy, from] : copies) {
+            TXLSheet &sheet = *m_book.Sheet(copy);
+            const QString name = sheet.Name;
+            sheet = *m_book.Sheet(from);
+            sheet.Name = name;
         }
     }
 
 private:
+    // Unpacks a part, paying for it first unless that was done already.
+    bool ReadPart(const QByteArray &name, QByteArray &xml, bool pay = true)
+    {
+        if (pay)
+            m_budget.SpendBytes(qMax<qint64>(0, m_zip.DeclaredSize(name)));
+        return m_zip.Read(name, xml, kXLMaxPartSize);
+    }
+
     void ReadRels(const QString &part)
     {
         QByteArray xml;
-        if (!m_zip.Read(part.toUtf8(), xml, kXLMaxPartSize))
+        if (!ReadPart(part.toUtf8(), xml))
             return;
         QXmlStreamReader x(xml);
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("Relationship"))
                 continue;
             const auto a = x.attributes();
-            QString target = a.value(QLatin1String("Target")).toString();
-            if (target.startsWith(QLatin1Char('/')))
-                target = target.mid(1);
-            else
-                target = QStringLiteral("xl/") + target;
-            // "xl/worksheets/../x.xml" and the like
-            while (target.contains(QLatin1String("/../"))) {
-                const qsizetype at = target.indexOf(QLatin1String("/../"));
-                const qsizetype before = target.lastIndexOf(QLatin1Char('/'), at - 1);
-                target.remove(before + 1, at + 4 - (before + 1));
-            }
-            m_rels.insert(a.value(QLatin1String("Id")).toString(), target);
+            m_rels.insert(a.value(QLatin1String("Id")).toString(), PartName(a.value(QLatin1String("Target"))));
         }
         CheckXml(x);
     }
@@ -193,8 +255,11 @@ private:
         TXmlSource source(xml);
         QXmlStreamReader x(&source);
         while (!x.atEnd()) {
-            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si"))
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si")) {
+                if (m_strings.size() >= kXLMaxWorkbookCells)
+                    throw TXLReadError("limits");
                 m_strings.append(ReadRichText(x));
+            }
         }
         CheckXml(x);
     }
@@ -235,8 +300,11 @@ private:
                        n == QLatin1String("cellStyleXfs")) {
                 section = n.toString();
             } else if (section == QLatin1String("fonts")) {
-                if (n == QLatin1String("font"))
+                if (n == QLatin1String("font")) {
+                    if (fonts.size() >= kMaxFonts)
+                        Bad("styles");
                     fonts.append(TFont());
+                }
                 else if (fonts.isEmpty())
                     continue;
                 else if (n == QLatin1String("name"))
@@ -354,6 +422,7 @@ private:
                     Bad("reference");
                 // Stored width includes 5 px padding of 7 px digits; points at 96 dpi.
                 const double points = qRound(a.value(QLatin1String("width")).toDouble() * 7.0) * 0.75;
+                m_budget.SpendCells(qMin(last - first + 1, 256));
                 for (int c = first; c <= last && c - first < 256; ++c)
                     sheet.ColWidths.insert(c - 1, points);
             } else if (n == QLatin1String("mergeCell")) {
@@ -367,6 +436,7 @@ private:
                     std::swap(m.row1, m.row2);
                 if (m.col2 < m.col1)
                     std::swap(m.col1, m.col2);
+                m_budget.SpendCells(1);
                 sheet.Merges.append(m);
             }
         }
@@ -434,12 +504,15 @@ private:
                 cell.kind = ok ? TXLCell::Number : TXLCell::Empty;
             }
         }
-        if (cell.kind != TXLCell::Empty || cell.style != 0)
+        if (cell.kind != TXLCell::Empty || cell.style != 0) {
+            m_budget.SpendCells(1);
             sheet.SetCell(row, col, cell);
+        }
     }
 
     TZipArchive &m_zip;
     TXLWorkbook &m_book;
+    TWorkbookBudget m_budget;
     QHash<QString, QString> m_rels;
     QVector<QString> m_strings;
     QVector<int> m_xfStyles; // cellXfs index -> workbook style
@@ -473,6 +546,8 @@ bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
             msg = QStringLiteral("工作簿已加密，无法读取");
         else if (what == "too large")
             msg = QStringLiteral("工作簿中的部件超过256MB，无法读取");
+        else if (what == "limits")
+            msg = WorkbookLimitsMessage();
         else
             msg = QStringLiteral("工作簿文件已损坏，无法读取");
         return false;

@@ -3,6 +3,7 @@
 #include <minizip/unzip.h>
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -88,6 +89,18 @@ bool TZipArchive::Has(const QByteArray &name) const
     return m_zip && unzLocateFile(m_zip, name.constData(), 1) == UNZ_OK;
 }
 
+qint64 TZipArchive::DeclaredSize(const QByteArray &name) const
+{
+    if (!Has(name))
+        return -1;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        throw TXLReadError("zip");
+    return info.uncompressed_size > ZPOS64_T(std::numeric_limits<qint64>::max())
+               ? std::numeric_limits<qint64>::max()
+               : qint64(info.uncompressed_size);
+}
+
 bool TZipArchive::Read(const QByteArray &name, QByteArray &out, qint64 limit)
 {
     out.clear();
@@ -109,6 +122,12 @@ bool TZipArchive::Read(const QByteArray &name, QByteArray &out, qint64 limit)
         if (out.size() + n > limit) {
             unzCloseCurrentFile(m_zip);
             throw TXLReadError("too large");
+        }
+        // Inflating past the declared size: the entry is damaged, and the
+        // declared sizes are what the workbook's limits were checked against.
+        if (ZPOS64_T(out.size() + n) > info.uncompressed_size) {
+            unzCloseCurrentFile(m_zip);
+            throw TXLReadError("zip");
         }
         out.append(buf, n);
     }

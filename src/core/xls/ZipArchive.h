@@ -22,6 +22,9 @@ public:
 
     bool IsOpen() const { return m_zip != nullptr; }
     bool Has(const QByteArray &name) const;
+    // The unpacked size the package declares for an entry; -1 when missing.
+    // Read never returns more than this.
+    qint64 DeclaredSize(const QByteArray &name) const;
 
     // The whole entry, at most `limit` bytes; false when it is missing.
     // Damaged, encrypted or oversized entries throw TXLReadError.
