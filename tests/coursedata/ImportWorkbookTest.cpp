@@ -15,9 +15,7 @@ QString Q(const char *s)
 
 QString fixture(const QString &name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__))
-        .dir()
-        .filePath(QStringLiteral("../core/xls/fixtures/") + name);
+    return QStringLiteral(CS_TESTS_DIR "/core/xls/fixtures/") + name;
 }
 
 class ImportWorkbookTest : public CourseDataFixture, public ::testing::WithParamInterface<const char *>

@@ -18,9 +18,7 @@ protected:
     {
         // The sample schools lie beside the source tree.
         const QString source =
-            QFileInfo(QStringLiteral(__FILE__))
-                .dir()
-                .absoluteFilePath(QStringLiteral("../../../shared/sample-schools/") + QLatin1String(name));
+            QDir(QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools/")).absoluteFilePath(QLatin1String(name));
         if (!QFile::exists(source))
             return false;
         const QString copy = dir.filePath(QLatin1String(name));

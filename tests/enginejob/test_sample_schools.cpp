@@ -26,7 +26,7 @@ namespace
 // The sample projects lie beside the source tree, in the shared folder.
 QString SampleDir()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../../shared/sample-schools"));
+    return QDir(QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools")).absolutePath();
 }
 
 QList<QVariantList> Rows(TUniConnection &con, const QString &sql)

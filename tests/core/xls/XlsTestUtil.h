@@ -15,7 +15,7 @@ namespace XlsTest
 
 inline QString Fixture(const QString &name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + name;
+    return QStringLiteral(CS_TESTS_DIR "/core/xls/fixtures/") + name;
 }
 
 using TParts = QList<QPair<QString, QByteArray>>;

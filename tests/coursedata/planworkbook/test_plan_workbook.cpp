@@ -15,8 +15,7 @@ namespace
 
 QString Fixture(const QString &name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../core/xls/fixtures/") +
-           name;
+    return QStringLiteral(CS_TESTS_DIR "/core/xls/fixtures/") + name;
 }
 
 using TRows = QList<QVariantList>;

@@ -288,8 +288,7 @@ TEST_F(ImportDialogTest, TemplateHasTheDisplayNamesWithoutStars)
 
 TEST_F(ImportDialogTest, LegacyXlsAndOdsLoadLikeXlsx)
 {
-    const QString xls = QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                        QStringLiteral("/../../core/xls/fixtures/plan_list.xls");
+    const QString xls = QStringLiteral(CS_TESTS_DIR "/core/xls/fixtures/plan_list.xls");
     ASSERT_TRUE(dlg->LoadFile(xls));
     EXPECT_GT(dlg->Rows()->RecordCount(), 0);
     EXPECT_GT(dlg->LoadedColumnCount(), 1);

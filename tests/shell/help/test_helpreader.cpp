@@ -27,7 +27,7 @@ namespace {
 QString fixture(const char *name)
 {
     // The fixtures sit next to this folder in the source tree.
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath(QStringLiteral("../fixtures/%1").arg(QString::fromLatin1(name)));
+    return QStringLiteral(CS_TESTS_DIR "/shell/fixtures/") + QString::fromLatin1(name);
 }
 
 QByteArray onePagePdf()

@@ -18,8 +18,7 @@ namespace
 {
 QString SourceTsv()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-           QStringLiteral("/../../../resources/menu/sysmenu.tsv");
+    return QStringLiteral(CS_TESTS_DIR "/../resources/menu/sysmenu.tsv");
 }
 
 QStringList BarTitles(QMenuBar &bar)
