@@ -215,7 +215,7 @@ public:
         // are paid for before the first is made.
         for (const auto &[copy, from] : copies) {
             const TXLSheet &first = *m_book.Sheet(from);
-            m_budget.SpendCells(qint64(first.Cells().size()) + first.Merges.size() + first.RowHeights.size() +
+            m_budget.SpendCells(first.CellCount() + first.Merges.size() + first.RowHeights.size() +
                                 first.ColWidths.size());
         }
         for (const auto &[copy, from] : copies) {
