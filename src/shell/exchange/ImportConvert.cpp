@@ -228,7 +228,7 @@ bool TfrmImportByXLS::Convert()
             if (k <= 0 || size_t(k) >= targets.size() || !targetField[size_t(k)] ||
                 !m_rows->RowValue(r, c + 1).toString().contains(QChar(0)))
                 continue;
-            const TXLSheet *sheet = m_book.CurrentSheet();
+            const TXLSheet *sheet = m_book->CurrentSheet();
             ShowMessageBox(QStringLiteral("工作表[%1]第%2行第%3列（%4）含有空字符(NUL)，数据未导入")
                                .arg(sheet ? sheet->Name : QString())
                                .arg(edtLineNum->text().toInt() + 2 + r)
