@@ -194,6 +194,7 @@ void TClassManager::AddConsecutiveReq(int32_t lessonId, int32_t regularBlocks, i
         return;
     if (!Registry.HasEntry(lessonId))
         return;
+    Touch(); // the lesson's daily maximum follows its blocks
     ConsecutiveReqs[lessonId] = TConsecutiveReq{regularBlocks,      regularBlockLength, morningBlocks,
                                                 morningBlockLength, eveningBlocks,      eveningBlockLength};
 }

@@ -315,6 +315,7 @@ public:
     int32_t GetMaxTeacherDailyLoad(int32_t lessonId) const;
     bool TryGetLessonPlace(int32_t lessonId, int32_t &placeId) const;
     bool TryGetPlaceCapacity(int32_t placeId, int32_t &capacity) const;
+    // At least the lesson's longest block: a block stands on one day whole.
     int32_t GetLessonDailyMax(int32_t lessonId) const;
 
     // ---- limits ----------------------------------------------------------
@@ -350,7 +351,10 @@ public:
     // A copy of the lesson's fixed slots of the type.
     bool GetFixedSlots(int32_t lessonId, int type, TSlotSet &slots) const;
     bool TryGetPlacedSlots(int32_t lessonId, int type, const TSlotSet *&slots) const;
+    // Closes the cells classes have no periods for (see SurplusCells.h), once
+    // per loaded store.
     void FillSurplusCells();
+    bool SurplusMarked() const { return surplusMarked_ && surplusRevision_ == Revision(); }
     int32_t CountForbiddenPenalty(const TTimeTable &table) const;
 
     // ---- groups ------------------------------------------------------------
@@ -416,6 +420,8 @@ private:
     size_t teacherDayRows_ = 0;
     size_t teacherPeriodRows_ = 0;
     std::atomic<uint64_t> revision_{0};
+    bool surplusMarked_ = false;
+    uint64_t surplusRevision_ = 0;
 };
 
 } // namespace engine

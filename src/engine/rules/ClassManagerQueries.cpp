@@ -262,7 +262,17 @@ bool TClassManager::TryGetPlaceCapacity(int32_t placeId, int32_t &capacity) cons
 int32_t TClassManager::GetLessonDailyMax(int32_t lessonId) const
 {
     auto it = LessonDailyMax.find(lessonId);
-    return it == LessonDailyMax.end() ? 2 : it->second;
+    const int32_t most = it == LessonDailyMax.end() ? 2 : it->second;
+    if (most <= 0 || ConsecutiveReqs.empty())
+        return most;
+    TConsecutiveReq req;
+    if (!TryGetConsecutiveReq(lessonId, req))
+        return most;
+    int32_t longest = most;
+    for (TPeriodType t : kScheduledTypes)
+        if (GetReqBlocks(t, req) > 0)
+            longest = std::max(longest, GetReqBlockLength(t, req));
+    return longest;
 }
 
 // ---- limits -------------------------------------------------------------------------

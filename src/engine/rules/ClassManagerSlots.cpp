@@ -1,5 +1,6 @@
 // TClassManager: forbidden, fixed and placed slots, and the group queries.
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/SurplusCells.h"
 
 namespace engine
 {
@@ -142,38 +143,27 @@ bool TClassManager::TryGetPlacedSlots(int32_t lessonId, int type, const TSlotSet
 
 void TClassManager::FillSurplusCells()
 {
+    if (SurplusMarked())
+        return;
     for (TPeriodType t : kScheduledTypes) {
         if (!IsActiveType(t))
             continue;
-        const int32_t first = GetFirstPeriodIndex(t), last = GetLastPeriodIndex(t);
-        const int32_t capacity = (last - first + 1) * DayCount;
+        const TSurplusPlan plan = PlanSurplusCells(*this, t);
         for (int32_t index = 0; index < Registry.ClassCount(); ++index) {
             int32_t classId;
-            TClassInfo *info = nullptr;
-            if (!Registry.GetClassIdByIndex(index, classId) || !Registry.TryGetClassInfo(classId, info))
+            if (!Registry.GetClassIdByIndex(index, classId))
                 continue;
-            int32_t used = 0;
-            for (const auto &[lesson, entry] : info->Entries)
-                used += GetEntryHours(t, entry);
-            for (int32_t d = 1; d <= DayCount; ++d)
-                for (int32_t p = first; p <= last; ++p) {
-                    if (IsSchoolForbidden(d, p))
-                        ++used;
-                    if (IsClassForbidden(classId, d, p))
-                        ++used;
-                }
-            if (used >= capacity)
+            const auto it = plan.find(classId);
+            if (it == plan.end())
                 continue;
-            int32_t surplus = capacity - used;
-            for (int32_t d = DayCount; d >= 1 && surplus > 0; --d)
-                for (int32_t p = last; p >= first && surplus > 0; --p) {
-                    if (IsSchoolForbidden(d, p) || IsClassForbidden(classId, d, p))
-                        continue;
-                    AddClassForbiddenSlots(classId, {TByteArray{uint8_t(d), uint8_t(p)}});
-                    --surplus;
-                }
+            std::vector<TByteArray> slots;
+            for (const TTimeSlot &s : it->second)
+                slots.push_back(TByteArray{s.Day, s.Period});
+            AddClassForbiddenSlots(classId, slots);
         }
     }
+    surplusRevision_ = Revision();
+    surplusMarked_ = true;
 }
 
 int32_t TClassManager::CountForbiddenPenalty(const TTimeTable &table) const

@@ -6,6 +6,7 @@
 
 #include "engine/base/EngineFormat.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/SurplusCells.h"
 
 namespace engine
 {
@@ -15,32 +16,20 @@ namespace
 
 // The cells of one class and period type a lesson of the class may use: not
 // forbidden school-wide or to the class, and not among the cells the build
-// closes because the class has fewer hours than the type has cells (it
-// closes them from the end of the week, as the builder does).
+// closes because the class has fewer hours than the type has cells.
 class TClassCells
 {
 public:
-    TClassCells(const TClassManager &store, const TClassInfo &info, int32_t classId, TPeriodType type)
+    TClassCells(const TClassManager &store, int32_t classId, TPeriodType type, const TSurplusPlan &surplus)
         : store_(store), first_(store.GetFirstPeriodIndex(type)), last_(store.GetLastPeriodIndex(type)),
           open_(size_t(store.DayCount * store.PeriodsPerDay), 0)
     {
-        int32_t used = 0;
-        for (const auto &[lesson, entry] : info.Entries)
-            used += GetEntryHours(type, entry);
         for (int32_t d = 1; d <= store.DayCount; ++d)
-            for (int32_t p = first_; p <= last_; ++p) {
-                const bool school = store.IsSchoolForbidden(d, p),
-                           own = store.IsClassForbidden(classId, d, p);
-                used += int32_t(school) + int32_t(own);
-                open_[Index(d, p)] = !school && !own;
-            }
-        int32_t surplus = (last_ - first_ + 1) * store.DayCount - used;
-        for (int32_t d = store.DayCount; d >= 1 && surplus > 0; --d)
-            for (int32_t p = last_; p >= first_ && surplus > 0; --p)
-                if (open_[Index(d, p)]) {
-                    open_[Index(d, p)] = 0;
-                    --surplus;
-                }
+            for (int32_t p = first_; p <= last_; ++p)
+                open_[Index(d, p)] = !store.IsSchoolForbidden(d, p) && !store.IsClassForbidden(classId, d, p);
+        if (const auto it = surplus.find(classId); it != surplus.end())
+            for (const TTimeSlot &s : it->second)
+                open_[Index(s.Day, s.Period)] = 0;
     }
 
     bool IsOpen(int32_t lesson, int32_t day, int32_t period) const
@@ -129,12 +118,13 @@ std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const
         if (first < 1 || last < first)
             continue;
         // The open cells of every class, for the lessons and their groups.
+        const TSurplusPlan surplus = PlanSurplusCells(store, type);
         std::unordered_map<int32_t, TClassCells> cells;
         for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
             int32_t classId = 0;
             TClassInfo *info = nullptr;
             if (store.GetClassIdByIndex(ci, classId) && store.TryGetClassInfo(classId, info))
-                cells.try_emplace(classId, store, *info, classId, type);
+                cells.try_emplace(classId, store, classId, type, surplus);
         }
         auto cellsOf = [&](int32_t lesson) -> const TClassCells * {
             int32_t classId;

@@ -144,7 +144,7 @@ void TPlanter::SetUpWeek()
 
 // The plain generator's plan: blocks and merging by the variants, regular
 // hours trimmed to the cells an afternoon off leaves. The cells beyond a
-// type's plan are closed from the end of the week, as the run closes them.
+// type's plan are closed from the end of each day in turn, as the run closes them.
 void TPlanter::PlanHours()
 {
     hours_.assign(size_t(kCourseCount), {});
@@ -190,11 +190,14 @@ void TPlanter::PlanHours()
     }
     for (int t = 0; t < kPlantTypeCount; ++t) {
         int surplus = cells[t] - planned[t];
-        for (int cell = D_ * P_ - 1; cell >= 0 && surplus > 0; --cell)
-            if (typeOfCell_[size_t(cell)] == t) {
-                typeOfCell_[size_t(cell)] = -1;
-                --surplus;
-            }
+        const int first = store_.GetFirstPeriodIndex(kPlantTypes[t]),
+                  last = store_.GetLastPeriodIndex(kPlantTypes[t]);
+        for (int p = last; first >= 1 && p >= first && surplus > 0; --p)
+            for (int d = D_; d >= 1 && surplus > 0; --d)
+                if (typeOfCell_[size_t(Cell(d, p))] == t) {
+                    typeOfCell_[size_t(Cell(d, p))] = -1;
+                    --surplus;
+                }
         for (int cell = 0; cell < D_ * P_; ++cell)
             if (typeOfCell_[size_t(cell)] == t)
                 openCells_[t].push_back(cell);

@@ -179,13 +179,28 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
             }
         }
     }
+    const int usedRegular = regularCells * std::clamp(params.UsedCellsPercent, 0, 100) / 100;
+    for (bool trimmed = true; trimmed && classRegular > usedRegular;) {
+        trimmed = false;
+        for (int k = 0; k < kCourseCount && classRegular > usedRegular; ++k) {
+            TCourseHours &h = hours[size_t(k)];
+            const int keep = std::max(1, params.ConsecutiveBlocks ? 2 * h.Blocks : 0);
+            if (h.Regular > keep) {
+                --h.Regular;
+                --classRegular;
+                trimmed = true;
+            }
+        }
+    }
     int classPlanned[3] = {0, classRegular, 0}; // morning reading, regular, evening study
     for (const TCourseHours &h : hours) {
         classPlanned[0] += h.MorningReading;
         classPlanned[2] += h.NightStudy;
     }
-    // A class's regular cells: the run forbids those beyond its plan, from
-    // the end of the week back, so its week holds exactly its plan.
+    // A class's regular cells for the teachers' weeks below: those beyond its
+    // plan counted closed from the end of the week back. The run takes them
+    // from the end of each day; the count is kept so the schools stay as they
+    // were.
     const int firstRegular = store.GetFirstPeriodIndex(engine::ptRegular);
     const int lastRegular = store.GetLastPeriodIndex(engine::ptRegular);
     std::vector<std::vector<char>> open(size_t(D + 1), std::vector<char>(size_t(P + 1), 0));

@@ -53,6 +53,11 @@ struct TSchoolParams {
     int AfternoonOffDay = 0;       // the whole school is off this day's afternoon (0: no such day)
     bool ManyBlocks = false;       // double periods in Chinese, maths, English and biology too
     bool ManyMergedPairs = false;  // history, geography, politics and IT taught to two classes together
+    // Under-full classes: the share of a class's regular cells its plan fills
+    // (100: the plan as it stands). Below 100 every course gives up a regular
+    // period in turn, keeping its double periods and one period, until the
+    // plan fits the share.
+    int UsedCellsPercent = 100;
     // Lay out a complete week first and take the plan, teachers, groups,
     // blocks, chains, labs and limits from it: the school is feasible by
     // construction, with every switch above shaping it as it says.

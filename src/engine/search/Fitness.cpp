@@ -345,12 +345,15 @@ int32_t DailyLimitPenalty(const TIndividual &ind)
         return total;
     const TPeriodTypeList types = ActiveTypes(rs);
     for (TPeriodType t : types)
-        for (const auto &[lesson, most] : rs.LessonDailyMax)
+        for (const auto &entry : rs.LessonDailyMax) {
+            // the stored maximum, raised to the lesson's longest block
+            const int32_t lesson = entry.first, most = rs.GetLessonDailyMax(lesson);
             for (int32_t d = 1; d <= rs.DayCount; ++d) {
                 const int32_t c = ind.CountLessonTypeDaySlots(lesson, d, t);
                 if (c > most)
                     total += (c - most) * 30;
             }
+        }
     return total;
 }
 

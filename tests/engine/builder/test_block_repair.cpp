@@ -91,6 +91,7 @@ TEST(BlockRepairTest, GivesTheLessonItsBlockBack)
         std::function<void(TBlockWeek &)> Layout;
         int32_t Gain;  // lesson-periods placed on top
         bool Restored; // false: nothing to gain, nothing changes
+        int32_t Length = 2;
     };
     const TCase cases[] = {
         {"two single periods join",
@@ -138,14 +139,14 @@ TEST(BlockRepairTest, GivesTheLessonItsBlockBack)
              w.Row(1, {1, 2, 1, 3});
          },
          0, false},
-        {"a block longer than the daily maximum is never built",
+        {"a block longer than the daily maximum stands whole",
          [] {
              return TBlockWeek(1, 4, 3, {{2, 1}}, {}, 3, 2, false);
          },
          [](TBlockWeek &w) {
              w.Row(1, {1, 2, 1, 0});
          },
-         0, false},
+         1, true, 3},
     };
     for (const TCase &c : cases)
         for (uint32_t seed = 1; seed <= 5; ++seed) {
@@ -159,7 +160,7 @@ TEST(BlockRepairTest, GivesTheLessonItsBlockBack)
             EXPECT_EQ(w.Placed(), placedBefore + c.Gain) << c.Name << ", seed " << seed;
             EXPECT_EQ(SlotConflictPenalty(w.ind), 0) << c.Name << ", seed " << seed;
             if (c.Restored) {
-                EXPECT_TRUE(w.HasBlock(1, 2)) << c.Name << ", seed " << seed;
+                EXPECT_TRUE(w.HasBlock(1, c.Length)) << c.Name << ", seed " << seed;
                 EXPECT_LT(CalcFitness(w.ind), penaltyBefore) << c.Name << ", seed " << seed;
                 EXPECT_EQ(ConsecutiveBlockPenalty(w.ind), 0) << c.Name << ", seed " << seed;
             } else {

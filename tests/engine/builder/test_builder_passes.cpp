@@ -55,11 +55,13 @@ TEST_F(BuilderTest, SurplusCellsAreTheLastRegularPeriodsAndMarkedOnce)
     Bind();
     TIndividual first(&school.store);
     worker.BuildIndividual(first);
-    // the regular range is 2..7; 30 cells for 26 periods
-    for (int p : {4, 5, 6, 7})
-        EXPECT_TRUE(school.store.IsClassForbidden(1001, 5, p)) << p;
-    EXPECT_FALSE(school.store.IsClassForbidden(1001, 5, 3));
-    EXPECT_FALSE(school.store.IsClassForbidden(1001, 4, 7));
+    // the regular range is 2..7; 30 cells for 26 periods: the last period of
+    // the last four days
+    for (int d = 2; d <= 5; ++d) {
+        EXPECT_TRUE(school.store.IsClassForbidden(1001, d, 7)) << d;
+        EXPECT_FALSE(school.store.IsClassForbidden(1001, d, 6)) << d;
+    }
+    EXPECT_FALSE(school.store.IsClassForbidden(1001, 1, 7));
     const int32_t marked = CountClassForbidden(school.store, 1001);
     TIndividual second(&school.store);
     worker.BuildIndividual(second);
@@ -230,9 +232,10 @@ TEST_F(BuilderTest, RotationSummaryIsLoggedForSample23OnlyAndInOrderWhenParallel
         return lines;
     };
     const auto inTurn = logOf(1);
-    // surplus marking leaves class 1002 only day 1, so teacher 7 keeps 4 periods each
+    // surplus marking leaves both classes a cell on every day, so teacher 7's
+    // lessons all stand; lesson 3 is left to the summary
     EXPECT_EQ(inTurn, (std::vector<std::string>{"载入已排课：0", "排课引擎采用规则：固定取数",
-                                                "教师教师7: 课时数:4,班级数:2", "教师教师8: 课时数:6,班级数:1"}));
+                                                "教师教师8: 课时数:6,班级数:1"}));
     EXPECT_EQ(logOf(8), inTurn);
 }
 

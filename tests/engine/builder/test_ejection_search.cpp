@@ -123,20 +123,21 @@ TEST(EjectionSearchTest, SharedLookUpsLeaveTheResultAsItIs)
 }
 
 // What the week really holds for a lesson: the build closes the cells a class
-// has no hours for from the end of the week, and a merged group's member may
-// only use the cells open to every member.
+// has no hours for, but never those a lesson needs, and a merged group's
+// member may only use the cells open to every member.
 TEST(PlanShortfallTest, CountsTheWeekTheBuildUses)
 {
     struct TCase {
         const char *Name;
         bool Merged;
-        int32_t ExpectedRoom; // 0: no shortfall named
+        int32_t ExpectedRoom;
+        size_t Named;
     };
     const TCase cases[] = {
-        // 1 class, 2 days x 2: 2 hours leave day 2 closed; 1 a day fits day 1 only
-        {"surplus closes the last day", false, 1},
+        // 1 class, 2 days x 2: 2 hours at 1 a day keep a cell on each day
+        {"surplus keeps a cell on each day", false, 0, 0},
         // 2 classes, 1 day x 3: class 1 may not use period 1, class 2 not period 3
-        {"members share one open cell", true, 1},
+        {"members share one open cell", true, 1, 2},
     };
     for (const TCase &c : cases) {
         TClassManager store;
@@ -156,7 +157,7 @@ TEST(PlanShortfallTest, CountsTheWeekTheBuildUses)
             store.AddClassForbiddenSlots(2, {TByteArray{1, 3}});
         }
         const std::vector<TPlanShortfall> found = FindPlanShortfalls(store, regular);
-        ASSERT_EQ(found.size(), c.Merged ? 2u : 1u) << c.Name;
+        ASSERT_EQ(found.size(), c.Named) << c.Name;
         for (const TPlanShortfall &s : found) {
             EXPECT_EQ(s.Room, c.ExpectedRoom) << c.Name;
             EXPECT_EQ(s.Missing(), 1) << c.Name;

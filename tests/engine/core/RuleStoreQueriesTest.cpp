@@ -86,22 +86,23 @@ TEST(RuleStoreQueries, TeacherDayCaps)
     EXPECT_EQ(wide.GetTeacherDayCap(1001, 1), 0);
 }
 
-TEST(RuleStoreQueries, SurplusCellsAreTheLastOfTheWeek)
+TEST(RuleStoreQueries, SurplusCellsAreTheLastOfEachDay)
 {
     TClassManager s;
     s.SetSessionCounts(5, 4, 2, 0, 0, 0); // 6 regular periods
     s.AddClassHours(7, "g", "c", 70, 20, 0, 0);
+    s.AddClassHours(8, "g", "d", 80, 30, 0, 0); // no spare cell: nothing closed
     s.FillSurplusCells();
+    EXPECT_EQ(s.CountClassForbiddenOfType(8, ptRegular), 0);
     TSlotSet forbidden;
     for (int d = 1; d <= 5; ++d)
         for (int p = 1; p <= 6; ++p)
             if (s.IsClassForbidden(7, d, p))
                 forbidden.Add(TTimeSlot(d, p));
     TSlotSet expected;
-    for (int p = 1; p <= 6; ++p)
-        expected.Add(TTimeSlot(5, p));
-    for (int p = 3; p <= 6; ++p)
-        expected.Add(TTimeSlot(4, p));
+    for (int d = 1; d <= 5; ++d)
+        for (int p : {5, 6})
+            expected.Add(TTimeSlot(d, p));
     EXPECT_EQ(forbidden, expected);
     s.FillSurplusCells(); // balanced now
     EXPECT_EQ(s.CountClassForbiddenOfType(7, ptRegular), 10);

@@ -1,0 +1,316 @@
+#include "engine/rules/SurplusCells.h"
+
+#include <algorithm>
+
+#include "engine/rules/ClassManager.h"
+
+namespace engine
+{
+
+namespace
+{
+
+class TSurplusPlanner
+{
+public:
+    TSurplusPlanner(const TClassManager &store, TPeriodType type)
+        : s_(store), type_(type), first_(store.GetFirstPeriodIndex(type)),
+          last_(store.GetLastPeriodIndex(type)), days_(store.DayCount), span_(last_ - first_ + 1)
+    {
+    }
+
+    TSurplusPlan Run()
+    {
+        TSurplusPlan plan;
+        if (first_ < 1 || span_ <= 0 || days_ <= 0)
+            return plan;
+        if (!AnySurplus())
+            return plan; // most schools: nothing to weigh
+        MarkNeededCells();
+        for (int32_t index = 0; index < s_.GetClassCount(); ++index) {
+            int32_t classId;
+            TClassInfo *info = nullptr;
+            if (!s_.GetClassIdByIndex(index, classId) || !s_.TryGetClassInfo(classId, info))
+                continue;
+            std::vector<TTimeSlot> cells = PlanClass(classId, *info);
+            if (!cells.empty())
+                plan.emplace(classId, std::move(cells));
+        }
+        return plan;
+    }
+
+private:
+    int32_t Surplus(int32_t classId, const TClassInfo &info) const
+    {
+        int32_t used = 0;
+        for (const auto &[lesson, entry] : info.Entries)
+            used += GetEntryHours(type_, entry);
+        for (int32_t d = 1; d <= days_; ++d)
+            for (int32_t p = first_; p <= last_; ++p)
+                used += int32_t(s_.IsSchoolForbidden(d, p)) + int32_t(s_.IsClassForbidden(classId, d, p));
+        return span_ * days_ - used;
+    }
+
+    bool AnySurplus() const
+    {
+        for (int32_t index = 0; index < s_.GetClassCount(); ++index) {
+            int32_t classId;
+            TClassInfo *info = nullptr;
+            if (s_.GetClassIdByIndex(index, classId) && s_.TryGetClassInfo(classId, info) &&
+                Surplus(classId, *info) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // What one lesson of the class being planned can use, day by day.
+    struct TLessonRoom {
+        int32_t Id = 0;
+        int32_t Hours = 0;
+        int32_t Room = 0;
+        std::vector<int32_t> Open; // by day index 1..D
+        std::vector<int32_t> Cap;
+    };
+    // The teacher's distinct usable cells over the lessons of the classes
+    // planned so far, against their periods.
+    struct TTeacherRoom {
+        std::vector<int32_t> Lessons; // by cell: lessons of the teacher open there
+        int32_t Distinct = 0;
+        int32_t Need = 0;
+        TIntSet MergedGroups; // counted once: their members stand together
+    };
+
+    int32_t Cell(int32_t day, int32_t period) const { return (day - 1) * span_ + (period - first_); }
+
+    bool ClosedByPlan(int32_t classId, int32_t cell) const
+    {
+        const auto it = closed_.find(classId);
+        return it != closed_.end() && it->second[size_t(cell)];
+    }
+
+    // The lesson may stand at the cell; `shutClass`/`shutCell` is a closing
+    // being weighed.
+    bool Open(int32_t lesson, int32_t classId, int32_t day, int32_t period, int32_t shutClass = 0,
+              int32_t shutCell = -1) const
+    {
+        const int32_t cell = Cell(day, period);
+        if ((classId == shutClass && cell == shutCell) || ClosedByPlan(classId, cell))
+            return false;
+        int32_t ruleId, kind;
+        return !s_.GetForbiddenReason(lesson, day, period, ruleId, kind);
+    }
+
+    int32_t DayCap(int32_t lesson, int32_t day) const
+    {
+        int32_t cap = span_;
+        if (const int32_t most = s_.GetLessonDailyMax(lesson); most > 0)
+            cap = std::min(cap, most);
+        if (const int32_t own = s_.GetLessonDayCap(lesson, day); own > 0)
+            cap = std::min(cap, own);
+        return cap;
+    }
+
+    void MarkNeeded(int32_t lesson, int32_t day, int32_t period)
+    {
+        if (day < 1 || day > days_ || period < first_ || period > last_)
+            return;
+        auto mark = [&](int32_t l) {
+            int32_t classId;
+            if (!s_.TryGetLessonClass(l, classId))
+                return;
+            auto &cells = needed_[classId];
+            cells.resize(size_t(days_ * span_), 0);
+            cells[size_t(Cell(day, period))] = 1;
+        };
+        mark(lesson);
+        int32_t groupId;
+        if (s_.TryGetLessonMergedGroup(lesson, groupId))
+            if (const TMergedGroup *g = s_.FindMergedGroup(groupId))
+                for (int32_t m : g->Members)
+                    mark(m);
+    }
+
+    // Cells of fixed and kept lessons, and of their merged groups' members.
+    void MarkNeededCells()
+    {
+        for (int32_t d = 1; d <= days_; ++d)
+            for (int32_t p = first_; p <= last_; ++p)
+                if (s_.FixedSlotLessons.InRange(d, p))
+                    for (int32_t lesson : s_.FixedSlotLessons.At(d, p))
+                        MarkNeeded(lesson, d, p);
+        for (const auto &[lesson, types] : s_.PlacedSlots)
+            if (const TSlotSet *slots = types.Find(type_))
+                for (const TTimeSlot &slot : *slots)
+                    MarkNeeded(lesson, slot.Day, slot.Period);
+    }
+
+    bool Needed(int32_t classId, int32_t cell) const
+    {
+        const auto it = needed_.find(classId);
+        return it != needed_.end() && it->second[size_t(cell)];
+    }
+
+    // What a merged group can hold over the week: the cells open to every
+    // member, at most its daily maximum a day (a run stands whole).
+    int32_t GroupRoom(const TMergedGroup &g, int32_t shutClass, int32_t shutCell) const
+    {
+        std::vector<std::pair<int32_t, int32_t>> members;
+        int32_t cap = span_;
+        for (int32_t m : g.Members) {
+            int32_t classId;
+            if (!s_.TryGetLessonClass(m, classId))
+                continue;
+            members.emplace_back(m, classId);
+            if (const int32_t most = s_.GetLessonDailyMax(m); most > 0)
+                cap = std::min(cap, most);
+        }
+        if (g.GetBlocks(int(type_)) > 0)
+            cap = std::max(cap, std::min(span_, g.GetBlockLength(int(type_))));
+        int32_t room = 0;
+        for (int32_t d = 1; d <= days_; ++d) {
+            int32_t common = 0;
+            for (int32_t p = first_; p <= last_; ++p)
+                common += std::all_of(members.begin(), members.end(), [&](const auto &m) {
+                    return Open(m.first, m.second, d, p, shutClass, shutCell);
+                });
+            room += std::min(common, cap);
+        }
+        return room;
+    }
+
+    bool CanClose(int32_t classId, const std::vector<TLessonRoom> &lessons, int32_t day, int32_t period) const
+    {
+        const int32_t cell = Cell(day, period);
+        if (Needed(classId, cell))
+            return false;
+        std::unordered_map<int32_t, int32_t> teacherLessons; // teacher -> lessons of the class open here
+        for (const TLessonRoom &l : lessons) {
+            if (!Open(l.Id, classId, day, period))
+                continue;
+            const int32_t before = std::min(l.Open[size_t(day)], l.Cap[size_t(day)]);
+            const int32_t after = std::min(l.Open[size_t(day)] - 1, l.Cap[size_t(day)]);
+            if (after < before && l.Room - (before - after) < l.Hours)
+                return false;
+            if (const TIntSet *teachers = s_.FindLessonTeachers(l.Id))
+                for (int32_t t : *teachers)
+                    ++teacherLessons[t];
+            int32_t groupId, required;
+            if (s_.TryGetLessonMergedGroup(l.Id, groupId) &&
+                s_.GetMergedGroupRequired(groupId, type_, required))
+                if (const TMergedGroup *g = s_.FindMergedGroup(groupId)) {
+                    const int32_t after = GroupRoom(*g, classId, cell);
+                    if (after < required && after < GroupRoom(*g, 0, -1))
+                        return false;
+                }
+        }
+        for (const auto &[teacher, count] : teacherLessons) {
+            const auto it = teachers_.find(teacher);
+            if (it == teachers_.end())
+                continue;
+            const TTeacherRoom &t = it->second;
+            if (t.Lessons[size_t(cell)] == count && t.Distinct - 1 < t.Need)
+                return false;
+        }
+        return true;
+    }
+
+    void Close(int32_t classId, std::vector<TLessonRoom> &lessons, int32_t day, int32_t period)
+    {
+        const int32_t cell = Cell(day, period);
+        for (TLessonRoom &l : lessons) {
+            if (!Open(l.Id, classId, day, period))
+                continue;
+            const int32_t before = std::min(l.Open[size_t(day)], l.Cap[size_t(day)]);
+            --l.Open[size_t(day)];
+            l.Room -= before - std::min(l.Open[size_t(day)], l.Cap[size_t(day)]);
+            if (const TIntSet *teachers = s_.FindLessonTeachers(l.Id))
+                for (int32_t t : *teachers) {
+                    TTeacherRoom &room = teachers_[t];
+                    if (!room.Lessons.empty() && --room.Lessons[size_t(cell)] == 0)
+                        --room.Distinct;
+                }
+        }
+        auto &closed = closed_[classId];
+        closed.resize(size_t(days_ * span_), 0);
+        closed[size_t(cell)] = 1;
+    }
+
+    std::vector<TLessonRoom> LessonsOf(int32_t classId, const TClassInfo &info)
+    {
+        std::vector<TLessonRoom> lessons;
+        for (int32_t lesson : info.LessonOrder) {
+            const auto entry = info.Entries.find(lesson);
+            const int32_t hours = entry == info.Entries.end() ? 0 : GetEntryHours(type_, entry->second);
+            if (hours <= 0)
+                continue;
+            TLessonRoom l;
+            l.Id = lesson;
+            l.Hours = hours;
+            l.Open.assign(size_t(days_ + 1), 0);
+            l.Cap.assign(size_t(days_ + 1), 0);
+            for (int32_t d = 1; d <= days_; ++d) {
+                for (int32_t p = first_; p <= last_; ++p)
+                    l.Open[size_t(d)] += Open(lesson, classId, d, p);
+                l.Cap[size_t(d)] = DayCap(lesson, d);
+                l.Room += std::min(l.Open[size_t(d)], l.Cap[size_t(d)]);
+            }
+            int32_t groupId = 0;
+            const bool merged = s_.TryGetLessonMergedGroup(lesson, groupId);
+            if (const TIntSet *teachers = s_.FindLessonTeachers(lesson))
+                for (int32_t t : *teachers) {
+                    TTeacherRoom &room = teachers_[t];
+                    room.Lessons.resize(size_t(days_ * span_), 0);
+                    if (!merged || !room.MergedGroups.Contains(groupId))
+                        room.Need += hours;
+                    if (merged)
+                        room.MergedGroups.Add(groupId);
+                    for (int32_t d = 1; d <= days_; ++d)
+                        for (int32_t p = first_; p <= last_; ++p)
+                            if (Open(lesson, classId, d, p) && room.Lessons[size_t(Cell(d, p))]++ == 0)
+                                ++room.Distinct;
+                }
+            lessons.push_back(std::move(l));
+        }
+        return lessons;
+    }
+
+    std::vector<TTimeSlot> PlanClass(int32_t classId, const TClassInfo &info)
+    {
+        std::vector<TLessonRoom> lessons = LessonsOf(classId, info);
+        int32_t surplus = Surplus(classId, info);
+        std::vector<TTimeSlot> cells;
+        // A day whose end a lesson needs keeps the cells before it too.
+        std::vector<char> kept(size_t(days_ + 1), 0);
+        for (int32_t p = last_; p >= first_ && surplus > 0; --p)
+            for (int32_t d = days_; d >= 1 && surplus > 0; --d) {
+                if (kept[size_t(d)] || s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p))
+                    continue;
+                if (!CanClose(classId, lessons, d, p)) {
+                    kept[size_t(d)] = 1;
+                    continue;
+                }
+                Close(classId, lessons, d, p);
+                cells.emplace_back(d, p);
+                --surplus;
+            }
+        return cells;
+    }
+
+    const TClassManager &s_;
+    TPeriodType type_;
+    int32_t first_, last_, days_, span_;
+    std::unordered_map<int32_t, std::vector<char>> closed_;
+    std::unordered_map<int32_t, std::vector<char>> needed_;
+    std::unordered_map<int32_t, TTeacherRoom> teachers_;
+};
+
+} // namespace
+
+TSurplusPlan PlanSurplusCells(const TClassManager &store, TPeriodType type)
+{
+    if (store.SurplusMarked() || !store.IsActiveType(type))
+        return {};
+    return TSurplusPlanner(store, type).Run();
+}
+
+} // namespace engine
