@@ -163,7 +163,9 @@ TEST(XlsIsolated, MemoryLimitIsARefusal)
     TXLWorkbook book;
     QString msg;
     EXPECT_FALSE(ReadXlsIsolated(Fixture(QStringLiteral("plan_list.xls")), book, msg, limits));
-    EXPECT_EQ(msg, QStringLiteral("工作簿太大，内存不足，无法读取"));
+    // Either the claims check sees the file cannot fit, or the library runs
+    // out of memory: both are the same refusal to the user.
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("工作簿太大，"))) << msg.toStdString();
     EXPECT_EQ(book.SheetCount(), 0);
 }
 
