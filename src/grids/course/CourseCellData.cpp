@@ -567,6 +567,12 @@ bool TCourseCellData::MoveRefused(const TCourseGridData &source, const TCourseGr
                                   QString &message) const
 {
     message.clear();
+    // An empty cell has nothing to move; taking its type codes onto a marked
+    // destination would lose that mark.
+    const bool sourceMarked =
+        m_kind == CourseGridKind::Mutex ? source.is_mutex > 0 : source.is_schedule > 0;
+    if (!sourceMarked && !IsSchoolMarked(source))
+        return true;
     const QString place = CellCaption(destination.section_period_id, destination.weekly_id);
     switch (m_kind) {
     case CourseGridKind::SchoolPlan:

@@ -213,6 +213,37 @@ TEST_F(CourseCellRules, MoveRefusals)
     }
 }
 
+TEST_F(CourseCellRules, AnEmptyCellHasNothingToMove)
+{
+    // Dragging an empty cell onto a mark would hand the mark the empty
+    // cell's type codes and lose it: such a move is refused without a word.
+    const struct {
+        int kind;
+        Preset mark;
+    } cases[] = {{11, {99, 1, QStringLiteral("禁排")}},
+                 {12, {99, 3001, QStringLiteral("语文")}},
+                 {13, {100, 1, QStringLiteral("互斥")}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        layout();
+        store.SetKindCode(c.kind);
+        apply(301, 2, c.mark);
+        const TCourseGridData empty = cell(201, 1);
+        const TCourseGridData marked = cell(301, 2);
+        bool allowed = true;
+        QString message;
+        EXPECT_TRUE(store.CheckMove(at(201, 1), at(301, 2), allowed, message));
+        EXPECT_FALSE(allowed);
+        EXPECT_TRUE(message.isEmpty());
+        TCourseGridData sourceBefore, destinationBefore;
+        TSlotIds sourceIds, destinationIds;
+        EXPECT_FALSE(store.MoveCell(at(201, 1), at(301, 2), sourceBefore, destinationBefore, sourceIds,
+                                    destinationIds));
+        EXPECT_EQ(cell(201, 1), empty);
+        EXPECT_EQ(cell(301, 2), marked);
+    }
+}
+
 TEST_F(CourseCellRules, MoveSwapsTheMarksAndKeepsTheSlots)
 {
     store.SetKindCode(12);
