@@ -1,0 +1,296 @@
+#include "grids/schedule/ScheduleGridContent.h"
+
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
+#include "engine/timetable/Individual.h"
+#include "grids/schedule/ScheduleCellData.h"
+#include "grids/schedule/ScheduleCore.h"
+#include "grids/schedule/ScheduleGrid.h"
+#include "grids/schedule/ScheduleGridUI.h"
+
+namespace
+{
+
+const QString kLead = QStringLiteral("       ");
+
+void appendCount(QString &text, const QString &format, int n)
+{
+    if (n > 0)
+        text += format.arg(n);
+}
+
+int currentInt(TQMemTable &dataset, const QString &field)
+{
+    if (dataset.RecordCount() <= 0 || dataset.FieldIndex(field) < 0)
+        return 0;
+    return dataset.FieldByName(field)->AsInteger();
+}
+
+} // namespace
+
+TScheduleStatus ClassStatus(int total, int usable, int placed)
+{
+    TScheduleStatus s;
+    s.Text = kLead;
+    appendCount(s.Text, QStringLiteral(" 总课时：%1 "), total);
+    appendCount(s.Text, QStringLiteral(" 总可用排课位：%1 "), usable);
+    appendCount(s.Text, QStringLiteral(" 已排：%1 "), placed);
+    appendCount(s.Text, QStringLiteral(" 待排：%1 "), total - placed);
+    if (usable == total && placed == total)
+        s.Kind = SchedulePicture::Pass;
+    else if (usable == total && total - placed > 0 && usable > 0)
+        s.Kind = SchedulePicture::PartAssign;
+    else if (usable != total)
+        s.Kind = SchedulePicture::Exception;
+    else
+        s.Kind = SchedulePicture::Empty;
+    return s;
+}
+
+TScheduleStatus TeacherStatus(int total, int placed, int occupied)
+{
+    TScheduleStatus s;
+    s.Text = kLead;
+    appendCount(s.Text, QStringLiteral(" 总课时：%1 "), total);
+    appendCount(s.Text, QStringLiteral(" 已排：%1 "), placed);
+    appendCount(s.Text, QStringLiteral(" 待排：%1 "), total - placed);
+    appendCount(s.Text, QStringLiteral(" 占用排课位：%1 "), occupied);
+    if (total > 0 && placed == total)
+        s.Kind = SchedulePicture::Pass;
+    else if (total > 0 && total - placed > 0 && placed > 0)
+        s.Kind = SchedulePicture::PartAssign;
+    else if (placed != total)
+        s.Kind = SchedulePicture::Exception;
+    else
+        s.Kind = SchedulePicture::Empty;
+    return s;
+}
+
+void TScheduleGrid::LoadClassTimetable(TQMemTable &dataset)
+{
+    LoadClassTimetable(currentInt(dataset, QStringLiteral("class_id")));
+}
+
+void TScheduleGrid::LoadTeacherTimetable(TQMemTable &dataset)
+{
+    LoadTeacherTimetable(currentInt(dataset, QStringLiteral("teacher_id")));
+}
+
+void TScheduleGrid::MarkLessonPicture(TScheduleGridData &cell, int weekdayIndex, int periodIndex,
+                                      bool setMergedFlag)
+{
+    const int lesson = cell.ClassHoursId;
+    int day = 0, period = 0;
+    if (lesson <= 0 || !FCore->RuleStore().IdsToDayPeriod(cell.WeeklyId, cell.SectionPeriodId, day, period))
+        return;
+    int kind = 0;
+    if (FCellData->ScheduleMode != ScheduleMode::Fixed && FCore->RuleStore().IsFixedAt(lesson, day, period)) {
+        cell.IsFixed = true;
+        kind = SchedulePicture::Fixed;
+    } else if (FCore->Individual().IsMergedGroupAt(lesson, day, period)) {
+        cell.IsMerged = setMergedFlag;
+        kind = SchedulePicture::Merge;
+    } else if (FCore->Individual().IsCrossClassGroupAt(lesson, day, period)) {
+        cell.IsCross = true;
+        kind = SchedulePicture::Cross;
+    }
+    if (kind > 0)
+        FCellData->FireCellImage(weekdayIndex, periodIndex, kind, 2);
+}
+
+void TScheduleGrid::LoadClassTimetable(int classId)
+{
+    if (classId < 1 || !FCore)
+        return;
+    HideImagesByTag(2);
+    // The history survives a reload of the same class.
+    if (FLoadedKind != ScheduleObject::Class || FLoadedId != classId)
+        ClearUndo();
+    FLoadedKind = ScheduleObject::Class;
+    FLoadedId = classId;
+    AfterChange();
+    engine::TClassManager &store = FCore->RuleStore();
+    const std::vector<engine::TCourseTimeSlot> slotList = FCore->Individual().GetClassLessonSlots(classId);
+    FCellData->MarkForbiddenCells(classId);
+    for (const engine::TCourseTimeSlot &s : slotList) {
+        int weeklyId = 0, periodId = 0;
+        if (!store.DayPeriodToIds(s.Day, s.Period, weeklyId, periodId) || weeklyId < 1 || periodId < 1 ||
+            store.IsSchoolForbidden(s.Day, s.Period) || store.IsClassForbidden(classId, s.Day, s.Period))
+            continue;
+        TScheduleGridData *cell = FCellData->FindCell(periodId, weeklyId);
+        if (!cell)
+            continue;
+        cell->Clear();
+        cell->ClassHoursId = int(s.LessonId);
+        cell->AddLesson(0, int(s.LessonId));
+        int w = 0, p = 0;
+        FCellData->FindCellIndexes(periodId, weeklyId, w, p);
+        MarkLessonPicture(*cell, w, p, true);
+    }
+    RefreshAfterChange(false);
+}
+
+void TScheduleGrid::LoadTeacherTimetable(int teacherId)
+{
+    if (teacherId <= 0 || !FCore)
+        return;
+    HideImagesByTag(2);
+    if (FLoadedKind != ScheduleObject::Teacher || FLoadedId != teacherId)
+        ClearUndo();
+    FLoadedKind = ScheduleObject::Teacher;
+    FLoadedId = teacherId;
+    AfterChange();
+    engine::TClassManager &store = FCore->RuleStore();
+    const auto slotList = FCore->Individual().GetTeacherSlots(teacherId);
+    FCellData->MarkForbiddenCells(0);
+    for (const auto &[slot, lessons] : slotList) {
+        int weeklyId = 0, periodId = 0;
+        if (store.IsSchoolForbidden(slot.Day, slot.Period) ||
+            !store.DayPeriodToIds(slot.Day, slot.Period, weeklyId, periodId) || weeklyId < 1 || periodId < 1)
+            continue;
+        TScheduleGridData *cell = FCellData->FindCell(periodId, weeklyId);
+        if (!cell)
+            continue;
+        cell->Clear();
+        int position = 0;
+        for (const engine::TPair &pair : store.SortLessonsByClass(lessons)) {
+            if (store.IsClassForbidden(pair.Key, slot.Day, slot.Period))
+                continue;
+            if (position == 0)
+                cell->ClassHoursId = pair.Value;
+            cell->AddLesson(position++, pair.Value);
+        }
+        int w = 0, p = 0;
+        FCellData->FindCellIndexes(periodId, weeklyId, w, p);
+        MarkLessonPicture(*cell, w, p, false);
+    }
+    RefreshAfterChange(false);
+}
+
+void TScheduleGrid::MarkCandidateCells(int lesson)
+{
+    int classId = 0;
+    if (lesson <= 0 || !FCore || !FCore->RuleStore().TryGetLessonClass(lesson, classId))
+        return;
+    engine::TClassManager &store = FCore->RuleStore();
+    engine::TIndividual &individual = FCore->Individual();
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    int cw = 0, cp = 0;
+    const TScheduleGridData *current = nullptr;
+    if (Col() >= 0 && Row() >= 0) {
+        MapCell(Col(), Row(), cw, cp);
+        current = FCellData->GetCellAt(cw, cp);
+    }
+    const bool currentHolds = current && current->ClassHoursId == lesson;
+    TScheduleGridData source;
+    if (currentHolds) {
+        source.SectionPeriodId = current->SectionPeriodId;
+        source.WeeklyId = current->WeeklyId;
+        source.ClassHoursId = lesson;
+        source.AddLesson(0, lesson);
+    }
+    const bool teacherGrid = FObjectKind == ScheduleObject::Teacher;
+    const bool focus = FGridUI->FocusFrameOn();
+    for (const auto &[key, cellPtr] : FCellData->Cells()) {
+        TScheduleGridData &cell = *cellPtr;
+        int day = 0, period = 0;
+        if (!store.IdsToDayPeriod(cell.WeeklyId, cell.SectionPeriodId, day, period))
+            continue;
+        cell.IsMarkedLesson = false;
+        cell.IsSwapRefused = false;
+        cell.RuleKind = 0;
+        cell.RuleText.clear();
+        if (store.IsSchoolForbidden(day, period)) {
+            cell.RuleKind = 1001;
+            cell.RuleText =
+                QString::fromStdString(store.GetSchoolSlotLabel(cell.SectionPeriodId, cell.WeeklyId));
+            continue;
+        }
+        if (store.IsClassForbidden(classId, day, period)) {
+            cell.RuleKind = 1002;
+            cell.RuleText =
+                QString::fromStdString(store.GetClassSlotLabel(classId, cell.SectionPeriodId, cell.WeeklyId));
+            continue;
+        }
+        // A cell holding a lesson shows the lesson, never a rule.
+        if (cell.ClassHoursId <= 0) {
+            int code = 0;
+            int kind = 0, ruleId = 0;
+            std::string conflict;
+            // A merged group already at the slot stands there with the lesson.
+            if (!individual.IsMergedGroupAt(lesson, day, period) &&
+                store.CheckMutexAt(individual.SlotLessons, lesson, day, period, kind, ruleId, conflict))
+                code = kind;
+            if (store.GetForbiddenReason(lesson, day, period, ruleId, kind))
+                code = kind;
+            if (individual.IsPlaceFull(lesson, day, period))
+                code = 999;
+            if (code > 0) {
+                std::string label;
+                engine::GetExclusionKindLabel(code, true, label);
+                cell.RuleKind = code;
+                cell.RuleText = QString::fromStdString(label);
+            }
+        }
+        cell.IsMarkedLesson = cell.ClassHoursId == lesson;
+        if (cell.IsMarkedLesson)
+            continue;
+        QString message;
+        if (currentHolds)
+            cell.IsSwapRefused = FCellData->CheckSwap(source, cell, message);
+        if (focus && !cell.IsSwapRefused && teacherGrid && current) {
+            const int g = individual.GetGene(classId, day, period);
+            if (g > 0) {
+                TScheduleGridData target = cell;
+                target.ClassHoursId = g;
+                target.Lessons = {{0, g}};
+                TScheduleGridData from;
+                from.SectionPeriodId = current->SectionPeriodId;
+                from.WeeklyId = current->WeeklyId;
+                from.ClassHoursId = lesson;
+                from.AddLesson(0, lesson);
+                cell.IsSwapRefused = FCellData->CheckSwap(from, target, message);
+            }
+        }
+    }
+    setUpdatesEnabled(updates);
+    RefreshAfterChange(true);
+}
+
+void TScheduleGrid::ShowStatus(int kind, const QString &text)
+{
+    FStatusKind = kind;
+    FStatusText = text;
+    if (!FShowTotals || ColCount() <= 0 || RowCount() <= 0)
+        return;
+    FGridUI->SetTotalsText(text);
+    // The last shown cell of the row: hidden weekdays end the row.
+    int col = ColCount() - 1;
+    while (col > 0 && ColHidden(col))
+        --col;
+    AddImageFromResource(SchedulePicture::Name(kind), col, RowCount() - 1, 2, 2, 2, 24);
+}
+
+void TScheduleGrid::ShowClassStatus(int classId)
+{
+    if (!FCore)
+        return;
+    int usable = 0, placed = 0;
+    FCore->Individual().CountClassSlots(classId, usable, placed);
+    const TScheduleStatus s = ClassStatus(FCore->RuleStore().GetClassWeeklyHours(classId), usable, placed);
+    ShowStatus(s.Kind, s.Text);
+}
+
+void TScheduleGrid::ShowTeacherStatus(int teacherId)
+{
+    if (!FCore)
+        return;
+    int slotList = 0, lessons = 0;
+    FCore->Individual().GetTeacherLoad(teacherId, slotList, lessons);
+    const TScheduleStatus s =
+        TeacherStatus(FCore->Individual().GetTeacherPlannedHours(teacherId), lessons, slotList);
+    ShowStatus(s.Kind, s.Text);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The status line under a class's or a teacher's timetable: the hour counts
+// as text and the picture kind that sums them up. The loads, the candidate
+// marking and the status writes themselves are TScheduleGrid's, in
+// ScheduleGridContent.cpp.
+#include <QString>
+
+struct TScheduleStatus {
+    int Kind = 0; // SchedulePicture: 0 empty, 1 pass, 2 hours left, 3 counts disagree
+    QString Text;
+    bool operator==(const TScheduleStatus &) const = default;
+};
+
+// total: weekly hours of the class; usable: cells not forbidden; placed:
+// cells holding a lesson.
+TScheduleStatus ClassStatus(int total, int usable, int placed);
+// total: planned hours; placed: lessons placed; occupied: slots taken.
+TScheduleStatus TeacherStatus(int total, int placed, int occupied);

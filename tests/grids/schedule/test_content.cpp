@@ -1,0 +1,136 @@
+// Loads, candidate marks and the status line of the timetable grid.
+#include "ScheduleGridFixture.h"
+
+#include "grids/schedule/ScheduleGridContent.h"
+#include "shell/images/ShellImages.h"
+#include "support/Screenshot.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+
+using ScheduleGridContent = ScheduleGridFixture;
+
+TEST(ScheduleStatus, EveryPictureKindIsCarried)
+{
+    QPixmap strip(9 * 52, 52);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    for (int kind = SchedulePicture::Empty; kind <= SchedulePicture::Fixed; ++kind) {
+        const QString name = SchedulePicture::Name(kind);
+        ASSERT_FALSE(GlyphPath(name).isEmpty()) << qPrintable(name);
+        EXPECT_TRUE(QFile::exists(GlyphPath(name))) << qPrintable(name);
+        const QPixmap glyph = ShellPixmap(name, QSize(48, 48));
+        EXPECT_TRUE(Screenshot::notBlank(glyph.toImage())) << qPrintable(name);
+        painter.drawPixmap(kind * 52 + 2, 2, glyph);
+    }
+    painter.end();
+    QLabel label;
+    label.setPixmap(strip);
+    label.resize(strip.size());
+    EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(&label, QStringLiteral("grids_schedule_pictures"))));
+}
+
+TEST(ScheduleStatus, KindsAndTexts)
+{
+    struct Case {
+        bool teacher;
+        int a, b, c; // class: total, usable, placed; teacher: total, placed, occupied
+        int kind;
+        const char *text;
+    };
+    const Case cases[] = {
+        {false, 30, 30, 30, SchedulePicture::Pass, "        总课时：30  总可用排课位：30  已排：30 "},
+        {false, 30, 30, 12, SchedulePicture::PartAssign,
+         "        总课时：30  总可用排课位：30  已排：12  待排：18 "},
+        {false, 30, 28, 28, SchedulePicture::Exception,
+         "        总课时：30  总可用排课位：28  已排：28  待排：2 "},
+        {false, 0, 0, 0, SchedulePicture::Pass, "       "},
+        {true, 10, 10, 10, SchedulePicture::Pass, "        总课时：10  已排：10  占用排课位：10 "},
+        {true, 10, 4, 3, SchedulePicture::PartAssign, "        总课时：10  已排：4  待排：6  占用排课位：3 "},
+        {true, 10, 0, 0, SchedulePicture::Exception, "        总课时：10  待排：10 "},
+        {true, 0, 0, 0, SchedulePicture::Empty, "       "},
+    };
+    for (const Case &c : cases) {
+        const TScheduleStatus s = c.teacher ? TeacherStatus(c.a, c.b, c.c) : ClassStatus(c.a, c.b, c.c);
+        EXPECT_EQ(s.Kind, c.kind) << c.text;
+        EXPECT_EQ(s.Text, QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(ScheduleGridContent, ClassLoadShowsLessonsPicturesAndStatus)
+{
+    // 1班: 语文 merged on Monday, 数学 fixed on Tuesday, 语文 on Wednesday.
+    EXPECT_EQ(cell(Am1, 1)->ClassHoursId, Chinese1);
+    EXPECT_EQ(cell(Am3, 2)->ClassHoursId, Math1);
+    EXPECT_TRUE(cell(Am3, 2)->IsFixed);
+    EXPECT_EQ(cell(Pm1, 3)->ClassHoursId, Chinese1);
+    auto shown = [&](int period, int weekday) {
+        const int i = grid->FindImage(cellOf(period, weekday).x(), cellOf(period, weekday).y());
+        return i >= 0 && grid->Image(i).BitmapWidth > 0;
+    };
+    EXPECT_TRUE(shown(Am1, 1)); // MERGE
+    EXPECT_TRUE(shown(Am3, 2)); // FIXED
+    EXPECT_FALSE(shown(Pm1, 3));
+    // The school-wide and class marks.
+    EXPECT_EQ(cell(Pm2, 5)->RuleKind, 1001);
+    EXPECT_EQ(cell(Am4, 4)->RuleKind, 1002);
+
+    int usable = 0, placed = 0;
+    core->Individual().CountClassSlots(Class1, usable, placed);
+    const TScheduleStatus expected =
+        ClassStatus(core->RuleStore().GetClassWeeklyHours(Class1), usable, placed);
+    EXPECT_EQ(grid->StatusKind(), expected.Kind);
+    EXPECT_EQ(grid->StatusText(), expected.Text);
+    EXPECT_EQ(grid->Cells(2, grid->RowCount() - 1), expected.Text);
+    int lastShown = grid->ColCount() - 1;
+    while (grid->ColHidden(lastShown))
+        --lastShown;
+    const int status = grid->FindImage(lastShown, grid->RowCount() - 1);
+    ASSERT_GE(status, 0);
+    EXPECT_GT(grid->Image(status).BitmapWidth, 0);
+    // The next refresh hides it until the status is shown again.
+    grid->RefreshAfterChange(true);
+    EXPECT_EQ(grid->Image(status).BitmapWidth, 0);
+
+    // In the fixed-lesson mode a fixed lesson is no special case.
+    core = loadCore(ScheduleMode::Fixed);
+    show(ScheduleObject::Class, Class1, ScheduleMode::Fixed);
+    ASSERT_EQ(cell(Am3, 2)->ClassHoursId, Math1);
+    EXPECT_FALSE(cell(Am3, 2)->IsFixed);
+    EXPECT_FALSE(shown(Am3, 2));
+}
+
+TEST_F(ScheduleGridContent, TeacherStatusOfNothingIsEmpty)
+{
+    show(ScheduleObject::Teacher, 4999, ScheduleMode::Scheduled);
+    grid->ShowTeacherStatus(4999);
+    EXPECT_EQ(grid->StatusKind(), SchedulePicture::Empty);
+    show(ScheduleObject::Teacher, Wang, ScheduleMode::Scheduled);
+    EXPECT_EQ(cell(Am1, 1)->ClassHoursId, English3);
+    int slotCount = 0, lessons = 0;
+    core->Individual().GetTeacherLoad(Wang, slotCount, lessons);
+    EXPECT_EQ(grid->StatusKind(),
+              TeacherStatus(core->Individual().GetTeacherPlannedHours(Wang), lessons, slotCount).Kind);
+}
+
+TEST_F(ScheduleGridContent, CandidateMarksForAChosenLesson)
+{
+    grid->SetCurrentCell(cellOf(Am3, 2).x(), cellOf(Am3, 2).y());
+    grid->MarkCandidateCells(Math1);
+    // Where it is, where rules keep it out, where it may go.
+    EXPECT_TRUE(cell(Am3, 2)->IsMarkedLesson);
+    EXPECT_EQ(cell(Pm2, 5)->RuleKind, 1001);
+    EXPECT_EQ(cell(Am4, 4)->RuleKind, 1002);
+    EXPECT_GT(cell(Am1, 3)->RuleKind, 0); // 李老师禁排
+    EXPECT_FALSE(cell(Am1, 3)->RuleText.isEmpty());
+    EXPECT_EQ(cell(Am1, 4)->RuleKind, 0);
+    // A cell holding a lesson never shows a rule.
+    EXPECT_EQ(cell(Am1, 1)->RuleKind, 0);
+    // The fixed lesson refuses every exchange from the current cell.
+    EXPECT_TRUE(cell(Am1, 4)->IsSwapRefused);
+
+    // 0 leaves the marks in place.
+    grid->MarkCandidateCells(0);
+    EXPECT_TRUE(cell(Am3, 2)->IsMarkedLesson);
+}
