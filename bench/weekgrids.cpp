@@ -12,9 +12,19 @@
 #include "core/settings/Settings.h"
 #include "grids/course/CourseCellData.h"
 #include "grids/course/CourseGrid.h"
+#include "grids/schedule/ScheduleCellData.h"
+#include "grids/schedule/ScheduleCore.h"
+#include "grids/schedule/ScheduleGrid.h"
+#include "grids/schedule/ScheduleGridData.h"
+#include "engine/timetable/Individual.h"
+#include "grids/kinds/DisableFixedGrid.h"
+#include "grids/rules/DisableRules.h"
+#include "grids/kinds/SectionGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cstdio>
@@ -126,6 +136,237 @@ bool LessonCell(TCourseGrid &grid, int i, int &weekdayIndex, int &periodIndex)
     return false;
 }
 
+// The school settings dialog's OK: settings, weekdays, periods and the
+// school-wide marks of the same 12-lesson day (every fifth slot marked).
+void BenchSectionSaveAll()
+{
+    TSectionGrid grid;
+    QListWidget weekdays;
+    grid.resize(1000, 640);
+    grid.LoadWeekdayList(&weekdays, false);
+    for (int i = 0; i < weekdays.count(); ++i)
+        weekdays.item(i)->setCheckState(Qt::Checked);
+    grid.ApplyPlanSettings(1, 2, 5, 4, 0, &weekdays, true, false, false);
+    grid.OnGetMarkType = [](int &value, QString &) { value = 1; };
+    int marks = 0;
+    for (int i = 0, w = 0, p = 0; LessonCell(grid, i, w, p); i += 5, ++marks)
+        grid.ToggleAt(w, p, 2);
+    bool saved = true;
+    const double save = bestOf3({}, [&] { saved = grid.SaveAll() && saved; });
+    std::printf("school day plan, %d marks:\n", marks);
+    std::printf("  SaveAll                  %7.2f ms  (target < 200 ms)%s\n", save, saved ? "" : "  FAILED");
+}
+
+// One class rule per class, each with its class and three forbidden slots,
+// in one document; answers the class rules in their display order.
+QList<int> AddClassRules(QString &msg)
+{
+    TRemoteApi api;
+    TQMemTable classes;
+    api.ClearQuery();
+    api.AddQueryWhere(QStringLiteral("1=1 order by id"));
+    api.AddQueryModel(QStringLiteral("school.class"));
+    api.AddQueryFields(QStringLiteral("id,name"));
+    if (!api.Query({&classes}, msg, false))
+        return {};
+    api.ResetRequest();
+    int n = 0;
+    for (classes.First(); !classes.Eof(); classes.Next(), ++n) {
+        api.AddGroup(QStringLiteral("course.disable"), QStringLiteral("one2many"));
+        api.AddInsert();
+        api.SetDataString(QStringLiteral("name"), classes.FieldByName(QStringLiteral("name"))->AsString());
+        api.SetDataInt(QStringLiteral("disable_type"), DisableKind::Class);
+        api.AddSubGroup(QStringLiteral("course.disable.object"), QStringLiteral("order_id"));
+        api.AddSubRecordInsert();
+        api.SetSubRecordInt(QStringLiteral("class_id"), classes.FieldByName(QStringLiteral("id"))->AsInteger());
+        api.AddSubGroup(QStringLiteral("course.disable.line"), QStringLiteral("order_id"));
+        for (int k = 0; k < 3; ++k) {
+            api.AddSubRecordInsert();
+            api.SetSubRecordInt(QStringLiteral("section_period_id"), 301 + k);
+            api.SetSubRecordInt(QStringLiteral("weekly_id"), (n + k) % 7 + 1);
+            api.SetSubRecordInt(QStringLiteral("is_schedule"), 1);
+        }
+    }
+    if (api.Execute(msg, true, false) <= 0)
+        return {};
+    TQMemTable list;
+    QList<int> ids;
+    if (!LoadDisableRuleList(api, list, DisableKind::Class))
+        return {};
+    for (list.First(); !list.Eof(); list.Next())
+        ids << list.FieldByName(QStringLiteral("id"))->AsInteger();
+    return ids;
+}
+
+// The class rule grid of the rule views: opening on a rule with its first
+// paint, switching to another rule, and a toggle with its write.
+bool BenchDisableFixedGrid(QString &msg)
+{
+    const QList<int> rules = AddClassRules(msg);
+    if (rules.size() < 4) {
+        if (msg.isEmpty())
+            msg = QStringLiteral("no class rules");
+        return false;
+    }
+    std::unique_ptr<TDisableFixedGrid> grid;
+    const double open = bestOf3([&] { grid.reset(); }, [&] {
+        grid = std::make_unique<TDisableFixedGrid>();
+        grid->SetShowTotals(true);
+        grid->resize(1000, 640);
+        grid->SetRuleSource(QStringLiteral("course.disable.line"), QStringLiteral("order_id"), QStringLiteral("班级"),
+                            DisableKind::Class);
+        grid->SelectObject(rules.at(0), QStringLiteral("1班"));
+        grid->show();
+        grid->viewport()->repaint();
+    });
+    int next = 1;
+    const double select = bestOf3({}, [&] {
+        grid->SelectObject(rules.at(next++ % rules.size()), QStringLiteral("班级"));
+        grid->viewport()->repaint();
+    });
+    int shown = 0;
+    for (const TCourseGridData &rec : grid->GetCellData().Cells())
+        shown += rec.disable_type == CourseMark::Own && rec.is_schedule > 0 ? 1 : 0;
+    int cellNo = 0;
+    const double toggle = bestOf3({}, [&] {
+        int w = 0, p = 0;
+        TCourseGridData rec;
+        // A slot free of a school-wide mark.
+        while (LessonCell(*grid, cellNo++, w, p))
+            if (grid->GetCellData().GetCellByIndex(w, p, rec) && !TCourseCellData::IsSchoolMarked(rec))
+                break;
+        grid->ToggleAt(w, p, 2);
+    });
+    std::printf("class rule grid, %lld class rules, %d own marks on the last one chosen:\n", qlonglong(rules.size()),
+                shown);
+    std::printf("  open and paint           %7.2f ms  (target < 300 ms)\n", open);
+    std::printf("  switch rule              %7.2f ms  (target < 100 ms)\n", select);
+    std::printf("  toggle with its write    %7.2f ms  (target < 30 ms)  %d written\n", toggle,
+                grid->UndoStack().count());
+    return true;
+}
+
+
+// The timetable grid on the scheduled school as it stands: the working
+// timetable's load, a class and a teacher grid loaded with the marks of a
+// lesson and their status, the move test from one lesson to every cell of
+// a class, and an accepted drop with its checks, write and repaint.
+void RunScheduleGridBench(TScheduledSchool &school)
+{
+    TSqlRows ids;
+    school.Db().ProjectConnection(1)->QueryRows(
+        QStringLiteral("select t.class_id, l.teacher_id from course_timetable t join course_class_hours_line l"
+                       " on l.order_id=t.class_hours_id where t.schedule_type=2 and t.class_hours_id>0 and"
+                       " l.teacher_id>0 limit 1"),
+        ids);
+    const int classId = ids.Rows.value(0).value(0).toInt();
+    const int teacherId = ids.Rows.value(0).value(1).toInt();
+    std::unique_ptr<TScheduleCore> core;
+    const double load = bestOf3([&] { core = std::make_unique<TScheduleCore>(); }, [&] { core->LoadTimetable(); });
+
+    TScheduleGrid grid;
+    grid.resize(1000, 640);
+    grid.SetScheduleCore(core.get());
+    grid.SetScheduleMode(ScheduleMode::Scheduled);
+    grid.SetShowTotals(true);
+    grid.show();
+    QApplication::processEvents();
+    // The first lesson cell of the class in a regular period and its lesson.
+    int lesson = 0, sw = 0, sp = 0;
+    auto firstLesson = [&] {
+        for (const auto &[key, cell] : grid.GetCellData().Cells()) {
+            int timeType = 0;
+            grid.GetCellData().GetPeriodInfo(cell->SectionPeriodId, timeType);
+            if (cell->ClassHoursId > 0 && timeType >= 2 && timeType <= 4 &&
+                grid.GetCellData().FindCellIndexes(cell->SectionPeriodId, cell->WeeklyId, sw, sp)) {
+                lesson = cell->ClassHoursId;
+                return;
+            }
+        }
+    };
+    auto showObject = [&](int kind, int id) {
+        grid.SetObjectKind(kind);
+        grid.ObjectId = id;
+        grid.BuildLayout();
+        if (kind == ScheduleObject::Class)
+            grid.LoadClassTimetable(id);
+        else
+            grid.LoadTeacherTimetable(id);
+        firstLesson();
+        int col = 0, row = 0;
+        grid.MapCell(sw, sp, col, row);
+        grid.SetCurrentCell(col, row);
+    };
+    auto loadWithMarks = [&](int kind, int id) {
+        if (kind == ScheduleObject::Class) {
+            grid.LoadClassTimetable(id);
+            grid.MarkCandidateCells(lesson);
+            grid.ShowClassStatus(id);
+        } else {
+            grid.LoadTeacherTimetable(id);
+            grid.MarkCandidateCells(lesson);
+            grid.ShowTeacherStatus(id);
+        }
+        grid.viewport()->repaint();
+    };
+    showObject(ScheduleObject::Teacher, teacherId);
+    const double teacherLoad = bestOf3({}, [&] { loadWithMarks(ScheduleObject::Teacher, teacherId); });
+    showObject(ScheduleObject::Class, classId);
+    const double classLoad = bestOf3({}, [&] { loadWithMarks(ScheduleObject::Class, classId); });
+
+    int tested = 0, accepted = 0;
+    const double moveTest = bestOf3({}, [&] {
+        tested = accepted = 0;
+        for (const auto &[key, cell] : grid.GetCellData().Cells()) {
+            int dw = 0, dp = 0;
+            if (!grid.GetCellData().FindCellIndexes(cell->SectionPeriodId, cell->WeeklyId, dw, dp))
+                continue;
+            grid.CheckMoveAt(sw, sp, dw, dp);
+            ++tested;
+            accepted += grid.DragAccept() ? 1 : 0;
+        }
+    });
+
+    // Each run drops the class's first lesson on the first cell that takes it.
+    QPoint from, to;
+    bool found = false;
+    const double drop = bestOf3(
+        [&] {
+            firstLesson();
+            found = false;
+            for (const auto &[key, cell] : grid.GetCellData().Cells()) {
+                int dw = 0, dp = 0;
+                if (!grid.GetCellData().FindCellIndexes(cell->SectionPeriodId, cell->WeeklyId, dw, dp))
+                    continue;
+                grid.CheckMoveAt(sw, sp, dw, dp);
+                if (!grid.DragAccept())
+                    continue;
+                int c = 0, r = 0;
+                grid.MapCell(sw, sp, c, r);
+                from = QPoint(c, r);
+                grid.MapCell(dw, dp, c, r);
+                to = QPoint(c, r);
+                found = true;
+                break;
+            }
+        },
+        [&] {
+            if (found)
+                grid.SwapCells(from, to);
+            grid.viewport()->repaint();
+        });
+
+    std::printf("timetable grid, class %d and teacher %d, %d cells:\n", classId, teacherId,
+                int(grid.GetCellData().Cells().size()));
+    std::printf("  LoadTimetable            %7.2f ms  (target < 400 ms; %d rows left out)\n", load,
+                int(core->DroppedRows().size()));
+    std::printf("  class load, marks, status %6.2f ms  (target < 50 ms)\n", classLoad);
+    std::printf("  teacher load, marks, status %4.2f ms  (target < 50 ms)\n", teacherLoad);
+    std::printf("  move test over %d cells   %6.2f ms  (target < 30 ms; %d accepted)\n", tested, moveTest,
+                accepted);
+    std::printf("  drop, write and repaint  %7.2f ms  (target < 30 ms; %s)\n", drop,
+                found ? "accepted" : "no accepted drop found");
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,6 +381,7 @@ int main(int argc, char **argv)
     }
     std::printf("school: %d classes written in %lld ms, scheduled in %lld ms (%d lesson-periods placed)\n",
                 school.Classes(), qlonglong(school.WriteMs()), qlonglong(school.ScheduleMs()), school.Placed());
+    RunScheduleGridBench(school);
     // 12 lessons a day (1 reading, 5 morning, 4 afternoon, 2 evening study)
     // with their breaks, 7 days, weekdays across the columns; one class rule.
     if (!school.Db().ProjectConnection(1)->ExecScript(
@@ -191,5 +433,10 @@ int main(int argc, char **argv)
     std::printf("  toggle with its write    %7.2f ms  (target < 30 ms)\n", toggle);
     std::printf("  undo                     %7.2f ms  (target < 30 ms)\n", undo);
     std::printf("  marks left after three toggles and three undos: %d\n", marked.Rows.value(0).value(0).toInt());
+    if (!BenchDisableFixedGrid(msg)) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return 1;
+    }
+    BenchSectionSaveAll();
     return 0;
 }

@@ -1,0 +1,391 @@
+#include "grids/kinds/CourseSchoolDisableFixedData.h"
+
+#include "core/data/QMemTable.h"
+#include "core/parser/StatementText.h"
+#include "core/remote/RemoteApi.h"
+#include "core/settings/Settings.h"
+#include "grids/course/CourseCellData.h"
+
+#include <algorithm>
+
+namespace
+{
+
+const QString kPeriodModel = QStringLiteral("school.section.period");
+const QString kWeekdayModel = QStringLiteral("school.section.weekly");
+const QString kLineModel = QStringLiteral("course.disable.line");
+
+struct TPlanPeriod {
+    int id = 0;
+    QString name;
+    int time_type = 0;
+    int section_index = 0;
+    int is_course = 0;
+    int is_home = 0;
+    QString from_time, to_time, from_time_bak, to_time_bak;
+};
+
+int intAt(const TQMemTable &t, int row, const char *field)
+{
+    const int f = t.FieldIndex(QString::fromLatin1(field));
+    return f < 0 ? 0 : t.RowValue(row, f).toInt();
+}
+
+QString textAt(const TQMemTable &t, int row, const char *field)
+{
+    const int f = t.FieldIndex(QString::fromLatin1(field));
+    return f < 0 ? QString() : t.RowValue(row, f).toString();
+}
+
+QList<TPlanPeriod> periodsOf(const TQMemTable &t)
+{
+    QList<TPlanPeriod> rows;
+    for (int i = 0; i < t.RecordCount(); ++i) {
+        TPlanPeriod p;
+        p.id = intAt(t, i, "id");
+        p.name = textAt(t, i, "name");
+        p.time_type = intAt(t, i, "time_type");
+        p.section_index = intAt(t, i, "section_index");
+        p.is_course = intAt(t, i, "is_course");
+        p.is_home = intAt(t, i, "is_home");
+        p.from_time = textAt(t, i, "from_time");
+        p.to_time = textAt(t, i, "to_time");
+        p.from_time_bak = textAt(t, i, "from_time_bak");
+        p.to_time_bak = textAt(t, i, "to_time_bak");
+        rows << p;
+    }
+    return rows;
+}
+
+void fillPeriodTable(TQMemTable &table, const QList<TPlanPeriod> &rows)
+{
+    table.Close();
+    table.SetFieldDefs({{QStringLiteral("id"), ftInteger, 0, false},
+                        {QStringLiteral("name"), ftWideString, 64, false},
+                        {QStringLiteral("time_type"), ftInteger, 0, false},
+                        {QStringLiteral("section_index"), ftInteger, 0, false},
+                        {QStringLiteral("is_course"), ftInteger, 0, false},
+                        {QStringLiteral("is_home"), ftInteger, 0, false},
+                        {QStringLiteral("from_time"), ftWideString, 16, false},
+                        {QStringLiteral("to_time"), ftWideString, 16, false},
+                        {QStringLiteral("from_time_bak"), ftWideString, 16, false},
+                        {QStringLiteral("to_time_bak"), ftWideString, 16, false},
+                        {QStringLiteral("active"), ftInteger, 0, false}});
+    table.Open();
+    for (const TPlanPeriod &p : rows)
+        table.AppendRecord({p.id, p.name, p.time_type, p.section_index, p.is_course, p.is_home, p.from_time,
+                            p.to_time, p.from_time_bak, p.to_time_bak, 1});
+    table.First();
+}
+
+// " id < 8 " or " id > 7 "; empty for any other week type (no calendar).
+QString weekdayFilter()
+{
+    const QString type = TSettings::GetStr(QStringLiteral("asweektype"));
+    if (type == QLatin1String("weekly"))
+        return QStringLiteral(" id < 8 ");
+    if (type == QLatin1String("weekend"))
+        return QStringLiteral(" id > 7 ");
+    return QString();
+}
+
+} // namespace
+
+TCourseSchoolDisableFixedData::TCourseSchoolDisableFixedData()
+    : FApi(std::make_unique<TRemoteApi>()), FLines(std::make_unique<TQMemTable>())
+{
+}
+
+TCourseSchoolDisableFixedData::~TCourseSchoolDisableFixedData() = default;
+
+bool TCourseSchoolDisableFixedData::ReloadCalendar()
+{
+    if (!FCells)
+        return false;
+    const bool periods = FCells->LoadPeriods();
+    return FCells->LoadWeekdays(false) && periods;
+}
+
+bool TCourseSchoolDisableFixedData::LoadLinesInto(TQMemTable &dest)
+{
+    if (dest.Active())
+        dest.Close();
+    FApi->ClearQuery();
+    FApi->AddQueryModel(kLineModel);
+    FApi->AddQueryWhere(QStringLiteral(" 1=1 and  order_id=1 and is_schedule > 0  "));
+    FApi->AddQueryFields(QStringLiteral("id,section_period_id,time_type,section_index,weekly_id") +
+                         QStringLiteral(",is_schedule,is_schedule_name"));
+    QString msg;
+    return FApi->Query({&dest}, msg, true);
+}
+
+bool TCourseSchoolDisableFixedData::LoadLines()
+{
+    if (!LoadLinesInto(*FLines))
+        return false;
+    FHeld.clear();
+    const TQMemTable &t = *FLines;
+    for (int i = 0; i < t.RecordCount(); ++i) {
+        TSchoolMark m;
+        m.section_period_id = intAt(t, i, "section_period_id");
+        m.weekly_id = intAt(t, i, "weekly_id");
+        m.is_schedule = intAt(t, i, "is_schedule");
+        m.name = textAt(t, i, "is_schedule_name");
+        FHeld.insert(CellKey(m.section_period_id, m.weekly_id), m);
+    }
+    FLinesLoaded = true;
+    return true;
+}
+
+void TCourseSchoolDisableFixedData::ApplyMarks()
+{
+    if (!FCells)
+        return;
+    FCells->ClearAllMarks();
+    for (const TSchoolMark &m : std::as_const(FHeld)) {
+        TCourseGridData rec;
+        if (m.is_schedule <= 0 || !FCells->GetCellByKey(m.section_period_id, m.weekly_id, rec))
+            continue;
+        FCells->SetCellMark(rec, m.section_period_id, m.is_schedule == 1 ? QStringLiteral("禁排") : m.name,
+                            m.is_schedule, CourseMark::Own, m.weekly_id);
+    }
+}
+
+void TCourseSchoolDisableFixedData::KeepShownMarks()
+{
+    if (!FCells)
+        return;
+    for (const TCourseGridData &rec : FCells->Cells()) {
+        const QString key = CellKey(rec.section_period_id, rec.weekly_id);
+        if (rec.is_schedule > 0)
+            FHeld.insert(key, {rec.section_period_id, rec.weekly_id, rec.is_schedule, rec.disable_name});
+        else
+            FHeld.remove(key);
+    }
+}
+
+bool TCourseSchoolDisableFixedData::RebuildPeriods(const TPlanCounts &counts)
+{
+    if (!FCells)
+        return false;
+    TQMemTable stored;
+    FApi->ClearQuery();
+    FApi->AddQueryModel(kPeriodModel);
+    FApi->AddQueryWhere(QStringLiteral("1=1 order by time_type,section_index,id"));
+    FApi->AddQueryFields(QStringLiteral("id,name,time_type,section_index,is_course,is_home,from_time,to_time,"
+                                        "from_time_bak,to_time_bak"));
+    QString msg;
+    if (!FApi->Query({&stored}, msg, true))
+        return false;
+    const QList<TPlanPeriod> existing = periodsOf(stored);
+
+    QList<TPlanPeriod> rows;
+    bool reserved = true;
+    auto addLesson = [&](int t, int n) {
+        QList<TPlanPeriod> before, after;
+        TPlanPeriod lesson;
+        bool found = false;
+        for (const TPlanPeriod &p : existing) {
+            if (p.time_type != t || p.section_index != n)
+                continue;
+            if (p.is_course != 0) {
+                // Only a lesson row lends its id and times to the lesson.
+                if (!found) {
+                    lesson = p;
+                    found = true;
+                }
+            } else {
+                (p.is_home == 1 ? before : after) << p;
+            }
+        }
+        if (!found) {
+            lesson = TPlanPeriod();
+            const QString key = QStringLiteral("%1-%2").arg(t).arg(n);
+            int id = FReservedIds.value(key);
+            if (id <= 0) {
+                id = FApi->ReserveID(kPeriodModel);
+                if (id <= 0) {
+                    reserved = false;
+                    return;
+                }
+                FReservedIds.insert(key, id);
+            }
+            lesson.id = id;
+        }
+        lesson.is_course = 1;
+        lesson.time_type = t;
+        lesson.section_index = n;
+        lesson.is_home = 0;
+        rows << before << lesson << after;
+    };
+    auto addBreak = [&](int t) {
+        TPlanPeriod b;
+        b.time_type = t;
+        // The stored break keeps its row; its name and times are not used.
+        for (const TPlanPeriod &p : existing)
+            if (p.time_type == t && p.section_index == 0 && p.is_course == 0) {
+                b.id = p.id;
+                break;
+            }
+        rows << b;
+    };
+    auto addLessons = [&](int t, int count) {
+        for (int n = 1; n <= count; ++n)
+            addLesson(t, n);
+    };
+
+    const int t1 = counts.MorningReading, t2 = counts.Morning, t3 = counts.Afternoon, t4 = counts.Evening,
+              t5 = counts.NightStudy;
+    addLessons(1, t1);
+    if (t2 > 0 && t1 > 0)
+        addBreak(2);
+    addLessons(2, t2);
+    if (t3 > 0 && t2 > 0)
+        addBreak(3);
+    addLessons(3, t3);
+    if (t4 > 0 && (t2 > 0 || t3 > 0))
+        addBreak(4);
+    addLessons(4, t4);
+    if (t5 > 0 && (t1 > 0 || t2 > 0 || t3 > 0 || t4 > 0))
+        addBreak(5);
+    addLessons(5, t5);
+    if (!reserved)
+        return false;
+    fillPeriodTable(FCells->Periods(), rows);
+    return true;
+}
+
+void TCourseSchoolDisableFixedData::AddSettingGroups(TRemoteApi &api) const
+{
+    TQMemTable *settings = TSettings::Store().Table();
+    if (!settings || !settings->Active())
+        return;
+    const int fn = settings->FieldIndex(QStringLiteral("keyname"));
+    const int fv = settings->FieldIndex(QStringLiteral("keyvalue"));
+    if (fn < 0 || fv < 0)
+        return;
+    for (int i = 0; i < settings->RecordCount(); ++i) {
+        const QString key = settings->RowValue(i, fn).toString();
+        api.AddGroup(QStringLiteral("res.config"));
+        api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
+        api.SetDataString(QStringLiteral("keyname"), key);
+        api.SetDataString(QStringLiteral("keyvalue"), settings->RowValue(i, fv).toString());
+    }
+}
+
+bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
+{
+    const QString filter = weekdayFilter();
+    if (filter.isEmpty() || !FCells)
+        return false;
+    api.AddGroup(kWeekdayModel);
+    api.AddUpdate(filter);
+    api.SetDataInt(QStringLiteral("active"), 0);
+    const TQMemTable &days = FCells->Weekdays();
+    for (int i = 0; i < days.RecordCount(); ++i) {
+        api.AddGroup(kWeekdayModel);
+        api.AddUpdate(QStringLiteral(" id=%1 and %2 ").arg(intAt(days, i, "id")).arg(filter));
+        api.SetDataString(QStringLiteral("name"), textAt(days, i, "name"));
+        api.SetDataInt(QStringLiteral("active"), intAt(days, i, "active"));
+    }
+
+    api.AddGroup(kPeriodModel);
+    api.AddUpdate(QStringLiteral("1=1 "));
+    api.SetDataInt(QStringLiteral("active"), 0);
+    const TQMemTable &periods = FCells->Periods();
+    for (int i = 0; i < periods.RecordCount(); ++i) {
+        const int id = intAt(periods, i, "id");
+        const int type = intAt(periods, i, "time_type");
+        const int index = intAt(periods, i, "section_index");
+        const int course = intAt(periods, i, "is_course");
+        const QString name = textAt(periods, i, "name");
+        if (index < 1) {
+            api.AddGroup(kPeriodModel);
+            api.AddCheck(QStringLiteral(" time_type=%1 and section_index =0 and is_course=0 ").arg(type),
+                         true);
+            api.SetDataString(QStringLiteral("name"), QString());
+            api.SetDataInt(QStringLiteral("time_type"), type);
+            api.SetDataInt(QStringLiteral("section_index"), 0);
+            api.SetDataInt(QStringLiteral("is_course"), 0);
+            api.SetDataInt(QStringLiteral("active"), 1);
+            continue;
+        }
+        if (course > 0) {
+            api.AddGroup(kPeriodModel);
+            // A lesson the project lacks is inserted under its reserved id.
+            api.AddCheck(QStringLiteral(" time_type=%1 and section_index =%2 and is_course=%3  ")
+                             .arg(type)
+                             .arg(index)
+                             .arg(course),
+                         true, id);
+        } else if (id > 0) {
+            // A stored public period, whatever its id.
+            api.AddGroup(kPeriodModel);
+            api.AddUpdate(QStringLiteral(" id=%1 ").arg(id));
+        } else {
+            continue;
+        }
+        if (!name.isEmpty())
+            api.SetDataString(QStringLiteral("name"), name);
+        api.SetDataInt(QStringLiteral("time_type"), type);
+        api.SetDataInt(QStringLiteral("section_index"), index);
+        api.SetDataInt(QStringLiteral("is_course"), course);
+        api.SetDataInt(QStringLiteral("active"), 1);
+    }
+    return true;
+}
+
+void TCourseSchoolDisableFixedData::AddLineGroups(TRemoteApi &api) const
+{
+    api.AddGroup(kLineModel);
+    api.AddUpdate(QStringLiteral("1=1 and order_id =1 "));
+    api.SetDataInt(QStringLiteral("is_schedule"), 0);
+    if (!FCells)
+        return;
+    QList<TCourseGridData> cells = FCells->Cells().values();
+    std::sort(cells.begin(), cells.end(), [](const TCourseGridData &a, const TCourseGridData &b) {
+        return a.section_period_id != b.section_period_id ? a.section_period_id < b.section_period_id
+                                                          : a.weekly_id < b.weekly_id;
+    });
+    for (const TCourseGridData &rec : cells) {
+        if (rec.is_schedule <= 0 || rec.section_period_id <= 0 || rec.weekly_id <= 0)
+            continue;
+        const QString key = QStringLiteral(" order_id = 1 and section_period_id=%1 and weekly_id =%2  ")
+                                .arg(rec.section_period_id)
+                                .arg(rec.weekly_id);
+        if (!api.MarkKeyOnce(key))
+            continue;
+        api.AddGroup(kLineModel);
+        api.AddCheck(key, true);
+        api.SetDataInt(QStringLiteral("order_id"), 1);
+        api.SetDataInt(QStringLiteral("section_period_id"), rec.section_period_id);
+        api.SetDataInt(QStringLiteral("weekly_id"), rec.weekly_id);
+        api.SetDataInt(QStringLiteral("is_schedule"), rec.is_schedule);
+        api.SetDataInt(QStringLiteral("is_priority"), 0);
+        api.SetDataInt(QStringLiteral("sequence"), 0);
+    }
+}
+
+bool TCourseSchoolDisableFixedData::SaveAll()
+{
+    TRemoteApi &api = *FApi;
+    api.ResetRequest();
+    AddSettingGroups(api);
+    AddCalendarGroups(api);
+    AddLineGroups(api);
+    QString msg;
+    if (api.Execute(msg, true, true, false) <= 0)
+        return false;
+    KeepShownMarks();
+    return true;
+}
+
+bool TCourseSchoolDisableFixedData::SaveCalendar()
+{
+    TRemoteApi &api = *FApi;
+    api.ResetRequest();
+    if (!AddCalendarGroups(api) || api.GetGroupCount() <= 0)
+        return true;
+    QString msg;
+    return api.Execute(msg, true, true, false) > 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The data behind the school-wide day plan: periods rebuilt from the counts
+// per part of the day, the school-wide marks (course.disable.line rows of
+// rule 1) held by slot key while the settings dialog is open, and the one
+// batch that writes settings, weekdays, periods and marks on its OK.
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class TCourseCellData;
+class TQMemTable;
+class TRemoteApi;
+
+// A school-wide mark of one slot: 1 forbidden, above 1 a public course.
+struct TSchoolMark {
+    int section_period_id = 0;
+    int weekly_id = 0;
+    int is_schedule = 0;
+    QString name;
+    bool operator==(const TSchoolMark &) const = default;
+};
+using TSchoolMarks = QHash<QString, TSchoolMark>;
+
+// Lessons per part of the day, by time type 1 to 5.
+struct TPlanCounts {
+    int MorningReading = 0;
+    int Morning = 0;
+    int Afternoon = 0;
+    int Evening = 0;
+    int NightStudy = 0;
+};
+
+class TCourseSchoolDisableFixedData
+{
+public:
+    TCourseSchoolDisableFixedData();
+    ~TCourseSchoolDisableFixedData();
+    TCourseSchoolDisableFixedData(const TCourseSchoolDisableFixedData &) = delete;
+    TCourseSchoolDisableFixedData &operator=(const TCourseSchoolDisableFixedData &) = delete;
+
+    void SetCellData(TCourseCellData *cells) { FCells = cells; }
+
+    // The active periods and the working-week weekdays into the cell store.
+    bool ReloadCalendar();
+    // The stored school-wide marks into dest (emptied first).
+    bool LoadLinesInto(TQMemTable &dest);
+    // The stored marks into the own table and into the held marks.
+    bool LoadLines();
+    bool LinesLoaded() const { return FLinesLoaded; }
+    TQMemTable &Lines() const { return *FLines; }
+
+    // Every cell's marks cleared, then the held marks put into the cells
+    // that are shown.
+    void ApplyMarks();
+    // The shown cells' marks into the held marks; marks of slots not shown
+    // stay held.
+    void KeepShownMarks();
+    const TSchoolMarks &HeldMarks() const { return FHeld; }
+    void SetHeldMarks(const TSchoolMarks &marks) { FHeld = marks; }
+
+    // Rebuilds the cell store's period table from the counts: stored lessons
+    // keep id, name and times; a lesson the project lacks gets a reserved id
+    // (the same one for the whole dialog); public periods go with their
+    // lesson (is_home ones before it). False, with the table unchanged, when
+    // the stored periods cannot be read or no id can be reserved.
+    bool RebuildPeriods(const TPlanCounts &counts);
+
+    // Settings, weekdays and periods (for "weekly"/"weekend"), and the marks
+    // of every shown slot: one batch, one transaction.
+    bool SaveAll();
+    // Weekdays and periods only (before the period-time dialogs, which edit
+    // the stored rows); true when there is nothing to write.
+    bool SaveCalendar();
+
+private:
+    bool AddCalendarGroups(TRemoteApi &api) const;
+    void AddLineGroups(TRemoteApi &api) const;
+    void AddSettingGroups(TRemoteApi &api) const;
+
+    std::unique_ptr<TRemoteApi> FApi;
+    std::unique_ptr<TQMemTable> FLines;
+    TCourseCellData *FCells = nullptr;
+    TSchoolMarks FHeld;
+    bool FLinesLoaded = false;
+    // Ids reserved for lessons the project lacks, by "<time_type>-<lesson>".
+    QHash<QString, int> FReservedIds;
+};

@@ -1,0 +1,87 @@
+#include "grids/launch/ToolDialogLaunchers.h"
+
+#include "core/notice/Messages.h"
+#include "grids/launch/LaunchSetup.h"
+#include "shell/baseforms/BaseForm.h"
+#include "shell/registry/ViewRegistry.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+using TSetup = std::function<void(TToolDialogSetup &)>;
+
+// Create, set up, run modally, free; true on OK.
+bool RunToolDialog(const char *formClass, const TSetup &setup, const QString &caption = QString())
+{
+    const QString name = QString::fromLatin1(formClass);
+    if (!HasViewClass(name)) {
+        ShowMessageBox(QStringLiteral("该功能尚未完成"));
+        return false;
+    }
+    std::unique_ptr<QWidget> form(CreateViewForm(name, 0));
+    auto *dialog = qobject_cast<QDialog *>(form.get());
+    auto *tool = dynamic_cast<TToolDialogSetup *>(form.get());
+    // A form that cannot be set up is not the dialog yet.
+    if (!dialog || !tool) {
+        ShowMessageBox(QStringLiteral("该功能尚未完成"));
+        return false;
+    }
+    if (auto *base = qobject_cast<TBaseForm *>(dialog))
+        base->EnsureCreated();
+    setup(*tool);
+    if (!caption.isEmpty())
+        dialog->setWindowTitle(caption);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+bool ShowClearDisableDialog(int disableType)
+{
+    return RunToolDialog("Tfrmcleardisableobject", [&](TToolDialogSetup &d) {
+        d.SetRuleKind(disableType);
+        d.LoadRows();
+    });
+}
+
+bool ShowClearMutexDialog(int mutexType)
+{
+    return RunToolDialog("Tfrmclearmutexobject", [&](TToolDialogSetup &d) {
+        d.SetRuleKind(mutexType);
+        d.LoadRows();
+    });
+}
+
+bool ShowBatchAddSectionDialog(int ruleId)
+{
+    return RunToolDialog("Tfrmbatchaddsection", [&](TToolDialogSetup &d) { d.SetRuleId(ruleId); });
+}
+
+bool ShowCopyDisableGroupDialog(int ruleId, int disableType, const QString &groupName)
+{
+    return RunToolDialog(
+        "Tfrmcopydisableobject",
+        [&](TToolDialogSetup &d) {
+            d.SetRuleId(ruleId);
+            d.SetRuleKind(disableType);
+            d.LoadRows();
+        },
+        QStringLiteral("复制对象组[%1]的禁排到其它对象组").arg(groupName));
+}
+
+bool ShowCopyMutexGroupDialog(int ruleId, int mutexType, const QString &groupName)
+{
+    return RunToolDialog(
+        "Tfrmcopymutexobject",
+        [&](TToolDialogSetup &d) {
+            d.SetRuleId(ruleId);
+            d.SetRuleKind(mutexType);
+            d.LoadRows();
+        },
+        QStringLiteral("复制对象组[%1]的互斥到其它对象组").arg(groupName));
+}
