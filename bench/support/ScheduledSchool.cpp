@@ -41,6 +41,8 @@ bool TScheduledSchool::Make(QString &msg, const schoolgen::TSchoolParams &params
     if (!WriteSampleSchool(params, generated, msg))
         return false;
     FWriteMs = clock.elapsed();
+    if (!Schedule)
+        return true;
 
     // As the automatic-scheduling window runs it: every unlocked class, all
     // rules and all parts of the day.

@@ -21,6 +21,9 @@ public:
     // Makes, fills and schedules the project; false with the reason.
     bool Make(QString &msg, const schoolgen::TSchoolParams &params = schoolgen::LargeSchool());
 
+    // False: Make stops once the school is written (no timetable).
+    bool Schedule = true;
+
     TDBControl &Db() { return *FDb; }
     QString Path() const { return FPath; }
     // Milliseconds the writing of the school and the scheduling took.

@@ -20,6 +20,7 @@
 #include "shell/session/MenuCommands.h"
 #include "shell/session/ProjectFiles.h"
 #include "shell/images/ShellImages.h"
+#include "schooldata/SchoolDataViews.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/frmAutoCourseSchedule.h"
 #include "shell/home/frmnav.h"
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
     QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
     RegisterTimetableQueryViews();
+    RegisterSchoolDataViews();
     RegisterAutoCourseScheduleView();
     RegisterNavigationView();
     // Pages and modal views open by id; menu commands run here.

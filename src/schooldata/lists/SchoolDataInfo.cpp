@@ -1,0 +1,127 @@
+#include "schooldata/lists/SchoolDataInfo.h"
+
+#include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "shell/session/Lookups.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TfrmSchoolDataInfo::TfrmSchoolDataInfo(const char *model, const char *caption, const char *nameLabel,
+                                       QWidget *parent)
+    : TfrmBaseInfoV(parent), m_model(model), m_nameLabel(nameLabel)
+{
+    setWindowTitle(GetLangText(QString::fromUtf8(caption)));
+}
+
+void TfrmSchoolDataInfo::InitControls()
+{
+    TfrmBaseInfoV::InitControls();
+    ModelName = QString::fromLatin1(m_model);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(24, 16, 24, 8);
+    form->setVerticalSpacing(10);
+    const QString label = GetLangText(QString::fromUtf8(m_nameLabel));
+    edtname = new QLineEdit(pnlclient);
+    edtname->setObjectName(QStringLiteral("edtname"));
+    edtname->setAccessibleName(label);
+    form->addRow(label, edtname);
+    AddInputs(form);
+    edtsequence = new QSpinBox(pnlclient);
+    edtsequence->setObjectName(QStringLiteral("edtsequence"));
+    edtsequence->setRange(0, 10000);
+    edtsequence->setAccessibleName(GetLangText(QStringLiteral("排序")));
+    form->addRow(GetLangText(QStringLiteral("排序")), edtsequence);
+    ClientLayout->addLayout(form);
+    ClientLayout->addStretch(1);
+    WireEnterKey(edtname);
+    resize(460, 120 + form->rowCount() * 40);
+}
+
+int TfrmSchoolDataInfo::NextSequence()
+{
+    return NextSequenceNumber(*EditContext, ModelName, QStringLiteral("1=1"));
+}
+
+void TfrmSchoolDataInfo::LoadRecord()
+{
+    TfrmBaseInfoV::LoadRecord();
+    TRemoteApi &api = *EditContext;
+    chkContinue->setVisible(!api.EditMode);
+    if (api.CurrentId > 0 || api.CopyMode) {
+        if (api.CopyMode) {
+            api.CurrentId = 0;
+            edtsequence->setValue(NextSequence());
+        } else {
+            edtsequence->setValue(api.GetValueInt(QStringLiteral("sequence")));
+        }
+        edtname->setText(api.GetValueString(QStringLiteral("name")));
+        FillInputs();
+        OldName = api.EditMode ? edtname->text() : QString();
+    } else {
+        ResetForNew();
+    }
+    edtname->setFocus();
+}
+
+void TfrmSchoolDataInfo::ResetForNew()
+{
+    TfrmBaseInfoV::ResetForNew();
+    edtname->clear();
+    EditContext->CurrentId = 0;
+    StartValues();
+}
+
+void TfrmSchoolDataInfo::SetResults(const QString &name)
+{
+    EditContext->SetResultString(QStringLiteral("name"), name);
+}
+
+void TfrmSchoolDataInfo::DoSave()
+{
+    TfrmBaseInfoV::DoSave();
+    TRemoteApi &api = *EditContext;
+    QString message;
+    const QString name = edtname->text().trimmed();
+    QString msg;
+    if (name.isEmpty())
+        message += BulletLine(EmptyNameText());
+    else if (api.ValueExists(ModelName, QStringLiteral("name"), name, msg,
+                             api.EditMode ? OldName : QString()))
+        message += BulletLine(DuplicateText().arg(name));
+    if (!message.isEmpty()) {
+        ShowTextWindow(message);
+        return;
+    }
+    api.ResetRequest();
+    api.DefaultModel = ModelName;
+    api.AddGroup(ModelName);
+    if (api.EditMode)
+        api.AddUpdate(QStringLiteral("id=%1").arg(api.CurrentId), api.CurrentId);
+    else
+        api.AddInsert();
+    api.SetDataString(QStringLiteral("name"), name);
+    WriteValues(api, name, !api.EditMode);
+    const qint64 id = api.Execute(msg, true, true, false);
+    if (id <= 0)
+        return;
+    if (api.EditMode) {
+        SetResults(edtname->text());
+        AcceptAndClose();
+        return;
+    }
+    api.CurrentId = int(id);
+    RecordAdded = true;
+    if (chkContinue->isChecked()) {
+        ResetForNew();
+        // The list locates the record saved last.
+        api.CurrentId = int(id);
+        return;
+    }
+    SetResults(edtname->text());
+    AcceptAndClose();
+}
