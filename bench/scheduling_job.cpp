@@ -3,8 +3,8 @@
 // timetable. Prints load, search and write times, peak memory, the penalty
 // of the best timetable and the placed against the planned lesson-periods.
 //
-//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--out FILE]
-//                        [--unplaced] [--tight] [--variants LIST] [--planted] [--help]
+//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--out FILE]
+//                        [--unplaced] [--log] [--tight] [--variants LIST] [--planted] [--help]
 //
 // A size makes a project file from a generated school through the template
 // database and command documents, as a user's data would arrive; --tight
@@ -47,11 +47,23 @@ long PeakMemoryKb()
     return u.ru_maxrss;
 }
 
-int RunJob(TDBControl &dc, const QString &label, bool fixedTake, bool listUnplaced)
+struct TRunOptions {
+    bool FixedTake = true;
+    bool ListUnplaced = false;
+    bool PrintLog = false;
+    bool HasSeed = false;
+    uint32_t Seed = 0;
+};
+
+int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
 {
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
+    if (opt.PrintLog)
+        job.OnLog = [&memo](const QString &text) { memo.AppendLine(text); };
+    job.Driver.HasSeed = opt.HasSeed;
+    job.Driver.Seed = opt.Seed;
     job.SetAllRuleSwitches(true);
     job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
     TUniConnection *con = dc.ProjectConnection(1);
@@ -79,7 +91,7 @@ int RunJob(TDBControl &dc, const QString &label, bool fixedTake, bool listUnplac
     if (qEnvironmentVariableIsSet("CS_BENCH_GENERATIONS"))
         job.Driver.OnGeneration = [](int g, double best) { std::fprintf(stderr, "generation %d best %.0f\n", g, best); };
     clock.start();
-    job.Execute(fixedTake);
+    job.Execute(opt.FixedTake);
     const qint64 total = clock.elapsed();
 
     TSqlRows planned, placed;
@@ -92,15 +104,18 @@ int RunJob(TDBControl &dc, const QString &label, bool fixedTake, bool listUnplac
     const engine::TIndividual *best = job.Driver.GetBest();
     std::printf(
         "%-8s classes %4lld  load %7lld ms  search %7lld ms  write %6lld ms  total %7lld ms  peak %7ld KB  "
-        "penalty %8d  placed %5d / planned %5d  generations %3d\n",
+        "penalty %8d  placed %5d / planned %5d  generations %3d  seed %u\n",
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(writeEnd - writeStart), qlonglong(total),
         PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
-        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation);
+        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation, job.Driver.UsedSeed);
+    if (opt.PrintLog)
+        for (const QString &line : memo.Lines())
+            std::printf("  | %s\n", qPrintable(line));
     if (!job.LastSaveMessage.isEmpty())
         std::fprintf(stderr, "%s: writing the timetable failed: %s\n", qPrintable(label),
                      qPrintable(job.LastSaveMessage));
-    if (listUnplaced) {
+    if (opt.ListUnplaced) {
         TSqlRows missing;
         con->QueryRows(QStringLiteral(
                            "select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+h.evening_weekly_class_hours,"
@@ -125,7 +140,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString what = QStringLiteral("small");
     QString out;
-    bool fixedTake = true, listUnplaced = false, tight = false, planted = false;
+    TRunOptions opt;
+    bool tight = false, planted = false;
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -133,9 +149,12 @@ int main(int argc, char **argv)
             std::printf("usage: bench_scheduling_job [small|medium|large|all|<project file>] [options]\n"
                         "  small|medium|large|all  generated schools of 12, 36, 72 classes (default small)\n"
                         "  <project file>          a .qvx project; the run works on a copy\n"
-                        "  --random                random take instead of the fixed seed\n"
+                        "  --random                random take instead of the fixed seed (the line says the\n"
+                        "                          seed it used)\n"
+                        "  --seed N                start the search from seed N (repeats a --random run)\n"
                         "  --out FILE              keep the written project as FILE (one school only)\n"
                         "  --unplaced              list the lessons left with periods unplaced\n"
+                        "  --log                   print the job's log, the pre-run check's lines included\n"
                         "  --tight                 the sizes' tight variants: teachers near full load, an\n"
                         "                          afternoon off, many double periods, many merged pairs\n"
                         "  --variants LIST         only these tight variants: teachers,afternoon,blocks,merged\n"
@@ -147,9 +166,21 @@ int main(int argc, char **argv)
             return 0;
         }
         if (a == QLatin1String("--random")) {
-            fixedTake = false;
+            opt.FixedTake = false;
+        } else if (a == QLatin1String("--seed")) {
+            bool ok = false;
+            const qulonglong seed = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]).toULongLong(&ok) : 0;
+            if (!ok || seed > 0xFFFFFFFFull) {
+                std::fprintf(stderr, "--seed needs a number from 0 to 4294967295\n");
+                return 1;
+            }
+            ++i;
+            opt.HasSeed = true;
+            opt.Seed = uint32_t(seed);
         } else if (a == QLatin1String("--unplaced")) {
-            listUnplaced = true;
+            opt.ListUnplaced = true;
+        } else if (a == QLatin1String("--log")) {
+            opt.PrintLog = true;
         } else if (a == QLatin1String("--tight") || a == QLatin1String("--variants")) {
             if (a == QLatin1String("--variants")) {
                 if (++i >= argc) {
@@ -218,7 +249,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
         }
-        const int ran = RunJob(dc, QStringLiteral("file"), fixedTake, listUnplaced);
+        const int ran = RunJob(dc, QStringLiteral("file"), opt);
         return ran | keep(dc, copy);
     }
     if (!out.isEmpty() && sizes.size() > 1) {
@@ -250,8 +281,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
         }
-        rc |= RunJob(dc, (planted ? QStringLiteral("p") : tight ? QStringLiteral("t") : QString()) + size, fixedTake,
-                     listUnplaced);
+        rc |= RunJob(dc, (planted ? QStringLiteral("p") : tight ? QStringLiteral("t") : QString()) + size, opt);
         rc |= keep(dc, path);
     }
     return rc;

@@ -2,6 +2,7 @@
 
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
+#include "engine/timetable/Individual.h"
 
 #include <QSet>
 
@@ -231,4 +232,27 @@ TEST_F(Job, RetryPassLogsAndNoClassStops)
     none.Execute(true);
     EXPECT_TRUE(memo.Lines().contains(QStringLiteral("无班级可分配，操作被取消.....")));
     EXPECT_FALSE(TAutoScheduler::RescheduleClass(0, true));
+}
+
+TEST_F(Job, SearchStopsSoonWhenOnlyTheNamedShortfallIsLeft)
+{
+    addSmallSchool();
+    // 1班 语文 has eleven periods: at most two a day, one never fits.
+    exec(QStringLiteral("update course_class_hours set weekly_class_hours=11 where id=5001;"
+                        "update course_class_hours set weekly_class_hours=1 where id=5002;"));
+    TAutoScheduler job;
+    configure(job);
+    job.Execute(true);
+    ASSERT_EQ(job.ImpossibleShortfall(), (std::map<int, int>{{5001, 1}}));
+    EXPECT_EQ(memo.Lines().filter(QStringLiteral("⚠")).size(), 1);
+    ASSERT_NE(job.Driver.GetBest(), nullptr);
+    EXPECT_EQ(job.Driver.FloorFitness, 50);
+    EXPECT_EQ(job.Driver.GetBest()->Fitness, 50);
+    // Without the rule the run would wait out ten generations of no gain.
+    EXPECT_EQ(job.Driver.Generation, 1 + job.Driver.FloorPatience);
+    EXPECT_TRUE(info.contains(QStringLiteral("提前终止: 余下的罚分均为排课前检查所列 50")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2 and "
+                                   "class_hours_id=5001"))
+                  .toInt(),
+              10);
 }

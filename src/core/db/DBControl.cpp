@@ -253,18 +253,15 @@ bool TDBControl::openSide(TUniConnection &con, const QString &file, TCipher ciph
         DbNotice::Show(msg);
         return false;
     }
-    // auto_vacuum takes effect only outside a transaction on a file without
-    // tables, so the script's first statement also runs on its own first.
-    if (script.startsWith(QLatin1String("pragma auto_vacuum")))
-        con.Exec(script.section(QLatin1Char('\n'), 0, 0));
-    bool ok;
-    if (&con == m_report.get()) {
-        ok = con.ExecScript(script, &msg); // a script object of its own, no transaction
-    } else {
-        ok = LocalExecScript(script, msg, con.Name());
-        if (!ok && msg.isEmpty())
-            msg = QStringLiteral("无法打开数据库文件 %1").arg(QDir::toNativeSeparators(path));
-    }
+    // One transaction for the whole script, so a new file is written and
+    // synced once, not once per statement. It is a deferred one: auto_vacuum,
+    // the script's first statement, must come before the transaction writes
+    // the file's first page, which an immediate one does at its start.
+    bool ok = con.ExecScript(QStringLiteral("BEGIN;\n") + script + QStringLiteral("\nCOMMIT;"), &msg);
+    if (!ok)
+        con.Exec(QStringLiteral("ROLLBACK;"));
+    if (!ok && msg.isEmpty())
+        msg = QStringLiteral("无法打开数据库文件 %1").arg(QDir::toNativeSeparators(path));
     if (!ok) {
         DbNotice::Show(msg);
         return false;

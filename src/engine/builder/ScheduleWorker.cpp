@@ -80,8 +80,7 @@ TIndividual *TScheduleWorker::BuildSample(int index) const
 void TScheduleWorker::BuildSamplesInOrder(TPopulationList &population) const
 {
     for (int i = 0; i < kSampleCount; ++i) {
-        if (FixedTake)
-            RandSeed(kFixedSeed + uint32_t(i));
+        RandSeed(BaseSeed + uint32_t(i));
         population.push_back(BuildSample(i));
     }
 }
@@ -90,13 +89,12 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
 {
     // The first build may still mark surplus cells in the rule store; after
     // it the store is only read, so the other samples can share it.
-    if (FixedTake)
-        RandSeed(kFixedSeed);
+    RandSeed(BaseSeed);
     population.push_back(BuildSample(0));
 
     std::vector<uint32_t> seeds(kSampleCount, 0);
     for (int i = 1; i < kSampleCount; ++i)
-        seeds[size_t(i)] = FixedTake ? kFixedSeed + uint32_t(i) : uint32_t(Random(2147483647));
+        seeds[size_t(i)] = BaseSeed + uint32_t(i);
 
     std::vector<TIndividual *> built(kSampleCount, nullptr);
     std::vector<std::vector<std::string>> logs(kSampleCount);

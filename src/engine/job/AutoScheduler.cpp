@@ -248,10 +248,14 @@ bool TAutoScheduler::RunOnce()
         types.Include(engine::ptRegular);
     if (EveningSelfStudyEnabled)
         types.Include(engine::ptNightStudy);
+    int32_t unavoidable = 0;
     for (const engine::TPlanShortfall &s : engine::FindPlanShortfalls(RuleStore, types)) {
         Shortfalls.push_back(s);
+        unavoidable += s.Missing() * engine::GetShortfallWeight(s.Type);
         Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
     }
+    // The search need not run on for the periods no timetable can hold.
+    Driver.FloorFitness = unavoidable;
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
     Log(QStringLiteral("正在排课分配....."));
     Worker.LogTarget = [this](const std::string &text) { Log(QString::fromStdString(text)); };

@@ -26,6 +26,9 @@ public:
     TClassManager *RuleStore = nullptr;
     // Reproducible random sequence ("固定取数").
     bool FixedTake = false;
+    // The seed the initial samples are built from (sample i from BaseSeed + i);
+    // the driver sets it to the seed of its run, so one seed repeats a run.
+    uint32_t BaseSeed = 12345;
     // Stores the best individual; may be empty.
     std::function<bool(TIndividual &)> OnSaveBest;
 

@@ -157,6 +157,25 @@ void TScheduleGA::Reset()
     NoImproveCount = 0;
     LastBestFitness = 2147483647;
     Cancelled = false;
+    bestHistory_.clear();
+}
+
+bool TScheduleGA::CannotGain()
+{
+    const int32_t best = Best->Fitness;
+    bestHistory_.push_back(best);
+    if (best <= FloorFitness && NoImproveCount >= FloorPatience) {
+        Log("提前终止: 余下的罚分均为排课前检查所列 " + std::to_string(best));
+        return true;
+    }
+    if (GainWindow > 0 && bestHistory_.size() > size_t(GainWindow)) {
+        const int32_t before = bestHistory_[bestHistory_.size() - 1 - size_t(GainWindow)];
+        if (double(before - best) < MinRelativeGain * double(before)) {
+            Log(StrFormat("提前终止: 近%d代罚分下降不足%.0f%%", GainWindow, MinRelativeGain * 100));
+            return true;
+        }
+    }
+    return false;
 }
 
 void TScheduleGA::InitializePopulation()
@@ -386,10 +405,19 @@ void TScheduleGA::Run()
     DoProgress(0);
     Reset();
     ResolveHooks();
-    if (FixedTake)
-        RandSeed(kFixedSeed);
-    else
+    // Every draw of the run follows from one seed: the fixed one, the given
+    // one, or one taken from the clock.
+    if (HasSeed)
+        UsedSeed = Seed;
+    else if (FixedTake)
+        UsedSeed = kFixedSeed;
+    else {
         Randomize();
+        UsedSeed = GetRandSeed();
+    }
+    RandSeed(UsedSeed);
+    if (Worker)
+        Worker->BaseSeed = UsedSeed;
     if (!RuleStore || RuleStore->GetClassCount() == 0) {
         Log("班级配置错误: 未找到有效班级");
         return;
@@ -434,6 +462,8 @@ void TScheduleGA::Run()
                 else
                     ++NoImproveCount;
                 LastBestFitness = Best->Fitness;
+                if (CannotGain())
+                    break;
             }
             if (Generation % 10 == 0 && BestIndex != -1)
                 Log(StrFormat("代数:%-4d | 适应度:%-6d | 连续未改进:%-2d", Generation, Best->Fitness, NoImproveCount));

@@ -45,9 +45,22 @@ public:
     std::function<void(int generation, double bestFitness)> OnGeneration;
     std::function<void(const std::string &)> OnLog;
     bool FixedTake = false;
+    // A given seed replaces both the fixed and the clock's seed; UsedSeed is
+    // the one the last run started from, so any run can be repeated.
+    bool HasSeed = false;
+    uint32_t Seed = 0;
+    uint32_t UsedSeed = 0;
     bool Cancelled = false;
     int StagnationLimit = 10;
     int32_t TargetFitness = 0;
+    // The search ends when it cannot gain: the best penalty has not fallen
+    // for FloorPatience generations and is down to FloorFitness (what the
+    // pre-run check shows no timetable can avoid), or it fell by less than
+    // MinRelativeGain of itself over the last GainWindow generations.
+    int32_t FloorFitness = 0;
+    int FloorPatience = 3;
+    int GainWindow = 10;
+    double MinRelativeGain = 0.01;
     int NoImproveCount = 0;
     int32_t LastBestFitness = 2147483647;
     int PoolCapacity = 200;
@@ -65,6 +78,8 @@ public:
 
 private:
     void Reset();
+    // True (with its log line) when the rule above ends the search.
+    bool CannotGain();
     void ResolveHooks();
     void InitializePopulation();
     bool IsCancelled() const;
@@ -87,6 +102,7 @@ private:
     void FreePopulation();
 
     std::unique_ptr<TGeneWorker> ownWorker_;
+    std::vector<int32_t> bestHistory_; // the best penalty after each generation
     std::recursive_mutex PopulationLock;
     std::mutex PoolLock;
     std::vector<TIndividual *> Pool;

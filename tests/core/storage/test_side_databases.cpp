@@ -50,8 +50,11 @@ TEST_F(SideDatabasesTest, FirstStartCreatesTheFilesWithExactlyTheirTablesAndASec
         EXPECT_EQ(tables(dc.ConfigConnection()), tablesOf(SideDatabases::ConfigScript()));
         EXPECT_EQ(tables(dc.ReportConnection()), tablesOf(SideDatabases::ReportScript()));
         TSqlRows rows;
-        ASSERT_TRUE(dc.ConfigConnection()->QueryRows(QStringLiteral("PRAGMA auto_vacuum;"), rows));
-        EXPECT_EQ(rows.Rows.value(0).value(0).toInt(), 1);
+        // Each file is made in one transaction; auto_vacuum holds in all.
+        for (TUniConnection *c : {dc.PublicConnection(), dc.ConfigConnection(), dc.ReportConnection()}) {
+            ASSERT_TRUE(c->QueryRows(QStringLiteral("PRAGMA auto_vacuum;"), rows));
+            EXPECT_EQ(rows.Rows.value(0).value(0).toInt(), 1) << c->Name().toStdString();
+        }
         ASSERT_TRUE(
             dc.ConfigConnection()->QueryRows(QStringLiteral("select defalut_index from devpath"), rows));
         ASSERT_TRUE(

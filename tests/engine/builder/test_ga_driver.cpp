@@ -200,3 +200,51 @@ TEST_F(GaTest, EmptyInitialPopulationIsReportedAndTheRunEndsWithoutSaving)
     EXPECT_NE(log.back().find(" | 类型: std::out_of_range"), std::string::npos);
     EXPECT_EQ(worker.SaveCalls, 0);
 }
+
+TEST_F(GaTest, PenaltyDownToTheUnavoidableEndsAfterThePatience)
+{
+    // Every timetable keeps 500 that the pre-run check named: waiting for
+    // the stagnation limit gains nothing.
+    TScheduleGA ga;
+    Wire(ga);
+    ga.FloorFitness = 500;
+    ga.Run();
+    EXPECT_EQ(generations, 1 + ga.FloorPatience);
+    EXPECT_EQ(CountLines("提前终止: 余下的罚分均为排课前检查所列 500"), 1);
+    EXPECT_EQ(worker.SavedFitness, 500);
+
+    // Above the unavoidable part the search runs its course.
+    log.clear();
+    generations = 0;
+    TScheduleGA above;
+    Wire(above);
+    above.FloorFitness = 499;
+    above.Run();
+    EXPECT_EQ(generations, 11);
+    EXPECT_EQ(CountLines("提前终止: 余下的罚分均为排课前检查所列"), 0);
+}
+
+TEST_F(GaTest, SlowFallEndsOnceAWindowGainsUnderOnePercent)
+{
+    struct Case {
+        int32_t start;        // the initial best penalty
+        int expected;         // generations run
+    };
+    // The best falls by one each generation: 10 over the window of 10 is
+    // under 1 % of 2000 but not of 900, which then runs to the cap.
+    const Case cases[] = {{2000, 11}, {900, TScheduleGA::kMaxGenerations}};
+    for (const Case &c : cases) {
+        log.clear();
+        generations = 0;
+        std::fill(worker.InitialPenalties.begin(), worker.InitialPenalties.end(), c.start);
+        TScheduleGA ga;
+        Wire(ga);
+        // A child with a lesson in it; only such a child can become the best.
+        ga.OnCrossover = [](TIndividual &, TIndividual &, TIndividual &child) { child.PlaceLesson(1, 1, 2, false); };
+        ga.OnFitness = [&ga, &c](TIndividual &) { return c.start - ga.Generation; };
+        ga.Run();
+        EXPECT_EQ(generations, c.expected) << c.start;
+        EXPECT_EQ(CountLines("提前终止: 近10代罚分下降不足1%"), c.expected < TScheduleGA::kMaxGenerations ? 1 : 0)
+            << c.start;
+    }
+}
