@@ -77,9 +77,11 @@ void TSysID::ReloadAll(TCustomDB &db, int slot)
     if (db.QueryRows(QStringLiteral("select id,model from ir_model"), models, msg)) {
         for (const QVariantList &r : std::as_const(models.Rows)) {
             const QString table = r.value(1).toString().replace(QLatin1Char('.'), QLatin1Char('_'));
-            list << QStringLiteral("update ir_model set lastid=(select coalesce(max(id),1000) as lastid "
-                                   "from %1) where id=%2")
-                        .arg(SqlIdent(table))
+            // Only a counter that differs is written: an open that finds them
+            // all in step changes no page and syncs nothing.
+            const QString top = QStringLiteral("(select coalesce(max(id),1000) from %1)").arg(SqlIdent(table));
+            list << QStringLiteral("update ir_model set lastid=%1 where id=%2 and lastid is not %1")
+                        .arg(top)
                         .arg(r.value(0).toLongLong());
         }
     }
