@@ -4,6 +4,7 @@
 // workbook imported into an empty project. Best of three.
 //
 //   bench_schooldata
+#include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
 #include "core/AppPaths.h"
 #include "core/data/MemTreeModel.h"
@@ -13,15 +14,27 @@
 #include "core/db/UniConnection.h"
 #include "core/model/ModelTables.h"
 #include "core/remote/RemoteApi.h"
+#include "grids/kinds/SectionGrid.h"
+#include "schooldata/calendar/SettingPlanTime.h"
+#include "schooldata/lists/ClassMergeInfo.h"
+#include "schooldata/lists/ClassMerges.h"
 #include "schooldata/lists/Classes.h"
+#include "schooldata/lists/Courses.h"
+#include "schooldata/lists/Places.h"
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolTreePanel.h"
+#include "schooldata/pickers/SelCheckedPickers.h"
+#include "schooldata/lists/Teachers.h"
 #include "shell/exchange/ImportExport.h"
 #include "support/ScheduledSchool.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QRadioButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -98,6 +111,188 @@ void runClassList(TScheduledSchool &school)
     std::printf("  save order of %d        %7.2f ms  (target < 200 ms)\n", rows, save);
 }
 
+// The teacher list with its group tree, then filtered to the class teachers
+// of three grades.
+void runTeacherList(TScheduledSchool &school)
+{
+    // The generated school has no class teachers: one of its teachers heads
+    // each class.
+    QString msg;
+    school.Db().ProjectConnection(1)->ExecScript(
+        QStringLiteral("update school_class set class_teacher_id=coalesce((select min(l.teacher_id) "
+                       "from course_class_hours h join course_class_hours_line l on l.order_id=h.id "
+                       "where h.class_id=school_class.id),0);"),
+        &msg);
+    std::unique_ptr<Tfrmselcourseteacher> list;
+    const double open = bestOf3([&] { list.reset(); },
+                                [&] {
+                                    list.reset(CreateForm<Tfrmselcourseteacher>());
+                                    list->resize(1069, 649);
+                                    list->show();
+                                    list->grab();
+                                });
+    const int rows = list->MainData->RecordCount();
+    // Three grades and the class teachers alone.
+    for (int i = 1; i <= 3 && i < list->cbbGrade->Items().size(); ++i)
+        list->cbbGrade->SetChecked(i, true);
+    const double filtered = bestOf3([&] { list->rbAll->setChecked(true); },
+                                    [&] {
+                                        list->rbClassTeacher->setChecked(true);
+                                        list->MainGrid->repaint();
+                                    });
+    std::printf("teacher list, %d teachers:\n", rows);
+    std::printf("  open with tree and paint %7.2f ms  (target < 200 ms)\n", open);
+    std::printf("  three grades, class teachers only %7.2f ms  (target < 150 ms; %d teachers)\n", filtered,
+                list->MainData->RecordCount());
+}
+
+// The class-course picker: opened with its tree, 50 caller rows ticked
+// and painted; then "全部" ticked and the chosen list rebuilt.
+void runClassHoursPicker(TScheduledSchool &school)
+{
+    TSqlRows ids;
+    QString msg;
+    school.Db().ProjectConnection(1)->QueryRows(
+        QStringLiteral("select id from course_class_hours order by id limit 50"), ids, &msg);
+    TQMemTable caller;
+    caller.AddField(QStringLiteral("id"), ftInteger);
+    caller.AddField(QStringLiteral("class_hours_id"), ftInteger);
+    caller.Open();
+    for (const QVariantList &r : ids.Rows)
+        caller.AppendRecord({0, r.value(0)});
+    std::unique_ptr<Tfrmselcheckedclasshours> picker;
+    const double open = bestOf3([&] { picker.reset(); },
+                                [&] {
+                                    picker.reset(CreateForm<Tfrmselcheckedclasshours>());
+                                    picker->LoadTree();
+                                    picker->SetOneLessonPerClass(false);
+                                    picker->CheckFromRows(caller);
+                                    picker->resize(820, 560);
+                                    picker->show();
+                                    picker->grab();
+                                });
+    const int ticked = picker->dsmain->RecordCount();
+    TMemTreeModel &model = *picker->TreeModel();
+    const QModelIndex root = model.IndexOfKey(0);
+    const double all = bestOf3([&] { model.SetTickedKeys({}); },
+                               [&] {
+                                   model.setData(root, Qt::Checked, Qt::CheckStateRole);
+                                   picker->RebuildSelection();
+                               });
+    std::printf("class-course picker, %d tree rows:\n", picker->dscategory->RecordCount());
+    std::printf("  open and pre-tick %d rows %7.2f ms  (target < 300 ms)\n", ticked, open);
+    std::printf("  tick all and rebuild     %7.2f ms  (target < 100 ms; %d lessons listed)\n", all,
+                picker->dsmain->RecordCount());
+}
+
+// A list without a tree opening and painting; rows gets its row count.
+template <class T> double openPlainList(int &rows)
+{
+    std::unique_ptr<T> list;
+    const double ms = bestOf3([&] { list.reset(); },
+                              [&] {
+                                  list.reset(CreateForm<T>());
+                                  list->resize(900, 560);
+                                  list->show();
+                                  list->grab();
+                              });
+    rows = list->MainData->RecordCount();
+    return ms;
+}
+
+void runCourseAndPlaceLists()
+{
+    int courses = 0, places = 0;
+    const double course = openPlainList<Tfrmselcourse>(courses);
+    const double place = openPlainList<Tfrmselcourseplace>(places);
+    std::printf("course and place lists:\n");
+    std::printf("  course list, %d courses   %7.2f ms  (target < 100 ms)\n", courses, course);
+    std::printf("  place list, %d places     %7.2f ms  (target < 100 ms)\n", places, place);
+}
+
+void runClassMerges(TScheduledSchool &school)
+{
+    // 200 merged classes of two lessons each, one of them with ten.
+    TUniConnection &con = *school.Db().ProjectConnection(1);
+    TSqlRows plan;
+    QString msg;
+    con.QueryRows(QStringLiteral("select id from course_class_hours order by id limit 400"), plan, &msg);
+    QStringList sql;
+    for (int m = 0; m < 200; ++m) {
+        const int id = 90001 + m;
+        sql << QStringLiteral("insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
+                              "values(%1,'语文,语文','语文,七年级,1班|语文,七年级,2班',2,%2,1);")
+                   .arg(id)
+                   .arg(m);
+        const int lines = m == 0 ? 10 : 2;
+        for (int l = 0; l < lines; ++l)
+            sql << QStringLiteral("insert into course_class_merge_line(order_id,class_hours_id) values(%1,%2);")
+                       .arg(id)
+                       .arg(plan.Rows.value((m * 2 + l) % qMax(1, int(plan.Rows.size()))).value(0).toInt());
+    }
+    con.ExecScript(sql.join(QLatin1Char('\n')), &msg);
+
+    std::unique_ptr<Tfrmselcourseclassmerge> list;
+    const double open = bestOf3([&] { list.reset(); },
+                                [&] {
+                                    list.reset(CreateForm<Tfrmselcourseclassmerge>());
+                                    list->resize(1069, 649);
+                                    list->show();
+                                    list->grab();
+                                });
+    const int rows = list->MainData->RecordCount();
+    list->MainData->First();
+    std::unique_ptr<Tfrmcourseclassmergeinfo> editor;
+    const double edit = bestOf3([&] { editor.reset(); },
+                                [&] {
+                                    editor.reset(CreateForm<Tfrmcourseclassmergeinfo>());
+                                    editor->EditContext->SetEditMode(false);
+                                    editor->EditContext->CurrentId = 90001;
+                                    editor->EditContext->LoadValuesFromDataset(list->MainData.get(), false);
+                                    editor->show();
+                                    editor->grab();
+                                });
+    std::printf("merged classes:\n");
+    std::printf("  list of %d, open and paint %7.2f ms  (target < 100 ms)\n", rows, open);
+    std::printf("  editor with %d lines      %7.2f ms  (target < 100 ms)\n",
+                editor->dsmain->RecordCount(), edit);
+    con.ExecScript(QStringLiteral("delete from course_class_merge_line where order_id>90000;"
+                                  "delete from course_class_merge where id>90000;"),
+                   &msg);
+}
+
+// The school settings dialog: opening with its day plan grid, a period
+// count change rebuilding grid and summary, and OK saving all.
+void runSchoolSettings()
+{
+    std::unique_ptr<TfrmSetttingPlanTime> dialog;
+    const double open = bestOf3([&] { dialog.reset(); },
+                                [&] {
+                                    dialog.reset(CreateForm<TfrmSetttingPlanTime>());
+                                    dialog->show();
+                                    dialog->grab();
+                                });
+    bool more = false;
+    const double count = bestOf3({}, [&] {
+        more = !more;
+        dialog->edtMorningSessionCount->setValue(more ? 5 : 4);
+        dialog->SectionGrid->repaint();
+    });
+    const double ok = bestOf3(
+        [&] {
+            dialog.reset(CreateForm<TfrmSetttingPlanTime>());
+            dialog->show();
+            dialog->edtschoolname->setText(QStringLiteral("school"));
+            dialog->edtschoolshortname->setText(QStringLiteral("s"));
+        },
+        [&] { dialog->btnok->click(); });
+    std::printf("school settings dialog:\n");
+    std::printf("  open with grid and paint %7.2f ms  (target < 300 ms)\n", open);
+    std::printf("  count change, rebuild    %7.2f ms  (target < 100 ms)\n", count);
+    std::printf("  OK, save all             %7.2f ms  (target < 200 ms)%s\n", ok,
+                dialog->result() == QDialog::Accepted ? "" : "  FAILED");
+}
+
 void runClassImport(TScheduledSchool &school)
 {
     // The written school as a workbook of the class list would carry it.
@@ -165,6 +360,11 @@ int main(int argc, char **argv)
     std::printf("school: %d classes written in %lld ms\n",
                 countRows(school.Db(), QStringLiteral("school_class")), qlonglong(school.WriteMs()));
     runClassList(school);
+    runTeacherList(school);
+    runClassHoursPicker(school);
+    runCourseAndPlaceLists();
+    runClassMerges(school);
+    runSchoolSettings();
     runClassImport(school);
     return 0;
 }

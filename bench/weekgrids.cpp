@@ -18,6 +18,8 @@
 #include "grids/schedule/ScheduleGridData.h"
 #include "engine/timetable/Individual.h"
 #include "grids/kinds/DisableFixedGrid.h"
+#include "grids/kinds/MutexGrid.h"
+#include "grids/rules/MutexRules.h"
 #include "grids/rules/DisableRules.h"
 #include "grids/kinds/SectionGrid.h"
 
@@ -247,6 +249,70 @@ bool BenchDisableFixedGrid(QString &msg)
 }
 
 
+// Teacher exclusion rules of pairs of the school's teachers, then the
+// exclusion grid opening on one with its first paint, a switch to another
+// rule and a toggle with its write.
+bool BenchMutexGrid(QString &msg)
+{
+    TRemoteApi api;
+    TQMemTable teachers;
+    api.ClearQuery();
+    api.AddQueryWhere(QStringLiteral("1=1 order by id"));
+    api.AddQueryModel(QStringLiteral("course.teacher"));
+    api.AddQueryFields(QStringLiteral("id as teacher_id,name as teacher_name"));
+    if (!api.Query({&teachers}, msg, false) || teachers.RecordCount() < 8) {
+        if (msg.isEmpty())
+            msg = QStringLiteral("too few teachers");
+        return false;
+    }
+    QList<int> rules;
+    for (int r = 0; r < 4; ++r) {
+        TQMemTable group, none;
+        PrepareMutexObjectDataset(MutexKind::TeacherSlot, group, none);
+        group.Open();
+        for (int k = 0; k < 2; ++k)
+            group.AppendRecord({0, 0, teachers.RowValue(2 * r + k, 0), teachers.RowValue(2 * r + k, 1), 0,
+                                QString()});
+        api.EditMode = false;
+        if (!SaveMutexRule(api, MutexKind::TeacherSlot, group, none, r, false, false, true, msg))
+            return false;
+        TQMemTable list;
+        LoadMutexRuleList(api, list, MutexKind::TeacherSlot);
+        list.Last();
+        rules << list.FieldByName(QStringLiteral("id"))->AsInteger();
+    }
+    std::unique_ptr<TMutexGrid> grid;
+    const double open = bestOf3([&] { grid.reset(); }, [&] {
+        grid = std::make_unique<TMutexGrid>();
+        grid->resize(1000, 640);
+        grid->SetRuleSource(QStringLiteral("course.mutex.line"), MutexKind::TeacherSlot);
+        grid->SelectGroup(rules.at(0), QStringLiteral("互斥组"), 0, 0);
+        grid->show();
+        grid->viewport()->repaint();
+    });
+    int next = 1;
+    const double select = bestOf3({}, [&] {
+        grid->SelectGroup(rules.at(next++ % rules.size()), QStringLiteral("互斥组"), 0, 0);
+        grid->viewport()->repaint();
+    });
+    int cellNo = 0;
+    const double toggle = bestOf3({}, [&] {
+        int w = 0, p = 0;
+        TCourseGridData rec;
+        while (LessonCell(*grid, cellNo++, w, p))
+            if (grid->GetCellData().GetCellByIndex(w, p, rec) && !TCourseCellData::IsSchoolMarked(rec))
+                break;
+        grid->ToggleAt(w, p, 2);
+    });
+    std::printf("exclusion grid, %lld teacher rules:\n", qlonglong(rules.size()));
+    std::printf("  open and paint           %7.2f ms  (target < 300 ms)\n", open);
+    std::printf("  switch rule              %7.2f ms  (target < 100 ms)\n", select);
+    std::printf("  toggle with its write    %7.2f ms  (target < 30 ms)  %d written\n", toggle,
+                grid->UndoStack().count());
+    return true;
+}
+
+
 // The timetable grid on the scheduled school as it stands: the working
 // timetable's load, a class and a teacher grid loaded with the marks of a
 // lesson and their status, the move test from one lesson to every cell of
@@ -434,6 +500,10 @@ int main(int argc, char **argv)
     std::printf("  undo                     %7.2f ms  (target < 30 ms)\n", undo);
     std::printf("  marks left after three toggles and three undos: %d\n", marked.Rows.value(0).value(0).toInt());
     if (!BenchDisableFixedGrid(msg)) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return 1;
+    }
+    if (!BenchMutexGrid(msg)) {
         std::fprintf(stderr, "%s\n", qPrintable(msg));
         return 1;
     }

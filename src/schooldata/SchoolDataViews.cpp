@@ -1,8 +1,20 @@
 #include "schooldata/SchoolDataViews.h"
 
+#include "schooldata/calendar/SectionTimeSetting.h"
+#include "schooldata/calendar/SettingPlanTime.h"
+#include "schooldata/calendar/ClassBreakTime.h"
+#include "schooldata/calendar/SectionInfo.h"
+#include "schooldata/calendar/WeeklyInfo.h"
+#include "schooldata/lists/ClassMergeInfo.h"
+#include "schooldata/lists/ClassMerges.h"
 #include "schooldata/lists/Classes.h"
+#include "schooldata/lists/Courses.h"
 #include "schooldata/lists/Departments.h"
 #include "schooldata/lists/Grades.h"
+#include "schooldata/lists/Places.h"
+#include "schooldata/lists/TeacherGroups.h"
+#include "schooldata/lists/Teachers.h"
+#include "schooldata/pickers/SelCheckedPickers.h"
 #include "shell/registry/ViewRegistry.h"
 
 namespace
@@ -22,4 +34,27 @@ void RegisterSchoolDataViews()
     registerForm<Tfrmschoolgradeinfo>("Tfrmschoolgradeinfo");
     registerForm<Tfrmselschoolclass>("Tfrmselschoolclass");
     registerForm<Tfrmschoolclassinfo>("Tfrmschoolclassinfo");
+    registerForm<Tfrmsectioninfo>("Tfrmsectioninfo");
+    registerForm<Tfrmweeklyinfo>("Tfrmweeklyinfo");
+    registerForm<Tfrmclassbreaktime>("Tfrmclassbreaktime");
+    registerForm<Tfrmselcourseclassmerge>("Tfrmselcourseclassmerge");
+    registerForm<Tfrmcourseclassmergeinfo>("Tfrmcourseclassmergeinfo");
+    registerForm<Tfrmselcourseteachergroup>("Tfrmselcourseteachergroup");
+    registerForm<Tfrmcourseteachergroupinfo>("Tfrmcourseteachergroupinfo");
+    registerForm<Tfrmselcourseteacher>("Tfrmselcourseteacher");
+    registerForm<Tfrmcourseteacherinfo>("Tfrmcourseteacherinfo");
+    registerForm<Tfrmselcourse>("Tfrmselcourse");
+    registerForm<Tfrmcourseinfo>("Tfrmcourseinfo");
+    registerForm<Tfrmbatchaddcourseinfo>("Tfrmbatchaddcourseinfo");
+    registerForm<Tfrmselcourseplace>("Tfrmselcourseplace");
+    registerForm<Tfrmcourseplaceinfo>("Tfrmcourseplaceinfo");
+    registerForm<TfrmSetttingPlanTime>("TfrmSetttingPlanTime");
+    registerForm<Tfrmsectiontimesetting>("Tfrmsectiontimesetting");
+    registerForm<Tfrmselcheckedclass>("Tfrmselcheckedclass");
+    registerForm<Tfrmselcheckedclasshours>("Tfrmselcheckedclasshours");
+    registerForm<Tfrmselcheckedclassteacher>("Tfrmselcheckedclassteacher");
+    registerForm<Tfrmselcheckedcourse>("Tfrmselcheckedcourse");
+    registerForm<Tfrmselcheckedplace>("Tfrmselcheckedplace");
+    registerForm<Tfrmselcheckedteacher>("Tfrmselcheckedteacher");
+    registerForm<Tfrmselcheckedteachergroup>("Tfrmselcheckedteachergroup");
 }

@@ -35,19 +35,23 @@ QString TGridHeader::titleOf(int logical) const
 
 bool TGridHeader::HasGroups() const
 {
-    for (int i = 0; i < count(); ++i) {
-        if (!isSectionHidden(i) && titleOf(i).contains(QLatin1Char('|')))
-            return true;
-    }
-    return false;
+    return Levels() > 1;
+}
+
+int TGridHeader::Levels() const
+{
+    int levels = 1;
+    for (int i = 0; i < count(); ++i)
+        if (!isSectionHidden(i))
+            levels = qMax(levels, int(titleOf(i).count(QLatin1Char('|'))) + 1);
+    return levels;
 }
 
 QSize TGridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
     s.setHeight(qMax(s.height(), m_grid->RowHeight()));
-    if (HasGroups())
-        s.setHeight(s.height() * 2);
+    s.setHeight(s.height() * Levels());
     return s;
 }
 
@@ -56,17 +60,18 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     if (!rect.isValid())
         return;
     const QString title = titleOf(logical);
-    const bool groups = HasGroups();
-    const bool grouped = !GroupOf(title).isEmpty();
+    const int levels = Levels();
+    // The own text sits below the bands of its title, down to the bottom.
+    const int own = int(title.count(QLatin1Char('|')));
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.rect = rect;
     opt.section = logical;
     opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
     opt.textAlignment = Qt::AlignCenter;
-    opt.text = groups && grouped ? LeafOf(title) : title;
-    if (groups && grouped)
-        opt.rect.setTop(rect.top() + rect.height() / 2);
+    opt.text = title.section(QLatin1Char('|'), -1);
+    if (levels > 1 && own > 0)
+        opt.rect.setTop(rect.top() + rect.height() * own / levels);
     opt.sortIndicator = QStyleOptionHeader::None;
     if (m_grid->Model() && m_grid->Model()->SortColumn() == logical)
         opt.sortIndicator = m_grid->Model()->SortOrder() == Qt::DescendingOrder
@@ -121,38 +126,47 @@ void TGridHeader::paintEvent(QPaintEvent *event)
     QPainter p(viewport());
     if (model())
         paintCheckMark(p);
-    if (!HasGroups())
+    const int levels = Levels();
+    if (levels < 2)
         return;
-    const int half = height() / 2;
-    int v = 0;
-    while (v < count()) {
-        const int logical = logicalIndex(v);
-        const QString group = isSectionHidden(logical) ? QString() : GroupOf(titleOf(logical));
-        if (group.isEmpty()) {
-            ++v;
-            continue;
-        }
-        // The run of shown neighbours with the same band.
-        int end = v;
-        int right = sectionViewportPosition(logical) + sectionSize(logical);
-        for (int w = v + 1; w < count(); ++w) {
-            const int l = logicalIndex(w);
-            if (isSectionHidden(l))
+    // Band by band from the top: a run of shown neighbours whose titles
+    // start alike down to this level shares one band.
+    for (int level = 0; level < levels - 1; ++level) {
+        const int top = height() * level / levels;
+        const int bottom = height() * (level + 1) / levels;
+        auto prefix = [&](int logical) {
+            const QString t = isSectionHidden(logical) ? QString() : titleOf(logical);
+            return t.count(QLatin1Char('|')) > level ? t.section(QLatin1Char('|'), 0, level) : QString();
+        };
+        int v = 0;
+        while (v < count()) {
+            const int logical = logicalIndex(v);
+            const QString band = prefix(logical);
+            if (band.isEmpty()) {
+                ++v;
                 continue;
-            if (GroupOf(titleOf(l)) != group)
-                break;
-            end = w;
-            right = sectionViewportPosition(l) + sectionSize(l);
+            }
+            int end = v;
+            int right = sectionViewportPosition(logical) + sectionSize(logical);
+            for (int w = v + 1; w < count(); ++w) {
+                const int l = logicalIndex(w);
+                if (isSectionHidden(l))
+                    continue;
+                if (prefix(l) != band)
+                    break;
+                end = w;
+                right = sectionViewportPosition(l) + sectionSize(l);
+            }
+            QStyleOptionHeader opt;
+            initStyleOption(&opt);
+            opt.rect = QRect(sectionViewportPosition(logical), top, right - sectionViewportPosition(logical),
+                             bottom - top);
+            opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
+            opt.text = band.section(QLatin1Char('|'), -1);
+            opt.textAlignment = Qt::AlignCenter;
+            opt.position = QStyleOptionHeader::Middle;
+            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+            v = end + 1;
         }
-        const QRect band(sectionViewportPosition(logical), 0, right - sectionViewportPosition(logical), half);
-        QStyleOptionHeader opt;
-        initStyleOption(&opt);
-        opt.rect = band;
-        opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
-        opt.text = group;
-        opt.textAlignment = Qt::AlignCenter;
-        opt.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
-        v = end + 1;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The title row of the data grid: sort markers, the check mark of the
-// "checked" column, and titles written "a|b" drawn as a band "a" over the
-// neighbouring columns that share it, with "b" below.
+// "checked" column, and titles written "a|b" (or "a|b|c") drawn as a band
+// "a" over the neighbouring columns that share it, with "b" below (and a
+// band "b" over those sharing "a|b", with "c" below).
 #include <QHeaderView>
 
 class TDataGrid;
@@ -13,6 +14,8 @@ public:
     explicit TGridHeader(TDataGrid *grid);
 
     bool HasGroups() const;
+    // Title rows: one more than the most "|" in a shown title.
+    int Levels() const;
     // The band text of a column's title ("" when it has none) and its own text.
     static QString GroupOf(const QString &title);
     static QString LeafOf(const QString &title);

@@ -192,14 +192,19 @@ QVariant TMemTreeModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void TMemTreeModel::writeCheck(int node, bool on)
+void TMemTreeModel::writeOne(int node, bool on)
 {
-    const Node &n = m_nodes.at(node);
-    m_table->SetRecNo(n.tableRow + 1);
+    m_table->SetRecNo(m_nodes.at(node).tableRow + 1);
     m_table->Edit();
     TField *f = m_table->Field(m_check);
     f->SetValue(f->DataType() == ftBoolean ? QVariant(on) : QVariant(qint64(on ? 1 : 0)));
     m_table->Post();
+}
+
+void TMemTreeModel::writeCheck(int node, bool on)
+{
+    const Node &n = m_nodes.at(node);
+    writeOne(node, on);
     if (m_checkChildren) {
         for (int c : n.children)
             writeCheck(c, on);
@@ -212,10 +217,13 @@ bool TMemTreeModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     const int node = int(index.internalId());
     const bool on = value.toInt() != Qt::Unchecked;
+    if (OnChecking && !OnChecking(index, Qt::CheckState(value.toInt())))
+        return false;
     const int keep = m_table->RecNo();
     // The rows change one by one (no reset), so the tree keeps its shape;
     // the cursor returns where it was without telling the view.
     m_settingCursor = true;
+    beginCheckWrites();
     bool ok = true;
     try {
         writeCheck(node, on);
@@ -226,7 +234,72 @@ bool TMemTreeModel::setData(const QModelIndex &index, const QVariant &value, int
     if (keep > 0)
         m_table->SetRecNo(keep);
     m_settingCursor = false;
+    endCheckWrites();
     return ok;
+}
+
+void TMemTreeModel::SetTickedKeys(const QSet<QString> &keys)
+{
+    if (!m_table || m_check < 0)
+        return;
+    const int keep = m_table->RecNo();
+    m_settingCursor = true;
+    beginCheckWrites();
+    try {
+        // Depth first, each node told whether an ancestor was ticked.
+        QVector<QPair<int, bool>> stack;
+        for (auto it = m_roots.crbegin(); it != m_roots.crend(); ++it)
+            stack.append({*it, false});
+        while (!stack.isEmpty()) {
+            const auto [node, inherited] = stack.takeLast();
+            const bool on = inherited || keys.contains(m_nodes.at(node).key);
+            if (ticked(node) != on)
+                writeOne(node, on);
+            const QVector<int> &children = m_nodes.at(node).children;
+            for (auto it = children.crbegin(); it != children.crend(); ++it)
+                stack.append({*it, on && m_checkChildren});
+        }
+    } catch (const EDatabaseError &) {
+        m_table->Cancel();
+    }
+    if (keep > 0)
+        m_table->SetRecNo(keep);
+    m_settingCursor = false;
+    endCheckWrites();
+}
+
+void TMemTreeModel::beginCheckWrites()
+{
+    if (m_checkWrites++ == 0)
+        m_touched.clear();
+}
+
+void TMemTreeModel::endCheckWrites()
+{
+    if (m_checkWrites == 0 || --m_checkWrites > 0)
+        return; // the outermost writes tell the views
+    // The changed nodes and their ancestors (whose marks follow them),
+    // one notice per parent over the rows that changed under it.
+    QVector<bool> seen(m_nodes.size(), false);
+    QHash<int, QPair<int, int>> ranges; // parent node (-1 root) -> first, last row
+    for (int node : std::as_const(m_touched)) {
+        for (int n = node; n >= 0 && n < m_nodes.size() && !seen[n]; n = m_nodes.at(n).parent) {
+            seen[n] = true;
+            const int row = m_nodes.at(n).rowInParent;
+            auto it = ranges.find(m_nodes.at(n).parent);
+            if (it == ranges.end())
+                ranges.insert(m_nodes.at(n).parent, {row, row});
+            else
+                *it = {qMin(it->first, row), qMax(it->second, row)};
+        }
+    }
+    m_touched.clear();
+    for (auto it = ranges.cbegin(); it != ranges.cend(); ++it) {
+        const QModelIndex parent = it.key() < 0
+                                       ? QModelIndex()
+                                       : createIndex(m_nodes.at(it.key()).rowInParent, 0, quintptr(it.key()));
+        emit dataChanged(index(it->first, 0, parent), index(it->second, 0, parent));
+    }
 }
 
 Qt::ItemFlags TMemTreeModel::flags(const QModelIndex &index) const
@@ -283,6 +356,11 @@ void TMemTreeModel::onRowChanged(int row)
     if (row < 0 || row >= m_nodeOfRow.size())
         return;
     const Node &n = m_nodes.at(m_nodeOfRow.at(row));
+    if (m_checkWrites > 0) {
+        // Only the tick column is written meanwhile.
+        m_touched.append(m_nodeOfRow.at(row));
+        return;
+    }
     if ((m_key >= 0 && m_table->RowValue(row, m_key).toString() != n.key) ||
         (m_parentKey >= 0 && m_table->RowValue(row, m_parentKey).toString() != n.parentKey)) {
         rebuild();

@@ -10,7 +10,10 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QSet>
 #include <QVector>
+
+#include <functional>
 
 class TQMemTable;
 
@@ -43,6 +46,14 @@ public:
     // Moves the table's cursor to the node's row.
     void SetCurrent(const QModelIndex &index);
 
+    // Asked before setData changes a tick (the node, the state asked for);
+    // false refuses the change.
+    std::function<bool(const QModelIndex &index, Qt::CheckState requested)> OnChecking;
+    // Ticks exactly the nodes whose key is in keys (each with its subtree
+    // when ticks spread) and unticks every other one, without asking
+    // OnChecking; only rows whose tick changes are written.
+    void SetTickedKeys(const QSet<QString> &keys);
+
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -68,6 +79,10 @@ private:
     bool ticked(int node) const;
     Qt::CheckState checkState(int node) const;
     void writeCheck(int node, bool on);
+    void writeOne(int node, bool on);
+    // Tick writes are gathered and told to views once, grouped by parent.
+    void beginCheckWrites();
+    void endCheckWrites();
 
     QPointer<TQMemTable> m_table;
     QString m_viewField, m_imageField, m_keyField, m_parentField, m_checkField;
@@ -75,6 +90,8 @@ private:
     bool m_defaultImages = true;
     bool m_checkChildren = true;
     bool m_settingCursor = false;
+    int m_checkWrites = 0; // depth of tick writes under way
+    QVector<int> m_touched; // nodes whose tick changed during the writes
     QVector<Node> m_nodes;
     QVector<int> m_roots;
     QVector<int> m_nodeOfRow; // table row -> node

@@ -10,13 +10,9 @@
 #include <functional>
 #include <memory>
 
-namespace
-{
-
-using TSetup = std::function<void(TToolDialogSetup &)>;
-
 // Create, set up, run modally, free; true on OK.
-bool RunToolDialog(const char *formClass, const TSetup &setup, const QString &caption = QString())
+bool RunToolDialog(const char *formClass, const std::function<void(TToolDialogSetup &)> &setup,
+                   const QString &caption)
 {
     const QString name = QString::fromLatin1(formClass);
     if (!HasViewClass(name)) {
@@ -38,8 +34,6 @@ bool RunToolDialog(const char *formClass, const TSetup &setup, const QString &ca
         dialog->setWindowTitle(caption);
     return dialog->exec() == QDialog::Accepted;
 }
-
-} // namespace
 
 bool ShowClearDisableDialog(int disableType)
 {

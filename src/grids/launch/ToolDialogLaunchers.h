@@ -6,6 +6,15 @@
 // yet answers "该功能尚未完成" and false.
 #include <QString>
 
+#include <functional>
+
+class TToolDialogSetup;
+
+// Creates the dialog of the class, runs setup on it, shows it modally (with
+// the caption when one is given) and frees it; true when it closed with OK.
+bool RunToolDialog(const char *formClass, const std::function<void(TToolDialogSetup &)> &setup,
+                   const QString &caption = QString());
+
 // The clear dialog of forbidden-slot groups of a kind.
 bool ShowClearDisableDialog(int disableType);
 // The clear dialog of mutual-exclusion groups of a kind.

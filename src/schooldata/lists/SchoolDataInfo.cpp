@@ -91,7 +91,7 @@ void TfrmSchoolDataInfo::DoSave()
     if (name.isEmpty())
         message += BulletLine(EmptyNameText());
     else if (api.ValueExists(ModelName, QStringLiteral("name"), name, msg,
-                             api.EditMode ? OldName : QString()))
+                             api.EditMode ? OldName : QString(), DuplicateCondition()))
         message += BulletLine(DuplicateText().arg(name));
     if (!message.isEmpty()) {
         ShowTextWindow(message);

@@ -28,6 +28,8 @@ protected:
     virtual void AddInputs(QFormLayout *form) {}
     virtual QString EmptyNameText() const = 0;
     virtual QString DuplicateText() const = 0; // %1: the name
+    // Narrows the duplicate check to the records that count (fixed SQL).
+    virtual QString DuplicateCondition() const { return QString(); }
     // The member's values after the name (trimmed). An update writes only
     // what the editor shows; an insert also the start values of the rest.
     virtual void WriteValues(TRemoteApi &api, const QString &name, bool isNew) = 0;

@@ -1,0 +1,216 @@
+#include "schooldata/lists/ClassMergeWrites.h"
+
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
+#include "core/remote/RemoteApi.h"
+#include "schooldata/lists/MergeLineText.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kMerge = QStringLiteral("course.class.merge");
+const QString kLine = QStringLiteral("course.class.merge.line");
+
+void writeValues(TRemoteApi &api, const TMergeRecord &r)
+{
+    api.SetDataString(QStringLiteral("name"), r.Name);
+    api.SetDataString(QStringLiteral("merge_class_line"), r.Line);
+    for (int i = 0; i < MergeCountCount; ++i)
+        api.SetDataInt(QString::fromLatin1(MergeCountField(i)), r.Counts[i]);
+}
+
+bool queryRows(TRemoteApi &api, const QString &model, const QString &where, const QString &fields,
+               TQMemTable &out, QString &msg)
+{
+    api.ClearQuery();
+    api.AddQueryWhere(where);
+    api.AddQueryModel(model);
+    api.AddQueryFields(fields);
+    return api.Query({&out}, msg, false);
+}
+
+// A set of lessons as one comparable key.
+QString lessonKey(QList<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList parts;
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+} // namespace
+
+const char *MergeCountField(int index)
+{
+    static const char *const fields[MergeCountCount] = {
+        "single_qty",         "continuous_count",         "continuous_qty",
+        "morning_single_qty", "morning_continuous_count", "morning_continuous_qty",
+        "evening_single_qty", "evening_continuous_count", "evening_continuous_qty"};
+    return index >= 0 && index < MergeCountCount ? fields[index] : "";
+}
+
+int SaveClassMerge(TRemoteApi &api, const TMergeRecord &record, const QList<int> &classHoursIds)
+{
+    api.ResetRequest();
+    api.DefaultModel = kMerge;
+    api.AddGroup(kMerge, QStringLiteral("one2many"));
+    if (record.Id > 0)
+        api.AddUpdate(QStringLiteral("id=%1").arg(record.Id), record.Id);
+    else
+        api.AddInsert();
+    writeValues(api, record);
+    api.SetDataString(QStringLiteral("code"), QString());
+    api.SetDataInt(QStringLiteral("sequence"), record.Sequence);
+    api.SetDataInt(QStringLiteral("active"), record.Active ? 1 : 0);
+    api.AddSubGroup(kLine, QStringLiteral("order_id"));
+    for (int id : classHoursIds) {
+        api.AddExcludedKey(QString::number(id));
+        QString condition = QStringLiteral("class_hours_id=%1").arg(id);
+        if (record.Id > 0)
+            condition = QStringLiteral("order_id=%1 and %2").arg(record.Id).arg(condition);
+        // A lesson listed twice is one line.
+        if (!api.MarkKeyOnce(condition))
+            continue;
+        api.AddSubRecordCheck(condition, true);
+        api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
+    }
+    if (record.Id > 0) {
+        // The lines taken out in the dialog.
+        QString notIn;
+        api.BuildNotInFilter(1, {QStringLiteral("class_hours_id")}, notIn);
+        api.AddGroup(kLine);
+        api.AddDelete(QStringLiteral(" order_id=%1 ").arg(record.Id) + notIn, true, QStringLiteral("id"));
+    }
+    QString msg;
+    const qint64 id = api.Execute(msg, true, true);
+    if (id <= 0)
+        return 0;
+    return record.Id > 0 ? record.Id : int(id);
+}
+
+TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
+{
+    TImportOutcome out;
+    QString msg;
+    // The plan rows by course, grade and class; the first of equal ones.
+    TQMemTable plan;
+    if (!queryRows(api, QStringLiteral("course.class.hours"), QStringLiteral("1=1 order by id"),
+                   QStringLiteral("id,grade_name,class_name,course_all_name"), plan, msg)) {
+        out.Message = msg;
+        return out;
+    }
+    QHash<QString, int> lessons;
+    const QChar sep(0x1f);
+    for (int r = 0; r < plan.RecordCount(); ++r) {
+        auto cell = [&](const char *f) { return plan.RowValue(r, plan.FieldIndex(QString::fromLatin1(f))).toString(); };
+        const QString key = cell("course_all_name") + sep + cell("grade_name") + sep + cell("class_name");
+        if (!lessons.contains(key))
+            lessons.insert(key, cell("id").toInt());
+    }
+    // The stored merged classes by their set of lessons.
+    TQMemTable stored;
+    if (!queryRows(api, kLine, QStringLiteral("1=1 order by order_id,id"), QStringLiteral("order_id,class_hours_id"),
+                   stored, msg)) {
+        out.Message = msg;
+        return out;
+    }
+    QMap<int, QList<int>> storedSets;
+    for (int r = 0; r < stored.RecordCount(); ++r)
+        storedSets[stored.RowValue(r, 0).toInt()] << stored.RowValue(r, 1).toInt();
+    QHash<QString, int> storedByKey;
+    for (auto it = storedSets.cbegin(); it != storedSets.cend(); ++it)
+        if (!storedByKey.contains(lessonKey(it.value())))
+            storedByKey.insert(lessonKey(it.value()), it.key());
+
+    struct TPending {
+        TMergeRecord Record;
+        QList<int> Lessons;
+    };
+    std::vector<TPending> pending;    // new merged classes, in row order
+    QHash<QString, int> pendingByKey; // index into pending
+    QMap<int, TMergeRecord> updates;  // stored id -> values
+    const int lineCol = rows.FieldIndex(QStringLiteral("merge_class_line"));
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        const int rowNo = r + 1;
+        TMergeRecord record;
+        for (int i = 0; i < MergeCountCount; ++i) {
+            const int c = rows.FieldIndex(QString::fromLatin1(MergeCountField(i)));
+            record.Counts[i] = c < 0 ? 0 : rows.RowValue(r, c).toInt();
+        }
+        QList<TMergeMember> members;
+        QList<int> ids;
+        const QString text = lineCol < 0 ? QString() : rows.RowValue(r, lineCol).toString();
+        for (const QString &part : SplitMergeParts(text)) {
+            TMergeMember m;
+            const int id = ParseMergePart(part, m) ? lessons.value(m.Course + sep + m.Grade + sep + m.Class) : 0;
+            if (id <= 0) {
+                out.Skipped << S("第%1行：[%2]").arg(rowNo).arg(part);
+                continue;
+            }
+            members << m;
+            ids << id;
+        }
+        if (ids.isEmpty())
+            continue;
+        record.Name = MergeNameText(members);
+        record.Line = MergeLineText(members);
+        const QString key = lessonKey(ids);
+        if (const int storedId = storedByKey.value(key); storedId > 0) {
+            record.Id = storedId;
+            updates.insert(storedId, record);
+        } else if (pendingByKey.contains(key)) {
+            pending[size_t(pendingByKey.value(key))].Record = record;
+        } else {
+            pendingByKey.insert(key, int(pending.size()));
+            pending.push_back({record, ids});
+        }
+    }
+    if (pending.empty() && updates.isEmpty()) {
+        out.Ok = true;
+        return out;
+    }
+    api.ResetRequest();
+    api.DefaultModel = kMerge;
+    for (const TPending &p : pending) {
+        api.AddGroup(kMerge, QStringLiteral("one2many"));
+        api.AddInsert();
+        api.SetDataString(QStringLiteral("code"), QString());
+        writeValues(api, p.Record);
+        api.SetDataInt(QStringLiteral("active"), 1);
+        api.AddSubGroup(kLine, QStringLiteral("order_id"));
+        QSet<int> seen;
+        for (int id : p.Lessons) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            api.AddSubRecordInsert();
+            api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
+        }
+    }
+    // An existing merged class keeps its order, state and lines.
+    for (const TMergeRecord &u : updates) {
+        api.AddGroup(kMerge);
+        api.AddUpdate(QStringLiteral("id=%1").arg(u.Id), u.Id);
+        writeValues(api, u);
+    }
+    if (api.Execute(msg, true, false) <= 0) {
+        out.Message = msg;
+        return out;
+    }
+    out.Ok = true;
+    out.Added = int(pending.size());
+    out.Updated = updates.size();
+    return out;
+}

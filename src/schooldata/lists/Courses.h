@@ -1,0 +1,53 @@
+#pragma once
+// Regular courses (course.course with is_public_course 0): the list
+// "全校课程", its editor and its batch-add dialog. Public courses are kept
+// elsewhere; nothing here shows, matches or writes them.
+#include "schooldata/lists/SchoolBatchAdd.h"
+#include "schooldata/lists/SchoolDataInfo.h"
+#include "schooldata/lists/SchoolDataList.h"
+
+struct TSchoolListSpec;
+
+const TSchoolListSpec &CourseListSpec();
+
+class Tfrmcourseinfo : public TfrmSchoolDataInfo
+{
+    Q_OBJECT
+public:
+    explicit Tfrmcourseinfo(QWidget *parent = nullptr);
+    QLineEdit *edtcompletename = nullptr;
+    QLineEdit *edtshortname = nullptr;
+
+protected:
+    void AddInputs(QFormLayout *form) override;
+    QString EmptyNameText() const override;
+    QString DuplicateText() const override;
+    QString DuplicateCondition() const override;
+    void WriteValues(TRemoteApi &api, const QString &name, bool isNew) override;
+    void FillInputs() override;
+    // The largest display order of the regular courses plus 1.
+    int NextSequence() override;
+    // The short name stays for the next course.
+    void StartValues() override;
+};
+
+class Tfrmbatchaddcourseinfo : public TfrmSchoolBatchAdd
+{
+    Q_OBJECT
+public:
+    explicit Tfrmbatchaddcourseinfo(QWidget *parent = nullptr);
+};
+
+class Tfrmselcourse : public TfrmSchoolDataList
+{
+    Q_OBJECT
+public:
+    explicit Tfrmselcourse(QWidget *parent = nullptr);
+
+protected:
+    void InitView() override;
+    QString CategoryCondition() const override;
+    TfrmSchoolDataInfo *CreateEditor() override { return new Tfrmcourseinfo(this); }
+    TImportOutcome WriteImport(TQMemTable &rows) override;
+    void BatchAdd() override;
+};

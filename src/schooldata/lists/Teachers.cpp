@@ -1,0 +1,359 @@
+#include "schooldata/lists/Teachers.h"
+
+#include "controls/CheckComBo.h"
+#include "controls/GridComboBox.h"
+#include "core/data/DatasetHelpers.h"
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
+#include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "core/util/Pinyin.h"
+#include "coursedata/TableRows.h"
+#include "schooldata/lists/SchoolListSpec.h"
+#include "schooldata/lists/SchoolTreePanel.h"
+#include "schooldata/lists/TeacherGroups.h"
+#include "schooldata/lists/TeacherImports.h"
+#include "schooldata/lists/TeacherQuery.h"
+#include "shell/exchange/ImportExport.h"
+#include "shell/session/Lookups.h"
+#include "shell/session/MenuCommands.h"
+
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+} // namespace
+
+const TSchoolListSpec &TeacherListSpec()
+{
+    static const TSchoolListSpec spec{
+        "全校教师名单",
+        "course.teacher",
+        "asselcourseteacher",
+        "是否确认保存【教师】显示排序?",
+        {{"name", "教师姓名", 150}, {"teacher_group_name", "教研组", 90}, {"sequence", "显示排序", 70}},
+        "id,name,alias,teacher_group_id,teacher_group_name,sequence",
+        // Without an order the saved display order would never show.
+        "order by sequence,id",
+        false,
+        true,
+        {{"教研组", "asteachergroup", 21, true}},
+        "全校教师名单",
+        "全校教师名单",
+        {{"教师姓名", "name", false, true},
+         {"教研组", "teacher_group_name", false, true},
+         {"排序", "sequence", true, true}},
+        {"name", "teacher_group_name"},
+        {"teacher_group_id"},
+    };
+    return spec;
+}
+
+// ---- editor ---------------------------------------------------------------------
+
+Tfrmcourseteacherinfo::Tfrmcourseteacherinfo(QWidget *parent)
+    : TfrmSchoolDataInfo("course.teacher", "教师名称", "教师姓名", parent),
+      dsgroup(std::make_unique<TQMemTable>())
+{
+}
+
+Tfrmcourseteacherinfo::~Tfrmcourseteacherinfo() = default;
+
+void Tfrmcourseteacherinfo::AddInputs(QFormLayout *form)
+{
+    cbbgroup = new TGridComboBox(pnlclient);
+    cbbgroup->setObjectName(QStringLiteral("cbbgroup"));
+    cbbgroup->setAccessibleName(GetLangText(S("教研组")));
+    cbbgroup->SetLikeWord(QStringLiteral("%%"));
+    form->addRow(GetLangText(S("教研组")), cbbgroup);
+    LoadGroups(true);
+    connect(cbbgroup, &QLineEdit::textChanged, this, [this] {
+        if (cbbgroup->text().trimmed().isEmpty())
+            GroupId = 0;
+    });
+    connect(cbbgroup, &TGridComboBox::ResultClick, this, [this] {
+        if (!HasRecords(dsgroup.get()))
+            return;
+        cbbgroup->SyncListRecord();
+        GroupId = dsgroup->FieldByName(QStringLiteral("id"))->AsInteger();
+    });
+    connect(cbbgroup, &TGridComboBox::RefreshClick, this, [this] { LoadGroups(); });
+    connect(cbbgroup, &TGridComboBox::SearchClick, this, [this] { cbbgroupSearchClick(); });
+}
+
+void Tfrmcourseteacherinfo::LoadGroups(bool first)
+{
+    LoadTeacherGroupLookup(*EditContext, *dsgroup, cbbgroup, QStringLiteral("1=1"), first);
+}
+
+void Tfrmcourseteacherinfo::cbbgroupSearchClick()
+{
+    TSqlParams params;
+    if (PickTeacherGroups(params)) {
+        for (const TSqlParam &p : params) {
+            if (p.Name == QLatin1String("id"))
+                GroupId = p.Value.toInt();
+            else if (p.Name == QLatin1String("name"))
+                cbbgroup->SetCaption(p.Value.toString());
+        }
+    }
+    LoadGroups();
+}
+
+QString Tfrmcourseteacherinfo::EmptyNameText() const
+{
+    return GetLangText(S("请输入教师名称"));
+}
+
+QString Tfrmcourseteacherinfo::DuplicateText() const
+{
+    return GetLangText(S("教师名称[%1]已存在，请重新输入"));
+}
+
+void Tfrmcourseteacherinfo::WriteValues(TRemoteApi &api, const QString &name, bool isNew)
+{
+    api.SetDataString(QStringLiteral("pycode"), GetPinyinInitials(name));
+    api.SetDataInt(QStringLiteral("sequence"), edtsequence->value());
+    api.SetDataInt(QStringLiteral("teacher_group_id"), GroupId);
+    // Code and alias belong to other views: an edit keeps them.
+    if (!isNew)
+        return;
+    api.SetDataString(QStringLiteral("code"), QString());
+    api.SetDataString(QStringLiteral("alias"), QString());
+    api.SetDataInt(QStringLiteral("active"), 1);
+}
+
+void Tfrmcourseteacherinfo::FillInputs()
+{
+    GroupId = EditContext->GetValueInt(QStringLiteral("teacher_group_id"));
+    cbbgroup->SetCaption(EditContext->GetValueString(QStringLiteral("teacher_group_name")));
+}
+
+void Tfrmcourseteacherinfo::StartValues()
+{
+    // The chosen group stays for the next teacher.
+    edtsequence->setValue(NextSequence());
+}
+
+// ---- list -----------------------------------------------------------------------
+
+Tfrmselcourseteacher::Tfrmselcourseteacher(QWidget *parent)
+    : TfrmSchoolDataList(TeacherListSpec(), parent), dsGrade(std::make_unique<TQMemTable>())
+{
+    auto *row = qobject_cast<QBoxLayout *>(pnlmaintop->layout());
+    cbbGrade = new TCheckComBo(pnlmaintop);
+    cbbGrade->setObjectName(QStringLiteral("cbbGrade"));
+    cbbGrade->setAccessibleName(GetLangText(S("选择年级")));
+    cbbGrade->SetEmptyValue(GetLangText(S("选择年级")));
+    // Grade ids go into the condition as numbers.
+    cbbGrade->SetIsInt(true);
+    cbbGrade->SetFieldName(QStringLiteral("grade_id"));
+    cbbGrade->setMinimumWidth(150);
+    Label1 = new QLabel(GetLangText(S("班主任")), pnlmaintop);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto radio = [this](const char *name, const char *text) {
+        auto *r = new QRadioButton(GetLangText(S(text)), pnlmaintop);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setAccessibleName(r->text());
+        connect(r, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                Refresh();
+        });
+        return r;
+    };
+    rbAll = radio("rbAll", "包含");
+    rbNoClassTeacher = radio("rbNoClassTeacher", "不包含");
+    rbClassTeacher = radio("rbClassTeacher", "仅显示");
+    {
+        const QSignalBlocker block(rbAll);
+        rbAll->setChecked(true);
+    }
+    int at = row ? row->indexOf(edttext) + 1 : 0;
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cbbGrade, Label1, rbAll, rbNoClassTeacher, rbClassTeacher})
+        if (row)
+            row->insertWidget(at++, w);
+
+    TSchoolTreePanel *panel = AddCategoryPanel(S("教研组"));
+    panel->OnNew = [this] { NewCategory(); };
+    panel->OnEdit = [this] { EditCategory(); };
+    panel->OnDelete = [this] { DeleteCategory(); };
+    panel->OnImport = [this] {
+        auto d = makeGroupExchange(false);
+        if (d->ShowImportDialog() && d->DataTable && d->DataTable->Active())
+            ImportCategoryTable(*d->DataTable);
+    };
+    panel->OnExport = [this] { exportGroups(); };
+}
+
+Tfrmselcourseteacher::~Tfrmselcourseteacher() = default;
+
+void Tfrmselcourseteacher::InitView()
+{
+    TfrmSchoolDataList::InitView();
+    LoadGradeFilter();
+}
+
+void Tfrmselcourseteacher::RegisterViewActions()
+{
+    RegisterAction(QStringLiteral("asteachergroup"), [this] { ShowGroups(); });
+}
+
+void Tfrmselcourseteacher::ShowGroups()
+{
+    ShowTeacherGroupList();
+    ReloadTreeAndList();
+}
+
+void Tfrmselcourseteacher::LoadGradeFilter()
+{
+    cbbGrade->ClearItems();
+    cbbGrade->AddItem(GetLangText(S("全部")), QString(), false);
+    QString msg;
+    DataApi->ClearQuery();
+    DataApi->AddQueryWhere(QStringLiteral("1=1"));
+    DataApi->AddQueryModel(QStringLiteral("school.grade"));
+    DataApi->AddQueryFields(QStringLiteral("id,name"));
+    if (!DataApi->Query({dsGrade.get()}, msg, true))
+        return;
+    const TTableRows rows(*dsGrade);
+    const int cId = rows.Col("id"), cName = rows.Col("name");
+    for (int i = 0; i < rows.Count(); ++i)
+        cbbGrade->AddItem(rows.Text(i, cName), QString::number(rows.Int(i, cId)), false);
+}
+
+void Tfrmselcourseteacher::LoadCategoryTree()
+{
+    TQMemTable rows;
+    QString msg;
+    DataApi->ClearQuery();
+    DataApi->AddQueryWhere(QStringLiteral(" 1=1 order by id "));
+    DataApi->AddQueryModel(QStringLiteral("course.teacher.group"));
+    DataApi->AddQueryFields(QStringLiteral("id,name,0 as parent_id,0 as img_state"));
+    if (!DataApi->Query({&rows}, msg, true))
+        return;
+    TQMemTable &tree = *CategoryPanel->dscategory;
+    tree.Close();
+    tree.ClearFields();
+    tree.AddField(QStringLiteral("id"), ftInteger);
+    tree.AddField(QStringLiteral("name"), ftWideString, 32);
+    tree.AddField(QStringLiteral("parent_id"), ftInteger);
+    tree.AddField(QStringLiteral("img_state"), ftInteger);
+    tree.Open();
+    tree.AppendRecord({0, S("全部"), -1, 0});
+    const TTableRows r(rows);
+    const int cId = r.Col("id"), cName = r.Col("name");
+    for (int i = 0; i < r.Count(); ++i)
+        tree.AppendRecord({r.Value(i, cId), r.Value(i, cName), 0, 0});
+    tree.First();
+    CategoryPanel->Rebind();
+    CategoryPanel->SelectKey(0);
+}
+
+QString Tfrmselcourseteacher::CategoryCondition() const
+{
+    // Every part is " and …": the order of the parts does not matter.
+    QString where;
+    if (CategoryPanel->HasRows())
+        where += TeacherGroupCondition(CategoryPanel->CurrentInt("id"));
+    where += GradeTeacherCondition(*DataApi, cbbGrade->BuildCondition(true));
+    if (!rbAll->isChecked())
+        where += ClassTeacherCondition(rbClassTeacher->isChecked() ? TClassTeacherFilter::Only
+                                                                   : TClassTeacherFilter::Exclude,
+                                       LoadClassTeacherIds(*DataApi));
+    return where;
+}
+
+void Tfrmselcourseteacher::NewCategory()
+{
+    const int id = OpenCategoryEditor(new Tfrmcourseteachergroupinfo(this), 0, QString());
+    if (id <= 0)
+        return;
+    ReloadTree();
+    CategoryPanel->SelectKey(id);
+}
+
+void Tfrmselcourseteacher::EditCategory()
+{
+    const int node = CategoryPanel->CurrentInt("id");
+    if (node <= 0)
+        return;
+    if (OpenCategoryEditor(new Tfrmcourseteachergroupinfo(this), node, QStringLiteral("id,name,sequence")) <=
+        0)
+        return;
+    ReloadTree();
+    CategoryPanel->SelectKey(node);
+}
+
+void Tfrmselcourseteacher::DeleteCategory()
+{
+    if (!CategoryPanel->HasRows())
+        return;
+    if (DeleteCategoryRecord(*DataApi, QStringLiteral("course.teacher.group"),
+                             CategoryPanel->CurrentInt("id")))
+        ReloadTree();
+}
+
+std::unique_ptr<TImportExport> Tfrmselcourseteacher::makeGroupExchange(bool exportMode)
+{
+    auto d = std::make_unique<TImportExport>(exportMode);
+    d->Title = S("教研组");
+    d->FilePrefix = d->Title + QLatin1Char('-');
+    d->FormatType = QStringLiteral("ascourseteachergroupinfo");
+    d->ParentWidget = this;
+    const QString text = QStringLiteral("ftWideString");
+    if (!exportMode)
+        d->AddField(S("不指定"), QString(), text, 32, false, false, false, false, false, 0);
+    d->AddField(S("教研组"), QStringLiteral("name"), text, 32, true, false, false, false, false, 0);
+    return d;
+}
+
+void Tfrmselcourseteacher::exportGroups()
+{
+    auto d = makeGroupExchange(true);
+    if (!d->BuildImportTable()) {
+        ShowMessageBox(S("生成导入头出错，请检查"));
+        return;
+    }
+    // The tree's groups without its root.
+    TQMemTable &tree = *CategoryPanel->dscategory;
+    if (tree.Active()) {
+        const TTableRows r(tree);
+        const int cId = r.Col("id"), cName = r.Col("name");
+        for (int i = 0; i < r.Count(); ++i)
+            if (r.Int(i, cId) > 0)
+                d->DataTable->AppendRecord({r.Value(i, cName)});
+    }
+    if (d->DataTable->Active() && !d->DataTable->IsEmpty())
+        d->ShowExportDialog();
+    else
+        ShowMessageBox(S("选择先导出数据"));
+}
+
+void Tfrmselcourseteacher::ImportCategoryTable(TQMemTable &rows)
+{
+    // The teacher rows do not change: only the tree reloads.
+    if (ReportImport(ImportTeacherGroups(*DataApi, rows)))
+        ReloadTree();
+}
+
+TImportOutcome Tfrmselcourseteacher::WriteImport(TQMemTable &rows)
+{
+    return ImportTeachers(*DataApi, rows);
+}
+
+void Tfrmselcourseteacher::ImportTable(TQMemTable &rows)
+{
+    if (ReportImport(WriteImport(rows)))
+        ReloadTreeAndList();
+}
