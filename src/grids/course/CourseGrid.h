@@ -6,7 +6,7 @@
 // weekday editors. The kinds set the cell store's kind code and brush, load
 // and save the marks, and override the virtual operations below; the grid
 // itself knows no rule model.
-#include "grids/base/MCStringGrid.h"
+#include "grids/base/WeekGridControl.h"
 #include "grids/course/CourseGridData.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ class TCourseGridUI;
 class TCourseGridUnRedo;
 class QUndoStack;
 
-class TCourseGrid : public TMCStringGrid
+class TCourseGrid : public TWeekGridControl
 {
     Q_OBJECT
 public:
@@ -37,8 +37,6 @@ public:
     // Fired after a period or weekday was edited from its header cell.
     TNotifyEvent OnHeaderEdited;
 
-    // 30 rows by 35 columns, before a form builds the layout.
-    void ResetSize();
     // Reloads the project settings, the periods and the weekdays and builds
     // the layout in the orientation of "ascoursegrid"; false when there are
     // no period rows.
@@ -46,11 +44,7 @@ public:
     void BuildLayout(bool weekdaysAsColumns);
     // Sizes rows and columns to the control; runs on every resize too.
     void UpdateLayout();
-    void SetShowTotals(bool on);
-    bool ShowTotals() const { return FShowTotals; }
     void SetTotalRowText(const QString &text);
-    void SetTitle(const QString &text);
-    QString Title() const { return FTitle; }
 
     TCourseCellData &GetCellData() const { return *FCellData; }
     TCourseGridUI &GetGridUI() const { return *FGridUI; }
@@ -60,9 +54,6 @@ public:
     // Places the cursor on the slot and calls AfterLocate; false when either
     // id is not on the grid.
     bool LocateCell(int sectionPeriodId, int weeklyId);
-    // Grid cell <-> (weekday index, period index); the same swap both ways.
-    void MapCell(int col, int row, int &weekdayIndex, int &periodIndex) const;
-
     // Action 2 toggles (double click, Space); action 1 (a single click)
     // only lets the kind see the click.
     void ToggleAt(int weekdayIndex, int periodIndex, int action);
@@ -73,30 +64,21 @@ public:
     // and the kind wrote it; true when moved.
     bool MoveMark(const QPoint &sourceCell, const QPoint &destCell);
 
-    bool CanUndo() const;
-    bool CanRedo() const;
     // Undoes (or redoes) the newest change; false when nothing changed.
-    // AfterChange and OnMarksChanged follow in every case.
-    bool UndoRedo(bool undo);
-    // Empties the history (the kinds call it after loading another object).
-    void ClearUndo();
-    QUndoStack &UndoStack() const;
+    // AfterChange and OnMarksChanged follow in every case. The kinds call
+    // ClearUndo after loading another object.
+    bool UndoRedo(bool undo) override;
+    QUndoStack &UndoStack() const override;
 
     // Focus frame switch; rewrites every cell text.
     void RefreshAfterChange(bool focusVisible);
-    bool FocusVisible() const;
 
     // Each accepted write posts "rules changed" to every open view; a kind
     // that saves only on its dialog's OK switches it off.
     void SetNotifyOnWrite(bool on) { FNotifyOnWrite = on; }
 
-    // The pending move and its refusal, for the painting and the tests.
-    bool MoveAllowed() const { return FMoveAllowed; }
-    QString HintText() const { return FHintText; }
-    QPoint HoverCell() const { return {FHoverCol, FHoverRow}; }
-    bool Dragging() const { return FDragging; }
-    // The last refusal shown in the hint window.
-    QString LastHint() const { return FLastHint; }
+    // The pending move, for the painting and the tests.
+    bool MoveAllowed() const { return FDropAllowed; }
 
     // Called back by the history commands: store the records and place the
     // cursor (undo of a move: the source; redo: the destination).
@@ -132,46 +114,20 @@ protected:
     // that do not write answer true.
     virtual bool StoredCellsMatch(const QList<TCourseGridData> &expected, int &firstDiffering);
 
-    void DrawCell(QPainter &painter, int ACol, int ARow, const QRect &ARect, TGridDrawState AState) override;
+    void ActOnCell(int weekdayIndex, int periodIndex, int action) override;
+    void CheckDropAt(int col, int row) override;
+    void DropCell(const QPoint &sourceCell, const QPoint &destCell) override;
+    void DrawDataCell(QPainter &painter, int col, int row, const QRect &rect, const QString &text) override;
+    void CellClicked() override;
+    void HeaderEdited() override;
 
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void HandleClick(const QPoint &pos, int action);
-    void HandleHeaderClick(int weekdayIndex, int periodIndex);
-    void ShowHint(int col, int row, const QString &text);
-    void HideHint();
-    void EndDrag();
-    // Moves the cursor one step along the period axis past any break;
-    // stays when there is no lesson period that way.
-    void StepAlongPeriods(int step);
-    bool IsPeriodKey(int key) const;
-    bool IsDataCell(int col, int row) const;
-    bool IsCoursePeriodIndex(int periodIndex) const;
     void MarksChanged();
 
     std::unique_ptr<TCourseCellData> FCellData;
     std::unique_ptr<TCourseGridUI> FGridUI;
     std::unique_ptr<TCourseGridUnRedo> FUnRedo;
-    bool FShowTotals = false;
-    QString FTitle;
-    QString FHintText;
-    QString FLastHint;
-    int FHoverRow = -1;
-    int FHoverCol = -1;
-    bool FMoveAllowed = false;
     bool FNotifyOnWrite = true;
-    // Hand-written drag inside this grid.
-    bool FPressed = false;
-    bool FDragging = false;
-    QPoint FPressPos;
-    QPoint FDragSource{-1, -1};
 };

@@ -2,15 +2,11 @@
 
 #include "core/data/QMemTable.h"
 #include "core/settings/Settings.h"
-#include "grids/base/GridPainting.h"
-#include "grids/base/HintPopup.h"
 #include "grids/base/MCStringGrid.h"
 #include "grids/course/CourseCellData.h"
 #include "grids/course/CourseGridData.h"
-#include "shell/session/MenuCommands.h"
 
 #include <QPainter>
-#include <QPalette>
 
 namespace
 {
@@ -18,7 +14,6 @@ namespace
 const QColor kWhite(255, 255, 255);
 const QColor kGray(128, 128, 128);
 const QColor kRed(255, 0, 0);
-const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
 
 QString fieldText(TQMemTable &t, int row, int field)
@@ -29,20 +24,6 @@ QString fieldText(TQMemTable &t, int row, int field)
 int fieldInt(TQMemTable &t, int row, int field, int missing = 0)
 {
     return field < 0 ? missing : t.RowValue(row, field).toInt();
-}
-
-// The caption texts keep "\r\n" line breaks; Qt breaks on "\n" alone.
-QString displayText(const QString &text)
-{
-    QString out = text;
-    out.remove(QLatin1Char('\r'));
-    return out;
-}
-
-// The cell without the grid line the grid draws on its right and bottom.
-QRect innerRect(const QRect &rect)
-{
-    return QRect(rect.left(), rect.top(), qMax(0, rect.width() - 1), qMax(0, rect.height() - 1));
 }
 
 } // namespace
@@ -171,6 +152,16 @@ TCourseGridUI::TCourseGridUI() = default;
 
 TCourseGridUI::~TCourseGridUI() = default;
 
+TQMemTable *TCourseGridUI::PeriodTable() const
+{
+    return m_cellData ? &m_cellData->Periods() : nullptr;
+}
+
+TQMemTable *TCourseGridUI::WeekdayTable() const
+{
+    return m_cellData ? &m_cellData->Weekdays() : nullptr;
+}
+
 void TCourseGridUI::BuildLayout(bool weekdaysAsColumns, TQMemTable &periods, TQMemTable &weekdays)
 {
     BuildLayout(weekdaysAsColumns, WeekGridPeriodsFromTable(periods), WeekGridWeekdaysFromTable(weekdays));
@@ -179,103 +170,13 @@ void TCourseGridUI::BuildLayout(bool weekdaysAsColumns, TQMemTable &periods, TQM
 void TCourseGridUI::BuildLayout(bool weekdaysAsColumns, const QVector<TWeekGridPeriod> &periods,
                                 const QVector<TWeekGridWeekday> &weekdays)
 {
-    m_weekdaysAsColumns = weekdaysAsColumns;
-    TWeekGridParams params = TWeekGridParams::ForCourseGrid();
-    params.WeekdaysAsColumns = weekdaysAsColumns;
-    params.ShowTotals = m_showTotals;
-    params.Term = TSettings::GetStr(QStringLiteral("asterm"));
-    if (m_grid)
-        params.GridSize = m_grid->size();
-    m_layout = TWeekGridLayout::Build(periods, weekdays, params);
-
+    BuildWeekLayout(periods, weekdays, TWeekGridParams::ForCourseGrid(), weekdaysAsColumns);
     if (m_cellData) {
         m_cellData->SetLayout(weekdaysAsColumns, m_layout.FixedCols(), m_layout.FixedRows());
         for (const TWeekGridDataCell &c : m_layout.DataCells())
             m_cellData->RegisterCell(c.PeriodId, c.WeekdayId, c.TimeType);
     }
-    applyLayout();
-}
-
-void TCourseGridUI::applyLayout()
-{
-    if (!m_grid)
-        return;
-    const bool updates = m_grid->updatesEnabled();
-    m_grid->setUpdatesEnabled(false);
-    m_grid->SetColSpanning(true);
-    if (!m_grid->OnMergeCells)
-        m_grid->OnMergeCells = [this](TMCStringGrid *, int col, int row, int &l, int &t, int &r, int &b) {
-            GetMergedRange(col, row, l, t, r, b);
-        };
-    m_grid->SetColCount(m_layout.ColCount());
-    m_grid->SetRowCount(m_layout.RowCount());
-    m_grid->SetFixedCols(qMin(m_layout.FixedCols(), m_layout.ColCount()));
-    m_grid->SetFixedRows(qMin(m_layout.FixedRows(), m_layout.RowCount()));
-    m_grid->ClearCells();
-    const auto &texts = m_layout.CellTexts();
-    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-        m_grid->SetCells(it.key().first, it.key().second, it.value());
-    for (int c = 0; c < m_layout.ColCount(); ++c)
-        m_grid->SetColHidden(c, m_layout.ColHidden(c));
-    for (int r = 0; r < m_layout.RowCount(); ++r)
-        m_grid->SetRowHidden(r, m_layout.RowHidden(r));
-    applySizes();
-    m_grid->BuildMerges();
-    m_grid->setUpdatesEnabled(updates);
-}
-
-void TCourseGridUI::applySizes()
-{
-    if (!m_grid)
-        return;
-    for (int c = 0; c < m_layout.ColCount(); ++c)
-        m_grid->SetColWidths(c, m_layout.ColWidth(c));
-    for (int r = 0; r < m_layout.RowCount(); ++r)
-        m_grid->SetRowHeights(r, m_layout.RowHeight(r));
-}
-
-void TCourseGridUI::UpdateLayout()
-{
-    if (!m_grid)
-        return;
-    m_layout.Resize(m_grid->size());
-    applySizes();
-}
-
-void TCourseGridUI::Locate(int weekdayIndex, int periodIndex)
-{
-    if (!m_grid)
-        return;
-    int col = 0, row = 0;
-    MapToGrid(weekdayIndex, periodIndex, col, row);
-    m_grid->SetCurrentCell(col, row);
-    m_focusFrame = true;
-    m_grid->viewport()->update();
-}
-
-void TCourseGridUI::GetMergedRange(int ACol, int ARow, int &left, int &top, int &right, int &bottom) const
-{
-    const TWeekGridRange r = m_layout.MergedRange(ACol, ARow);
-    left = r.Left;
-    top = r.Top;
-    right = r.Right;
-    bottom = r.Bottom;
-}
-
-bool TCourseGridUI::EditPeriodAt(int periodIndex)
-{
-    const int recNo = m_layout.PeriodRecordNumber(periodIndex);
-    if (!m_cellData || recNo <= 0)
-        return false;
-    return EditSectionPeriod(recNo, &m_cellData->Periods());
-}
-
-bool TCourseGridUI::EditWeekdayAt(int weekdayIndex)
-{
-    const int recNo = m_layout.WeekdayRecordNumber(weekdayIndex);
-    if (!m_cellData || recNo <= 0)
-        return false;
-    return EditWeekday(recNo, &m_cellData->Weekdays());
+    ApplyLayout();
 }
 
 void TCourseGridUI::RefreshCellTexts()
@@ -296,28 +197,6 @@ void TCourseGridUI::RefreshCellTexts()
     m_grid->viewport()->update();
 }
 
-void TCourseGridUI::ShowCellHint(int col, int row, const QString &text)
-{
-    if (!m_grid)
-        return;
-    if (!m_hint)
-        m_hint = std::make_unique<THintPopup>();
-    m_hint->ShowHint(text, m_grid->viewport(), m_grid->CellRect(col, row));
-}
-
-void TCourseGridUI::HideHint()
-{
-    if (m_hint)
-        m_hint->HideHint();
-}
-
-void TCourseGridUI::SetSummaryText(const QString &text)
-{
-    if (!m_grid || !m_layout.HasTotalRow())
-        return;
-    m_grid->SetCells(m_layout.SummaryCol(), m_layout.TotalRow(), text);
-}
-
 void TCourseGridUI::ShowFreeSlotSummary()
 {
     if (!m_cellData)
@@ -327,11 +206,6 @@ void TCourseGridUI::ShowFreeSlotSummary()
     counts.MarkedRegular = m_cellData->CountRuleCellsByKind(2);
     counts.MarkedStudy = m_cellData->CountRuleCellsByKind(3);
     SetSummaryText(FreeSlotSummaryText(counts, m_cellData->ObjectCode()));
-}
-
-QColor TCourseGridUI::ButtonFace() const
-{
-    return (m_grid ? m_grid->palette() : QPalette()).color(QPalette::Button);
 }
 
 void TCourseGridUI::DrawRuleCell(QPainter &painter, int col, int row, bool moveAllowed, const QString &text,
@@ -348,7 +222,7 @@ void TCourseGridUI::DrawRuleCell(QPainter &painter, int col, int row, bool moveA
         RuleCellColors(hasRecord ? &rec : nullptr, periodIndex, m_layout.IsLessonPeriod(periodIndex),
                        !text.isEmpty() && row > 0, ButtonFace());
     // The grid line on the right and bottom edges stays.
-    const QRect cell = innerRect(rect);
+    const QRect cell = InnerRect(rect);
     painter.save();
     painter.fillRect(cell, colors.Background);
     if (moveAllowed && row == hoverRow && col == hoverCol) {
@@ -360,59 +234,7 @@ void TCourseGridUI::DrawRuleCell(QPainter &painter, int col, int row, bool moveA
     }
     if (!text.isEmpty()) {
         painter.setPen(colors.Font);
-        painter.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, displayText(text));
+        painter.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, DisplayText(text));
     }
-    painter.restore();
-}
-
-void TCourseGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &rect,
-                                        const QString &text) const
-{
-    painter.save();
-    QFont font = painter.font();
-    if (row == 0) {
-        font.setBold(true);
-        painter.setPen(kRed);
-    } else {
-        painter.setPen(kBlack);
-    }
-    painter.setFont(font);
-    painter.setClipRect(rect);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, displayText(text));
-    painter.restore();
-}
-
-bool TCourseGridUI::DrawTotalRowText(QPainter &painter, int col, int row, const QRect &rect,
-                                     const QString &text) const
-{
-    if (!m_layout.HasTotalRow() || row != m_layout.TotalRow() || col < 1)
-        return false;
-    const QRect cell = innerRect(rect);
-    painter.save();
-    DrawGradientBackground(painter, cell);
-    DrawRaisedFrame(painter, cell);
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(kRed);
-    painter.setClipRect(cell);
-    painter.drawText(cell.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                     displayText(text));
-    painter.restore();
-    return true;
-}
-
-void TCourseGridUI::DrawFocusFrame(QPainter &painter, int col, int row, const QRect &rect) const
-{
-    if (!m_focusFrame || !IsDataRow(row))
-        return;
-    int weekdayIndex = 0, periodIndex = 0;
-    MapToGrid(col, row, weekdayIndex, periodIndex);
-    if (!m_layout.IsLessonPeriod(periodIndex))
-        return;
-    painter.save();
-    painter.setPen(QPen(kBlue, 3));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(innerRect(rect).adjusted(1, 1, -1, -1));
     painter.restore();
 }

@@ -8,20 +8,15 @@
 #include "core/task/TaskEvents.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
-#include "grids/base/GridPainting.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGridUI.h"
 #include "grids/schedule/ScheduleGridUnRedo.h"
 #include "shell/session/Lookups.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QUndoStack>
-#include <QWheelEvent>
 
 namespace
 {
@@ -36,32 +31,23 @@ void RestoreContent(TScheduleGridData &cell, const TScheduleGridData &snapshot)
 } // namespace
 
 TScheduleGrid::TScheduleGrid(QWidget *parent)
-    : TMCStringGrid(parent), FCellData(std::make_unique<TScheduleCellData>()),
+    : TWeekGridControl(parent), FCellData(std::make_unique<TScheduleCellData>()),
       FGridUI(std::make_unique<TScheduleGridUI>())
 {
-    FGridUI->SetGrid(this);
+    TControlStyle style;
+    style.HintAtSource = true;
+    style.HeaderHoverStops = true;
+    style.SpaceOnRelease = true;
+    AttachWeekUI(FGridUI.get(), style);
     FGridUI->SetCellData(FCellData.get());
     FUnRedo = std::make_unique<TScheduleGridUnRedo>(*this);
     FCellData->OnCellImage = [this](int x, int y, int kind, int tag) { PutPicture(x, y, kind, tag); };
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setMouseTracking(true);
     setAccessibleName(QStringLiteral("课表"));
-    SetColSpanning(true);
-    OnMergeCells = [this](TMCStringGrid *, int ACol, int ARow, int &ALeft, int &ATop, int &ARight,
-                          int &ABottom) { FGridUI->MergeCells(ACol, ARow, ALeft, ATop, ARight, ABottom); };
 }
 
 TScheduleGrid::~TScheduleGrid() = default;
 
 // ---- set-up ------------------------------------------------------------------------
-
-void TScheduleGrid::ResetSize()
-{
-    SetRowCount(30);
-    SetColCount(35);
-}
 
 bool TScheduleGrid::BuildLayout()
 {
@@ -87,18 +73,6 @@ void TScheduleGrid::UpdateLayout()
     setUpdatesEnabled(false);
     FGridUI->UpdateSizes();
     setUpdatesEnabled(updates);
-}
-
-void TScheduleGrid::SetTitle(const QString &text)
-{
-    FTitle = text;
-    SetCells(0, 0, text);
-}
-
-void TScheduleGrid::SetShowTotals(bool on)
-{
-    FShowTotals = on;
-    FGridUI->SetShowTotals(on);
 }
 
 void TScheduleGrid::SetScheduleCore(TScheduleCore *core)
@@ -133,11 +107,6 @@ void TScheduleGrid::SetLocked(bool locked)
 
 // ---- the cursor ----------------------------------------------------------------------
 
-void TScheduleGrid::MapCell(int a, int b, int &x, int &y) const
-{
-    FGridUI->MapCell(a, b, x, y);
-}
-
 bool TScheduleGrid::GetCurrentClassHoursId(int &lesson) const
 {
     lesson = 0;
@@ -167,7 +136,7 @@ bool TScheduleGrid::LocateCell(int sectionPeriodId, int weeklyId)
     int w = 0, p = 0;
     if (!FCellData->FindCellIndexes(sectionPeriodId, weeklyId, w, p))
         return false;
-    FGridUI->SelectCell(w, p);
+    FGridUI->Locate(w, p);
     AfterLocate(w, p);
     return true;
 }
@@ -217,7 +186,7 @@ void TScheduleGrid::PlaceAt(int weekdayIndex, int periodIndex, int action)
 {
     if (CellClick(weekdayIndex, periodIndex, action))
         return;
-    FDragAccept = false;
+    FDropAllowed = false;
     if (action != 2)
         return;
     if (FCellData->ScheduleMode == ScheduleMode::Substitute) {
@@ -386,7 +355,7 @@ bool TScheduleGrid::StoredCellsMatch(int classId, const QList<TScheduleSlot> &sl
 void TScheduleGrid::CheckMoveAt(int srcWeekday, int srcPeriod, int destWeekday, int destPeriod)
 {
     FHintText.clear();
-    FDragAccept = false;
+    FDropAllowed = false;
     // Substitute teaching takes no drop.
     if (FCellData->ScheduleMode == ScheduleMode::Substitute)
         return;
@@ -400,7 +369,7 @@ void TScheduleGrid::CheckMoveAt(int srcWeekday, int srcPeriod, int destWeekday, 
         FHintText = message;
         return;
     }
-    FDragAccept = accept;
+    FDropAllowed = accept;
 }
 
 bool TScheduleGrid::SwapCells(const QPoint &sourceCell, const QPoint &destCell)
@@ -412,7 +381,7 @@ bool TScheduleGrid::SwapCells(const QPoint &sourceCell, const QPoint &destCell)
     int sl = 0, dl = 0;
     const bool swapped = SwapLessons(sw, sp, dw, dp, true, message, &sl, &dl);
     if (swapped) {
-        FGridUI->SelectCell(dw, dp);
+        FGridUI->Locate(dw, dp);
         AfterLocate(dw, dp);
         const TScheduleGridData *src = FCellData->GetCellAt(sw, sp);
         const TScheduleGridData *dest = FCellData->GetCellAt(dw, dp);
@@ -425,21 +394,6 @@ bool TScheduleGrid::SwapCells(const QPoint &sourceCell, const QPoint &destCell)
     RefreshAfterChange(true);
     viewport()->update();
     return swapped;
-}
-
-bool TScheduleGrid::CanUndo() const
-{
-    return FUnRedo->CanUndo();
-}
-
-bool TScheduleGrid::CanRedo() const
-{
-    return FUnRedo->CanRedo();
-}
-
-void TScheduleGrid::ClearUndo()
-{
-    FUnRedo->Clear();
 }
 
 QUndoStack &TScheduleGrid::UndoStack() const
@@ -456,24 +410,13 @@ bool TScheduleGrid::UndoRedo(bool undo)
         HideImagesByTag(2);
         FGridUI->RefreshCells();
     } else if (!message.isEmpty()) {
-        // Above the slot the refusal is about, else above the cursor.
         const TScheduleSlot &at = FUnRedo->RefusedSlot();
-        int w = 0, p = 0, col = Col(), row = Row();
-        if (FCellData->FindCellIndexes(at.SectionPeriodId, at.WeeklyId, w, p))
-            MapCell(w, p, col, row);
-        if (col >= 0 && row >= 0)
-            ShowHint(col, row, message);
-        else
-            FLastHint = message;
+        int w = 0, p = 0;
+        ShowRefusal(FCellData->FindCellIndexes(at.SectionPeriodId, at.WeeklyId, w, p), w, p, message);
     }
     AfterChange();
     TimetableChanged();
     return done;
-}
-
-bool TScheduleGrid::FocusVisible() const
-{
-    return FGridUI->FocusFrameOn();
 }
 
 void TScheduleGrid::RefreshAfterChange(bool focusVisible)
@@ -493,282 +436,46 @@ void TScheduleGrid::PutPicture(int weekdayIndex, int periodIndex, int kind, int 
     AddImageFromResource(SchedulePicture::Name(kind), col, row, 2, 2, tag, 24);
 }
 
-// ---- hints and cells --------------------------------------------------------------------
+// ---- the control's hooks -----------------------------------------------------------
 
-void TScheduleGrid::ShowHint(int col, int row, const QString &text)
+void TScheduleGrid::ActOnCell(int weekdayIndex, int periodIndex, int action)
 {
-    FLastHint = text;
-    FGridUI->ShowHintAt(col, row, text);
+    PlaceAt(weekdayIndex, periodIndex, action);
 }
 
-void TScheduleGrid::HideHint()
+void TScheduleGrid::CheckDropAt(int col, int row)
 {
-    FGridUI->HideHint();
+    int sw = 0, sp = 0, dw = 0, dp = 0;
+    MapCell(FDragSource.x(), FDragSource.y(), sw, sp);
+    MapCell(col, row, dw, dp);
+    CheckMoveAt(sw, sp, dw, dp);
 }
 
-bool TScheduleGrid::IsDataCell(int col, int row) const
+void TScheduleGrid::DropCell(const QPoint &sourceCell, const QPoint &destCell)
 {
-    return col >= FixedCols() && row >= FixedRows() && col < ColCount() && row < RowCount() &&
-           FGridUI->IsDataRow(row);
+    SwapCells(sourceCell, destCell);
+    AfterChange();
+    TimetableChanged();
 }
 
-// ---- mouse -----------------------------------------------------------------------------
-
-void TScheduleGrid::HandleClick(const QPoint &pos, int action)
+void TScheduleGrid::CellClicked()
 {
-    if (!FDragAccept)
-        HideHint();
-    int col = -1, row = -1;
-    if (!MouseToCell(pos, col, row) || !CellRect(col, row).contains(pos))
-        return;
-    int w = 0, p = 0;
-    MapCell(col, row, w, p);
-    if (col < FixedCols() || row < FixedRows()) {
-        FGridUI->SetFocusFrameOn(false);
-        viewport()->update();
-        // A double click's first press already ran the header rule.
-        if (action == 1)
-            HandleHeaderClick(w, p, pos);
-        return;
-    }
-    if (!FGridUI->IsDataRow(row))
-        return;
-    FGridUI->SetFocusFrameOn(FGridUI->IsTeachingPeriod(p));
-    PlaceAt(w, p, action);
+    if (OnCellClick)
+        OnCellClick(this);
 }
 
-void TScheduleGrid::HandleHeaderClick(int weekdayIndex, int periodIndex, const QPoint &pos)
+void TScheduleGrid::CornerClicked(const QPoint &pos)
 {
-    const int f = FixedCols(), r = FixedRows();
-    bool edited = false;
-    if (weekdayIndex == 0 && periodIndex == 0) {
-        if (!IsImageAt(pos.x(), pos.y()))
-            return;
-        if (FCellData->SetLockState(ObjectId, !FLocked) && OnLockChanged)
-            OnLockChanged(this);
+    if (!IsImageAt(pos.x(), pos.y()))
         return;
-    }
-    if (weekdayIndex < f && periodIndex > 0) {
-        if (weekdayIndex >= 1)
-            edited = FGridUI->EditPeriod(periodIndex);
-    } else if (periodIndex < r && weekdayIndex > 0) {
-        if (weekdayIndex >= 2)
-            edited = FGridUI->EditWeekday(weekdayIndex);
-    }
-    if (edited && OnHeaderEdited)
+    if (FCellData->SetLockState(ObjectId, !FLocked) && OnLockChanged)
+        OnLockChanged(this);
+}
+
+void TScheduleGrid::HeaderEdited()
+{
+    if (OnHeaderEdited)
         OnHeaderEdited(this);
-}
-
-void TScheduleGrid::mousePressEvent(QMouseEvent *event)
-{
-    FHintText.clear();
-    FHoverCol = FHoverRow = -1;
-    FDragAccept = false;
-    FDragging = false;
-    FPressed = event->button() == Qt::LeftButton;
-    FPressPos = event->position().toPoint();
-    FDragSource = QPoint(-1, -1);
-    int col = -1, row = -1;
-    if (FPressed && MouseToCell(FPressPos, col, row) && IsDataCell(col, row)) {
-        int w = 0, p = 0;
-        MapCell(col, row, w, p);
-        if (FGridUI->IsTeachingPeriod(p)) {
-            FDragSource = QPoint(col, row);
-            FGridUI->SetFocusFrameOn(true);
-        }
-    }
-    TMCStringGrid::mousePressEvent(event);
-}
-
-void TScheduleGrid::mouseMoveEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    const bool left = event->buttons() & Qt::LeftButton;
-    if (FPressed && left && !FDragging && FDragSource.x() >= 0 &&
-        (pos - FPressPos).manhattanLength() >= QApplication::startDragDistance())
-        FDragging = true;
-    FHoverCol = FHoverRow = -1;
-    unsetCursor();
-    int col = -1, row = -1;
-    if (!MouseToCell(pos, col, row) || col >= ColCount() || row < 0 || !FGridUI->IsDataRow(row)) {
-        if (!FPressed)
-            TMCStringGrid::mouseMoveEvent(event);
-        return;
-    }
-    if (col < FixedCols() || row < FixedRows()) {
-        setCursor(Qt::PointingHandCursor);
-        if (!FDragging)
-            return;
-    }
-    if (FDragging && FGridUI->FocusFrameOn()) {
-        FHoverCol = col;
-        FHoverRow = row;
-        if (QPoint(col, row) == FDragSource) {
-            FDragAccept = false;
-            FHintText.clear();
-            HideHint();
-        } else if (IsDataCell(col, row)) {
-            int sw = 0, sp = 0, dw = 0, dp = 0;
-            MapCell(FDragSource.x(), FDragSource.y(), sw, sp);
-            MapCell(col, row, dw, dp);
-            CheckMoveAt(sw, sp, dw, dp);
-            // Above the dragged cell.
-            if (!FHintText.isEmpty())
-                ShowHint(FDragSource.x(), FDragSource.y(), FHintText);
-            else
-                HideHint();
-        } else {
-            FDragAccept = false;
-        }
-        viewport()->update();
-        return;
-    }
-    if (!FPressed) {
-        if (IsImageAt(pos.x(), pos.y()))
-            setCursor(Qt::PointingHandCursor);
-        TMCStringGrid::mouseMoveEvent(event);
-    }
-}
-
-void TScheduleGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    const QPoint pos = event->position().toPoint();
-    const bool wasPressed = FPressed;
-    FPressed = false;
-    if (FDragging) {
-        int col = -1, row = -1;
-        // A drop is taken only where the hovered test allowed it.
-        if (FDragAccept && MouseToCell(pos, col, row) && IsDataCell(col, row) &&
-            QPoint(col, row) != FDragSource && QPoint(col, row) == QPoint(FHoverCol, FHoverRow)) {
-            SwapCells(FDragSource, QPoint(col, row));
-            AfterChange();
-            TimetableChanged();
-        }
-        EndDrag();
-        return;
-    }
-    TMCStringGrid::mouseReleaseEvent(event);
-    if (wasPressed && event->button() == Qt::LeftButton) {
-        if (OnCellClick)
-            OnCellClick(this);
-        HandleClick(pos, 1);
-    }
-}
-
-void TScheduleGrid::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        TMCStringGrid::mouseDoubleClickEvent(event);
-        return;
-    }
-    FPressed = false;
-    HandleClick(event->position().toPoint(), 2);
-}
-
-void TScheduleGrid::EndDrag()
-{
-    if (FDragAccept)
-        HideHint();
-    FHintText.clear();
-    FDragAccept = false;
-    FDragging = false;
-    FDragSource = QPoint(-1, -1);
-    FHoverCol = FHoverRow = -1;
-    viewport()->update();
-}
-
-void TScheduleGrid::leaveEvent(QEvent *event)
-{
-    if (!FDragging) {
-        HideHint();
-        FDragAccept = false;
-        FHoverCol = FHoverRow = -1;
-        viewport()->update();
-    }
-    TMCStringGrid::leaveEvent(event);
-}
-
-// ---- keys and wheel -----------------------------------------------------------------
-
-bool TScheduleGrid::IsPeriodKey(int key) const
-{
-    return FGridUI->DateCol() ? key == Qt::Key_Up || key == Qt::Key_Down
-                              : key == Qt::Key_Left || key == Qt::Key_Right;
-}
-
-void TScheduleGrid::StepAlongPeriods(int step)
-{
-    int col = Col(), row = Row();
-    if (col < 0 || row < 0)
-        return;
-    const bool vertical = FGridUI->DateCol();
-    for (;;) {
-        (vertical ? row : col) += step;
-        if (col < FixedCols() || row < FixedRows() || col >= ColCount() || row >= RowCount() ||
-            !FGridUI->IsDataRow(row))
-            return;
-        if (vertical ? RowHidden(row) : ColHidden(col))
-            continue;
-        int w = 0, p = 0;
-        MapCell(col, row, w, p);
-        if (FGridUI->IsTeachingPeriod(p))
-            break;
-    }
-    SetCurrentCell(col, row);
-    FGridUI->SetFocusFrameOn(true);
-    viewport()->update();
-}
-
-void TScheduleGrid::keyPressEvent(QKeyEvent *event)
-{
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if (ctrl && event->key() == Qt::Key_Z) {
-        UndoRedo(true);
-        return;
-    }
-    if (ctrl && event->key() == Qt::Key_Y) {
-        UndoRedo(false);
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && FDragging) {
-        FPressed = false;
-        HideHint();
-        EndDrag();
-        return;
-    }
-    // Space acts on release.
-    if (event->key() == Qt::Key_Space)
-        return;
-    if (IsPeriodKey(event->key()) && event->modifiers() == Qt::NoModifier) {
-        const bool forward = event->key() == Qt::Key_Down || event->key() == Qt::Key_Right;
-        StepAlongPeriods(forward ? 1 : -1);
-        return;
-    }
-    TMCStringGrid::keyPressEvent(event);
-}
-
-void TScheduleGrid::keyReleaseEvent(QKeyEvent *event)
-{
-    if (IsDataCell(Col(), Row()) && !event->isAutoRepeat()) {
-        int w = 0, p = 0;
-        MapCell(Col(), Row(), w, p);
-        if (event->key() == Qt::Key_Space) {
-            PlaceAt(w, p, 2);
-            return;
-        }
-        // Whatever moved the cursor, it never rests on a break.
-        if (IsPeriodKey(event->key()) && !FGridUI->IsTeachingPeriod(p))
-            StepAlongPeriods(event->key() == Qt::Key_Down || event->key() == Qt::Key_Right ? 1 : -1);
-    }
-    TMCStringGrid::keyReleaseEvent(event);
-}
-
-void TScheduleGrid::wheelEvent(QWheelEvent *event)
-{
-    const int delta = event->angleDelta().y();
-    if (delta != 0 && IsDataCell(Col(), Row()))
-        StepAlongPeriods(delta < 0 ? 1 : -1);
-    event->accept();
 }
 
 void TScheduleGrid::resizeEvent(QResizeEvent *event)
@@ -780,33 +487,7 @@ void TScheduleGrid::resizeEvent(QResizeEvent *event)
 
 // ---- painting ------------------------------------------------------------------------
 
-void TScheduleGrid::DrawCell(QPainter &painter, int ACol, int ARow, const QRect &ARect, TGridDrawState AState)
+void TScheduleGrid::DrawDataCell(QPainter &painter, int col, int row, const QRect &rect, const QString &text)
 {
-    const QString text = Cells(ACol, ARow);
-    if (ACol < FixedCols() || ARow < FixedRows()) {
-        DrawGradientBackground(painter, ARect);
-        DrawRaisedFrame(painter, ARect);
-        if (ACol < FixedCols()) {
-            FGridUI->DrawFixedColText(painter, ARow, ARect, text);
-        } else {
-            painter.save();
-            painter.setPen(Qt::black);
-            painter.drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, text);
-            painter.restore();
-        }
-        return;
-    }
-    if (FGridUI->IsDataRow(ARow)) {
-        FGridUI->DrawDataCell(painter, ACol, ARow, FDragAccept, text, ARect, FHoverCol, FHoverRow);
-        painter.save();
-        painter.setPen(QColor(0xC0, 0xC0, 0xC0));
-        painter.drawLine(ARect.topRight(), ARect.bottomRight());
-        painter.drawLine(ARect.bottomLeft(), ARect.bottomRight());
-        painter.restore();
-        if (ACol == Col() && ARow == Row())
-            FGridUI->DrawFocus(painter, ACol, ARow, ARect);
-        return;
-    }
-    if (!FGridUI->DrawTotals(painter, ACol, ARow, text, ARect))
-        TMCStringGrid::DrawCell(painter, ACol, ARow, ARect, AState);
+    FGridUI->DrawDataCell(painter, col, row, FDropAllowed, text, rect, FHoverCol, FHoverRow);
 }

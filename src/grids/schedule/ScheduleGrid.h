@@ -6,7 +6,7 @@
 // header cells open the period and weekday editors. Every change is checked
 // first, made in the working timetable and the cells, and (fixed lessons and
 // the scheduled timetable) written to course.timetable at once.
-#include "grids/base/MCStringGrid.h"
+#include "grids/base/WeekGridControl.h"
 #include "grids/schedule/ScheduleGridData.h"
 
 #include <QPoint>
@@ -29,7 +29,7 @@ struct TScheduleSlot {
     bool operator==(const TScheduleSlot &) const = default;
 };
 
-class TScheduleGrid : public TMCStringGrid
+class TScheduleGrid : public TWeekGridControl
 {
     Q_OBJECT
 public:
@@ -58,14 +58,10 @@ public:
     TNotifyEvent OnHeaderEdited;
 
     // ---- set-up ---------------------------------------------------------------------
-    void ResetSize();
     // Reloads the settings, periods and weekdays and builds the layout in
     // the orientation of "ascoursegrid"; false when there are no periods.
     bool BuildLayout();
     void UpdateLayout();
-    void SetTitle(const QString &text);
-    void SetShowTotals(bool on);
-    bool ShowTotals() const { return FShowTotals; }
     void SetScheduleCore(TScheduleCore *core);
     TScheduleCore *ScheduleCore() const { return FCore; }
     void SetObjectKind(int kind);
@@ -82,8 +78,6 @@ public:
     bool GetCurrentClassHoursId(int &lesson) const;
     bool GetCurrentCellInfo(int &sectionPeriodId, int &weeklyId, int &lesson) const;
     bool LocateCell(int sectionPeriodId, int weeklyId);
-    // Grid cell <-> (weekday index, period index).
-    void MapCell(int a, int b, int &x, int &y) const;
 
     // ---- changes ----------------------------------------------------------------------
     // Action 1 a single click (only the hook sees it), 2 a double click or
@@ -96,16 +90,12 @@ public:
     // write succeeded; true when swapped.
     bool SwapCells(const QPoint &sourceCell, const QPoint &destCell);
 
-    bool CanUndo() const;
-    bool CanRedo() const;
     // Undoes (redoes) the newest change; AfterChange and OnTimetableChanged
     // follow in every case.
-    bool UndoRedo(bool undo);
-    void ClearUndo();
-    QUndoStack &UndoStack() const;
+    bool UndoRedo(bool undo) override;
+    QUndoStack &UndoStack() const override;
 
     void RefreshAfterChange(bool focusVisible);
-    bool FocusVisible() const;
 
     // ---- content (the views call these) ---------------------------------------------
     // The class of field "class_id" (teacher of "teacher_id") of the current row.
@@ -145,11 +135,7 @@ public:
                           int &firstDiffering);
 
     // ---- state for the painting and the tests ------------------------------------
-    bool DragAccept() const { return FDragAccept; }
-    QString HintText() const { return FHintText; }
-    QString LastHint() const { return FLastHint; }
-    bool Dragging() const { return FDragging; }
-    QPoint HoverCell() const { return {FHoverCol, FHoverRow}; }
+    bool DragAccept() const { return FDropAllowed; }
 
 protected:
     // After a placement, a drop, every undo or redo attempt, each load.
@@ -158,27 +144,18 @@ protected:
     virtual bool CellClick(int weekdayIndex, int periodIndex, int action);
     virtual void AfterLocate(int weekdayIndex, int periodIndex) {}
 
-    void DrawCell(QPainter &painter, int ACol, int ARow, const QRect &ARect, TGridDrawState AState) override;
+    void ActOnCell(int weekdayIndex, int periodIndex, int action) override;
+    void CheckDropAt(int col, int row) override;
+    void DropCell(const QPoint &sourceCell, const QPoint &destCell) override;
+    void DrawDataCell(QPainter &painter, int col, int row, const QRect &rect, const QString &text) override;
+    void CellClicked() override;
+    // The lock picture in the corner locks the shown class or teacher.
+    void CornerClicked(const QPoint &pos) override;
+    void HeaderEdited() override;
 
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void HandleClick(const QPoint &pos, int action);
-    void HandleHeaderClick(int weekdayIndex, int periodIndex, const QPoint &pos);
-    void ShowHint(int col, int row, const QString &text);
-    void HideHint();
-    void EndDrag();
-    void StepAlongPeriods(int step);
-    bool IsPeriodKey(int key) const;
-    bool IsDataCell(int col, int row) const;
     QString LockText() const;
     void PutPicture(int weekdayIndex, int periodIndex, int kind, int tag);
     void TimetableChanged();
@@ -192,20 +169,9 @@ private:
     TScheduleCore *FCore = nullptr;
     int FObjectKind = 0;
     bool FLocked = false;
-    bool FShowTotals = false;
-    QString FTitle;
-    QString FHintText;
-    QString FLastHint;
-    int FHoverRow = -1;
-    int FHoverCol = -1;
-    bool FDragAccept = false;
     int FStatusKind = -1;
     // The object last loaded: the history survives a reload of the same one.
     int FLoadedKind = 0;
     int FLoadedId = 0;
     QString FStatusText;
-    bool FPressed = false;
-    bool FDragging = false;
-    QPoint FPressPos;
-    QPoint FDragSource{-1, -1};
 };

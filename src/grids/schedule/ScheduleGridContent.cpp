@@ -264,9 +264,9 @@ void TScheduleGrid::ShowStatus(int kind, const QString &text)
 {
     FStatusKind = kind;
     FStatusText = text;
-    if (!FShowTotals || ColCount() <= 0 || RowCount() <= 0)
+    if (!ShowTotals() || ColCount() <= 0 || RowCount() <= 0)
         return;
-    FGridUI->SetTotalsText(text);
+    FGridUI->SetSummaryText(text);
     // The last shown cell of the row: hidden weekdays end the row.
     int col = ColCount() - 1;
     while (col > 0 && ColHidden(col))

@@ -1,0 +1,102 @@
+#pragma once
+// What the week grids' painters share: applies a TWeekGridLayout to the
+// grid, answers the grid's merge question, places the cursor, shows refusal
+// hints above cells, opens the period and weekday editors from the header
+// cells and paints captions, the total row and the focus frame. The grids'
+// own painters add their cell stores and their data cells.
+#include "grids/base/WeekGridLayout.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+class TMCStringGrid;
+class THintPopup;
+class TQMemTable;
+
+class TWeekGridUI
+{
+public:
+    TWeekGridUI();
+    virtual ~TWeekGridUI();
+    TWeekGridUI(const TWeekGridUI &) = delete;
+    TWeekGridUI &operator=(const TWeekGridUI &) = delete;
+
+    // Set by the grid that owns this object.
+    void SetGrid(TMCStringGrid *grid) { m_grid = grid; }
+    TMCStringGrid *Grid() const { return m_grid; }
+
+    // Sizes rows and columns to the grid's current size (every resize).
+    void UpdateLayout();
+    // Takes effect at the next build.
+    void SetShowTotals(bool on) { m_showTotals = on; }
+    bool ShowTotals() const { return m_showTotals; }
+    bool WeekdaysAsColumns() const { return m_weekdaysAsColumns; }
+    int ActiveWeekdayCount() const { return m_layout.ActiveWeekdayCount(); }
+    const TWeekGridLayout &Layout() const { return m_layout; }
+
+    // (col, row) <-> (weekday index, period index); the same swap both ways.
+    void MapToGrid(int a, int b, int &x, int &y) const { m_layout.MapToGrid(a, b, x, y); }
+    bool IsDataRow(int row) const { return m_layout.IsDataRow(row); }
+    bool IsLessonPeriod(int periodIndex) const { return m_layout.IsLessonPeriod(periodIndex); }
+    // Moves the grid's current cell there and switches the focus frame on.
+    void Locate(int weekdayIndex, int periodIndex);
+    bool FocusFrameOn() const { return m_focusFrame; }
+    void SetFocusFrameOn(bool on) { m_focusFrame = on; }
+    // The grid's merge question.
+    void GetMergedRange(int ACol, int ARow, int &left, int &top, int &right, int &bottom) const;
+
+    // Period or weekday editor on the row shown at that axis index; true
+    // when the user confirmed.
+    bool EditPeriodAt(int periodIndex);
+    bool EditWeekdayAt(int weekdayIndex);
+
+    // The refusal hint with its bottom-left corner on the cell's top-left.
+    void ShowCellHint(int col, int row, const QString &text);
+    void HideHint();
+    THintPopup *Hint() const { return m_hint.get(); }
+    // Into the total row's summary cell (only with totals).
+    void SetSummaryText(const QString &text);
+
+    // A caption cell: centred, line breaks kept; row 0 bold red.
+    void DrawFixedColumnText(QPainter &painter, int row, const QRect &rect, const QString &text) const;
+    // The total row from column 1 on: gradient, raised frame, bold red text
+    // on the left. False when the cell is not one of those.
+    bool DrawTotalRowText(QPainter &painter, int col, int row, const QRect &rect, const QString &text) const;
+    // Blue frame one pixel inside a focused lesson cell while the focus
+    // frame is on.
+    void DrawFocusFrame(QPainter &painter, int col, int row, const QRect &rect) const;
+    // The palette button colour (the data cells' "no record" background).
+    QColor ButtonFace() const;
+
+protected:
+    // The cell store's period and weekday tables (the editors' records).
+    virtual TQMemTable *PeriodTable() const = 0;
+    virtual TQMemTable *WeekdayTable() const = 0;
+
+    // Builds the layout of the orientation, keeps it and the orientation;
+    // the caller registers the store's cells, then calls ApplyLayout.
+    void BuildWeekLayout(const QVector<TWeekGridPeriod> &periods, const QVector<TWeekGridWeekday> &weekdays,
+                         TWeekGridParams params, bool weekdaysAsColumns);
+    // Columns, rows, captions, hidden lines, sizes and merges onto the grid.
+    void ApplyLayout();
+
+    // Stored texts break lines with "\r\n"; Qt breaks on "\n" alone.
+    static QString DisplayText(const QString &text);
+    // The cell without the grid line drawn on its right and bottom.
+    static QRect InnerRect(const QRect &rect);
+
+    TMCStringGrid *m_grid = nullptr;
+    TWeekGridLayout m_layout;
+
+private:
+    void applySizes();
+
+    std::unique_ptr<THintPopup> m_hint;
+    bool m_showTotals = false;
+    bool m_weekdaysAsColumns = true;
+    bool m_focusFrame = false;
+};
