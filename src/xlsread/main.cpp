@@ -30,10 +30,10 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-void Limit(int resource, rlim_t value)
+bool Limit(int resource, rlim_t value)
 {
     rlimit r{value, value};
-    setrlimit(resource, &r);
+    return setrlimit(resource, &r) == 0;
 }
 
 bool WriteAll(const QByteArray &data)
@@ -61,8 +61,10 @@ int main(int argc, char **argv)
     const long long memory = std::atoll(argv[2]);
     // A sanitizer reserves terabytes of address space for its own books: there
     // the memory limit would stop the program before it starts.
-    if (memory > 0 && !kSanitized)
-        Limit(RLIMIT_AS, rlim_t(memory));
+    // Without its memory limit the library must not run: the parent takes the
+    // failed exit as a refusal.
+    if (memory > 0 && !kSanitized && !Limit(RLIMIT_AS, rlim_t(memory)))
+        return 3;
     Limit(RLIMIT_CORE, 0);
     // A backstop for a lost parent; the parent's own clock is the real limit.
     Limit(RLIMIT_CPU, 60);

@@ -4,6 +4,7 @@
 #include "core/remote/RemoteApi.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -301,52 +302,49 @@ QString TCourseCellData::SchoolMarkText(int isSchedule, const QString &isSchedul
     return QStringLiteral("全校公共") + kLineBreak + isScheduleName;
 }
 
-void TCourseCellData::LoadSchoolMarks(TQMemTable &table)
+// Visits each row of a mark table with its slot keys.
+static void forEachSlot(const TQMemTable &table, const std::function<void(int pid, int wid, int row)> &visit)
 {
     const int fp = table.FieldIndex(QStringLiteral("section_period_id"));
     const int fw = table.FieldIndex(QStringLiteral("weekly_id"));
+    for (int i = 0; i < table.RecordCount(); ++i)
+        visit(intAt(table, i, fp), intAt(table, i, fw), i);
+}
+
+void TCourseCellData::LoadSchoolMarks(TQMemTable &table)
+{
     const int fv = table.FieldIndex(QStringLiteral("is_schedule"));
     const int fn = table.FieldIndex(QStringLiteral("is_schedule_name"));
-    for (int i = 0; i < table.RecordCount(); ++i) {
-        const int pid = intAt(table, i, fp);
-        const int wid = intAt(table, i, fw);
+    forEachSlot(table, [&](int pid, int wid, int i) {
         const int value = intAt(table, i, fv);
         TCourseGridData rec;
         if (value <= 0 || !GetCellByKey(pid, wid, rec))
-            continue;
+            return;
         SetCellMark(rec, pid, SchoolMarkText(value, textAt(table, i, fn)), value, CourseMark::School, wid);
-    }
+    });
 }
 
 void TCourseCellData::LoadOwnMarks(TQMemTable &table)
 {
-    const int fp = table.FieldIndex(QStringLiteral("section_period_id"));
-    const int fw = table.FieldIndex(QStringLiteral("weekly_id"));
     const int fv = table.FieldIndex(QStringLiteral("is_schedule"));
-    for (int i = 0; i < table.RecordCount(); ++i) {
-        const int pid = intAt(table, i, fp);
-        const int wid = intAt(table, i, fw);
+    forEachSlot(table, [&](int pid, int wid, int i) {
         TCourseGridData rec;
         if (!GetCellByKey(pid, wid, rec) || IsSchoolMarked(rec))
-            continue;
+            return;
         const int value = intAt(table, i, fv);
         SetCellMark(rec, pid, value == 1 ? QStringLiteral("禁排") : QString(), value, CourseMark::Own, wid);
-    }
+    });
 }
 
 void TCourseCellData::LoadMutexMarks(TQMemTable &table)
 {
-    const int fp = table.FieldIndex(QStringLiteral("section_period_id"));
-    const int fw = table.FieldIndex(QStringLiteral("weekly_id"));
     const int fv = table.FieldIndex(QStringLiteral("is_mutex"));
-    for (int i = 0; i < table.RecordCount(); ++i) {
-        const int pid = intAt(table, i, fp);
-        const int wid = intAt(table, i, fw);
+    forEachSlot(table, [&](int pid, int wid, int i) {
         TCourseGridData rec;
         if (!GetCellByKey(pid, wid, rec) || IsSchoolMarked(rec))
-            continue;
+            return;
         SetCellMark(rec, pid, QString(), intAt(table, i, fv), CourseMark::OwnMutex, wid);
-    }
+    });
 }
 
 QList<TSkippedCell> TCourseCellData::ExportCells(TQMemTable &table) const
@@ -376,22 +374,33 @@ QList<TSkippedCell> TCourseCellData::ExportCells(TQMemTable &table) const
     return skipped;
 }
 
+// Copies (slot, value) of the exported cells whose value is not 0 into table,
+// the value under valueField; valueOf reads a row's fields by name.
+static void copyMarks(const TQMemTable &all, TQMemTable &table, const char *valueField,
+                      const std::function<int(const std::function<int(const char *)> &)> &valueOf)
+{
+    defineTable(table, {intField("section_period_id"), intField("weekly_id"), intField(valueField)});
+    const int fp = all.FieldIndex(QStringLiteral("section_period_id"));
+    const int fw = all.FieldIndex(QStringLiteral("weekly_id"));
+    for (int i = 0; i < all.RecordCount(); ++i) {
+        const int value = valueOf([&](const char *field) {
+            return intAt(all, i, all.FieldIndex(QString::fromLatin1(field)));
+        });
+        if (value != 0)
+            table.AppendRecord({intAt(all, i, fp), intAt(all, i, fw), value});
+    }
+}
+
 QList<TSkippedCell> TCourseCellData::ExportOwnMarks(TQMemTable &table) const
 {
     TQMemTable all;
     const QList<TSkippedCell> skipped = ExportCells(all);
-    defineTable(table, {intField("section_period_id"), intField("weekly_id"), intField("is_schedule")});
-    const int fp = all.FieldIndex(QStringLiteral("section_period_id"));
-    const int fw = all.FieldIndex(QStringLiteral("weekly_id"));
-    const int ft = all.FieldIndex(QStringLiteral("disable_type"));
-    const int fv = all.FieldIndex(QStringLiteral("is_schedule"));
-    for (int i = 0; i < all.RecordCount(); ++i) {
+    copyMarks(all, table, "is_schedule", [](const auto &at) {
         // Only the edited object's own marks: a school-wide mark (or another
         // rule's mark) in the slot is not this object's to write.
-        if (intAt(all, i, ft) != CourseMark::Own || intAt(all, i, fv) <= 0)
-            continue;
-        table.AppendRecord({intAt(all, i, fp), intAt(all, i, fw), intAt(all, i, fv)});
-    }
+        const int value = at("is_schedule");
+        return at("disable_type") == CourseMark::Own && value > 0 ? value : 0;
+    });
     return skipped;
 }
 
@@ -399,19 +408,10 @@ QList<TSkippedCell> TCourseCellData::ExportMutexMarks(TQMemTable &table) const
 {
     TQMemTable all;
     const QList<TSkippedCell> skipped = ExportCells(all);
-    defineTable(table, {intField("section_period_id"), intField("weekly_id"), intField("is_mutex")});
-    const int fp = all.FieldIndex(QStringLiteral("section_period_id"));
-    const int fw = all.FieldIndex(QStringLiteral("weekly_id"));
-    const int fdt = all.FieldIndex(QStringLiteral("disable_type"));
-    const int fds = all.FieldIndex(QStringLiteral("is_schedule"));
-    const int ft = all.FieldIndex(QStringLiteral("mutex_type"));
-    const int fv = all.FieldIndex(QStringLiteral("is_mutex"));
-    for (int i = 0; i < all.RecordCount(); ++i) {
-        const bool schoolMarked = intAt(all, i, fdt) == CourseMark::School && intAt(all, i, fds) > 0;
-        if (schoolMarked || intAt(all, i, ft) != CourseMark::OwnMutex || intAt(all, i, fv) != 1)
-            continue;
-        table.AppendRecord({intAt(all, i, fp), intAt(all, i, fw), 1});
-    }
+    copyMarks(all, table, "is_mutex", [](const auto &at) {
+        const bool schoolMarked = at("disable_type") == CourseMark::School && at("is_schedule") > 0;
+        return !schoolMarked && at("mutex_type") == CourseMark::OwnMutex && at("is_mutex") == 1 ? 1 : 0;
+    });
     return skipped;
 }
 

@@ -4,6 +4,7 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/course/CourseCellData.h"
+#include "grids/kinds/SlotLines.h"
 
 #include <QHash>
 #include <QStringList>
@@ -32,20 +33,6 @@ QString SlotWhere(const QString &keyField, int ruleId, int sectionPeriodId, int 
         .arg(ruleId)
         .arg(sectionPeriodId)
         .arg(weeklyId);
-}
-
-// The values of a line table by slot key.
-QHash<QString, int> ValuesBySlot(const TQMemTable &t, const QString &valueField)
-{
-    QHash<QString, int> values;
-    const int fp = t.FieldIndex(S("section_period_id"));
-    const int fw = t.FieldIndex(S("weekly_id"));
-    const int fv = t.FieldIndex(valueField);
-    if (fp < 0 || fw < 0 || fv < 0)
-        return values;
-    for (int i = 0; i < t.RecordCount(); ++i)
-        values.insert(CellKey(t.RowValue(i, fp).toInt(), t.RowValue(i, fw).toInt()), t.RowValue(i, fv).toInt());
-    return values;
 }
 
 } // namespace
@@ -77,12 +64,8 @@ bool TCourseDisableFixedData::LoadLines(int ruleId)
     }
     QString msg;
     const bool ok = FApi->Query(tables, msg);
-    if (!ok) {
-        // Nothing half-loaded reaches the cells.
-        for (TQMemTable *t : tables)
-            if (t->Active())
-                t->EmptyDataSet();
-    }
+    if (!ok)
+        EmptyLineTables(tables);
     return ok;
 }
 
@@ -132,9 +115,7 @@ void TCourseDisableFixedData::AddSlotUpsert(const QString &lineModel, const QStr
     FApi->AddGroup(lineModel);
     FApi->AddCheck(SlotWhere(keyField, ruleId, sectionPeriodId, weeklyId), true);
     FApi->SetDataInt(keyField, ruleId);
-    FApi->SetDataInt(S("section_period_id"), sectionPeriodId);
-    FApi->SetDataInt(S("weekly_id"), weeklyId);
-    FApi->SetDataInt(S("is_schedule"), isSchedule);
+    SetSlotValue(*FApi, sectionPeriodId, weeklyId, S("is_schedule"), isSchedule);
 }
 
 bool TCourseDisableFixedData::SaveCellChange(const QString &lineModel, const QString &keyField, int ruleId,
@@ -236,12 +217,9 @@ bool TCourseDisableFixedData::StoredCellsMatch(const QString &lineModel, const Q
     firstDiffering = 0;
     if (ruleId <= 0 || expected.isEmpty())
         return false;
-    QStringList slotWhere;
-    for (const TCourseGridData &rec : expected)
-        slotWhere << S("(section_period_id=%1 and weekly_id=%2)").arg(rec.section_period_id).arg(rec.weekly_id);
     TQMemTable lines;
     FApi->ClearQuery();
-    FApi->AddQueryWhere(S("%1 in (1,%2) and (%3)").arg(keyField).arg(ruleId).arg(slotWhere.join(S(" or "))));
+    FApi->AddQueryWhere(S("%1 in (1,%2) and (%3)").arg(keyField).arg(ruleId).arg(SlotListWhere(expected)));
     FApi->AddQueryModel(lineModel);
     FApi->AddQueryFields(S("%1 as rule_id,section_period_id,weekly_id,is_schedule").arg(keyField));
     QString msg;
@@ -289,27 +267,14 @@ TCourseDisableFixedData::TStoredState TCourseDisableFixedData::CompareStoredMark
         return TStoredState::Failed;
     if (header.RecordCount() == 0)
         return TStoredState::RuleGone;
-    const QHash<QString, int> stored = ValuesBySlot(lines, S("is_schedule"));
+    const QHash<QString, int> stored = LineValuesBySlot(lines, S("is_schedule"));
     // Only the slots the grid shows free of a school-wide mark are the
     // cells' to compare; lines of hidden periods or days stay as stored.
-    for (const TCourseGridData &rec : FCells->Cells()) {
-        if (TCourseCellData::IsSchoolMarked(rec))
-            continue;
-        if (stored.value(CellKey(rec.section_period_id, rec.weekly_id), 0) != OwnValue(rec))
-            return TStoredState::Different;
-    }
-    return TStoredState::Same;
+    return FreeCellsMatchStored(FCells->Cells(), stored, OwnValue, false) ? TStoredState::Same
+                                                                          : TStoredState::Different;
 }
 
 bool TCourseDisableFixedData::RuleExists(int ruleId)
 {
-    if (ruleId <= 0)
-        return false;
-    TQMemTable header;
-    FApi->ClearQuery();
-    FApi->AddQueryWhere(S("id=%1").arg(ruleId));
-    FApi->AddQueryModel(S("course.disable"));
-    FApi->AddQueryFields(S("id"));
-    QString msg;
-    return FApi->Query({&header}, msg, false) && header.RecordCount() > 0;
+    return RuleHeaderExists(*FApi, S("course.disable"), ruleId);
 }

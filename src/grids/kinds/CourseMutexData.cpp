@@ -3,10 +3,10 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/course/CourseCellData.h"
+#include "grids/kinds/SlotLines.h"
 #include "grids/rules/MutexRules.h"
 
 #include <QHash>
-#include <QStringList>
 
 namespace
 {
@@ -55,19 +55,6 @@ QString SlotWhere(int ruleId, int groupIndex, int sectionPeriodId, int weeklyId)
     return where;
 }
 
-QHash<QString, int> ValuesBySlot(const TQMemTable &t, const QString &valueField)
-{
-    QHash<QString, int> values;
-    const int fp = t.FieldIndex(S("section_period_id"));
-    const int fw = t.FieldIndex(S("weekly_id"));
-    const int fv = t.FieldIndex(valueField);
-    if (fp < 0 || fw < 0 || fv < 0)
-        return values;
-    for (int i = 0; i < t.RecordCount(); ++i)
-        values.insert(CellKey(t.RowValue(i, fp).toInt(), t.RowValue(i, fw).toInt()), t.RowValue(i, fv).toInt());
-    return values;
-}
-
 } // namespace
 
 TCourseMutexData::TCourseMutexData()
@@ -80,9 +67,7 @@ TCourseMutexData::~TCourseMutexData() = default;
 
 bool TCourseMutexData::LoadLines(const QString &lineModel, int ruleId, int groupIndex)
 {
-    for (TQMemTable *t : {FSchoolLines.get(), FGroupLines.get()})
-        if (t->Active())
-            t->EmptyDataSet();
+    EmptyLineTables({FSchoolLines.get(), FGroupLines.get()});
     FApi->ClearQuery();
     FApi->AddQueryWhere(S(" order_id=1 and is_schedule > 0"));
     FApi->AddQueryModel(kSchoolModel);
@@ -97,12 +82,8 @@ bool TCourseMutexData::LoadLines(const QString &lineModel, int ruleId, int group
     }
     QString msg;
     const bool ok = FApi->Query(tables, msg);
-    if (!ok) {
-        // Nothing half-loaded reaches the cells.
-        for (TQMemTable *t : tables)
-            if (t->Active())
-                t->EmptyDataSet();
-    }
+    if (!ok)
+        EmptyLineTables(tables);
     return ok;
 }
 
@@ -154,9 +135,7 @@ void TCourseMutexData::AddSlotUpsert(const QString &lineModel, int ruleId, int g
     FApi->SetDataInt(S("order_id"), ruleId);
     if (groupIndex >= 1)
         FApi->SetDataInt(S("group_index"), groupIndex);
-    FApi->SetDataInt(S("section_period_id"), sectionPeriodId);
-    FApi->SetDataInt(S("weekly_id"), weeklyId);
-    FApi->SetDataInt(S("is_mutex"), isMutex);
+    SetSlotValue(*FApi, sectionPeriodId, weeklyId, S("is_mutex"), isMutex);
 }
 
 bool TCourseMutexData::SaveCellChange(const QString &lineModel, int ruleId, int groupIndex, int cellCount,
@@ -205,9 +184,7 @@ bool TCourseMutexData::SaveAllMarks(const QString &lineModel, int ruleId, int gr
         FApi->AddCheck(key, true);
         FApi->SetDataInt(S("order_id"), ruleId);
         FApi->SetDataInt(S("group_index"), groupIndex);
-        FApi->SetDataInt(S("section_period_id"), pid);
-        FApi->SetDataInt(S("weekly_id"), wid);
-        FApi->SetDataInt(S("is_mutex"), 1);
+        SetSlotValue(*FApi, pid, wid, S("is_mutex"), 1);
     }
     QString msg;
     return FApi->Execute(msg, true, true) > 0;
@@ -238,10 +215,7 @@ bool TCourseMutexData::StoredCellsMatch(const QString &lineModel, int ruleId, in
     firstDiffering = 0;
     if (ruleId <= 0 || expected.isEmpty())
         return false;
-    QStringList slotWhere;
-    for (const TCourseGridData &rec : expected)
-        slotWhere << S("(section_period_id=%1 and weekly_id=%2)").arg(rec.section_period_id).arg(rec.weekly_id);
-    const QString inSlots = S(" and (%1)").arg(slotWhere.join(S(" or ")));
+    const QString inSlots = S(" and (%1)").arg(SlotListWhere(expected));
     QString own = S("order_id=%1").arg(ruleId);
     if (groupIndex >= 1)
         own += S(" and group_index=%1").arg(groupIndex);
@@ -256,8 +230,8 @@ bool TCourseMutexData::StoredCellsMatch(const QString &lineModel, int ruleId, in
     QString msg;
     if (!FApi->Query({&lines, &school}, msg, false))
         return false;
-    const QHash<QString, int> ownValues = ValuesBySlot(lines, S("is_mutex"));
-    const QHash<QString, int> schoolValues = ValuesBySlot(school, S("is_schedule"));
+    const QHash<QString, int> ownValues = LineValuesBySlot(lines, S("is_mutex"));
+    const QHash<QString, int> schoolValues = LineValuesBySlot(school, S("is_schedule"));
     for (int i = 0; i < expected.size(); ++i) {
         const TCourseGridData &rec = expected.at(i);
         const QString key = CellKey(rec.section_period_id, rec.weekly_id);
@@ -290,27 +264,14 @@ TCourseMutexData::TStoredState TCourseMutexData::CompareStoredMarks(const QStrin
         return TStoredState::Failed;
     if (header.RecordCount() == 0)
         return TStoredState::RuleGone;
-    const QHash<QString, int> stored = ValuesBySlot(lines, S("is_mutex"));
+    const QHash<QString, int> stored = LineValuesBySlot(lines, S("is_mutex"));
     // Slots under a school-wide mark, and lines of hidden periods or days,
     // stay as stored.
-    for (const TCourseGridData &rec : FCells->Cells()) {
-        if (TCourseCellData::IsSchoolMarked(rec))
-            continue;
-        if ((stored.value(CellKey(rec.section_period_id, rec.weekly_id), 0) > 0 ? 1 : 0) != OwnValue(rec))
-            return TStoredState::Different;
-    }
-    return TStoredState::Same;
+    return FreeCellsMatchStored(FCells->Cells(), stored, OwnValue, true) ? TStoredState::Same
+                                                                         : TStoredState::Different;
 }
 
 bool TCourseMutexData::RuleExists(int ruleId)
 {
-    if (ruleId <= 0)
-        return false;
-    TQMemTable header;
-    FApi->ClearQuery();
-    FApi->AddQueryWhere(S("id=%1").arg(ruleId));
-    FApi->AddQueryModel(S("course.mutex"));
-    FApi->AddQueryFields(S("id"));
-    QString msg;
-    return FApi->Query({&header}, msg, false) && header.RecordCount() > 0;
+    return RuleHeaderExists(*FApi, S("course.mutex"), ruleId);
 }

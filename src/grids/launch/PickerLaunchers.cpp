@@ -1,10 +1,8 @@
 #include "grids/launch/PickerLaunchers.h"
 
-#include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/launch/LaunchSetup.h"
-#include "shell/baseforms/BaseForm.h"
-#include "shell/registry/ViewRegistry.h"
+#include "grids/launch/ToolDialogLaunchers.h"
 
 #include <QDialog>
 
@@ -18,20 +16,11 @@ namespace
 bool RunPicker(const char *formClass, TQMemTable &currentRows, TQMemTable &result,
                std::optional<bool> oneLessonPerClass = std::nullopt)
 {
-    const QString name = QString::fromLatin1(formClass);
-    if (!HasViewClass(name)) {
-        ShowMessageBox(QStringLiteral("该功能尚未完成"));
+    std::unique_ptr<QDialog> dialog = CreateLaunchDialog(
+        formClass, [](QWidget *w) { return dynamic_cast<TTickPickerSetup *>(w) != nullptr; });
+    if (!dialog)
         return false;
-    }
-    std::unique_ptr<QWidget> form(CreateViewForm(name, 0));
-    auto *dialog = qobject_cast<QDialog *>(form.get());
-    auto *picker = dynamic_cast<TTickPickerSetup *>(form.get());
-    if (!dialog || !picker) {
-        ShowMessageBox(QStringLiteral("该功能尚未完成"));
-        return false;
-    }
-    if (auto *base = qobject_cast<TBaseForm *>(dialog))
-        base->EnsureCreated();
+    auto *picker = dynamic_cast<TTickPickerSetup *>(dialog.get());
     picker->LoadTree();
     if (oneLessonPerClass)
         picker->SetOneLessonPerClass(*oneLessonPerClass);

@@ -10,26 +10,36 @@
 #include <functional>
 #include <memory>
 
-// Create, set up, run modally, free; true on OK.
-bool RunToolDialog(const char *formClass, const std::function<void(TToolDialogSetup &)> &setup,
-                   const QString &caption)
+std::unique_ptr<QDialog> CreateLaunchDialog(const char *formClass, bool (*hasSetup)(QWidget *))
 {
     const QString name = QString::fromLatin1(formClass);
     if (!HasViewClass(name)) {
         ShowMessageBox(QStringLiteral("该功能尚未完成"));
-        return false;
+        return nullptr;
     }
     std::unique_ptr<QWidget> form(CreateViewForm(name, 0));
     auto *dialog = qobject_cast<QDialog *>(form.get());
-    auto *tool = dynamic_cast<TToolDialogSetup *>(form.get());
     // A form that cannot be set up is not the dialog yet.
-    if (!dialog || !tool) {
+    if (!dialog || !hasSetup(dialog)) {
         ShowMessageBox(QStringLiteral("该功能尚未完成"));
-        return false;
+        return nullptr;
     }
+    form.release();
+    std::unique_ptr<QDialog> owned(dialog);
     if (auto *base = qobject_cast<TBaseForm *>(dialog))
         base->EnsureCreated();
-    setup(*tool);
+    return owned;
+}
+
+// Create, set up, run modally, free; true on OK.
+bool RunToolDialog(const char *formClass, const std::function<void(TToolDialogSetup &)> &setup,
+                   const QString &caption)
+{
+    std::unique_ptr<QDialog> dialog = CreateLaunchDialog(
+        formClass, [](QWidget *w) { return dynamic_cast<TToolDialogSetup *>(w) != nullptr; });
+    if (!dialog)
+        return false;
+    setup(*dynamic_cast<TToolDialogSetup *>(dialog.get()));
     if (!caption.isEmpty())
         dialog->setWindowTitle(caption);
     return dialog->exec() == QDialog::Accepted;

@@ -7,8 +7,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QDialog;
+class QWidget;
 class TToolDialogSetup;
+
+// Creates the form of the class and readies it when it is a dialog that
+// hasSetup accepts; otherwise answers "该功能尚未完成" and null.
+std::unique_ptr<QDialog> CreateLaunchDialog(const char *formClass, bool (*hasSetup)(QWidget *));
 
 // Creates the dialog of the class, runs setup on it, shows it modally (with
 // the caption when one is given) and frees it; true when it closed with OK.

@@ -3,6 +3,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "grids/rules/RuleRecordParts.h"
 
 #include <QSet>
 
@@ -252,21 +253,7 @@ void MergePickedDisableObjects(int disableType, TQMemTable &source, TQMemTable &
 
 void DeleteCheckedDisableObjects(int, TQMemTable &list)
 {
-    if (!list.Active())
-        return;
-    const int checked = list.FieldIndex(S("checked"));
-    if (checked < 0)
-        return;
-    list.DisableControls();
-    for (int i = list.RecordCount(); i >= 1; --i) {
-        list.SetRecNo(i);
-        if (list.CurrentValue(checked).toInt() != 0)
-            list.Delete();
-    }
-    list.First();
-    list.EnableControls();
-    if (list.IsEmpty())
-        list.Close();
+    DeleteCheckedRuleRows(list);
 }
 
 bool SaveDisableRule(TRemoteApi &api, TQMemTable &objects, int disableType, int sequence, bool active)

@@ -6,6 +6,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "grids/rules/RuleRecordParts.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/rules/RuleKinds.h"
 #include "shell/exchange/ImportExport.h"
@@ -20,18 +21,6 @@ namespace
 QString S(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-QString textAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
 }
 
 int rowsOf(const TQMemTable *t)
@@ -60,7 +49,7 @@ QString joinNames(const TQMemTable *t, const QString &sep, const QString &none)
         return none;
     QStringList names;
     for (int i = 0; i < n; ++i)
-        names << textAt(*t, i, S("name"));
+        names << RuleTextAt(*t, i, S("name"));
     return names.join(sep);
 }
 
@@ -144,7 +133,7 @@ QList<int> idsOf(const TQMemTable &t)
 {
     QList<int> ids;
     for (int i = 0; i < rowsOf(&t); ++i)
-        ids << intAt(t, i, S("id"));
+        ids << RuleIntAt(t, i, S("id"));
     return ids;
 }
 
@@ -206,8 +195,8 @@ bool SaveCourseLimit(TRemoteApi &api, TQMemTable &objects, TQMemTable &weekdays,
 
     TLimitParts parts;
     for (int i = 0; i < rowsOf(&objects); ++i)
-        parts.Objects << TObjectKey{intAt(objects, i, S("teacher_id")), intAt(objects, i, S("course_id")),
-                                    intAt(objects, i, S("class_hours_id"))};
+        parts.Objects << TObjectKey{RuleIntAt(objects, i, S("teacher_id")), RuleIntAt(objects, i, S("course_id")),
+                                    RuleIntAt(objects, i, S("class_hours_id"))};
     parts.Weekdays = idsOf(weekdays);
     parts.Periods = idsOf(periods);
     QString filters[3];
@@ -251,12 +240,12 @@ bool LoadCourseLimit(TRemoteApi &api, TQMemTable &treeRows, TQMemTable &weekdays
         return true;
     QHash<int, int> nodeOf; // object id -> first tree row's id
     for (int i = 0; i < tree.RecordCount(); ++i) {
-        const int v = intAt(tree, i, field);
+        const int v = RuleIntAt(tree, i, field);
         if (!nodeOf.contains(v))
-            nodeOf.insert(v, intAt(tree, i, S("id")));
+            nodeOf.insert(v, RuleIntAt(tree, i, S("id")));
     }
     for (int i = 0; i < objects.RecordCount(); ++i) {
-        const auto it = nodeOf.constFind(intAt(objects, i, field));
+        const auto it = nodeOf.constFind(RuleIntAt(objects, i, field));
         if (it != nodeOf.constEnd())
             nodeIds.AppendRecord({it.value()});
     }
@@ -292,9 +281,9 @@ void CheckPickerItemsFromDataset(TQMemTable &rows, TQMemTable &source, TCheckCom
     picker.SetAllChecked(false);
     QHash<int, int> position;
     for (int i = 0; i < rowsOf(&source); ++i)
-        position.insert(intAt(source, i, S("id")), i + 1);
+        position.insert(RuleIntAt(source, i, S("id")), i + 1);
     for (int i = 0; i < rows.RecordCount(); ++i) {
-        const int at = position.value(intAt(rows, i, S("id")), 0);
+        const int at = position.value(RuleIntAt(rows, i, S("id")), 0);
         if (at > 0)
             picker.SetChecked(at, true);
     }
@@ -308,8 +297,8 @@ bool DeleteCourseLimits(TRemoteApi &api, TQMemTable &rows, bool all)
             return false;
         QStringList ids;
         for (int i = 0; i < rows.RecordCount(); ++i)
-            if (intAt(rows, i, S("checked")) == 1)
-                ids << QString::number(intAt(rows, i, S("id")));
+            if (RuleIntAt(rows, i, S("checked")) == 1)
+                ids << QString::number(RuleIntAt(rows, i, S("id")));
         if (ids.isEmpty() && rows.RecNo() > 0)
             ids << QString::number(rows.FieldByName(S("id"))->AsInteger());
         if (ids.isEmpty())
@@ -392,9 +381,9 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
     const auto byName = [](const TQMemTable &t) {
         QHash<QString, int> out;
         for (int i = 0; i < rowsOf(&t); ++i) {
-            const QString name = textAt(t, i, S("name"));
+            const QString name = RuleTextAt(t, i, S("name"));
             if (!out.contains(name))
-                out.insert(name, intAt(t, i, S("id")));
+                out.insert(name, RuleIntAt(t, i, S("id")));
         }
         return out;
     };
@@ -422,7 +411,7 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
         TLimitParts parts;
         QStringList missing;
         QSet<int> seen;
-        for (const QString &n : SplitNameList(textAt(rows, i, S("name")), QLatin1Char('|'))) {
+        for (const QString &n : SplitNameList(RuleTextAt(rows, i, S("name")), QLatin1Char('|'))) {
             const auto it = objectIds.constFind(n);
             if (it == objectIds.constEnd() || objectField.isEmpty()) {
                 missing << n;
@@ -444,7 +433,7 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
             continue;
         }
         QString dayPart;
-        const QString dayText = textAt(rows, i, S("schedule_period")).trimmed();
+        const QString dayText = RuleTextAt(rows, i, S("schedule_period")).trimmed();
         if (!ParseDayPart(dayText, dayPart)) {
             note(S("正课排课时段【%1】无法识别，未导入").arg(dayText));
             continue;
@@ -452,7 +441,7 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
         for (int which = 0; which < 2; ++which) {
             const QHash<QString, int> &ids = which == 0 ? weekdayIds : periodIds;
             QList<int> &chosen = which == 0 ? parts.Weekdays : parts.Periods;
-            const QString cell = textAt(rows, i, which == 0 ? S("weekly_list") : S("section_list"));
+            const QString cell = RuleTextAt(rows, i, which == 0 ? S("weekly_list") : S("section_list"));
             for (const QString &n : SplitNameList(cell, QLatin1Char(','))) {
                 const auto it = ids.constFind(n);
                 if (it == ids.constEnd()) {
@@ -496,8 +485,8 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
         api.SetDataInt(S("limit_type"), code);
         api.SetDataString(S("weekly_list"), weeklyList);
         api.SetDataString(S("section_list"), sectionList);
-        api.SetDataInt(S("weekly_max_count"), intAt(rows, i, S("weekly_max_count")));
-        api.SetDataInt(S("section_max_count"), intAt(rows, i, S("section_max_count")));
+        api.SetDataInt(S("weekly_max_count"), RuleIntAt(rows, i, S("weekly_max_count")));
+        api.SetDataInt(S("section_max_count"), RuleIntAt(rows, i, S("section_max_count")));
         api.SetDataString(S("schedule_period"), dayPart);
         api.SetDataInt(S("sequence"), 0);
         api.SetDataInt(S("active"), 1);

@@ -5,6 +5,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "grids/rules/RuleRecordParts.h"
 #include "core/settings/Settings.h"
 
 #include <QSet>
@@ -202,6 +203,20 @@ QString objectWhere(int orderId, int mutexType)
     return S("order_id =%1 and mutex_type =%2 order by group_index").arg(orderId).arg(mutexType);
 }
 
+// The last two digits of a kind name its objects: 1 teachers, 2 courses,
+// anything else places.
+QString byObjectKind(int mutexType, const char *teacher, const char *course, const char *place)
+{
+    switch (mutexType % 100) {
+    case 1:
+        return S(teacher);
+    case 2:
+        return S(course);
+    default:
+        return S(place);
+    }
+}
+
 } // namespace
 
 MutexFamily MutexFamilyOf(int mutexType)
@@ -232,36 +247,14 @@ bool IsTeacherMutexKind(int mutexType)
 
 void GetMutexObjectField(int mutexType, QString &field)
 {
-    if (MutexFamilyOf(mutexType) == MutexFamily::None)
-        return;
-    switch (mutexType % 100) {
-    case 1:
-        field = S("teacher_id");
-        break;
-    case 2:
-        field = S("course_id");
-        break;
-    default:
-        field = S("place_id");
-        break;
-    }
+    if (MutexFamilyOf(mutexType) != MutexFamily::None)
+        field = byObjectKind(mutexType, "teacher_id", "course_id", "place_id");
 }
 
 void GetMutexObjectKindName(int mutexType, QString &caption)
 {
-    if (MutexFamilyOf(mutexType) == MutexFamily::None)
-        return;
-    switch (mutexType % 100) {
-    case 1:
-        caption = S("教师");
-        break;
-    case 2:
-        caption = S("课程");
-        break;
-    default:
-        caption = S("场地");
-        break;
-    }
+    if (MutexFamilyOf(mutexType) != MutexFamily::None)
+        caption = byObjectKind(mutexType, "教师", "课程", "场地");
 }
 
 QString MutexObjectNameField(const QString &objectField)
@@ -483,21 +476,7 @@ void MergePickedMutexObjects(int mutexType, TQMemTable &source, TQMemTable &dest
 
 void DeleteCheckedMutexObjects(int, TQMemTable &list)
 {
-    if (!list.Active())
-        return;
-    const int checked = list.FieldIndex(S("checked"));
-    if (checked < 0)
-        return;
-    list.DisableControls();
-    for (int i = list.RecordCount(); i >= 1; --i) {
-        list.SetRecNo(i);
-        if (list.CurrentValue(checked).toInt() != 0)
-            list.Delete();
-    }
-    list.First();
-    list.EnableControls();
-    if (list.IsEmpty())
-        list.Close();
+    DeleteCheckedRuleRows(list);
 }
 
 bool SaveMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, const TQMemTable &group2,

@@ -5,6 +5,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "grids/rules/RuleRecordParts.h"
 #include "grids/rules/MutexRules.h"
 #include "shell/exchange/ImportExport.h"
 
@@ -23,18 +24,6 @@ QString S(const char *text)
 int rowsOf(const TQMemTable &t)
 {
     return t.Active() ? t.RecordCount() : 0;
-}
-
-QString textAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
 }
 
 QString kindModel(int mutexType)
@@ -105,7 +94,7 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
     }
     QStringList ids;
     for (int i = 0; i < rowsOf(list); ++i)
-        ids << QString::number(intAt(list, i, S("id")));
+        ids << QString::number(RuleIntAt(list, i, S("id")));
     if (!ids.isEmpty()) {
         // The stored texts: the full object list, not the shortened name,
         // so that the workbook imports back to the same objects.
@@ -119,18 +108,18 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
             return;
         QHash<int, int> rowOf;
         for (int i = 0; i < rowsOf(stored); ++i)
-            rowOf.insert(intAt(stored, i, S("id")), i);
+            rowOf.insert(RuleIntAt(stored, i, S("id")), i);
         TQMemTable &out = *d->DataTable;
         for (const QString &id : ids) {
             const auto it = rowOf.constFind(id.toInt());
             if (it == rowOf.constEnd())
                 continue;
             const int r = it.value();
-            QString objects = textAt(stored, r, S("mutex_object_list"));
+            QString objects = RuleTextAt(stored, r, S("mutex_object_list"));
             if (objects.trimmed().isEmpty())
-                objects = textAt(stored, r, S("name"));
-            out.AppendRecord({objects, textAt(stored, r, S("weekly_list")),
-                              intAt(stored, r, S("is_class")) ? 1 : 0}); // written as "是"/"否"
+                objects = RuleTextAt(stored, r, S("name"));
+            out.AppendRecord({objects, RuleTextAt(stored, r, S("weekly_list")),
+                              RuleIntAt(stored, r, S("is_class")) ? 1 : 0}); // written as "是"/"否"
         }
         out.First();
     }
@@ -170,16 +159,16 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
     const auto byName = [](const TQMemTable &t) {
         QHash<QString, int> out;
         for (int i = 0; i < rowsOf(t); ++i) {
-            const QString name = textAt(t, i, S("name"));
+            const QString name = RuleTextAt(t, i, S("name"));
             if (!out.contains(name))
-                out.insert(name, intAt(t, i, S("id")));
+                out.insert(name, RuleIntAt(t, i, S("id")));
         }
         return out;
     };
     const QHash<QString, int> weekdayIds = byName(weekdays), objectIds = byName(objects);
     QSet<int> storedIds;
     for (int i = 0; i < rowsOf(stored); ++i)
-        storedIds.insert(intAt(stored, i, S("id")));
+        storedIds.insert(RuleIntAt(stored, i, S("id")));
 
     api.ResetRequest();
     api.DefaultModel = S("course.mutex");
@@ -197,7 +186,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
 
         QStringList missing;
         QList<int> dayIds;
-        for (const QString &d : SplitNameList(textAt(rows, i, S("weekly_list")).trimmed(), QLatin1Char(','))) {
+        for (const QString &d : SplitNameList(RuleTextAt(rows, i, S("weekly_list")).trimmed(), QLatin1Char(','))) {
             const auto it = weekdayIds.constFind(d);
             if (it == weekdayIds.constEnd()) {
                 missing << d;
@@ -206,7 +195,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
                 days.AppendRecord({it.value(), d});
             }
         }
-        const TMutexObjectText parsed = ParseMutexObjectText(textAt(rows, i, S("name")), kindWord);
+        const TMutexObjectText parsed = ParseMutexObjectText(RuleTextAt(rows, i, S("name")), kindWord);
         QList<int> objectIdsOf[2];
         for (int g = 0; g < 2; ++g) {
             for (const QString &name : g == 0 ? parsed.Group1 : parsed.Group2) {
@@ -264,7 +253,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
         api.SetDataInt(S("sequence"), n);
         api.SetDataInt(S("is_global"), 0);
         api.SetDataInt(S("is_group"), parsed.TwoGroups ? 1 : 0);
-        api.SetDataInt(S("is_class"), ParseIsClassText(textAt(rows, i, S("is_class"))) ? 1 : 0);
+        api.SetDataInt(S("is_class"), ParseIsClassText(RuleTextAt(rows, i, S("is_class"))) ? 1 : 0);
         api.SetDataInt(S("active"), 1);
 
         // Keys scoped to the rule written.
