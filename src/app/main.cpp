@@ -21,6 +21,7 @@
 #include "shell/session/ProjectFiles.h"
 #include "shell/images/ShellImages.h"
 #include "schooldata/SchoolDataViews.h"
+#include "rules/RuleViews.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/frmAutoCourseSchedule.h"
 #include "shell/home/frmnav.h"
@@ -59,6 +60,7 @@ int main(int argc, char **argv)
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
     RegisterTimetableQueryViews();
     RegisterSchoolDataViews();
+    RegisterRuleViews();
     RegisterAutoCourseScheduleView();
     RegisterNavigationView();
     // Pages and modal views open by id; menu commands run here.

@@ -1,0 +1,5 @@
+#include "rules/RuleViews.h"
+
+void RegisterRuleViews()
+{
+}
