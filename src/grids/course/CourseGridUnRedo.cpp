@@ -6,11 +6,14 @@
 namespace
 {
 
-// Marks only: the ids name the slot, the time type is the layout's.
+// Marks only: the ids name the slot, the time type is the layout's. An
+// own exclusion mark is its value alone: a toggle names it "互斥", a reload
+// of the stored rows leaves it unnamed.
 bool SameMarks(const TCourseGridData &a, const TCourseGridData &b)
 {
+    const bool ownMutex = a.mutex_type == CourseMark::OwnMutex && b.mutex_type == CourseMark::OwnMutex;
     return a.disable_name == b.disable_name && a.disable_type == b.disable_type && a.is_schedule == b.is_schedule &&
-           a.mutex_name == b.mutex_name && a.mutex_type == b.mutex_type && a.is_mutex == b.is_mutex;
+           (ownMutex || a.mutex_name == b.mutex_name) && a.mutex_type == b.mutex_type && a.is_mutex == b.is_mutex;
 }
 
 QString StaleText(bool undo)

@@ -49,6 +49,13 @@ void TDisableFixedGrid::Reload()
     AfterChange();
 }
 
+void TDisableFixedGrid::ReloadKeepingHistory()
+{
+    LoadMarks(FRuleId);
+    SetTitle(FObjectCaption);
+    AfterChange();
+}
+
 void TDisableFixedGrid::LoadMarks(int ruleId)
 {
     if (!LoadAndBuild())

@@ -39,6 +39,9 @@ public:
     void SelectObject(int ruleId, const QString &caption);
     // The marks of the current rule as stored, on the same object.
     void Reload();
+    // The same, keeping the history: its commands check the stored rows
+    // themselves when they run.
+    void ReloadKeepingHistory();
 
     int RuleId() const { return FRuleId; }
     int DisableType() const;

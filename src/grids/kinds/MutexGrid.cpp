@@ -1,9 +1,12 @@
 #include "grids/kinds/MutexGrid.h"
 
 #include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
+#include "core/task/TaskEvents.h"
 #include "grids/course/CourseCellData.h"
 #include "grids/kinds/CourseMutexData.h"
 #include "grids/launch/ToolDialogLaunchers.h"
+#include "shell/session/Lookups.h"
 
 namespace
 {
@@ -36,15 +39,29 @@ void TMutexGrid::SetRuleSource(const QString &lineModel, int mutexType)
 void TMutexGrid::SelectGroup(int ruleId, const QString &caption, int isGlobal, int groupIndex)
 {
     FRuleId = ruleId;
+    if (groupIndex >= 1)
+        FGroupIndex = groupIndex;
+    SetCaption(caption, isGlobal, groupIndex);
+    Reload();
+}
+
+void TMutexGrid::ReloadKeepingHistory(const QString &caption, int isGlobal)
+{
+    SetCaption(caption, isGlobal, FGroupIndex);
+    LoadMarks();
+    SetTitle(FCaption);
+    AfterChange();
+}
+
+void TMutexGrid::SetCaption(const QString &caption, int isGlobal, int groupIndex)
+{
     FIsGlobal = isGlobal;
     if (groupIndex >= 1) {
-        FGroupIndex = groupIndex;
         // One pass, so that a "%" in the caption stays text.
         FCaption = QStringLiteral("%1%2节次组%3").arg(caption, QStringLiteral("\n"), QString::number(groupIndex));
     } else {
         FCaption = caption;
     }
-    Reload();
 }
 
 void TMutexGrid::LoadMarks()
@@ -97,8 +114,10 @@ void TMutexGrid::ClearAllRules()
         return;
     if (ConfirmDeclined(QStringLiteral("是否确认该【%1】所有互斥?").arg(Title()), 0))
         return;
-    if (DeleteGroupLines(FLineModel, FRuleId, FGroupIndex))
+    if (DeleteGroupLines(FLineModel, FRuleId, FGroupIndex)) {
         Reload();
+        NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, true);
+    }
 }
 
 bool TMutexGrid::DeleteGroupLines(const QString &lineModel, int ruleId, int groupIndex)

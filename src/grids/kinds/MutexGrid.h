@@ -31,6 +31,10 @@ public:
     // Makes a rule current (0: none) and reloads its marks; a group index
     // of 1 or more is kept and named in the title. The history is emptied.
     void SelectGroup(int ruleId, const QString &caption, int isGlobal, int groupIndex);
+    // The bound rule again, as stored, under its current caption and global
+    // flag, keeping the history: its commands check the stored rows
+    // themselves when they run.
+    void ReloadKeepingHistory(const QString &caption, int isGlobal);
 
     int RuleId() const { return FRuleId; }
     int MutexType() const { return FMutexType; }
@@ -66,6 +70,7 @@ protected:
     bool StoredCellsMatch(const QList<TCourseGridData> &expected, int &firstDiffering) override;
 
 private:
+    void SetCaption(const QString &caption, int isGlobal, int groupIndex);
     void LoadMarks();
     bool HasMarks();
 

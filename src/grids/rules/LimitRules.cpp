@@ -167,7 +167,7 @@ bool BuildLimitLists(const TQMemTable *objects, const TQMemTable *weekdays, cons
 
 bool SaveCourseLimit(TRemoteApi &api, TQMemTable &objects, TQMemTable &weekdays, TQMemTable &periods,
                      int limitType, int weeklyMaxCount, int sectionMaxCount, const QString &schedulePeriod,
-                     bool active)
+                     bool active, int sequence)
 {
     QString names, weeklyList, sectionList;
     if (!BuildLimitLists(&objects, &weekdays, &periods, names, weeklyList, sectionList))
@@ -190,7 +190,7 @@ bool SaveCourseLimit(TRemoteApi &api, TQMemTable &objects, TQMemTable &weekdays,
     api.SetDataInt(S("lastAMfirstPMConsecutive"), 0);
     api.SetDataInt(S("earlyFirstConsecutive"), 0);
     api.SetDataString(S("schedule_period"), schedulePeriod);
-    api.SetDataInt(S("sequence"), 0);
+    api.SetDataInt(S("sequence"), sequence);
     api.SetDataInt(S("active"), active ? 1 : 0);
 
     TLimitParts parts;
@@ -204,7 +204,11 @@ bool SaveCourseLimit(TRemoteApi &api, TQMemTable &objects, TQMemTable &weekdays,
     if (edit)
         deleteDropped(api, api.CurrentId, filters);
     QString msg;
-    return api.Execute(msg, true, true) > 0;
+    const qint64 id = api.Execute(msg, true, true);
+    // A new rule's editor hands its id to the list.
+    if (id > 0 && !edit)
+        api.CurrentId = int(id);
+    return id > 0;
 }
 
 bool LoadCourseLimit(TRemoteApi &api, TQMemTable &treeRows, TQMemTable &weekdays, TQMemTable &periods,
@@ -438,6 +442,13 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
             note(S("正课排课时段【%1】无法识别，未导入").arg(dayText));
             continue;
         }
+        // The editors offer 0 to 6 lessons; the scheduler reads no more.
+        const int weeklyMax = RuleIntAt(rows, i, S("weekly_max_count"));
+        const int sectionMax = RuleIntAt(rows, i, S("section_max_count"));
+        if (weeklyMax < 0 || weeklyMax > 6 || sectionMax < 0 || sectionMax > 6) {
+            note(S("最多节数须在0到6之间，未导入"));
+            continue;
+        }
         for (int which = 0; which < 2; ++which) {
             const QHash<QString, int> &ids = which == 0 ? weekdayIds : periodIds;
             QList<int> &chosen = which == 0 ? parts.Weekdays : parts.Periods;
@@ -485,8 +496,8 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
         api.SetDataInt(S("limit_type"), code);
         api.SetDataString(S("weekly_list"), weeklyList);
         api.SetDataString(S("section_list"), sectionList);
-        api.SetDataInt(S("weekly_max_count"), RuleIntAt(rows, i, S("weekly_max_count")));
-        api.SetDataInt(S("section_max_count"), RuleIntAt(rows, i, S("section_max_count")));
+        api.SetDataInt(S("weekly_max_count"), weeklyMax);
+        api.SetDataInt(S("section_max_count"), sectionMax);
         api.SetDataString(S("schedule_period"), dayPart);
         api.SetDataInt(S("sequence"), 0);
         api.SetDataInt(S("active"), 1);

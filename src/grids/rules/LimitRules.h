@@ -28,10 +28,11 @@ bool BuildLimitLists(const TQMemTable *objects, const TQMemTable *weekdays, cons
 // Writes one rule: an update of api.CurrentId in edit mode (objects and
 // lines no longer chosen are deleted in the same document), else an insert.
 // Objects rows carry teacher_id, course_id, class_hours_id and name;
-// weekday and period rows id and name. False without objects.
+// weekday and period rows id and name. False without objects. After an
+// insert api.CurrentId holds the new rule's id.
 bool SaveCourseLimit(TRemoteApi &api, TQMemTable &objects, TQMemTable &weekdays, TQMemTable &periods,
                      int limitType, int weeklyMaxCount, int sectionMaxCount, const QString &schedulePeriod,
-                     bool active);
+                     bool active, int sequence = 0);
 
 // Reads one rule back for its editor: weekday and period lines (id, name)
 // and, into nodeIds (field id), the id of every tree row whose object

@@ -607,7 +607,11 @@ bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group
                           : S(" order_id=%1 and (group_index= 1 or group_index= 2) ").arg(id));
     }
     QString execMsg;
-    return api.Execute(execMsg, true, true) > 0;
+    const qint64 id = api.Execute(execMsg, true, true);
+    // A new rule's editor hands its id to the list.
+    if (id > 0 && !edit)
+        api.CurrentId = int(id);
+    return id > 0;
 }
 
 bool DeleteMutexRules(TRemoteApi &api, TQMemTable &ruleList)

@@ -87,7 +87,8 @@ bool SaveMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, con
                    int sequence, bool isGlobal, bool isGroup, bool active, QString &msg);
 bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &objects, int sequence, bool active,
                           QString &msg);
-// weekdays: the chosen weekdays with "id" and "name".
+// weekdays: the chosen weekdays with "id" and "name". After an insert
+// api.CurrentId holds the new rule's id.
 bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, const TQMemTable &group2,
                          const TQMemTable &weekdays, int sequence, bool isClass, bool isGroup, bool active,
                          QString &msg);

@@ -1,0 +1,36 @@
+#pragma once
+// The two families of limit rules that have a list and an editor: teacher
+// limits (3001) and class-course limits (3003). What their list dialogs
+// and editors differ in; one list class and one editor class read it.
+#include <QString>
+
+struct TTickPickerSpec;
+
+struct TLimitKind {
+    int Code; // limit_type
+    const char *ObjectWord;
+    const char *ListClass;
+    const char *ListCaption;
+    const char *FirstColumnCaption;
+    const char *ListLayoutKey;
+    const char *EditorClass;
+    const char *EditorCaption;
+    const char *ChosenPageName;
+    const char *ChosenPageCaption;
+    const char *TreePageCaption;
+    const char *SearchLabel;
+    const char *SearchHint;
+    // The class-course editor ticks by course names ("勾选").
+    bool TickByNames;
+    const char *Refusal; // nothing ticked
+    // The tree, the chosen list's fields and columns, the editor's layout key.
+    const TTickPickerSpec &Tree;
+};
+
+const TLimitKind &TeacherLimitKind();
+const TLimitKind &ClassHoursLimitKind();
+
+// The words of the stored day parts ("anyperiod" -> "任意", "morning" ->
+// "上午", "afternoon" -> "下午", "evening" -> "晚上"), the words the
+// workbook import reads back; other texts (the words too) as they are.
+QString DayPartWord(const QString &stored);

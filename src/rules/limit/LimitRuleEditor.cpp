@@ -1,0 +1,477 @@
+#include "rules/limit/LimitRuleEditor.h"
+
+#include "controls/CheckComBo.h"
+#include "controls/grid/DataGrid.h"
+#include "core/data/MemTreeModel.h"
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
+#include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "core/settings/Settings.h"
+#include "core/util/StrUtils.h"
+#include "engine/job/SchedulerQueries.h"
+#include "grids/rules/LimitRules.h"
+#include "rules/limit/LimitKinds.h"
+#include "schooldata/pickers/TickPickerRows.h"
+#include "schooldata/pickers/TickPickerSpec.h"
+#include "shell/grids/BaseDBGridEh.h"
+#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/session/Lookups.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kModel = QStringLiteral("course.limit");
+
+// Deletes the chosen row under the cursor on Delete.
+class TDeleteKeyFilter : public QObject
+{
+public:
+    TDeleteKeyFilter(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete) {
+            m_run();
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+// Weekdays (or periods) as items after "全部".
+void fillPicker(TCheckComBo &picker, const TQMemTable &rows, bool ticked)
+{
+    picker.ClearItems();
+    picker.AddItem(S("全部"), QStringLiteral("0"));
+    if (rows.Active()) {
+        const int id = rows.FieldIndex(QStringLiteral("id"));
+        const int name = rows.FieldIndex(QStringLiteral("name"));
+        for (int r = 0; r < rows.RecordCount(); ++r)
+            picker.AddItem(rows.RowValue(r, name).toString(), rows.RowValue(r, id).toString());
+    }
+    picker.SetAllChecked(ticked);
+}
+} // namespace
+
+TLimitRuleEditor::TLimitRuleEditor(const TLimitKind &kind, QWidget *parent)
+    : TfrmBaseInfoV(parent), dscategory(std::make_unique<TQMemTable>()),
+      dsmain(std::make_unique<TQMemTable>()), dsweekly(std::make_unique<TQMemTable>()),
+      dssection(std::make_unique<TQMemTable>()), m_kind(kind)
+{
+    setObjectName(QString::fromLatin1(kind.EditorClass));
+    setWindowTitle(GetLangText(S(kind.EditorCaption)));
+    resize(920, 620);
+}
+
+TLimitRuleEditor::~TLimitRuleEditor()
+{
+    // The tree's model reads dscategory: the view goes first.
+    if (TMemTreeModel *m = TreeModel())
+        m->OnChecking = nullptr;
+    delete DBTree;
+    DBTree = nullptr;
+}
+
+TMemTreeModel *TLimitRuleEditor::TreeModel() const
+{
+    return TreeHelper ? TreeHelper->CheckTreeModel() : nullptr;
+}
+
+QWidget *TLimitRuleEditor::buildTreeSide(QWidget *host)
+{
+    pcTree = new QTabWidget(host);
+    pcTree->setObjectName(QStringLiteral("pcTree"));
+    auto *tsgroup = new QWidget(pcTree);
+    tsgroup->setObjectName(QStringLiteral("tsgroup"));
+    auto *layout = new QVBoxLayout(tsgroup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *strip = new QHBoxLayout;
+    strip->setContentsMargins(4, 4, 4, 4);
+    lblsearch = new QLabel(S(m_kind.SearchLabel), tsgroup);
+    edttext = new QLineEdit(tsgroup);
+    edttext->setObjectName(QStringLiteral("edttext"));
+    edttext->setPlaceholderText(S(m_kind.SearchHint));
+    edttext->setToolTip(S(m_kind.SearchHint));
+    edttext->setAccessibleName(S(m_kind.SearchHint));
+    lblsearch->setBuddy(edttext);
+    strip->addWidget(lblsearch);
+    strip->addWidget(edttext, 1);
+    if (m_kind.TickByNames) {
+        btnSelcheck = new QPushButton(S("勾选"), tsgroup);
+        btnSelcheck->setObjectName(QStringLiteral("btnSelcheck"));
+        btnSelcheck->setToolTip(S("勾选班级课程"));
+        btnSelcheck->setAutoDefault(false);
+        strip->addWidget(btnSelcheck);
+        connect(btnSelcheck, &QPushButton::clicked, this, [this] { TickByNames(); });
+    }
+    layout->addLayout(strip);
+    DBTree = new QTreeView(tsgroup);
+    DBTree->setObjectName(QStringLiteral("DBTree"));
+    DBTree->setAccessibleName(S(m_kind.TreePageCaption).trimmed());
+    layout->addWidget(DBTree, 1);
+    pcTree->addTab(tsgroup, S(m_kind.TreePageCaption));
+    connect(edttext, &QLineEdit::returnPressed, this, [this] { SearchTree(); });
+    return pcTree;
+}
+
+QGroupBox *TLimitRuleEditor::buildSettings(QWidget *host)
+{
+    auto *box = new QGroupBox(S("工作日节次设置"), host);
+    box->setObjectName(QStringLiteral("gbSetting"));
+    auto *row = new QHBoxLayout(box);
+    auto picker = [box](const char *name, const char *empty, const char *key) {
+        auto *p = new TCheckComBo(box);
+        p->setObjectName(QString::fromLatin1(name));
+        p->SetEmptyValue(S(empty));
+        p->setAccessibleName(S(empty));
+        p->SetFieldName(QString::fromLatin1(key));
+        p->setMinimumWidth(160);
+        return p;
+    };
+    auto count = [box](const char *name, const char *caption) {
+        auto *s = new QSpinBox(box);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(0, 6);
+        s->setAccessibleName(S(caption));
+        return s;
+    };
+    cbbWeekly = picker("cbbWeekly", "选择工作日", "weekly_id");
+    edtweeklyMaxCount = count("edtweeklyMaxCount", "工作日最多节数");
+    cbbSection = picker("cbbSection", "选择节次", "section_period_id");
+    edtsectionmaxcount = count("edtsectionmaxcount", "节次最多节数");
+    row->addWidget(new QLabel(S("工作日"), box));
+    row->addWidget(cbbWeekly, 1);
+    row->addWidget(edtweeklyMaxCount);
+    row->addWidget(new QLabel(S("or"), box));
+    row->addWidget(new QLabel(S("节次"), box));
+    row->addWidget(cbbSection, 1);
+    row->addWidget(edtsectionmaxcount);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(S("正课排课"), box));
+    auto radio = [box, row](const char *name, const char *caption) {
+        auto *r = new QRadioButton(S(caption), box);
+        r->setObjectName(QString::fromLatin1(name));
+        row->addWidget(r);
+        return r;
+    };
+    rbNone = radio("rbNone", "无限制");
+    rbMorning = radio("rbMorning", "上午");
+    rbAfternoon = radio("rbAfternoon", "下午");
+    rbEvening = radio("rbEvening", "晚上");
+    rbNone->setChecked(true);
+    return box;
+}
+
+void TLimitRuleEditor::InitControls()
+{
+    TfrmBaseInfoV::InitControls();
+    ModelName = kModel;
+    EditContext->DefaultModel = kModel;
+
+    auto *split = new QSplitter(Qt::Horizontal, pnlclient);
+    split->setObjectName(QStringLiteral("pnlmain"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(buildTreeSide(split));
+    pcMain = new QTabWidget(split);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    auto *page = new QWidget(pcMain);
+    page->setObjectName(QString::fromLatin1(m_kind.ChosenPageName));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    dbgrdhmain = new TDataGrid(page);
+    dbgrdhmain->setObjectName(QStringLiteral("dbgrdhmain"));
+    dbgrdhmain->setAccessibleName(S(m_kind.ChosenPageCaption));
+    pageLayout->addWidget(dbgrdhmain);
+    pcMain->addTab(page, S(m_kind.ChosenPageCaption));
+    split->addWidget(pcMain);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    ClientLayout->addWidget(split, 1);
+    gbSetting = buildSettings(pnlclient);
+    ClientLayout->addWidget(gbSetting);
+    chkactive = new QCheckBox(S("启用"), pnlclient);
+    chkactive->setObjectName(QStringLiteral("chkactive"));
+    chkactive->setChecked(true);
+    ClientLayout->addWidget(chkactive);
+
+    TreeHelper->SetCheckTree(DBTree);
+    TreeHelper->BindCheckTreeData(dscategory.get(), QStringLiteral("name"), QStringLiteral("checked"),
+                                  QStringLiteral("img_state"), QStringLiteral("id"),
+                                  QStringLiteral("parent_id"), QString());
+    TreeModel()->OnChecking = [this](const QModelIndex &, Qt::CheckState) {
+        queueRebuild();
+        return true;
+    };
+    DefineChosenFields(m_kind.Tree, *dsmain);
+
+    updateEveningChoice();
+    loadPickers();
+
+    TBaseDBGridEh &g = *MainGridHelper;
+    g.SetGrid(dbgrdhmain);
+    for (const TPickerColumn &c : m_kind.Tree.Columns)
+        g.AddColumn(QString::fromLatin1(c.Field), GetLangText(S(c.Caption)), c.Width, 1, false, false, false,
+                    clNone, clNone, QStringLiteral("align_left"));
+    g.ModuleNo = QString::fromLatin1(m_kind.Tree.LayoutKey);
+    g.SetDataSet(dsmain.get());
+    g.LoadLayout(24);
+    g.SetCheckColumnVisible(false);
+    g.SetTitleSort(true);
+    g.ApplyEditMode(false);
+    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
+    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
+    // A double click (not a single one: that only focuses the grid) or
+    // Delete takes the row out.
+    g.OnCellDblClick = [this] { RemoveCurrentChosen(); };
+    dbgrdhmain->installEventFilter(new TDeleteKeyFilter(dbgrdhmain, [this] { RemoveCurrentChosen(); }));
+
+    loadTree();
+}
+
+void TLimitRuleEditor::updateEveningChoice()
+{
+    rbEvening->setVisible(TSettings::GetInt(QStringLiteral("aseveningsessioncount")) > 0);
+}
+
+void TLimitRuleEditor::loadPickers()
+{
+    if (!OpenPeriodsAndWeekdays(*EditContext, *dssection, *dsweekly)) {
+        dssection->Close();
+        dsweekly->Close();
+    }
+    fillPicker(*cbbWeekly, *dsweekly, true);
+    fillPicker(*cbbSection, *dssection, false);
+}
+
+void TLimitRuleEditor::loadTree()
+{
+    TQMemTable rows;
+    if (!m_kind.Tree.LoadTree(*EditContext, rows))
+        return;
+    QList<TFieldDef> defs = rows.FieldDefs();
+    defs.append({QStringLiteral("checked"), ftInteger, 0, false});
+    dscategory->DisableControls();
+    dscategory->Close();
+    dscategory->SetFieldDefs(defs);
+    dscategory->Open();
+    const int fields = rows.FieldCount();
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        QVariantList values;
+        values.reserve(fields + 1);
+        for (int f = 0; f < fields; ++f)
+            values << rows.RowValue(r, f);
+        values << 0;
+        dscategory->AppendRecord(values);
+    }
+    dscategory->First();
+    dscategory->EnableControls();
+    DBTree->expandAll();
+}
+
+void TLimitRuleEditor::queueRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildPending)
+            RebuildChosen();
+    });
+}
+
+void TLimitRuleEditor::RebuildChosen()
+{
+    m_rebuildPending = false;
+    TMemTreeModel *model = TreeModel();
+    if (!model)
+        return;
+    RebuildChosenList(m_kind.Tree, *model, *dsmain, false);
+    if (m_kind.Code == ClassHoursLimitKind().Code) {
+        // A class course is named by its class, course and teacher.
+        const int name = dsmain->FieldIndex(QStringLiteral("name"));
+        const int cls = dsmain->FieldIndex(QStringLiteral("class_complete_name"));
+        const int course = dsmain->FieldIndex(QStringLiteral("course_name"));
+        const int teacher = dsmain->FieldIndex(QStringLiteral("teacher_name"));
+        dsmain->DisableControls();
+        for (dsmain->First(); !dsmain->Eof(); dsmain->Next()) {
+            dsmain->Edit();
+            dsmain->Field(name)->SetAsString(S("%1-%2:%3")
+                                                 .arg(dsmain->CurrentValue(cls).toString(),
+                                                      dsmain->CurrentValue(course).toString(),
+                                                      dsmain->CurrentValue(teacher).toString()));
+            dsmain->Post();
+        }
+        dsmain->First();
+        dsmain->EnableControls();
+    }
+    MainGridHelper->BindDataSet(dsmain.get(), true);
+}
+
+void TLimitRuleEditor::RemoveCurrentChosen()
+{
+    if (m_rebuildPending)
+        RebuildChosen();
+    if (!dsmain->Active() || dsmain->RecordCount() == 0 || dsmain->RecNo() < 1)
+        return;
+    dsmain->Delete();
+    TreeModel()->SetTickedKeys(KeysInField(*dsmain, QStringLiteral("id")));
+    RebuildChosen();
+}
+
+void TLimitRuleEditor::SearchTree()
+{
+    const QString text = TrimControl(edttext->text());
+    if (text.isEmpty())
+        return;
+    const int row = FirstRowContaining(*dscategory, text);
+    if (row < 0)
+        return;
+    const QModelIndex node = TreeModel()->IndexOfTableRow(row);
+    DBTree->setCurrentIndex(node);
+    DBTree->setFocus();
+    DBTree->scrollTo(node);
+}
+
+void TLimitRuleEditor::TickByNames()
+{
+    const QString text = TrimControl(edttext->text());
+    if (text.isEmpty()) {
+        ShowMessageBox(GetLangText(S("请选输入勾选的课程名称,（多课程，请用逗号或分号隔开如：语文,数学）")));
+        return;
+    }
+    const QSet<QString> keys = KeysOfNamesContaining(*dscategory, SplitCourseNames(text));
+    if (keys.isEmpty())
+        return;
+    TreeModel()->SetTickedKeys(keys);
+    RebuildChosen();
+}
+
+QString TLimitRuleEditor::DayPart() const
+{
+    if (rbMorning->isChecked())
+        return QStringLiteral("morning");
+    if (rbAfternoon->isChecked())
+        return QStringLiteral("afternoon");
+    if (rbEvening->isChecked())
+        return QStringLiteral("evening");
+    return QStringLiteral("anyperiod");
+}
+
+void TLimitRuleEditor::LoadRecord()
+{
+    TfrmBaseInfoV::LoadRecord();
+    updateEveningChoice();
+    TRemoteApi &api = *EditContext;
+    chkContinue->setVisible(!api.EditMode);
+    if (api.CurrentId < 1 && !api.CopyMode)
+        return;
+    edtweeklyMaxCount->setValue(api.GetValueInt(QStringLiteral("weekly_max_count")));
+    edtsectionmaxcount->setValue(api.GetValueInt(QStringLiteral("section_max_count")));
+    chkactive->setChecked(api.GetValueInt(QStringLiteral("active")) == 1);
+    rbNone->setChecked(true);
+    const QString part = api.GetValueString(QStringLiteral("schedule_period"));
+    if (part == QLatin1String("morning"))
+        rbMorning->setChecked(true);
+    else if (part == QLatin1String("afternoon"))
+        rbAfternoon->setChecked(true);
+    else if (part == QLatin1String("evening"))
+        rbEvening->setChecked(true);
+    if (api.CurrentId > 0) {
+        TQMemTable weekdays, periods, nodes;
+        if (LoadCourseLimit(api, *dscategory, weekdays, periods, nodes, api.CurrentId, m_kind.Code)) {
+            TreeModel()->SetTickedKeys(KeysInField(nodes, QStringLiteral("id")));
+            RebuildChosen();
+            CheckPickerItemsFromDataset(weekdays, *dsweekly, *cbbWeekly);
+            CheckPickerItemsFromDataset(periods, *dssection, *cbbSection);
+            tellVanishedObjects(nodes.RecordCount());
+        }
+    }
+    if (api.CopyMode)
+        api.CurrentId = 0;
+}
+
+void TLimitRuleEditor::tellVanishedObjects(int found)
+{
+    // Objects deleted elsewhere are not in the tree: the save drops them.
+    TRemoteApi &api = *EditContext;
+    TQMemTable stored;
+    api.ClearQuery();
+    api.AddQueryWhere(QStringLiteral(" order_id = %1 ").arg(api.CurrentId));
+    api.AddQueryModel(QStringLiteral("course.limit.object"));
+    api.AddQueryFields(QStringLiteral("id"));
+    QString msg;
+    if (!api.Query({&stored}, msg) || !stored.Active() || stored.RecordCount() <= found)
+        return;
+    ShowTextWindow(BulletLine(S("限制规则【%1】中有%2个%3已被删除，保存后将从该规则中移除")
+                                  .arg(api.GetValueString(QStringLiteral("name")))
+                                  .arg(stored.RecordCount() - found)
+                                  .arg(S(m_kind.ObjectWord))));
+}
+
+void TLimitRuleEditor::ResetForNew()
+{
+    TfrmBaseInfoV::ResetForNew();
+    EditContext->CurrentId = 0;
+}
+
+void TLimitRuleEditor::DoSave()
+{
+    TfrmBaseInfoV::DoSave();
+    // A tick whose rebuild has not run yet still counts.
+    if (m_rebuildPending)
+        RebuildChosen();
+    TRemoteApi &api = *EditContext;
+    if (!dsmain->Active() || dsmain->RecordCount() == 0) {
+        ShowTextWindow(BulletLine(GetLangText(S(m_kind.Refusal))));
+        return;
+    }
+    TQMemTable objects, weekdays, periods;
+    objects.Assign(*dsmain);
+    CopyCheckedPickerItems(weekdays, *dsweekly, *cbbWeekly);
+    CopyCheckedPickerItems(periods, *dssection, *cbbSection);
+    const bool edit = api.EditMode && !api.CopyMode && api.CurrentId > 0;
+    if (!edit)
+        api.CurrentId = 0; // a new rule or a copy: always an insert
+    const int sequence = edit ? api.GetValueInt(QStringLiteral("sequence"))
+                              : NextSequenceNumber(api, kModel, QStringLiteral("1=1"));
+    if (!SaveCourseLimit(api, objects, weekdays, periods, m_kind.Code, edtweeklyMaxCount->value(),
+                         edtsectionmaxcount->value(), DayPart(), chkactive->isChecked(), sequence))
+        return;
+    if (edit) {
+        AcceptAndClose();
+        return;
+    }
+    Saved = true;
+    if (chkContinue->isChecked()) {
+        const int saved = api.CurrentId;
+        ResetForNew();
+        api.CurrentId = saved; // the list shows the rule saved last
+        return;
+    }
+    AcceptAndClose();
+}

@@ -1,0 +1,121 @@
+#include "rules/limit/LimitRuleList.h"
+
+#include "core/data/DatasetHelpers.h"
+#include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "grids/rules/LimitRules.h"
+#include "rules/limit/LimitKinds.h"
+#include "rules/limit/LimitRuleEditor.h"
+#include "shell/grids/BaseDBGridEh.h"
+#include "shell/session/MenuCommands.h"
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+} // namespace
+
+TLimitRuleList::TLimitRuleList(const TLimitKind &kind, QWidget *parent)
+    : TRuleListDialog(parent), m_kind(kind)
+{
+    setObjectName(QString::fromLatin1(kind.ListClass));
+    setWindowTitle(GetLangText(S(kind.ListCaption)));
+}
+
+TLimitRuleList::~TLimitRuleList() = default;
+
+void TLimitRuleList::InitView()
+{
+    TRuleListDialog::InitView();
+    ModelName = QStringLiteral("course.limit");
+    RegisterAction(QStringLiteral("asSchoolSetting"), [] { ShowSchoolSettings(); });
+    RegisterAction(QStringLiteral("asteachergroup"), [] { ShowTeacherGroupList(); });
+    RegisterAction(QStringLiteral("ascourseteacher"), [] { ShowTeacherList(); });
+
+    struct TColumn {
+        const char *Field;
+        const char *Caption;
+        bool Right;
+        int Width;
+    };
+    static const TColumn columns[] = {{"name", nullptr, false, 300},
+                                      {"weekly_list", "限制工作日", false, 90},
+                                      {"weekly_max_count", "工作日最多节数", true, 100},
+                                      {"section_list", "限制节次", false, 90},
+                                      {"section_max_count", "节次最多节数", true, 100},
+                                      {"schedule_period", "正课排课时段", false, 100},
+                                      {"sequence", "排序", true, 70}};
+    TBaseDBGridEh &g = *MainGridHelper;
+    for (const TColumn &c : columns)
+        g.AddColumn(QString::fromLatin1(c.Field),
+                    GetLangText(S(c.Caption ? c.Caption : m_kind.FirstColumnCaption)), c.Width, 1, false,
+                    false, false, clNone, clNone,
+                    c.Right ? QStringLiteral("align_right") : QStringLiteral("align_left"));
+    g.AddCheckColumn(QStringLiteral("active"), GetLangText(S("启用")), 41, 1);
+    FinishGrid(QString::fromLatin1(m_kind.ListLayoutKey));
+
+    AddToolButton(S("新建"), QStringLiteral("asnew"), false, S("新建"), 1);
+    AddToolButton(S("复制新增"), QStringLiteral("ascopy"), false, S("复制新增"), 48);
+    AddToolButton(S("编辑"), QStringLiteral("asedit"), false, S("编辑"), 2);
+    AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
+    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"), 21);
+    AddToolButton(S("教研组"), QStringLiteral("asteachergroup"), false, S("教研组"), 21);
+    AddToolButton(S("教师"), QStringLiteral("ascourseteacher"), true, S("教师"), 21);
+    AddToolButton(S("导入"), QStringLiteral("asimport"), false, S("导入"), 4);
+    AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);
+    AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
+    AddToolButton(S("关闭"), QStringLiteral("asclosewin"), false, S("关闭"), 10);
+    Refresh();
+}
+
+QString TLimitRuleList::KindCondition() const
+{
+    return QStringLiteral(" 1=1 ") + QStringLiteral(" and limit_type = %1 ").arg(m_kind.Code);
+}
+
+QString TLimitRuleList::ListFields() const
+{
+    return QStringLiteral("id,name,limit_type,weekly_list,weekly_max_count") +
+           QStringLiteral(",section_list,section_max_count") +
+           QStringLiteral(",lastAMfirstPMConsecutive,earlyFirstConsecutive") +
+           QStringLiteral(",schedule_period,sequence,active");
+}
+
+TfrmBaseInfoV *TLimitRuleList::CreateEditor()
+{
+    return new TLimitRuleEditor(m_kind, this);
+}
+
+void TLimitRuleList::DoDelete()
+{
+    if (!HasRecords(MainData.get()))
+        return;
+    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+        return;
+    if (!DeleteCourseLimits(*DataApi, *MainData, false))
+        return;
+    ShowMessageBox(GetLangText(S("删除成功！")));
+    Refresh();
+}
+
+void TLimitRuleList::DoExport()
+{
+    ExportCourseLimits(*DataApi, *MainData, S(m_kind.ObjectWord), m_kind.Code);
+}
+
+void TLimitRuleList::DoImport()
+{
+    if (!ImportCourseLimits(*DataApi, S(m_kind.ObjectWord), m_kind.Code))
+        return;
+    ShowMessageBox(GetLangText(S("导入成功！")));
+    Refresh();
+}
+
+void TLimitRuleList::GetCellParams(TCellParams &params)
+{
+    if (params.fieldName == QLatin1String("schedule_period"))
+        params.text = DayPartWord(GetLangText(params.text));
+}

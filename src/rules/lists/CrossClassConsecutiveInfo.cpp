@@ -1,0 +1,348 @@
+#include "rules/lists/CrossClassConsecutiveInfo.h"
+
+#include "controls/grid/DataGrid.h"
+#include "core/data/DatasetHelpers.h"
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
+#include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "grids/launch/PickerLaunchers.h"
+#include "rules/common/RuleObjectCheck.h"
+#include "rules/lists/CrossClassWrites.h"
+#include "shell/grids/BaseDBGridEh.h"
+#include "shell/session/Lookups.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kModel = QStringLiteral("course.cross.class.consecutive");
+
+QString textAt(const TQMemTable &t, int row, const char *field)
+{
+    const int c = t.FieldIndex(QString::fromLatin1(field));
+    return c < 0 ? QString() : t.RowValue(row, c).toString();
+}
+
+int intAt(const TQMemTable &t, int row, const char *field)
+{
+    const int c = t.FieldIndex(QString::fromLatin1(field));
+    return c < 0 ? 0 : t.RowValue(row, c).toInt();
+}
+} // namespace
+
+Tfrmcoursecrossclassconsecutiveinfo::Tfrmcoursecrossclassconsecutiveinfo(QWidget *parent)
+    : TfrmBaseInfoV(parent), dsmain(std::make_unique<TQMemTable>())
+{
+    setObjectName(QStringLiteral("Tfrmcoursecrossclassconsecutiveinfo"));
+    setWindowTitle(GetLangText(S("连班课连堂信息")));
+}
+
+Tfrmcoursecrossclassconsecutiveinfo::~Tfrmcoursecrossclassconsecutiveinfo() = default;
+
+void Tfrmcoursecrossclassconsecutiveinfo::InitControls()
+{
+    TfrmBaseInfoV::InitControls();
+    ModelName = kModel;
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(8);
+    auto spin = [this, grid](const char *name, const char *caption, int min, int max, int start, int row,
+                             int col) {
+        auto *s = new QSpinBox(pnlclient);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(min, max);
+        s->setValue(start);
+        s->setAccessibleName(S(caption));
+        auto *label = new QLabel(S(caption), pnlclient);
+        label->setBuddy(s);
+        grid->addWidget(label, row, col * 2);
+        grid->addWidget(s, row, col * 2 + 1);
+        return s;
+    };
+    edtcontinuouscount = spin("edtcontinuouscount", "正课连课次数", 1, 50, 1, 0, 0);
+    edtmorningcontinuouscount = spin("edtmorningcontinuouscount", "早读连课次数", 0, 50, 0, 0, 1);
+    edteveningcontinuouscount = spin("edteveningcontinuouscount", "晚修连课次数", 0, 50, 0, 0, 2);
+    edtsequence = spin("edtsequence", "排序", 0, 10000, 0, 1, 0);
+    chkActive = new QCheckBox(S("启用"), pnlclient);
+    chkActive->setObjectName(QStringLiteral("chkActive"));
+    chkActive->setChecked(true);
+    grid->addWidget(chkActive, 1, 2, 1, 2);
+    ClientLayout->addLayout(grid);
+
+    pcMain = new QTabWidget(pnlclient);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    tsmergeclass = new QWidget(pcMain);
+    tsmergeclass->setObjectName(QStringLiteral("tsmergeclass"));
+    auto *pageLayout = new QVBoxLayout(tsmergeclass);
+    pageLayout->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new QHBoxLayout;
+    auto button = [this, bar](const char *name, const char *caption, const char *hint) {
+        auto *b = new QPushButton(S(caption), tsmergeclass);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(S(hint));
+        b->setAccessibleName(S(hint));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    btnimport = button("btnimport", "导入跨班课时", "导入跨班课时");
+    btndelete = button("btndelete", "删除", "删除");
+    btnMoveUp = button("btnMoveUp", "向上", "向上");
+    btnMoveDown = button("btnMoveDown", "向下", "向下");
+    bar->addStretch(1);
+    pageLayout->addLayout(bar);
+    dbgrdhMain = new TDataGrid(tsmergeclass);
+    dbgrdhMain->setObjectName(QStringLiteral("dbgrdhMain"));
+    dbgrdhMain->setAccessibleName(S("连班课时连堂"));
+    pageLayout->addWidget(dbgrdhMain, 1);
+    pcMain->addTab(tsmergeclass, S("连班课时连堂"));
+    ClientLayout->addWidget(pcMain, 1);
+    connect(btnimport, &QPushButton::clicked, this, [this] { btnimportClick(); });
+    connect(btndelete, &QPushButton::clicked, this, [this] { btndeleteClick(); });
+    connect(btnMoveUp, &QPushButton::clicked, this, [this] { btnMoveUpClick(); });
+    connect(btnMoveDown, &QPushButton::clicked, this, [this] { btnMoveDownClick(); });
+
+    DefineLineFields();
+    TBaseDBGridEh &g = *MainGridHelper;
+    g.SetGrid(dbgrdhMain);
+    for (const auto &[field, caption] : {std::pair{"course_name", "课程名称"}, std::pair{"teacher_name", "教师名称"},
+                                         std::pair{"class_name", "班级名称"}, std::pair{"grade_name", "年级名称"},
+                                         std::pair{"dept_name", "学部"}})
+        g.AddColumn(QString::fromLatin1(field), S(caption), 100, 1, false, false, false, clNone, clNone,
+                    QStringLiteral("align_left"));
+    g.ModuleNo = QStringLiteral("ascoursecrossclassconsecutiveinfo");
+    g.SetTitleSort(true);
+    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
+    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
+    g.SetDataSet(dsmain.get());
+    g.LoadLayout(24);
+    g.SetEditMode(false);
+    g.SetCheckColumnVisible(true);
+    resize(820, 560);
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::DefineLineFields()
+{
+    dsmain->Close();
+    dsmain->ClearFields();
+    for (const char *f : {"checked", "id", "class_hours_id", "class_id"})
+        dsmain->AddField(QString::fromLatin1(f), ftInteger);
+    for (const char *f : {"dept_name", "grade_name", "class_name", "course_name", "teacher_name"})
+        dsmain->AddField(QString::fromLatin1(f), ftWideString, 32);
+    dsmain->Open();
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::AppendLines(TQMemTable &rows)
+{
+    if (!dsmain->Active())
+        dsmain->Open();
+    QSet<int> lessons;
+    for (int r = 0; r < dsmain->RecordCount(); ++r)
+        lessons.insert(intAt(*dsmain, r, "class_hours_id"));
+    dsmain->DisableControls();
+    for (int r = 0; rows.Active() && r < rows.RecordCount(); ++r) {
+        const int lesson = intAt(rows, r, "class_hours_id");
+        if (lesson <= 0 || lessons.contains(lesson))
+            continue;
+        lessons.insert(lesson);
+        dsmain->AppendRecord({0, 0, lesson, intAt(rows, r, "class_id"), textAt(rows, r, "dept_name"),
+                              textAt(rows, r, "grade_name"), textAt(rows, r, "class_name"),
+                              textAt(rows, r, "course_name"), textAt(rows, r, "teacher_name")});
+    }
+    dsmain->First();
+    dsmain->EnableControls();
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::LoadLines(int id)
+{
+    dsmain->EmptyDataSet();
+    if (id > 0) {
+        TQMemTable rows;
+        QString msg;
+        TRemoteApi &api = *EditContext;
+        api.ClearQuery();
+        api.AddQueryWhere(QStringLiteral(" order_id =%1 order by sequence,id").arg(id));
+        api.AddQueryModel(QStringLiteral("course.cross.class.consecutive.line"));
+        api.AddQueryFields(QStringLiteral("id,class_hours_id,class_id,dept_name,grade_name,class_name") +
+                           QStringLiteral(",course_all_name as course_name,teacher_all_name as teacher_name,0 as checked"));
+        // Every stored line shows, a second class course of a class too: a
+        // line hidden here would be deleted by the next save.
+        if (api.Query({&rows}, msg, true))
+            AppendLines(rows);
+    }
+    MainGridHelper->SetDataSet(dsmain.get());
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::ReplaceLines(TQMemTable &picked)
+{
+    // Pre-ticked rows may come back without their class: take it from the
+    // lines they were.
+    QHash<int, int> classOf;
+    for (int r = 0; r < dsmain->RecordCount(); ++r)
+        classOf.insert(intAt(*dsmain, r, "class_hours_id"), intAt(*dsmain, r, "class_id"));
+    TQMemTable rows;
+    rows.Assign(picked);
+    const int classCol = rows.FieldIndex(QStringLiteral("class_id"));
+    const int lessonCol = rows.FieldIndex(QStringLiteral("class_hours_id"));
+    if (classCol >= 0 && lessonCol >= 0)
+        for (rows.First(); !rows.Eof(); rows.Next())
+            if (rows.CurrentValue(classCol).toInt() <= 0) {
+                rows.Edit();
+                rows.Field(classCol)->SetAsInteger(classOf.value(rows.CurrentValue(lessonCol).toInt()));
+                rows.Post();
+            }
+    dsmain->EmptyDataSet();
+    AppendLines(rows);
+    MainGridHelper->SetDataSet(dsmain.get());
+}
+
+QList<TCrossClassLesson> Tfrmcoursecrossclassconsecutiveinfo::Lessons() const
+{
+    QList<TCrossClassLesson> out;
+    for (int r = 0; dsmain->Active() && r < dsmain->RecordCount(); ++r)
+        out << TCrossClassLesson{intAt(*dsmain, r, "class_hours_id"), intAt(*dsmain, r, "class_id"),
+                                 textAt(*dsmain, r, "course_name"), textAt(*dsmain, r, "grade_name"),
+                                 textAt(*dsmain, r, "class_name")};
+    return out;
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::btnimportClick()
+{
+    TQMemTable current;
+    current.Assign(*dsmain);
+    TQMemTable result;
+    if (PickManyClassHours(current, result, true))
+        ReplaceLines(result);
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::btndeleteClick()
+{
+    if (!HasRecords(dsmain.get()))
+        return;
+    const int col = dsmain->FieldIndex(QStringLiteral("checked"));
+    dsmain->DisableControls();
+    for (int r = dsmain->RecordCount() - 1; r >= 0; --r)
+        if (dsmain->RowValue(r, col).toInt() == 1) {
+            dsmain->SetRecNo(r + 1);
+            dsmain->Delete();
+        }
+    dsmain->First();
+    dsmain->EnableControls();
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::btnMoveUpClick()
+{
+    if (HasRecords(dsmain.get()))
+        MoveRecord(dsmain.get(), false);
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::btnMoveDownClick()
+{
+    if (HasRecords(dsmain.get()))
+        MoveRecord(dsmain.get(), true);
+}
+
+int Tfrmcoursecrossclassconsecutiveinfo::NextSequence()
+{
+    return NextSequenceNumber(*EditContext, kModel, QStringLiteral("1=1"));
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::LoadRecord()
+{
+    TfrmBaseInfoV::LoadRecord();
+    TRemoteApi &api = *EditContext;
+    chkContinue->setVisible(!api.EditMode);
+    if (api.CurrentId < 1 && !api.CopyMode) {
+        ResetForNew();
+        return;
+    }
+    LoadLines(api.CurrentId);
+    if (api.CopyMode) {
+        api.CurrentId = 0;
+        edtsequence->setValue(NextSequence());
+    } else {
+        edtsequence->setValue(api.GetValueInt(QStringLiteral("sequence")));
+    }
+    edtcontinuouscount->setValue(api.GetValueInt(QStringLiteral("continuous_count")));
+    edtmorningcontinuouscount->setValue(api.GetValueInt(QStringLiteral("morning_continuous_count")));
+    edteveningcontinuouscount->setValue(api.GetValueInt(QStringLiteral("evening_continuous_count")));
+    chkActive->setChecked(api.GetValueInt(QStringLiteral("active")) == 1);
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::ResetForNew()
+{
+    TfrmBaseInfoV::ResetForNew();
+    EditContext->CurrentId = 0;
+    LoadLines(0);
+    edtsequence->setValue(NextSequence());
+}
+
+void Tfrmcoursecrossclassconsecutiveinfo::DoSave()
+{
+    TfrmBaseInfoV::DoSave();
+    TRemoteApi &api = *EditContext;
+    const QList<TCrossClassLesson> lessons = Lessons();
+    const QString refusals = CrossClassRefusals(lessons, edtcontinuouscount->value());
+    if (!refusals.isEmpty()) {
+        ShowTextWindow(refusals);
+        return;
+    }
+    TCrossClassRecord record;
+    record.Id = api.EditMode && api.CurrentId > 0 ? api.CurrentId : 0;
+    QList<int> ids;
+    QStringList names;
+    for (const TCrossClassLesson &l : lessons) {
+        ids << l.ClassHoursId;
+        names << l.Grade + l.Class + QLatin1Char('-') + l.Course;
+    }
+    // Class courses (or the rule) another window deleted meanwhile.
+    QList<int> missing, ruleGone;
+    if (!MissingRecordIds(api, QStringLiteral("course.class.hours"), ids, missing) ||
+        (record.Id > 0 && !MissingRecordIds(api, kModel, {record.Id}, ruleGone)))
+        return;
+    const QString deleted = DeletedElsewhereText({record.Id}, {api.GetValueString(QStringLiteral("name"))}, ruleGone) +
+                            DeletedElsewhereText(ids, names, missing);
+    if (!deleted.isEmpty()) {
+        ShowTextWindow(deleted);
+        return;
+    }
+    record.Name = CrossClassNameText(lessons);
+    record.Line = CrossClassLineText(lessons);
+    record.ContinuousCount = edtcontinuouscount->value();
+    record.MorningCount = edtmorningcontinuouscount->value();
+    record.EveningCount = edteveningcontinuouscount->value();
+    record.Sequence = edtsequence->value();
+    record.Active = chkActive->isChecked();
+    const int id = SaveCrossClassRule(api, record, ids);
+    if (id <= 0)
+        return;
+    api.CurrentId = id;
+    if (record.Id > 0) {
+        AcceptAndClose();
+        return;
+    }
+    RecordAdded = true;
+    if (chkContinue->isChecked()) {
+        ResetForNew();
+        // The list locates the rule saved last.
+        api.CurrentId = id;
+        return;
+    }
+    AcceptAndClose();
+}

@@ -1,0 +1,282 @@
+#include "rules/lists/CrossClassWrites.h"
+
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kRule = QStringLiteral("course.cross.class.consecutive");
+const QString kLine = QStringLiteral("course.cross.class.consecutive.line");
+constexpr int kMaxCount = 50;
+
+bool queryRows(TRemoteApi &api, const QString &model, const QString &where, const QString &fields,
+               TQMemTable &out, QString &msg)
+{
+    api.ClearQuery();
+    api.AddQueryWhere(where);
+    api.AddQueryModel(model);
+    api.AddQueryFields(fields);
+    return api.Query({&out}, msg, false);
+}
+
+// A set of class courses as one comparable key.
+QString lessonKey(QList<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList parts;
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+QString partText(const TCrossClassLesson &l)
+{
+    return l.Course + QLatin1Char(',') + l.Grade + QLatin1Char(',') + l.Class;
+}
+
+void writeCounts(TRemoteApi &api, const TCrossClassRecord &r)
+{
+    api.SetDataString(QStringLiteral("name"), r.Name);
+    api.SetDataString(QStringLiteral("cross_class_consecutive_line"), r.Line);
+    api.SetDataInt(QStringLiteral("continuous_count"), r.ContinuousCount);
+    api.SetDataInt(QStringLiteral("morning_continuous_count"), r.MorningCount);
+    api.SetDataInt(QStringLiteral("evening_continuous_count"), r.EveningCount);
+}
+
+int intCell(const TQMemTable &rows, int r, const char *field)
+{
+    const int c = rows.FieldIndex(QString::fromLatin1(field));
+    return c < 0 ? 0 : rows.RowValue(r, c).toInt();
+}
+} // namespace
+
+QString CrossClassNameText(const QList<TCrossClassLesson> &lessons)
+{
+    QStringList names;
+    for (const TCrossClassLesson &l : lessons)
+        names << l.Course;
+    return names.join(QLatin1Char(','));
+}
+
+QString CrossClassLineText(const QList<TCrossClassLesson> &lessons)
+{
+    QStringList parts;
+    for (const TCrossClassLesson &l : lessons)
+        parts << partText(l);
+    return parts.join(QLatin1Char('|'));
+}
+
+QString CrossClassRefusals(const QList<TCrossClassLesson> &lessons, int continuousCount)
+{
+    QString text;
+    if (lessons.isEmpty())
+        text += BulletLine(S("请导入全班课时"));
+    else if (lessons.size() < 2)
+        text += BulletLine(S("至少选择2个班级课程，操作被取消"));
+    QSet<int> classes, told;
+    for (const TCrossClassLesson &l : lessons) {
+        if (l.ClassId <= 0)
+            continue;
+        if (classes.contains(l.ClassId) && !told.contains(l.ClassId)) {
+            told.insert(l.ClassId);
+            text += BulletLine(S("班级[%1]只能选择一个班级课程").arg(l.Grade + l.Class));
+        }
+        classes.insert(l.ClassId);
+    }
+    if (continuousCount < 1)
+        text += BulletLine(S("连课次数必须大于等于1，操作被取消"));
+    return text;
+}
+
+int SaveCrossClassRule(TRemoteApi &api, const TCrossClassRecord &record, const QList<int> &classHoursIds)
+{
+    api.ResetRequest();
+    api.DefaultModel = kRule;
+    api.AddGroup(kRule, QStringLiteral("one2many"));
+    if (record.Id > 0)
+        api.AddUpdate(QStringLiteral("id=%1").arg(record.Id), record.Id);
+    else
+        api.AddInsert();
+    writeCounts(api, record);
+    api.SetDataString(QStringLiteral("code"), QString());
+    api.SetDataInt(QStringLiteral("sequence"), record.Sequence);
+    api.SetDataInt(QStringLiteral("active"), record.Active ? 1 : 0);
+    api.AddSubGroup(kLine, QStringLiteral("order_id"));
+    int position = 0;
+    for (int id : classHoursIds) {
+        api.AddExcludedKey(QString::number(id));
+        QString condition = QStringLiteral("class_hours_id=%1").arg(id);
+        if (record.Id > 0)
+            condition = QStringLiteral("order_id=%1 and %2").arg(record.Id).arg(condition);
+        // A class course listed twice is one line.
+        if (!api.MarkKeyOnce(condition))
+            continue;
+        api.AddSubRecordCheck(condition, true);
+        api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
+        api.SetSubRecordInt(QStringLiteral("sequence"), ++position);
+    }
+    if (record.Id > 0) {
+        // The lines taken out in the editor.
+        QString notIn;
+        api.BuildNotInFilter(1, {QStringLiteral("class_hours_id")}, notIn);
+        api.AddGroup(kLine);
+        api.AddDelete(QStringLiteral(" order_id=%1 ").arg(record.Id) + notIn, true, QStringLiteral("id"));
+    }
+    QString msg;
+    const qint64 id = api.Execute(msg, true, true);
+    if (id <= 0)
+        return 0;
+    return record.Id > 0 ? record.Id : int(id);
+}
+
+TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
+{
+    TImportOutcome out;
+    QString msg;
+    // The plan's class courses by their whole "course,grade,class" text; the
+    // first of equal ones.
+    TQMemTable plan;
+    if (!queryRows(api, QStringLiteral("course.class.hours"), QStringLiteral("1=1 order by id"),
+                   QStringLiteral("id,class_id,grade_name,class_name,course_all_name"), plan, msg)) {
+        out.Message = msg;
+        return out;
+    }
+    QHash<QString, TCrossClassLesson> lessons;
+    for (int r = 0; r < plan.RecordCount(); ++r) {
+        auto cell = [&](const char *f) { return plan.RowValue(r, plan.FieldIndex(QString::fromLatin1(f))); };
+        const TCrossClassLesson l{cell("id").toInt(), cell("class_id").toInt(), cell("course_all_name").toString(),
+                                  cell("grade_name").toString(), cell("class_name").toString()};
+        const QString key = partText(l);
+        if (!lessons.contains(key))
+            lessons.insert(key, l);
+    }
+    // The stored rules by their set of class courses.
+    TQMemTable stored;
+    if (!queryRows(api, kLine, QStringLiteral("1=1 order by order_id,sequence,id"),
+                   QStringLiteral("order_id,class_hours_id"), stored, msg)) {
+        out.Message = msg;
+        return out;
+    }
+    QMap<int, QList<int>> storedSets;
+    for (int r = 0; r < stored.RecordCount(); ++r)
+        storedSets[stored.RowValue(r, 0).toInt()] << stored.RowValue(r, 1).toInt();
+    QHash<QString, int> storedByKey;
+    for (auto it = storedSets.cbegin(); it != storedSets.cend(); ++it)
+        if (!storedByKey.contains(lessonKey(it.value())))
+            storedByKey.insert(lessonKey(it.value()), it.key());
+
+    struct TPending {
+        TCrossClassRecord Record;
+        QList<int> Lessons;
+    };
+    std::vector<TPending> pending;       // new rules, in row order
+    QHash<QString, int> pendingByKey;    // index into pending
+    QMap<int, TCrossClassRecord> updates; // stored id -> values
+    const int lineCol = rows.FieldIndex(QStringLiteral("cross_class_consecutive_line"));
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        const int rowNo = r + 1;
+        TCrossClassRecord record;
+        record.ContinuousCount = intCell(rows, r, "continuous_count");
+        record.MorningCount = intCell(rows, r, "morning_continuous_count");
+        record.EveningCount = intCell(rows, r, "evening_continuous_count");
+        const QString text = lineCol < 0 ? QString() : rows.RowValue(r, lineCol).toString().trimmed();
+        if (text.isEmpty()) {
+            // A blank sheet row is no rule; a filled one without its detail is told.
+            const int nameCol = rows.FieldIndex(QStringLiteral("name"));
+            const bool blank = (nameCol < 0 || rows.RowValue(r, nameCol).toString().trimmed().isEmpty()) &&
+                               record.ContinuousCount == 0 && record.MorningCount == 0 && record.EveningCount == 0;
+            if (!blank)
+                out.Skipped << S("第%1行：未填写跨班连堂明细").arg(rowNo);
+            continue;
+        }
+        if (record.ContinuousCount < 1 || record.ContinuousCount > kMaxCount || record.MorningCount < 0 ||
+            record.MorningCount > kMaxCount || record.EveningCount < 0 || record.EveningCount > kMaxCount) {
+            out.Skipped << S("第%1行：连课次数必须在1到50之间，早读、晚修连课次数在0到50之间").arg(rowNo);
+            continue;
+        }
+        QList<TCrossClassLesson> found;
+        QSet<int> classes;
+        for (const QString &rawPart : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QString part = rawPart.trimmed();
+            if (part.isEmpty())
+                continue;
+            const auto it = lessons.constFind(part);
+            if (it == lessons.cend()) {
+                out.Skipped << S("第%1行：未找到【%2】").arg(rowNo).arg(part);
+                continue;
+            }
+            if (it->ClassId > 0 && classes.contains(it->ClassId)) {
+                out.Skipped << S("第%1行：班级[%2]只能选择一个班级课程").arg(rowNo).arg(it->Grade + it->Class);
+                continue;
+            }
+            classes.insert(it->ClassId);
+            found << *it;
+        }
+        if (found.isEmpty())
+            continue;
+        record.Name = CrossClassNameText(found);
+        record.Line = CrossClassLineText(found);
+        QList<int> ids;
+        for (const TCrossClassLesson &l : found)
+            ids << l.ClassHoursId;
+        const QString key = lessonKey(ids);
+        if (const int storedId = storedByKey.value(key); storedId > 0) {
+            record.Id = storedId;
+            updates.insert(storedId, record);
+        } else if (pendingByKey.contains(key)) {
+            pending[size_t(pendingByKey.value(key))].Record = record;
+        } else {
+            pendingByKey.insert(key, int(pending.size()));
+            pending.push_back({record, ids});
+        }
+    }
+    if (pending.empty() && updates.isEmpty()) {
+        out.Ok = true;
+        return out;
+    }
+    api.ResetRequest();
+    api.DefaultModel = kRule;
+    for (const TPending &p : pending) {
+        api.AddGroup(kRule, QStringLiteral("one2many"));
+        api.AddInsert();
+        api.SetDataString(QStringLiteral("code"), QString());
+        writeCounts(api, p.Record);
+        api.SetDataInt(QStringLiteral("active"), 1);
+        api.AddSubGroup(kLine, QStringLiteral("order_id"));
+        int position = 0;
+        for (int id : p.Lessons) {
+            api.AddSubRecordInsert();
+            api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
+            api.SetSubRecordInt(QStringLiteral("sequence"), ++position);
+        }
+    }
+    // A stored rule keeps its order, state and lines; its texts and counts
+    // come from the sheet.
+    for (const TCrossClassRecord &u : updates) {
+        api.AddGroup(kRule);
+        api.AddUpdate(QStringLiteral("id=%1").arg(u.Id), u.Id);
+        writeCounts(api, u);
+    }
+    if (api.Execute(msg, true, false) <= 0) {
+        out.Message = msg;
+        return out;
+    }
+    out.Ok = true;
+    out.Added = int(pending.size());
+    out.Updated = updates.size();
+    return out;
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the public-course list and its editor by their class names.
+void RegisterPublicCourseViews();

@@ -1,0 +1,218 @@
+// The limit lists: their own kind only in display order, the day part in
+// words, delete after the question, the workbook round trip, the editor
+// opened from the list, and the commands that open them.
+#include "rules/limit/LimitFixture.h"
+
+#include "core/model/ModelMetadata.h"
+#include "grids/rules/LimitRules.h"
+#include "shell/exchange/ImportExport.h"
+#include "shell/grids/BaseDBGridEh.h"
+#include "shell/session/MenuCommands.h"
+#include "support/Screenshot.h"
+
+#include <QTest>
+
+#include <QLineEdit>
+
+namespace
+{
+class LimitList : public LimitFixture
+{
+protected:
+    // A stored rule over teachers or class courses with the first weekdays.
+    int rule(int code, const QList<QPair<int, const char *>> &objects, int days, const char *part,
+             int sequence)
+    {
+        TRemoteApi api;
+        TQMemTable o, w, p;
+        o.SetFieldDefs({{S("teacher_id"), ftInteger, 0, false},
+                        {S("class_hours_id"), ftInteger, 0, false},
+                        {S("name"), ftWideString, 64, false}});
+        o.Open();
+        for (const auto &obj : objects)
+            o.AppendRecord({code == 3001 ? obj.first : 0, code == 3003 ? obj.first : 0, S(obj.second)});
+        w.SetFieldDefs({{S("id"), ftInteger, 0, false}, {S("name"), ftWideString, 32, false}});
+        w.Open();
+        for (int d = 1; d <= days; ++d)
+            w.AppendRecord({d, weekdayNames()[d - 1]});
+        p.SetFieldDefs(w.FieldDefs());
+        p.Open();
+        EXPECT_TRUE(SaveCourseLimit(api, o, w, p, code, 2, 0, S(part), true, sequence));
+        return api.CurrentId;
+    }
+    std::unique_ptr<TLimitRuleList> list(const TLimitKind &kind)
+    {
+        auto l = std::unique_ptr<TLimitRuleList>(CreateForm<TLimitRuleList>(kind));
+        l->show();
+        return l;
+    }
+    static QList<int> ids(TLimitRuleList &l)
+    {
+        QList<int> out;
+        TQMemTable &t = *l.MainData;
+        for (int r = 0; t.Active() && r < t.RecordCount(); ++r)
+            out << t.RowValue(r, t.FieldIndex(S("id"))).toInt();
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(LimitList, ShowsItsOwnKindInOrderWithTheDayPartInWords)
+{
+    const int b = rule(3001, {{4002, "李老师"}}, 1, "morning", 2);
+    const int a = rule(3001, {{4001, "张老师"}}, 1, "anyperiod", 1);
+    const int h = rule(3003, {{6001, "初一1班-语文:张老师"}}, 2, "afternoon", 1);
+    auto teachers = list(TeacherLimitKind());
+    EXPECT_EQ(teachers->windowTitle(), S("教师特殊设置"));
+    EXPECT_EQ(ids(*teachers), QList<int>({a, b}));
+    TCellParams cell;
+    cell.fieldName = S("schedule_period");
+    // Without and with the program's text table of the day parts.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            RegisterPeriodTerms();
+        for (const auto &[stored, word] : {std::pair{"anyperiod", "任意"}, std::pair{"morning", "上午"},
+                                           std::pair{"afternoon", "下午"}, std::pair{"evening", "晚上"}}) {
+            cell.text = S(stored);
+            teachers->MainGridHelper->OnGetCellParams(cell);
+            EXPECT_EQ(cell.text, S(word));
+        }
+    }
+    teachers->edttext->setText(S(" 李 "));
+    teachers->btnquery->click();
+    EXPECT_EQ(ids(*teachers), QList<int>{b});
+
+    auto hours = list(ClassHoursLimitKind());
+    EXPECT_EQ(hours->windowTitle(), S("班级课程特殊设置"));
+    EXPECT_EQ(ids(*hours), QList<int>{h});
+}
+
+TEST_F(LimitList, DeleteAsksThenRemovesTheCurrentRuleWithItsRows)
+{
+    const int a = rule(3001, {{4001, "张老师"}}, 2, "anyperiod", 1);
+    const int b = rule(3001, {{4002, "李老师"}}, 2, "anyperiod", 2);
+    auto l = list(TeacherLimitKind());
+    l->LocateId(a);
+    int answer = ID::CANCEL;
+    TMessageWindows windows;
+    windows.MessageBox = [this, &answer](const QString &text, const QString &, int) {
+        boxes << text;
+        return answer;
+    };
+    SetMessageWindows(windows);
+    l->Actions.Call(S("asdelete"));
+    EXPECT_EQ(boxes, QStringList{S("确定要删除吗?")});
+    EXPECT_EQ(count(S("course_limit")), 2);
+    answer = ID::OK;
+    boxes.clear();
+    l->Actions.Call(S("asdelete"));
+    EXPECT_EQ(boxes, QStringList({S("确定要删除吗?"), S("删除成功！")}));
+    EXPECT_EQ(ids(*l), QList<int>{b});
+    EXPECT_EQ(count(S("course_limit_object"), S("order_id=%1").arg(a)) +
+                  count(S("course_limit_line"), S("order_id=%1").arg(a)),
+              0);
+}
+
+TEST_F(LimitList, ExportedRulesImportBackWithoutAddingRules)
+{
+    rule(3001, {{4001, "张老师"}, {4003, "王老师"}}, 3, "morning", 1);
+    rule(3001, {{4002, "李老师"}}, 1, "anyperiod", 2);
+    const QStringList before = rules();
+    auto l = list(TeacherLimitKind());
+    const QString file = dir.filePath(S("limits.xlsx"));
+    exportTo(file, [&] { l->Actions.Call(S("asexport")); });
+    exec(S("delete from course_limit_line; delete from course_limit_object; delete from course_limit;"));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        boxes.clear();
+        importFile(file, [&] {
+            l->Actions.Call(S("asimport"));
+            return true;
+        });
+        EXPECT_EQ(boxes, QStringList{S("导入成功！")});
+        EXPECT_EQ(rules(), before);
+        EXPECT_EQ(ids(*l).size(), 2);
+    }
+    EXPECT_EQ(count(S("course_limit_object")), 3);
+}
+
+TEST_F(LimitList, NewRulesFromTheListShowAndTheLastOneIsCurrent)
+{
+    auto l = list(TeacherLimitKind());
+    AnswerNext<TLimitRuleEditor>([this](TLimitRuleEditor *e) {
+        e->chkContinue->setChecked(true);
+        tick(*e, "张老师");
+        e->edtweeklyMaxCount->setValue(2);
+        e->btnok->click();
+        // Still open, every input kept, for the next rule.
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(chosen(*e, "teacher_name"), QStringList{S("张老师")});
+        EXPECT_EQ(e->edtweeklyMaxCount->value(), 2);
+        e->TreeModel()->SetTickedKeys({});
+        tick(*e, "赵老师");
+        e->btnok->click();
+        e->btncancel->click();
+    });
+    l->Actions.Call(S("asnew"));
+    EXPECT_EQ(ids(*l).size(), 2);
+    EXPECT_EQ(l->CurrentId(), lastId());
+    EXPECT_EQ(column(S("select name from course_limit order by id")),
+              QStringList({S("张老师"), S("赵老师")}));
+}
+
+TEST_F(LimitList, CommandsOpenBothLists)
+{
+    const struct {
+        int Command;
+        const char *Caption;
+    } cases[] = {{100321, "教师特殊设置"}, {100322, "班级课程特殊设置"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Command);
+        QString seen;
+        AnswerNext<TLimitRuleList>([&seen](TLimitRuleList *l) {
+            seen = l->windowTitle();
+            l->btncancel->click();
+        });
+        RunMenuCommand(c.Command);
+        EXPECT_EQ(seen, S(c.Caption));
+    }
+    EXPECT_FALSE(boxes.contains(S("该功能尚未完成")));
+}
+
+TEST_F(LimitList, Screenshot)
+{
+    rule(3001, {{4001, "张老师"}, {4003, "王老师"}}, 3, "morning", 1);
+    rule(3001, {{4002, "李老师"}}, 5, "anyperiod", 2);
+    auto l = list(TeacherLimitKind());
+    QTest::qWait(50); // let the tool bar and grids lay out
+    const QImage img = Screenshot::save(l.get(), S("limit_rule_list"));
+    EXPECT_TRUE(Screenshot::notBlank(img));
+}
+
+TEST_F(LimitList, ImportedCountsOutsideTheEditorsRangeAreLeftOutByRow)
+{
+    auto d = MakeLimitExchange(S("教师"), 3001, true);
+    ASSERT_TRUE(d->BuildImportTable());
+    TQMemTable &t = *d->DataTable;
+    const struct {
+        const char *Name;
+        int Weekly, Section;
+    } rows[] = {{"张老师", 6, 0}, {"李老师", 7, 0}, {"王老师", 2, -1}, {"赵老师", 0, 6}};
+    for (const auto &r : rows) {
+        t.Append();
+        t.FieldByName(S("name"))->SetAsString(S(r.Name));
+        t.FieldByName(S("weekly_list"))->SetAsString(weekdayNames().first());
+        t.FieldByName(S("weekly_max_count"))->SetAsInteger(r.Weekly);
+        t.FieldByName(S("section_list"))->SetAsString(S("任意"));
+        t.FieldByName(S("section_max_count"))->SetAsInteger(r.Section);
+        t.FieldByName(S("schedule_period"))->SetAsString(S("任意"));
+        t.Post();
+    }
+    TRemoteApi api;
+    const TRuleImportReport report = WriteCourseLimitRows(api, t, 3001);
+    EXPECT_TRUE(report.Ok);
+    EXPECT_EQ(report.Notes, QStringList({S("第2行：最多节数须在0到6之间，未导入"),
+                                         S("第3行：最多节数须在0到6之间，未导入")}));
+    EXPECT_EQ(column(S("select name,weekly_max_count,section_max_count from course_limit order by id")),
+              QStringList({S("张老师|6|0"), S("赵老师|0|6")}));
+}
