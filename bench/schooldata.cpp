@@ -1,7 +1,8 @@
 // The school-data lists on a generated school of 150 classes: the class
 // list with its department > grade tree opening and painting, a tree node
-// change, saving the display order of all 150 classes, and the 150-class
-// workbook imported into an empty project. Best of three.
+// change, saving the display order of all 150 classes, the teaching plan
+// view, editor, copy and exports, and the 150-class workbook imported into
+// an empty project. Best of three.
 //
 //   bench_schooldata
 #include "controls/CheckComBo.h"
@@ -14,6 +15,8 @@
 #include "core/db/UniConnection.h"
 #include "core/model/ModelTables.h"
 #include "core/remote/RemoteApi.h"
+#include "core/xls/XLShelper.h"
+#include "coursedata/CourseLookups.h"
 #include "grids/kinds/SectionGrid.h"
 #include "schooldata/calendar/SettingPlanTime.h"
 #include "schooldata/lists/ClassMergeInfo.h"
@@ -25,6 +28,10 @@
 #include "schooldata/lists/SchoolTreePanel.h"
 #include "schooldata/pickers/SelCheckedPickers.h"
 #include "schooldata/lists/Teachers.h"
+#include "schooldata/plan/ClassHoursView.h"
+#include "schooldata/plan/CourseClassHoursInfo.h"
+#include "schooldata/plan/PlanCopy.h"
+#include "schooldata/plan/PlanTreePage.h"
 #include "shell/exchange/ImportExport.h"
 #include "support/ScheduledSchool.h"
 
@@ -339,6 +346,139 @@ void runClassImport(TScheduledSchool &school)
         countRows(school.Db(), QStringLiteral("school_grade")),
         countRows(school.Db(), QStringLiteral("school_class")), ok ? "" : "  FAILED");
 }
+
+// The teaching plan: the view opening with both trees, a class-tree node
+// change, the name rebuild with nothing to change, the editor's save, one
+// class's plan copied to 100 classes, and the two workbook exports.
+void runTeachingPlan(TScheduledSchool &school)
+{
+    TUniConnection &con = *school.Db().ProjectConnection(1);
+    QString msg;
+    std::unique_ptr<Tfrmcourseclasshours> view;
+    const double open = bestOf3([&] { view.reset(); },
+                                [&] {
+                                    view.reset(CreateForm<Tfrmcourseclasshours>());
+                                    view->resize(1200, 650);
+                                    view->show();
+                                    view->grab();
+                                });
+    const int rows = view->dsmain->RecordCount();
+
+    TPlanTreePage &page = *view->tsgroup;
+    TSqlRows first;
+    con.QueryRows(QStringLiteral("select min(id) from school_class"), first, &msg);
+    const int firstClass = first.Rows.value(0).value(0).toInt();
+    const QModelIndex classNode = page.TreeModel->IndexOfKey(page.KeyOf("class_id", firstClass));
+    const QModelIndex gradeNode = page.TreeModel->IndexOfKey(classNode.parent().data(TMemTreeModel::KeyRole));
+    bool onClass = false;
+    int classRows = 0;
+    const double node = bestOf3({}, [&] {
+        onClass = !onClass;
+        page.Tree->setCurrentIndex(onClass ? classNode : gradeNode);
+        view->dbgrdhMain->repaint();
+        if (onClass)
+            classRows = view->dsmain->RecordCount();
+    });
+
+    TRemoteApi api;
+    int written = -1;
+    const double rebuild = bestOf3({}, [&] { written = RebuildClassHoursNames(api); });
+
+    // The editor on the first class's first plan row, saved unchanged.
+    page.Tree->setCurrentIndex(classNode);
+    view->dsmain->First();
+    std::unique_ptr<Tfrmcourseclasshoursinfo> editor;
+    const int edited = view->dsmain->FieldByName(QStringLiteral("id"))->AsInteger();
+    int sequence = 500;
+    const double save = bestOf3(
+        [&] {
+            editor.reset(CreateForm<Tfrmcourseclasshoursinfo>());
+            editor->EditContext->SetEditMode(false);
+            editor->EditContext->CurrentId = edited;
+            editor->EditContext->LoadValuesFromDataset(view->dsmain.get(), false);
+            editor->show();
+            editor->edtsequence->setValue(++sequence);
+        },
+        [&] { editor->btnokClick(); });
+    TSqlRows stored;
+    con.QueryRows(QStringLiteral("select sequence from course_class_hours where id=%1").arg(edited), stored,
+                  &msg);
+    const bool saved =
+        editor->result() == QDialog::Accepted && stored.Rows.value(0).value(0).toInt() == sequence;
+    editor.reset();
+
+    // The class with the most plan rows to the next 100 classes.
+    TSqlRows source;
+    con.QueryRows(QStringLiteral("select class_id,count(*) n from course_class_hours group by class_id "
+                                 "order by n desc, class_id limit 1"),
+                  source, &msg);
+    const int sourceClass = source.Rows.value(0).value(0).toInt();
+    // Topped up to 14 rows with copies of its first row under other texts
+    // (ids far above those the project hands out, lines too).
+    for (int n = source.Rows.value(0).value(1).toInt(), k = 1; n < 14; ++n, ++k)
+        con.ExecScript(
+            QStringLiteral("insert into course_class_hours(id,class_id,name,course_all_name,teacher_all_name,"
+                           "teacher_group_all_name,place_all_name,weekly_class_hours,sequence,active) "
+                           "select %1,class_id,name||'%2',course_all_name||'%2',teacher_all_name,"
+                           "teacher_group_all_name,place_all_name,1,sequence+%2,1 from course_class_hours "
+                           "where class_id=%3 order by id limit 1;"
+                           "insert into course_class_hours_line(id,order_id,course_id,teacher_id,place_id,"
+                           "week_num,sequence,active) select %1*10+row_number() over (order by id),%1,"
+                           "course_id,teacher_id,place_id,week_num,0,1 from course_class_hours_line "
+                           "where order_id=(select min(id) from course_class_hours where class_id=%3);")
+                .arg(900000 + k)
+                .arg(k)
+                .arg(sourceClass),
+            &msg);
+    TSqlRows topped;
+    con.QueryRows(
+        QStringLiteral("select count(*) from course_class_hours where class_id=%1").arg(sourceClass), topped,
+        &msg);
+    const int sourceRows = topped.Rows.value(0).value(0).toInt();
+    TSqlRows targets;
+    con.QueryRows(
+        QStringLiteral("select id from school_class where id<>%1 order by id limit 100").arg(sourceClass),
+        targets, &msg);
+    QList<int> targetIds;
+    for (const QVariantList &r : targets.Rows)
+        targetIds << r.value(0).toInt();
+    TPlanCopyOptions options;
+    options.Teachers = options.Places = options.Weekly = options.MorningWeekly = options.EveningWeekly = true;
+    options.ContinuousCount = options.ContinuousQty = true;
+    const int before = countRows(school.Db(), QStringLiteral("course_class_hours"));
+    QElapsedTimer t;
+    t.start();
+    const TPlanCopyOutcome copied = CopyClassPlan(api, sourceClass, targetIds, options, false);
+    const double copy = t.nsecsElapsed() / 1e6;
+    const int after = countRows(school.Db(), QStringLiteral("course_class_hours"));
+    const QString copyFailure =
+        copied.Ok ? QString()
+                  : QStringLiteral("  FAILED ") + copied.Message + copied.Refusals.join(QLatin1Char(' '));
+    bool again = true;
+    const double copyAgain =
+        bestOf3({}, [&] { again = CopyClassPlan(api, sourceClass, targetIds, options, false).Ok && again; });
+
+    // Both workbooks into a fixed file.
+    view->Workbook->FixedFileMode = true;
+    view->Workbook->FixedFileName = QDir(AppPaths::root()).filePath(QStringLiteral("plan.xlsx"));
+    bool listOk = true, crossOk = true;
+    const double list = bestOf3({}, [&] { listOk = view->ExportPlan(true) && listOk; });
+    const double cross = bestOf3({}, [&] { crossOk = view->ExportPlan(false) && crossOk; });
+
+    std::printf("teaching plan, %d plan rows:\n", rows);
+    std::printf("  open with both trees     %7.2f ms  (target < 300 ms)\n", open);
+    std::printf("  tree node change         %7.2f ms  (target < 100 ms; %d rows in the class)\n", node,
+                classRows);
+    std::printf("  name rebuild, unchanged  %7.2f ms  (target < 100 ms; %d rows written)\n", rebuild,
+                written);
+    std::printf("  editor save              %7.2f ms  (target < 50 ms)%s\n", save, saved ? "" : "  FAILED");
+    std::printf("  copy %d rows to %d classes %6.2f ms  (target < 1 s; %d rows added)%s\n", sourceRows,
+                int(targetIds.size()), copy, after - before, qPrintable(copyFailure));
+    std::printf("  the same copy again      %7.2f ms  (%d rows now)%s\n", copyAgain,
+                countRows(school.Db(), QStringLiteral("course_class_hours")), again ? "" : "  FAILED");
+    std::printf("  list export              %7.2f ms  (target < 1 s)%s\n", list, listOk ? "" : "  FAILED");
+    std::printf("  cross-tab export         %7.2f ms  (target < 1 s)%s\n", cross, crossOk ? "" : "  FAILED");
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -365,6 +505,7 @@ int main(int argc, char **argv)
     runCourseAndPlaceLists();
     runClassMerges(school);
     runSchoolSettings();
+    runTeachingPlan(school);
     runClassImport(school);
     return 0;
 }

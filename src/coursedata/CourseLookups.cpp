@@ -1,4 +1,5 @@
 #include "coursedata/CourseLookups.h"
+#include <algorithm>
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
@@ -26,12 +27,11 @@ bool queryOne(TRemoteApi &api, TQMemTable &dest, const QString &model, const QSt
     return api.Query({&dest}, msg, showErrors);
 }
 
-// Appends name to the "&"-joined text unless it is one of its names already.
-void addDistinctName(QString &text, QStringList &names, const QString &name)
+// Appends name to the "&"-joined text unless it equals the whole text.
+void appendName(QString &text, const QString &name)
 {
-    if (name.isEmpty() || names.contains(name))
+    if (name.isEmpty() || name == text)
         return;
-    names << name;
     text = text.isEmpty() ? name : text + QLatin1Char('&') + name;
 }
 
@@ -124,6 +124,25 @@ QString ClassHoursDisplayName(const QString &classFullName, const QString &cours
     return classFullName + QLatin1Char(' ') + courseText;
 }
 
+TClassHoursNames BuildClassHoursNames(QList<TClassHoursNameLine> lines)
+{
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TClassHoursNameLine &a, const TClassHoursNameLine &b) { return a.WeekNum < b.WeekNum; });
+    TClassHoursNames n;
+    QStringList courses;
+    for (const TClassHoursNameLine &l : lines) {
+        if (!l.Course.isEmpty())
+            courses << (l.WeekNum == 1   ? S("%1(单)").arg(l.Course)
+                        : l.WeekNum == 2 ? S("%1(双)").arg(l.Course)
+                                         : l.Course);
+        appendName(n.Teacher, l.Teacher);
+        appendName(n.TeacherGroup, l.TeacherGroup);
+        appendName(n.Place, l.Place);
+    }
+    n.Course = courses.join(QLatin1Char('&'));
+    return n;
+}
+
 int RebuildClassHoursNames(TRemoteApi &api, QString *msgOut)
 {
     QString msg;
@@ -152,7 +171,7 @@ int RebuildClassHoursNames(TRemoteApi &api, QString *msgOut)
     for (int i = 0; i < l.Count(); ++i)
         linesOf[l.Int(i, lOrder)].append(i);
     const int lCourse = l.Col("course_name"), lTeacher = l.Col("teacher_name"),
-              lGroup = l.Col("teacher_group_name"), lPlace = l.Col("place_name");
+              lGroup = l.Col("teacher_group_name"), lPlace = l.Col("place_name"), lWeek = l.Col("week_num");
     const int pId = p.Col("id"), pName = p.Col("name"), pClass = p.Col("class_name"),
               pFull = p.Col("class_complete_name"), pGrade = p.Col("grade_name");
     const int pTexts[4] = {p.Col("course_all_name"), p.Col("teacher_all_name"),
@@ -164,16 +183,12 @@ int RebuildClassHoursNames(TRemoteApi &api, QString *msgOut)
     int changed = 0;
     for (int i = 0; i < p.Count(); ++i) {
         const int id = p.Int(i, pId);
-        QString texts[4];
-        QStringList seen[4];
-        for (int k : linesOf.value(id)) {
-            const QString course = l.Text(k, lCourse);
-            if (!course.isEmpty())
-                texts[0] = texts[0].isEmpty() ? course : texts[0] + QLatin1Char('&') + course;
-            addDistinctName(texts[1], seen[1], l.Text(k, lTeacher));
-            addDistinctName(texts[2], seen[2], l.Text(k, lGroup));
-            addDistinctName(texts[3], seen[3], l.Text(k, lPlace));
-        }
+        QList<TClassHoursNameLine> rowLines;
+        for (int k : linesOf.value(id))
+            rowLines.append({l.Text(k, lCourse), l.Text(k, lTeacher), l.Text(k, lGroup), l.Text(k, lPlace),
+                             l.Int(k, lWeek)});
+        const TClassHoursNames names = BuildClassHoursNames(rowLines);
+        const QString texts[4] = {names.Course, names.Teacher, names.TeacherGroup, names.Place};
         const QString name = ClassHoursDisplayName(
             ClassFullName(p.Text(i, pFull), p.Text(i, pGrade), p.Text(i, pClass)), texts[0]);
         bool same = p.Text(i, pName) == name;

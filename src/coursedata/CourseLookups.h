@@ -3,6 +3,7 @@
 // school-data views, the plan views, the data-reset tool and the plan
 // imports. Every read goes through the query lists of the caller's data
 // object; every write is one command batch run in one transaction.
+#include <QList>
 #include <QString>
 
 class TRemoteApi;
@@ -33,6 +34,21 @@ QString ClassFullName(const QString &completeName, const QString &gradeName, con
 // The name a plan row shows for itself: the class's full name, a space and
 // the course text ("高一(1)班 数学").
 QString ClassHoursDisplayName(const QString &classFullName, const QString &courseText);
+
+// One plan line as the combined names read it.
+struct TClassHoursNameLine {
+    QString Course, Teacher, TeacherGroup, Place;
+    int WeekNum = 0;
+};
+struct TClassHoursNames {
+    QString Course, Teacher, TeacherGroup, Place;
+};
+// The combined names of a plan row from its lines, taken in week order (the
+// order of the lines within a week kept): every course joined by "&", with
+// "(单)"/"(双)" for odd/even weeks; a teacher, group or place is appended
+// unless it equals the whole text so far (A,A → A; A,B,B → A&B&B). Every
+// plan writer and the rebuild use it, so a refresh never rewrites a saved row.
+TClassHoursNames BuildClassHoursNames(QList<TClassHoursNameLine> lines);
 
 // Recomputes the combined name texts (courses, teachers, groups, places) and
 // the display name of every plan row from its lines and writes the rows that

@@ -15,6 +15,7 @@
 #include "schooldata/lists/TeacherGroups.h"
 #include "schooldata/lists/Teachers.h"
 #include "schooldata/pickers/SelCheckedPickers.h"
+#include "schooldata/plan/PlanViews.h"
 #include "shell/registry/ViewRegistry.h"
 
 namespace
@@ -57,4 +58,5 @@ void RegisterSchoolDataViews()
     registerForm<Tfrmselcheckedplace>("Tfrmselcheckedplace");
     registerForm<Tfrmselcheckedteacher>("Tfrmselcheckedteacher");
     registerForm<Tfrmselcheckedteachergroup>("Tfrmselcheckedteachergroup");
+    RegisterPlanViews();
 }

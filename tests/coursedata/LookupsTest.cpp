@@ -81,7 +81,7 @@ TEST_F(LookupsTest, IdFilterOfALargePlanIsAConditionSQLiteAccepts)
     EXPECT_EQ(count(Q("course_class_hours"), filter.replace(Q("class_hours_id"), Q("id"))), 1500);
 }
 
-TEST_F(LookupsTest, RebuildNamesAddsEachNameOnceAndWritesOnlyChangedRows)
+TEST_F(LookupsTest, RebuildNamesFollowTheEditorsRuleAndWriteOnlyChangedRows)
 {
     addPlanRows(2);
     exec(Q("insert into course_teacher(id,name) values(4003,'王老师');"
@@ -94,7 +94,7 @@ TEST_F(LookupsTest, RebuildNamesAddsEachNameOnceAndWritesOnlyChangedRows)
     EXPECT_EQ(RebuildClassHoursNames(*api), 3);
     EXPECT_EQ(text(Q("select course_all_name||'|'||teacher_all_name||'|'||name from course_class_hours where "
                      "id=1001")),
-              Q("语文&数学&数学|张老师&李老师|初一(1)班 语文&数学&数学"));
+              Q("语文&数学(单)&数学(双)|张老师&李老师&李老师|初一(1)班 语文&数学(单)&数学(双)"));
     EXPECT_EQ(text(Q("select course_all_name||'|'||teacher_all_name from course_class_hours where id=1002")),
               Q("语文|张老师"));
     // A row without lines gets empty texts.

@@ -4,6 +4,7 @@
 #include "core/db/DBControl.h"
 #include "core/model/SysID.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/CourseLookups.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/sample/SchoolGenerator.h"
@@ -172,6 +173,12 @@ void AddPlan(TRemoteApi &api, const engine::TClassManager &s, const std::map<int
         api.AddGroup(QStringLiteral("course.class.hours"), QStringLiteral("one2many"));
         api.AddInsert(lesson);
         api.SetDataInt(QStringLiteral("class_id"), classId);
+        // Named as every plan writer names its rows.
+        engine::TClassInfo *classInfo = nullptr;
+        const QString classFull = s.TryGetClassInfo(classId, classInfo)
+                                      ? ClassFullName(Q(classInfo->ClassName), Q(classInfo->GradeName), QString())
+                                      : QString();
+        api.SetDataString(QStringLiteral("name"), ClassHoursDisplayName(classFull, Q(info->CourseName)));
         api.SetDataString(QStringLiteral("course_all_name"), Q(info->CourseName));
         api.SetDataString(QStringLiteral("teacher_all_name"), Q(info->TeacherNames));
         api.SetDataString(QStringLiteral("place_all_name"), Q(info->PlaceNames));

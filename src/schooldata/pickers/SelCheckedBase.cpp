@@ -197,7 +197,7 @@ void TfrmSelCheckedBase::LoadTree()
 {
     EnsureCreated();
     TQMemTable rows;
-    if (!m_spec.LoadTree(*EditContext, rows))
+    if (!LoadTreeRows(rows))
         return; // the tree stays empty; OK is refused while nothing is chosen
     QList<TFieldDef> defs = rows.FieldDefs();
     defs.append({QStringLiteral("checked"), ftInteger, 0, false});
@@ -223,6 +223,11 @@ void TfrmSelCheckedBase::LoadTree()
         DBTree->setCurrentIndex(root);
         DBTree->scrollTo(root);
     }
+}
+
+bool TfrmSelCheckedBase::LoadTreeRows(TQMemTable &rows)
+{
+    return m_spec.LoadTree(*EditContext, rows);
 }
 
 void TfrmSelCheckedBase::CheckFromRows(TQMemTable &currentRows)

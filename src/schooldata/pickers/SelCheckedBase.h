@@ -67,6 +67,8 @@ public:
 protected:
     void FormCreate() override;
     void DoSave() override;
+    // The tree rows LoadTree shows; false leaves the tree as it was.
+    virtual bool LoadTreeRows(TQMemTable &rows);
 
 private:
     QWidget *buildTreeSide(QWidget *host);

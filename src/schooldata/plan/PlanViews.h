@@ -1,0 +1,3 @@
+#pragma once
+// Registers the teaching-plan forms by their class names.
+void RegisterPlanViews();
