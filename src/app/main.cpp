@@ -23,6 +23,7 @@
 #include "schooldata/SchoolDataViews.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/frmAutoCourseSchedule.h"
+#include "timetable/stats/StatisticsViews.h"
 #include "shell/home/frmnav.h"
 #include "shell/menu/MenuPainter.h"
 #include "shell/session/MenuCommands.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     RegisterTimetableQueryViews();
     RegisterSchoolDataViews();
     RegisterAutoCourseScheduleView();
+    RegisterStatisticsViews();
     RegisterNavigationView();
     // Pages and modal views open by id; menu commands run here.
     TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });
