@@ -24,6 +24,7 @@
 #include "rules/RuleViews.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/frmAutoCourseSchedule.h"
+#include "timetable/stats/StatisticsViews.h"
 #include "shell/home/frmnav.h"
 #include "shell/menu/MenuPainter.h"
 #include "shell/session/MenuCommands.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     RegisterSchoolDataViews();
     RegisterRuleViews();
     RegisterAutoCourseScheduleView();
+    RegisterStatisticsViews();
     RegisterNavigationView();
     // Pages and modal views open by id; menu commands run here.
     TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });

@@ -34,6 +34,11 @@ void WriteTimetableSheet(const QString &sheetName, const TTimetableSheet &sheet,
     book.OpenAfterSaving = true;
     book.ClearWorkbook();
     book.AddSheet(sheetName);
+    WriteTimetableSheetCells(sheet, book);
+}
+
+void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
+{
     const int lastRow = sheet.RowCount() - 1;
     const int lastCol = sheet.ColCount() - 1;
     for (int r = 1; r <= lastRow; ++r) {

@@ -47,3 +47,6 @@ void HighlightLessonCells(TTimetableSheet &sheet, TQMemTable &cellData);
 bool ExportTimetableGrid(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book);
 // The cells of ExportTimetableGrid without the saving.
 void WriteTimetableSheet(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book);
+// The same cells into the workbook's current worksheet, leaving the
+// workbook's other worksheets as they are.
+void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book);

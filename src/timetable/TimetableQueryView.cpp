@@ -16,6 +16,7 @@
 #include "timetable/TimetablePrint.h"
 #include "timetable/TimetableSheet.h"
 #include "timetable/TimetableSheetView.h"
+#include "timetable/export/frmbatchexportsetting.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -256,12 +257,18 @@ void TTimetableQueryView::addToolButtons()
     RegisterAction(QStringLiteral("asexport"), [this] { Export(); });
     RegisterAction(QStringLiteral("asprint"), [this] { Print(false); });
     RegisterAction(QStringLiteral("asselprint"), [this] { Print(true); });
-    RegisterAction(QStringLiteral("asbatchexport"), [this] { notBuilt(); });
+    RegisterAction(QStringLiteral("asbatchexport"), [this] { BatchExport(); });
 }
 
-void TTimetableQueryView::notBuilt()
+bool TTimetableQueryView::BatchExport()
 {
-    ShowMessageBox(S("该功能尚未完成"));
+    TBatchExportRequest request;
+    request.KeyField = KeyField();
+    request.Filter = ObjectFilter();
+    request.Show = DisplayFlags();
+    request.ShowTimes = chkshowtime && chkshowtime->isChecked();
+    request.AllLessonsInSlot = AllLessonsInSlot();
+    return ShowBatchExportDialog(request);
 }
 
 void TTimetableQueryView::showEvent(QShowEvent *e)

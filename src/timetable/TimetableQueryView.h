@@ -65,6 +65,8 @@ public:
     void SheetClicked();
     void Print(bool chooseTemplate);
     bool Export();
+    // The batch export dialog for this view's filter and display flags.
+    bool BatchExport();
 
 protected:
     void InitView() override;
@@ -79,7 +81,6 @@ private:
     TQMemTable *shownTree() const;
     void nodeChanged();
     void loadLower(const QString &condition);
-    void notBuilt();
 
     Kind m_kind;
     bool m_loading = false;

@@ -14,7 +14,10 @@
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheet.h"
 #include "timetable/TimetableSheetView.h"
+#include "timetable/export/frmbatchexportsetting.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -203,11 +207,31 @@ TEST_F(TimetableQueryViews, ClassNodeLoadsItsPlanAndSheetClickLocatesTheLesson)
     EXPECT_EQ(v->dsLower->FieldByName(QStringLiteral("id"))->AsInteger(), 6001);
 }
 
-TEST_F(TimetableQueryViews, BatchExportIsNotBuiltYet)
+TEST_F(TimetableQueryViews, BatchExportOpensTheDialogWithTheViewsFilter)
 {
-    auto v = open<Tfrmplaceschedulequery>();
-    v->Actions.Call(QStringLiteral("asbatchexport"));
-    EXPECT_EQ(messages, QStringList{S("该功能尚未完成")});
+    auto v = open<Tfrmteacherschedulequery>();
+    v->chkshowtime->setChecked(true);
+    QString keyField, filter;
+    bool showTimes = false, allInSlot = false;
+    QStringList names;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<Tfrmbatchexportsetting *>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        keyField = d->Request().KeyField;
+        filter = d->Request().Filter;
+        showTimes = d->Request().ShowTimes;
+        allInSlot = d->Request().AllLessonsInSlot;
+        for (int r = 0; r < d->dsmain->RecordCount(); ++r)
+            names << d->dsmain->RowValue(r, d->dsmain->FieldIndex(QStringLiteral("complete_name"))).toString();
+        d->btncancel->click();
+    });
+    EXPECT_FALSE(v->BatchExport());
+    EXPECT_EQ(keyField, QStringLiteral("teacher_id"));
+    EXPECT_EQ(filter, v->ObjectFilter());
+    EXPECT_TRUE(showTimes);
+    EXPECT_TRUE(allInSlot);
+    EXPECT_EQ(names, (QStringList{S("张老师"), S("李老师")}));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(TimetableQueryViews, PrintShowsTheReportServiceRefusal)
