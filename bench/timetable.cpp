@@ -3,7 +3,10 @@
 // the lesson highlight, the workbook export and the print tables; then the
 // demo project: its creation (template copy, open, generated school written)
 // and a run of the automatic-scheduling window on it, from 开始排课 to the
-// end of the run. Each figure is the best of three runs.
+// end of the run; then hand adjustment on the scheduled 72-class school of
+// bench/support: opening the class-and-teacher view, a drag checked and
+// written, an undo, the reload a view makes when shown after another view's
+// change, and 重排 of one class. Each figure is the best of three runs.
 //   bench_timetable
 #include "core/AppPaths.h"
 #include "core/data/MemTreeModel.h"
@@ -24,7 +27,11 @@
 #include "timetable/TimetablePrint.h"
 #include "timetable/TimetableSheet.h"
 #include "timetable/TimetableSheetView.h"
+#include "timetable/adjust/AdjustViews.h"
 #include "timetable/frmAutoCourseSchedule.h"
+#include "grids/schedule/ScheduleCellData.h"
+#include "grids/schedule/ScheduleGrid.h"
+#include "support/ScheduledSchool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -142,6 +149,87 @@ double windowRun(QApplication &app, bool &ok)
     return ms;
 }
 
+// Two cells of the grid with different lessons that may change places.
+bool swappableCells(TScheduleGrid &grid, QPoint &a, QPoint &b)
+{
+    QList<QPoint> full;
+    for (int c = 1; c < grid.ColCount(); ++c)
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            int w = -1, p = -1, period = 0, weekday = 0, lesson = 0;
+            grid.MapCell(c, r, w, p);
+            if (w >= 0 && p >= 0 && grid.GetCellData().GetCellIds(w, p, period, weekday, lesson) && lesson > 0)
+                full << QPoint(c, r);
+        }
+    for (const QPoint &x : full)
+        for (const QPoint &y : full) {
+            if (x == y)
+                continue;
+            int sw = 0, sp = 0, dw = 0, dp = 0;
+            grid.MapCell(x.x(), x.y(), sw, sp);
+            grid.MapCell(y.x(), y.y(), dw, dp);
+            grid.CheckMoveAt(sw, sp, dw, dp);
+            if (grid.DragAccept()) {
+                a = x;
+                b = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+// The class-and-teacher adjustment view on the scheduled 72-class school.
+bool adjustment(QApplication &app)
+{
+    TScheduledSchool school;
+    QString msg;
+    if (!school.Make(msg)) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return false;
+    }
+    TMessageWindows answers;
+    answers.MessageBox = [](const QString &, const QString &, int) { return int(ID::OK); };
+    answers.TextWindow = [](const QString &, const QString &) {};
+    SetMessageWindows(answers);
+    TSettings::Load();
+    bool ok = true;
+    const double openMs = bestOf3([&] {
+        Tfrmclassteacherschedule view;
+        view.resize(1400, 800);
+        view.show();
+        app.processEvents();
+        ok &= view.ClassSide->ObjectId() > 0;
+    });
+    Tfrmclassteacherschedule view;
+    view.resize(1400, 800);
+    view.show();
+    app.processEvents();
+    TScheduleGrid &grid = *view.ClassSide->Grid;
+    QPoint a, b;
+    ok &= swappableCells(grid, a, b);
+    // Each run exchanges the two cells again.
+    const double dragMs = bestOf3([&] { ok &= grid.SwapCells(a, b); });
+    double undoMs = 1e12;
+    for (int i = 0; i < 3; ++i) {
+        ok &= grid.SwapCells(a, b);
+        QElapsedTimer t;
+        t.start();
+        ok &= grid.UndoRedo(true);
+        undoMs = std::min(undoMs, t.nsecsElapsed() / 1e6);
+    }
+    const double reloadMs = bestOf3([&] {
+        view.ReloadAll();
+        app.processEvents();
+    });
+    const double rescheduleMs = bestOf3([&] { ok &= view.Reschedule() == QDialog::Accepted; });
+    SetMessageWindows({});
+    std::printf("adjustment view open, %d classes:   %8.1f ms\n", school.Classes(), openMs);
+    std::printf("drag checked and written:           %8.1f ms\n", dragMs);
+    std::printf("undo of a drag:                      %8.1f ms\n", undoMs);
+    std::printf("reload when shown after a change:   %8.1f ms\n", reloadMs);
+    std::printf("重排 of one class:                  %8.1f ms\n", rescheduleMs);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,5 +324,7 @@ int main(int argc, char **argv)
                 writeMs);
     std::printf("window run on the demo:             %8.1f ms (%d of %d lesson-periods placed)\n", runMs,
                 placed, planned);
+    dc.CloseProjectDatabase(1);
+    ok &= adjustment(app);
     return ok ? 0 : 1;
 }

@@ -22,7 +22,10 @@
 #include "shell/images/ShellImages.h"
 #include "schooldata/SchoolDataViews.h"
 #include "rules/RuleViews.h"
+#include "timetable/adjust/AdjustViews.h"
 #include "timetable/TimetableQueryView.h"
+#include "timetable/exam/ExamViews.h"
+#include "timetable/orders/OrderViews.h"
 #include "timetable/frmAutoCourseSchedule.h"
 #include "timetable/stats/StatisticsViews.h"
 #include "shell/home/frmnav.h"
@@ -62,8 +65,11 @@ int main(int argc, char **argv)
     RegisterTimetableQueryViews();
     RegisterSchoolDataViews();
     RegisterRuleViews();
+    RegisterAdjustViews();
     RegisterAutoCourseScheduleView();
     RegisterStatisticsViews();
+    RegisterExamViews();
+    RegisterOrderViews();
     RegisterNavigationView();
     // Pages and modal views open by id; menu commands run here.
     TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });

@@ -52,7 +52,8 @@ void TWeekGridUI::ApplyLayout()
 {
     if (!m_grid)
         return;
-    const bool updates = m_grid->updatesEnabled();
+    // The widget's own setting: a frozen parent must not stick to it.
+    const bool updates = !m_grid->testAttribute(Qt::WA_ForceUpdatesDisabled);
     m_grid->setUpdatesEnabled(false);
     m_grid->SetColSpanning(true);
     if (!m_grid->OnMergeCells)

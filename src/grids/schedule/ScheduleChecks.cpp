@@ -292,7 +292,8 @@ bool TScheduleChecks::CheckSwap(const TScheduleGridData &source, const TSchedule
         message = Fmt("【%s】课程【%s】设置固排，操作被取消", {sourceCaption, labelA});
         return true;
     }
-    if (mode != ScheduleMode::Fixed && m_store.IsLessonLocked(a)) {
+    // A temporary swap writes no timetable, so a lock does not stop it.
+    if (mode != ScheduleMode::Fixed && mode != ScheduleMode::TempSwap && m_store.IsLessonLocked(a)) {
         message = Fmt("【%s】课程【%s】已锁定，操作被取消", {sourceCaption, labelA});
         return true;
     }
@@ -330,6 +331,15 @@ bool TScheduleChecks::CheckSwap(const TScheduleGridData &source, const TSchedule
     }
     int32_t classB = 0;
     const bool bOfClassA = b > 0 && m_store.TryGetLessonClass(b, classB) && classB == classA;
+    // A lesson of another class never changes places with A: that would move
+    // lessons between classes, whatever else stands in the way.
+    if (b > 0 && !bOfClassA) {
+        engine::TCourseInfo other;
+        if (m_store.TryGetLessonInfo(b, other)) {
+            message = Fmt("【%s】与【%s】不属于同一班级，不能对调，操作被取消", {labelA, Label(b)});
+            return true;
+        }
+    }
     // Only a lesson of A's class gives way; another class's lesson stays.
     const int leavingTarget = bOfClassA ? b : 0;
     if (PlaceFull(a, td, tp, leavingTarget)) {
@@ -362,13 +372,6 @@ bool TScheduleChecks::CheckSwap(const TScheduleGridData &source, const TSchedule
     }
     if (b <= 0)
         return false; // a move into a free slot
-    if (!bOfClassA) {
-        engine::TCourseInfo other;
-        if (m_store.TryGetLessonInfo(b, other)) {
-            message = Fmt("【%s】与【%s】不属于同一班级，不能对调，操作被取消", {labelA, Label(b)});
-            return true;
-        }
-    }
     if (!m_store.TryGetLessonInfo(b, info)) {
         message = QStringLiteral("获得目的课时信息错误，操作被取消");
         return true;
@@ -378,7 +381,7 @@ bool TScheduleChecks::CheckSwap(const TScheduleGridData &source, const TSchedule
         message = Fmt("【%s】课程【%s】设置固排，操作被取消", {targetCaption, labelB});
         return true;
     }
-    if (mode != ScheduleMode::Fixed && m_store.IsLessonLocked(b)) {
+    if (mode != ScheduleMode::Fixed && mode != ScheduleMode::TempSwap && m_store.IsLessonLocked(b)) {
         message = Fmt("【%s】课程【%s】已锁定，操作被取消", {targetCaption, labelB});
         return true;
     }

@@ -69,7 +69,8 @@ bool TScheduleGrid::BuildLayout()
 
 void TScheduleGrid::UpdateLayout()
 {
-    const bool updates = updatesEnabled();
+    // The widget's own setting: a hidden or frozen parent must not stick to it.
+    const bool updates = !testAttribute(Qt::WA_ForceUpdatesDisabled);
     setUpdatesEnabled(false);
     FGridUI->UpdateSizes();
     setUpdatesEnabled(updates);
@@ -98,7 +99,8 @@ void TScheduleGrid::SetScheduleMode(int mode)
 
 void TScheduleGrid::SetLocked(bool locked)
 {
-    FLocked = locked;
+    // A temporary swap never writes the timetable, so a lock does not stop it.
+    FLocked = locked && FCellData->ScheduleMode != ScheduleMode::TempSwap;
     if (ColCount() > 0 && RowCount() > 0)
         AddImageFromResource(
             SchedulePicture::Name(locked ? SchedulePicture::Locked : SchedulePicture::Unlock), 0, 0, 2, 2, 3,

@@ -176,7 +176,8 @@ void TScheduleGrid::MarkCandidateCells(int lesson)
         return;
     engine::TClassManager &store = FCore->RuleStore();
     engine::TIndividual &individual = FCore->Individual();
-    const bool updates = updatesEnabled();
+    // The widget's own setting: a frozen parent must not stick to it.
+    const bool updates = !testAttribute(Qt::WA_ForceUpdatesDisabled);
     setUpdatesEnabled(false);
     int cw = 0, cp = 0;
     const TScheduleGridData *current = nullptr;

@@ -9,6 +9,9 @@
 #include "enginejob/SchoolFixture.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
+#include "rules/prefix/ClearTimetableDialogs.h"
+#include "rules/prefix/DialogDriver.h"
+#include "rules/prefix/PrefixToolViews.h"
 #include "support/Screenshot.h"
 #include "timetable/frmAutoCourseSchedule.h"
 
@@ -332,30 +335,38 @@ TEST_F(AutoScheduleWindow, OptionsThatFailToSaveStartNoRun)
 namespace
 {
 
-TEST_F(AutoScheduleWindow, ClearSelectedSaysItIsNotBuiltAndClearsNothing)
+TEST_F(AutoScheduleWindow, ClearSelectedClearsTheTickedClassesThroughTheDialog)
 {
     RegisterViews();
     RegisterAutoCourseScheduleView();
-    exec(QStringLiteral("insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id) "
-                        "values(2,2001,201,1)"));
-    const QString before = timetableText();
+    RegisterPrefixToolViews();
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values(900,2,2001,201,1,5003),(901,2,2002,201,1,5008),(902,1,2001,202,2,5003)"));
+    const QString untouched = QStringLiteral("id in (901,902)");
+    const int kept = count(QStringLiteral("course_timetable"), untouched);
     Tfrmautocourseschedule &w = open();
     QPushButton *clear = nullptr;
     for (QPushButton *b : w.findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("清空所选"))
             clear = b;
     ASSERT_NE(clear, nullptr);
+    bool ticked = false;
+    WhenModalShows([&](QDialog *d) {
+        auto *dialog = qobject_cast<Tfrmclearclasstimetable *>(d);
+        ASSERT_NE(dialog, nullptr);
+        const int col = dialog->dscategory->FieldIndex(QStringLiteral("class_id"));
+        for (int r = 0; r < dialog->dscategory->RecordCount(); ++r)
+            if (dialog->dscategory->RowValue(r, col).toInt() == 2001)
+                ticked = dialog->TreeModel()->setData(dialog->TreeModel()->IndexOfTableRow(r), Qt::Checked,
+                                                      Qt::CheckStateRole);
+        QTest::mouseClick(dialog->btnok, Qt::LeftButton);
+    });
     QTest::mouseClick(clear, Qt::LeftButton);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("该功能尚未完成")});
-    EXPECT_EQ(timetableText(), before);
-
-    // the teacher side's launcher answers the same way
-    for (bool (*launcher)() : {ShowClearClassTimetableDialog, ShowClearTeacherTimetableDialog}) {
-        shown.clear();
-        EXPECT_FALSE(launcher());
-        EXPECT_EQ(shown, QStringList{QStringLiteral("该功能尚未完成")});
-    }
-    EXPECT_EQ(timetableText(), before);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("删除成功")});
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_id=2001")), 0);
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), untouched), kept);
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Storing a composed swap list as one swap order with one line per swap.
+#include "timetable/orders/SwapList.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class TRemoteApi;
+
+// The refusals of saving, as bullet lines; empty when the order may be saved.
+// The start may be yesterday at the earliest, the end not before the start.
+QString CheckAdjustOrder(int lineCount, const QDate &from, const QDate &to, const QDate &today);
+
+// One batch: the order and its lines in list order. The new order's id,
+// 0 when the batch failed (msg holds the data layer's text).
+qint64 SaveAdjustOrder(TRemoteApi &api, const QList<TSwapLine> &lines, const QDate &from, const QDate &to,
+                       const QString &remark, QString &msg, bool showErrors = true);

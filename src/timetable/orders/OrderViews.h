@@ -1,0 +1,3 @@
+#pragma once
+// Registers the class factories of the swap and substitution views.
+void RegisterOrderViews();

@@ -1,0 +1,219 @@
+#include "timetable/orders/SwapView.h"
+
+#include "controls/grid/DataGrid.h"
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "grids/schedule/ScheduleCellData.h"
+#include "grids/schedule/ScheduleCore.h"
+#include "grids/schedule/ScheduleGrid.h"
+#include "shell/grids/BaseDBGridEh.h"
+#include "timetable/orders/AdjustOrderWrite.h"
+#include "timetable/orders/SwapCommand.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+Tfrmcoursetimetableadjust::Tfrmcoursetimetableadjust(QWidget *parent) : THandScheduleView(parent)
+{
+    setWindowTitle(S("临时调课"));
+}
+
+Tfrmcoursetimetableadjust::~Tfrmcoursetimetableadjust()
+{
+    // The grid's history refers to the list: it goes first.
+    if (ClassSide && ClassSide->Grid)
+        ClassSide->Grid->UndoStack().clear();
+}
+
+void Tfrmcoursetimetableadjust::InitView()
+{
+    TSideLook look;
+    look.Kind = ScheduleObject::Class;
+    look.Mode = ScheduleMode::TempSwap;
+    look.LayoutKey = QStringLiteral("ascoursetimetableadjustclass");
+    look.PageCaption = S("班级课表");
+    BuildSides(ScheduleMode::TempSwap, &look, nullptr);
+    TTimetableSide *side = ClassSide;
+    // Swaps are made by dragging lessons; the hours still to place do not apply.
+    side->LessonList->hide();
+    side->Locator->setAccessibleName(S("定位"));
+    lblErrorInfo = new QLabel(side);
+    lblErrorInfo->setObjectName(QStringLiteral("lblErrorInfo"));
+    lblErrorInfo->setStyleSheet(QStringLiteral("color: red"));
+    side->GridButtons->addWidget(lblErrorInfo, 1);
+    // "刷新" reloads the working timetable and puts the listed swaps back.
+    disconnect(side->btnRefresh, nullptr, this, nullptr);
+    connect(side->btnRefresh, &QPushButton::clicked, this, [this] { ReloadWithSwaps(); });
+    side->Grid->OnSwapped = [this](TScheduleGrid *, int sp, int sw, int sl, int dp, int dw, int dl) {
+        RecordSwap(sp, sw, sl, dp, dw, dl);
+    };
+    BuildTopPanel();
+    BuildListPage();
+}
+
+void Tfrmcoursetimetableadjust::BuildTopPanel()
+{
+    auto *top = new QHBoxLayout;
+    auto *dateLabel = new QLabel(S("调课日期"), this);
+    dptFrom = new QDateEdit(QDate::currentDate(), this);
+    dptTo = new QDateEdit(QDate::currentDate().addDays(7), this);
+    for (QDateEdit *d : {dptFrom, dptTo}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    dptFrom->setAccessibleName(S("调课开始日期"));
+    dptTo->setAccessibleName(S("调课结束日期"));
+    dateLabel->setBuddy(dptFrom);
+    auto *remarkLabel = new QLabel(S("备注"), this);
+    edtRemark = new QLineEdit(this);
+    edtRemark->setAccessibleName(S("备注"));
+    remarkLabel->setBuddy(edtRemark);
+    btnMakeAdjustOrder = new QPushButton(S("生成调课"), this);
+    top->addWidget(dateLabel);
+    top->addWidget(dptFrom);
+    top->addWidget(new QLabel(QStringLiteral("~"), this));
+    top->addWidget(dptTo);
+    top->addWidget(remarkLabel);
+    top->addWidget(edtRemark, 1);
+    top->addWidget(btnMakeAdjustOrder);
+    static_cast<QVBoxLayout *>(layout())->insertLayout(0, top);
+    connect(btnMakeAdjustOrder, &QPushButton::clicked, this, [this] { MakeAdjustOrder(); });
+}
+
+void Tfrmcoursetimetableadjust::BuildListPage()
+{
+    auto *pages = new QTabWidget(this);
+    auto *page = new QWidget(pages);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(2, 2, 2, 2);
+    dbgrdhmain = new TDataGrid(page);
+    dbgrdhmain->setObjectName(QStringLiteral("dbgrdhmain"));
+    dbgrdhmain->setAccessibleName(S("调课列表"));
+    pageLayout->addWidget(dbgrdhmain, 1);
+    auto *bar = new QHBoxLayout;
+    btnDelete = new QPushButton(S("删除"), page);
+    btnClearAll = new QPushButton(S("清空"), page);
+    bar->addWidget(btnDelete);
+    bar->addWidget(btnClearAll);
+    bar->addStretch(1);
+    pageLayout->addLayout(bar);
+    pages->addTab(page, S("调课列表"));
+    pages->setMinimumHeight(170);
+    // The timetable above, the list below.
+    auto *split = new QSplitter(Qt::Vertical, this);
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    outer->removeWidget(Halves);
+    split->addWidget(Halves);
+    split->addWidget(pages);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    outer->addWidget(split, 1);
+
+    TBaseDBGridEh &g = *MainGridHelper;
+    g.SetGrid(dbgrdhmain);
+    const std::pair<const char *, const char *> cols[] = {
+        {"src_teacher_name", "课表课时A|教师"},  {"src_course_name", "课表课时A|课程"},
+        {"src_class_name", "课表课时A|班级"},    {"src_section_weekly", "课表课时A|位置"},
+        {"swap_name", "<==>"},                   {"dest_teacher_name", "课表课时B|教师"},
+        {"dest_course_name", "课表课时B|课程"},  {"dest_class_name", "课表课时B|班级"},
+        {"dest_section_weekly", "课表课时B|位置"}};
+    for (const auto &[field, title] : cols)
+        g.AddColumn(QString::fromLatin1(field), S(title), 120, 1, false, false, false, clNone, clNone,
+                    QStringLiteral("align_left"));
+    g.ModuleNo = QStringLiteral("ascoursetimetableadjust");
+    g.SetDataSet(&FList.Table());
+    g.LoadLayout(24);
+    g.SetEditMode(false);
+    g.SetCheckColumnVisible(true);
+    connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteChecked(); });
+    connect(btnClearAll, &QPushButton::clicked, this, [this] { ClearAll(); });
+}
+
+void Tfrmcoursetimetableadjust::RecordSwap(int srcPeriodId, int srcWeeklyId, int srcLesson, int destPeriodId,
+                                           int destWeeklyId, int destLesson)
+{
+    lblErrorInfo->clear();
+    TScheduleGrid *grid = ClassSide->Grid;
+    TSwapLine line;
+    if (!TSwapList::Describe(Core(), grid->GetCellData(), srcPeriodId, srcWeeklyId, srcLesson, destPeriodId,
+                             destWeeklyId, destLesson, line))
+        return;
+    const QString refusal = FList.ChainRefusal(line);
+    if (!refusal.isEmpty()) {
+        lblErrorInfo->setText(refusal);
+        grid->UndoRedo(true);
+        TSwapListCommand::ForgetUndone(*grid);
+        ClassSide->UpdateUndoRedoButtons();
+        return;
+    }
+    if (!TSwapListCommand::Record(*grid, FList, line))
+        FList.Append(line);
+    MainGridHelper->BindDataSet(&FList.Table(), true);
+    ClassSide->UpdateUndoRedoButtons();
+}
+
+bool Tfrmcoursetimetableadjust::MakeAdjustOrder()
+{
+    const QString refusals = CheckAdjustOrder(FList.Count(), dptFrom->date(), dptTo->date(), QDate::currentDate());
+    if (!refusals.isEmpty()) {
+        ShowTextWindow(refusals);
+        return false;
+    }
+    QString msg;
+    if (SaveAdjustOrder(*DataApi, FList.Lines(), dptFrom->date(), dptTo->date(), edtRemark->text(), msg) <= 0)
+        return false;
+    ShowMessageBox(S("生成调课成功"));
+    FList.Clear();
+    MainGridHelper->BindDataSet(&FList.Table(), true);
+    return true;
+}
+
+void Tfrmcoursetimetableadjust::DeleteChecked()
+{
+    FList.RemoveChecked();
+    MainGridHelper->BindDataSet(&FList.Table(), true);
+}
+
+void Tfrmcoursetimetableadjust::ClearAll()
+{
+    FList.Clear();
+    MainGridHelper->BindDataSet(&FList.Table(), true);
+}
+
+void Tfrmcoursetimetableadjust::ReloadWithSwaps()
+{
+    EnsureCreated();
+    ClassSide->ReloadCore();
+    const QStringList gone = FList.Reapply(Core());
+    ClassSide->Reload(false);
+    RulesChanged = false;
+    MainGridHelper->BindDataSet(&FList.Table(), true);
+    if (!gone.isEmpty())
+        ShowMessageBox(S("以下调课已不适用，已从列表移除：%1").arg(gone.join(S("；"))));
+}
+
+void Tfrmcoursetimetableadjust::RefreshView(int code, int param)
+{
+    // Another view changed the timetable or the rules: the stored timetable
+    // again, with the swaps of this order on it.
+    if (!Loaded() || (!RulesChanged && param <= 0))
+        return;
+    ReloadWithSwaps();
+}

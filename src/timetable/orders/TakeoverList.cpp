@@ -1,0 +1,229 @@
+#include "timetable/orders/TakeoverList.h"
+
+#include "core/data/FieldTypes.h"
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "engine/base/EngineSets.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/timetable/Individual.h"
+#include "grids/schedule/ScheduleCore.h"
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+QString U(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+int intAt(const TQMemTable &t, int row, const char *field)
+{
+    return t.RowValue(row, t.FieldIndex(QString::fromLatin1(field))).toInt();
+}
+
+QString textAt(const TQMemTable &t, int row, const char *field)
+{
+    return t.RowValue(row, t.FieldIndex(QString::fromLatin1(field))).toString();
+}
+
+void put(TQMemTable &t, const char *field, const QVariant &v)
+{
+    t.FieldByName(QString::fromLatin1(field))->SetValue(v);
+}
+
+} // namespace
+
+void DefineTakeoverList(TQMemTable &list)
+{
+    list.Close();
+    list.ClearFields();
+    for (const char *f : {"checked", "section_period_id", "weekly_id", "class_hours_id", "class_id",
+                          "teacher_id", "takeover_teacher_id"})
+        list.AddField(QString::fromLatin1(f), ftInteger);
+    for (const char *f : {"section_weekly", "class_name", "class_complete_name", "course_name",
+                          "teacher_name", "takeover_teacher_name"})
+        list.AddField(QString::fromLatin1(f), ftWideString, 32);
+}
+
+bool ReplacedTeacher(const TScheduleCore &core, int lesson, int shownTeacher, int &teacherId, QString &name)
+{
+    const engine::TClassManager &store = core.RuleStore();
+    const engine::TIntSet *teachers = nullptr;
+    if (lesson <= 0 || !store.TryGetLessonTeachers(lesson, teachers) || !teachers || teachers->IsEmpty())
+        return false;
+    teacherId = teachers->Contains(shownTeacher) ? shownTeacher : (*teachers)[0];
+    std::string n;
+    if (!store.TryGetTeacherName(teacherId, n))
+        return false;
+    name = U(n);
+    return true;
+}
+
+bool AddTakeoverLesson(const TScheduleCore &core, TQMemTable &list, const TTakeoverLesson &lesson,
+                       int shownTeacher, QString &refusal)
+{
+    refusal.clear();
+    const engine::TClassManager &store = core.RuleStore();
+    int classId = 0;
+    engine::TCourseInfo info;
+    int teacherId = 0;
+    QString teacherName;
+    if (lesson.ClassHoursId <= 0 || !store.TryGetLessonClass(lesson.ClassHoursId, classId) ||
+        !store.TryGetLessonInfo(lesson.ClassHoursId, info) ||
+        !ReplacedTeacher(core, lesson.ClassHoursId, shownTeacher, teacherId, teacherName))
+        return false;
+    if (list.Active()) {
+        for (int r = 0; r < list.RecordCount(); ++r)
+            if (intAt(list, r, "class_hours_id") == lesson.ClassHoursId &&
+                intAt(list, r, "section_period_id") == lesson.SectionPeriodId &&
+                intAt(list, r, "weekly_id") == lesson.WeeklyId) {
+                refusal = S("该课时已在代课列表中");
+                return false;
+            }
+    } else {
+        list.Open();
+    }
+    list.Append();
+    put(list, "checked", 0);
+    put(list, "section_period_id", lesson.SectionPeriodId);
+    put(list, "weekly_id", lesson.WeeklyId);
+    put(list, "class_hours_id", lesson.ClassHoursId);
+    put(list, "section_weekly", lesson.SlotCaption);
+    put(list, "class_id", classId);
+    put(list, "class_name", U(info.ClassName));
+    put(list, "class_complete_name", U(info.ClassFullName));
+    put(list, "course_name", U(info.CourseName));
+    put(list, "teacher_id", teacherId);
+    put(list, "teacher_name", teacherName);
+    list.Post();
+    return true;
+}
+
+QString SubstituteRefusal(int teacherId, const QString &teacherName, int replacedTeacher, bool busyInSlot)
+{
+    QString text;
+    if (teacherId == replacedTeacher)
+        text += BulletLine(S("代课教师不能是原任课教师"));
+    else if (busyInSlot)
+        text += BulletLine(S("【%1】该节已有课，不能代课").arg(teacherName));
+    return text;
+}
+
+void SetSubstitute(TQMemTable &list, int teacherId, const QString &teacherName)
+{
+    if (!list.Active() || list.IsEmpty())
+        return;
+    list.Edit();
+    put(list, "takeover_teacher_id", teacherId);
+    put(list, "takeover_teacher_name", teacherName);
+    list.Post();
+}
+
+QString TakeoverSaveRefusals(const TQMemTable &list)
+{
+    if (!list.Active() || list.IsEmpty())
+        return BulletLine(S("至少要有一条代课明细行,操作被取消"));
+    QString text;
+    for (int r = 0; r < list.RecordCount(); ++r)
+        if (intAt(list, r, "takeover_teacher_id") <= 0)
+            text += BulletLine(S("第%1行未选择代课教师").arg(r + 1));
+    return text;
+}
+
+qint64 SaveTakeoverOrder(TRemoteApi &api, const QDate &day, const QString &reason, const QString &remark,
+                         const TQMemTable &list)
+{
+    if (!list.Active() || list.IsEmpty())
+        return 0;
+    api.ResetRequest();
+    api.AddGroup(S("course.timetable.takeover.order"), S("one2many"));
+    api.AddInsert();
+    api.SetDataString(S("name"), QString());
+    api.SetDataString(S("takeover_time"), day.toString(S("yyyy-MM-dd")));
+    api.SetDataInt(S("reg_operator_id"), 0);
+    api.SetDataString(S("takeover_reason"), reason);
+    api.SetDataString(S("remark"), remark);
+    api.AddSubGroup(S("course.timetable.takeover.line"), S("order_id"));
+    for (int r = 0; r < list.RecordCount(); ++r) {
+        api.AddSubRecordInsert();
+        api.SetSubRecordInt(S("section_period_id"), intAt(list, r, "section_period_id"));
+        api.SetSubRecordInt(S("weekly_id"), intAt(list, r, "weekly_id"));
+        api.SetSubRecordInt(S("class_hours_id"), intAt(list, r, "class_hours_id"));
+        api.SetSubRecordInt(S("src_teacher_id"), intAt(list, r, "teacher_id"));
+        api.SetSubRecordInt(S("dest_teacher_id"), intAt(list, r, "takeover_teacher_id"));
+    }
+    QString msg;
+    const qint64 id = api.Execute(msg, true, true);
+    return id > 0 ? id : 0;
+}
+
+QStringList DropStaleTakeoverRows(const TScheduleCore &core, TQMemTable &list)
+{
+    QStringList dropped;
+    if (!list.Active())
+        return dropped;
+    const engine::TClassManager &store = core.RuleStore();
+    for (int r = list.RecordCount() - 1; r >= 0; --r) {
+        const int lesson = intAt(list, r, "class_hours_id");
+        int classId = 0, day = 0, period = 0;
+        const bool stands = store.TryGetLessonClass(lesson, classId) &&
+                            store.IdsToDayPeriod(intAt(list, r, "weekly_id"),
+                                                 intAt(list, r, "section_period_id"), day, period) &&
+                            core.Individual().GetGene(classId, day, period) == lesson;
+        if (stands)
+            continue;
+        dropped.prepend(textAt(list, r, "section_weekly") + textAt(list, r, "class_complete_name") +
+                        textAt(list, r, "course_name"));
+        list.SetRecNo(r + 1);
+        list.Delete();
+    }
+    if (list.IsEmpty())
+        list.Close();
+    return dropped;
+}
+
+void DeleteCheckedTakeoverRows(TQMemTable &list)
+{
+    if (!list.Active())
+        return;
+    for (int r = list.RecordCount() - 1; r >= 0; --r)
+        if (intAt(list, r, "checked") == 1) {
+            list.SetRecNo(r + 1);
+            list.Delete();
+        }
+    if (list.IsEmpty())
+        list.Close();
+}
+
+QString PeriodTypeName(int timeType)
+{
+    switch (timeType) {
+    case 1:
+        return S("早读");
+    case 2:
+        return S("上午");
+    case 3:
+        return S("下午");
+    case 4:
+        return S("晚上");
+    case 5:
+        return S("晚修");
+    default:
+        return QString();
+    }
+}
+
+QString TeacherLoadText(const QList<QPair<int, int>> &typeCounts)
+{
+    QStringList parts;
+    for (const auto &p : typeCounts)
+        parts << PeriodTypeName(p.first) + QString::number(p.second);
+    return parts.join(QLatin1Char(','));
+}

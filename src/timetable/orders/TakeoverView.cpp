@@ -1,0 +1,231 @@
+#include "timetable/orders/TakeoverView.h"
+
+#include "controls/grid/DataGrid.h"
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "engine/rules/ClassManager.h"
+#include "grids/schedule/ScheduleCellData.h"
+#include "grids/schedule/ScheduleCore.h"
+#include "grids/schedule/ScheduleGrid.h"
+#include "shell/grids/BaseDBGridEh.h"
+#include "timetable/orders/TakeoverList.h"
+#include "timetable/orders/TakeoverPicker.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+std::function<void(Tfrmseltakeoverteacher *)> Tfrmcoursetimetabletakeover::BeforePickerShown;
+
+Tfrmcoursetimetabletakeover::Tfrmcoursetimetabletakeover(QWidget *parent)
+    : THandScheduleView(parent), dsmain(std::make_unique<TQMemTable>())
+{
+    setWindowTitle(S("临时代课"));
+}
+
+Tfrmcoursetimetabletakeover::~Tfrmcoursetimetabletakeover()
+{
+    if (MainGridHelper)
+        MainGridHelper->SetDataSet(nullptr);
+}
+
+void Tfrmcoursetimetabletakeover::InitView()
+{
+    TSideLook look;
+    look.Kind = ScheduleObject::Teacher;
+    look.Mode = ScheduleMode::Substitute;
+    look.LayoutKey = QStringLiteral("ascoursetimetabletakeoverline");
+    look.PageCaption = S("教师课表");
+    BuildSides(ScheduleMode::Substitute, nullptr, &look);
+    TTimetableSide *side = TeacherSide;
+    // Nothing is placed or undone here: the list of lessons to place, the
+    // undo buttons and the placing hint have no use.
+    side->LessonList->hide();
+    side->btnUndo->hide();
+    side->btnRedo->hide();
+    side->GridHint->setText(S("双击课表中的课程，加入代课列表"));
+    side->OnGridChanged = [this](TTimetableSide *) { AddLesson(); };
+    // "刷新" reads the stored timetable again; the side reloads first.
+    connect(side->btnRefresh, &QPushButton::clicked, this, [this] { DropStaleRows(); });
+
+    // Top row: date, remark, reason, "生成代课".
+    auto *top = new QWidget(this);
+    auto *row = new QHBoxLayout(top);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto label = [top, row](const char *text, QWidget *buddy) {
+        auto *l = new QLabel(S(text), top);
+        l->setBuddy(buddy);
+        buddy->setAccessibleName(S(text));
+        row->addWidget(l);
+        row->addWidget(buddy);
+    };
+    dpttakeover = new QDateEdit(QDate::currentDate(), top);
+    dpttakeover->setCalendarPopup(true);
+    dpttakeover->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    label("代课日期", dpttakeover);
+    edtRemark = new QLineEdit(top);
+    edtRemark->setMinimumWidth(200);
+    label("备注", edtRemark);
+    cbbreason = new QComboBox(top);
+    cbbreason->setEditable(true);
+    cbbreason->addItems({S("事假"), S("公假"), S("病假")});
+    cbbreason->setCurrentIndex(-1);
+    cbbreason->setToolTip(S("输入代课原因"));
+    label("原因", cbbreason);
+    btnMakeAdjustOrder = new QPushButton(S("生成代课"), top);
+    row->addWidget(btnMakeAdjustOrder);
+    row->addStretch(1);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, top);
+
+    // Right: the list with its buttons.
+    auto *tabs = new QTabWidget(Halves);
+    auto *page = new QWidget(tabs);
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    btnDelete = new QPushButton(S("删除"), page);
+    btnClearAll = new QPushButton(S("清空"), page);
+    btnSelTakeOverTeacher = new QPushButton(S("选择代课老师"), page);
+    for (QPushButton *b : {btnDelete, btnClearAll, btnSelTakeOverTeacher}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    pageLayout->addLayout(buttons);
+    dbgrdhmain = new TDataGrid(page);
+    dbgrdhmain->setAccessibleName(S("代课列表"));
+    pageLayout->addWidget(dbgrdhmain, 1);
+    tabs->addTab(page, S("代课列表"));
+    Halves->addWidget(tabs);
+    Halves->setStretchFactor(0, 3);
+    Halves->setStretchFactor(1, 2);
+
+    DefineTakeoverList(*dsmain);
+    TBaseDBGridEh &g = *MainGridHelper;
+    g.SetGrid(dbgrdhmain);
+    for (const auto &c : {std::pair{"section_weekly", "课表位置"}, std::pair{"class_complete_name", "班级"},
+                          std::pair{"course_name", "课程"}, std::pair{"teacher_name", "原任课教师"},
+                          std::pair{"takeover_teacher_name", "代课教师"}})
+        g.AddColumn(QString::fromLatin1(c.first), S(c.second), 120, 1, false, false, false, clNone, clNone,
+                    QStringLiteral("align_left"));
+    g.ModuleNo = QStringLiteral("ascoursetimetabletakeover");
+    g.SetDataSet(dsmain.get());
+    g.LoadLayout(24);
+    g.SetCheckColumnVisible(true);
+
+    connect(btnMakeAdjustOrder, &QPushButton::clicked, this, [this] { MakeOrder(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteChecked(); });
+    connect(btnClearAll, &QPushButton::clicked, this, [this] { ClearAll(); });
+    connect(btnSelTakeOverTeacher, &QPushButton::clicked, this, [this] { SelectSubstitute(); });
+}
+
+void Tfrmcoursetimetabletakeover::AddLesson()
+{
+    TTimetableSide *side = TeacherSide;
+    int period = 0, weekday = 0, lesson = 0;
+    if (!side || !side->Grid->GetCurrentCellInfo(period, weekday, lesson) || lesson <= 0)
+        return;
+    TTakeoverLesson item;
+    item.SectionPeriodId = period;
+    item.WeeklyId = weekday;
+    item.ClassHoursId = lesson;
+    item.SlotCaption = side->Grid->GetCellData().GetSlotCaption(period, weekday);
+    QString refusal;
+    if (!AddTakeoverLesson(Core(), *dsmain, item, side->ObjectId(), refusal) && !refusal.isEmpty())
+        ShowTextWindow(BulletLine(refusal));
+    MainGridHelper->BindDataSet(dsmain.get(), true);
+}
+
+bool Tfrmcoursetimetabletakeover::SelectSubstitute()
+{
+    if (!dsmain->Active() || dsmain->IsEmpty())
+        return false;
+    const int period = dsmain->FieldByName(QStringLiteral("section_period_id"))->AsInteger();
+    const int weekday = dsmain->FieldByName(QStringLiteral("weekly_id"))->AsInteger();
+    const int lesson = dsmain->FieldByName(QStringLiteral("class_hours_id"))->AsInteger();
+    engine::TCourseInfo info;
+    if (!Core().RuleStore().TryGetLessonInfo(lesson, info))
+        return false;
+    const QString slot = TeacherSide->Grid->GetCellData().GetSlotCaption(period, weekday);
+    auto picker = std::make_unique<Tfrmseltakeoverteacher>(this);
+    picker->EnsureCreated();
+    picker->SectionPeriodId = period;
+    picker->WeeklyId = weekday;
+    picker->ReplacedTeacherId = dsmain->FieldByName(QStringLiteral("teacher_id"))->AsInteger();
+    picker->lblErrorInfo->setText(S("选择【%1】【%2】【%3】教的【%4】的代课教师")
+                                      .arg(QString::fromStdString(info.ClassName), slot,
+                                           dsmain->FieldByName(QStringLiteral("teacher_name"))->AsString(),
+                                           QString::fromStdString(info.CourseName)));
+    if (BeforePickerShown)
+        BeforePickerShown(picker.get());
+    if (picker->exec() != QDialog::Accepted)
+        return false;
+    SetSubstitute(*dsmain, picker->DataApi->CurrentId,
+                  picker->DataApi->GetResultString(QStringLiteral("name")));
+    return true;
+}
+
+qint64 Tfrmcoursetimetabletakeover::MakeOrder()
+{
+    const QString refusals = TakeoverSaveRefusals(*dsmain);
+    if (!refusals.isEmpty()) {
+        ShowTextWindow(refusals);
+        return 0;
+    }
+    const qint64 id = SaveTakeoverOrder(*DataApi, dpttakeover->date(), cbbreason->currentText(),
+                                        edtRemark->text(), *dsmain);
+    if (id <= 0)
+        return 0;
+    ShowMessageBox(S("生成代课成功"));
+    ClearAll();
+    return id;
+}
+
+void Tfrmcoursetimetabletakeover::DeleteChecked()
+{
+    DeleteCheckedTakeoverRows(*dsmain);
+    MainGridHelper->BindDataSet(dsmain.get(), true);
+}
+
+void Tfrmcoursetimetabletakeover::ClearAll()
+{
+    if (dsmain->Active())
+        dsmain->EmptyDataSet();
+    dsmain->Close();
+    MainGridHelper->BindDataSet(dsmain.get(), true);
+}
+
+void Tfrmcoursetimetabletakeover::RefreshView(int code, int param)
+{
+    const bool reloads = Loaded() && (RulesChanged || param > 0);
+    THandScheduleView::RefreshView(code, param);
+    if (reloads)
+        DropStaleRows();
+}
+
+void Tfrmcoursetimetabletakeover::DropStaleRows()
+{
+    // Lessons no longer in their slot of the reloaded timetable leave the list.
+    const QStringList dropped = DropStaleTakeoverRows(Core(), *dsmain);
+    MainGridHelper->BindDataSet(dsmain.get(), true);
+    if (!dropped.isEmpty())
+        ShowMessageBox(S("以下代课已不适用，已从列表移除：%1").arg(dropped.join(S("、"))));
+}

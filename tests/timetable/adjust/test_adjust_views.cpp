@@ -1,0 +1,552 @@
+// The adjustment and pre-scheduling views driven as a user drives them:
+// moves written at once, undo and redo checked again, saving, clearing,
+// locking, re-scheduling and printing.
+#include "AdjustFixture.h"
+
+#include "controls/grid/DataGrid.h"
+#include "core/api/QMsgPack.h"
+#include "core/data/MemTableModel.h"
+#include "engine/job/AutoScheduler.h"
+#include "engine/ui/ScheduleTask.h"
+#include "engine/ui/TaskDialog.h"
+#include "rules/prefix/PreScheduleViews.h"
+#include "support/Screenshot.h"
+#include "timetable/PrintRoute.h"
+
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QTreeView>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class AdjustViews : public AdjustFixture
+{
+protected:
+    void chooseNode(TTimetableSide *side, const QString &caption)
+    {
+        const QModelIndexList hits = side->Tree->model()->match(side->Tree->model()->index(0, 0), Qt::DisplayRole,
+                                                                caption, 1, Qt::MatchRecursive);
+        ASSERT_FALSE(hits.isEmpty()) << caption.toStdString();
+        side->Tree->setCurrentIndex(hits.first());
+    }
+    void click(QWidget *in, const char *caption)
+    {
+        QAbstractButton *b = button(in, S(caption));
+        ASSERT_NE(b, nullptr) << caption;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void shot(QWidget *w, const char *name)
+    {
+        const QImage img = Screenshot::save(w, QString::fromLatin1(name));
+        EXPECT_TRUE(Screenshot::notBlank(img)) << name;
+    }
+};
+
+} // namespace
+
+TEST_F(AdjustViews, TheMenuIdsOpenTheirViews)
+{
+    const struct {
+        int id;
+        const char *title;
+    } cases[] = {{101101, "班级教师双表调课"}, {101102, "班级单表调课"},     {101103, "教师单表调课"},
+                 {100601, "班级教师双表固排"}, {100602, "班级单表固排"},     {100603, "教师单表固排"},
+                 {100651, "班级教师总表固排"}};
+    for (const auto &c : cases) {
+        QWidget *w = OpenViewPage(c.id);
+        ASSERT_NE(w, nullptr) << c.id;
+        EXPECT_EQ(w->windowTitle(), S(c.title)) << c.id;
+        settle();
+    }
+    auto *global = qobject_cast<Tfrmclassteacherglobalpre *>(OpenViewPage(100651));
+    ASSERT_NE(global, nullptr);
+    // Only a layout: nothing is loaded into it.
+    EXPECT_TRUE(!global->DBTreeClass->model() || global->DBTreeClass->model()->rowCount() == 0);
+    EXPECT_EQ(global->dbgrdhclasshours->Model()->rowCount(), 0);
+}
+
+TEST_F(AdjustViews, AClassMoveIsWrittenAtOnceAndUndoAndRedoWriteAgain)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    EXPECT_EQ(s->ObjectId(), 2001);
+    EXPECT_FALSE(s->btnUndo->isEnabled());
+    shot(v, "classschedule");
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(s->Grid, a, b));
+    const QMap<QString, int> before = stored();
+    ASSERT_TRUE(s->Grid->SwapCells(a.Cell, b.Cell));
+    const QMap<QString, int> after = stored();
+    EXPECT_EQ(after.value(key(2001, a.Period, a.Weekday)), b.Lesson);
+    EXPECT_EQ(after.value(key(2001, b.Period, b.Weekday)), a.Lesson);
+    EXPECT_TRUE(s->btnUndo->isEnabled());
+
+    QTest::mouseClick(s->btnUndo, Qt::LeftButton);
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(s->btnRedo->isEnabled());
+    QTest::mouseClick(s->btnRedo, Qt::LeftButton);
+    EXPECT_EQ(stored(), after);
+    // The history belongs to the class shown: another class starts anew.
+    chooseNode(s, S("2班"));
+    EXPECT_FALSE(s->btnUndo->isEnabled());
+    EXPECT_EQ(s->Grid->UndoStack().count(), 0);
+}
+
+TEST_F(AdjustViews, ALockedTeacherRefusesMovesOnTheTeacherView)
+{
+    auto *v = open<Tfrmteacherschedule>(101103);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->TeacherSide;
+    EXPECT_EQ(s->ObjectId(), 3001);
+    shot(v, "teacherschedule");
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(s->Grid, a, b, true));
+    click(s, "锁定");
+    EXPECT_EQ(value(QStringLiteral("select is_locked from course_teacher where id=3001")).toInt(), 1);
+    EXPECT_TRUE(s->Grid->Locked());
+    const QMap<QString, int> before = stored();
+    drag(s->Grid, a.Cell, b.Cell);
+    EXPECT_EQ(s->Grid->LastHint(), S("该教师课表已锁定，操作被取消"));
+    EXPECT_EQ(stored(), before);
+    shown.clear();
+    click(v, "清除当前");
+    EXPECT_EQ(shown, QStringList{S("当前教师[教师1]教师课表已锁定，操作被取消")});
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(AdjustViews, ClearingATeacherLeavesTheLessonsOfLockedClasses)
+{
+    exec(QStringLiteral("update school_class set is_locked=1 where id=2001"));
+    auto *v = open<Tfrmteacherschedule>(101103);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->TeacherSide->ObjectId(), 3001);
+    const QMap<QString, int> before = stored();
+    click(v, "清除当前");
+    EXPECT_EQ(shown, (QStringList{S("是否确认清除当前教师[教师1]排课?"), S("以下班级课表已锁定，未清除：初一1班")}));
+    QMap<QString, int> expected = before;
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it.value() == 5007 ? expected.erase(it) : std::next(it);
+    EXPECT_EQ(stored(), expected);
+    for (const TCellAt &c : cells(v->TeacherSide->Grid))
+        EXPECT_EQ(c.Lesson, 5001);
+}
+
+TEST_F(AdjustViews, ManualSaveWritesNoRowSaysSoAndShowsWhatIsStored)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    const TCellAt c = cells(s->Grid).first();
+    // Another window took this lesson out after the view read the timetable.
+    exec(QStringLiteral("delete from course_timetable where schedule_type=2 and class_id=2001 and "
+                        "section_period_id=%1 and weekly_id=%2")
+             .arg(c.Period)
+             .arg(c.Weekday));
+    const QMap<QString, int> before = stored();
+    const int rowCount = count(QStringLiteral("course_timetable"));
+    click(v, "手动保存");
+    EXPECT_EQ(shown, QStringList{S("手动保存课表成功")});
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(count(QStringLiteral("course_timetable")), rowCount);
+    int lesson = -1;
+    s->Grid->SetCurrentCell(c.Cell.x(), c.Cell.y());
+    ASSERT_TRUE(s->Grid->GetCurrentClassHoursId(lesson));
+    EXPECT_EQ(lesson, 0);
+}
+
+TEST_F(AdjustViews, ACancelledRescheduleWritesNothing)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TAutoScheduler &job = *v->Job;
+    // The search waits in its first generation until the cancel arrives.
+    job.Driver.OnGeneration = [&job](int, double) {
+        for (int i = 0; i < 500 && !job.RuleStore.IsCancelled(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    const QMap<QString, int> before = stored();
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        TfrmTaskDialog *d = v->Task->Dialog();
+        if (d && d->isVisible() && d->btnCancel->isEnabled())
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    clicker.start(5);
+    EXPECT_EQ(v->Reschedule(), int(QDialog::Rejected));
+    clicker.stop();
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(AdjustViews, ARescheduleReplacesTheClassesRowsOnly)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    QMap<QString, int> other = stored();
+    for (auto it = other.begin(); it != other.end();)
+        it = it.key().startsWith(QStringLiteral("2001/")) ? other.erase(it) : std::next(it);
+    click(v, "重排");
+    const QMap<QString, int> after = stored();
+    int mine = 0;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (it.key().startsWith(QStringLiteral("2001/")))
+            ++mine;
+        else
+            EXPECT_EQ(other.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(mine, 30);
+    // The grid shows what was stored.
+    for (const TCellAt &c : cells(v->ClassSide->Grid))
+        EXPECT_EQ(after.value(key(2001, c.Period, c.Weekday)), c.Lesson);
+}
+
+TEST_F(AdjustViews, ALockedClassRefusesMovesAndTheReschedule)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(s->Grid, a, b));
+    click(s, "锁定");
+    EXPECT_EQ(value(QStringLiteral("select is_locked from school_class where id=2001")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select is_locked from school_class where id=2002")).toInt(), 0);
+    EXPECT_TRUE(s->Grid->Locked());
+    const QMap<QString, int> before = stored();
+    int sw = 0, sp = 0, dw = 0, dp = 0;
+    s->Grid->MapCell(a.Cell.x(), a.Cell.y(), sw, sp);
+    s->Grid->MapCell(b.Cell.x(), b.Cell.y(), dw, dp);
+    QString message;
+    EXPECT_FALSE(s->Grid->SwapLessons(sw, sp, dw, dp, true, message));
+    EXPECT_EQ(message, S("该班级课表已锁定，操作被取消"));
+    shown.clear();
+    EXPECT_EQ(v->Reschedule(), -1);
+    EXPECT_EQ(shown, QStringList{S("当前班级[初一1班]班级课表已锁定，操作被取消")});
+    EXPECT_EQ(stored(), before);
+    click(s, "解锁");
+    EXPECT_FALSE(s->Grid->Locked());
+}
+
+TEST_F(AdjustViews, PrintSendsTheCategoryAndTheObjectsUnderTheNode)
+{
+    QString category;
+    QList<int> ids;
+    PrintRoute() = [&](TQMsgPack &rq, TQMsgPack &rs) {
+        if (rq.AsString(QStringLiteral("cmd.apiname")) == QLatin1String("asPrintMSData")) {
+            category = rq.AsString(QStringLiteral("cmd.TemplatCateg"));
+            TQMemTable master;
+            master.Assign(*rq.AsObject<TQMemTable>(QStringLiteral("cmd.dsOrder")));
+            ids.clear();
+            for (master.First(); !master.Eof(); master.Next())
+                ids << master.FieldByName(QStringLiteral("id"))->AsInteger();
+        }
+        rs.SetBoolean(QStringLiteral("__result.result"), true);
+    };
+    auto *cv = open<Tfrmclassschedule>(101102);
+    auto *tv = open<Tfrmteacherschedule>(101103);
+    ASSERT_TRUE(cv && tv);
+    const struct {
+        TAdjustView *view;
+        TTimetableSide *side;
+        const char *node;
+        const char *category;
+        QList<int> ids;
+    } cases[] = {{cv, cv->ClassSide, "2班", "classtimetable", {2002}},
+                 {cv, cv->ClassSide, "初一", "classtimetable", {2001, 2002}},
+                 {tv, tv->TeacherSide, "教师2", "teachertimetable", {3002}},
+                 {tv, tv->TeacherSide, "理科组", "teachertimetable", {3002, 3004, 3006}}};
+    for (const auto &c : cases) {
+        chooseNode(c.side, S(c.node));
+        category.clear();
+        click(c.side, "打印");
+        EXPECT_EQ(category, QString::fromLatin1(c.category)) << c.node;
+        QList<int> got = ids;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.ids) << c.node;
+    }
+    PrintRoute() = nullptr;
+}
+
+TEST_F(AdjustViews, SnapshotAsksThenCopiesTheStoredTimetable)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    answer = ID::CANCEL;
+    click(v, "保存快照");
+    EXPECT_EQ(count(QStringLiteral("course_timetable_snapshot")), 0);
+    answer = ID::OK;
+    shown.clear();
+    click(v, "保存快照");
+    EXPECT_EQ(shown, (QStringList{S("确认要对前课表做快照吗？"), S("快照成功")}));
+    EXPECT_EQ(count(QStringLiteral("course_timetable_snapshot")), 1);
+}
+
+TEST_F(AdjustViews, AMoveInTheTeacherViewMakesTheClassViewStaleAndItsUndoIsRefused)
+{
+    auto *cv = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(cv, nullptr);
+    const int classPage = pages->SelectedIndex();
+    TTimetableSide *cs = cv->ClassSide;
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(cs->Grid, a, b));
+    ASSERT_TRUE(cs->Grid->SwapCells(a.Cell, b.Cell));
+    ASSERT_TRUE(cs->btnUndo->isEnabled());
+
+    // The teacher of the lesson now at slot a moves it on the teacher view.
+    auto *tv = open<Tfrmteacherschedule>(101103);
+    ASSERT_NE(tv, nullptr);
+    TTimetableSide *ts = tv->TeacherSide;
+    const int teacherOfB =
+        value(QStringLiteral("select teacher_id from course_class_hours_line where order_id=%1 order by id")
+                  .arg(b.Lesson))
+            .toInt();
+    ASSERT_TRUE(ts->SelectObject(teacherOfB));
+    ts->LoadLessons();
+    TCellAt from;
+    for (const TCellAt &c : cells(ts->Grid, false))
+        if (c.Period == a.Period && c.Weekday == a.Weekday)
+            from = c;
+    ASSERT_EQ(from.Lesson, b.Lesson);
+    bool moved = false;
+    for (const TCellAt &to : cells(ts->Grid, false)) {
+        int sw = 0, sp = 0, dw = 0, dp = 0;
+        ts->Grid->MapCell(from.Cell.x(), from.Cell.y(), sw, sp);
+        ts->Grid->MapCell(to.Cell.x(), to.Cell.y(), dw, dp);
+        ts->Grid->CheckMoveAt(sw, sp, dw, dp);
+        if (to.Cell != from.Cell && ts->Grid->DragAccept() && ts->Grid->SwapCells(from.Cell, to.Cell)) {
+            moved = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(moved);
+    settle();
+    const QMap<QString, int> afterTeacherMove = stored();
+    ASSERT_NE(afterTeacherMove.value(key(2001, a.Period, a.Weekday)), b.Lesson);
+    EXPECT_TRUE(cv->RulesChanged);
+
+    // Shown again, the class view shows the move.
+    pages->SelectPage(classPage);
+    settle();
+    EXPECT_FALSE(cv->RulesChanged);
+    for (const TCellAt &c : cells(cs->Grid, false))
+        EXPECT_EQ(afterTeacherMove.value(key(2001, c.Period, c.Weekday)), c.Lesson);
+    shot(cv, "classschedule_after_teacher_move");
+
+    // Its history survived the reload of the same class, but is stale now.
+    ASSERT_TRUE(cs->btnUndo->isEnabled());
+    QTest::mouseClick(cs->btnUndo, Qt::LeftButton);
+    EXPECT_TRUE(cs->Grid->LastHint().contains(S("已在其他窗口修改，不能撤销，操作被取消")))
+        << cs->Grid->LastHint().toStdString();
+    EXPECT_FALSE(cs->btnUndo->isEnabled());
+    EXPECT_EQ(cs->Grid->UndoStack().count(), 0);
+    EXPECT_EQ(stored(), afterTeacherMove);
+}
+
+TEST_F(AdjustViews, ATeacherGridRefusesToSwapLessonsOfTwoClasses)
+{
+    auto *v = open<Tfrmclassteacherschedule>(101101);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *ts = v->TeacherSide;
+    chooseNode(ts, S("教师2"));
+    ASSERT_EQ(ts->ObjectId(), 3002);
+    shot(v, "classteacherschedule");
+    TCellAt ofClass1, ofClass2;
+    for (const TCellAt &c : cells(ts->Grid)) {
+        if (c.Lesson == 5002 && ofClass1.Lesson == 0)
+            ofClass1 = c;
+        if (c.Lesson == 5008 && ofClass2.Lesson == 0)
+            ofClass2 = c;
+    }
+    ASSERT_TRUE(ofClass1.Lesson && ofClass2.Lesson);
+    const QMap<QString, int> before = stored();
+    int sw = 0, sp = 0, dw = 0, dp = 0;
+    ts->Grid->MapCell(ofClass1.Cell.x(), ofClass1.Cell.y(), sw, sp);
+    ts->Grid->MapCell(ofClass2.Cell.x(), ofClass2.Cell.y(), dw, dp);
+    QString message;
+    EXPECT_FALSE(ts->Grid->SwapLessons(sw, sp, dw, dp, true, message));
+    EXPECT_TRUE(message.endsWith(S("不属于同一班级，不能对调，操作被取消"))) << message.toStdString();
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(AdjustViews, AMoveOnOneGridOfTheDoubleViewShowsOnTheOther)
+{
+    auto *v = open<Tfrmclassteacherschedule>(101101);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *cs = v->ClassSide;
+    TTimetableSide *ts = v->TeacherSide;
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(cs->Grid, a, b));
+    // The teacher side shows the teacher of the lesson moved.
+    ASSERT_TRUE(cs->SelectLesson(a.Lesson));
+    v->Follow->TeacherFollowsClass();
+    const QMap<QString, int> before = stored();
+    drag(cs->Grid, a.Cell, b.Cell);
+    ASSERT_NE(stored(), before);
+    bool seen = false;
+    for (const TCellAt &c : cells(ts->Grid))
+        if (c.Period == b.Period && c.Weekday == b.Weekday)
+            seen = c.Lesson == a.Lesson;
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(AdjustViews, TwoHundredRandomStepsLeaveTheFileAsBothGridsShowIt)
+{
+    auto *v = open<Tfrmclassteacherschedule>(101101);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *sides[] = {v->ClassSide, v->TeacherSide};
+    const char *classes[] = {"1班", "2班"};
+    const char *teachers[] = {"教师1", "教师2", "教师3", "教师4", "教师5", "教师6"};
+    QRandomGenerator random(20261215);
+    int swaps = 0;
+    for (int step = 0; step < 200; ++step) {
+        TTimetableSide *s = sides[random.bounded(2)];
+        switch (random.bounded(6)) {
+        case 0:
+        case 1: { // a drag between two random cells
+            const QList<TCellAt> all = cells(s->Grid, false);
+            if (all.size() < 2)
+                break;
+            const TCellAt x = all.at(random.bounded(int(all.size())));
+            const TCellAt y = all.at(random.bounded(int(all.size())));
+            if (x.Cell == y.Cell)
+                break;
+            const QMap<QString, int> before = stored();
+            drag(s->Grid, x.Cell, y.Cell);
+            if (stored() != before)
+                ++swaps;
+            break;
+        }
+        case 2:
+            s->Grid->UndoRedo(true);
+            break;
+        case 3:
+            s->Grid->UndoRedo(false);
+            break;
+        case 4: { // the current lesson put into or taken out of a random cell
+            const QList<TCellAt> all = cells(s->Grid, false);
+            if (all.isEmpty())
+                break;
+            const TCellAt x = all.at(random.bounded(int(all.size())));
+            int w = 0, p = 0;
+            s->Grid->MapCell(x.Cell.x(), x.Cell.y(), w, p);
+            s->Grid->PlaceAt(w, p, 2);
+            break;
+        }
+        case 5: // another class or teacher
+            if (s == v->ClassSide)
+                chooseNode(s, S(classes[random.bounded(2)]));
+            else
+                chooseNode(s, S(teachers[random.bounded(6)]));
+            break;
+        }
+    }
+    EXPECT_GT(swaps, 10);
+    settle();
+    const QMap<QString, int> file = stored();
+    // Both grids as they stand, then every class and teacher, show the file.
+    auto expectGridShowsFile = [&](TTimetableSide *s) {
+        for (const TCellAt &c : cells(s->Grid, false)) {
+            if (s->IsClassSide()) {
+                EXPECT_EQ(file.value(key(s->ObjectId(), c.Period, c.Weekday)), c.Lesson);
+                continue;
+            }
+            const QVariant inFile = value(
+                QStringLiteral("select t.class_hours_id from course_timetable t join course_class_hours_line l on "
+                               "l.order_id=t.class_hours_id where t.schedule_type=2 and l.teacher_id=%1 and "
+                               "t.section_period_id=%2 and t.weekly_id=%3")
+                    .arg(s->ObjectId())
+                    .arg(c.Period)
+                    .arg(c.Weekday));
+            EXPECT_EQ(inFile.isValid() ? inFile.toInt() : 0, c.Lesson);
+        }
+    };
+    expectGridShowsFile(v->ClassSide);
+    expectGridShowsFile(v->TeacherSide);
+    for (const char *c : classes) {
+        chooseNode(v->ClassSide, S(c));
+        expectGridShowsFile(v->ClassSide);
+    }
+    for (const char *t : teachers) {
+        chooseNode(v->TeacherSide, S(t));
+        expectGridShowsFile(v->TeacherSide);
+    }
+    // No teacher and no class stands in two lessons at one slot.
+    EXPECT_EQ(value(QStringLiteral(
+                        "select count(*) from (select l.teacher_id from course_timetable t join "
+                        "course_class_hours_line l on l.order_id=t.class_hours_id where t.schedule_type=2 "
+                        "group by l.teacher_id,t.section_period_id,t.weekly_id having count(*)>1)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from (select class_id from course_timetable where "
+                                   "schedule_type=2 group by class_id,section_period_id,weekly_id having count(*)>1)"))
+                  .toInt(),
+              0);
+}
+
+TEST_F(AdjustViews, PlacingAFixedLessonLowersTheHoursLeftOnBothLists)
+{
+    auto *v = open<Tfrmclassteacherpreschedule>(100601);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *cs = v->ClassSide;
+    TTimetableSide *ts = v->TeacherSide;
+    const int lesson = cs->CurrentLesson();
+    ASSERT_GT(lesson, 0);
+    ASSERT_EQ(ts->CurrentLesson(), lesson);
+    auto regular = [](TTimetableSide *s) {
+        return s->Lessons().FieldByName(QStringLiteral("weekly_class_hours"))->AsInteger();
+    };
+    EXPECT_EQ(regular(cs), 5);
+    EXPECT_EQ(regular(ts), 5);
+    const QMap<QString, int> scheduled = stored(2);
+    // A double click on the first free cell the lesson may take.
+    TCellAt placed;
+    for (const TCellAt &c : cells(cs->Grid, false)) {
+        if (c.Lesson != 0)
+            continue;
+        int w = 0, p = 0;
+        cs->Grid->MapCell(c.Cell.x(), c.Cell.y(), w, p);
+        cs->Grid->PlaceAt(w, p, 2);
+        if (stored(1).contains(key(2001, c.Period, c.Weekday))) {
+            placed = c;
+            break;
+        }
+    }
+    ASSERT_GT(placed.Period, 0);
+    EXPECT_EQ(stored(1).value(key(2001, placed.Period, placed.Weekday)), lesson);
+    EXPECT_EQ(regular(cs), 4);
+    EXPECT_EQ(regular(ts), 4);
+    bool onTeacherGrid = false;
+    for (const TCellAt &c : cells(ts->Grid))
+        onTeacherGrid |= c.Period == placed.Period && c.Weekday == placed.Weekday && c.Lesson == lesson;
+    EXPECT_TRUE(onTeacherGrid);
+    EXPECT_EQ(stored(2), scheduled);
+    shot(v, "classteacherpreschedule");
+
+    // The same teacher's lesson in the other class at that slot is refused.
+    chooseNode(cs, S("2班"));
+    const int sameTeacher = lesson == 5001 ? 5007 : lesson + 6;
+    ASSERT_TRUE(cs->SelectLesson(sameTeacher));
+    for (const TCellAt &c : cells(cs->Grid, false))
+        if (c.Period == placed.Period && c.Weekday == placed.Weekday) {
+            int w = 0, p = 0;
+            cs->Grid->MapCell(c.Cell.x(), c.Cell.y(), w, p);
+            cs->Grid->PlaceAt(w, p, 2);
+        }
+    EXPECT_FALSE(stored(1).contains(key(2002, placed.Period, placed.Weekday)));
+    EXPECT_TRUE(cs->Grid->LastHint().endsWith(S("，操作被取消"))) << cs->Grid->LastHint().toStdString();
+    chooseNode(cs, S("1班"));
+
+    // "清除当前" takes the class's fixed lessons out, the timetable stays.
+    click(cs, "清除当前");
+    EXPECT_TRUE(stored(1).isEmpty());
+    EXPECT_EQ(stored(2), scheduled);
+    EXPECT_EQ(regular(cs), 5);
+}
