@@ -115,9 +115,9 @@ INSERT INTO course_exam_session (id, name, time_type, session_index) VALUES
 -- Report forms and their categories: one per print of the program, codes as
 -- the callers send them; each category is a top-level node of the tree.
 INSERT INTO ir_report_form (id, name, code, parent_id, master, slave, tablenum, sequence) VALUES
-(1, '班级课程表', 'classtimetable', 0, 'master', 'detail', 2, 1),
-(2, '教师课程表', 'teachertimetable', 0, 'master', 'detail', 2, 2),
-(3, '场地课程表', 'placetimetable', 0, 'master', 'detail', 2, 3),
+(1, '班级课程表', 'classtimetable', 0, '课程表', '课程表明细', 2, 1),
+(2, '教师课程表', 'teachertimetable', 0, '课程表', '课程表明细', 2, 2),
+(3, '场地课程表', 'placetimetable', 0, '课程表', '课程表明细', 2, 3),
 (4, '调课汇总账', 'timetableadjustcount', 0, 'master', 'detail', 2, 4),
 (5, '调课通知单', 'timetableadjustnotice', 0, 'master', 'detail', 2, 5),
 (6, '代课汇总账', 'timetabletakeovercount', 0, 'master', 'detail', 2, 6),
@@ -230,3 +230,7 @@ INSERT INTO ir_report_fields (id, fieldname, displayname, fieldtype, fieldsize, 
 (93, 'section_period_name', '节次', 'ftWideString', 32, 7, 1, 9, 1, 0),
 (94, 'course_all_name', '课程', 'ftWideString', 32, 7, 1, 10, 1, 0),
 (95, 'src_teacher_name', '原任课教师', 'ftWideString', 32, 7, 1, 11, 1, 0);
+
+-- The template version (kept in the file's header): files of an older
+-- template are brought up to date when they are opened.
+PRAGMA user_version = 1;

@@ -13,6 +13,10 @@
 #include "core/ui/MessageWindows.h"
 #include "core/ui/WorkbookDialogs.h"
 #include "reports/ReportService.h"
+#include "reports/ui/Tfrmselprinttemplet.h"
+#include "reports/meta/ReportMetaViews.h"
+#include "reports/designer/DesignerViews.h"
+#include "reports/manage/Tfrmprinttemplate.h"
 #include "core/notice/Messages.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"
@@ -70,6 +74,10 @@ int main(int argc, char **argv)
     RegisterStatisticsViews();
     RegisterExamViews();
     RegisterOrderViews();
+    RegisterReportTemplateViews();
+    RegisterReportMetaViews();
+    RegisterReportDesignerViews();
+    RegisterReportManageViews();
     RegisterNavigationView();
     // Pages and modal views open by id; menu commands run here.
     TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });

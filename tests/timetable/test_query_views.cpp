@@ -8,6 +8,7 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "reports/ReportRecorder.h"
 #include "reports/ReportService.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "support/Screenshot.h"
@@ -234,10 +235,13 @@ TEST_F(TimetableQueryViews, BatchExportOpensTheDialogWithTheViewsFilter)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(TimetableQueryViews, PrintShowsTheReportServiceRefusal)
+TEST_F(TimetableQueryViews, PrintPreviewsTheTimetablesAndTheChooserOpens)
 {
     TPrintRoute &route = PrintRoute(); // installed before the service, so calls come here
     TReportService service;
+    auto recorder = std::make_unique<TReportRecorder>();
+    TReportRecorder *ui = recorder.get();
+    service.SetUi(std::move(recorder));
     QStringList sent;
     route = [&](TQMsgPack &rq, TQMsgPack &rs) {
         sent << rq.AsString(QStringLiteral("cmd.apiname"));
@@ -247,15 +251,26 @@ TEST_F(TimetableQueryViews, PrintShowsTheReportServiceRefusal)
     QToolButton *print = v->ToolBar->Button(QStringLiteral("asprint"));
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(6, print->height() / 2));
-    EXPECT_EQ(messages, QStringList{S("打印功能尚未完成，操作被取消")});
-    // the cell definitions still reach the service; only the print is refused
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")});
+    const TReportDocument &doc = ui->Outputs.first().Doc;
+    ASSERT_EQ(doc.Pages.size(), 2);
+    QStringList first;
+    for (const TReportItem &item : doc.Pages.first().Items)
+        first << item.Text;
+    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("1班"))) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("语文\r\n张老师")));
+    // the cell definitions reach the service and serve that print only
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.last(), QStringLiteral("asPrintMSData"));
     EXPECT_GT(sent.count(QStringLiteral("asAddSlaveFields")), 0);
-    EXPECT_EQ(service.SlaveFields()->RecordCount(), sent.count(QStringLiteral("asAddSlaveFields")));
+    EXPECT_EQ(service.SlaveFields()->RecordCount(), 0);
 
-    messages.clear();
+    // 报表选择器 opens the chooser of the category
     v->ToolBar->Item(QStringLiteral("asselprint"))->trigger();
-    EXPECT_EQ(messages, QStringList{S("打印功能尚未完成，操作被取消")});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(ui->Choosers.size(), 1);
+    EXPECT_EQ(ui->Choosers.first().CategoryCode, QStringLiteral("classtimetable"));
+    EXPECT_EQ(ui->Outputs.size(), 1);
     route = nullptr;
 }

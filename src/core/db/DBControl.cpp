@@ -8,6 +8,7 @@
 #include "core/db/LocalSQL.h"
 #include "core/db/ProjectFileCheck.h"
 #include "core/db/SideDatabases.h"
+#include "core/db/TemplateMigration.h"
 #include "core/db/UserInfo.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelCatalogue.h"
@@ -378,6 +379,10 @@ bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot, QString 
             lines << rows.Rows.at(i).value(0).toString();
         return refuseRestoring(QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
     }
+    // Files of an older template are brought up to date before anything reads them.
+    if (!MigrateProjectTemplate(*con, m))
+        return refuseRestoring(
+            QStringLiteral("课表文件升级失败，无法打开：%1").arg(m.isEmpty() ? QDir::toNativeSeparators(fileName) : m));
     if (!InitModelMetadata(con, slot, &m))
         return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
     return true;

@@ -68,6 +68,16 @@ bool copyTemplate(TUniConnection &con, QString &msg)
             return false;
         }
     }
+    // The template's version goes with it: the file needs none of the
+    // upgrades of older files.
+    TSqlRows version;
+    if (!con.QueryRows(QStringLiteral("PRAGMA tpl.user_version;"), version, &msg) || version.Rows.isEmpty() ||
+        !con.Exec(QStringLiteral("PRAGMA main.user_version = %1;").arg(version.Rows.first().value(0).toInt()),
+                  &msg)) {
+        QString ignored;
+        con.Rollback(&ignored);
+        return false;
+    }
     return con.Commit(&msg);
 }
 

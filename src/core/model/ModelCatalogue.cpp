@@ -1,10 +1,13 @@
 #include "core/model/ModelCatalogue.h"
 
 #include "core/db/CustomDB.h"
+#include "core/model/CustomSqlCheck.h"
 #include "core/model/ModelTables.h"
 #include "core/model/SqlViewBuilder.h"
 #include "core/model/SysID.h"
 #include "core/util/StrUtils.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -52,6 +55,12 @@ void addCustomViews(TModelTables &tables, const QString &model, const QString &t
         const QString &lowered = customSql[n - 1];
         if (lowered.isEmpty() || !lowered.contains(QLatin1String("select")))
             continue;
+        // A view text is put inside reads: a foreign file must not smuggle
+        // statements of its own in with it.
+        if (!IsSingleQueryText(lowered)) {
+            qWarning().noquote() << QStringLiteral("模型[%1]的自定义视图%2不是一条查询语句，已忽略").arg(model).arg(n);
+            continue;
+        }
         const QString sql = FixSQLDialect(lowered, dialect);
         const QString key = QStringLiteral("%1.%2").arg(model).arg(n);
         TTableInfo info;

@@ -67,7 +67,7 @@ void TMainClientParser::DispatchQueryState(TQMsgPack &request, TQMsgPack &respon
         return;
     const QString state = request.AsString(QStringLiteral("CQRSQueryState"));
     using Fn = void (TMainClientParser::*)(TQMsgPack &, TQMsgPack &);
-    static const std::array<std::pair<const char *, Fn>, 14> states{{
+    static const std::array<std::pair<const char *, Fn>, 15> states{{
         {"cmd.GetData", &TMainClientParser::GetData},
         {"cmd.CommandBySQL", &TMainClientParser::CQRSCommandBySQL},
         {"cmd.FetchData", &TMainClientParser::FetchData},
@@ -82,6 +82,7 @@ void TMainClientParser::DispatchQueryState(TQMsgPack &request, TQMsgPack &respon
         {"cmd.InitTablesByBookID", &TMainClientParser::InitTablesByBookID},
         {"cmd.GetNewTableView", &TMainClientParser::GetNewTableView},
         {"cmd.UploadStream", &TMainClientParser::UploadStream},
+        {"cmd.SQLTool", &TMainClientParser::SQLTool},
     }};
     // A state that does not answer its own exceptions (and the command side)
     // still never leaves a half-written answer behind.

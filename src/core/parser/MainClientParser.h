@@ -115,6 +115,9 @@ public:
     void UploadStream(TQMsgPack &request, TQMsgPack &response);
     void GetNewTableView(TQMsgPack &request, TQMsgPack &response);
     void InitTablesByBookID(TQMsgPack &request, TQMsgPack &response);
+    // "cmd.SQLTool" (ParserSqlTool.cpp): the administrator's SQL on this
+    // slot's connection, with the checks of TSqlToolRunner.
+    void SQLTool(TQMsgPack &request, TQMsgPack &response);
 
     // ---- commands (ParserCommand.cpp, the command side) --------------------
     // State "cmd.Command": the whole command document of numbered groups,

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the report designer's class with the view registry.
+void RegisterReportDesignerViews();

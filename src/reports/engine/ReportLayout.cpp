@@ -1,0 +1,418 @@
+#include "reports/engine/ReportLayout.h"
+
+#include "reports/engine/ReportExpression.h"
+#include "reports/engine/ReportFonts.h"
+#include "reports/engine/ReportGrid.h"
+
+#include <algorithm>
+
+namespace
+{
+// Room between a text's frame and its letters, report units.
+constexpr double kTextPadding = 2.0;
+// Sizes computed to fill a page exactly may miss it by rounding.
+constexpr double kFitTolerance = 0.5;
+
+class TBuilder
+{
+public:
+    TBuilder(const TReportTemplate &report, const TReportData &data, TReportDocument &out)
+        : m_report(report), m_data(data), m_out(out)
+    {
+        m_context.Data = &data;
+        const TReportPageSetup &p = report.Page;
+        m_rows = std::max(1, p.Rows);
+        m_sheetWidth = p.PaperWidth * kReportUnitsPerMm;
+        m_sheetHeight = p.PaperHeight * kReportUnitsPerMm;
+        m_left = p.LeftMargin * kReportUnitsPerMm;
+        m_slotHeight = p.PrintableHeight() * kReportUnitsPerMm;
+        if (m_rows == 1) {
+            m_firstTop = p.TopMargin * kReportUnitsPerMm;
+            m_pitch = 0;
+        } else {
+            // The first slot starts at the sheet's top, the last ends at its bottom.
+            m_firstTop = 0;
+            m_pitch = (m_sheetHeight - m_slotHeight) / (m_rows - 1);
+        }
+        for (const TReportBand &b : report.Bands)
+            if (b.Kind == TReportBandKind::PageFooter)
+                m_footerHeight += b.Height;
+    }
+
+    bool Run(QString &error)
+    {
+        if (!CheckSources())
+            return Done(error);
+        NewPage(true);
+        const QVector<TReportBand> &bands = m_report.Bands;
+        for (int i = 0; i < bands.size() && m_error.isEmpty(); ++i) {
+            const TReportBand &band = bands[i];
+            if (band.Kind == TReportBandKind::MasterData ||
+                (band.Kind == TReportBandKind::DetailData && !OwnedByMaster(i))) {
+                QVector<const TReportBand *> details;
+                for (int j = i + 1; j < bands.size() && bands[j].Kind == TReportBandKind::DetailData; ++j)
+                    details.append(&bands[j]);
+                if (band.Kind == TReportBandKind::DetailData)
+                    details.clear();
+                PrintMaster(band, details);
+            }
+        }
+        for (const TReportBand &band : bands)
+            if (band.Kind == TReportBandKind::ReportSummary && m_error.isEmpty())
+                PrintFlowing(band);
+        if (m_error.isEmpty())
+            EndPage();
+        return Done(error);
+    }
+
+private:
+    bool Done(QString &error)
+    {
+        if (!m_error.isEmpty()) {
+            error = m_error;
+            m_out.Pages.clear();
+            return false;
+        }
+        return true;
+    }
+
+    bool OwnedByMaster(int index) const
+    {
+        for (int j = index - 1; j >= 0; --j) {
+            const TReportBandKind k = m_report.Bands[j].Kind;
+            if (k == TReportBandKind::MasterData)
+                return true;
+            if (k != TReportBandKind::DetailData)
+                return false;
+        }
+        return false;
+    }
+
+    bool CheckSources()
+    {
+        for (const TReportBand &b : m_report.Bands) {
+            if (b.DataSet.isEmpty())
+                continue;
+            const TReportDataSource *s = m_data.Source(b.DataSet);
+            if (!s) {
+                m_error = ReportUnknownFieldText(b.DataSet);
+                return false;
+            }
+            if (!b.DetailField.isEmpty() && !s->HasField(b.DetailField)) {
+                m_error = ReportUnknownFieldText(b.DataSet + QLatin1Char('.') + b.DetailField);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    double SlotTop() const { return m_firstTop + m_slot * m_pitch; }
+    double Limit() const { return SlotTop() + m_slotHeight - m_footerHeight; }
+
+    void NewPage(bool first = false)
+    {
+        if (!first)
+            EndPage();
+        if (first) {
+            m_slot = 0;
+        } else if (++m_slot >= m_rows) {
+            m_slot = 0;
+        }
+        if (m_slot == 0) {
+            TReportPage page;
+            page.Width = m_sheetWidth;
+            page.Height = m_sheetHeight;
+            page.WidthMm = m_report.Page.PaperWidth;
+            page.HeightMm = m_report.Page.PaperHeight;
+            m_out.Pages.append(page);
+        }
+        m_tableId = m_out.Pages.size() * 100000 + m_slot * 10000;
+        m_y = SlotTop();
+        if (first)
+            for (const TReportBand &b : m_report.Bands)
+                if (b.Kind == TReportBandKind::ReportTitle)
+                    PrintBandAt(b, m_y);
+        for (const TReportBand &b : m_report.Bands)
+            if (b.Kind == TReportBandKind::PageHeader)
+                PrintBandAt(b, m_y);
+        m_pageEmpty = true;
+    }
+
+    void EndPage()
+    {
+        double y = SlotTop() + m_slotHeight - m_footerHeight;
+        for (const TReportBand &b : m_report.Bands)
+            if (b.Kind == TReportBandKind::PageFooter)
+                PrintBandAt(b, y);
+    }
+
+    // A band grows to hold its objects (a table taller than its band).
+    static double Extent(const TReportBand &band)
+    {
+        double h = band.Height;
+        for (const TReportObject &o : band.Objects)
+            h = std::max(h, o.Top + (o.Kind == TReportObjectKind::Table ? o.Table.TotalHeight() : o.Height));
+        return h;
+    }
+
+    void PrintFlowing(const TReportBand &band)
+    {
+        for (const TReportObject &o : band.Objects)
+            if (o.Kind == TReportObjectKind::Grid && m_data.GridCells)
+                PrintGrid(o);
+        if (!m_pageEmpty && m_y + Extent(band) > Limit() + kFitTolerance)
+            NewPage();
+        PrintBandAt(band, m_y);
+        m_pageEmpty = false;
+    }
+
+    // The grid's rows flow from the current position before its own band;
+    // a row that does not fit on the page starts a new one, except the first.
+    void PrintGrid(const TReportObject &grid)
+    {
+        const QVector<TReportGridRow> rows = ExpandReportGrid(*m_data.GridCells, grid.FontSaled);
+        int id = ++m_tableId;
+        for (int r = 0; r < rows.size(); ++r) {
+            const TReportGridRow &row = rows[r];
+            if (r > 0 && m_y + row.Height > Limit() + kFitTolerance) {
+                NewPage();
+                id = ++m_tableId;
+            }
+            for (TReportItem item : row.Items) {
+                item.Rect.translate(m_left, m_y);
+                item.TableId = id;
+                m_out.Pages.last().Items.append(item);
+            }
+            m_y += row.Height;
+            m_pageEmpty = false;
+        }
+    }
+
+    void PrintMaster(const TReportBand &band, const QVector<const TReportBand *> &details)
+    {
+        const TReportDataSource *source = band.DataSet.isEmpty() ? nullptr : m_data.Source(band.DataSet);
+        const int count = source ? source->RowCount() : 1;
+        for (int r = 0; r < count && m_error.isEmpty(); ++r) {
+            if (source)
+                m_context.Rows.insert(source->Name().toLower(), r);
+            // The master band reads a detail source at the first row linked to it.
+            for (const TReportBand *detail : details)
+                if (!PositionDetail(*detail, band))
+                    return;
+            if (band.StartNewPage && r > 0 && !m_pageEmpty)
+                NewPage();
+            PrintFlowing(band);
+            for (const TReportBand *detail : details)
+                PrintDetail(*detail, band);
+        }
+    }
+
+    // Puts the detail source of a band at its first row linked to the
+    // current master row (past its end when there is none).
+    bool PositionDetail(const TReportBand &band, const TReportBand &master)
+    {
+        const TReportDataSource *source = band.DataSet.isEmpty() ? nullptr : m_data.Source(band.DataSet);
+        if (!source || band.MasterField.isEmpty() || band.DetailField.isEmpty())
+            return true;
+        QVariant v;
+        if (!ReportFieldValue(master.DataSet, band.MasterField, m_context, v, m_error))
+            return false;
+        const QString key = ReportValueText(v);
+        int row = 0;
+        while (row < source->RowCount() && ReportValueText(source->Value(row, band.DetailField)) != key)
+            ++row;
+        m_context.Rows.insert(source->Name().toLower(), row);
+        return true;
+    }
+
+    void PrintDetail(const TReportBand &band, const TReportBand &master)
+    {
+        const TReportDataSource *source = band.DataSet.isEmpty() ? nullptr : m_data.Source(band.DataSet);
+        if (!source) {
+            PrintFlowing(band);
+            return;
+        }
+        QString key;
+        const bool linked = !band.MasterField.isEmpty() && !band.DetailField.isEmpty();
+        if (linked) {
+            QVariant v;
+            if (!ReportFieldValue(master.DataSet, band.MasterField, m_context, v, m_error))
+                return;
+            key = ReportValueText(v);
+        }
+        int printed = 0;
+        for (int r = 0; r < source->RowCount() && m_error.isEmpty(); ++r) {
+            if (linked && ReportValueText(source->Value(r, band.DetailField)) != key)
+                continue;
+            m_context.Rows.insert(source->Name().toLower(), r);
+            if (band.StartNewPage && printed > 0 && !m_pageEmpty)
+                NewPage();
+            PrintFlowing(band);
+            ++printed;
+        }
+    }
+
+    void PrintBandAt(const TReportBand &band, double &y)
+    {
+        m_context.DefaultSource = band.DataSet;
+        for (const TReportObject &o : band.Objects) {
+            if (!m_error.isEmpty())
+                return;
+            AddObject(o, m_left + o.Left, y + o.Top);
+        }
+        y += Extent(band);
+    }
+
+    bool ContentText(const TReportTextContent &c, QString &text)
+    {
+        if (!c.DataField.isEmpty()) {
+            QVariant v;
+            const QString source = c.DataSet.isEmpty() ? m_context.DefaultSource : c.DataSet;
+            if (!ReportFieldValue(source, c.DataField, m_context, v, m_error))
+                return false;
+            text = ReportValueText(v);
+            return true;
+        }
+        return ExpandReportText(c.Text, m_context, text, m_error);
+    }
+
+    // Text, font and fitting of one content into a box.
+    bool FillText(TReportItem &item, const TReportTextContent &c)
+    {
+        if (!ContentText(c, item.Text))
+            return false;
+        item.Family = ReportResolveFamily(c.Font.Family);
+        item.Bold = c.Font.Bold;
+        item.Italic = c.Font.Italic;
+        item.Underline = c.Font.Underline;
+        item.Align = c.Align;
+        item.WordWrap = c.WordWrap;
+        item.TextColor = c.TextColor;
+        item.FontSize = c.Font.Size;
+        const QSizeF box(std::max(0.0, item.Rect.width() - 2 * kTextPadding),
+                         std::max(0.0, item.Rect.height() - 2 * kTextPadding));
+        const int flags = ReportTextFlags(c.Align, c.WordWrap);
+        double size = c.Font.Size;
+        for (;;) {
+            const QFont font = ReportFont(item.Family, size, item.Bold, item.Italic, item.Underline);
+            if (ReportTextFits(font, item.Text, box, flags))
+                break;
+            if (size - kReportShrinkStep < kReportMinFontSize - 1e-9) {
+                item.Clipped = true;
+                break;
+            }
+            size -= kReportShrinkStep;
+        }
+        item.FontSize = size;
+        return true;
+    }
+
+    void AddObject(const TReportObject &o, double x, double y)
+    {
+        TReportPage &page = m_out.Pages.last();
+        TReportItem item;
+        item.Rect = QRectF(x, y, o.Width, o.Height);
+        item.FrameSides = o.Frame.Sides;
+        item.LineWidth = o.Frame.Width;
+        item.LineColor = o.Frame.Color;
+        item.Fill = o.Fill;
+        switch (o.Kind) {
+        case TReportObjectKind::Text:
+            item.ItemKind = TReportItemKind::Text;
+            if (!FillText(item, o.Content))
+                return;
+            break;
+        case TReportObjectKind::Diagonal:
+            item.ItemKind = TReportItemKind::Diagonal;
+            if (!FillText(item, o.Content))
+                return;
+            item.Clipped = false;
+            item.FontSize = o.Content.Font.Size;
+            item.LineWidth = o.LineWidth;
+            item.LineColor = o.LineColor;
+            item.FrameSides = o.Frame.Sides;
+            break;
+        case TReportObjectKind::Line:
+            item.ItemKind = TReportItemKind::Line;
+            item.LineWidth = o.LineWidth;
+            item.LineColor = o.LineColor;
+            break;
+        case TReportObjectKind::Rect:
+            item.ItemKind = TReportItemKind::Rect;
+            break;
+        case TReportObjectKind::Image:
+            item.ItemKind = TReportItemKind::Image;
+            item.Image = o.Image;
+            item.KeepAspect = o.KeepAspect;
+            break;
+        case TReportObjectKind::Table:
+            AddTable(o.Table, x, y);
+            return;
+        case TReportObjectKind::Grid:
+            return; // its rows print on their own (PrintGrid)
+        }
+        page.Items.append(item);
+    }
+
+    void AddTable(const TReportTable &t, double x, double y)
+    {
+        const int id = ++m_tableId;
+        QVector<double> xs(t.ColumnCount() + 1), ys(t.RowCount() + 1);
+        xs[0] = x;
+        ys[0] = y;
+        for (int c = 0; c < t.ColumnCount(); ++c)
+            xs[c + 1] = xs[c] + t.ColumnWidth(c);
+        for (int r = 0; r < t.RowCount(); ++r)
+            ys[r + 1] = ys[r] + t.RowHeight(r);
+        for (int r = 0; r < t.RowCount(); ++r)
+            for (int c = 0; c < t.ColumnCount(); ++c) {
+                const TReportTableCell &cell = t.Cell(r, c);
+                if (cell.Covered)
+                    continue;
+                const int r2 = std::min(t.RowCount(), r + cell.RowSpan);
+                const int c2 = std::min(t.ColumnCount(), c + cell.ColSpan);
+                TReportItem item;
+                item.ItemKind = TReportItemKind::Text;
+                item.Rect = QRectF(QPointF(xs[c], ys[r]), QPointF(xs[c2], ys[r2]));
+                item.FrameSides = cell.Frame.Sides;
+                item.LineWidth = cell.Frame.Width;
+                item.LineColor = cell.Frame.Color;
+                item.Fill = cell.Fill;
+                item.TableId = id;
+                item.Row = r;
+                item.Col = c;
+                item.RowSpan = r2 - r;
+                item.ColSpan = c2 - c;
+                if (!FillText(item, cell.Content))
+                    return;
+                m_out.Pages.last().Items.append(item);
+            }
+    }
+
+    const TReportTemplate &m_report;
+    const TReportData &m_data;
+    TReportDocument &m_out;
+    TReportEvalContext m_context;
+    QString m_error;
+    int m_rows = 1;
+    int m_slot = 0;
+    int m_tableId = 0;
+    double m_sheetWidth = 0, m_sheetHeight = 0, m_left = 0, m_slotHeight = 0, m_firstTop = 0, m_pitch = 0;
+    double m_footerHeight = 0;
+    double m_y = 0;
+    bool m_pageEmpty = true;
+};
+} // namespace
+
+QString ReportUnknownFieldText(const QString &name)
+{
+    return QStringLiteral("模板引用了不存在的字段：%1").arg(name);
+}
+
+bool TReportLayout::Build(const TReportTemplate &report, const TReportData &data, TReportDocument &out,
+                          QString &error)
+{
+    out = TReportDocument();
+    TBuilder builder(report, data, out);
+    return builder.Run(error);
+}

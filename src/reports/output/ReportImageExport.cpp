@@ -1,0 +1,42 @@
+#include "reports/engine/ReportPainter.h"
+#include "reports/output/ReportExportWriters.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+
+namespace
+{
+constexpr double kImageDpi = 150;
+
+QString PageFileName(const QString &fileName, int page, int pages)
+{
+    if (pages == 1)
+        return fileName;
+    const QFileInfo fi(fileName);
+    const QString suffix = fi.suffix();
+    const QString base = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
+    return suffix.isEmpty() ? QStringLiteral("%1_%2").arg(base).arg(page + 1)
+                            : QStringLiteral("%1_%2.%3").arg(base).arg(page + 1).arg(suffix);
+}
+} // namespace
+
+bool WriteReportImages(const TReportDocument &doc, const QString &fileName, const QByteArray &format, QStringList &files,
+                       QString &error)
+{
+    if (!QImageWriter::supportedImageFormats().contains(format)) {
+        error = QStringLiteral("本机不支持%1图片格式，请安装图像格式插件").arg(QString::fromLatin1(format).toUpper());
+        return false;
+    }
+    for (int i = 0; i < doc.Pages.size(); ++i) {
+        const QString name = PageFileName(fileName, i, int(doc.Pages.size()));
+        QImageWriter writer(name, format);
+        if (format == "jpeg")
+            writer.setQuality(90);
+        if (!writer.write(RenderReportPage(doc.Pages[i], kImageDpi))) {
+            error = ReportWriteFailedText(name, writer.errorString());
+            return false;
+        }
+        files << name;
+    }
+    return true;
+}

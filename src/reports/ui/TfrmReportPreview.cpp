@@ -1,0 +1,160 @@
+#include "reports/ui/TfrmReportPreview.h"
+
+#include "reports/output/ReportPrint.h"
+#include "reports/ui/ReportPageView.h"
+
+#include "core/notice/Messages.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+QToolButton *Button(const QString &text, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setText(text);
+    b->setAccessibleName(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+} // namespace
+
+QString TfrmReportPreview::CaptionFor(const QString &title)
+{
+    return QStringLiteral("打印预览-【%1】").arg(title);
+}
+
+TfrmReportPreview::TfrmReportPreview(const TReportDocument &doc, const QString &title, const TReportExportInfo &info,
+                                     QWidget *parent)
+    : QDialog(parent), m_doc(doc), m_title(title), m_info(info)
+{
+    setWindowTitle(CaptionFor(title));
+    auto *bar = new QHBoxLayout;
+    m_first = Button(QStringLiteral("首页"), this);
+    m_prev = Button(QStringLiteral("上一页"), this);
+    m_pageLabel = new QLabel(this);
+    m_next = Button(QStringLiteral("下一页"), this);
+    m_last = Button(QStringLiteral("末页"), this);
+    m_print = Button(QStringLiteral("打印"), this);
+    m_export = Button(QStringLiteral("导出"), this);
+    m_close = Button(QStringLiteral("关闭"), this);
+    m_exportMenu = new QMenu(m_export);
+    for (TReportExportFormat format : ReportExportFormats()) {
+        QAction *action = m_exportMenu->addAction(ReportExportCaption(format));
+        connect(action, &QAction::triggered, this, [this, format] { ExportTo(format); });
+    }
+    m_export->setMenu(m_exportMenu);
+    m_export->setPopupMode(QToolButton::InstantPopup);
+    for (QWidget *w : {static_cast<QWidget *>(m_first), static_cast<QWidget *>(m_prev),
+                       static_cast<QWidget *>(m_pageLabel), static_cast<QWidget *>(m_next),
+                       static_cast<QWidget *>(m_last)})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    bar->addWidget(m_print);
+    bar->addWidget(m_export);
+    bar->addStretch(1);
+    bar->addWidget(m_close);
+
+    m_view = new TReportPageView;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setAccessibleName(QStringLiteral("预览页面"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_first, &QToolButton::clicked, this, [this] { ShowPage(0); });
+    connect(m_prev, &QToolButton::clicked, this, [this] { ShowPage(m_page - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { ShowPage(m_page + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] { ShowPage(PageCount() - 1); });
+    connect(m_print, &QToolButton::clicked, this, [this] { PrintDocument(); });
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+
+    AskExportFile = [this](TReportExportFormat format, const QString &suggested) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested, ReportExportFilter(format));
+    };
+    AskPrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setMinMax(1, std::max(1, PageCount()));
+        return dialog.exec() == QDialog::Accepted;
+    };
+    ShowMessage = [](const QString &text) { ShowMessageBox(text, QString(), MB::ICONWARNING); };
+
+    resize(900, 700);
+    ShowPage(0);
+}
+
+TfrmReportPreview::~TfrmReportPreview() = default;
+
+int TfrmReportPreview::PageCount() const
+{
+    return int(m_doc.Pages.size());
+}
+
+void TfrmReportPreview::ShowPage(int page)
+{
+    m_page = PageCount() == 0 ? 0 : std::clamp(page, 0, PageCount() - 1);
+    if (PageCount() > 0)
+        m_view->SetPage(m_doc.Pages[m_page]);
+    UpdatePageState();
+}
+
+void TfrmReportPreview::UpdatePageState()
+{
+    const int count = PageCount();
+    m_pageLabel->setText(QStringLiteral("第 %1 / %2 页").arg(count ? m_page + 1 : 0).arg(count));
+    m_first->setEnabled(m_page > 0);
+    m_prev->setEnabled(m_page > 0);
+    m_next->setEnabled(m_page + 1 < count);
+    m_last->setEnabled(m_page + 1 < count);
+    m_print->setEnabled(count > 0);
+    m_export->setEnabled(count > 0);
+}
+
+bool TfrmReportPreview::ExportTo(TReportExportFormat format)
+{
+    QString suggested = m_title.trimmed().isEmpty() ? QStringLiteral("报表") : m_title.trimmed();
+    suggested.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+    suggested += QLatin1Char('.') + ReportExportSuffix(format);
+    const QString file = AskExportFile ? AskExportFile(format, suggested) : QString();
+    if (file.isEmpty())
+        return false;
+    const TReportExportResult result = ExportReport(m_doc, format, file, m_info);
+    if (!result.Ok && ShowMessage)
+        ShowMessage(result.Error);
+    return result.Ok;
+}
+
+bool TfrmReportPreview::PrintDocument()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_title);
+    if (!AskPrinter || !AskPrinter(printer))
+        return false;
+    int from = 0, to = 0;
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = printer.fromPage();
+        to = printer.toPage();
+    }
+    QString error;
+    if (!PrintReportDocument(printer, m_doc, error, from, to)) {
+        if (ShowMessage)
+            ShowMessage(error);
+        return false;
+    }
+    return true;
+}

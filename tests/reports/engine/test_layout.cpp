@@ -1,0 +1,390 @@
+#include "reports/engine/ReportFonts.h"
+#include "reports/engine/ReportLayout.h"
+
+#include <QFontDatabase>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr double U = kReportUnitsPerMm;
+
+TReportObject Text(const QString &text, double left, double top, double width, double height, double size = 11)
+{
+    TReportObject o;
+    o.Content.Text = text;
+    o.Content.Font.Size = size;
+    o.Left = left;
+    o.Top = top;
+    o.Width = width;
+    o.Height = height;
+    return o;
+}
+
+TReportBand Band(TReportBandKind kind, double heightMm, const QString &dataSet = QString())
+{
+    TReportBand b;
+    b.Kind = kind;
+    b.Height = heightMm * U;
+    b.DataSet = dataSet;
+    return b;
+}
+
+struct School {
+    TReportTableSource classes{QStringLiteral("课程表"), {QStringLiteral("id"), QStringLiteral("name")}};
+    TReportTableSource lessons{QStringLiteral("课程表明细"),
+                               {QStringLiteral("order_id"), QStringLiteral("cell1"), QStringLiteral("cell2")}};
+    TReportData data;
+    School(int classCount = 3)
+    {
+        for (int i = 1; i <= classCount; ++i) {
+            classes.AppendRow({i, QStringLiteral("初一(%1)班").arg(i)});
+            lessons.AppendRow({i, QStringLiteral("语文%1").arg(i), QStringLiteral("数学%1").arg(i)});
+        }
+        data.Sources = {&classes, &lessons};
+        data.Variables.insert(QStringLiteral("学校名称"), QStringLiteral("演示中学"));
+    }
+};
+
+QStringList Texts(const TReportPage &page)
+{
+    QStringList out;
+    for (const TReportItem &item : page.Items)
+        if (item.ItemKind == TReportItemKind::Text && !item.Text.isEmpty())
+            out << item.Text;
+    return out;
+}
+
+const TReportItem *FindText(const TReportPage &page, const QString &text)
+{
+    for (const TReportItem &item : page.Items)
+        if (item.Text == text)
+            return &item;
+    return nullptr;
+}
+
+// Title, page header and footer, a master per class on its own page and
+// its detail row.
+TReportTemplate ClassPages()
+{
+    TReportTemplate r;
+    TReportBand title = Band(TReportBandKind::ReportTitle, 15);
+    title.Objects.append(Text(QStringLiteral("[学校名称]课程表"), 0, 0, 150 * U, 12 * U, 16));
+    TReportBand header = Band(TReportBandKind::PageHeader, 10);
+    header.Objects.append(Text(QStringLiteral("页眉"), 0, 0, 40 * U, 8 * U));
+    TReportBand footer = Band(TReportBandKind::PageFooter, 10);
+    footer.Objects.append(Text(QStringLiteral("页脚"), 0, 0, 40 * U, 8 * U));
+    TReportBand master = Band(TReportBandKind::MasterData, 12, QStringLiteral("课程表"));
+    master.StartNewPage = true;
+    master.Objects.append(Text(QStringLiteral("[课程表.name]"), 0, 0, 80 * U, 10 * U));
+    TReportBand detail = Band(TReportBandKind::DetailData, 12, QStringLiteral("课程表明细"));
+    detail.MasterField = QStringLiteral("id");
+    detail.DetailField = QStringLiteral("order_id");
+    TReportObject cell = Text(QString(), 0, 0, 60 * U, 10 * U);
+    cell.Content.DataField = QStringLiteral("cell1");
+    detail.Objects.append(cell);
+    r.Bands = {title, header, footer, master, detail};
+    return r;
+}
+} // namespace
+
+TEST(ReportLayout, EachMasterRowOnItsOwnPageWithItsLinkedDetail)
+{
+    School school;
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(ClassPages(), school.data, doc, error)) << error.toStdString();
+    ASSERT_EQ(doc.Pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QStringList texts = Texts(doc.Pages[i]);
+        EXPECT_TRUE(texts.contains(QStringLiteral("初一(%1)班").arg(i + 1))) << i;
+        EXPECT_TRUE(texts.contains(QStringLiteral("语文%1").arg(i + 1))) << i;
+        EXPECT_EQ(texts.filter(QStringLiteral("语文")).size(), 1) << i;
+        EXPECT_TRUE(texts.contains(QStringLiteral("页眉"))) << i;
+        EXPECT_TRUE(texts.contains(QStringLiteral("页脚"))) << i;
+        EXPECT_EQ(texts.contains(QStringLiteral("演示中学课程表")), i == 0) << i;
+    }
+    const TReportPage &first = doc.Pages[0];
+    EXPECT_NEAR(first.Width, 210 * U, 1e-6);
+    EXPECT_NEAR(first.Height, 297 * U, 1e-6);
+    // Title at the top margin, page header below it, the class below that,
+    // the footer at the bottom of the printable area; all from the left margin.
+    EXPECT_NEAR(FindText(first, QStringLiteral("演示中学课程表"))->Rect.top(), 10 * U, 1e-6);
+    EXPECT_NEAR(FindText(first, QStringLiteral("页眉"))->Rect.top(), 25 * U, 1e-6);
+    EXPECT_NEAR(FindText(first, QStringLiteral("初一(1)班"))->Rect.top(), 35 * U, 1e-6);
+    EXPECT_NEAR(FindText(first, QStringLiteral("页脚"))->Rect.top(), 277 * U, 1e-6);
+    EXPECT_NEAR(FindText(first, QStringLiteral("初一(1)班"))->Rect.left(), 10 * U, 1e-6);
+    EXPECT_NEAR(FindText(doc.Pages[1], QStringLiteral("初一(2)班"))->Rect.top(), 20 * U, 1e-6);
+}
+
+TEST(ReportLayout, TheMasterBandReadsItsFirstLinkedDetailRow)
+{
+    School school(3);
+    // Class 2 has no detail row, class 3 two.
+    TReportTableSource lessons(QStringLiteral("课程表明细"),
+                               {QStringLiteral("order_id"), QStringLiteral("cell1"), QStringLiteral("cell2")});
+    lessons.AppendRow({3, QStringLiteral("物理"), QString()});
+    lessons.AppendRow({1, QStringLiteral("语文"), QString()});
+    lessons.AppendRow({3, QStringLiteral("化学"), QString()});
+    school.data.Sources = {&school.classes, &lessons};
+    TReportTemplate r = ClassPages();
+    r.Bands[3].Objects[0].Content.Text = QStringLiteral("[课程表.name]:[课程表明细.cell1]");
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error)) << error.toStdString();
+    ASSERT_EQ(doc.Pages.size(), 3);
+    EXPECT_TRUE(Texts(doc.Pages[0]).contains(QStringLiteral("初一(1)班:语文")));
+    EXPECT_TRUE(Texts(doc.Pages[1]).contains(QStringLiteral("初一(2)班:")));
+    EXPECT_TRUE(Texts(doc.Pages[2]).contains(QStringLiteral("初一(3)班:物理")));
+    // The detail band prints every linked row, in source order.
+    EXPECT_EQ(Texts(doc.Pages[2]).filter(QRegularExpression(QStringLiteral("^(物理|化学)$"))),
+              (QStringList{QStringLiteral("物理"), QStringLiteral("化学")}));
+    EXPECT_EQ(Texts(doc.Pages[1]).size(), 1 + 2); // the class line, page header and footer
+}
+
+TEST(ReportLayout, RowsStackPagesOnOneSheet)
+{
+    School school(3);
+    TReportTemplate r = ClassPages();
+    r.Page.Rows = 2;
+    r.Page.RowGap = 7;
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
+    ASSERT_EQ(doc.Pages.size(), 2);
+    EXPECT_TRUE(Texts(doc.Pages[0]).contains(QStringLiteral("初一(1)班")));
+    EXPECT_TRUE(Texts(doc.Pages[0]).contains(QStringLiteral("初一(2)班")));
+    EXPECT_TRUE(Texts(doc.Pages[1]).contains(QStringLiteral("初一(3)班")));
+    // The second slot begins one slot and one gap below the first.
+    const double slot = (297.0 - 7) / 2;
+    const double top1 = FindText(doc.Pages[0], QStringLiteral("初一(1)班"))->Rect.top();
+    const double top2 = FindText(doc.Pages[0], QStringLiteral("初一(2)班"))->Rect.top();
+    EXPECT_NEAR(top2 - top1, (slot + 7) * U - 15 * U, 1e-6); // the title is on the first slot only
+    EXPECT_EQ(Texts(doc.Pages[0]).filter(QStringLiteral("页脚")).size(), 2);
+}
+
+TEST(ReportLayout, BandsThatDoNotFitGoOnTheNextPage)
+{
+    School school(30);
+    TReportTemplate r;
+    TReportBand master = Band(TReportBandKind::MasterData, 20, QStringLiteral("课程表"));
+    master.Objects.append(Text(QStringLiteral("[课程表.name]"), 0, 0, 80 * U, 10 * U));
+    r.Bands = {master};
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
+    // 277 mm of printable height holds 13 bands of 20 mm.
+    ASSERT_EQ(doc.Pages.size(), 3);
+    EXPECT_EQ(Texts(doc.Pages[0]).size(), 13);
+    EXPECT_EQ(Texts(doc.Pages[2]).size(), 4);
+    EXPECT_EQ(Texts(doc.Pages[1]).first(), QStringLiteral("初一(14)班"));
+}
+
+TEST(ReportLayout, ATableTallerThanItsBandGrowsTheBand)
+{
+    School school(2);
+    TReportTemplate r;
+    TReportBand master = Band(TReportBandKind::MasterData, 10, QStringLiteral("课程表"));
+    TReportObject table;
+    table.Kind = TReportObjectKind::Table;
+    table.Top = 5 * U;
+    table.Table.SetColumnCount(1);
+    table.Table.SetRowCount(2);
+    table.Table.SetColumnWidth(0, 50 * U);
+    table.Table.SetRowHeight(0, 100 * U);
+    // Exactly the rest of the page, as the timetable layout computes it.
+    table.Table.SetRowHeight(1, (277 - 105) * U);
+    table.Table.EditCell(0, 0)->Content.Text = QStringLiteral("[课程表.name]");
+    master.Objects.append(table);
+    r.Bands = {master};
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
+    // Each class fills a page of its own though the band is only 10 mm high.
+    ASSERT_EQ(doc.Pages.size(), 2);
+    EXPECT_TRUE(Texts(doc.Pages[1]).contains(QStringLiteral("初一(2)班")));
+    EXPECT_NEAR(FindText(doc.Pages[1], QStringLiteral("初一(2)班"))->Rect.top(), 15 * U, 1e-6);
+}
+
+TEST(ReportLayout, AnEmptyMasterPrintsNoBandsAndADataSetLessBandPrintsOnce)
+{
+    School school(0);
+    TReportTemplate r = ClassPages();
+    TReportBand once = Band(TReportBandKind::MasterData, 10);
+    once.Objects.append(Text(QStringLiteral("一次"), 0, 0, 30 * U, 8 * U));
+    r.Bands.append(once);
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
+    ASSERT_EQ(doc.Pages.size(), 1);
+    EXPECT_EQ(Texts(doc.Pages[0]).filter(QStringLiteral("初一")).size(), 0);
+    EXPECT_EQ(Texts(doc.Pages[0]).count(QStringLiteral("一次")), 1);
+}
+
+TEST(ReportLayout, UnknownSourcesAndFieldsBuildNothing)
+{
+    School school;
+    struct Case {
+        const char *what;
+        std::function<void(TReportTemplate &)> change;
+        QString error;
+    } cases[] = {
+        {"band data set", [](TReportTemplate &r) { r.Bands[3].DataSet = QStringLiteral("成绩表"); },
+         QStringLiteral("模板引用了不存在的字段：成绩表")},
+        {"detail link", [](TReportTemplate &r) { r.Bands[4].DetailField = QStringLiteral("class_id"); },
+         QStringLiteral("模板引用了不存在的字段：课程表明细.class_id")},
+        {"master link", [](TReportTemplate &r) { r.Bands[4].MasterField = QStringLiteral("class_id"); },
+         QStringLiteral("模板引用了不存在的字段：课程表.class_id")},
+        {"data field", [](TReportTemplate &r) { r.Bands[4].Objects[0].Content.DataField = QStringLiteral("cell9"); },
+         QStringLiteral("模板引用了不存在的字段：课程表明细.cell9")},
+        {"text", [](TReportTemplate &r) { r.Bands[0].Objects[0].Content.Text = QStringLiteral("[学期名称]"); },
+         QStringLiteral("模板引用了不存在的字段：学期名称")},
+    };
+    for (const Case &c : cases) {
+        TReportTemplate r = ClassPages();
+        c.change(r);
+        TReportDocument doc;
+        QString error;
+        EXPECT_FALSE(TReportLayout::Build(r, school.data, doc, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_TRUE(doc.Pages.isEmpty()) << c.what;
+    }
+}
+
+TEST(ReportLayout, OverlongTextShrinksByHalfPointsThenClipsAtSixPoints)
+{
+    School school(1);
+    struct Case {
+        QString text;
+        double width, height;
+        bool shrinks, clipped;
+    } cases[] = {
+        {QStringLiteral("语文"), 30 * U, 10 * U, false, false},
+        {QStringLiteral("信息技术与通用技术"), 30 * U, 8 * U, true, false},
+        {QString(200, QChar(0x8BED)), 30 * U, 8 * U, true, true},
+    };
+    for (const Case &c : cases) {
+        TReportTemplate r;
+        TReportBand band = Band(TReportBandKind::MasterData, 20);
+        TReportObject o = Text(c.text, 0, 0, c.width, c.height, 11);
+        o.Content.WordWrap = false;
+        band.Objects.append(o);
+        r.Bands = {band};
+        TReportDocument doc;
+        QString error;
+        ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
+        const TReportItem &item = doc.Pages[0].Items[0];
+        EXPECT_EQ(item.FontSize < 11, c.shrinks) << item.FontSize;
+        EXPECT_EQ(item.Clipped, c.clipped);
+        EXPECT_GE(item.FontSize, kReportMinFontSize);
+        // Sizes fall in half points.
+        EXPECT_DOUBLE_EQ(item.FontSize * 2, std::round(item.FontSize * 2));
+        if (c.shrinks && !c.clipped) {
+            const QSizeF box(c.width - 4, c.height - 4);
+            const int flags = ReportTextFlags(item.Align, false);
+            EXPECT_TRUE(ReportTextFits(ReportFont(item.Family, item.FontSize, false, false, false), c.text, box, flags));
+            EXPECT_FALSE(
+                ReportTextFits(ReportFont(item.Family, item.FontSize + 0.5, false, false, false), c.text, box, flags));
+        }
+    }
+}
+
+TEST(ReportLayout, TheDefaultFamilyAndMissingFamiliesDrawWithTheFallback)
+{
+    const QString fallback = QString::fromUtf8(kReportFallbackFamily);
+    ASSERT_TRUE(QFontDatabase::families().contains(fallback)) << "fonts-wqy-microhei is not installed";
+    EXPECT_EQ(ReportResolveFamily(QStringLiteral("宋体")), fallback);
+    EXPECT_EQ(ReportResolveFamily(QStringLiteral("没有这种字体")), fallback);
+    EXPECT_EQ(ReportResolveFamily(QString()), fallback);
+    const QString other = QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"))
+                              ? QStringLiteral("DejaVu Sans")
+                              : QFontDatabase::families().first();
+    EXPECT_EQ(ReportResolveFamily(other), other);
+}
+
+TEST(ReportLayout, TableCellsBecomeFramedItemsWithTheirJoinsAndBoundFields)
+{
+    School school(2);
+    TReportTemplate r;
+    TReportBand detail = Band(TReportBandKind::MasterData, 60, QStringLiteral("课程表明细"));
+    detail.StartNewPage = true;
+    TReportObject table;
+    table.Kind = TReportObjectKind::Table;
+    table.Name = QStringLiteral("TimeTable");
+    table.Left = 5 * U;
+    table.Table.SetColumnCount(3);
+    table.Table.SetRowCount(2);
+    for (int c = 0; c < 3; ++c)
+        table.Table.SetColumnWidth(c, 20 * U);
+    table.Table.SetRowHeight(0, 10 * U);
+    table.Table.SetRowHeight(1, 15 * U);
+    table.Table.JoinCells(0, 0, 1, 0); // the corner spans the first two columns
+    table.Table.EditCell(0, 2)->Content.Text = QStringLiteral("星期一");
+    table.Table.EditCell(1, 2)->Content.DataSet = QStringLiteral("课程表明细");
+    table.Table.EditCell(1, 2)->Content.DataField = QStringLiteral("cell2");
+    detail.Objects.append(table);
+    TReportObject diagonal;
+    diagonal.Kind = TReportObjectKind::Diagonal;
+    diagonal.Content.Text = QStringLiteral("星期;课程;节次");
+    diagonal.Width = 20 * U;
+    diagonal.Height = 10 * U;
+    detail.Objects.append(diagonal);
+    r.Bands = {detail};
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error)) << error.toStdString();
+    ASSERT_EQ(doc.Pages.size(), 2);
+    const TReportPage &page = doc.Pages[1];
+    // (0,0) over two columns, (0,2), (1,0), (1,1), (1,2).
+    int cells = 0;
+    for (const TReportItem &item : page.Items)
+        if (item.TableId >= 0)
+            ++cells;
+    EXPECT_EQ(cells, 5);
+    const TReportItem *corner = FindText(page, QString());
+    ASSERT_NE(corner, nullptr);
+    const TReportItem *lesson = FindText(page, QStringLiteral("数学2"));
+    ASSERT_NE(lesson, nullptr);
+    EXPECT_EQ(lesson->Row, 1);
+    EXPECT_EQ(lesson->Col, 2);
+    EXPECT_EQ(lesson->FrameSides, fsAll);
+    EXPECT_NEAR(lesson->Rect.left(), (10 + 5 + 40) * U, 1e-6);
+    EXPECT_NEAR(lesson->Rect.height(), 15 * U, 1e-6);
+    const TReportItem *joined = nullptr;
+    for (const TReportItem &item : page.Items)
+        if (item.TableId >= 0 && item.Row == 0 && item.Col == 0)
+            joined = &item;
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->RowSpan, 1);
+    EXPECT_EQ(joined->ColSpan, 2);
+    EXPECT_NEAR(joined->Rect.width(), 40 * U, 1e-6);
+    EXPECT_NEAR(joined->Rect.top(), 10 * U, 1e-6);
+    bool hasDiagonal = false;
+    for (const TReportItem &item : page.Items)
+        hasDiagonal |= item.ItemKind == TReportItemKind::Diagonal && item.Text == QStringLiteral("星期;课程;节次");
+    EXPECT_TRUE(hasDiagonal);
+}
+
+TEST(ReportLayout, UserFunctionsAreCalledWithTheirArguments)
+{
+    School school(1);
+    QStringList calls;
+    school.data.Functions = [&calls](const QString &name, const QVariantList &args, bool &handled) -> QVariant {
+        calls << name + QLatin1Char(':') + args.value(0).toString();
+        handled = name == QStringLiteral("CurrToBigNum");
+        return QStringLiteral("壹佰元整");
+    };
+    TReportTemplate r;
+    TReportBand band = Band(TReportBandKind::MasterData, 20, QStringLiteral("课程表"));
+    band.Objects.append(Text(QStringLiteral("[CurrToBigNum(课程表.id * 100)]"), 0, 0, 80 * U, 10 * U));
+    r.Bands = {band};
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
+    EXPECT_EQ(Texts(doc.Pages[0]), QStringList{QStringLiteral("壹佰元整")});
+    EXPECT_EQ(calls, QStringList{QStringLiteral("CurrToBigNum:100")});
+}

@@ -1,0 +1,135 @@
+#include "reports/output/SampleReport.h"
+
+#include "reports/ui/TfrmReportPreview.h"
+
+#include "support/Screenshot.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace
+{
+class ReportPreview : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    TfrmReportPreview preview{SampleReport(), QStringLiteral("班级课程表"),
+                              TReportExportInfo{QStringLiteral("班级课程表"), QStringLiteral("admin"),
+                                                QStringLiteral("admin"), QStringLiteral("ascompany")}};
+    QStringList messages;
+    QString exportFile;
+
+    void SetUp() override
+    {
+        preview.ShowMessage = [this](const QString &text) { messages << text; };
+        preview.AskExportFile = [this](TReportExportFormat, const QString &) { return exportFile; };
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    }
+
+    QToolButton *ButtonNamed(const QString &text)
+    {
+        for (QToolButton *b : preview.findChildren<QToolButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(ReportPreview, ShowsTheTitleAndMovesBetweenPages)
+{
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("打印预览-【班级课程表】"));
+    EXPECT_EQ(preview.PageCount(), kSampleClasses);
+    EXPECT_EQ(preview.PageLabel()->text(), QStringLiteral("第 1 / 3 页"));
+    QToolButton *first = ButtonNamed(QStringLiteral("首页"));
+    QToolButton *prev = ButtonNamed(QStringLiteral("上一页"));
+    QToolButton *next = ButtonNamed(QStringLiteral("下一页"));
+    QToolButton *last = ButtonNamed(QStringLiteral("末页"));
+    ASSERT_TRUE(first && prev && next && last);
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_FALSE(prev->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    EXPECT_EQ(preview.PageLabel()->text(), QStringLiteral("第 2 / 3 页"));
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(preview.CurrentPage(), 2);
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(last->isEnabled());
+    QTest::mouseClick(prev, Qt::LeftButton);
+    EXPECT_EQ(preview.CurrentPage(), 1);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(preview.CurrentPage(), 0);
+    preview.ShowPage(99);
+    EXPECT_EQ(preview.CurrentPage(), 2);
+    for (QToolButton *b : preview.findChildren<QToolButton *>())
+        EXPECT_FALSE(b->text().isEmpty() && b->accessibleName().isEmpty());
+}
+
+TEST_F(ReportPreview, TheExportMenuOffersTheNineFormatsAndWritesTheChosenFile)
+{
+    const QList<QAction *> actions = preview.ExportMenu()->actions();
+    ASSERT_EQ(actions.size(), 9);
+    const QVector<TReportExportFormat> formats = ReportExportFormats();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(actions[i]->text(), ReportExportCaption(formats[i]));
+    exportFile = dir.filePath(QStringLiteral("课程表.csv"));
+    actions[3]->trigger();
+    EXPECT_TRUE(QFile::exists(exportFile));
+    EXPECT_TRUE(messages.isEmpty());
+    // A cancelled file dialog writes nothing and says nothing.
+    exportFile.clear();
+    EXPECT_FALSE(preview.ExportTo(TReportExportFormat::Pdf));
+    EXPECT_TRUE(messages.isEmpty());
+    // A failed export says why.
+    exportFile = dir.filePath(QStringLiteral("没有的目录/课程表.docx"));
+    EXPECT_FALSE(preview.ExportTo(TReportExportFormat::Docx));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("无法写入文件[")));
+}
+
+TEST_F(ReportPreview, PrintSendsEveryPageToThePrinterTheUserChose)
+{
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    int asked = 0;
+    preview.AskPrinter = [&](QPrinter &printer) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    QTest::mouseClick(preview.PrintButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(QFile::exists(file));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    EXPECT_TRUE(messages.isEmpty());
+    // Cancelling the print dialog prints nothing.
+    preview.AskPrinter = [](QPrinter &) { return false; };
+    EXPECT_FALSE(preview.PrintDocument());
+}
+
+TEST_F(ReportPreview, Screenshot)
+{
+    preview.resize(900, 700);
+    const QImage shot = Screenshot::save(&preview, QStringLiteral("report_preview"));
+    EXPECT_TRUE(Screenshot::notBlank(shot));
+}
+
+TEST(ReportPreviewEmpty, AReportWithoutPagesOffersNothingToPrintOrExport)
+{
+    TfrmReportPreview preview(TReportDocument(), QStringLiteral("空"), TReportExportInfo());
+    EXPECT_EQ(preview.PageLabel()->text(), QStringLiteral("第 0 / 0 页"));
+    EXPECT_FALSE(preview.PrintButton()->isEnabled());
+    EXPECT_FALSE(preview.ExportButton()->isEnabled());
+}
