@@ -12,11 +12,8 @@
 #include "core/ui/GuardedApplication.h"
 #include "core/ui/MessageWindows.h"
 #include "core/ui/WorkbookDialogs.h"
+#include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
-#include "reports/ui/Tfrmselprinttemplet.h"
-#include "reports/meta/ReportMetaViews.h"
-#include "reports/designer/DesignerViews.h"
-#include "reports/manage/Tfrmprinttemplate.h"
 #include "core/notice/Messages.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"
@@ -24,18 +21,7 @@
 #include "shell/session/MenuCommands.h"
 #include "shell/session/ProjectFiles.h"
 #include "shell/images/ShellImages.h"
-#include "schooldata/SchoolDataViews.h"
-#include "rules/RuleViews.h"
-#include "timetable/adjust/AdjustViews.h"
-#include "timetable/TimetableQueryView.h"
-#include "timetable/exam/ExamViews.h"
-#include "timetable/orders/OrderViews.h"
-#include "timetable/frmAutoCourseSchedule.h"
-#include "timetable/stats/StatisticsViews.h"
-#include "shell/home/frmnav.h"
 #include "shell/menu/MenuPainter.h"
-#include "shell/session/MenuCommands.h"
-#include "shell/session/ProjectFiles.h"
 
 #include <QFont>
 
@@ -66,19 +52,7 @@ int main(int argc, char **argv)
     // The designed fonts, by their Chinese names, map to the CJK faces here.
     QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
-    RegisterTimetableQueryViews();
-    RegisterSchoolDataViews();
-    RegisterRuleViews();
-    RegisterAdjustViews();
-    RegisterAutoCourseScheduleView();
-    RegisterStatisticsViews();
-    RegisterExamViews();
-    RegisterOrderViews();
-    RegisterReportTemplateViews();
-    RegisterReportMetaViews();
-    RegisterReportDesignerViews();
-    RegisterReportManageViews();
-    RegisterNavigationView();
+    RegisterProgramViews();
     // Pages and modal views open by id; menu commands run here.
     TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });
     auto reportService = std::make_unique<TReportService>();

@@ -6,6 +6,7 @@
 #include "core/notice/ViewNotice.h"
 #include "core/task/TaskEvents.h"
 #include "engine/job/SchedulerQueries.h"
+#include "grids/launch/ClassHoursLaunchers.h"
 #include "grids/launch/TimetableToolLaunchers.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
@@ -46,6 +47,7 @@ void THandScheduleView::BuildSides(int mode, const TSideLook *classLook, const T
         Halves->addWidget(side);
         connect(side->btnRefresh, &QPushButton::clicked, this, [this, side] { ReloadSide(side); });
         side->OnLockToggled = [this, side](TTimetableSide *) { ReloadSide(side); };
+        side->OnLessonDoubleClicked = [this](TTimetableSide *s) { EditLesson(s); };
         return side;
     };
     if (classLook)
@@ -83,6 +85,24 @@ void THandScheduleView::ReloadSide(TTimetableSide *side)
     TTimetableSide *other = side == ClassSide ? TeacherSide : ClassSide;
     if (other)
         other->LoadLessons();
+}
+
+bool THandScheduleView::EditLesson(TTimetableSide *side)
+{
+    const int lesson = side ? side->CurrentLesson() : 0;
+    if (lesson <= 0)
+        return false;
+    TQMemTable row;
+    if (!OpenClassHoursSummary(*DataApi, row, QStringLiteral(" id =%1 ").arg(lesson)))
+        return false;
+    int saved = 0;
+    if (!EditClassHoursRecord(&row, saved, false))
+        return false;
+    ReloadSide(side);
+    side->SelectLesson(saved > 0 ? saved : lesson);
+    side->RefreshGrid();
+    TellOtherViews();
+    return true;
 }
 
 void THandScheduleView::RefreshBothGrids()

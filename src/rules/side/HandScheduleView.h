@@ -45,6 +45,9 @@ public:
     // "锁定" / "解锁": every object under the current node.
     bool SetLock(TTimetableSide *side, int state);
 
+    // Double-click on a lesson row: the teaching-plan editor on that lesson;
+    // after a save the side reloads and returns to it.
+    bool EditLesson(TTimetableSide *side);
     // Tells the other views that the timetable changed.
     static void TellOtherViews();
 

@@ -10,10 +10,14 @@
 #include "engine/ui/ScheduleTask.h"
 #include "engine/ui/TaskDialog.h"
 #include "rules/prefix/PreScheduleViews.h"
+#include "schooldata/SchoolDataViews.h"
+#include "schooldata/plan/CourseClassHoursInfo.h"
 #include "support/Screenshot.h"
 #include "timetable/PrintRoute.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QTreeView>
@@ -101,6 +105,36 @@ TEST_F(AdjustViews, AClassMoveIsWrittenAtOnceAndUndoAndRedoWriteAgain)
     chooseNode(s, S("2班"));
     EXPECT_FALSE(s->btnUndo->isEnabled());
     EXPECT_EQ(s->Grid->UndoStack().count(), 0);
+}
+
+TEST_F(AdjustViews, ADoubleClickedLessonOpensThePlanEditorAndTheListStaysOnIt)
+{
+    RegisterSchoolDataViews();
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    const int lesson = s->CurrentLesson();
+    ASSERT_GT(lesson, 0);
+    bool edited = false;
+    auto *timer = new QTimer(v);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto *editor = qobject_cast<Tfrmcourseclasshoursinfo *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        timer->stop();
+        edited = true;
+        editor->edtsequence->setValue(77);
+        QTest::mouseClick(editor->btnok, Qt::LeftButton);
+    });
+    timer->start();
+    const QModelIndex current = s->LessonList->currentIndex().isValid() ? s->LessonList->currentIndex()
+                                                                        : s->LessonList->model()->index(0, 1);
+    QTest::mouseDClick(s->LessonList->viewport(), Qt::LeftButton, {}, s->LessonList->visualRect(current).center());
+    settle();
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(value(QStringLiteral("select sequence from course_class_hours where id=%1").arg(lesson)).toInt(), 77);
+    EXPECT_EQ(s->CurrentLesson(), lesson);
 }
 
 TEST_F(AdjustViews, ALockedTeacherRefusesMovesOnTheTeacherView)
