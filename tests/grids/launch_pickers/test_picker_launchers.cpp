@@ -148,7 +148,9 @@ TEST_F(PickerLaunchers, EveryPickerOpensUnderItsName)
     EXPECT_TRUE(messages.Boxes.isEmpty());
 }
 
-TEST_F(PickerLaunchers, ToolDialogsNotBuiltAnswerFalseAfterTheNotice)
+// This program registers none of the tool dialogs: a launcher without its
+// form says so and answers False.
+TEST_F(PickerLaunchers, ToolDialogsWithoutTheirFormAnswerFalseAfterTheNotice)
 {
     const struct {
         const char *name;

@@ -18,6 +18,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -148,9 +149,11 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
     // the window still open however slow the machine is.
     std::atomic<bool> mayEnd{false};
     view->Extra = [&] {
-        while (!view->StopRequested())
+        // mayEnd also ends the wait, so a missed stop fails the test rather
+        // than hanging it.
+        while (!view->StopRequested() && !mayEnd)
             QThread::msleep(2);
-        stopSeen = true;
+        stopSeen = view->StopRequested();
         while (!mayEnd)
             QThread::msleep(2);
     };
@@ -167,6 +170,8 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
         secondSteps = view->Steps.size();
         mayEnd = true;
     });
+    // Should the window never come up, the query still ends.
+    QTimer::singleShot(20000, view.get(), [&] { mayEnd = true; });
     view->Refresh();
     EXPECT_TRUE(openAfterEsc);
     EXPECT_TRUE(endedWhenClosed);
