@@ -10,6 +10,7 @@
 #include "grids/course/CourseCellData.h"
 #include "grids/kinds/DisableFixedGrid.h"
 #include "grids/rules/DisableRules.h"
+#include "rules/common/RuleGroupGrids.h"
 #include "rules/disable/DisableKinds.h"
 #include "rules/disable/DisableMarkList.h"
 #include "rules/disable/DisableRuleEditor.h"
@@ -27,12 +28,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-void addPopups(TBaseDBGridEh &g)
-{
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
 }
 } // namespace
 
@@ -171,25 +166,13 @@ void TDisableRuleView::SetUpGroupGrids()
     g.AddColumn(QStringLiteral("name"), S(FKind.GroupColumnCaption), FKind.GroupColumnWidth, 1, false, false,
                 false, clNone, clNone, QStringLiteral("align_left"));
     g.AddCheckColumn(QStringLiteral("active"), S("启用"), 39, 1);
-    g.ModuleNo = QString::fromLatin1(FKind.GroupLayoutKey);
-    g.SetTitleSort(true);
-    addPopups(g);
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetCheckColumnVisible(true);
-    g.SetEditMode(false);
+    FinishRuleGroupGrid(g, FKind.GroupLayoutKey, dsmain.get(), true);
 
     TBaseDBGridEh &l = *DetailGridHelper;
     for (const TDisableColumn &c : FKind.ObjectColumns)
         l.AddColumn(QString::fromLatin1(c.Field), S(c.Caption), c.Width, 1, false, false, false, clNone, clNone,
                     QStringLiteral("align_left"));
-    l.ModuleNo = QString::fromLatin1(FKind.ObjectLayoutKey);
-    l.SetTitleSort(true);
-    addPopups(l);
-    l.SetDataSet(dsline.get());
-    l.LoadLayout(24);
-    l.SetCheckColumnVisible(false);
-    l.SetEditMode(false);
+    FinishRuleGroupGrid(l, FKind.ObjectLayoutKey, dsline.get(), false);
 }
 
 void TDisableRuleView::showEvent(QShowEvent *e)

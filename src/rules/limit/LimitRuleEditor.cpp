@@ -15,6 +15,7 @@
 #include "rules/limit/LimitKinds.h"
 #include "schooldata/pickers/TickPickerRows.h"
 #include "schooldata/pickers/TickPickerSpec.h"
+#include "schooldata/pickers/TickTreeSetup.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseDBTreeFun.h"
 #include "shell/session/Lookups.h"
@@ -233,18 +234,7 @@ void TLimitRuleEditor::InitControls()
     loadPickers();
 
     TBaseDBGridEh &g = *MainGridHelper;
-    g.SetGrid(dbgrdhmain);
-    for (const TPickerColumn &c : m_kind.Tree.Columns)
-        g.AddColumn(QString::fromLatin1(c.Field), GetLangText(S(c.Caption)), c.Width, 1, false, false, false,
-                    clNone, clNone, QStringLiteral("align_left"));
-    g.ModuleNo = QString::fromLatin1(m_kind.Tree.LayoutKey);
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetCheckColumnVisible(false);
-    g.SetTitleSort(true);
-    g.ApplyEditMode(false);
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
+    SetUpChosenGrid(g, dbgrdhmain, m_kind.Tree, dsmain.get());
     // A double click (not a single one: that only focuses the grid) or
     // Delete takes the row out.
     g.OnCellDblClick = [this] { RemoveCurrentChosen(); };
@@ -273,21 +263,8 @@ void TLimitRuleEditor::loadTree()
     TQMemTable rows;
     if (!m_kind.Tree.LoadTree(*EditContext, rows))
         return;
-    QList<TFieldDef> defs = rows.FieldDefs();
-    defs.append({QStringLiteral("checked"), ftInteger, 0, false});
     dscategory->DisableControls();
-    dscategory->Close();
-    dscategory->SetFieldDefs(defs);
-    dscategory->Open();
-    const int fields = rows.FieldCount();
-    for (int r = 0; r < rows.RecordCount(); ++r) {
-        QVariantList values;
-        values.reserve(fields + 1);
-        for (int f = 0; f < fields; ++f)
-            values << rows.RowValue(r, f);
-        values << 0;
-        dscategory->AppendRecord(values);
-    }
+    FillTickTree(*dscategory, rows);
     dscategory->First();
     dscategory->EnableControls();
     DBTree->expandAll();

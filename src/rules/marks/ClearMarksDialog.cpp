@@ -8,6 +8,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "core/task/TaskEvents.h"
+#include "rules/marks/MarkGroupGrid.h"
 #include "rules/marks/MarkModel.h"
 #include "rules/marks/MarkWrites.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -51,18 +52,7 @@ TClearMarksDialog::TClearMarksDialog(const TMarkModel &model, QWidget *parent)
     row->addStretch(1);
     ClientLayout->addWidget(boxes);
 
-    pcMain = new QTabWidget(pnlclient);
-    pcMain->setObjectName(QStringLiteral("pcMain"));
-    auto *page = new QWidget(pcMain);
-    page->setObjectName(QStringLiteral("tsteacher"));
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    dbgrdhmain = new TDataGrid(page);
-    dbgrdhmain->setObjectName(QStringLiteral("dbgrdhmain"));
-    dbgrdhmain->setAccessibleName(S(model.PageCaption));
-    pageLayout->addWidget(dbgrdhmain);
-    pcMain->addTab(page, S(model.PageCaption));
-    ClientLayout->addWidget(pcMain, 1);
+    dbgrdhmain = AddMarkGroupPage(pnlclient, ClientLayout, S(model.PageCaption), pcMain);
 }
 
 TClearMarksDialog::~TClearMarksDialog() = default;
@@ -72,20 +62,7 @@ void TClearMarksDialog::FormCreate()
     TfrmBaseInfoV::FormCreate();
     ModelName = QString::fromLatin1(m_model.Model);
     DefineMarkGroupTable(*dsmain);
-    TBaseDBGridEh &g = *MainGridHelper;
-    g.SetGrid(dbgrdhmain);
-    g.AddColumn(QStringLiteral("name"), S(m_model.ClearColumn), 400, 1, false, false, false, clNone, clNone,
-                QStringLiteral("align_left"));
-    g.ModuleNo = QString::fromLatin1(m_model.ClearLayoutKey);
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetCheckColumnVisible(true);
-    g.SetTitleSort(true);
-    g.ApplyEditMode(false);
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
-    // A double click picks nothing here.
-    g.OnCellDblClick = [] {};
+    SetUpMarkGroupGrid(*MainGridHelper, dbgrdhmain, dsmain.get(), S(m_model.ClearColumn), 400, m_model.ClearLayoutKey);
     RegisterAction(QStringLiteral("asrefresh"), [this] { LoadGroups(); });
     ShowPeriodKindBoxes();
     LoadGroups();

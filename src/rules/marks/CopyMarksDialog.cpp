@@ -8,6 +8,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
 #include "coursedata/TableRows.h"
+#include "rules/marks/MarkGroupGrid.h"
 #include "rules/marks/MarkModel.h"
 #include "rules/marks/MarkWrites.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -43,18 +44,7 @@ TCopyMarksDialog::TCopyMarksDialog(const TMarkModel &model, QWidget *parent)
     setWindowTitle(S(model.CopyCaption));
     resize(520, 500);
     chkContinue->setVisible(false);
-    pcMain = new QTabWidget(pnlclient);
-    pcMain->setObjectName(QStringLiteral("pcMain"));
-    auto *page = new QWidget(pcMain);
-    page->setObjectName(QStringLiteral("tsteacher"));
-    auto *pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    dbgrdhmain = new TDataGrid(page);
-    dbgrdhmain->setObjectName(QStringLiteral("dbgrdhmain"));
-    dbgrdhmain->setAccessibleName(S(model.PageCaption));
-    pageLayout->addWidget(dbgrdhmain);
-    pcMain->addTab(page, S(model.PageCaption));
-    ClientLayout->addWidget(pcMain, 1);
+    dbgrdhmain = AddMarkGroupPage(pnlclient, ClientLayout, S(model.PageCaption), pcMain);
 }
 
 TCopyMarksDialog::~TCopyMarksDialog() = default;
@@ -64,20 +54,7 @@ void TCopyMarksDialog::FormCreate()
     TfrmBaseInfoV::FormCreate();
     ModelName = QString::fromLatin1(m_model.Model);
     DefineMarkGroupTable(*dsmain);
-    TBaseDBGridEh &g = *MainGridHelper;
-    g.SetGrid(dbgrdhmain);
-    g.AddColumn(QStringLiteral("name"), S(m_model.CopyColumn), 350, 1, false, false, false, clNone, clNone,
-                QStringLiteral("align_left"));
-    g.ModuleNo = QString::fromLatin1(m_model.CopyLayoutKey);
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetCheckColumnVisible(true);
-    g.SetTitleSort(true);
-    g.ApplyEditMode(false);
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
-    // A double click picks nothing here.
-    g.OnCellDblClick = [] {};
+    SetUpMarkGroupGrid(*MainGridHelper, dbgrdhmain, dsmain.get(), S(m_model.CopyColumn), 350, m_model.CopyLayoutKey);
     RegisterAction(QStringLiteral("asrefresh"), [this] { LoadTargetGroups(); });
 }
 

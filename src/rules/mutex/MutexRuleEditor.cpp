@@ -7,6 +7,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
 #include "grids/rules/MutexRules.h"
+#include "rules/mutex/MutexEditorParts.h"
 #include "rules/mutex/MutexRuleKinds.h"
 #include "rules/mutex/MutexRuleSaveChecks.h"
 #include "rules/mutex/MutexRuleObjectPanel.h"
@@ -51,21 +52,12 @@ void TMutexRuleEditor::InitControls()
     ModelName = kRuleModel;
     PrepareMutexObjectDataset(FKind.MutexType, *dsmain1, *dsmain2);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(GetLangText(QStringLiteral("排序")), pnlclient));
-    edtsequence = new QSpinBox(pnlclient);
-    edtsequence->setObjectName(QStringLiteral("edtsequence"));
-    edtsequence->setRange(0, 10000);
-    edtsequence->setAccessibleName(GetLangText(QStringLiteral("排序")));
-    top->addWidget(edtsequence);
-    chkactive = new QCheckBox(GetLangText(QStringLiteral("启用")), pnlclient);
-    chkactive->setObjectName(QStringLiteral("chkactive"));
-    chkactive->setChecked(true);
+    QHBoxLayout *top = NewSequenceRow(pnlclient, edtsequence, chkactive);
     chkglobal = new QCheckBox(GetLangText(QStringLiteral("全局互斥")), pnlclient);
     chkglobal->setObjectName(QStringLiteral("chkglobal"));
     chkgroups = new QCheckBox(GetLangText(QStringLiteral("组与组之间互斥")), pnlclient);
     chkgroups->setObjectName(QStringLiteral("chkgroups"));
-    for (QCheckBox *c : {chkactive, chkglobal, chkgroups})
+    for (QCheckBox *c : {chkglobal, chkgroups})
         top->addWidget(c);
     top->addStretch(1);
     ClientLayout->addLayout(top);
@@ -102,7 +94,7 @@ void TMutexRuleEditor::InitControls()
 
 int TMutexRuleEditor::GetNextSequence()
 {
-    return NextSequenceNumber(*EditContext, kRuleModel, QStringLiteral("1=1"));
+    return NextMutexSequence(*EditContext);
 }
 
 void TMutexRuleEditor::LoadGroupObjects(int id)
@@ -128,12 +120,7 @@ void TMutexRuleEditor::LoadRecord()
     chkactive->setChecked(api.GetValueInt(QStringLiteral("active")) == 1);
     if (api.CurrentId > 0)
         LoadGroupObjects(api.CurrentId);
-    if (api.CopyMode) {
-        api.CurrentId = 0;
-        edtsequence->setValue(GetNextSequence());
-    } else {
-        edtsequence->setValue(api.GetValueInt(QStringLiteral("sequence")));
-    }
+    ShowRuleSequence(api, edtsequence);
 }
 
 void TMutexRuleEditor::ResetForNew()
@@ -159,8 +146,7 @@ void TMutexRuleEditor::DoSave()
     if (isGroup)
         kept << dsmain2.get();
     const bool edit = api.EditMode && api.CurrentId > 0;
-    if ((edit && MutexRuleDeleted(api, api.CurrentId, api.GetValueString(QStringLiteral("name")), refusals)) ||
-        FindDeletedMutexObjects(api, FKind.MutexType, kept, refusals)) {
+    if (MutexRuleGone(api, FKind.MutexType, kept, refusals)) {
         ShowTextWindow(refusals);
         return;
     }

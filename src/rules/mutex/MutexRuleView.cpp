@@ -12,6 +12,7 @@
 #include "grids/kinds/MutexGrid.h"
 #include "grids/launch/ToolDialogLaunchers.h"
 #include "grids/rules/MutexRules.h"
+#include "rules/common/RuleGroupGrids.h"
 #include "rules/mutex/MutexRuleEditor.h"
 #include "rules/mutex/MutexRuleKinds.h"
 #include "rules/mutex/SectionMutexEditor.h"
@@ -31,12 +32,6 @@ QString S(const char *s)
 }
 
 const QString kLineModel = QStringLiteral("course.mutex.line");
-
-void addPopups(TBaseDBGridEh &g)
-{
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
-}
 
 QPushButton *smallButton(QWidget *parent, QHBoxLayout *bar, const QString &name, const QString &caption)
 {
@@ -180,13 +175,7 @@ void TMutexRuleView::SetUpGroupGrids()
         g.AddCheckColumn(QStringLiteral("is_group"), S("组与组"), 39, 1);
         g.AddCheckColumn(QStringLiteral("active"), S("启用"), 39, 1);
     }
-    g.ModuleNo = QString::fromLatin1(FKind.GroupListKey);
-    g.SetTitleSort(true);
-    addPopups(g);
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetCheckColumnVisible(true);
-    g.SetEditMode(false);
+    FinishRuleGroupGrid(g, FKind.GroupListKey, dsmain.get(), true);
 
     // Declared before the first load, so that the grid has its columns.
     dsline->Close();
@@ -197,13 +186,7 @@ void TMutexRuleView::SetUpGroupGrids()
     for (const TMutexColumn &c : FKind.ObjectColumns)
         l.AddColumn(QString::fromLatin1(c.Field), S(c.Title), c.Width, 1, false, false, false, clNone, clNone,
                     QStringLiteral("align_left"));
-    l.ModuleNo = QString::fromLatin1(FKind.ObjectListKey);
-    l.SetTitleSort(true);
-    addPopups(l);
-    l.SetDataSet(dsline.get());
-    l.LoadLayout(24);
-    l.SetCheckColumnVisible(false);
-    l.SetEditMode(false);
+    FinishRuleGroupGrid(l, FKind.ObjectListKey, dsline.get(), false);
 }
 
 bool TMutexRuleView::LoadGroupList()

@@ -7,6 +7,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
 #include "grids/rules/MutexRules.h"
+#include "rules/mutex/MutexEditorParts.h"
 #include "rules/mutex/MutexRuleKinds.h"
 #include "rules/mutex/MutexRuleSaveChecks.h"
 #include "rules/mutex/MutexRuleObjectPanel.h"
@@ -39,17 +40,7 @@ void TSectionMutexEditor::InitControls()
     ModelName = kRuleModel;
     PrepareMutexObjectDataset(FKind.MutexType, *dsmain, *FUnused);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(GetLangText(QStringLiteral("排序")), pnlclient));
-    edtsequence = new QSpinBox(pnlclient);
-    edtsequence->setObjectName(QStringLiteral("edtsequence"));
-    edtsequence->setRange(0, 10000);
-    edtsequence->setAccessibleName(GetLangText(QStringLiteral("排序")));
-    top->addWidget(edtsequence);
-    chkactive = new QCheckBox(GetLangText(QStringLiteral("启用")), pnlclient);
-    chkactive->setObjectName(QStringLiteral("chkactive"));
-    chkactive->setChecked(true);
-    top->addWidget(chkactive);
+    QHBoxLayout *top = NewSequenceRow(pnlclient, edtsequence, chkactive);
     top->addStretch(1);
     ClientLayout->addLayout(top);
     WireEnterKey(edtsequence);
@@ -65,7 +56,7 @@ void TSectionMutexEditor::InitControls()
 
 int TSectionMutexEditor::GetNextSequence()
 {
-    return NextSequenceNumber(*EditContext, kRuleModel, QStringLiteral("1=1"));
+    return NextMutexSequence(*EditContext);
 }
 
 void TSectionMutexEditor::LoadGroupObjects(int id)
@@ -86,12 +77,7 @@ void TSectionMutexEditor::LoadRecord()
     }
     if (api.CurrentId > 0)
         LoadGroupObjects(api.CurrentId);
-    if (api.CopyMode) {
-        api.CurrentId = 0;
-        edtsequence->setValue(GetNextSequence());
-    } else {
-        edtsequence->setValue(api.GetValueInt(QStringLiteral("sequence")));
-    }
+    ShowRuleSequence(api, edtsequence);
     chkactive->setChecked(api.GetValueInt(QStringLiteral("active")) == 1);
 }
 
@@ -113,8 +99,7 @@ void TSectionMutexEditor::DoSave()
     }
     QString refusals;
     const bool edit = api.EditMode && api.CurrentId > 0;
-    if ((edit && MutexRuleDeleted(api, api.CurrentId, api.GetValueString(QStringLiteral("name")), refusals)) ||
-        FindDeletedMutexObjects(api, FKind.MutexType, {dsmain.get()}, refusals)) {
+    if (MutexRuleGone(api, FKind.MutexType, {dsmain.get()}, refusals)) {
         ShowTextWindow(refusals);
         return;
     }

@@ -9,6 +9,7 @@
 #include "core/util/StrUtils.h"
 #include "schooldata/pickers/TickPickerRows.h"
 #include "schooldata/pickers/TickPickerSpec.h"
+#include "schooldata/pickers/TickTreeSetup.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseDBTreeFun.h"
 
@@ -162,18 +163,7 @@ void TfrmSelCheckedBase::FormCreate()
 void TfrmSelCheckedBase::setUpGrid()
 {
     TBaseDBGridEh &g = *MainGridHelper;
-    g.SetGrid(dbgrdhmain);
-    for (const TPickerColumn &c : m_spec.Columns)
-        g.AddColumn(QString::fromLatin1(c.Field), GetLangText(S(c.Caption)), c.Width, 1, false, false, false,
-                    clNone, clNone, QStringLiteral("align_left"));
-    g.ModuleNo = QString::fromLatin1(m_spec.LayoutKey);
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetCheckColumnVisible(false);
-    g.SetTitleSort(true);
-    g.ApplyEditMode(false);
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
+    SetUpChosenGrid(g, dbgrdhmain, m_spec, dsmain.get());
     g.OnCellDblClick = [this] { RemoveSelectedRow(); };
     dbgrdhmain->SetFooterVisible(true);
 }
@@ -199,22 +189,9 @@ void TfrmSelCheckedBase::LoadTree()
     TQMemTable rows;
     if (!LoadTreeRows(rows))
         return; // the tree stays empty; OK is refused while nothing is chosen
-    QList<TFieldDef> defs = rows.FieldDefs();
-    defs.append({QStringLiteral("checked"), ftInteger, 0, false});
     {
         TControlsOff off{dscategory.get()};
-        dscategory->Close();
-        dscategory->SetFieldDefs(defs);
-        dscategory->Open();
-        const int fields = rows.FieldCount();
-        for (int r = 0; r < rows.RecordCount(); ++r) {
-            QVariantList values;
-            values.reserve(fields + 1);
-            for (int f = 0; f < fields; ++f)
-                values << rows.RowValue(r, f);
-            values << 0;
-            dscategory->AppendRecord(values);
-        }
+        FillTickTree(*dscategory, rows);
         dscategory->First();
     }
     DBTree->expandAll();

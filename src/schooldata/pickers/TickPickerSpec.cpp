@@ -7,10 +7,6 @@
 namespace
 {
 // The loaders as the pickers call them: nothing left out.
-bool classTree(TRemoteApi &api, TQMemTable &dest)
-{
-    return LoadClassTreeExcept(api, dest, 0);
-}
 bool classHoursTree(TRemoteApi &api, TQMemTable &dest)
 {
     int ignored = 0;
@@ -38,28 +34,42 @@ bool teacherGroupTree(TRemoteApi &api, TQMemTable &dest)
 }
 } // namespace
 
+bool LoadWholeClassTree(TRemoteApi &api, TQMemTable &dest)
+{
+    return LoadClassTreeExcept(api, dest, 0);
+}
+
+TTickPickerSpec ClassTickSpec(const char *caption, const char *model, bool (*loadTree)(TRemoteApi &, TQMemTable &),
+                              const char *conditionField, const char *layoutKey, const char *refusalText)
+{
+    return {caption,
+            "tsClass",
+            "已选班级",
+            model,
+            loadTree,
+            "class_id",
+            conditionField,
+            {{"id", false, "id"},
+             {"class_id", false, "class_id"},
+             {"grade_id", false, "grade_id"},
+             {"dept_id", false, "dept_id"},
+             {"class_name", true, "name"},
+             {"grade_name", true, "grade_name"},
+             {"dept_name", true, "dept_name"}},
+            {{"class_name", "班级名称", 90}, {"grade_name", "年级名称", 90}, {"dept_name", "学部", 90}},
+            layoutKey,
+            "asClassData",
+            refusalText};
+}
+
 const TTickPickerSpec &ClassPickerSpec()
 {
-    static const TTickPickerSpec spec{
-        "选择班级",
-        "tsClass",
-        "已选班级",
-        "course.class",
-        classTree,
-        "class_id",
-        "class_id",
-        {{"id", false, "id"},
-         {"class_id", false, "class_id"},
-         {"grade_id", false, "grade_id"},
-         {"dept_id", false, "dept_id"},
-         {"class_name", true, "name"},
-         {"grade_name", true, "grade_name"},
-         {"dept_name", true, "dept_name"},
-         {"class_complete_name", true, "class_complete_name"}},
-        {{"class_name", "班级名称", 90}, {"grade_name", "年级名称", 90}, {"dept_name", "学部", 90}},
-        "asselcheckedclass",
-        "asClassData",
-        "至少勾选一个班级"};
+    static const TTickPickerSpec spec = [] {
+        TTickPickerSpec s = ClassTickSpec("选择班级", "course.class", LoadWholeClassTree, "class_id",
+                                          "asselcheckedclass", "至少勾选一个班级");
+        s.Fields.push_back({"class_complete_name", true, "class_complete_name"});
+        return s;
+    }();
     return spec;
 }
 

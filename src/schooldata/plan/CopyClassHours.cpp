@@ -21,25 +21,8 @@ QString S(const char *s)
 // rows receive the plan.
 const TTickPickerSpec &copySpec()
 {
-    static const TTickPickerSpec spec{
-        "复制课表到其它班级",
-        "tsClass",
-        "已选班级",
-        "course.class.hours",
-        nullptr,
-        "class_id",
-        "id",
-        {{"id", false, "id"},
-         {"class_id", false, "class_id"},
-         {"grade_id", false, "grade_id"},
-         {"dept_id", false, "dept_id"},
-         {"class_name", true, "name"},
-         {"grade_name", true, "grade_name"},
-         {"dept_name", true, "dept_name"}},
-        {{"class_name", "班级名称", 90}, {"grade_name", "年级名称", 90}, {"dept_name", "学部", 90}},
-        "ascopyclasshours",
-        "asClassData",
-        "至少勾选一个要复制的班级"};
+    static const TTickPickerSpec spec = ClassTickSpec("复制课表到其它班级", "course.class.hours", nullptr, "id",
+                                                      "ascopyclasshours", "至少勾选一个要复制的班级");
     return spec;
 }
 } // namespace

@@ -18,32 +18,11 @@
 
 namespace
 {
-bool classTree(TRemoteApi &api, TQMemTable &dest)
-{
-    return LoadClassTreeExcept(api, dest, 0);
-}
-
 const TTickPickerSpec &lockSpec()
 {
-    static const TTickPickerSpec spec{
-        "设置班级课表锁定状态",
-        "tsClass",
-        "已选班级",
-        "school.class",
-        classTree,
-        "class_id",
-        "class_id",
-        {{"id", false, "id"},
-         {"class_id", false, "class_id"},
-         {"grade_id", false, "grade_id"},
-         {"dept_id", false, "dept_id"},
-         {"class_name", true, "name"},
-         {"grade_name", true, "grade_name"},
-         {"dept_name", true, "dept_name"}},
-        {{"class_name", "班级名称", 90}, {"grade_name", "年级名称", 90}, {"dept_name", "学部", 90}},
-        "assettingclasslockstate",
-        "asClassData",
-        "至少勾选一个要设置的班级"};
+    static const TTickPickerSpec spec = ClassTickSpec("设置班级课表锁定状态", "school.class", LoadWholeClassTree,
+                                                      "class_id", "assettingclasslockstate",
+                                                      "至少勾选一个要设置的班级");
     return spec;
 }
 } // namespace
