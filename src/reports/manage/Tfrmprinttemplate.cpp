@@ -13,12 +13,12 @@
 #include "core/notice/Messages.h"
 #include "reports/manage/TemplateCategoryStore.h"
 #include "reports/manage/Tfrmprinttemplatecateg.h"
+#include "reports/ui/TemplateFileTransfer.h"
 #include "reports/ui/Tfrmprinttempletinfo.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/registry/ViewRegistry.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -415,16 +415,8 @@ void Tfrmprinttemplate::ReplaceTemplate()
         ShowMessageBox(S("模板文件读取失败：%1").arg(file));
         return;
     }
-    QBuffer stream;
-    stream.setData(in.readAll());
-    stream.open(QIODevice::ReadOnly);
-    QString msg;
-    if (ReportSourceSaveDesign(&stream, QStringLiteral("id = %1").arg(id), msg)) {
-        ShowMessageBox(GetLangText(S("导入成功")));
+    if (ImportTemplateDesign(id, in.readAll()))
         LoadTemplates();
-    } else if (!msg.isEmpty()) {
-        ShowMessageBox(msg);
-    }
 }
 
 void Tfrmprinttemplate::ExportTemplate()
@@ -441,20 +433,7 @@ void Tfrmprinttemplate::ExportTemplate()
     const QFileInfo info(file);
     if (info.suffix().compare(QLatin1String("rdb"), Qt::CaseInsensitive) != 0)
         file += QStringLiteral(".rdb");
-    QBuffer blob;
-    blob.open(QIODevice::ReadWrite);
-    QString msg, printer;
-    double down = 0, right = 0;
-    int direct = 0, setPrinter = 0;
-    if (!ReportSourceLoad(QStringLiteral("id=%1").arg(id), false, msg, printer, &blob, down, right, direct,
-                          setPrinter)) {
-        if (!msg.isEmpty())
-            ShowMessageBox(msg);
-        return;
-    }
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(blob.data()) != blob.data().size())
-        ShowMessageBox(S("模板文件写入失败：%1").arg(file));
+    ExportTemplateDesign(id, file);
 }
 
 void Tfrmprinttemplate::ClearTemplatePrinters()

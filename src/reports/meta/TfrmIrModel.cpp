@@ -5,6 +5,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "reports/meta/MetaRecordEditing.h"
 #include "reports/meta/ModelCatalogueRules.h"
 #include "reports/meta/TfrmModelInfo.h"
 #include "shell/exchange/ImportExport.h"
@@ -70,13 +71,7 @@ void TfrmIrModel::OpenEditor(int mode)
         return;
     std::unique_ptr<TfrmModelInfo> dlg(CreateForm<TfrmModelInfo>(this));
     dlg->ModelName = ModelName;
-    if (mode != 0) {
-        dlg->EditContext->SetEditMode(mode == 2);
-        dlg->EditContext->CurrentId = int(CurrentId());
-        dlg->EditContext->LoadValuesFromDataset(MainData.get(), false);
-    }
-    const bool accepted = dlg->exec() == QDialog::Accepted;
-    if (accepted || dlg->Saved) {
+    if (RunRecordEditor(*dlg, mode, int(CurrentId()), MainData.get())) {
         Refresh();
         LocateId(dlg->EditContext->CurrentId);
     }

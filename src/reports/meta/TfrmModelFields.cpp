@@ -11,6 +11,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "reports/meta/MetaRecordEditing.h"
 #include "reports/meta/ModelCatalogueRules.h"
 #include "reports/meta/TfrmModelFieldsInfo.h"
 #include "reports/meta/TfrmModelInfo.h"
@@ -282,13 +283,7 @@ void TfrmModelFields::OpenFieldEditor(int mode)
         return;
     std::unique_ptr<TfrmModelFieldsInfo> dlg(CreateForm<TfrmModelFieldsInfo>(this));
     dlg->ModelName = ModelName;
-    if (mode != 0) {
-        dlg->EditContext->SetEditMode(mode == 2);
-        dlg->EditContext->CurrentId = int(CurrentId());
-        dlg->EditContext->LoadValuesFromDataset(MainData.get(), false);
-    }
-    const bool accepted = dlg->exec() == QDialog::Accepted;
-    if (accepted || dlg->Saved) {
+    if (RunRecordEditor(*dlg, mode, int(CurrentId()), MainData.get())) {
         Refresh();
         LocateId(dlg->EditContext->CurrentId);
     }

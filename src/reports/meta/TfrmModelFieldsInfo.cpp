@@ -7,6 +7,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "reports/meta/MetaRecordEditing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,11 +41,7 @@ void TfrmModelFieldsInfo::InitControls()
     form->setContentsMargins(24, 12, 24, 8);
     form->setVerticalSpacing(6);
     auto edit = [&](const char *name, const char *label) {
-        auto *e = new QLineEdit(pnlclient);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(S(label));
-        form->addRow(S(label), e);
-        return e;
+        return AddFormLineEdit(form, pnlclient, name, S(label));
     };
     auto combo = [&](const char *name, const char *label, const QStringList &items) {
         auto *c = new QComboBox(pnlclient);
@@ -191,12 +188,7 @@ void TfrmModelFieldsInfo::DoSave()
         ShowTextWindow(BulletLine(S("请输入字段名称")));
         return;
     }
-    api.ResetRequest();
-    api.AddGroup(QStringLiteral("ir.model.fields"));
-    if (api.EditMode)
-        api.AddUpdate(QStringLiteral("id=%1").arg(api.CurrentId), api.CurrentId);
-    else
-        api.AddInsert();
+    BeginRecordWrite(api, QStringLiteral("ir.model.fields"));
     api.SetDataString(QStringLiteral("name"), edtname->text());
     api.SetDataString(QStringLiteral("ttype"), cbbttype->currentText());
     api.SetDataString(QStringLiteral("model"), cbbModel->text());
@@ -215,20 +207,5 @@ void TfrmModelFieldsInfo::DoSave()
     api.SetDataInt(QStringLiteral("readonly"), 0);
     for (const char *f : {"comment", "model_type", "on_delete", "field_description", "select_level"})
         api.SetDataString(QString::fromLatin1(f), QString());
-    QString msg;
-    const qint64 id = api.Execute(msg, true, true, false);
-    if (id <= 0)
-        return;
-    if (api.EditMode) {
-        AcceptAndClose();
-        return;
-    }
-    api.CurrentId = int(id);
-    Saved = true;
-    if (chkContinue->isChecked()) {
-        ResetForNew();
-        api.CurrentId = int(id);
-        return;
-    }
-    AcceptAndClose();
+    ExecuteRecordSave(*this, [this] { ResetForNew(); });
 }

@@ -3,6 +3,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "reports/meta/MetaRecordEditing.h"
 #include "reports/meta/ModelCatalogueRules.h"
 #include "reports/meta/SqlEditor.h"
 
@@ -34,11 +35,7 @@ void TfrmModelInfo::InitControls()
     TfrmBaseInfoV::InitControls();
     auto *top = new QFormLayout;
     auto edit = [&](QFormLayout *form, QWidget *parent, const char *name, const char *label) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(S(label));
-        form->addRow(S(label), e);
-        return e;
+        return AddFormLineEdit(form, parent, name, S(label));
     };
     edtname = edit(top, pnlclient, "edtname", "名称");
     edtmodel = edit(top, pnlclient, "edtmodel", "模型名称");
@@ -122,12 +119,7 @@ void TfrmModelInfo::DoSave()
         ShowTextWindow(message);
         return;
     }
-    api.ResetRequest();
-    api.AddGroup(QStringLiteral("ir.model"));
-    if (api.EditMode)
-        api.AddUpdate(QStringLiteral("id=%1").arg(api.CurrentId), api.CurrentId);
-    else
-        api.AddInsert();
+    BeginRecordWrite(api, QStringLiteral("ir.model"));
     api.SetDataString(QStringLiteral("model"), edtmodel->text());
     api.SetDataString(QStringLiteral("pkname"), edtpkname->text());
     api.SetDataString(QStringLiteral("name"), edtname->text());
@@ -138,20 +130,5 @@ void TfrmModelInfo::DoSave()
     api.SetDataString(QStringLiteral("custom_sql1"), syndtSQL1->text().trimmed());
     api.SetDataString(QStringLiteral("custom_sql2"), syndtSQL2->text().trimmed());
     api.SetDataString(QStringLiteral("custom_sql3"), syndtSQL3->text().trimmed());
-    QString msg;
-    const qint64 id = api.Execute(msg, true, true, false);
-    if (id <= 0)
-        return;
-    if (api.EditMode) {
-        AcceptAndClose();
-        return;
-    }
-    api.CurrentId = int(id);
-    Saved = true;
-    if (chkContinue->isChecked()) {
-        ResetForNew();
-        api.CurrentId = int(id);
-        return;
-    }
-    AcceptAndClose();
+    ExecuteRecordSave(*this, [this] { ResetForNew(); });
 }

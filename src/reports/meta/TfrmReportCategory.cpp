@@ -3,6 +3,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "reports/meta/MetaRecordEditing.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -31,11 +32,7 @@ void TfrmReportCategory::InitControls()
     form->setContentsMargins(24, 16, 24, 8);
     form->setVerticalSpacing(8);
     auto edit = [&](const char *name, const char *label) {
-        auto *e = new QLineEdit(pnlclient);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(S(label));
-        form->addRow(S(label), e);
-        return e;
+        return AddFormLineEdit(form, pnlclient, name, S(label));
     };
     edtName = edit("edtName", "名称");
     edtCode = edit("edtCode", "标识码");
@@ -108,12 +105,7 @@ void TfrmReportCategory::DoSave()
         ShowTextWindow(message);
         return;
     }
-    api.ResetRequest();
-    api.AddGroup(ModelName);
-    if (api.EditMode)
-        api.AddUpdate(QStringLiteral("id=%1").arg(api.CurrentId), api.CurrentId);
-    else
-        api.AddInsert();
+    BeginRecordWrite(api, ModelName);
     api.SetDataString(QStringLiteral("name"), edtName->text());
     api.SetDataString(QStringLiteral("code"), code);
     api.SetDataString(QStringLiteral("master"), edtmaster->text());
@@ -125,19 +117,5 @@ void TfrmReportCategory::DoSave()
     api.SetDataInt(QStringLiteral("tablenum"), edttablenum->value());
     api.SetDataInt(QStringLiteral("sequence"), edtSequence->text().trimmed().toInt());
     api.SetDataInt(QStringLiteral("parent_id"), 0);
-    const qint64 id = api.Execute(msg, true, true, false);
-    if (id <= 0)
-        return;
-    if (api.EditMode) {
-        AcceptAndClose();
-        return;
-    }
-    api.CurrentId = int(id);
-    Saved = true;
-    if (chkContinue->isChecked()) {
-        ResetForNew();
-        api.CurrentId = int(id);
-        return;
-    }
-    AcceptAndClose();
+    ExecuteRecordSave(*this, [this] { ResetForNew(); });
 }

@@ -7,6 +7,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "reports/meta/MetaRecordEditing.h"
 #include "reports/meta/ReportFieldRules.h"
 #include "reports/meta/TfrmReportCategory.h"
 #include "reports/meta/TfrmReportFieldsInfo.h"
@@ -238,13 +239,7 @@ void TfrmReportFields::OpenFieldEditor(int mode)
         return;
     std::unique_ptr<TfrmReportFieldsInfo> dlg(CreateForm<TfrmReportFieldsInfo>(this));
     dlg->ModelName = ModelName;
-    if (mode != 0) {
-        dlg->EditContext->SetEditMode(mode == 2);
-        dlg->EditContext->CurrentId = int(CurrentId());
-        dlg->EditContext->LoadValuesFromDataset(MainData.get(), false);
-    }
-    const bool accepted = dlg->exec() == QDialog::Accepted;
-    if (accepted || dlg->Saved) {
+    if (RunRecordEditor(*dlg, mode, int(CurrentId()), MainData.get())) {
         Refresh();
         LocateId(dlg->EditContext->CurrentId);
     }

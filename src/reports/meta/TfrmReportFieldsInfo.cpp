@@ -7,6 +7,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "reports/meta/MetaRecordEditing.h"
 #include "reports/meta/ReportFieldRules.h"
 
 #include <QCheckBox>
@@ -40,11 +41,7 @@ void TfrmReportFieldsInfo::InitControls()
     form->setContentsMargins(24, 16, 24, 8);
     form->setVerticalSpacing(8);
     auto edit = [&](const char *name, const char *label) {
-        auto *e = new QLineEdit(pnlclient);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(S(label));
-        form->addRow(S(label), e);
-        return e;
+        return AddFormLineEdit(form, pnlclient, name, S(label));
     };
     auto spin = [&](const char *name, const char *label, int max) {
         auto *e = new QSpinBox(pnlclient);
@@ -171,12 +168,7 @@ void TfrmReportFieldsInfo::DoSave()
         ShowTextWindow(message);
         return;
     }
-    api.ResetRequest();
-    api.AddGroup(ModelName.isEmpty() ? QStringLiteral("ir.report.fields") : ModelName);
-    if (api.EditMode)
-        api.AddUpdate(QStringLiteral("id=%1").arg(api.CurrentId), api.CurrentId);
-    else
-        api.AddInsert();
+    BeginRecordWrite(api, ModelName.isEmpty() ? QStringLiteral("ir.report.fields") : ModelName);
     api.SetDataString(QStringLiteral("fieldname"), edtfieldname->text());
     api.SetDataString(QStringLiteral("displayname"), edtdisplayname->text());
     api.SetDataString(QStringLiteral("fieldtype"), edtfieldtype->currentText());
@@ -186,20 +178,5 @@ void TfrmReportFieldsInfo::DoSave()
     api.SetDataInt(QStringLiteral("sequence"), edtsequence->value());
     api.SetDataInt(QStringLiteral("translate"), chktranslate->isChecked() ? 1 : 0);
     api.SetDataInt(QStringLiteral("isshow"), chkisshow->isChecked() ? 1 : 0);
-    QString msg;
-    const qint64 id = api.Execute(msg, true, true, false);
-    if (id <= 0)
-        return;
-    if (api.EditMode) {
-        AcceptAndClose();
-        return;
-    }
-    api.CurrentId = int(id);
-    Saved = true;
-    if (chkContinue->isChecked()) {
-        ResetForNew();
-        api.CurrentId = int(id);
-        return;
-    }
-    AcceptAndClose();
+    ExecuteRecordSave(*this, [this] { ResetForNew(); });
 }

@@ -11,12 +11,12 @@
 #include "core/notice/Messages.h"
 #include "core/lang/LangText.h"
 #include "reports/service/ReportUi.h"
+#include "reports/ui/TemplateFileTransfer.h"
 #include "reports/ui/Tfrmprinttempletinfo.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/registry/ViewRegistry.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -359,23 +359,10 @@ void Tfrmselprinttemplet::ExportTemplate()
                                                               S("自定义报表文件(*.rdb)"));
     if (file.isEmpty())
         return;
-    QBuffer blob;
-    blob.open(QIODevice::ReadWrite);
-    QString msg, printer;
-    double down = 0, right = 0;
-    int direct = 0, setPrinter = 0;
-    if (!ReportSourceLoad(QStringLiteral("id=%1").arg(id), false, msg, printer, &blob, down, right, direct,
-                          setPrinter)) {
-        if (!msg.isEmpty())
-            ShowMessageBox(msg);
-        return;
-    }
     const QFileInfo info(file);
     if (info.suffix().compare(QLatin1String("rdb"), Qt::CaseInsensitive) != 0)
         file = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".rdb");
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(blob.data()) != blob.data().size())
-        ShowMessageBox(S("模板文件写入失败：%1").arg(file));
+    ExportTemplateDesign(id, file);
 }
 
 void Tfrmselprinttemplet::ReplaceTemplate()
@@ -396,14 +383,7 @@ void Tfrmselprinttemplet::ReplaceTemplate()
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return;
-    QBuffer stream;
-    stream.setData(in.readAll());
-    stream.open(QIODevice::ReadOnly);
-    QString msg;
-    if (ReportSourceSaveDesign(&stream, QStringLiteral("id = %1").arg(id), msg))
-        ShowMessageBox(GetLangText(S("导入成功")));
-    else if (!msg.isEmpty())
-        ShowMessageBox(msg);
+    ImportTemplateDesign(id, in.readAll());
 }
 
 bool Tfrmselprinttemplet::SaveSettings()
