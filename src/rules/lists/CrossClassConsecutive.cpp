@@ -7,6 +7,7 @@
 #include "core/remote/RemoteApi.h"
 #include "rules/lists/CrossClassConsecutiveInfo.h"
 #include "rules/lists/CrossClassWrites.h"
+#include "schooldata/lists/LessonSets.h"
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
 #include "shell/exchange/ImportExport.h"
@@ -148,15 +149,8 @@ void Tfrmselcoursecrossclassconsecutive::DoDelete()
     QString idWhere, orderWhere;
     if (!GetCheckedIds(idWhere, orderWhere, QStringLiteral("order_id")) || idWhere.isEmpty())
         return;
-    DataApi->ResetRequest();
-    DataApi->AddGroup(ModelName);
-    DataApi->AddDelete(idWhere, true, QStringLiteral("id"));
-    DataApi->AddGroup(kLineModel);
-    DataApi->AddDelete(orderWhere, true, QStringLiteral("id"));
-    QString msg;
-    if (DataApi->Execute(msg, true, true) <= 0)
-        return;
-    Refresh();
+    if (DeleteWithLines(*DataApi, ModelName, kLineModel, idWhere, orderWhere))
+        Refresh();
 }
 
 void Tfrmselcoursecrossclassconsecutive::DoExport()
@@ -189,13 +183,7 @@ TImportOutcome Tfrmselcoursecrossclassconsecutive::WriteImport(TQMemTable &rows)
 
 void Tfrmselcoursecrossclassconsecutive::ImportTable(TQMemTable &rows)
 {
-    const TImportOutcome outcome = WriteImport(rows);
     // Nothing to write: only the rows and parts that were left out are told.
-    if (outcome.Ok && !outcome.Changed()) {
-        if (!outcome.Skipped.isEmpty())
-            ShowTextWindow(outcome.SkippedText());
-        return;
-    }
-    if (ReportImport(outcome))
+    if (ReportLessonSetImport(WriteImport(rows)))
         Refresh();
 }

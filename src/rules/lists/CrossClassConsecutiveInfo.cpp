@@ -2,7 +2,6 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
@@ -10,6 +9,7 @@
 #include "grids/launch/PickerLaunchers.h"
 #include "rules/common/RuleObjectCheck.h"
 #include "rules/lists/CrossClassWrites.h"
+#include "schooldata/lists/ClassLessonLines.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
@@ -32,18 +32,9 @@ QString S(const char *s)
 }
 
 const QString kModel = QStringLiteral("course.cross.class.consecutive");
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? QString() : t.RowValue(row, c).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? 0 : t.RowValue(row, c).toInt();
-}
+// Lines without a class course are left out; a class may show twice (the
+// save tells).
+const TLineAppend kSkipNoLesson{true, false, {}};
 } // namespace
 
 Tfrmcoursecrossclassconsecutiveinfo::Tfrmcoursecrossclassconsecutiveinfo(QWidget *parent)
@@ -118,14 +109,11 @@ void Tfrmcoursecrossclassconsecutiveinfo::InitControls()
     connect(btnMoveUp, &QPushButton::clicked, this, [this] { btnMoveUpClick(); });
     connect(btnMoveDown, &QPushButton::clicked, this, [this] { btnMoveDownClick(); });
 
-    DefineLineFields();
+    DefineClassLessonLines(*dsmain);
+    dsmain->Open();
     TBaseDBGridEh &g = *MainGridHelper;
     g.SetGrid(dbgrdhMain);
-    for (const auto &[field, caption] : {std::pair{"course_name", "课程名称"}, std::pair{"teacher_name", "教师名称"},
-                                         std::pair{"class_name", "班级名称"}, std::pair{"grade_name", "年级名称"},
-                                         std::pair{"dept_name", "学部"}})
-        g.AddColumn(QString::fromLatin1(field), S(caption), 100, 1, false, false, false, clNone, clNone,
-                    QStringLiteral("align_left"));
+    AddClassLessonColumns(g);
     g.ModuleNo = QStringLiteral("ascoursecrossclassconsecutiveinfo");
     g.SetTitleSort(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
@@ -137,54 +125,16 @@ void Tfrmcoursecrossclassconsecutiveinfo::InitControls()
     resize(820, 560);
 }
 
-void Tfrmcoursecrossclassconsecutiveinfo::DefineLineFields()
-{
-    dsmain->Close();
-    dsmain->ClearFields();
-    for (const char *f : {"checked", "id", "class_hours_id", "class_id"})
-        dsmain->AddField(QString::fromLatin1(f), ftInteger);
-    for (const char *f : {"dept_name", "grade_name", "class_name", "course_name", "teacher_name"})
-        dsmain->AddField(QString::fromLatin1(f), ftWideString, 32);
-    dsmain->Open();
-}
-
-void Tfrmcoursecrossclassconsecutiveinfo::AppendLines(TQMemTable &rows)
-{
-    if (!dsmain->Active())
-        dsmain->Open();
-    QSet<int> lessons;
-    for (int r = 0; r < dsmain->RecordCount(); ++r)
-        lessons.insert(intAt(*dsmain, r, "class_hours_id"));
-    dsmain->DisableControls();
-    for (int r = 0; rows.Active() && r < rows.RecordCount(); ++r) {
-        const int lesson = intAt(rows, r, "class_hours_id");
-        if (lesson <= 0 || lessons.contains(lesson))
-            continue;
-        lessons.insert(lesson);
-        dsmain->AppendRecord({0, 0, lesson, intAt(rows, r, "class_id"), textAt(rows, r, "dept_name"),
-                              textAt(rows, r, "grade_name"), textAt(rows, r, "class_name"),
-                              textAt(rows, r, "course_name"), textAt(rows, r, "teacher_name")});
-    }
-    dsmain->First();
-    dsmain->EnableControls();
-}
-
 void Tfrmcoursecrossclassconsecutiveinfo::LoadLines(int id)
 {
     dsmain->EmptyDataSet();
     if (id > 0) {
         TQMemTable rows;
-        QString msg;
-        TRemoteApi &api = *EditContext;
-        api.ClearQuery();
-        api.AddQueryWhere(QStringLiteral(" order_id =%1 order by sequence,id").arg(id));
-        api.AddQueryModel(QStringLiteral("course.cross.class.consecutive.line"));
-        api.AddQueryFields(QStringLiteral("id,class_hours_id,class_id,dept_name,grade_name,class_name") +
-                           QStringLiteral(",course_all_name as course_name,teacher_all_name as teacher_name,0 as checked"));
         // Every stored line shows, a second class course of a class too: a
         // line hidden here would be deleted by the next save.
-        if (api.Query({&rows}, msg, true))
-            AppendLines(rows);
+        if (QueryClassLessonLines(*EditContext, QStringLiteral("course.cross.class.consecutive.line"),
+                                  QStringLiteral("sequence,id"), id, rows))
+            AppendClassLessonLines(*dsmain, rows, kSkipNoLesson);
     }
     MainGridHelper->SetDataSet(dsmain.get());
 }
@@ -193,22 +143,12 @@ void Tfrmcoursecrossclassconsecutiveinfo::ReplaceLines(TQMemTable &picked)
 {
     // Pre-ticked rows may come back without their class: take it from the
     // lines they were.
-    QHash<int, int> classOf;
-    for (int r = 0; r < dsmain->RecordCount(); ++r)
-        classOf.insert(intAt(*dsmain, r, "class_hours_id"), intAt(*dsmain, r, "class_id"));
+    const QHash<int, int> classOf = LineClasses(*dsmain);
     TQMemTable rows;
     rows.Assign(picked);
-    const int classCol = rows.FieldIndex(QStringLiteral("class_id"));
-    const int lessonCol = rows.FieldIndex(QStringLiteral("class_hours_id"));
-    if (classCol >= 0 && lessonCol >= 0)
-        for (rows.First(); !rows.Eof(); rows.Next())
-            if (rows.CurrentValue(classCol).toInt() <= 0) {
-                rows.Edit();
-                rows.Field(classCol)->SetAsInteger(classOf.value(rows.CurrentValue(lessonCol).toInt()));
-                rows.Post();
-            }
+    FillMissingClasses(rows, classOf);
     dsmain->EmptyDataSet();
-    AppendLines(rows);
+    AppendClassLessonLines(*dsmain, rows, kSkipNoLesson);
     MainGridHelper->SetDataSet(dsmain.get());
 }
 
@@ -216,9 +156,9 @@ QList<TCrossClassLesson> Tfrmcoursecrossclassconsecutiveinfo::Lessons() const
 {
     QList<TCrossClassLesson> out;
     for (int r = 0; dsmain->Active() && r < dsmain->RecordCount(); ++r)
-        out << TCrossClassLesson{intAt(*dsmain, r, "class_hours_id"), intAt(*dsmain, r, "class_id"),
-                                 textAt(*dsmain, r, "course_name"), textAt(*dsmain, r, "grade_name"),
-                                 textAt(*dsmain, r, "class_name")};
+        out << TCrossClassLesson{LineInt(*dsmain, r, "class_hours_id"), LineInt(*dsmain, r, "class_id"),
+                                 LineText(*dsmain, r, "course_name"), LineText(*dsmain, r, "grade_name"),
+                                 LineText(*dsmain, r, "class_name")};
     return out;
 }
 
@@ -233,17 +173,7 @@ void Tfrmcoursecrossclassconsecutiveinfo::btnimportClick()
 
 void Tfrmcoursecrossclassconsecutiveinfo::btndeleteClick()
 {
-    if (!HasRecords(dsmain.get()))
-        return;
-    const int col = dsmain->FieldIndex(QStringLiteral("checked"));
-    dsmain->DisableControls();
-    for (int r = dsmain->RecordCount() - 1; r >= 0; --r)
-        if (dsmain->RowValue(r, col).toInt() == 1) {
-            dsmain->SetRecNo(r + 1);
-            dsmain->Delete();
-        }
-    dsmain->First();
-    dsmain->EnableControls();
+    DeleteCheckedLines(*dsmain);
 }
 
 void Tfrmcoursecrossclassconsecutiveinfo::btnMoveUpClick()

@@ -56,7 +56,5 @@ protected:
     void DoSave() override;
 
 private:
-    void DefineLineFields();
-    void AppendLines(TQMemTable &rows);
     int NextSequence();
 };

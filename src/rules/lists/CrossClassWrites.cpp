@@ -3,6 +3,7 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "schooldata/lists/LessonSets.h"
 
 #include <QHash>
 #include <QMap>
@@ -21,27 +22,6 @@ QString S(const char *s)
 const QString kRule = QStringLiteral("course.cross.class.consecutive");
 const QString kLine = QStringLiteral("course.cross.class.consecutive.line");
 constexpr int kMaxCount = 50;
-
-bool queryRows(TRemoteApi &api, const QString &model, const QString &where, const QString &fields,
-               TQMemTable &out, QString &msg)
-{
-    api.ClearQuery();
-    api.AddQueryWhere(where);
-    api.AddQueryModel(model);
-    api.AddQueryFields(fields);
-    return api.Query({&out}, msg, false);
-}
-
-// A set of class courses as one comparable key.
-QString lessonKey(QList<int> ids)
-{
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QStringList parts;
-    for (int id : ids)
-        parts << QString::number(id);
-    return parts.join(QLatin1Char(','));
-}
 
 QString partText(const TCrossClassLesson &l)
 {
@@ -104,43 +84,9 @@ QString CrossClassRefusals(const QList<TCrossClassLesson> &lessons, int continuo
 
 int SaveCrossClassRule(TRemoteApi &api, const TCrossClassRecord &record, const QList<int> &classHoursIds)
 {
-    api.ResetRequest();
-    api.DefaultModel = kRule;
-    api.AddGroup(kRule, QStringLiteral("one2many"));
-    if (record.Id > 0)
-        api.AddUpdate(QStringLiteral("id=%1").arg(record.Id), record.Id);
-    else
-        api.AddInsert();
-    writeCounts(api, record);
-    api.SetDataString(QStringLiteral("code"), QString());
-    api.SetDataInt(QStringLiteral("sequence"), record.Sequence);
-    api.SetDataInt(QStringLiteral("active"), record.Active ? 1 : 0);
-    api.AddSubGroup(kLine, QStringLiteral("order_id"));
-    int position = 0;
-    for (int id : classHoursIds) {
-        api.AddExcludedKey(QString::number(id));
-        QString condition = QStringLiteral("class_hours_id=%1").arg(id);
-        if (record.Id > 0)
-            condition = QStringLiteral("order_id=%1 and %2").arg(record.Id).arg(condition);
-        // A class course listed twice is one line.
-        if (!api.MarkKeyOnce(condition))
-            continue;
-        api.AddSubRecordCheck(condition, true);
-        api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
-        api.SetSubRecordInt(QStringLiteral("sequence"), ++position);
-    }
-    if (record.Id > 0) {
-        // The lines taken out in the editor.
-        QString notIn;
-        api.BuildNotInFilter(1, {QStringLiteral("class_hours_id")}, notIn);
-        api.AddGroup(kLine);
-        api.AddDelete(QStringLiteral(" order_id=%1 ").arg(record.Id) + notIn, true, QStringLiteral("id"));
-    }
-    QString msg;
-    const qint64 id = api.Execute(msg, true, true);
-    if (id <= 0)
-        return 0;
-    return record.Id > 0 ? record.Id : int(id);
+    return SaveLessonSetRecord(
+        api, kRule, kLine, record.Id, [&record](TRemoteApi &a) { writeCounts(a, record); }, record.Sequence,
+        record.Active, classHoursIds, true);
 }
 
 TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
@@ -150,8 +96,8 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
     // The plan's class courses by their whole "course,grade,class" text; the
     // first of equal ones.
     TQMemTable plan;
-    if (!queryRows(api, QStringLiteral("course.class.hours"), QStringLiteral("1=1 order by id"),
-                   QStringLiteral("id,class_id,grade_name,class_name,course_all_name"), plan, msg)) {
+    if (!QueryModelRows(api, QStringLiteral("course.class.hours"), QStringLiteral("1=1 order by id"),
+                        QStringLiteral("id,class_id,grade_name,class_name,course_all_name"), plan, msg)) {
         out.Message = msg;
         return out;
     }
@@ -165,19 +111,11 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
             lessons.insert(key, l);
     }
     // The stored rules by their set of class courses.
-    TQMemTable stored;
-    if (!queryRows(api, kLine, QStringLiteral("1=1 order by order_id,sequence,id"),
-                   QStringLiteral("order_id,class_hours_id"), stored, msg)) {
+    QHash<QString, int> storedByKey;
+    if (!StoredLessonSets(api, kLine, QStringLiteral("sequence,id"), storedByKey, msg)) {
         out.Message = msg;
         return out;
     }
-    QMap<int, QList<int>> storedSets;
-    for (int r = 0; r < stored.RecordCount(); ++r)
-        storedSets[stored.RowValue(r, 0).toInt()] << stored.RowValue(r, 1).toInt();
-    QHash<QString, int> storedByKey;
-    for (auto it = storedSets.cbegin(); it != storedSets.cend(); ++it)
-        if (!storedByKey.contains(lessonKey(it.value())))
-            storedByKey.insert(lessonKey(it.value()), it.key());
 
     struct TPending {
         TCrossClassRecord Record;
@@ -233,7 +171,7 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
         QList<int> ids;
         for (const TCrossClassLesson &l : found)
             ids << l.ClassHoursId;
-        const QString key = lessonKey(ids);
+        const QString key = LessonSetKey(ids);
         if (const int storedId = storedByKey.value(key); storedId > 0) {
             record.Id = storedId;
             updates.insert(storedId, record);

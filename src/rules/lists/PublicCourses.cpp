@@ -5,7 +5,6 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "core/util/Pinyin.h"
 #include "coursedata/TableRows.h"
 #include "rules/lists/PublicCourseWrites.h"
 #include "schooldata/lists/SchoolImports.h"
@@ -13,7 +12,6 @@
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/session/Lookups.h"
 
-#include <QFormLayout>
 #include <QHash>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -59,57 +57,15 @@ const TSchoolListSpec &PublicCourseListSpec()
 // ---- editor ---------------------------------------------------------------------
 
 Tfrmpubliccourseinfo::Tfrmpubliccourseinfo(QWidget *parent)
-    : TfrmSchoolDataInfo("course.course", "公共课程信息", "课程名称", parent)
+    : TfrmCourseNamesInfo("公共课程信息", kPublic, parent)
 {
-}
-
-void Tfrmpubliccourseinfo::AddInputs(QFormLayout *form)
-{
-    auto edit = [this, form](const char *name, const char *label) {
-        auto *e = new QLineEdit(pnlclient);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(GetLangText(S(label)));
-        form->addRow(GetLangText(S(label)), e);
-        return e;
-    };
-    edtcompletename = edit("edtcompletename", "课程全名");
-    edtshortname = edit("edtshortname", "课程简称");
-}
-
-QString Tfrmpubliccourseinfo::EmptyNameText() const
-{
-    return GetLangText(S("请输入课程名称"));
-}
-
-QString Tfrmpubliccourseinfo::DuplicateText() const
-{
-    return GetLangText(S("课程名称[%1]已存在，请重新输入"));
-}
-
-QString Tfrmpubliccourseinfo::DuplicateCondition() const
-{
-    return QString::fromLatin1(kPublic);
-}
-
-int Tfrmpubliccourseinfo::NextSequence()
-{
-    return NextSequenceNumber(*EditContext, ModelName, QString::fromLatin1(kPublic));
 }
 
 void Tfrmpubliccourseinfo::WriteValues(TRemoteApi &api, const QString &name, bool isNew)
 {
-    api.SetDataString(QStringLiteral("complete_name"), edtcompletename->text());
-    api.SetDataString(QStringLiteral("short_name"), edtshortname->text());
-    api.SetDataString(QStringLiteral("pycode"), GetPinyinInitials(name));
-    api.SetDataInt(QStringLiteral("sequence"), edtsequence->value());
+    WriteNames(api, name);
     api.SetDataInt(QStringLiteral("is_public_course"), 1);
     api.SetDataInt(QStringLiteral("active"), 1);
-}
-
-void Tfrmpubliccourseinfo::FillInputs()
-{
-    edtcompletename->setText(EditContext->GetValueString(QStringLiteral("complete_name")));
-    edtshortname->setText(EditContext->GetValueString(QStringLiteral("short_name")));
 }
 
 void Tfrmpubliccourseinfo::StartValues()

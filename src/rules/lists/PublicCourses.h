@@ -3,31 +3,21 @@
 // "公共课程", its editor "公共课程信息", display order, workbook import and
 // export. A class's forbidden-slot view fixes them into slots; a course
 // still fixed in a slot cannot be deleted.
-#include "schooldata/lists/SchoolDataInfo.h"
+#include "schooldata/lists/CourseNamesInfo.h"
 #include "schooldata/lists/SchoolDataList.h"
 
 struct TSchoolListSpec;
 
 const TSchoolListSpec &PublicCourseListSpec();
 
-class Tfrmpubliccourseinfo : public TfrmSchoolDataInfo
+class Tfrmpubliccourseinfo : public TfrmCourseNamesInfo
 {
     Q_OBJECT
 public:
     explicit Tfrmpubliccourseinfo(QWidget *parent = nullptr);
-    QLineEdit *edtcompletename = nullptr;
-    QLineEdit *edtshortname = nullptr;
 
 protected:
-    void AddInputs(QFormLayout *form) override;
-    QString EmptyNameText() const override;
-    QString DuplicateText() const override;
-    // Only another public course of the name is a duplicate.
-    QString DuplicateCondition() const override;
     void WriteValues(TRemoteApi &api, const QString &name, bool isNew) override;
-    void FillInputs() override;
-    // The largest display order of the public courses plus 1.
-    int NextSequence() override;
     // A new course starts with empty names.
     void StartValues() override;
 };

@@ -2,12 +2,12 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/launch/PickerLaunchers.h"
+#include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/ClassMergeWrites.h"
 #include "schooldata/lists/MergeLineText.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -50,18 +50,6 @@ const TCountInput kCounts[MergeCountCount] = {
     {"edteveningcontinuouscount", "晚修连堂次数", 0, 50, 0},
     {"edteveningcontinuousqty", "晚修每次连堂节数", 2, 10, 2},
 };
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? QString() : t.RowValue(row, c).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? 0 : t.RowValue(row, c).toInt();
-}
 } // namespace
 
 Tfrmcourseclassmergeinfo::Tfrmcourseclassmergeinfo(QWidget *parent)
@@ -142,14 +130,10 @@ void Tfrmcourseclassmergeinfo::InitControls()
     connect(btnimport, &QPushButton::clicked, this, [this] { btnimportClick(); });
     connect(btndelete, &QPushButton::clicked, this, [this] { btndeleteClick(); });
 
-    InitLinesTable();
+    DefineClassLessonLines(*dsmain);
     TBaseDBGridEh &g = *MainGridHelper;
     g.SetGrid(dbgrdhmain);
-    for (const auto &[field, caption] : {std::pair{"course_name", "课程名称"}, std::pair{"teacher_name", "教师名称"},
-                                         std::pair{"class_name", "班级名称"}, std::pair{"grade_name", "年级名称"},
-                                         std::pair{"dept_name", "学部"}})
-        g.AddColumn(QString::fromLatin1(field), S(caption), 100, 1, false, false, false, clNone, clNone,
-                    QStringLiteral("align_left"));
+    AddClassLessonColumns(g);
     g.ModuleNo = QStringLiteral("ascourseclassmergeinfo");
     g.SetTitleSort(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
@@ -161,16 +145,6 @@ void Tfrmcourseclassmergeinfo::InitControls()
     resize(820, 560);
 }
 
-void Tfrmcourseclassmergeinfo::InitLinesTable()
-{
-    dsmain->Close();
-    dsmain->ClearFields();
-    for (const char *f : {"checked", "id", "class_hours_id", "class_id"})
-        dsmain->AddField(QString::fromLatin1(f), ftInteger);
-    for (const char *f : {"dept_name", "grade_name", "class_name", "course_name", "teacher_name"})
-        dsmain->AddField(QString::fromLatin1(f), ftWideString, 32);
-}
-
 void Tfrmcourseclassmergeinfo::LoadLines(int id)
 {
     dsmain->Close();
@@ -178,16 +152,10 @@ void Tfrmcourseclassmergeinfo::LoadLines(int id)
     dsmain->EmptyDataSet();
     if (id > 0) {
         TQMemTable rows;
-        QString msg;
-        TRemoteApi &api = *EditContext;
-        api.ClearQuery();
-        api.AddQueryWhere(QStringLiteral(" order_id =%1 order by id").arg(id));
-        api.AddQueryModel(QStringLiteral("course.class.merge.line"));
-        api.AddQueryFields(QStringLiteral("id,class_hours_id,class_id,dept_name,grade_name,class_name") +
-                           QStringLiteral(",course_all_name as course_name,teacher_all_name as teacher_name,0 as checked"));
         // Every stored line shows, also a second lesson of a class: a line
         // hidden here would be deleted by the next save.
-        if (api.Query({&rows}, msg, true))
+        if (QueryClassLessonLines(*EditContext, QStringLiteral("course.class.merge.line"),
+                                  QStringLiteral("id"), id, rows))
             AddLines(rows, false, {});
     }
     MainGridHelper->BindDataSet(dsmain.get(), true);
@@ -195,49 +163,17 @@ void Tfrmcourseclassmergeinfo::LoadLines(int id)
 
 void Tfrmcourseclassmergeinfo::AddLines(TQMemTable &rows, bool oneLessonPerClass, const QSet<int> &formerLessons)
 {
-    if (!dsmain->Active())
-        dsmain->Open();
-    QSet<int> lessons, classes;
-    for (int r = 0; r < dsmain->RecordCount(); ++r) {
-        lessons.insert(intAt(*dsmain, r, "class_hours_id"));
-        classes.insert(intAt(*dsmain, r, "class_id"));
-    }
-    dsmain->DisableControls();
-    for (int r = 0; rows.Active() && r < rows.RecordCount(); ++r) {
-        const int lesson = intAt(rows, r, "class_hours_id");
-        const int cls = intAt(rows, r, "class_id");
-        if (lessons.contains(lesson))
-            continue;
-        if (oneLessonPerClass && cls > 0 && classes.contains(cls) && !formerLessons.contains(lesson))
-            continue;
-        lessons.insert(lesson);
-        classes.insert(cls);
-        dsmain->AppendRecord({0, 0, lesson, cls, textAt(rows, r, "dept_name"), textAt(rows, r, "grade_name"),
-                              textAt(rows, r, "class_name"), textAt(rows, r, "course_name"),
-                              textAt(rows, r, "teacher_name")});
-    }
-    dsmain->First();
-    dsmain->EnableControls();
+    AppendClassLessonLines(*dsmain, rows, {false, oneLessonPerClass, formerLessons});
 }
 
 void Tfrmcourseclassmergeinfo::ReplaceLines(TQMemTable &picked)
 {
     // Pre-ticked rows come back without their class: take it from the
     // lines. Lessons that were lines stay, also a second one of a class.
-    QHash<int, int> classOf;
-    for (int r = 0; dsmain->Active() && r < dsmain->RecordCount(); ++r)
-        classOf.insert(intAt(*dsmain, r, "class_hours_id"), intAt(*dsmain, r, "class_id"));
+    const QHash<int, int> classOf = LineClasses(*dsmain);
     TQMemTable rows;
     rows.Assign(picked);
-    const int classCol = rows.FieldIndex(QStringLiteral("class_id"));
-    const int lessonCol = rows.FieldIndex(QStringLiteral("class_hours_id"));
-    if (classCol >= 0 && lessonCol >= 0)
-        for (rows.First(); !rows.Eof(); rows.Next())
-            if (rows.CurrentValue(classCol).toInt() <= 0) {
-                rows.Edit();
-                rows.Field(classCol)->SetAsInteger(classOf.value(rows.CurrentValue(lessonCol).toInt()));
-                rows.Post();
-            }
+    FillMissingClasses(rows, classOf);
     const QList<int> former = classOf.keys();
     dsmain->Close();
     dsmain->Open();
@@ -259,18 +195,8 @@ void Tfrmcourseclassmergeinfo::btnimportClick()
 
 void Tfrmcourseclassmergeinfo::btndeleteClick()
 {
-    if (!HasRecords(dsmain.get()))
-        return;
-    const int col = dsmain->FieldIndex(QStringLiteral("checked"));
-    dsmain->DisableControls();
-    for (int r = dsmain->RecordCount() - 1; r >= 0; --r)
-        if (dsmain->RowValue(r, col).toInt() == 1) {
-            dsmain->SetRecNo(r + 1);
-            dsmain->Delete();
-        }
-    dsmain->First();
-    dsmain->EnableControls();
-    MainGridHelper->BindDataSet(dsmain.get(), true);
+    if (DeleteCheckedLines(*dsmain))
+        MainGridHelper->BindDataSet(dsmain.get(), true);
 }
 
 int Tfrmcourseclassmergeinfo::NextSequence()
@@ -342,9 +268,9 @@ void Tfrmcourseclassmergeinfo::DoSave()
     QList<TMergeMember> members;
     QList<int> lessons;
     for (int r = 0; r < lines; ++r) {
-        members << TMergeMember{textAt(*dsmain, r, "course_name"), textAt(*dsmain, r, "grade_name"),
-                                textAt(*dsmain, r, "class_name")};
-        lessons << intAt(*dsmain, r, "class_hours_id");
+        members << TMergeMember{LineText(*dsmain, r, "course_name"), LineText(*dsmain, r, "grade_name"),
+                                LineText(*dsmain, r, "class_name")};
+        lessons << LineInt(*dsmain, r, "class_hours_id");
     }
     record.Name = MergeNameText(members);
     record.Line = MergeLineText(members);

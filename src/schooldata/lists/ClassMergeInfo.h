@@ -60,6 +60,5 @@ protected:
     void DoSave() override;
 
 private:
-    void InitLinesTable();
     int NextSequence();
 };

@@ -3,6 +3,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "schooldata/lists/LessonSets.h"
 #include "schooldata/lists/MergeLineText.h"
 
 #include <QHash>
@@ -30,26 +31,6 @@ void writeValues(TRemoteApi &api, const TMergeRecord &r)
         api.SetDataInt(QString::fromLatin1(MergeCountField(i)), r.Counts[i]);
 }
 
-bool queryRows(TRemoteApi &api, const QString &model, const QString &where, const QString &fields,
-               TQMemTable &out, QString &msg)
-{
-    api.ClearQuery();
-    api.AddQueryWhere(where);
-    api.AddQueryModel(model);
-    api.AddQueryFields(fields);
-    return api.Query({&out}, msg, false);
-}
-
-// A set of lessons as one comparable key.
-QString lessonKey(QList<int> ids)
-{
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QStringList parts;
-    for (int id : ids)
-        parts << QString::number(id);
-    return parts.join(QLatin1Char(','));
-}
 } // namespace
 
 const char *MergeCountField(int index)
@@ -63,41 +44,9 @@ const char *MergeCountField(int index)
 
 int SaveClassMerge(TRemoteApi &api, const TMergeRecord &record, const QList<int> &classHoursIds)
 {
-    api.ResetRequest();
-    api.DefaultModel = kMerge;
-    api.AddGroup(kMerge, QStringLiteral("one2many"));
-    if (record.Id > 0)
-        api.AddUpdate(QStringLiteral("id=%1").arg(record.Id), record.Id);
-    else
-        api.AddInsert();
-    writeValues(api, record);
-    api.SetDataString(QStringLiteral("code"), QString());
-    api.SetDataInt(QStringLiteral("sequence"), record.Sequence);
-    api.SetDataInt(QStringLiteral("active"), record.Active ? 1 : 0);
-    api.AddSubGroup(kLine, QStringLiteral("order_id"));
-    for (int id : classHoursIds) {
-        api.AddExcludedKey(QString::number(id));
-        QString condition = QStringLiteral("class_hours_id=%1").arg(id);
-        if (record.Id > 0)
-            condition = QStringLiteral("order_id=%1 and %2").arg(record.Id).arg(condition);
-        // A lesson listed twice is one line.
-        if (!api.MarkKeyOnce(condition))
-            continue;
-        api.AddSubRecordCheck(condition, true);
-        api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
-    }
-    if (record.Id > 0) {
-        // The lines taken out in the dialog.
-        QString notIn;
-        api.BuildNotInFilter(1, {QStringLiteral("class_hours_id")}, notIn);
-        api.AddGroup(kLine);
-        api.AddDelete(QStringLiteral(" order_id=%1 ").arg(record.Id) + notIn, true, QStringLiteral("id"));
-    }
-    QString msg;
-    const qint64 id = api.Execute(msg, true, true);
-    if (id <= 0)
-        return 0;
-    return record.Id > 0 ? record.Id : int(id);
+    return SaveLessonSetRecord(
+        api, kMerge, kLine, record.Id, [&record](TRemoteApi &a) { writeValues(a, record); }, record.Sequence,
+        record.Active, classHoursIds, false);
 }
 
 TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
@@ -106,8 +55,8 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
     QString msg;
     // The plan rows by course, grade and class; the first of equal ones.
     TQMemTable plan;
-    if (!queryRows(api, QStringLiteral("course.class.hours"), QStringLiteral("1=1 order by id"),
-                   QStringLiteral("id,grade_name,class_name,course_all_name"), plan, msg)) {
+    if (!QueryModelRows(api, QStringLiteral("course.class.hours"), QStringLiteral("1=1 order by id"),
+                        QStringLiteral("id,grade_name,class_name,course_all_name"), plan, msg)) {
         out.Message = msg;
         return out;
     }
@@ -120,19 +69,11 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
             lessons.insert(key, cell("id").toInt());
     }
     // The stored merged classes by their set of lessons.
-    TQMemTable stored;
-    if (!queryRows(api, kLine, QStringLiteral("1=1 order by order_id,id"), QStringLiteral("order_id,class_hours_id"),
-                   stored, msg)) {
+    QHash<QString, int> storedByKey;
+    if (!StoredLessonSets(api, kLine, QStringLiteral("id"), storedByKey, msg)) {
         out.Message = msg;
         return out;
     }
-    QMap<int, QList<int>> storedSets;
-    for (int r = 0; r < stored.RecordCount(); ++r)
-        storedSets[stored.RowValue(r, 0).toInt()] << stored.RowValue(r, 1).toInt();
-    QHash<QString, int> storedByKey;
-    for (auto it = storedSets.cbegin(); it != storedSets.cend(); ++it)
-        if (!storedByKey.contains(lessonKey(it.value())))
-            storedByKey.insert(lessonKey(it.value()), it.key());
 
     struct TPending {
         TMergeRecord Record;
@@ -166,7 +107,7 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
             continue;
         record.Name = MergeNameText(members);
         record.Line = MergeLineText(members);
-        const QString key = lessonKey(ids);
+        const QString key = LessonSetKey(ids);
         if (const int storedId = storedByKey.value(key); storedId > 0) {
             record.Id = storedId;
             updates.insert(storedId, record);

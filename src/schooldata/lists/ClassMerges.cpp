@@ -6,6 +6,7 @@
 #include "core/remote/RemoteApi.h"
 #include "schooldata/lists/ClassMergeInfo.h"
 #include "schooldata/lists/ClassMergeWrites.h"
+#include "schooldata/lists/LessonSets.h"
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -135,15 +136,8 @@ void Tfrmselcourseclassmerge::DoDelete()
     QString idWhere, orderWhere;
     if (!GetCheckedIds(idWhere, orderWhere, QStringLiteral("order_id")) || idWhere.isEmpty())
         return;
-    DataApi->ResetRequest();
-    DataApi->AddGroup(ModelName);
-    DataApi->AddDelete(idWhere, true, QStringLiteral("id"));
-    DataApi->AddGroup(QStringLiteral("course.class.merge.line"));
-    DataApi->AddDelete(orderWhere, true, QStringLiteral("id"));
-    QString msg;
-    if (DataApi->Execute(msg, true, true) <= 0)
-        return;
-    Refresh();
+    if (DeleteWithLines(*DataApi, ModelName, QStringLiteral("course.class.merge.line"), idWhere, orderWhere))
+        Refresh();
 }
 
 TImportOutcome Tfrmselcourseclassmerge::WriteImport(TQMemTable &rows)
@@ -153,13 +147,7 @@ TImportOutcome Tfrmselcourseclassmerge::WriteImport(TQMemTable &rows)
 
 void Tfrmselcourseclassmerge::ImportTable(TQMemTable &rows)
 {
-    const TImportOutcome outcome = WriteImport(rows);
     // Nothing to write: only the parts that matched no lesson are told.
-    if (outcome.Ok && !outcome.Changed()) {
-        if (!outcome.Skipped.isEmpty())
-            ShowTextWindow(outcome.SkippedText());
-        return;
-    }
-    if (ReportImport(outcome))
+    if (ReportLessonSetImport(WriteImport(rows)))
         Refresh();
 }

@@ -3,12 +3,9 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "core/util/Pinyin.h"
 #include "schooldata/lists/CourseAndPlaceImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
-#include "shell/session/Lookups.h"
 
-#include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -21,6 +18,7 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
+// A public course of the same name is no duplicate.
 const char *const kRegular = "is_public_course = 0";
 
 const TBatchAddTexts kCourseBatch{"批量新增课程", "课程列表(一行一个课程，可从 Excel档复制)",
@@ -57,63 +55,17 @@ const TSchoolListSpec &CourseListSpec()
 
 // ---- editor ---------------------------------------------------------------------
 
-Tfrmcourseinfo::Tfrmcourseinfo(QWidget *parent)
-    : TfrmSchoolDataInfo("course.course", "课程名称", "课程名称", parent)
-{
-}
-
-void Tfrmcourseinfo::AddInputs(QFormLayout *form)
-{
-    auto edit = [this, form](const char *name, const char *label) {
-        auto *e = new QLineEdit(pnlclient);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setAccessibleName(GetLangText(S(label)));
-        form->addRow(GetLangText(S(label)), e);
-        return e;
-    };
-    edtcompletename = edit("edtcompletename", "课程全名");
-    edtshortname = edit("edtshortname", "课程简称");
-}
-
-QString Tfrmcourseinfo::EmptyNameText() const
-{
-    return GetLangText(S("请输入课程名称"));
-}
-
-QString Tfrmcourseinfo::DuplicateText() const
-{
-    return GetLangText(S("课程名称[%1]已存在，请重新输入"));
-}
-
-QString Tfrmcourseinfo::DuplicateCondition() const
-{
-    // A public course of the same name is no duplicate.
-    return QString::fromLatin1(kRegular);
-}
-
-int Tfrmcourseinfo::NextSequence()
-{
-    return NextSequenceNumber(*EditContext, ModelName, QString::fromLatin1(kRegular));
-}
+Tfrmcourseinfo::Tfrmcourseinfo(QWidget *parent) : TfrmCourseNamesInfo("课程名称", kRegular, parent) {}
 
 void Tfrmcourseinfo::WriteValues(TRemoteApi &api, const QString &name, bool isNew)
 {
-    api.SetDataString(QStringLiteral("complete_name"), edtcompletename->text());
-    api.SetDataString(QStringLiteral("short_name"), edtshortname->text());
-    api.SetDataString(QStringLiteral("pycode"), GetPinyinInitials(name));
-    api.SetDataInt(QStringLiteral("sequence"), edtsequence->value());
+    WriteNames(api, name);
     if (!isNew)
         return;
     api.SetDataString(QStringLiteral("alias"), QString());
     api.SetDataString(QStringLiteral("code"), QString());
     api.SetDataInt(QStringLiteral("is_public_course"), 0);
     api.SetDataInt(QStringLiteral("active"), 1);
-}
-
-void Tfrmcourseinfo::FillInputs()
-{
-    edtcompletename->setText(EditContext->GetValueString(QStringLiteral("complete_name")));
-    edtshortname->setText(EditContext->GetValueString(QStringLiteral("short_name")));
 }
 
 void Tfrmcourseinfo::StartValues()

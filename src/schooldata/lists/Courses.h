@@ -2,31 +2,22 @@
 // Regular courses (course.course with is_public_course 0): the list
 // "全校课程", its editor and its batch-add dialog. Public courses are kept
 // elsewhere; nothing here shows, matches or writes them.
+#include "schooldata/lists/CourseNamesInfo.h"
 #include "schooldata/lists/SchoolBatchAdd.h"
-#include "schooldata/lists/SchoolDataInfo.h"
 #include "schooldata/lists/SchoolDataList.h"
 
 struct TSchoolListSpec;
 
 const TSchoolListSpec &CourseListSpec();
 
-class Tfrmcourseinfo : public TfrmSchoolDataInfo
+class Tfrmcourseinfo : public TfrmCourseNamesInfo
 {
     Q_OBJECT
 public:
     explicit Tfrmcourseinfo(QWidget *parent = nullptr);
-    QLineEdit *edtcompletename = nullptr;
-    QLineEdit *edtshortname = nullptr;
 
 protected:
-    void AddInputs(QFormLayout *form) override;
-    QString EmptyNameText() const override;
-    QString DuplicateText() const override;
-    QString DuplicateCondition() const override;
     void WriteValues(TRemoteApi &api, const QString &name, bool isNew) override;
-    void FillInputs() override;
-    // The largest display order of the regular courses plus 1.
-    int NextSequence() override;
     // The short name stays for the next course.
     void StartValues() override;
 };

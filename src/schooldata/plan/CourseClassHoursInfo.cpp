@@ -9,6 +9,7 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
+#include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/plan/CourseTeacherPlaceInfo.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
@@ -350,18 +351,8 @@ void Tfrmcourseclasshoursinfo::EditCurrentLine()
 void Tfrmcourseclasshoursinfo::btndeleteClick()
 {
     // The ticked rows themselves go, whatever other lines share their keys.
-    if (!HasRecords(dsline.get()))
-        return;
-    const int col = dsline->FieldIndex(QStringLiteral("checked"));
-    dsline->DisableControls();
-    for (int r = dsline->RecordCount() - 1; r >= 0; --r)
-        if (dsline->RowValue(r, col).toInt() == 1) {
-            dsline->SetRecNo(r + 1);
-            dsline->Delete();
-        }
-    dsline->First();
-    dsline->EnableControls();
-    MainGridHelper->BindDataSet(dsline.get(), true);
+    if (DeleteCheckedLines(*dsline))
+        MainGridHelper->BindDataSet(dsline.get(), true);
 }
 
 TPlanRecord Tfrmcourseclasshoursinfo::CurrentRecord() const
