@@ -252,8 +252,8 @@ TEST(GridComboBox, CopyCurrentCellAndOtherMenuItems)
     SetClipboardText(QStringLiteral("before"));
     copy->trigger();
     EXPECT_EQ(GetClipboardText(), QStringLiteral("张三"));
-    QAction *other =
-        copy->parentWidget() ? static_cast<QMenu *>(copy->parentWidget())->addAction("x") : nullptr;
+    auto *menu = qobject_cast<QMenu *>(copy->parent());
+    QAction *other = menu ? menu->addAction("x") : nullptr;
     ASSERT_NE(other, nullptr);
     QAction *seen = nullptr;
     QObject::connect(f.picker, &TGridComboBox::MenuClick, [&](QAction *a) { seen = a; });
