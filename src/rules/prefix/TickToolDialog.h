@@ -23,7 +23,7 @@ class TTickToolDialog : public TfrmBaseInfoV, public TToolDialogSetup
 {
     Q_OBJECT
 public:
-    // spec names the tree, the chosen fields, the columns and the layout
+    // The picker set-up names the tree, the chosen fields, the columns and the layout
     // key; caption is the window title.
     TTickToolDialog(const TTickPickerSpec &spec, const QString &caption, QWidget *parent = nullptr);
     ~TTickToolDialog() override;

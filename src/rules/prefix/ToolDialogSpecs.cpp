@@ -15,7 +15,8 @@ bool classHoursTree(TRemoteApi &api, TQMemTable &dest)
     return LoadClassHoursTreeExcept(api, dest, 0);
 }
 
-// One spec per key, kept for the program's life (dialogs hold references).
+// One picker set-up per key, kept for the program's life (dialogs hold
+// references).
 template <class Make> const TTickPickerSpec &kept(const QByteArray &key, Make make)
 {
     static QHash<QByteArray, std::shared_ptr<TTickPickerSpec>> specs;

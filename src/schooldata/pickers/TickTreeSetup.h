@@ -11,6 +11,6 @@ struct TTickPickerSpec;
 // The caller turns the controls off around it and moves to the first row.
 void FillTickTree(TQMemTable &tree, const TQMemTable &rows);
 
-// The spec's columns, its layout, sorting by title, no check column, no
+// The picker's columns and layout key, sorting by title, no check column, no
 // editing, the copy and refresh popups; the double click is the caller's.
 void SetUpChosenGrid(TBaseDBGridEh &g, TDataGrid *grid, const TTickPickerSpec &spec, TQMemTable *chosen);
