@@ -378,8 +378,7 @@ void Tfrmcourseclasshoursinfo::LoadRecord()
         return;
     }
     QList<TPlanLine> lines;
-    if (api.CurrentId > 0)
-        LoadPlanLines(api, api.CurrentId, lines);
+    m_linesUnread = api.CurrentId > 0 && !LoadPlanLines(api, api.CurrentId, lines);
     ShowLines(lines);
     if (api.CopyMode) {
         api.CurrentId = 0;
@@ -410,7 +409,9 @@ void Tfrmcourseclasshoursinfo::DoSave()
     TfrmBaseInfoV::DoSave();
     TRemoteApi &api = *EditContext;
     const TPlanRecord record = CurrentRecord();
-    const QStringList refusals = CheckPlanRecord(record);
+    QStringList refusals = CheckPlanRecord(record);
+    if (m_linesUnread)
+        refusals.prepend(QStringLiteral("课程教师信息读取失败，操作被取消"));
     if (!refusals.isEmpty()) {
         QString message;
         for (const QString &r : refusals)

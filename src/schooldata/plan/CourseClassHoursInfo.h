@@ -79,4 +79,6 @@ private:
     void ShowLines(const QList<TPlanLine> &lines);
     void EditCurrentLine();
     int m_classKey = 0;
+    // The stored lines could not be read: a save would delete them.
+    bool m_linesUnread = false;
 };
