@@ -11,6 +11,7 @@
 //   substitution order of 50 lines: one batch (target < 200 ms).
 //   substitution query over 10,000 lines (target < 500 ms).
 //   bench_orders
+#include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
 #include "core/data/QMemTable.h"
@@ -41,20 +42,6 @@
 
 namespace
 {
-double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
-{
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 void report(const char *name, double ms, double target)
 {
     std::printf("%-40s %8.2f ms  (target < %.0f ms)%s\n", name, ms, target, ms < target ? "" : "  OVER");
@@ -92,7 +79,7 @@ bool RunExamGridBench(TScheduledSchool &school)
         return false;
     }
     std::unique_ptr<Tfrmcourseexamtype> view;
-    const double build = bestOf3(
+    const double build = BestOf3(
         [&] {
             view = std::make_unique<Tfrmcourseexamtype>();
             view->EnsureCreated();
@@ -147,7 +134,7 @@ bool RunSwapBench(TScheduledSchool &school)
         std::fprintf(stderr, "swap: no two lessons may be swapped\n");
         return false;
     }
-    const double swap = bestOf3(
+    const double swap = BestOf3(
         [&] {
             // The same swap again each time: the last one is undone first.
             if (view->SwapList().Count() > 0)
@@ -168,7 +155,7 @@ bool RunSwapBench(TScheduledSchool &school)
     }
     TRemoteApi api;
     QString msg;
-    const double save = bestOf3(nullptr, [&] {
+    const double save = BestOf3(nullptr, [&] {
         if (SaveAdjustOrder(api, lines, QDate::currentDate(), QDate::currentDate().addDays(7), QString(), msg,
                             false) <= 0)
             std::fprintf(stderr, "swap order: %s\n", qPrintable(msg));
@@ -212,7 +199,7 @@ bool RunSwapBench(TScheduledSchool &school)
     query->resize(1400, 900);
     query->show();
     QApplication::processEvents();
-    const double list = bestOf3(nullptr, [&] {
+    const double list = BestOf3(nullptr, [&] {
         query->BuildFilter();
         query->MainGrid->viewport()->repaint();
     });
@@ -241,7 +228,7 @@ bool RunTakeoverBench(TScheduledSchool &school)
     picker.EnsureCreated();
     picker.SectionPeriodId = first.value(0).toInt();
     picker.WeeklyId = first.value(1).toInt();
-    const double pick = bestOf3(nullptr, [&] { picker.LoadGroups(); });
+    const double pick = BestOf3(nullptr, [&] { picker.LoadGroups(); });
     if (picker.MainData->RecordCount() == 0) {
         std::fprintf(stderr, "takeover picker: no teachers\n");
         return false;
@@ -254,7 +241,7 @@ bool RunTakeoverBench(TScheduledSchool &school)
     for (const QVariantList &r : placed.Rows)
         list.AppendRecord({0, r.value(0), r.value(1), r.value(2), 0, r.value(3), first.value(3)});
     TRemoteApi api;
-    const double save = bestOf3(nullptr, [&] {
+    const double save = BestOf3(nullptr, [&] {
         if (SaveTakeoverOrder(api, QDate::currentDate(), QStringLiteral("bench"), QString(), list) <= 0)
             std::fprintf(stderr, "takeover order not written\n");
     });
@@ -290,7 +277,7 @@ bool RunTakeoverBench(TScheduledSchool &school)
     query->resize(1400, 900);
     query->show();
     QApplication::processEvents();
-    const double listed = bestOf3(nullptr, [&] {
+    const double listed = BestOf3(nullptr, [&] {
         query->BuildFilter();
         query->MainGrid->viewport()->repaint();
     });

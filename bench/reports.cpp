@@ -9,6 +9,7 @@
 //   - the report manager opened on 200 templates (< 200 ms);
 //   - the designer opened on the class timetable template (< 500 ms).
 //   bench_reports
+#include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
 #include "core/api/QMsgPack.h"
@@ -41,18 +42,6 @@
 
 namespace
 {
-
-double bestOf3(const std::function<void()> &run)
-{
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // The program's outputs, with the preview replaced by drawing its first page.
 class TBenchUi : public TWidgetReportUi
@@ -118,7 +107,7 @@ void benchSqlTool()
     tool.EnsureCreated();
     tool.syndtSQL->setText(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
                                           "select i as id, 'row ' || i as name, i * 1.5 as amount from n"));
-    const double ms = bestOf3([&] { tool.RunQuery(); });
+    const double ms = BestOf3([&] { tool.RunQuery(); });
     std::printf("SQL tool: %d rows shown: %.1f ms (goal < 500)\n", tool.dsmain->RecordCount(), ms);
 }
 
@@ -139,12 +128,12 @@ void benchTemplateManager()
                   nullptr, {{QStringLiteral("s"), QStringLiteral("模板%1").arg(i)}, {QStringLiteral("r"), blob}});
     con->Commit();
     int rows = 0;
-    const double open = bestOf3([&] {
+    const double open = BestOf3([&] {
         std::unique_ptr<Tfrmprinttemplate> v(CreateForm<Tfrmprinttemplate>());
         rows = v->dsMain->RecordCount();
     });
     std::unique_ptr<Tfrmprinttemplate> v(CreateForm<Tfrmprinttemplate>());
-    const double reload = bestOf3([&] { v->LoadTemplates(); });
+    const double reload = BestOf3([&] { v->LoadTemplates(); });
     std::printf("report manager: opened on %d templates: %.1f ms (goal < 200), list reloaded: %.1f ms\n", rows, open,
                 reload);
 }
@@ -162,7 +151,7 @@ void benchDesigner()
         return;
     const int id = r.Rows.first().value(0).toInt();
     bool ok = true;
-    const double ms = bestOf3([&] {
+    const double ms = BestOf3([&] {
         TfrmReportDesigner designer;
         ok = designer.LoadTemplate(id) && ok;
         designer.show();
@@ -188,7 +177,7 @@ int main(int argc, char **argv)
         service.SetUi(std::move(ui));
 
         const QByteArray blob = SeedTemplateBlob(QStringLiteral("classtimetable"));
-        const double fill = bestOf3([&] {
+        const double fill = BestOf3([&] {
             TPrintTables t;
             loadTables(t);
             TReportTemplate report;
@@ -200,12 +189,12 @@ int main(int argc, char **argv)
 
         TPrintTables t;
         loadTables(t);
-        const double first = bestOf3([&] { send(t, QString()); });
+        const double first = BestOf3([&] { send(t, QString()); });
         std::printf("demo: request to the first preview page: %.1f ms (goal < 300), %d pages\n", first,
                     int(bench->Last.Pages.size()));
 
         const QString pdf = out.filePath(QStringLiteral("demo.pdf"));
-        const double pdfMs = bestOf3([&] { send(t, pdf); });
+        const double pdfMs = BestOf3([&] { send(t, pdf); });
         std::printf("demo: PDF of %d classes: %.1f ms (goal < 2000), %lld bytes\n", t.Master.RecordCount(), pdfMs,
                     qlonglong(QFileInfo(pdf).size()));
         benchSqlTool();
@@ -223,7 +212,7 @@ int main(int argc, char **argv)
         TPrintTables t;
         loadTables(t);
         const QString pdf = out.filePath(QStringLiteral("large.pdf"));
-        const double pdfMs = bestOf3([&] { send(t, pdf); });
+        const double pdfMs = BestOf3([&] { send(t, pdf); });
         std::printf("72 classes: PDF of %d classes: %.1f ms (goal < 6000), %lld bytes\n", t.Master.RecordCount(),
                     pdfMs, qlonglong(QFileInfo(pdf).size()));
         send(t, QString());
@@ -231,7 +220,7 @@ int main(int argc, char **argv)
         for (TReportExportFormat format : {TReportExportFormat::Xlsx, TReportExportFormat::Docx}) {
             const QString file = out.filePath(QStringLiteral("large.") + ReportExportSuffix(format));
             bool ok = true;
-            const double ms = bestOf3([&] { ok = ExportReport(doc, format, file).Ok && ok; });
+            const double ms = BestOf3([&] { ok = ExportReport(doc, format, file).Ok && ok; });
             std::printf("72 classes: %s of %d pages: %.1f ms (goal < 2000)%s\n", qPrintable(ReportExportSuffix(format)),
                         int(doc.Pages.size()), ms, ok ? "" : " FAILED");
         }

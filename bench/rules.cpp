@@ -4,6 +4,7 @@
 // and its undo. Each figure is the best of three runs. Further rule views
 // add a function of their own and one call in main.
 //   bench_rules
+#include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
 #include "core/data/QMemTable.h"
@@ -36,20 +37,6 @@
 
 namespace
 {
-
-double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
-{
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 bool execScript(TScheduledSchool &school, const QString &sql)
 {
@@ -113,19 +100,19 @@ void RunDisableViewBench(TScheduledSchool &school)
 
     const TDisableKind &kind = *FindDisableKind(DisableKind::Class);
     std::unique_ptr<TDisableRuleView> view;
-    const double open = bestOf3([&] { view.reset(); }, [&] {
+    const double open = BestOf3([&] { view.reset(); }, [&] {
         view = std::make_unique<TDisableRuleView>(kind);
         view->resize(1280, 720);
         view->show();
         QApplication::processEvents();
     });
     int slot = 0;
-    const double toggle = bestOf3({}, [&] {
+    const double toggle = BestOf3({}, [&] {
         int w = 0, p = 0;
         if (FreeSlot(*view->Grid(), slot, w, p))
             view->Grid()->ToggleAt(w, p, 2);
     });
-    const double undo = bestOf3({}, [&] { view->btnUndoClick(); });
+    const double undo = BestOf3({}, [&] { view->btnUndoClick(); });
     TSqlRows marked;
     school.Db().ProjectConnection(1)->QueryRows(
         QStringLiteral("select count(*) from course_disable_line where order_id=%1 and is_schedule>0")
@@ -152,11 +139,11 @@ void RunBatchAddBench(TScheduledSchool &school)
     SetMessageWindows(quiet);
     int rule = 9150;
     std::unique_ptr<Tfrmbatchaddsection> dialog;
-    const double open = bestOf3([&] { dialog.reset(); }, [&] {
+    const double open = BestOf3([&] { dialog.reset(); }, [&] {
         dialog.reset(new Tfrmbatchaddsection);
         dialog->EnsureCreated();
     });
-    const double add = bestOf3(
+    const double add = BestOf3(
         [&] {
             dialog.reset(new Tfrmbatchaddsection);
             dialog->EnsureCreated();
@@ -231,7 +218,7 @@ void RunMutexViewBench(TScheduledSchool &school)
     for (int type : {2001, 2202}) {
         const TMutexRuleKind &kind = *FindMutexRuleKind(type);
         std::unique_ptr<TMutexRuleView> view;
-        const double open = bestOf3([&] { view.reset(); }, [&] {
+        const double open = BestOf3([&] { view.reset(); }, [&] {
             view.reset(CreateForm<TMutexRuleView>(kind));
             view->resize(1280, 720);
             view->show();
@@ -239,12 +226,12 @@ void RunMutexViewBench(TScheduledSchool &school)
         });
         TMutexGrid &grid = *view->Grid(view->PeriodMode() ? 2 : 1);
         int slot = 0;
-        const double toggle = bestOf3({}, [&] {
+        const double toggle = BestOf3({}, [&] {
             int w = 0, p = 0;
             if (FreeMutexSlot(grid, slot, w, p))
                 grid.ToggleAt(w, p, 2);
         });
-        const double undo = bestOf3({}, [&] { grid.Undo(); });
+        const double undo = BestOf3({}, [&] { grid.Undo(); });
         TSqlRows marked;
         school.Db().ProjectConnection(1)->QueryRows(
             QStringLiteral("select count(*) from course_mutex_line where order_id=%1 and is_mutex>0").arg(grid.RuleId()),
@@ -303,7 +290,7 @@ void RunLimitListBench(TScheduledSchool &school)
         return;
     std::unique_ptr<TLimitRuleList> list;
     int shown = 0;
-    const double open = bestOf3([&] { list.reset(); }, [&] {
+    const double open = BestOf3([&] { list.reset(); }, [&] {
         list.reset(CreateForm<TLimitRuleList>(TeacherLimitKind()));
         shown = list->MainData->RecordCount();
     });
@@ -337,7 +324,7 @@ void RunLimitListBench(TScheduledSchool &school)
         }
     }
     bool ok = true;
-    const double import = bestOf3([&] { ok = execScript(school, clear) && ok; }, [&] {
+    const double import = BestOf3([&] { ok = execScript(school, clear) && ok; }, [&] {
         QTimer::singleShot(0, [&] {
             auto *dlg = qobject_cast<TfrmImportByXLS *>(QApplication::activeModalWidget());
             if (!dlg || !dlg->LoadFile(file)) {

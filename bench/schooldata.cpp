@@ -33,6 +33,7 @@
 #include "schooldata/plan/PlanCopy.h"
 #include "schooldata/plan/PlanTreePage.h"
 #include "shell/exchange/ImportExport.h"
+#include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
 #include <QApplication>
@@ -51,20 +52,6 @@
 
 namespace
 {
-double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
-{
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 QModelIndex nodeOf(TSchoolTreePanel &panel, const char *field, int value)
 {
     TQMemTable &t = *panel.dscategory;
@@ -83,7 +70,7 @@ int countRows(TDBControl &db, const QString &table)
 void runClassList(TScheduledSchool &school)
 {
     std::unique_ptr<Tfrmselschoolclass> list;
-    const double open = bestOf3([&] { list.reset(); },
+    const double open = BestOf3([&] { list.reset(); },
                                 [&] {
                                     list.reset(CreateForm<Tfrmselschoolclass>());
                                     list->resize(1069, 649);
@@ -101,7 +88,7 @@ void runClassList(TScheduledSchool &school)
     const QModelIndex root = panel.TreeModel->IndexOfKey(0);
     bool onGrade = false;
     int gradeRows = 0;
-    const double node = bestOf3({}, [&] {
+    const double node = BestOf3({}, [&] {
         onGrade = !onGrade;
         panel.DBTree->setCurrentIndex(onGrade ? gradeNode : root);
         list->MainGrid->repaint();
@@ -110,7 +97,7 @@ void runClassList(TScheduledSchool &school)
     });
 
     panel.DBTree->setCurrentIndex(root);
-    const double save = bestOf3({}, [&] { list->SaveSequence(); });
+    const double save = BestOf3({}, [&] { list->SaveSequence(); });
     std::printf("class list, %d classes:\n", rows);
     std::printf("  open with tree and paint %7.2f ms  (target < 200 ms)\n", open);
     std::printf("  tree node change         %7.2f ms  (target < 50 ms; %d classes in the grade)\n", node,
@@ -131,7 +118,7 @@ void runTeacherList(TScheduledSchool &school)
                        "where h.class_id=school_class.id),0);"),
         &msg);
     std::unique_ptr<Tfrmselcourseteacher> list;
-    const double open = bestOf3([&] { list.reset(); },
+    const double open = BestOf3([&] { list.reset(); },
                                 [&] {
                                     list.reset(CreateForm<Tfrmselcourseteacher>());
                                     list->resize(1069, 649);
@@ -142,7 +129,7 @@ void runTeacherList(TScheduledSchool &school)
     // Three grades and the class teachers alone.
     for (int i = 1; i <= 3 && i < list->cbbGrade->Items().size(); ++i)
         list->cbbGrade->SetChecked(i, true);
-    const double filtered = bestOf3([&] { list->rbAll->setChecked(true); },
+    const double filtered = BestOf3([&] { list->rbAll->setChecked(true); },
                                     [&] {
                                         list->rbClassTeacher->setChecked(true);
                                         list->MainGrid->repaint();
@@ -168,7 +155,7 @@ void runClassHoursPicker(TScheduledSchool &school)
     for (const QVariantList &r : ids.Rows)
         caller.AppendRecord({0, r.value(0)});
     std::unique_ptr<Tfrmselcheckedclasshours> picker;
-    const double open = bestOf3([&] { picker.reset(); },
+    const double open = BestOf3([&] { picker.reset(); },
                                 [&] {
                                     picker.reset(CreateForm<Tfrmselcheckedclasshours>());
                                     picker->LoadTree();
@@ -181,7 +168,7 @@ void runClassHoursPicker(TScheduledSchool &school)
     const int ticked = picker->dsmain->RecordCount();
     TMemTreeModel &model = *picker->TreeModel();
     const QModelIndex root = model.IndexOfKey(0);
-    const double all = bestOf3([&] { model.SetTickedKeys({}); },
+    const double all = BestOf3([&] { model.SetTickedKeys({}); },
                                [&] {
                                    model.setData(root, Qt::Checked, Qt::CheckStateRole);
                                    picker->RebuildSelection();
@@ -196,7 +183,7 @@ void runClassHoursPicker(TScheduledSchool &school)
 template <class T> double openPlainList(int &rows)
 {
     std::unique_ptr<T> list;
-    const double ms = bestOf3([&] { list.reset(); },
+    const double ms = BestOf3([&] { list.reset(); },
                               [&] {
                                   list.reset(CreateForm<T>());
                                   list->resize(900, 560);
@@ -240,7 +227,7 @@ void runClassMerges(TScheduledSchool &school)
     con.ExecScript(sql.join(QLatin1Char('\n')), &msg);
 
     std::unique_ptr<Tfrmselcourseclassmerge> list;
-    const double open = bestOf3([&] { list.reset(); },
+    const double open = BestOf3([&] { list.reset(); },
                                 [&] {
                                     list.reset(CreateForm<Tfrmselcourseclassmerge>());
                                     list->resize(1069, 649);
@@ -250,7 +237,7 @@ void runClassMerges(TScheduledSchool &school)
     const int rows = list->MainData->RecordCount();
     list->MainData->First();
     std::unique_ptr<Tfrmcourseclassmergeinfo> editor;
-    const double edit = bestOf3([&] { editor.reset(); },
+    const double edit = BestOf3([&] { editor.reset(); },
                                 [&] {
                                     editor.reset(CreateForm<Tfrmcourseclassmergeinfo>());
                                     editor->EditContext->SetEditMode(false);
@@ -273,19 +260,19 @@ void runClassMerges(TScheduledSchool &school)
 void runSchoolSettings()
 {
     std::unique_ptr<TfrmSetttingPlanTime> dialog;
-    const double open = bestOf3([&] { dialog.reset(); },
+    const double open = BestOf3([&] { dialog.reset(); },
                                 [&] {
                                     dialog.reset(CreateForm<TfrmSetttingPlanTime>());
                                     dialog->show();
                                     dialog->grab();
                                 });
     bool more = false;
-    const double count = bestOf3({}, [&] {
+    const double count = BestOf3({}, [&] {
         more = !more;
         dialog->edtMorningSessionCount->setValue(more ? 5 : 4);
         dialog->SectionGrid->repaint();
     });
-    const double ok = bestOf3(
+    const double ok = BestOf3(
         [&] {
             dialog.reset(CreateForm<TfrmSetttingPlanTime>());
             dialog->show();
@@ -329,7 +316,7 @@ void runClassImport(TScheduledSchool &school)
     int round = 0;
     bool ok = true;
     TRemoteApi api;
-    const double import = bestOf3(
+    const double import = BestOf3(
         [&] {
             // A fresh empty project each time.
             const QString path = QDir(AppPaths::root()).filePath(QStringLiteral("empty%1.qvx").arg(++round));
@@ -355,7 +342,7 @@ void runTeachingPlan(TScheduledSchool &school)
     TUniConnection &con = *school.Db().ProjectConnection(1);
     QString msg;
     std::unique_ptr<Tfrmcourseclasshours> view;
-    const double open = bestOf3([&] { view.reset(); },
+    const double open = BestOf3([&] { view.reset(); },
                                 [&] {
                                     view.reset(CreateForm<Tfrmcourseclasshours>());
                                     view->resize(1200, 650);
@@ -372,7 +359,7 @@ void runTeachingPlan(TScheduledSchool &school)
     const QModelIndex gradeNode = page.TreeModel->IndexOfKey(classNode.parent().data(TMemTreeModel::KeyRole));
     bool onClass = false;
     int classRows = 0;
-    const double node = bestOf3({}, [&] {
+    const double node = BestOf3({}, [&] {
         onClass = !onClass;
         page.Tree->setCurrentIndex(onClass ? classNode : gradeNode);
         view->dbgrdhMain->repaint();
@@ -382,7 +369,7 @@ void runTeachingPlan(TScheduledSchool &school)
 
     TRemoteApi api;
     int written = -1;
-    const double rebuild = bestOf3({}, [&] { written = RebuildClassHoursNames(api); });
+    const double rebuild = BestOf3({}, [&] { written = RebuildClassHoursNames(api); });
 
     // The editor on the first class's first plan row, saved unchanged.
     page.Tree->setCurrentIndex(classNode);
@@ -390,7 +377,7 @@ void runTeachingPlan(TScheduledSchool &school)
     std::unique_ptr<Tfrmcourseclasshoursinfo> editor;
     const int edited = view->dsmain->FieldByName(QStringLiteral("id"))->AsInteger();
     int sequence = 500;
-    const double save = bestOf3(
+    const double save = BestOf3(
         [&] {
             editor.reset(CreateForm<Tfrmcourseclasshoursinfo>());
             editor->EditContext->SetEditMode(false);
@@ -456,14 +443,14 @@ void runTeachingPlan(TScheduledSchool &school)
                   : QStringLiteral("  FAILED ") + copied.Message + copied.Refusals.join(QLatin1Char(' '));
     bool again = true;
     const double copyAgain =
-        bestOf3({}, [&] { again = CopyClassPlan(api, sourceClass, targetIds, options, false).Ok && again; });
+        BestOf3({}, [&] { again = CopyClassPlan(api, sourceClass, targetIds, options, false).Ok && again; });
 
     // Both workbooks into a fixed file.
     view->Workbook->FixedFileMode = true;
     view->Workbook->FixedFileName = QDir(AppPaths::root()).filePath(QStringLiteral("plan.xlsx"));
     bool listOk = true, crossOk = true;
-    const double list = bestOf3({}, [&] { listOk = view->ExportPlan(true) && listOk; });
-    const double cross = bestOf3({}, [&] { crossOk = view->ExportPlan(false) && crossOk; });
+    const double list = BestOf3({}, [&] { listOk = view->ExportPlan(true) && listOk; });
+    const double cross = BestOf3({}, [&] { crossOk = view->ExportPlan(false) && crossOk; });
 
     std::printf("teaching plan, %d plan rows:\n", rows);
     std::printf("  open with both trees     %7.2f ms  (target < 300 ms)\n", open);

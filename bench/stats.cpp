@@ -2,6 +2,7 @@
 // each view's query with the binding of its grid, and its export to a
 // workbook. Each figure is the best of three runs.
 //   bench_stats
+#include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
 #include "controls/CheckComBo.h"
@@ -29,25 +30,13 @@
 namespace
 {
 
-double bestOf3(const std::function<void()> &run)
-{
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 template <class T>
 void benchView(const char *name, const QString &file, const std::function<void(T &)> &prepare = {})
 {
     std::unique_ptr<T> view(CreateForm<T>());
     if (prepare)
         prepare(*view);
-    const double query = bestOf3([&] { view->RunQuery(); });
+    const double query = BestOf3([&] { view->RunQuery(); });
     const int rows = view->MainData->RecordCount();
     TWorkbookDialogs dialogs;
     dialogs.SaveFileName = [file](const QString &, const QString &, const QString &) { return file; };
@@ -55,7 +44,7 @@ void benchView(const char *name, const QString &file, const std::function<void(T
     SetWorkbookDialogs(dialogs);
     view->Workbook->OpenAfterSaving = false;
     bool saved = true;
-    const double exported = bestOf3([&] { saved = view->Export() && saved; });
+    const double exported = BestOf3([&] { saved = view->Export() && saved; });
     SetWorkbookDialogs({});
     std::printf(
         "  %-28s %4d rows  query+bind %8.2f ms (target < 500 ms)  export %8.2f ms (target < 1000 ms)%s\n",
@@ -88,7 +77,7 @@ void RunBatchExportBench(const QString &folder)
     TBatchExportData data;
     TBatchExportRequest request;
     request.Show = {false, true, true, true};
-    const double load = bestOf3([&] { data.Load(api, request); });
+    const double load = BestOf3([&] { data.Load(api, request); });
     QVector<TBatchExportItem> items;
     for (int r = 0; r < data.ObjectCount(); ++r)
         items.append({data.ObjectId(r), data.ObjectName(r), r + 1});
@@ -112,7 +101,7 @@ void RunBatchExportBench(const QString &folder)
         TBatchExporter exporter(data, book);
         exporter.OpenFolder = [](const QString &) {};
         bool ok = true;
-        const double ms = bestOf3([&] { ok = exporter.Run(m.mode, dir, items) && ok; });
+        const double ms = BestOf3([&] { ok = exporter.Run(m.mode, dir, items) && ok; });
         std::printf("  %-28s %8.2f ms (target %s)%s\n", m.name, ms, m.target, ok ? "" : "  EXPORT FAILED");
     }
     SetWorkbookDialogs({});

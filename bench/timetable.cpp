@@ -31,6 +31,7 @@
 #include "timetable/frmAutoCourseSchedule.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleGrid.h"
+#include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
 #include <QApplication>
@@ -94,18 +95,6 @@ QString schoolSql()
     return sql;
 }
 
-double bestOf3(const std::function<void()> &run)
-{
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 // The demo as the program makes it: a template copy opened on slot 1 and
 // the generated small school written into it.
 bool createDemo(TDBControl &dc, const QString &path, double &writeMs)
@@ -144,7 +133,7 @@ double windowRun(QApplication &app, bool &ok)
     ok &= !all.isEmpty();
     if (!all.isEmpty())
         window.SetTicked(all.first().data(TMemTreeModel::KeyRole).toString(), true);
-    const double ms = bestOf3([&] { ok &= window.StartSchedule() == QDialog::Accepted; });
+    const double ms = BestOf3([&] { ok &= window.StartSchedule() == QDialog::Accepted; });
     SetMessageWindows({});
     return ms;
 }
@@ -192,7 +181,7 @@ bool adjustment(QApplication &app)
     SetMessageWindows(answers);
     TSettings::Load();
     bool ok = true;
-    const double openMs = bestOf3([&] {
+    const double openMs = BestOf3([&] {
         Tfrmclassteacherschedule view;
         view.resize(1400, 800);
         view.show();
@@ -207,7 +196,7 @@ bool adjustment(QApplication &app)
     QPoint a, b;
     ok &= swappableCells(grid, a, b);
     // Each run exchanges the two cells again.
-    const double dragMs = bestOf3([&] { ok &= grid.SwapCells(a, b); });
+    const double dragMs = BestOf3([&] { ok &= grid.SwapCells(a, b); });
     double undoMs = 1e12;
     for (int i = 0; i < 3; ++i) {
         ok &= grid.SwapCells(a, b);
@@ -216,11 +205,11 @@ bool adjustment(QApplication &app)
         ok &= grid.UndoRedo(true);
         undoMs = std::min(undoMs, t.nsecsElapsed() / 1e6);
     }
-    const double reloadMs = bestOf3([&] {
+    const double reloadMs = BestOf3([&] {
         view.ReloadAll();
         app.processEvents();
     });
-    const double rescheduleMs = bestOf3([&] { ok &= view.Reschedule() == QDialog::Accepted; });
+    const double rescheduleMs = BestOf3([&] { ok &= view.Reschedule() == QDialog::Accepted; });
     SetMessageWindows({});
     std::printf("adjustment view open, %d classes:   %8.1f ms\n", school.Classes(), openMs);
     std::printf("drag checked and written:           %8.1f ms\n", dragMs);
@@ -274,20 +263,20 @@ int main(int argc, char **argv)
     teachers.AllLessonsInSlot = true;
 
     bool ok = true;
-    const double classMs = bestOf3([&] {
+    const double classMs = BestOf3([&] {
         ok &= BuildTimetableGrid(sheet, api, weekdays, periods, cellData, classes);
         app.processEvents();
     });
     const int classRows = sheet.RowCount();
     sheet.SetCurrentCell(6, 3);
-    const double highlightMs = bestOf3([&] {
+    const double highlightMs = BestOf3([&] {
         HighlightLessonCells(sheet, cellData);
         app.processEvents();
     });
     TXLShelper book;
     book.Folder = dir.path();
-    const double exportMs = bestOf3([&] { ok &= ExportTimetableGrid(QStringLiteral("班级课程表"), sheet, book); });
-    const double teacherMs = bestOf3([&] {
+    const double exportMs = BestOf3([&] { ok &= ExportTimetableGrid(QStringLiteral("班级课程表"), sheet, book); });
+    const double teacherMs = BestOf3([&] {
         ok &= BuildTimetableGrid(sheet, api, weekdays, periods, cellData, teachers);
         app.processEvents();
     });
@@ -295,7 +284,7 @@ int main(int argc, char **argv)
     TTimetablePrintOptions print;
     print.KeyField = QStringLiteral("class_id");
     print.Show.Course = print.Show.Teacher = true;
-    const double printMs = bestOf3([&] {
+    const double printMs = BestOf3([&] {
         TQMemTable master, detail;
         ok &= BuildTimetablePrintTables(api, print, master, detail);
     });
@@ -307,7 +296,7 @@ int main(int argc, char **argv)
 
     int demoNo = 0;
     double writeMs = 1e12;
-    const double demoMs = bestOf3(
+    const double demoMs = BestOf3(
         [&] { ok &= createDemo(dc, dir.filePath(QStringLiteral("demo%1.qvx").arg(++demoNo)), writeMs); });
     auto number = [&](const char *sql) {
         TSqlRows r;

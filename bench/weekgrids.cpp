@@ -3,6 +3,7 @@
 // paint, a toggle with its write of course.disable.line, and its undo. Each
 // figure is the best of three runs.
 //   bench_weekgrids
+#include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
 #include "core/data/QField.h"
@@ -48,20 +49,6 @@ namespace
 {
 
 constexpr int kRuleId = 9001;
-
-double bestOf3(const std::function<void()> &prepare, const std::function<void()> &run)
-{
-    double best = 1e12;
-    for (int i = 0; i < 3; ++i) {
-        if (prepare)
-            prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // A class's forbidden slots, written at once as the per-object grid does.
 class TBenchDisableGrid : public TCourseGrid
@@ -165,7 +152,7 @@ void BenchSectionSaveAll()
     for (int i = 0, w = 0, p = 0; LessonCell(grid, i, w, p); i += 5, ++marks)
         grid.ToggleAt(w, p, 2);
     bool saved = true;
-    const double save = bestOf3({}, [&] { saved = grid.SaveAll() && saved; });
+    const double save = BestOf3({}, [&] { saved = grid.SaveAll() && saved; });
     std::printf("school day plan, %d marks:\n", marks);
     std::printf("  SaveAll                  %7.2f ms  (target < 200 ms)%s\n", save, saved ? "" : "  FAILED");
 }
@@ -222,7 +209,7 @@ bool BenchDisableFixedGrid(QString &msg)
         return false;
     }
     std::unique_ptr<TDisableFixedGrid> grid;
-    const double open = bestOf3([&] { grid.reset(); }, [&] {
+    const double open = BestOf3([&] { grid.reset(); }, [&] {
         grid = std::make_unique<TDisableFixedGrid>();
         grid->SetShowTotals(true);
         grid->resize(1000, 640);
@@ -233,7 +220,7 @@ bool BenchDisableFixedGrid(QString &msg)
         grid->viewport()->repaint();
     });
     int next = 1;
-    const double select = bestOf3({}, [&] {
+    const double select = BestOf3({}, [&] {
         grid->SelectObject(rules.at(next++ % rules.size()), QStringLiteral("班级"));
         grid->viewport()->repaint();
     });
@@ -241,7 +228,7 @@ bool BenchDisableFixedGrid(QString &msg)
     for (const TCourseGridData &rec : grid->GetCellData().Cells())
         shown += rec.disable_type == CourseMark::Own && rec.is_schedule > 0 ? 1 : 0;
     int cellNo = 0;
-    const double toggle = bestOf3({}, [&] {
+    const double toggle = BestOf3({}, [&] {
         int w = 0, p = 0;
         TCourseGridData rec;
         // A slot free of a school-wide mark.
@@ -293,7 +280,7 @@ bool BenchMutexGrid(QString &msg)
         rules << list.FieldByName(QStringLiteral("id"))->AsInteger();
     }
     std::unique_ptr<TMutexGrid> grid;
-    const double open = bestOf3([&] { grid.reset(); }, [&] {
+    const double open = BestOf3([&] { grid.reset(); }, [&] {
         grid = std::make_unique<TMutexGrid>();
         grid->resize(1000, 640);
         grid->SetRuleSource(QStringLiteral("course.mutex.line"), MutexKind::TeacherSlot);
@@ -302,12 +289,12 @@ bool BenchMutexGrid(QString &msg)
         grid->viewport()->repaint();
     });
     int next = 1;
-    const double select = bestOf3({}, [&] {
+    const double select = BestOf3({}, [&] {
         grid->SelectGroup(rules.at(next++ % rules.size()), QStringLiteral("互斥组"), 0, 0);
         grid->viewport()->repaint();
     });
     int cellNo = 0;
-    const double toggle = bestOf3({}, [&] {
+    const double toggle = BestOf3({}, [&] {
         int w = 0, p = 0;
         TCourseGridData rec;
         while (LessonCell(*grid, cellNo++, w, p))
@@ -418,7 +405,7 @@ bool BenchLimitImport(TScheduledSchool &school, QString &msg)
     const QString clear = QStringLiteral("delete from course_limit_line; delete from course_limit_object;"
                                          " delete from course_limit;");
     bool ok = true;
-    const double whole = bestOf3([&] { ok = ExecSql(school, clear) && ok; }, [&] {
+    const double whole = BestOf3([&] { ok = ExecSql(school, clear) && ok; }, [&] {
         QTimer::singleShot(0, [&] {
             auto *dlg = qobject_cast<TfrmImportByXLS *>(QApplication::activeModalWidget());
             if (!dlg || !dlg->LoadFile(file)) {
@@ -464,7 +451,7 @@ bool BenchLimitImport(TScheduledSchool &school, QString &msg)
         }
     }
     TRuleImportReport report;
-    const double write = bestOf3([&] { ok = ExecSql(school, clear) && ok; }, [&] {
+    const double write = BestOf3([&] { ok = ExecSql(school, clear) && ok; }, [&] {
         TRemoteApi api;
         report = WriteCourseLimitRows(api, rows, 3001);
     });
@@ -512,7 +499,7 @@ bool BenchWeekdayMutexExport(TScheduledSchool &school, QString &msg)
     const QString file = school.Path() + QStringLiteral(".weekday.xlsx");
     QuietWorkbookDialogs(file);
     bool ok = true;
-    const double save = bestOf3([&] { QFile::remove(file); }, [&] {
+    const double save = BestOf3([&] { QFile::remove(file); }, [&] {
         QTimer::singleShot(0, [&] {
             auto *dlg = qobject_cast<TfrmExportXLS *>(QApplication::activeModalWidget());
             if (!dlg) {
@@ -551,7 +538,7 @@ void RunScheduleGridBench(TScheduledSchool &school)
     const int classId = ids.Rows.value(0).value(0).toInt();
     const int teacherId = ids.Rows.value(0).value(1).toInt();
     std::unique_ptr<TScheduleCore> core;
-    const double load = bestOf3([&] { core = std::make_unique<TScheduleCore>(); }, [&] { core->LoadTimetable(); });
+    const double load = BestOf3([&] { core = std::make_unique<TScheduleCore>(); }, [&] { core->LoadTimetable(); });
 
     TScheduleGrid grid;
     grid.resize(1000, 640);
@@ -599,12 +586,12 @@ void RunScheduleGridBench(TScheduledSchool &school)
         grid.viewport()->repaint();
     };
     showObject(ScheduleObject::Teacher, teacherId);
-    const double teacherLoad = bestOf3({}, [&] { loadWithMarks(ScheduleObject::Teacher, teacherId); });
+    const double teacherLoad = BestOf3({}, [&] { loadWithMarks(ScheduleObject::Teacher, teacherId); });
     showObject(ScheduleObject::Class, classId);
-    const double classLoad = bestOf3({}, [&] { loadWithMarks(ScheduleObject::Class, classId); });
+    const double classLoad = BestOf3({}, [&] { loadWithMarks(ScheduleObject::Class, classId); });
 
     int tested = 0, accepted = 0;
-    const double moveTest = bestOf3({}, [&] {
+    const double moveTest = BestOf3({}, [&] {
         tested = accepted = 0;
         for (const auto &[key, cell] : grid.GetCellData().Cells()) {
             int dw = 0, dp = 0;
@@ -619,7 +606,7 @@ void RunScheduleGridBench(TScheduledSchool &school)
     // Each run drops the class's first lesson on the first cell that takes it.
     QPoint from, to;
     bool found = false;
-    const double drop = bestOf3(
+    const double drop = BestOf3(
         [&] {
             firstLesson();
             found = false;
@@ -688,7 +675,7 @@ int main(int argc, char **argv)
     }
 
     std::unique_ptr<TBenchDisableGrid> grid;
-    const double layout = bestOf3(
+    const double layout = BestOf3(
         [&] {
             grid = std::make_unique<TBenchDisableGrid>();
             grid->resize(1000, 640);
@@ -705,12 +692,12 @@ int main(int argc, char **argv)
         ++lessons;
 
     int next = 0;
-    const double toggle = bestOf3({}, [&] {
+    const double toggle = BestOf3({}, [&] {
         int w = 0, p = 0;
         LessonCell(*grid, next++, w, p);
         grid->ToggleAt(w, p, 2);
     });
-    const double undo = bestOf3({}, [&] { grid->UndoRedo(true); });
+    const double undo = BestOf3({}, [&] { grid->UndoRedo(true); });
     TSqlRows marked;
     school.Db().ProjectConnection(1)->QueryRows(
         QStringLiteral("select count(*) from course_disable_line where order_id=%1 and is_schedule>0").arg(kRuleId),

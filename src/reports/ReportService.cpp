@@ -25,6 +25,7 @@
 
 #include <QBuffer>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -74,6 +75,16 @@ bool readCategory(const QString &code, const QString &fields, TQMemTable &catego
     DBGetData(category, QStringLiteral("ir.report.category"), QStringLiteral(" code = %1 ").arg(SqlQuoted(code)),
               fields, msg, false);
     return HasRecords(&category);
+}
+
+// The fields the report form marks for translation.
+QStringList markedFields(const TQMemTable &table)
+{
+    QStringList names;
+    for (int i = 0; i < table.FieldCount(); ++i)
+        if (table.Field(i)->Tag == 1)
+            names << table.Field(i)->FieldName();
+    return names;
 }
 
 // Marked text fields pass through the text lookup, as the list copies do.
@@ -431,14 +442,10 @@ bool TReportService::PrepareMasterDetail(const QString &category, const QString 
 {
     // The detail-field definitions serve this print only, whatever becomes
     // of it (the data sources watch their tables, which go first).
-    struct TCleanup {
-        TReportService *s;
-        ~TCleanup()
-        {
-            s->ClearDataSources();
-            s->InitSlaveFields();
-        }
-    } cleanup{this};
+    const auto cleanup = qScopeGuard([this] {
+        ClearDataSources();
+        InitSlaveFields();
+    });
     if (!HasRecords(masterSource) || !HasRecords(detailSource))
         return true;
     TQMemTable category_;
@@ -448,7 +455,6 @@ bool TReportService::PrepareMasterDetail(const QString &category, const QString 
 
     QStringList masterAliases, detailAliases;
     TQMemTable master, detail;
-    bool ok = true;
 
     QString masterError, detailError;
     const bool masterOk = InitDBSource(master, formId, masterAliases, 0, nullptr, masterError);
@@ -469,13 +475,8 @@ bool TReportService::PrepareMasterDetail(const QString &category, const QString 
         return true;
     // The copies take the sources' structure; the form's translation marks
     // are put back on afterwards.
-    QStringList masterTranslated, detailTranslated;
-    for (int i = 0; i < master.FieldCount(); ++i)
-        if (master.Field(i)->Tag == 1)
-            masterTranslated << master.Field(i)->FieldName();
-    for (int i = 0; i < detail.FieldCount(); ++i)
-        if (detail.Field(i)->Tag == 1)
-            detailTranslated << detail.Field(i)->FieldName();
+    const QStringList masterTranslated = markedFields(master);
+    const QStringList detailTranslated = markedFields(detail);
 
     try {
         CopyDataSet(masterSource, &master);
@@ -516,10 +517,9 @@ bool TReportService::PrepareMasterDetail(const QString &category, const QString 
     if (master.Eof())
         return true;
     if (!exportFile.isEmpty())
-        ok = ExportWithDefaultTemplate(category, title, exportFile, refusal);
-    else
-        PrintWithSettings(category, title, printNumSQL, show);
-    return ok;
+        return ExportWithDefaultTemplate(category, title, exportFile, refusal);
+    PrintWithSettings(category, title, printNumSQL, show);
+    return true;
 }
 
 bool TReportService::PrintSingleTable(const QString &category, const QString &title, const QString &printNumSQL,
@@ -534,10 +534,7 @@ bool TReportService::PrintSingleTable(const QString &category, const QString &ti
     const int formId = intOf(category_, "order_id");
     QStringList aliases;
     TQMemTable table;
-    struct TCleanup {
-        TReportService *s;
-        ~TCleanup() { s->ClearDataSources(); }
-    } cleanup{this};
+    const auto cleanup = qScopeGuard([this] { ClearDataSources(); });
     QString error;
     if (!InitDBSource(table, formId, aliases, 0, nullptr, error)) {
         m_ui->Message(error.isEmpty() ? S("初始化打印主表失败，操作被取消") : error);
@@ -669,6 +666,13 @@ bool TReportService::ShowReport(const TShowArgs &args)
     if (!FillTimetableObject(report, error))
         return refuse(error);
 
+    if (args.Design) {
+        m_designing = true;
+        m_designCondition = QStringLiteral("id=%1").arg(args.TemplateId);
+        m_ui->Design(args.TemplateId, QStringLiteral("设计报表-【%1】").arg(args.Title));
+        return true;
+    }
+
     TReportExportInfo info;
     info.Title = args.Title;
     info.Author = UserInfo().username;
@@ -687,13 +691,6 @@ bool TReportService::ShowReport(const TShowArgs &args)
     if (job.PrinterName.isEmpty())
         job.ShowDialog = true;
     job.BeforePrint = [this] { return UpdatePrintNum(); };
-
-    if (args.Design) {
-        m_designing = true;
-        m_designCondition = QStringLiteral("id=%1").arg(args.TemplateId);
-        m_ui->Design(args.TemplateId, QStringLiteral("设计报表-【%1】").arg(args.Title));
-        return true;
-    }
 
     // The offsets (centimetres) move the whole print on the sheet: the
     // opposite margins give up what the others gain, so a full page does
@@ -736,10 +733,7 @@ void TReportService::DesignCategoryReport(const QString &category, int templateI
     }
     const int formId = intOf(row, "order_id");
     std::vector<std::unique_ptr<TQMemTable>> tables;
-    struct TCleanup {
-        TReportService *s;
-        ~TCleanup() { s->ClearDataSources(); }
-    } cleanup{this};
+    const auto cleanup = qScopeGuard([this] { ClearDataSources(); });
     for (int i = 0; i < tableCount; ++i) {
         tables.push_back(std::make_unique<TQMemTable>());
         QStringList aliases;

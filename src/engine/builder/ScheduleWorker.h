@@ -20,12 +20,11 @@ class TEjectionCache;
 class TScheduleWorker : public TGeneWorker {
 public:
     static constexpr int kSampleCount = 50;
-    static constexpr uint32_t kFixedSeed = 12345;
 
     // Receives the run's log lines (the auto-schedule window's memo); may be empty.
     std::function<void(const std::string &)> LogTarget;
     // Threads that build the samples: 0 = one per core, 1 = one after another.
-    // With the fixed-take option the result is the same either way.
+    // From one seed the result is the same either way.
     int BuildThreads = 0;
 
     // Output and saving are the base worker's.

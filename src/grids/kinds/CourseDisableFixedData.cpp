@@ -47,10 +47,7 @@ TCourseDisableFixedData::~TCourseDisableFixedData() = default;
 
 bool TCourseDisableFixedData::LoadLines(int ruleId)
 {
-    if (FSchoolLines->Active())
-        FSchoolLines->EmptyDataSet();
-    if (FObjectLines->Active())
-        FObjectLines->EmptyDataSet();
+    EmptyLineTables({FSchoolLines.get(), FObjectLines.get()});
     FApi->ClearQuery();
     FApi->AddQueryWhere(S(" order_id=1 and  is_schedule > 0"));
     FApi->AddQueryModel(kLineModel);

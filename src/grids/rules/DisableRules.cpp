@@ -40,18 +40,6 @@ QStringList extraColumns(int disableType)
     }
 }
 
-QString textAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
-
 // The type a column of a merged list gets when the caller left the list
 // without fields.
 TFieldDef columnDef(const QString &name, const TQMemTable *source)
@@ -104,16 +92,16 @@ QString DisableObjectText(int disableType, const TQMemTable &objects, int row)
 {
     switch (disableType) {
     case DisableKind::Class:
-        return textAt(objects, row, S("class_complete_name"));
+        return RuleTextAt(objects, row, S("class_complete_name"));
     case DisableKind::ClassTeacher:
-        return S("%1-%2").arg(textAt(objects, row, S("class_complete_name")),
-                              textAt(objects, row, S("class_teacher_name")));
+        return S("%1-%2").arg(RuleTextAt(objects, row, S("class_complete_name")),
+                              RuleTextAt(objects, row, S("class_teacher_name")));
     case DisableKind::ClassHours:
-        return S("%1-%2").arg(textAt(objects, row, S("class_name")), textAt(objects, row, S("course_name")));
+        return S("%1-%2").arg(RuleTextAt(objects, row, S("class_name")), RuleTextAt(objects, row, S("course_name")));
     default: {
         QString field;
         GetDisableObjectField(disableType, field);
-        return field.isEmpty() ? QString() : textAt(objects, row, DisableObjectNameField(field));
+        return field.isEmpty() ? QString() : RuleTextAt(objects, row, DisableObjectNameField(field));
     }
     }
 }
@@ -229,7 +217,7 @@ void MergePickedDisableObjects(int disableType, TQMemTable &source, TQMemTable &
     dest.EmptyDataSet();
     QSet<int> taken;
     for (int i = 0; i < source.RecordCount(); ++i) {
-        const int id = intAt(source, i, objectField);
+        const int id = RuleIntAt(source, i, objectField);
         if (taken.contains(id))
             continue;
         taken.insert(id);
@@ -283,7 +271,7 @@ bool SaveDisableRule(TRemoteApi &api, TQMemTable &objects, int disableType, int 
     if (copy.RecordCount() > 0 && !objectField.isEmpty()) {
         api.AddSubGroup(S("course.disable.object"), S("order_id"));
         for (int i = 0; i < copy.RecordCount(); ++i) {
-            const int v = intAt(copy, i, objectField);
+            const int v = RuleIntAt(copy, i, objectField);
             QString key = S("%1=%2").arg(objectField).arg(v);
             if (edit)
                 key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);

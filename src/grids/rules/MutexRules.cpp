@@ -23,18 +23,6 @@ const QString kRuleModel = QStringLiteral("course.mutex");
 const QString kObjectModel = QStringLiteral("course.mutex.object");
 const QString kLineModel = QStringLiteral("course.mutex.line");
 
-QString textAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
-
 int rowsOf(const TQMemTable &t)
 {
     return t.Active() ? t.RecordCount() : 0;
@@ -82,7 +70,7 @@ QStringList namesOf(const TQMemTable &t, const QString &nameField)
 {
     QStringList names;
     for (int i = 0; i < rowsOf(t); ++i)
-        names << textAt(t, i, nameField);
+        names << RuleTextAt(t, i, nameField);
     return names;
 }
 
@@ -131,7 +119,7 @@ QString addObjectGroup(TRemoteApi &api, bool edit, const TKindColumns &k, const 
         return QString();
     api.AddSubGroup(kObjectModel, S("order_id"));
     for (int i = 0; i < rowsOf(objects); ++i) {
-        const int v = intAt(objects, i, k.objectField);
+        const int v = RuleIntAt(objects, i, k.objectField);
         QString key = S("group_index= %1 and %2=%3").arg(groupIndex).arg(k.objectField).arg(v);
         if (edit)
             key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);
@@ -294,16 +282,16 @@ bool CheckMutexGroupOverlap(int mutexType, const TQMemTable &group1, const TQMem
     const TKindColumns k = kindColumns(mutexType);
     QSet<int> second;
     for (int i = 0; i < rowsOf(group2); ++i)
-        second.insert(intAt(group2, i, k.objectField));
+        second.insert(RuleIntAt(group2, i, k.objectField));
     bool found = false;
     QSet<int> named;
     for (int i = 0; i < rowsOf(group1); ++i) {
-        const int v = intAt(group1, i, k.objectField);
+        const int v = RuleIntAt(group1, i, k.objectField);
         if (!second.contains(v) || named.contains(v))
             continue;
         named.insert(v);
         found = true;
-        msg += BulletLine(S("【%1】两组【%2】组不存同时存在").arg(textAt(group1, i, k.nameField), k.kindWord));
+        msg += BulletLine(S("【%1】两组【%2】组不存同时存在").arg(RuleTextAt(group1, i, k.nameField), k.kindWord));
     }
     return found;
 }
@@ -451,9 +439,9 @@ void MergePickedMutexObjects(int mutexType, TQMemTable &source, TQMemTable &dest
         dest.Open();
     QSet<int> taken;
     for (int i = 0; i < dest.RecordCount(); ++i)
-        taken.insert(intAt(dest, i, k.objectField));
+        taken.insert(RuleIntAt(dest, i, k.objectField));
     for (int i = 0; i < source.RecordCount(); ++i) {
-        const int id = intAt(source, i, k.objectField);
+        const int id = RuleIntAt(source, i, k.objectField);
         if (taken.contains(id))
             continue;
         taken.insert(id);
@@ -531,7 +519,7 @@ bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &obje
     QStringList kept;
     api.AddSubGroup(kObjectModel, S("order_id"));
     for (int i = 0; i < rowsOf(objects); ++i) {
-        const int v = intAt(objects, i, k.objectField);
+        const int v = RuleIntAt(objects, i, k.objectField);
         QString key = S("%1=%2").arg(k.objectField).arg(v);
         if (edit)
             key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);
@@ -580,7 +568,7 @@ bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group
     QStringList keptDays;
     api.AddSubGroup(kLineModel, S("order_id"));
     for (int i = 0; i < rowsOf(weekdays); ++i) {
-        const int w = intAt(weekdays, i, S("id"));
+        const int w = RuleIntAt(weekdays, i, S("id"));
         QString key = S(" group_index= 0 and section_period_id=0 ") + S(" and weekly_id=%1").arg(w);
         if (edit)
             key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);

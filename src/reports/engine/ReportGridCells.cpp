@@ -10,11 +10,7 @@ QString TGridCellData::CellKey(int row, int col)
 TCellData TGridCellData::Cell(int row, int col) const
 {
     const auto it = m_cells.constFind(CellKey(row, col));
-    if (it != m_cells.constEnd())
-        return *it;
-    TCellData zero;
-    zero.FontColor = QColor(0, 0, 0);
-    return zero;
+    return it != m_cells.constEnd() ? *it : TCellData();
 }
 
 int TGridCellData::ColumnsWidth(int first, int last) const

@@ -22,7 +22,7 @@ QString L(const char *s)
 }
 
 const char *const kDisplayTexts[] = {"from_time", "to_time"};
-// The fourteen texts each lesson side has.
+// The texts each lesson side has.
 const char *const kSideTexts[] = {"teacher_name",   "course_name",         "dept_name",
                                   "dept_short_name", "grade_name",         "grade_short_name",
                                   "class_name",      "class_complete_name", "class_cur_name",
