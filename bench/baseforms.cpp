@@ -9,7 +9,7 @@
 #include "core/AppPaths.h"
 #include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
 #include "shell/baseforms/frmbasehview.h"

@@ -10,7 +10,7 @@
 
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"

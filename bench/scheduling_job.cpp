@@ -15,7 +15,7 @@
 #include "engine/job/SampleSchool.h"
 
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"

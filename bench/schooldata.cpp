@@ -8,7 +8,7 @@
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
 #include "core/AppPaths.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/db/TemplateProject.h"

@@ -8,7 +8,7 @@
 // school, write it first:  bench_scheduling_job large --out large.qvx
 // The file is copied to a temporary folder: the user's file is never opened.
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/parser/MainClientParser.h"
 #include "shell/frmMain.h"
 #include "shell/session/LoginDialog.h"

@@ -9,9 +9,9 @@
 // change, and 重排 of one class. Each figure is the best of three runs.
 //   bench_timetable
 #include "core/AppPaths.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"

@@ -10,6 +10,15 @@ function(cs_existing out)
     set(${out} ${_r} PARENT_SCOPE)
 endfunction()
 
+# The warnings of our own code (src/ and tests/); CS_WERROR makes them
+# errors, as CI builds.
+function(cs_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    if(CS_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
 # Every subsystem library, highest first, for the program, tests and benches.
 set(CS_ALL_LIBRARIES reports timetable rules schooldata grids shell controls coursedata engine_ui engine_job engine core_ui core)
 
@@ -30,7 +39,7 @@ function(cs_add_library name dir)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     cs_existing(_deps ${A_DEPS})
     target_link_libraries(${name} PUBLIC ${_deps})
-    target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    cs_warnings(${name})
 endfunction()
 
 # Every folder under tests/ that holds .cpp files is one test program,
@@ -44,6 +53,7 @@ function(cs_add_tests name dir)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${dir}")
     cs_existing(_deps ${ARGN})
     target_link_libraries(${name} PRIVATE ${_deps} GTest::gtest GTest::gmock)
+    cs_warnings(${name})
     include(GoogleTest)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)

@@ -4,7 +4,7 @@
 // data would arrive, and scheduled once by the automatic-scheduling job,
 // which writes its timetable. The project stays open on slot 1 of Db() in a
 // temporary folder that is also the program's data root while it lives.
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "engine/sample/SchoolGenerator.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // The program body: one copy per user, fixed formats, the three long-lived
 // objects in order (data centre, report service, main window), the event
 // loop, and destruction in reverse order.
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/desktop/FileAssociation.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"

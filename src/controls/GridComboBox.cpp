@@ -4,7 +4,7 @@
 #include "controls/HookController.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/ControlsOff.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/ui/Clipboard.h"
 #include "core/ui/Scaling.h"

@@ -1,7 +1,7 @@
 #include "controls/SelFilterView.h"
 
 #include "controls/PickerCondition.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"

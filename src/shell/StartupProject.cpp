@@ -1,7 +1,7 @@
 #include "shell/StartupProject.h"
 
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"

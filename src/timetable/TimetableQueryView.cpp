@@ -2,8 +2,8 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTableModel.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTableModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"

@@ -2,7 +2,7 @@
 // as it was, and a termination signal ends it in order while the message is
 // still on screen.
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "support/test_env.h"
@@ -198,8 +198,9 @@ TEST_F(StartupRefusals, EachBadPathSaysWhyKeepsTheFileAndEndsOnSigterm)
         EXPECT_TRUE(ended) << "SIGTERM did not end the program within 2 s";
         EXPECT_LT(clock.elapsed(), 2100);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        if (!c.before.isEmpty())
+        if (!c.before.isEmpty()) {
             EXPECT_EQ(bytesOf(c.path), c.before);
+        }
     }
     stop(holder);
     EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit);

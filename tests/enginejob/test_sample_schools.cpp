@@ -3,7 +3,7 @@
 // place in two unmerged lessons at once, and places every planned period
 // except those the pre-run check names as impossible.
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
 #include "engine/job/AutoScheduler.h"

@@ -38,8 +38,9 @@ schoolgen::TSchoolParams Planted(const TPlantedCase &c)
     schoolgen::TSchoolParams p = schoolgen::LargeSchool(c.Seed);
     p.Classes = c.Classes;
     p.ClassesPerGrade = c.Classes <= 12 ? 6 : 12;
-    if (*c.Variants)
+    if (*c.Variants) {
         EXPECT_TRUE(schoolgen::SetTightVariants(p, c.Variants));
+    }
     p.PlantedTimetable = true;
     return p;
 }

@@ -34,8 +34,9 @@ schoolgen::TSchoolParams Variant(int classes, uint32_t seed, const char *variant
     schoolgen::TSchoolParams p = schoolgen::LargeSchool(seed);
     p.Classes = classes;
     p.ClassesPerGrade = classes <= 12 ? 6 : 12;
-    if (*variants)
+    if (*variants) {
         EXPECT_TRUE(schoolgen::SetTightVariants(p, variants)) << variants;
+    }
     return p;
 }
 

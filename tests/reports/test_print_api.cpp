@@ -52,8 +52,9 @@ TEST(PrintApi, ReportOperationsWithoutDataDoNothing)
                             "asPrintPDFData", " asprintmsdata ", "ASDESIGNREPORT"}) {
         SCOPED_TRACE(api);
         const TQMsgPack rs = call(service, QString::fromLatin1(api));
-        if (rs.Exists(QStringLiteral("__result.msg")))
+        if (rs.Exists(QStringLiteral("__result.msg"))) {
             EXPECT_TRUE(rs.ResultMsg().isEmpty()) << rs.ResultMsg().toStdString();
+        }
     }
     EXPECT_TRUE(ui->Outputs.isEmpty());
     EXPECT_TRUE(ui->Designs.isEmpty());

@@ -6,7 +6,7 @@
 #include "core/api/ApiRegistry.h"
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/db/TemplateProject.h"
 #include "core/model/ModelTables.h"

@@ -5,7 +5,7 @@
 #include "controls/grid/GridFooter.h"
 #include "controls/grid/GridHeader.h"
 #include "core/data/GridFormat.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 
 #include <QKeyEvent>

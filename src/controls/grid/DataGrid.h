@@ -6,7 +6,7 @@
 // cell-parameters hook.
 #include "controls/grid/CellParams.h"
 #include "controls/grid/GridColumnLook.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "controls/grid/GridDelegate.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 
 #include <QApplication>
 #include <QLineEdit>

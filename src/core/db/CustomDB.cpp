@@ -3,7 +3,6 @@
 #include "core/data/QMemTable.h"
 #include "core/db/DbNotice.h"
 #include "core/db/SqlRowsToTable.h"
-#include "core/lang/LangText.h"
 #include "core/util/Zstd.h"
 
 #include <QRegularExpression>
@@ -12,6 +11,17 @@
 
 namespace
 {
+
+std::function<QString(const QString &)> &translator()
+{
+    static std::function<QString(const QString &)> fn;
+    return fn;
+}
+
+QString translated(const QString &text)
+{
+    return translator() ? translator()(text) : text;
+}
 
 // The model named by a view alias in a SELECT ("v_course_class_hours" gives
 // "course.class.hours"); empty when the text has no such alias.
@@ -235,7 +245,7 @@ bool TCustomDB::ExecSQLList(const QStringList &list, QString &msg, bool inTransa
             if (line.trimmed().isEmpty())
                 continue;
             if (!m_connection->Exec(line, &m)) {
-                m = QStringLiteral("%1[%2]").arg(GetLangText(m_connection->LastDbText()), line);
+                m = QStringLiteral("%1[%2]").arg(translated(m_connection->LastDbText()), line);
                 return false;
             }
         }
@@ -361,4 +371,9 @@ bool TCustomDB::Rollback(QString &msg)
 bool TCustomDB::InTransaction() const
 {
     return m_connection && m_connection->InTransaction();
+}
+
+void TCustomDB::SetMessageTranslator(std::function<QString(const QString &)> translate)
+{
+    translator() = std::move(translate);
 }

@@ -25,6 +25,9 @@ class TCustomDB
 {
 public:
     TCustomDB() = default;
+    // The interface-text lookup the statement list passes the database's
+    // failure text through; registered by the data centre (plain text until then).
+    static void SetMessageTranslator(std::function<QString(const QString &)> translate);
     explicit TCustomDB(TUniConnection *connection) { SetConnection(connection); }
 
     QString Dialect; // provider name in lower case ("sqlite")

@@ -1,9 +1,9 @@
 #include "core/db/TemplateProject.h"
 
 #include "TemplateDatabase.h"
-#include "core/db/DBControl.h"
+#include "core/db/DbConnections.h"
 #include "core/db/UniConnection.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 #include "core/util/Zstd.h"
 
 #include <QDir>
@@ -133,7 +133,7 @@ bool CreateProjectFromTemplate(const QString &path, QString &msg)
     {
         // The same cipher, key and salt as every project open.
         TUniConnection con(QStringLiteral("asNewProject"));
-        TDBControl::ConfigureProjectConnection(con, part);
+        TDbConnections::ConfigureProjectConnection(con, part);
         con.SetCreateMissing(true);
         ok = con.Connect(&why) && attachTemplate(con, image, why) && copyTemplate(con, why) &&
              con.Exec(QStringLiteral("DETACH DATABASE tpl;"), &why) && integrityOk(con, why);

@@ -1,7 +1,5 @@
 #include "core/lang/LangText.h"
 
-#include "core/data/QMemTable.h"
-#include "core/db/LocalSQL.h"
 #include "core/lang/LangPack.h"
 
 #include <QCoreApplication>
@@ -16,8 +14,6 @@
 
 namespace {
 
-const QString kConfig = QStringLiteral("asConfig");
-
 QReadWriteLock &DictLock()
 {
     static QReadWriteLock l;
@@ -27,6 +23,17 @@ QHash<QString, QString> &Dict()
 {
     static QHash<QString, QString> d;
     return d;
+}
+
+QMutex &StoreLock()
+{
+    static QMutex l;
+    return l;
+}
+TLanguageStore &Store()
+{
+    static TLanguageStore s;
+    return s;
 }
 
 } // namespace
@@ -64,30 +71,33 @@ void LoadLanguage()
         TLangPack::Global().SetActiveIndex(ReadLanguageIndex());
 }
 
+void SetLanguageStore(TLanguageStore store)
+{
+    QMutexLocker hold(&StoreLock());
+    Store() = std::move(store);
+}
+
 int ReadLanguageIndex()
 {
-    TQMemTable table;
-    QString msg;
-    if (!LocalOpenSQL(table, QStringLiteral("select lang_index from langinfo  limit 1  "), msg, kConfig))
+    std::function<bool(int &)> read;
+    {
+        QMutexLocker hold(&StoreLock());
+        read = Store().read;
+    }
+    int index = 1;
+    if (!read || !read(index))
         return 1;
-    if (!table.Active() || table.RecordCount() == 0)
-        return 1;
-    table.First();
-    const TField *f = table.FindField(QStringLiteral("lang_index"));
-    return f ? f->AsInteger() : 1;
+    return index;
 }
 
 bool SaveLanguage()
 {
-    const int index = TLangPack::Global().ActiveIndex();
-    QString msg;
-    int id = 0;
-    QString sql;
-    if (LocalGetFirstRow(QStringLiteral("langinfo"), QStringLiteral("1=1"), msg, id, kConfig))
-        sql = QStringLiteral("update langinfo set lang_index=%1 where  id=%2;").arg(index).arg(id);
-    else
-        sql = QStringLiteral("insert into langinfo(lang_index) values(%1);").arg(index);
-    return LocalExecSQLList({sql}, msg, kConfig);
+    std::function<bool(int)> write;
+    {
+        QMutexLocker hold(&StoreLock());
+        write = Store().write;
+    }
+    return write && write(TLangPack::Global().ActiveIndex());
 }
 
 void SwitchLanguage() {}

@@ -4,6 +4,8 @@
 // answers the text itself when it knows no translation.
 #include <QString>
 
+#include <functional>
+
 QString GetLangText(const QString &key);
 QString GetLangText2(const QString &key);   // the same lookup
 // Adds key with text, or replaces the text of an existing key (exact keys).
@@ -11,9 +13,18 @@ void SetLangText(const QString &key, const QString &text);
 // The pack's translation of key in the current language, or key.
 QString TranslateByLangPack(const QString &key);
 
-// The stored interface language ("config.db", table langinfo, connection
-// "asConfig"). LoadLanguage reads it only when the pack has more than one
-// language; ReadLanguageIndex answers 1 when nothing can be read.
+// Where the chosen interface language is kept, handed over at start-up by
+// the data centre: read answers false when nothing can be read.
+struct TLanguageStore
+{
+    std::function<bool(int &index)> read;
+    std::function<bool(int index)> write;
+};
+void SetLanguageStore(TLanguageStore store);
+
+// The stored interface language. LoadLanguage reads it only when the pack
+// has more than one language; ReadLanguageIndex answers 1 when nothing can
+// be read (also without a store), SaveLanguage false without one.
 void LoadLanguage();
 int ReadLanguageIndex();
 bool SaveLanguage();

@@ -1,7 +1,7 @@
 #include "core/model/SysID.h"
 
 #include "core/db/CustomDB.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 #include "core/util/StrUtils.h"
 
 #include <QStringList>

@@ -9,7 +9,6 @@
 class TQMsgPack;
 class TQMemTable;
 class TUniConnection;
-class TDBControl;
 
 // The command processor of one connection slot: every read and every change
 // of project data arrives here as a request document (through the named API
@@ -135,8 +134,3 @@ private:
 
     std::mutex m_bindLock; // SetConnection's writes of DB and Dialect
 };
-
-// Plugs one processor per project slot (1 and 2) into the data centre's
-// "asDBCommonAPI" hook. The processors live as long as the data centre's
-// processor hook keeps them (they are owned by the installed function).
-void InstallMainClientParsers(TDBControl &control);

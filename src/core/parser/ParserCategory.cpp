@@ -6,7 +6,7 @@
 // of the same command will have left: the tree of a table is read once per
 // command and every statement produced is applied to that copy as well.
 #include "core/api/QMsgPack.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 #include "core/parser/CommandBuilder.h"
 #include "core/parser/MainClientParser.h"
 

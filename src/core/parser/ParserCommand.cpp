@@ -5,7 +5,7 @@
 #include "core/parser/GroupKeys.h"
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 
 using namespace GroupKeys;
 

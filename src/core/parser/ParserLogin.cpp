@@ -6,7 +6,7 @@
 #include "core/lang/LangText.h"
 #include "core/model/ModelCatalogue.h"
 #include "core/model/ModelTables.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 #include "core/util/PasswordHash.h"
 #include "core/util/StrUtils.h"
 

@@ -5,7 +5,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
 #include "core/model/ModelTables.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 #include "core/util/StrUtils.h"
 
 #include <QMap>

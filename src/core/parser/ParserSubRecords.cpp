@@ -1,7 +1,7 @@
 // Sub-records of command groups: child rows that point back to the record
 // one level up ("TotalSubGroup" / "SubGroup%d" / "subdata" / "Rec%d").
 #include "core/api/QMsgPack.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 #include "core/parser/CommandBuilder.h"
 #include "core/parser/GroupKeys.h"
 #include "core/parser/MainClientParser.h"

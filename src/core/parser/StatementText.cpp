@@ -2,7 +2,7 @@
 
 #include "core/api/QMsgPack.h"
 #include "core/db/LocalSQL.h"
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 #include "core/util/StrUtils.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/util/CryptUtils.h"
 
-#include "core/db/KeySettings.h"
+#include "core/util/KeySettings.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "core/util/FileUtils.h"
 
-#include "core/db/ProjectFileCheck.h"
+#include "core/util/ProjectFileCheck.h"
 
 #include <QDir>
 #include <QFile>

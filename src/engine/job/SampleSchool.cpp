@@ -1,7 +1,7 @@
 #include "engine/job/SampleSchool.h"
 
 #include "core/db/CustomDB.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/model/SysID.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"

@@ -1,6 +1,6 @@
 #include "engine/ui/ScheduleTask.h"
 
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"
 #include "core/task/QwThread.h"

@@ -5,7 +5,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/client/PrintClient.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"

@@ -4,7 +4,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/client/SqlToolClient.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"

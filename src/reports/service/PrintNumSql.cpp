@@ -1,6 +1,6 @@
 #include "reports/service/PrintNumSql.h"
 
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/client/PrintClient.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"

@@ -2,7 +2,7 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"

@@ -1,6 +1,6 @@
 #include "rules/prefix/BatchAddCourseHours.h"
 
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"

@@ -1,6 +1,6 @@
 #include "rules/prefix/ClearTimetableDialogs.h"
 
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "engine/job/SchedulerQueries.h"

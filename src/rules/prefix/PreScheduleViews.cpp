@@ -2,7 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "grids/launch/TimetableToolLaunchers.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "shell/registry/ViewRegistry.h"

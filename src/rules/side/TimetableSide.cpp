@@ -2,8 +2,8 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
-#include "core/data/MemTableModel.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTableModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"

@@ -1,6 +1,6 @@
 #include "schooldata/pickers/TickPickerRows.h"
 
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "schooldata/pickers/TickPickerSpec.h"
 

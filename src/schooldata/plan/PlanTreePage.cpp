@@ -1,6 +1,6 @@
 #include "schooldata/plan/PlanTreePage.h"
 
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"

@@ -3,6 +3,7 @@
 #include "core/data/DatasetHelpers.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
+#include "core/notice/ViewNotice.h"
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/grids/BaseDBGridEh.h"
 
@@ -27,11 +28,11 @@ void Tfrmbaseeview::FormCreate()
 
 void Tfrmbaseeview::WMViewCommand(int code, int param)
 {
-    if (param > 0 || code == 99)
+    if (param > 0 || code == ViewCode::Reload)
         RefreshView(code, param);
-    else if (code == 2)
+    else if (code == ViewCode::DeferredStep)
         DeferredUpdate();
-    else if (code == 98)
+    else if (code == ViewCode::RulesChanged)
         DataChanged();
 }
 

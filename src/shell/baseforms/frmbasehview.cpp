@@ -62,9 +62,9 @@ void Tfrmbasehview::RegisterActions()
 
 void Tfrmbasehview::WMViewCommand(int code, int param)
 {
-    if (param > 0 || code == 99)
+    if (param > 0 || code == ViewCode::Reload)
         RefreshView(code, param);
-    else if (code == 2)
+    else if (code == ViewCode::DeferredStep)
         DeferredUpdate();
 }
 

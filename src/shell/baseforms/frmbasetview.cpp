@@ -4,6 +4,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskDebug.h"
 #include "core/xls/XLShelper.h"
+#include "core/notice/ViewNotice.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/baseforms/ToolBarPanel.h"
@@ -64,9 +65,9 @@ void Tfrmbasetview::CloseAction()
 
 void Tfrmbasetview::WMViewCommand(int code, int param)
 {
-    if (code == 99 || param > 0)
+    if (code == ViewCode::Reload || param > 0)
         RefreshView(code, param);
-    else if (code == 98)
+    else if (code == ViewCode::RulesChanged)
         DataChanged();
 }
 

@@ -46,7 +46,7 @@ void Tfrmbaseview::RegisterActions()
 void Tfrmbaseview::WMViewCommand(int code, int)
 {
     // A reload request refreshes the list like the other list views.
-    if (code == 99)
+    if (code == ViewCode::Reload)
         Refresh();
 }
 

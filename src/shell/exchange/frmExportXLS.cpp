@@ -2,7 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangCopy.h"
 #include "core/lang/LangText.h"

@@ -3,7 +3,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/GridFormat.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/ui/Scaling.h"

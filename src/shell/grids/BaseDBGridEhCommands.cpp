@@ -2,7 +2,7 @@
 #include "shell/grids/BaseDBGridEh.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"

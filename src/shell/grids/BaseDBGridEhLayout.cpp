@@ -6,7 +6,7 @@
 #include "controls/grid/GridFontText.h"
 #include "core/data/ControlsOff.h"
 #include "core/data/GridFormat.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/lang/LangText.h"

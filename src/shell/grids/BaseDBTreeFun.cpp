@@ -1,7 +1,7 @@
 #include "shell/grids/BaseDBTreeFun.h"
 
 #include "core/api/ApiRegistry.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/db/ImageList.h"
 #include "core/ui/Clipboard.h"
 #include "shell/grids/BaseMenu.h"

@@ -1,6 +1,6 @@
 #include "shell/images/ShellImages.h"
 
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 
 #include <QBuffer>
 #include <QFile>

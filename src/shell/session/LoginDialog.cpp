@@ -1,8 +1,8 @@
 #include "shell/session/LoginDialog.h"
 
 #include "core/client/DBClient.h"
-#include "core/db/DBControl.h"
-#include "core/db/ProjectFileCheck.h"
+#include "core/service/DBControl.h"
+#include "core/util/ProjectFileCheck.h"
 #include "core/db/UserInfo.h"
 #include "core/notice/Messages.h"
 #include "core/settings/Settings.h"

@@ -1,7 +1,7 @@
 #include "shell/session/ProjectFiles.h"
 
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"

@@ -1,7 +1,7 @@
 #include "timetable/exam/frmCourseExamType.h"
 
 #include "core/data/DatasetHelpers.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"

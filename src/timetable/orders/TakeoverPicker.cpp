@@ -1,7 +1,7 @@
 #include "timetable/orders/TakeoverPicker.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"

@@ -187,8 +187,9 @@ TEST(MemTableLocate, RepeatedSearchesAgreeWithAScanAcrossChanges)
             const int expect = scan(age, name);
             const bool found = t->Locate("age;name", QVariantList{age, name});
             EXPECT_EQ(found, expect > 0) << round << " " << q;
-            if (found)
+            if (found) {
                 EXPECT_EQ(t->RecNo(), expect) << round << " " << q;
+            }
         }
         // change the rows between rounds: the searches must see it
         t->SetRecNo(5);

@@ -143,10 +143,11 @@ TEST_F(FileAssociation, AnotherExecutableRewritesTheEntryOnly)
     EXPECT_FALSE(IsFileAssociated(Ext, Id, Desc, exe));
     const auto after = snapshot();
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (it.key() == desktopFile())
+        if (it.key() == desktopFile()) {
             EXPECT_NE(after.value(it.key()), it.value());
-        else if (!it.key().contains(QStringLiteral("/mime/"))) // the database files are the tool's
+        } else if (!it.key().contains(QStringLiteral("/mime/"))) { // the database files are the tool's
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The list model over an in-memory table: signals, display texts, ticks,
 // cursor and title sort.
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 
 #include <QSignalSpy>

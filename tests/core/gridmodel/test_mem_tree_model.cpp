@@ -1,5 +1,5 @@
 // The tree model over id / parent_id rows.
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/db/LocalSQL.h"
 #include "core/data/QMemTable.h"

@@ -4,8 +4,8 @@
 
 #include "core/api/ApiRegistry.h"
 #include "core/client/DBClient.h"
-#include "core/db/DBControl.h"
-#include "core/net/RemoteClients.h"
+#include "core/service/DBControl.h"
+#include "core/service/RemoteClients.h"
 #include "core/net/RemoteServer.h"
 
 #include <QCoreApplication>

@@ -116,10 +116,11 @@ TEST(RemoteServer, RefusedLoginCarriesTheServersTextOrTheDefault)
 TEST(RemoteServer, MacAddressIsSixUpperCaseBytesOrEmpty)
 {
     const QString mac = TRemoteServer::GetMacAddress();
-    if (!mac.isEmpty())
+    if (!mac.isEmpty()) {
         EXPECT_TRUE(
             QRegularExpression(QStringLiteral("^([0-9A-F]{2}-){5}[0-9A-F]{2}$")).match(mac).hasMatch())
             << mac.toStdString();
+    }
 }
 
 TEST(RemoteServer, CallRoundTrip)

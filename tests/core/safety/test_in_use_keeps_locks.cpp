@@ -1,7 +1,7 @@
 // Asking whether the open project file is in use must not drop the locks the
 // project connection holds on it (closing any descriptor of a file drops
 // every record lock of the process on that file).
-#include "core/db/ProjectFileCheck.h"
+#include "core/util/ProjectFileCheck.h"
 #include "core/util/FileUtils.h"
 #include "support/ProjectFixture.h"
 

@@ -1,9 +1,9 @@
 // Paths and files that are not a usable project are refused before or while
 // opening, with a message naming the cause, and the file stays byte-identical.
 #include "core/AppPaths.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
-#include "core/db/ProjectFileCheck.h"
+#include "core/util/ProjectFileCheck.h"
 #include "core/db/TemplateProject.h"
 #include "support/test_env.h"
 

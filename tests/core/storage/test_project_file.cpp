@@ -1,7 +1,7 @@
 // Project files: written with the project cipher they keep a plain header,
 // are unreadable without the key, open exclusively through the data centre,
 // and every bad file is refused with a message while the file stays as it was.
-#include "core/db/KeySettings.h"
+#include "core/util/KeySettings.h"
 #include "storage_support.h"
 
 #include <QSettings>

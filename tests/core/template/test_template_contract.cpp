@@ -2,7 +2,7 @@
 // project file, read through its catalogue view, serves the columns the
 // program selects, and the joined names carry the right values.
 #include "ContractModels.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/model/ModelTables.h"
 

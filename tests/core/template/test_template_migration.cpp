@@ -133,8 +133,9 @@ TEST_F(TemplateMigration, OpeningRenamesTheTimetableFormsSetsTheVersionAndChange
     }
     ASSERT_EQ(after.keys(), before.keys());
     for (const QString &table : before.keys())
-        if (table != QLatin1String("ir_report_form"))
+        if (table != QLatin1String("ir_report_form")) {
             EXPECT_EQ(after.value(table), before.value(table)) << table.toStdString();
+        }
 
     // a second open has nothing left to do
     ASSERT_TRUE(open(msg)) << msg.toStdString();

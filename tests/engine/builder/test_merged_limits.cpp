@@ -104,8 +104,9 @@ TEST_P(MergedLimitTest, GroupStaysWithinTheTeachersDailyLimitWhereADayAllows)
         // the group stands whole: both members at the same cells
         for (int32_t d = 1; d <= 2; ++d) {
             EXPECT_EQ(ind.CountLessonDaySlots(1, d), ind.CountLessonDaySlots(2, d)) << "seed " << seed;
-            if (c.GroupDay > 0 && d != c.GroupDay)
+            if (c.GroupDay > 0 && d != c.GroupDay) {
                 EXPECT_EQ(ind.CountLessonDaySlots(1, d), 0) << "seed " << seed << " day " << d;
+            }
         }
         EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), hours) << "seed " << seed;
         EXPECT_EQ(ind.CountLessonTypeSlots(2, ptRegular), hours) << "seed " << seed;

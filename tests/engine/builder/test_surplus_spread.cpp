@@ -145,8 +145,9 @@ TEST(SurplusSpreadTest, UnderFullClassesKeepEveryLesson)
         EXPECT_EQ(PlacedCells(*best), school.planned) << c.Name;
         EXPECT_EQ(SlotConflictPenalty(*best), 0) << c.Name;
         EXPECT_EQ(CalcFitness(*best), 0) << c.Name;
-        if (c.BlockLesson > 0)
+        if (c.BlockLesson > 0) {
             EXPECT_TRUE(HasRun(*best, c.BlockLesson, c.BlockLength)) << c.Name;
+        }
         if (!c.Spread)
             continue;
         for (int32_t classId = 1; classId <= c.Classes; ++classId) {

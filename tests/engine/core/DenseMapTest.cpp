@@ -47,8 +47,9 @@ TEST(DenseIds, NumbersInAscendingOrderWhateverTheSpread)
             EXPECT_EQ(numbering.IndexOf(sorted[size_t(i)]), i);
         }
         for (int32_t stranger : {0, -3, 5, 1004, 999999, 2000000001, INT32_MIN, INT32_MAX})
-            if (!std::binary_search(sorted.begin(), sorted.end(), stranger))
+            if (!std::binary_search(sorted.begin(), sorted.end(), stranger)) {
                 EXPECT_EQ(numbering.IndexOf(stranger), -1) << stranger;
+            }
     }
     EXPECT_EQ(TDenseIds().IndexOf(0), -1);
 }

@@ -90,17 +90,19 @@ void ExpectCulpritHolds(const TClassManager &rs, const TTimeTable &t, int32_t le
     const TClassManager::TSlotCulprit c = rs.FindSlotCulprit(t, lesson, d, p);
     ++kinds[c.Kind];
     const TIntSet &slot = t[size_t(d)][size_t(p)];
-    if (c.Kind == TKind::One)
+    if (c.Kind == TKind::One) {
         EXPECT_TRUE(slot.Contains(c.Culprit)) << lesson << " at " << d << "," << p;
+    }
     for (int32_t v : slot) {
         const int32_t beside[1] = {v};
         const bool clears = !rs.HasMutexConflictBeside(t, lesson, beside, d, p);
-        if (c.Kind == TKind::None)
+        if (c.Kind == TKind::None) {
             EXPECT_TRUE(clears) << lesson << " beside " << v << " at " << d << "," << p;
-        else if (c.Kind == TKind::Blocked)
+        } else if (c.Kind == TKind::Blocked) {
             EXPECT_FALSE(clears) << lesson << " beside " << v << " at " << d << "," << p;
-        else if (c.Kind == TKind::One)
+        } else if (c.Kind == TKind::One) {
             EXPECT_EQ(clears, v == c.Culprit) << lesson << " beside " << v << " at " << d << "," << p;
+        }
     }
 }
 

@@ -83,8 +83,9 @@ TEST(MutexCrowdedSlot, AnswersFollowEachChangeOfTheSlot)
                     EXPECT_TRUE(clears) << round << "," << one << "," << v;
                 else if (culprit.Kind == TClassManager::TSlotCulprit::Blocked)
                     EXPECT_FALSE(clears) << round << "," << one << "," << v;
-                else if (culprit.Kind == TClassManager::TSlotCulprit::One)
+                else if (culprit.Kind == TClassManager::TSlotCulprit::One) {
                     EXPECT_EQ(clears, v == culprit.Culprit) << round << "," << one << "," << v;
+                }
             }
             // Several candidates at once, as a merged group's members are
             // checked: against the slot's lessons other than themselves.

@@ -53,8 +53,9 @@ TEST(TimeModel, DayLayoutOfElevenPeriods)
     for (const Case &c : cases) {
         TPeriodType t = ptAny;
         EXPECT_EQ(s.GetPeriodTypeOfIndex(c.index, t), c.isPeriod) << c.index;
-        if (c.isPeriod)
+        if (c.isPeriod) {
             EXPECT_EQ(t, c.coarse) << c.index;
+        }
         EXPECT_EQ(s.GetFinePeriodType(c.index), c.fine) << c.index;
     }
     EXPECT_EQ(s.GetFirstPeriodIndex(ptRegular), 3);

@@ -10,7 +10,7 @@ const QString kPublic = QStringLiteral("全校公共\r\n班会");
 struct Preset {
     int typeCode = 0; // 0: none
     int value = 0;
-    QString name;
+    QString name{}; // rows may leave it out
 };
 
 } // namespace

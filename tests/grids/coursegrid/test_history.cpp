@@ -133,11 +133,13 @@ TEST_F(CourseGridHistory, LineChangedElsewhereRefusesAndEmptiesTheHistory)
         grid->ClearUndo();
         toggle(201, 1);
         toggle(203, 2);
-        if (!c.undo)
+        if (!c.undo) {
             ASSERT_TRUE(grid->UndoRedo(true));
+        }
         exec(QString::fromUtf8(c.sql));
-        if (c.reload)
+        if (c.reload) {
             ASSERT_TRUE(grid->Reload());
+        }
         const int before = mark(203, 2), storedBefore = stored(203, 2), writes = grid->Writes;
         const int afterChanges = grid->AfterChanges;
         EXPECT_FALSE(grid->UndoRedo(c.undo));

@@ -73,8 +73,9 @@ TEST_F(DisableFixedData, CellWritesOfEachAction)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(data.SaveCellChange(kModel, kKey, kRule, c.cells, c.action, c.first, c.second, msg))
             << msg.toStdString();
-        if (c.firstStored >= 0)
+        if (c.firstStored >= 0) {
             EXPECT_EQ(stored(c.first.section_period_id, c.first.weekly_id), c.firstStored);
+        }
         EXPECT_EQ(stored(c.second.section_period_id, c.second.weekly_id), c.secondStored);
     }
     EXPECT_EQ(count(QStringLiteral("course_disable_line"), QStringLiteral("order_id=1500")), 3);

@@ -45,8 +45,9 @@ TEST_F(SectionPeriods, CountsGiveLessonsAndBreaksInTheirOrder)
         const QList<QList<int>> shape = periodShape();
         const QList<int> ids = periodIds();
         for (int i = 0; i < shape.size(); ++i)
-            if (shape[i][2] == 1)
+            if (shape[i][2] == 1) {
                 EXPECT_EQ(ids[i], shape[i][0] * 100 + shape[i][1]);
+            }
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }

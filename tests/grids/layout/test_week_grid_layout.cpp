@@ -354,10 +354,12 @@ TEST(WeekGridLayout, NothingToDivideByKeepsDefaultSizes)
                                                  [](const TWeekGridWeekday &x) { return x.Active; });
             const bool rowDivisor = across ? lessonCount > 0 : activeDays > 0;
             const bool colDivisor = across ? activeDays > 0 : lessonCount > 0;
-            if (!rowDivisor || c.periods.isEmpty())
+            if (!rowDivisor || c.periods.isEmpty()) {
                 EXPECT_EQ(l.DefaultRowHeight(), p.DefaultRowHeight) << c.name << " across " << across;
-            if (!colDivisor || c.periods.isEmpty())
+            }
+            if (!colDivisor || c.periods.isEmpty()) {
                 EXPECT_EQ(l.DefaultColWidth(), p.DefaultColWidth) << c.name << " across " << across;
+            }
             EXPECT_GT(l.DefaultRowHeight(), 0);
             EXPECT_GT(l.DefaultColWidth(), 0);
             expectConsistentMerges(l);

@@ -77,8 +77,9 @@ protected:
         grid->setCurrentCell(row, col);
         grid->editItem(grid->item(row, col));
         auto *edit = grid->findChild<QLineEdit *>();
-        if (edit)
+        if (edit) {
             EXPECT_EQ(edit->inputMask(), QStringLiteral("99:99;_"));
+        }
         return edit;
     }
     // Types text over the cell's time and ends the edit with Enter.

@@ -3,7 +3,7 @@
 #include "reports/service/ServiceFixture.h"
 
 #include "controls/GridComboBox.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/notice/Messages.h"

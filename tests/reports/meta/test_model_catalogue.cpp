@@ -3,7 +3,7 @@
 #include "controls/GridComboBox.h"
 #include "controls/grid/DataGrid.h"
 #include "core/client/DBClient.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/model/CustomSqlCheck.h"
 #include "core/model/ModelTables.h"

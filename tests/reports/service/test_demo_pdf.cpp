@@ -5,7 +5,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/client/PrintClient.h"
 #include "core/data/QMemTable.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/db/UniConnection.h"
 #include "core/db/UserInfo.h"
@@ -187,8 +187,9 @@ TEST_F(DemoPdf, TheTwelveClassTimetablesPrintAsAPdfThatReadsBack)
         ASSERT_FALSE(lessons.Rows.isEmpty());
         for (const QVariantList &l : lessons.Rows) {
             EXPECT_TRUE(page.contains(l.value(0).toString())) << l.value(0).toString().toStdString();
-            if (!l.value(1).toString().isEmpty())
+            if (!l.value(1).toString().isEmpty()) {
                 EXPECT_TRUE(page.contains(l.value(1).toString())) << l.value(1).toString().toStdString();
+            }
         }
     }
     // page 1 is not blank: it was rendered, not just written

@@ -3,7 +3,7 @@
 #include "reports/service/ServiceFixture.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/notice/Messages.h"

@@ -6,7 +6,7 @@
 #include "grids/rules_limits/RuleWorkbookFixture.h"
 
 #include "controls/CheckComBo.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"

@@ -90,9 +90,10 @@ TEST_F(BatchAdd, OffersTheWeekdaysOfTheWeekTypeAndTheTeachingPeriodsAllTicked)
         ASSERT_EQ(days.size(), 1 + c.weekdays);
         EXPECT_EQ(days.at(0), S("全部"));
         EXPECT_EQ(days.at(1), c.first);
-        if (QLatin1String(c.weekType) == QLatin1String("weekend"))
+        if (QLatin1String(c.weekType) == QLatin1String("weekend")) {
             for (const QString &key : dlg->cbbWeekly->KeyValues().mid(1))
                 EXPECT_GT(key.toInt(), 7);
+        }
         EXPECT_EQ(dlg->cbbSection->Items(),
                   (QStringList{S("全部"), S("上午第1节"), S("上午第2节"), S("上午第3节"), S("上午第4节"),
                                S("下午第1节"), S("下午第2节"), S("下午第3节")}));

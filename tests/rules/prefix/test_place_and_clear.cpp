@@ -1,6 +1,6 @@
 // Batch placing of class courses and the clearing of timetables, on the demo
 // school after a run.
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "rules/prefix/BatchAddCourseHours.h"
 #include "rules/prefix/ClearTimetableDialogs.h"
 #include "rules/prefix/ClearTimetableWrites.h"

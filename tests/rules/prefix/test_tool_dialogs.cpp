@@ -1,7 +1,7 @@
 // The pre-scheduling tool dialogs driven as a user drives them, on the demo
 // school after a run.
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "grids/launch/TimetableToolLaunchers.h"
 #include "rules/prefix/BatchAddCourseHours.h"
 #include "rules/prefix/ClearTimetableDialogs.h"

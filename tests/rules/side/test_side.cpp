@@ -3,7 +3,7 @@
 #include "HandSchool.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"

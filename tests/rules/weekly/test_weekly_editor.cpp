@@ -3,7 +3,7 @@
 // groups, edit and copy, and the picker behind "导入教师".
 #include "rules/weekly/WeeklyFixture.h"
 
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "schooldata/pickers/SelCheckedBase.h"
 #include "schooldata/pickers/TickPickerRows.h"
 #include "shell/grids/BaseDBTreeFun.h"

@@ -4,7 +4,7 @@
 
 #include "controls/GridComboBox.h"
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "schooldata/lists/Classes.h"
 #include "schooldata/lists/Departments.h"
 #include "schooldata/lists/Grades.h"

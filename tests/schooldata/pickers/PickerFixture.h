@@ -3,7 +3,7 @@
 // grades, three classes (two with a class teacher), two teacher groups with
 // three teachers, three courses, two places and five lessons; the message
 // windows recorded and the forms registered once.
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "schooldata/SchoolDataViews.h"

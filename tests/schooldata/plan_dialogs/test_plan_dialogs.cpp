@@ -4,7 +4,7 @@
 #include "../plan/PlanFixture.h"
 
 #include "controls/GridComboBox.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "grids/launch/ClassHoursLaunchers.h"
 #include "schooldata/plan/CopyClassHours.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"

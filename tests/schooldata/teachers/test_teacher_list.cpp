@@ -5,7 +5,7 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "schooldata/lists/SchoolTreePanel.h"
 #include "schooldata/lists/TeacherGroups.h"
 #include "schooldata/lists/TeacherQuery.h"

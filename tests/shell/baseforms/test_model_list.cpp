@@ -1,7 +1,7 @@
 #include "BaseFormsTestSupport.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "shell/baseforms/BaseToolsBar.h"

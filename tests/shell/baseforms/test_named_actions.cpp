@@ -175,7 +175,7 @@ TEST(BaseToolsBar, CaptionsAreRecordedForRelookup)
     EXPECT_TRUE(btn->icon().isNull());
 }
 
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 
 #include <QBuffer>
 #include <QPainter>

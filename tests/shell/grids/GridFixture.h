@@ -5,7 +5,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/notice/Messages.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 // The data grid driven as a user drives it, through its helper.
 #include "GridFixture.h"
 
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/ui/Clipboard.h"
 #include "core/xls/XLShelper.h"
 #include "shell/grids/BaseDBGridEh.h"

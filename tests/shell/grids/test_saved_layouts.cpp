@@ -1,7 +1,7 @@
 // Saved column layouts in gridset of a real public.db.
 #include "GridFixture.h"
 
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/GridLayoutEditor.h"
 #include "shell/grids/GridLayoutStore.h"

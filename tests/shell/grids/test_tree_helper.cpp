@@ -1,5 +1,5 @@
 // The tree helper: images, selection painting, copy, check box clicks.
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/ui/Clipboard.h"
 #include "shell/grids/BaseDBTreeFun.h"

@@ -5,7 +5,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/api/QMsgPack.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/ui/ScheduleTask.h"
 #include "engine/ui/TaskDialog.h"

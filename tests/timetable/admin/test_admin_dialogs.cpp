@@ -3,7 +3,7 @@
 #include "timetable/TimetableFixture.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/notice/Messages.h"

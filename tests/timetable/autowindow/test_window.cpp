@@ -1,6 +1,6 @@
 // The automatic-scheduling window driven as a user drives it, on a small
 // school in a fresh project.
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/settings/Settings.h"
 #include "engine/job/AutoScheduler.h"

@@ -5,7 +5,7 @@
 
 #include "controls/SelFilterView.h"
 #include "core/api/QMsgPack.h"
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "timetable/PrintRoute.h"

@@ -4,7 +4,7 @@
 // a reload after an outside change keeps the swaps that still apply.
 #include "SwapFixture.h"
 
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "shell/grids/BaseDBGridEh.h"
 
 #include "timetable/orders/AdjustOrderWrite.h"

@@ -42,8 +42,9 @@ protected:
     {
         auto *view = qobject_cast<Tfrmcoursetimetabletakeover *>(OpenViewPage(101166));
         EXPECT_NE(view, nullptr);
-        if (view)
+        if (view) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        }
         settle();
         return view;
     }

@@ -1,4 +1,4 @@
-#include "core/db/ProjectFileCheck.h"
+#include "core/util/ProjectFileCheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "core/db/KeySettings.h"
+#include "core/util/KeySettings.h"
 
 #include "core/AppPaths.h"
 

@@ -1,4 +1,4 @@
-#include "core/model/SqlIdent.h"
+#include "core/db/SqlIdent.h"
 
 QString SqlIdent(const QString &name)
 {

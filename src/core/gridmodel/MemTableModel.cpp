@@ -1,4 +1,4 @@
-#include "core/data/MemTableModel.h"
+#include "core/gridmodel/MemTableModel.h"
 
 #include "core/data/DatabaseError.h"
 #include "core/data/GridFormat.h"

@@ -1,7 +1,7 @@
-#include "core/net/RemoteClients.h"
+#include "core/service/RemoteClients.h"
 
 #include "core/api/QMsgPack.h"
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/net/NetError.h"
 #include "core/net/RemoteServer.h"
 

@@ -1,4 +1,4 @@
-#include "core/data/MemTreeModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 
 #include "core/data/DatabaseError.h"
 #include "core/data/QMemTable.h"

@@ -1,42 +1,20 @@
-#include "core/db/DBControl.h"
+#include "core/db/DbConnections.h"
 
 #include "core/AppPaths.h"
-#include "core/api/ApiRegistry.h"
-#include "core/api/QMsgPack.h"
 #include "core/db/DbNotice.h"
-#include "core/db/KeySettings.h"
-#include "core/db/LocalSQL.h"
-#include "core/db/ProjectFileCheck.h"
 #include "core/db/SideDatabases.h"
 #include "core/db/TemplateMigration.h"
-#include "core/db/UserInfo.h"
-#include "core/lang/LangText.h"
-#include "core/model/ModelCatalogue.h"
-#include "core/model/ModelMetadata.h"
-#include "core/net/RemoteClients.h"
+#include "core/util/KeySettings.h"
+#include "core/util/ProjectFileCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cstdio>
 
 namespace
 {
-
-std::atomic<TDBControl *> g_current{nullptr};
-
-std::function<void()> &registerViewsHook()
-{
-    static std::function<void()> fn;
-    return fn;
-}
-
-QString key(const char *k)
-{
-    return QString::fromLatin1(k);
-}
 
 // Refuses a path that is not a readable regular file, or too short to hold
 // a database, before anything opens it (a FIFO would block the open).
@@ -164,12 +142,8 @@ private:
 
 } // namespace
 
-TDBControl::TDBControl(QObject *parent) : QObject(parent)
+TDbConnections::TDbConnections()
 {
-    g_current = this;
-    RegisterPeriodTerms(); // the period terms turn into each other through the text lookup
-    registerHandlers();
-
     m_project1 = std::make_unique<TUniConnection>(QStringLiteral("asProject1"));
     m_project2 = std::make_unique<TUniConnection>(QStringLiteral("asProject2"));
     m_temp = std::make_unique<TUniConnection>(QStringLiteral("asTempCon"));
@@ -185,54 +159,41 @@ TDBControl::TDBControl(QObject *parent) : QObject(parent)
     OpenReportDatabase();
 
     m_template = std::make_unique<TUniConnection>(QStringLiteral("asTemplate"));
-    m_remoteMode = false;
-    m_remoteClients = std::make_unique<TRemoteClients>(*this);
 }
 
-TDBControl::~TDBControl()
+TDbConnections::~TDbConnections()
 {
-    m_remoteClients.reset(); // the heartbeat ends before what it reaches goes
     // The optimize statement needs an open project; after a cancelled login
     // there is none and nothing is run.
     if (m_project1 && m_project1->Connected())
         CloseProjectDatabase(1);
     if (m_project2 && m_project2->Connected())
         CloseProjectDatabase(2);
-    TDBControl *self = this;
-    g_current.compare_exchange_strong(self, nullptr);
 }
 
-TDBControl *TDBControl::Current()
+bool TDbConnections::LoadProjectModel(TUniConnection *, int, QString &)
 {
-    return g_current.load();
+    return true;
 }
 
-void TDBControl::registerHandlers()
+TUniConnection *TDbConnections::SideConnection(const QString &name) const
 {
-    // Registered once per process; each handler serves the data centre that
-    // exists when it is called (none: no answer).
-    static std::once_flag once;
-    std::call_once(once, [] {
-        using Method = void (TDBControl::*)(TQMsgPack &, TQMsgPack &);
-        const std::pair<const char *, Method> handlers[] = {
-            {"asLocalAPI", &TDBControl::DoLocalAPI},           {"asRegClassAPI", &TDBControl::DoRegClassAPI},
-            {"asGetImageList", &TDBControl::DoGetImageList},   {"asModelAPI", &TDBControl::DoModelAPI},
-            {"asIsNumFieldBit", &TDBControl::DoIsNumFieldBit}, {"asDBCommonAPI", &TDBControl::DoDBCommonAPI},
-        };
-        for (const auto &entry : handlers) {
-            // A plain copy: lambdas may not capture structured bindings before C++20 in clang 14.
-            const Method method = entry.second;
-            RegisterApi(QString::fromLatin1(entry.first), [method](TQMsgPack &rq, TQMsgPack &rs) {
-                if (TDBControl *d = TDBControl::Current())
-                    (d->*method)(rq, rs);
-            });
-        }
-    });
+    if (name == QLatin1String("asConfig"))
+        return m_config.get();
+    if (name == QLatin1String("asPublic"))
+        return m_public.get();
+    if (name == QLatin1String("asTemplate"))
+        return m_template.get();
+    if (name == QLatin1String("asReport"))
+        return m_report.get();
+    if (name == QLatin1String("asTempCon"))
+        return m_temp.get();
+    return nullptr;
 }
 
 // ---- side databases ----------------------------------------------------------
 
-bool TDBControl::openSide(TUniConnection &con, const QString &file, TCipher cipher, const QByteArray &key,
+bool TDbConnections::openSide(TUniConnection &con, const QString &file, TCipher cipher, const QByteArray &key,
                           const QString &script)
 {
     const QString path = AppPaths::dataFolder() + QLatin1Char('/') + file;
@@ -270,21 +231,21 @@ bool TDBControl::openSide(TUniConnection &con, const QString &file, TCipher ciph
     return true;
 }
 
-bool TDBControl::OpenPublicDatabase()
+bool TDbConnections::OpenPublicDatabase()
 {
     return openSide(*m_public, SideDatabases::PublicFileName(), TCipher::Rc4,
                     KeySettings::ProjectKey().toUtf8(),
                     SideDatabases::PublicScript().join(QLatin1Char('\n')));
 }
 
-bool TDBControl::OpenConfigDatabase()
+bool TDbConnections::OpenConfigDatabase()
 {
     return openSide(*m_config, SideDatabases::ConfigFileName(), TCipher::Rc4,
                     KeySettings::ProjectKey().toUtf8(),
                     SideDatabases::ConfigScript().join(QLatin1Char('\n')));
 }
 
-bool TDBControl::OpenReportDatabase()
+bool TDbConnections::OpenReportDatabase()
 {
     return openSide(*m_report, SideDatabases::ReportFileName(), TCipher::Aes256Cbc,
                     KeySettings::ReportKey().toUtf8(), SideDatabases::ReportScript().join(QLatin1Char('\n')));
@@ -292,7 +253,7 @@ bool TDBControl::OpenReportDatabase()
 
 // ---- project database --------------------------------------------------------
 
-void TDBControl::ConfigureProjectConnection(TUniConnection &con, const QString &fileName)
+void TDbConnections::ConfigureProjectConnection(TUniConnection &con, const QString &fileName)
 {
     con.SetDatabase(fileName);
     con.SetCipher(TCipher::ProjectAes256, KeySettings::ProjectKey().toUtf8(),
@@ -303,7 +264,7 @@ void TDBControl::ConfigureProjectConnection(TUniConnection &con, const QString &
     con.SetCreateMissing(false);
 }
 
-TUniConnection *TDBControl::ProjectConnection(int slot) const
+TUniConnection *TDbConnections::ProjectConnection(int slot) const
 {
     if (slot == 1)
         return m_project1.get();
@@ -312,7 +273,7 @@ TUniConnection *TDBControl::ProjectConnection(int slot) const
     return nullptr;
 }
 
-bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot)
+bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot)
 {
     QString msg;
     if (OpenProjectDatabase(fileName, slot, msg))
@@ -322,7 +283,7 @@ bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot)
     return false;
 }
 
-bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot, QString &msg)
+bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QString &msg)
 {
     msg.clear();
     TUniConnection *con = ProjectConnection(slot);
@@ -383,12 +344,12 @@ bool TDBControl::OpenProjectDatabase(const QString &fileName, int slot, QString 
     if (!MigrateProjectTemplate(*con, m))
         return refuseRestoring(
             QStringLiteral("课表文件升级失败，无法打开：%1").arg(m.isEmpty() ? QDir::toNativeSeparators(fileName) : m));
-    if (!InitModelMetadata(con, slot, &m))
+    if (!LoadProjectModel(con, slot, m))
         return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
     return true;
 }
 
-void TDBControl::SetProjectConnected(bool value, int slot)
+void TDbConnections::SetProjectConnected(bool value, int slot)
 {
     TUniConnection *con = ProjectConnection(slot);
     if (!con)
@@ -402,7 +363,7 @@ void TDBControl::SetProjectConnected(bool value, int slot)
         DbNotice::Show(msg);
 }
 
-void TDBControl::CloseProjectDatabase(int slot)
+void TDbConnections::CloseProjectDatabase(int slot)
 {
     TUniConnection *con = ProjectConnection(slot);
     if (!con)
@@ -410,164 +371,4 @@ void TDBControl::CloseProjectDatabase(int slot)
     if (con->Connected())
         con->Exec(QStringLiteral("PRAGMA optimize;"));
     con->Disconnect();
-}
-
-// ---- plug-ins ----------------------------------------------------------------
-
-void TDBControl::SetProcessor(TProcessor processor)
-{
-    m_processor = std::move(processor);
-}
-void TDBControl::SetRemoteCall(TRemoteCall call)
-{
-    m_remoteCall = std::move(call);
-}
-void TDBControl::SetRegisterViews(std::function<void()> fn)
-{
-    registerViewsHook() = std::move(fn);
-}
-
-// ---- named handlers ----------------------------------------------------------
-
-void TDBControl::DoLocalAPI(TQMsgPack &request, TQMsgPack &response)
-{
-    const QString name = request.AsString(key("cmd.conname"));
-    TUniConnection *con = nullptr;
-    if (name == QLatin1String("asConfig"))
-        con = m_config.get();
-    else if (name == QLatin1String("asPublic"))
-        con = m_public.get();
-    else if (name == QLatin1String("asTemplate"))
-        con = m_template.get();
-    else if (name == QLatin1String("asReport"))
-        con = m_report.get();
-    else if (name == QLatin1String("asTempCon"))
-        con = m_temp.get();
-    if (!con)
-        return;
-    response.SetResult(true);
-    response.SetObject(key("__result.Connection"), con);
-}
-
-void TDBControl::DoRegClassAPI(TQMsgPack &, TQMsgPack &)
-{
-    if (registerViewsHook())
-        registerViewsHook()();
-}
-
-void TDBControl::DoGetImageList(TQMsgPack &request, TQMsgPack &response)
-{
-    const QString name = request.AsString(key("cmd.funname")).trimmed().toLower();
-    const TImageList *list = nullptr;
-    if (name == QLatin1String("toolsimagelist"))
-        list = &ilBaseTools;
-    else if (name == QLatin1String("toolsimagelistbig"))
-        list = &ilBaseToolsBig;
-    else if (name == QLatin1String("treeimagelist"))
-        list = &ilVst;
-    else if (name == QLatin1String("reportimagelist"))
-        list = &imgFRtools;
-    else if (name == QLatin1String("buttonimagelist"))
-        list = &imgTools;
-    if (!list)
-        return;
-    response.SetResult(true);
-    response.SetObject(key("__result.ToolsImageList"), list);
-}
-
-void TDBControl::DoModelAPI(TQMsgPack &request, TQMsgPack &)
-{
-    const QString api = request.AsString(key("cmd.apiname"));
-    if (api == QLatin1String("asUpdateExceptModel")) {
-        if (auto *rows = request.AsObject<QList<TExceptModelRow>>(key("cmd.dsData")))
-            RegisterMasterLineModels(*rows);
-    } else if (api == QLatin1String("asUpdateModelFieldSQL")) {
-        if (auto *rows = request.AsObject<QList<TModelFieldSQLRow>>(key("cmd.dsData")))
-            RegisterModelFieldJoins(*rows);
-    }
-}
-
-void TDBControl::DoIsNumFieldBit(TQMsgPack &request, TQMsgPack &response)
-{
-    if (request.AsString(key("cmd.Fieldname")).trimmed().toLower() != QLatin1String("weekly_class_hours"))
-        return;
-    response.SetResult(true);
-    response.SetInteger(key("__result.FieldBit"), 1);
-}
-
-void TDBControl::DoDBCommonAPI(TQMsgPack &request, TQMsgPack &response)
-{
-    if (!request.Exists(key("exetype")))
-        return;
-    const QString exetype = request.AsString(key("exetype"));
-    if (exetype == QLatin1String("asExecute")) {
-        if (m_remoteMode) {
-            RemoteExecute(request, response);
-            return;
-        }
-        const int api = request.AsInteger(key("connectapi"));
-        if ((api == 1 || api == 2) && m_processor)
-            m_processor(ProjectConnection(api), api, request, response);
-    } else if (exetype == QLatin1String("asOpen")) {
-        if (m_remoteMode)
-            RemoteOpen(request, response);
-        else
-            LocalLogin(request, response);
-    }
-}
-
-void TDBControl::LocalLogin(TQMsgPack &request, TQMsgPack &response)
-{
-    request.SetString(key("cmd.funname"), QStringLiteral("asLogin"));
-    request.SetString(key("cmd.username"), request.AsString(key("username")));
-    request.SetString(key("cmd.password"), request.AsString(key("password")));
-    request.SetString(key("cmd.mac_adr"), QString());
-    request.SetString(key("cmd.device_type"), QString());
-    if (!m_processor)
-        return;
-    try {
-        m_processor(m_project1.get(), 1, request, response);
-    } catch (const std::exception &e) {
-        DbNotice::Show(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (response.ResultOk()) {
-        UserInfo().id = response.AsInteger(key("__result.id"));
-        UserInfo().group_id = response.AsInteger(key("__result.group_id"));
-    }
-}
-
-// ---- remote mode (never switched on) -----------------------------------------
-
-void TDBControl::RemoteExecute(TQMsgPack &request, TQMsgPack &response)
-{
-    if (!m_remoteCall)
-        return;
-    const int api = request.AsInteger(key("connectapi")) == 2 ? 2 : 1;
-    // The retry runs under the same lock: exchanges with the server never overlap.
-    std::lock_guard g(m_remoteLock);
-    try {
-        m_remoteCall(api, request, response);
-    } catch (const std::exception &) {
-        // The first failure is dropped; the client reconnects inside the call
-        // and a second failure becomes the answer.
-        try {
-            m_remoteCall(api, request, response);
-        } catch (const std::exception &e) {
-            response.SetResult(false, QString::fromUtf8(e.what()));
-        }
-    }
-}
-
-void TDBControl::RemoteOpen(TQMsgPack &request, TQMsgPack &response)
-{
-    response.Clear();
-    response.SetResult(false);
-    if (m_remoteCall) {
-        const int api = request.AsInteger(key("connectapi")) == 2 ? 2 : 1;
-        std::lock_guard g(m_remoteLock);
-        m_remoteCall(api, request, response);
-    }
-    if (!response.ResultOk() && response.ResultMsg().isEmpty())
-        response.SetString(key("__result.msg"), QStringLiteral("连接失败"));
 }
