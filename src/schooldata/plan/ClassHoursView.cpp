@@ -306,10 +306,15 @@ void Tfrmcourseclasshours::showEvent(QShowEvent *e)
     Tfrmbasetview::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        // Names are made current before anything is shown.
+        // Names are made current before anything is shown; both trees
+        // load, then the list once.
         m_stale = true;
-        ReloadClassTreeAndList();
-        ReloadTeacherTreeAndList();
+        EnsureCreated();
+        m_treesReady = false;
+        reloadClassTree();
+        reloadTeacherTree();
+        RefreshPlanList();
+        m_treesReady = true;
     } else if (m_stale) {
         RefreshNames();
     }
