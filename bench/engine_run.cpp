@@ -18,6 +18,7 @@
 
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/BrokenBlocks.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
@@ -114,6 +115,9 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
         for (int32_t g : best->Genes)
             if (g > 0)
                 ++placed;
+    // the periods of a block not standing whole are not placed
+    if (best)
+        placed -= engine::CountBrokenBlockPeriods(engine::FindBrokenBlocks(*best));
     const double building = std::chrono::duration<double>(buildEnd - buildStart).count();
     std::printf("%-7s classes=%-3d teachers=%-4d lessons=%-5d wall=%.2fs (building %.2fs) peak_rss=%.1fMB "
                 "best_penalty=%d generations=%d planned=%d placed=%ld\n",

@@ -101,6 +101,9 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     con->QueryRows(
         QStringLiteral("select count(*) from course_timetable where schedule_type=2 and class_hours_id>0"),
         placed);
+    // The periods of a block not standing whole are not placed.
+    if (!placed.Rows.isEmpty() && !placed.Rows[0].isEmpty())
+        placed.Rows[0][0] = placed.Rows[0][0].toInt() - engine::CountBrokenBlockPeriods(job.BrokenBlocks);
     const engine::TIndividual *best = job.Driver.GetBest();
     std::printf(
         "%-8s classes %4lld  load %7lld ms  search %7lld ms  write %6lld ms  total %7lld ms  peak %7ld KB  "
@@ -130,6 +133,18 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
                             r.value(0).toInt(), r.value(2).toInt(), r.value(1).toInt(), r.value(3).toInt(),
                             r.value(4).toInt(), r.value(5).toInt(), qPrintable(r.value(6).toString()));
     }
+    // The lessons whose blocks do not stand whole, with their cells.
+    if (opt.ListUnplaced)
+        for (const engine::TBrokenBlock &b : job.BrokenBlocks) {
+            std::string cells;
+            if (const engine::TSlotSet *standing =
+                    best ? best->TryGetLessonTypeSlots(b.LessonId, b.Type) : nullptr)
+                for (const engine::TTimeSlot &s : *standing)
+                    cells += " " + s.Text();
+            std::printf("  broken blocks of lesson %d: %d of %d blocks of %d whole, %d periods not counted "
+                        "(merged group %d), at%s\n",
+                        b.LessonId, b.Whole, b.Blocks, b.Length, b.Periods, b.GroupId, cells.c_str());
+        }
     return writeEnd >= 0 && job.LastSaveMessage.isEmpty() ? 0 : 2;
 }
 
