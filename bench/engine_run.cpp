@@ -1,7 +1,7 @@
 // Runs the whole scheduling search on generated schools of three sizes and
 // prints, per size: wall time, peak memory, best penalty, lesson-periods
 // planned and placed.
-//   bench_engine_run [--sequential] [--seed N] [--sizes small,medium,large] [--classes N,...]
+//   bench_engine_run [--sequential] [--threads N] [--seed N] [--sizes small,medium,large] [--classes N,...]
 //                    [--tight] [--variants LIST] [--planted] [--unplaced] [--help]
 // --classes runs schools of the large school's make with N classes each;
 // --tight runs their tight variants (72, 150 and 300 classes unless --classes
@@ -18,6 +18,7 @@
 
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/BrokenBlocks.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
@@ -114,11 +115,14 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
         for (int32_t g : best->Genes)
             if (g > 0)
                 ++placed;
+    // the periods of a block not standing whole are not placed
+    if (best)
+        placed -= engine::CountBrokenBlockPeriods(engine::FindBrokenBlocks(*best));
     const double building = std::chrono::duration<double>(buildEnd - buildStart).count();
     std::printf("%-7s classes=%-3d teachers=%-4d lessons=%-5d wall=%.2fs (building %.2fs) peak_rss=%.1fMB "
-                "best_penalty=%d generations=%d planned=%d placed=%ld\n",
+                "best_penalty=%d generations=%d planned=%d placed=%ld threads=%d\n",
                 label, summary.Classes, summary.Teachers, summary.Lessons, seconds, building, PeakRssKb() / 1024.0,
-                best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed);
+                best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed, worker.ChildThreads());
     if (unplaced && best)
         ListUnplaced(store, *best);
     std::fflush(stdout);
@@ -147,7 +151,8 @@ int main(int argc, char **argv)
                         "  --planted                   the tight schools laid out from a complete week first, so\n"
                         "                              every one is known to fit (implies --tight)\n"
                         "  --seed N                    the school generator's seed (default 1)\n"
-                        "  --sequential                build the initial timetables on one thread\n"
+                        "  --sequential                build and search on one thread (--threads 1)\n"
+                        "  --threads N                 build and search on N threads (default one per usable core)\n"
                         "  --unplaced                  list the lessons the best timetable lacks, with their\n"
                         "                              groups, blocks and their teachers' busy cells\n"
                         "  --help                      this list\n"
@@ -169,6 +174,8 @@ int main(int argc, char **argv)
             sizes.clear();
         } else if (!std::strcmp(argv[i], "--sequential"))
             threads = 1;
+        else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc)
+            threads = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--unplaced"))
             unplaced = true;
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)

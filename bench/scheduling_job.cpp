@@ -3,7 +3,7 @@
 // timetable. Prints load, search and write times, peak memory, the penalty
 // of the best timetable and the placed against the planned lesson-periods.
 //
-//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--out FILE]
+//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out FILE]
 //                        [--unplaced] [--log] [--tight] [--variants LIST] [--planted] [--help]
 //
 // A size makes a project file from a generated school through the template
@@ -53,6 +53,7 @@ struct TRunOptions {
     bool PrintLog = false;
     bool HasSeed = false;
     uint32_t Seed = 0;
+    int Threads = 0; // 0: one per usable core
 };
 
 int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
@@ -64,6 +65,7 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         job.OnLog = [&memo](const QString &text) { memo.AppendLine(text); };
     job.Driver.HasSeed = opt.HasSeed;
     job.Driver.Seed = opt.Seed;
+    job.Worker.BuildThreads = opt.Threads;
     job.SetAllRuleSwitches(true);
     job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
     TUniConnection *con = dc.ProjectConnection(1);
@@ -101,14 +103,18 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     con->QueryRows(
         QStringLiteral("select count(*) from course_timetable where schedule_type=2 and class_hours_id>0"),
         placed);
+    // The periods of a block not standing whole are not placed.
+    if (!placed.Rows.isEmpty() && !placed.Rows[0].isEmpty())
+        placed.Rows[0][0] = placed.Rows[0][0].toInt() - engine::CountBrokenBlockPeriods(job.BrokenBlocks);
     const engine::TIndividual *best = job.Driver.GetBest();
     std::printf(
         "%-8s classes %4lld  load %7lld ms  search %7lld ms  write %6lld ms  total %7lld ms  peak %7ld KB  "
-        "penalty %8d  placed %5d / planned %5d  generations %3d  seed %u\n",
+        "penalty %8d  placed %5d / planned %5d  generations %3d  seed %u  threads %d\n",
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(writeEnd - writeStart), qlonglong(total),
         PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
-        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation, job.Driver.UsedSeed);
+        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation, job.Driver.UsedSeed,
+        job.Worker.ChildThreads());
     if (opt.PrintLog)
         for (const QString &line : memo.Lines())
             std::printf("  | %s\n", qPrintable(line));
@@ -130,6 +136,18 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
                             r.value(0).toInt(), r.value(2).toInt(), r.value(1).toInt(), r.value(3).toInt(),
                             r.value(4).toInt(), r.value(5).toInt(), qPrintable(r.value(6).toString()));
     }
+    // The lessons whose blocks do not stand whole, with their cells.
+    if (opt.ListUnplaced)
+        for (const engine::TBrokenBlock &b : job.BrokenBlocks) {
+            std::string cells;
+            if (const engine::TSlotSet *standing =
+                    best ? best->TryGetLessonTypeSlots(b.LessonId, b.Type) : nullptr)
+                for (const engine::TTimeSlot &s : *standing)
+                    cells += " " + s.Text();
+            std::printf("  broken blocks of lesson %d: %d of %d blocks of %d whole, %d periods not counted "
+                        "(merged group %d), at%s\n",
+                        b.LessonId, b.Whole, b.Blocks, b.Length, b.Periods, b.GroupId, cells.c_str());
+        }
     return writeEnd >= 0 && job.LastSaveMessage.isEmpty() ? 0 : 2;
 }
 
@@ -152,6 +170,7 @@ int main(int argc, char **argv)
                         "  --random                random take instead of the fixed seed (the line says the\n"
                         "                          seed it used)\n"
                         "  --seed N                start the search from seed N (repeats a --random run)\n"
+                        "  --threads N             build and search on N threads (default one per usable core)\n"
                         "  --out FILE              keep the written project as FILE (one school only)\n"
                         "  --unplaced              list the lessons left with periods unplaced\n"
                         "  --log                   print the job's log, the pre-run check's lines included\n"
@@ -177,6 +196,15 @@ int main(int argc, char **argv)
             ++i;
             opt.HasSeed = true;
             opt.Seed = uint32_t(seed);
+        } else if (a == QLatin1String("--threads")) {
+            bool ok = false;
+            const int threads = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]).toInt(&ok) : 0;
+            if (!ok || threads < 1) {
+                std::fprintf(stderr, "--threads needs a number from 1 up\n");
+                return 1;
+            }
+            ++i;
+            opt.Threads = threads;
         } else if (a == QLatin1String("--unplaced")) {
             opt.ListUnplaced = true;
         } else if (a == QLatin1String("--log")) {

@@ -3,6 +3,7 @@
 // each loads or is refused with a message and no sheets; never a crash or a
 // hang. What loads is read cell by cell. The first byte picks how the rest
 // is read, so one corpus serves both readers.
+#include "ReaderSanitizers.h"
 #include "core/xls/CsvReader.h"
 #include "core/xls/OdsReader.h"
 #include "core/xls/XLWorkbook.h"

@@ -1,7 +1,9 @@
 // libs: core
 // Workbook bytes of any kind: they load, or are refused with a message and no
 // sheets; never a crash or a hang. What loads is read cell by cell.
+#include "ReaderSanitizers.h"
 #include "core/xls/XLShelper.h"
+#include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsIsolated.h"
 
 #include <QBuffer>
@@ -16,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer buffer;
     buffer.setData(reinterpret_cast<const char *>(data), qsizetype(size));
     buffer.open(QIODevice::ReadOnly);
-    TXLShelper xls;
+    // The helper's own set-up (placeholder and column tables, the data
+    // object) is no part of reading and would cost more than most inputs:
+    // one helper serves every input, each read into a workbook of its own.
+    static TXLShelper xls;
+    xls.Workbook() = TXLWorkbook();
+    xls.FillMergedCells = false;
     if (!xls.LoadFromStream(buffer)) {
         if (xls.SheetCount() != 0 || xls.LastError().isEmpty())
             std::abort();

@@ -4,6 +4,7 @@
 // packages reach it whatever they hold), the .xls claims check and the csv
 // reader. Each loads or is refused with a message and no sheets; never a
 // crash, a hang or an allocation past the workbook limits.
+#include "ReaderSanitizers.h"
 #include "core/xls/CsvReader.h"
 #include "core/xls/OdsReader.h"
 #include "core/xls/WorkbookLoader.h"
@@ -57,10 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     Check(LoadWorkbookFromBytes, bytes);
     if (bytes.startsWith("PK")) {
-        (void)IsXlsxPackage(bytes);
-        (void)IsOdsPackage(bytes);
-        Check(ReadXlsx, bytes);
-        Check(ReadOds, bytes);
+        // The loader has read the package with the reader its content picks
+        // (xlsx first); the other zip readers get it here.
+        const bool xlsx = IsXlsxPackage(bytes);
+        const bool ods = !xlsx && IsOdsPackage(bytes);
+        if (!xlsx)
+            Check(ReadXlsx, bytes);
+        if (!ods)
+            Check(ReadOds, bytes);
     }
     (void)XlsClaimedCells(bytes);
     Check(Csv, bytes);

@@ -2,6 +2,7 @@
 // The answer of the .xls reading program, as the program that started it
 // receives it: decoded into a workbook, a refusal, or garbled; never a crash,
 // and nothing half-filled.
+#include "ReaderSanitizers.h"
 #include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsChildStream.h"
 

@@ -1,6 +1,7 @@
 // The program body: one copy per user, fixed formats, the three long-lived
 // objects in order (data centre, report service, main window), the event
 // loop, and destruction in reverse order.
+#include "core/AppPaths.h"
 #include "core/service/DBControl.h"
 #include "core/desktop/FileAssociation.h"
 #include "core/lang/LangText.h"
@@ -12,6 +13,7 @@
 #include "core/ui/GuardedApplication.h"
 #include "core/ui/MessageWindows.h"
 #include "core/ui/WorkbookDialogs.h"
+#include "coursedata/PlanTemplates.h"
 #include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
 #include "core/notice/Messages.h"
@@ -76,6 +78,9 @@ int main(int argc, char **argv)
     args.removeFirst();
     SetAutoLogin(args.removeAll(QStringLiteral("--login")) > 0);
     SetLoginFailureHook([](const QString &text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); });
+    // The import templates users fill in (导入模板路径), written once.
+    if (QString templateMsg; !WriteMissingPlanTemplates(AppPaths::templateFolder(), templateMsg))
+        std::fprintf(stderr, "%s\n", templateMsg.toLocal8Bit().constData());
     QString msg;
     const QString preset = StartupPresetFile(args.value(0), msg);
     if (!msg.isEmpty())

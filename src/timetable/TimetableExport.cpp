@@ -1,5 +1,6 @@
 #include "core/xls/XLShelper.h"
 #include "timetable/TimetableGrid.h"
+#include "timetable/TimetablePageSetup.h"
 #include "timetable/TimetableSheet.h"
 
 #include <QDate>
@@ -59,6 +60,8 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
                 book.MergeCells(m->Row1, m->Col1, m->Row2, m->Col2);
         }
     }
+    if (TXLSheet *target = book.CurrentSheet())
+        SetOneTimetablePerPage(*target);
 }
 
 bool ExportTimetableGrid(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book)

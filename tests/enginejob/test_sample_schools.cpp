@@ -1,7 +1,11 @@
-// The whole scheduling job on real schools (the shared sample projects): the
-// written timetable, read back with plain SQL, puts no class, teacher or
-// place in two unmerged lessons at once, and places every planned period
-// except those the pre-run check names as impossible.
+// The whole scheduling job on real schools (the shared sample projects), under
+// the fixed take and under other seeds: the written timetable, read back with
+// plain SQL, puts no class, teacher or place in two unmerged lessons at once,
+// keeps every block (连堂) whole, and places every planned period except those
+// the pre-run check names as impossible.
+// Each take of a school runs in a few seconds: all of them run under ctest
+// (CS_SAMPLE_SEEDS=7,8 runs other seeds besides the fixed take).
+#include "WrittenBlocks.h"
 #include "core/AppPaths.h"
 #include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
@@ -17,8 +21,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -82,25 +89,45 @@ void PrintTo(const TSample &s, std::ostream *os)
     *os << s.Name;
 }
 
+// The takes to run: 0 is the fixed take, any other number a seed.
+std::vector<unsigned> Takes()
+{
+    std::vector<unsigned> takes{0};
+    const QString seeds = qEnvironmentVariable("CS_SAMPLE_SEEDS", QStringLiteral("1,2,3,4,5"));
+    for (const QString &s : seeds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const unsigned seed = s.trimmed().toUInt(); seed > 0)
+            takes.push_back(seed);
+    return takes;
+}
+
 class SampleSchool : public ::testing::TestWithParam<TSample>
 {
 protected:
     QTemporaryDir dir;
     void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
+    void RunTake(const QString &source, unsigned seed);
 };
 
 } // namespace
 
-TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClash)
+TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClashOrABrokenBlock)
 {
     const QString source = SampleDir() + QStringLiteral("/%1.qvx").arg(QLatin1String(GetParam().Name));
     if (!QFileInfo::exists(SampleDir()))
         GTEST_SKIP() << "no sample schools at " << SampleDir().toStdString();
     ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString();
+    for (unsigned seed : Takes()) {
+        SCOPED_TRACE(seed == 0 ? std::string("fixed take") : "seed " + std::to_string(seed));
+        RunTake(source, seed);
+    }
+}
+
+void SampleSchool::RunTake(const QString &source, unsigned seed)
+{
     ASSERT_TRUE(dir.isValid());
     AppPaths::setRoot(dir.path());
     // The run writes its timetable into the project: work on a copy.
-    const QString copy = dir.filePath(QStringLiteral("school.qvx"));
+    const QString copy = dir.filePath(QStringLiteral("school%1.qvx").arg(seed));
     ASSERT_TRUE(QFile::copy(source, copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
 
@@ -118,10 +145,16 @@ TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClash)
     for (const QVariantList &r :
          Rows(con, QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id")))
         job.AddClass(r.value(0).toInt());
+    job.Driver.HasSeed = seed != 0;
+    job.Driver.Seed = seed;
     job.Execute(true);
     ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
 
     EXPECT_EQ(ClashesText(con).toStdString(), "");
+    const QString broken = BrokenBlocksText(con);
+    EXPECT_EQ(broken.toStdString(), "");
+    // the job's own count agrees with the rows
+    EXPECT_EQ(job.BrokenBlocks.empty(), broken.isEmpty());
 
     // Placed against planned, lesson by lesson; the pre-run check's list of
     // lessons that cannot be placed in full is the only excuse.

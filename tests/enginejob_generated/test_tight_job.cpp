@@ -2,9 +2,11 @@
 // alone and all together: written into a project from the template, run with
 // a fixed take, and the timetable read back with plain SQL. No class, teacher
 // or place may stand in two unmerged lessons at one slot, no lesson in a cell
-// forbidden to the school or its teacher, and every planned period placed.
+// forbidden to the school or its teacher, every planned period placed and
+// every block whole.
 #include "support/ProjectFixture.h"
 
+#include "../enginejob/WrittenBlocks.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
@@ -149,6 +151,9 @@ TEST_P(TightJob, WritesACompleteTimetableWithoutAClash)
     EXPECT_EQ(clashes().toStdString(), "");
     EXPECT_EQ(forbiddenPlacements().toStdString(), "");
     EXPECT_EQ(unplaced().toStdString(), "");
+    // every double stands whole, none across the lunch break
+    EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
+    EXPECT_TRUE(job.BrokenBlocks.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,

@@ -4,6 +4,7 @@
 // (planned periods over days, rounded up) plus one. Read back with plain SQL.
 #include "support/ProjectFixture.h"
 
+#include "../enginejob/WrittenBlocks.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
@@ -86,4 +87,6 @@ TEST_F(UnderFullJob, SpreadsEveryClassOverTheWholeWeek)
                            .arg(planned);
     }
     EXPECT_EQ(crowded.toStdString(), "");
+    // spreading the class keeps its doubles whole
+    EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
 }

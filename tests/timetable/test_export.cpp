@@ -5,6 +5,7 @@
 #include "core/notice/Messages.h"
 #include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
+#include "timetable/PrintedPages.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetableSheet.h"
 
@@ -113,6 +114,15 @@ TEST_F(TimetableExport, SheetSavedAndReadBack)
     for (const TXLRange &m : back.CurrentSheet()->Merges)
         titleMerged |= m.row1 == 1 && m.col1 == 1 && m.row2 == 1 && m.col2 == 7;
     EXPECT_TRUE(titleMerged);
+
+    // The timetable prints on one landscape page.
+    const TPrintedPages pages = ReadPrintedPages(file);
+    ASSERT_TRUE(pages.Read);
+    EXPECT_TRUE(pages.Landscape);
+    EXPECT_TRUE(pages.FitToPage);
+    EXPECT_EQ(pages.Wide, 1);
+    EXPECT_EQ(pages.Tall, 1);
+    EXPECT_TRUE(pages.BreaksAbove.isEmpty());
 }
 
 TEST_F(TimetableExport, OpenWorkbookIsRefused)

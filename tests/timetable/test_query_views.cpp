@@ -11,6 +11,7 @@
 #include "reports/ReportRecorder.h"
 #include "reports/ReportService.h"
 #include "shell/baseforms/BaseToolsBar.h"
+#include "shell/images/ShellImages.h"
 #include "support/Screenshot.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheet.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSet>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,4 +276,54 @@ TEST_F(TimetableQueryViews, PrintPreviewsTheTimetablesAndTheChooserOpens)
     EXPECT_EQ(ui->Choosers.first().CategoryCode, QStringLiteral("classtimetable"));
     EXPECT_EQ(ui->Outputs.size(), 1);
     route = nullptr;
+}
+
+namespace
+{
+// What the tool bar of a view shows: button name -> picture file, for every
+// button given an image number; failures name the button.
+QMap<QString, QString> toolPictures(QWidget *view)
+{
+    QMap<QString, QString> pictures;
+    for (QToolButton *b : view->findChildren<QToolButton *>()) {
+        const int n = b->property("imageNumber").toInt();
+        if (n <= 0)
+            continue;
+        const QString path = ToolImagePath(n);
+        EXPECT_FALSE(path.isEmpty()) << b->objectName().toStdString() << " image " << n << " is not listed";
+        EXPECT_TRUE(QFile::exists(path)) << b->objectName().toStdString() << " " << path.toStdString();
+        EXPECT_NE(path, QStringLiteral(":/images/neutral.svg")) << b->objectName().toStdString();
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        pictures.insert(b->objectName(), path);
+    }
+    return pictures;
+}
+} // namespace
+
+TEST_F(TimetableQueryViews, EveryToolButtonShowsAPictureOfItsOwnAction)
+{
+    FillImageLists(*dc); // as the program does before any view opens
+    const char *const launchers[] = {"asSchoolSetting",     "asschooldept",          "asschoolgrade",
+                                     "asschoolclass",       "ascourseteacher",       "ascoursecourse",
+                                     "ascourseplace",       "asclasshours",          "asmergeclass",
+                                     "ascrossclassconsecutive", "ascourseteacherlimit", "asclasshourslimit",
+                                     "asbreaktimesetting",  "assectiontimesetting"};
+    auto check = [&](QWidget *view, const char *shot) {
+        const QMap<QString, QString> pictures = toolPictures(view);
+        QSet<QString> seen;
+        for (const char *action : launchers) {
+            const QString name = QString::fromLatin1(action);
+            ASSERT_TRUE(pictures.contains(name)) << shot << ": no button " << action;
+            EXPECT_FALSE(seen.contains(pictures.value(name))) << shot << ": " << action << " shares its picture";
+            seen.insert(pictures.value(name));
+        }
+        // Nor do they borrow the picture of another kind of button.
+        for (const char *other : {"asexport", "asprint", "asrefresh", "asclose"})
+            EXPECT_FALSE(seen.contains(pictures.value(QString::fromLatin1(other)))) << shot << ": " << other;
+        const QImage image = Screenshot::save(view, QString::fromLatin1(shot));
+        EXPECT_TRUE(Screenshot::notBlank(image));
+    };
+    check(open<Tfrmclassschedulequery>().get(), "toolbar_pictures_class_query");
+    check(open<Tfrmteacherschedulequery>().get(), "toolbar_pictures_teacher_query");
+    check(open<Tfrmplaceschedulequery>().get(), "toolbar_pictures_place_query");
 }

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -13,6 +14,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
 
 #include <zstd.h>
 
@@ -40,9 +44,31 @@ void breakBeforeChapters(QTextDocument &doc)
     }
 }
 
-QByteArray renderPdf(const QString &markdown)
+// Pictures are named relative to the manual; one that cannot be loaded
+// fails the build instead of printing as an empty box.
+bool loadPictures(QTextDocument &doc, QString &missing)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QString name = f.toImageFormat().name();
+            const QVariant picture = doc.resource(QTextDocument::ImageResource, QUrl(name));
+            if (picture.isNull()) {
+                missing = name;
+                return false;
+            }
+            // Added, not only cached: printing lays out a copy of the document.
+            doc.addResource(QTextDocument::ImageResource, QUrl(name), picture);
+        }
+    return true;
+}
+
+QByteArray renderPdf(const QString &markdown, const QString &folder)
 {
     QTextDocument doc;
+    doc.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
     // The CJK font whose text extracts as written (searchable in the viewer).
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPointSizeF(11);
@@ -50,6 +76,11 @@ QByteArray renderPdf(const QString &markdown)
     doc.setDocumentMargin(0);
     doc.setMarkdown(markdown);
     breakBeforeChapters(doc);
+    QString missing;
+    if (!loadPictures(doc, missing)) {
+        std::fprintf(stderr, "mkmanual: cannot load the picture %s\n", missing.toLocal8Bit().constData());
+        return QByteArray();
+    }
 
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -92,7 +123,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mkmanual: cannot read %s\n", argv[1]);
         return 1;
     }
-    const QByteArray pdf = renderPdf(QString::fromUtf8(in.readAll()));
+    const QByteArray pdf =
+        renderPdf(QString::fromUtf8(in.readAll()), QFileInfo(QString::fromLocal8Bit(argv[1])).absolutePath());
     if (!pdf.startsWith("%PDF")) {
         std::fprintf(stderr, "mkmanual: the PDF was not written\n");
         return 1;

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -109,7 +110,7 @@ public:
                 ++at;
             } else if (next == '/') {
                 qsizetype end = at + 2;
-                const QByteArray name = LocalName(at + 2, end);
+                const QByteArrayView name = LocalName(at + 2, end);
                 if (m_inRow && m_depth == m_rowDepth && name == "table-row")
                     EndRow();
                 --m_depth;
@@ -122,24 +123,38 @@ public:
 
 private:
     // The name from `at` up to a space, '/', '<' or '>' (at `end`), without
-    // its prefix.
-    QByteArray LocalName(qsizetype at, qsizetype &end) const
+    // its prefix; a view into the content, as every tag asks for one.
+    QByteArrayView LocalName(qsizetype at, qsizetype &end) const
     {
+        const char *const d = m_d.constData();
+        const qsizetype n = m_d.size();
         end = at;
-        while (end < m_d.size() && !IsSpace(m_d[end]) && m_d[end] != '/' && m_d[end] != '>' && m_d[end] != '<')
+        while (end < n && !NameEnds(d[end]))
             ++end;
-        QByteArray name = m_d.mid(at, end - at);
+        const QByteArrayView name = QByteArrayView(m_d).sliced(at, end - at);
         const qsizetype colon = name.lastIndexOf(':');
-        return colon >= 0 ? name.mid(colon + 1) : name;
+        return colon >= 0 ? name.sliced(colon + 1) : name;
     }
 
     static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // One look-up a byte: every byte of the content passes through here.
+    static bool NameEnds(char c)
+    {
+        static constexpr auto kEnds = [] {
+            std::array<bool, 256> t{};
+            for (const unsigned char e : {' ', '\t', '\r', '\n', '/', '>', '<'})
+                t[e] = true;
+            return t;
+        }();
+        return kEnds[static_cast<unsigned char>(c)];
+    }
 
     // Reads the tag starting at `at` (after its '<'); answers where it ends.
     qsizetype StartTag(qsizetype at)
     {
         qsizetype i = at;
-        const QByteArray name = LocalName(at, i);
+        const QByteArrayView name = LocalName(at, i);
         // Attributes up to the '>' that ends the tag ('>' may stand in quotes).
         m_attributes.clear();
         char quote = 0;

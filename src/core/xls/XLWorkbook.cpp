@@ -147,7 +147,10 @@ const TXLRange *TXLSheet::MergeAt(int row, int col) const
 
 TXLWorkbook::TXLWorkbook()
 {
-    InternStyle(TXLStyle());
+    // The default style joins the index on the first InternStyle: most
+    // workbooks read (csv, refused files) never style a cell, and the index
+    // costs a hash table.
+    m_styles.append(TXLStyle());
 }
 
 TXLSheet *TXLWorkbook::Sheet(int index) const
@@ -182,6 +185,8 @@ const TXLStyle &TXLWorkbook::Style(int index) const
 
 int TXLWorkbook::InternStyle(const TXLStyle &style)
 {
+    if (m_styleIndex.isEmpty())
+        m_styleIndex.insert(m_styles[0].Key(), 0);
     const QByteArray key = style.Key();
     const auto it = m_styleIndex.constFind(key);
     if (it != m_styleIndex.constEnd())

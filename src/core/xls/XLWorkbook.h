@@ -73,6 +73,13 @@ public:
     QVector<TXLRange> Merges;
     QMap<int, double> ColWidths;  // points
     QMap<int, double> RowHeights; // points
+    // Printing: landscape paper; scaled to FitPagesWide x FitPagesTall pages
+    // (0 leaves that direction free, both 0 no scaling); a page break above
+    // each row listed (0-based).
+    bool Landscape = false;
+    int FitPagesWide = 0;
+    int FitPagesTall = 0;
+    QVector<int> RowBreaks;
 
     // Pointers and references stay valid until the next cell change.
     const TXLCell *Cell(int row, int col) const;

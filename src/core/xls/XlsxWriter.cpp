@@ -11,7 +11,9 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -191,6 +193,28 @@ QString UniqueSheetName(const QString &name, QSet<QString> &used)
     return candidate;
 }
 
+void WritePageSetup(lxw_worksheet *ws, const TXLSheet &sheet)
+{
+    if (sheet.Landscape)
+        worksheet_set_landscape(ws);
+    if (sheet.FitPagesWide > 0 || sheet.FitPagesTall > 0)
+        worksheet_fit_to_pages(ws, uint16_t(qBound(0, sheet.FitPagesWide, 32767)),
+                               uint16_t(qBound(0, sheet.FitPagesTall, 32767)));
+    // Rows in order, each once; row 0 has nothing above it and a 0 ends the
+    // list; a sheet holds at most 1023 breaks.
+    QVector<int> rows = sheet.RowBreaks;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<lxw_row_t> breaks;
+    for (int row : rows)
+        if (row > 0 && row < kXLMaxRows && breaks.size() < 1023)
+            breaks.push_back(lxw_row_t(row));
+    if (breaks.empty())
+        return;
+    breaks.push_back(0);
+    worksheet_set_h_pagebreaks(ws, breaks.data());
+}
+
 bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
 {
     TFormatCache formats(wb, book);
@@ -208,6 +232,7 @@ bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
                                  nullptr);
         for (auto it = sheet.RowHeights.cbegin(); it != sheet.RowHeights.cend(); ++it)
             worksheet_set_row(ws, lxw_row_t(it.key()), it.value(), nullptr);
+        WritePageSetup(ws, sheet);
 
         // Merges first: libxlsxwriter fills the covered cells with the
         // range's format; the cells written afterwards keep their own.

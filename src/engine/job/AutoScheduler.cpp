@@ -275,6 +275,8 @@ void TAutoScheduler::Execute(bool fixedTake)
 void TAutoScheduler::ExecuteAsPrepared(bool fixedTake)
 {
     LastSaveMessage.clear();
+    PlacedPeriods = 0;
+    BrokenBlocks.clear();
     SetFixedTake(fixedTake);
     const QDateTime start = QDateTime::currentDateTime();
     Log(QStringLiteral("排课开始时间: ") + FormatStamp(start));
@@ -304,7 +306,9 @@ void TAutoScheduler::ExecuteAsPrepared(bool fixedTake)
         const std::vector<int32_t> unfinished = best->GetUnfinishedClasses();
         const qsizetype count = qsizetype(unfinished.size());
         if (count <= 0) {
-            DoLog(QStringLiteral("所有班级排课成功完成"));
+            // every cell filled is no success while a block stands apart
+            if (engine::FindBrokenBlocks(*best).empty())
+                DoLog(QStringLiteral("所有班级排课成功完成"));
             break;
         }
         if (count >= last && pass >= maxRetry) {

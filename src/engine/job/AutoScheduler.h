@@ -14,6 +14,7 @@
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/PlanShortfall.h"
+#include "engine/search/BrokenBlocks.h"
 #include "engine/search/ScheduleGA.h"
 
 #include <QString>
@@ -114,6 +115,10 @@ public:
     // full under the caps, and per lesson the periods that cannot be placed.
     std::vector<engine::TPlanShortfall> Shortfalls;
     std::map<int, int> ImpossibleShortfall() const;
+    // The reported timetable: its lesson-periods placed, the periods of a
+    // block not standing whole counted as not placed, and those blocks.
+    int PlacedPeriods = 0;
+    std::vector<engine::TBrokenBlock> BrokenBlocks;
 
 private:
     QStringList ClassIdList();

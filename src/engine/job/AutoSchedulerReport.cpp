@@ -42,7 +42,11 @@ void TAutoScheduler::ReportResult()
         if (D > 0 && P > 0 && RuleStore.GetClassIdByIndex(int32_t(i) / (D * P), classId))
             classes.insert(classId);
     }
-    if (free <= 0) {
+    // A block placed apart or across a break it may not cross is not placed.
+    BrokenBlocks = engine::FindBrokenBlocks(*best);
+    placed -= engine::CountBrokenBlockPeriods(BrokenBlocks);
+    PlacedPeriods = placed;
+    if (free <= 0 && BrokenBlocks.empty()) {
         Log(QStringLiteral("[样本:%1] ● 排课成功，所有排课都排完，总排【%2】个班级，【%3】节课时 。")
                 .arg(best->SampleId)
                 .arg(classes.size())
@@ -53,6 +57,16 @@ void TAutoScheduler::ReportResult()
             .arg(best->SampleId)
             .arg(free)
             .arg(placed));
+    for (const engine::TBrokenBlock &b : BrokenBlocks) {
+        const engine::TCourseInfo *info = RuleStore.FindLessonInfo(b.LessonId);
+        if (!info)
+            continue;
+        Log(QStringLiteral("    ● %1,%2,%3 连堂未排成（%4节连堂%5次，排成%6次）.")
+                .arg(Q(info->ClassName), Q(info->CourseName), Q(info->TeacherNames))
+                .arg(b.Length)
+                .arg(b.Blocks)
+                .arg(b.Whole));
+    }
     if (UnscheduledLog) {
         Log(QStringLiteral("★=====================未排课位列表=======================★"));
         const std::pair<bool, engine::TPeriodType> types[] = {

@@ -23,6 +23,9 @@ QString Q(const std::string &s)
 
 // Teacher groups take ids from here on, one per course (course id + base).
 constexpr int kTeacherGroupBase = 7000;
+// The department, then its grades: ids below 1000 are the template's own
+// rows, which the trees keep from being deleted.
+constexpr int kDepartmentId = 1000;
 
 // A project setting: the row is updated when the key exists, added when not
 // (older projects may lack a key the template seeds).
@@ -77,7 +80,7 @@ std::vector<int> AddSettings(TRemoteApi &api, const schoolgen::TSchoolParams &p)
 void AddClasses(TRemoteApi &api, const engine::TClassManager &s)
 {
     api.AddGroup(QStringLiteral("school.department"));
-    api.AddInsert(900);
+    api.AddInsert(kDepartmentId);
     api.SetDataString(QStringLiteral("name"), QStringLiteral("本部"));
     std::map<std::string, int> grades;
     for (int ci = 0; ci < s.GetClassCount(); ++ci) {
@@ -86,12 +89,12 @@ void AddClasses(TRemoteApi &api, const engine::TClassManager &s)
         s.GetClassIdByIndex(ci, classId);
         s.TryGetClassInfo(classId, info);
         if (!grades.count(info->GradeName)) {
-            const int gradeId = 901 + int(grades.size());
+            const int gradeId = kDepartmentId + 1 + int(grades.size());
             grades[info->GradeName] = gradeId;
             api.AddGroup(QStringLiteral("school.grade"));
             api.AddInsert(gradeId);
             api.SetDataString(QStringLiteral("name"), Q(info->GradeName));
-            api.SetDataInt(QStringLiteral("dept_id"), 900);
+            api.SetDataInt(QStringLiteral("dept_id"), kDepartmentId);
             api.SetDataInt(QStringLiteral("sequence"), gradeId);
         }
         // "初一(1)班" in full; the name alone drops the grade, which sheet

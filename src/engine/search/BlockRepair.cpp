@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/rules/BlockRuns.h"
 #include "engine/search/LiftedLessons.h"
 
 namespace engine
@@ -17,6 +18,12 @@ namespace
 // timetable, and the repair runs on every child of every generation.
 constexpr size_t kLessonsPerPass = 3;
 constexpr size_t kTriesPerLesson = 3;
+// Ejection steps per lesson-period lifted for a block of three or more: what
+// stands in a long block's way is often other blocks that must find a whole
+// run elsewhere (the long block may fit one run of the day only), which
+// takes far more steps than placing single periods again. Doubles keep the
+// common budget: they are many, and each child repairs some.
+constexpr int32_t kStepsPerLongBlockLifted = 400;
 
 // A lesson that keeps blocks of a length in the type.
 struct TBlockLesson {
@@ -206,7 +213,8 @@ private:
                 }
                 return ok;
             },
-            [&] { return Blocks(lesson, length, nullptr); }, kStepsPerLifted, won);
+            [&] { return Blocks(lesson, length, nullptr); },
+            length > 2 ? kStepsPerLongBlockLifted : kStepsPerLifted, won);
     }
 };
 
@@ -216,29 +224,9 @@ int32_t CountLessonBlocks(const TIndividual &ind, int32_t lesson, TPeriodType ty
                           std::vector<TTimeSlot> *loose, const TTimeSlot *without)
 {
     const TSlotSet *slots = ind.TryGetLessonTypeSlots(lesson, type);
-    if (!slots || length <= 0)
+    if (!slots || !ind.RuleStore)
         return 0;
-    int32_t blocks = 0;
-    int32_t run = 0; // cells up to `last` not yet in a block
-    TTimeSlot last;
-    auto flush = [&] {
-        for (int32_t k = run; loose && k > 0; --k)
-            loose->emplace_back(last.Day, last.Period - k + 1);
-        run = 0;
-    };
-    for (const TTimeSlot &s : *slots) { // by day, then period
-        if (without && s == *without)
-            continue;
-        if (s.Day != last.Day || s.Period != last.Period + 1)
-            flush();
-        last = s;
-        if (++run == length) {
-            ++blocks;
-            run = 0;
-        }
-    }
-    flush();
-    return blocks;
+    return CountWholeBlocks(*ind.RuleStore, slots->Items(), length, loose, without);
 }
 
 int32_t RestoreBlocks(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)

@@ -30,9 +30,9 @@ class TEjectionCache;
 int32_t RestoreBlocks(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache = nullptr);
 
 // The lesson's complete blocks of `length` periods in the type, as the
-// builder counts them: each run of its cells on a day holds as many as fit
-// in it whole. `loose` receives its cells outside them; `without` names a
-// cell left out of the count.
+// builder counts them: each run of its joined cells on a day (BlockJoins)
+// holds as many as fit in it whole. `loose` receives its cells outside
+// them; `without` names a cell left out of the count.
 int32_t CountLessonBlocks(const TIndividual &ind, int32_t lesson, TPeriodType type, int32_t length,
                           std::vector<TTimeSlot> *loose = nullptr, const TTimeSlot *without = nullptr);
 

@@ -1,11 +1,12 @@
 #include "engine/search/Fitness.h"
 
 #include <algorithm>
-#include <bitset>
 #include <vector>
 
+#include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
+#include "engine/search/BlockRepair.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine {
@@ -21,14 +22,6 @@ TPeriodTypeList ActiveTypes(const TClassManager &rs)
         if (active.Contains(t))
             list.Add(t);
     return list;
-}
-
-// Reused per thread so the scoring of many individuals allocates nothing.
-std::vector<TTimeSlot> &ScratchSlots()
-{
-    thread_local std::vector<TTimeSlot> slots;
-    slots.clear();
-    return slots;
 }
 
 } // namespace
@@ -119,7 +112,7 @@ int32_t MergedGroupPenalty(const TIndividual &ind)
             if (sCount < required)
                 sub += (required - sCount) * 100;
             if (blocks > 0) {
-                const int32_t found = S ? CountBlocks(S->Items(), length) : 0;
+                const int32_t found = S ? CountWholeBlocks(rs, S->Items(), length) : 0;
                 if (found < blocks)
                     sub += (blocks - found) * 80;
             }
@@ -146,63 +139,31 @@ int32_t ConsecutiveBlockPenalty(const TIndividual &ind)
     const TPeriodTypeList types = ActiveTypes(rs);
     int32_t total = 0;
     for (const auto &[lesson, req] : rs.ConsecutiveReqs) {
-        auto it = ind.LessonSlots.find(lesson);
-        if (it == ind.LessonSlots.end() || it->second.IsEmpty())
+        // lessons kept from outside the run cannot move: their blocks are no part of it
+        const TLessonFacts *f = rs.FindLessonFacts(lesson);
+        if (f && !rs.IsRunClass(f->ClassId))
             continue;
-        // the lesson's own periods (merged-group periods aside) are the same
-        // for every type: gathered once, on the first type that asks blocks
-        std::vector<TTimeSlot> *slots = nullptr;
         for (TPeriodType t : types) {
             const int32_t blocks = GetReqBlocks(t, req);
             const int32_t length = GetReqBlockLength(t, req);
-            if (blocks <= 0 || length <= 0)
+            if (blocks <= 0 || length <= 1)
                 continue;
-            if (!slots) {
-                slots = &ScratchSlots();
-                for (const TTimeSlot &s : it->second) // ordered by day, then period
-                    if (!ind.IsMergedGroupAt(lesson, s.Day, s.Period))
-                        slots->push_back(s);
-            }
-            const int32_t count = static_cast<int32_t>(slots->size());
-            if (count < length)
+            const int32_t placed = ind.CountLessonTypeSlots(lesson, t);
+            if (placed <= 0)
+                continue; // the plan term counts a lesson left out
+            // a merged group that takes the type keeps its blocks itself
+            int32_t required = 0;
+            if (f && f->MergedGroup > 0 && rs.GetMergedGroupRequired(f->MergedGroup, t, required) &&
+                required > 0)
                 continue;
-            std::bitset<256> daysSeen; // one bit per possible day byte
-            bool anyRun = false;
-            int32_t i = 0;
-            while (i <= count - length) {
-                const TTimeSlot first = (*slots)[size_t(i)];
-                if (daysSeen[first.Day]) {
-                    ++i;
-                    continue;
-                }
-                bool block = true;
-                for (int32_t k = 1; k < length; ++k) {
-                    const TTimeSlot &s = (*slots)[size_t(i + k)];
-                    if (s.Day != first.Day || s.Period != first.Period + k) {
-                        block = false;
-                        break;
-                    }
-                }
-                if (!block) {
-                    ++i;
-                    continue;
-                }
-                int32_t found = 1;
-                while (i + found * length + length - 1 < count) {
-                    const TTimeSlot &g0 = (*slots)[size_t(i + found * length)];
-                    const TTimeSlot &gl = (*slots)[size_t(i + found * length + length - 1)];
-                    if (gl.Period != g0.Period + length - 1)
-                        break;
-                    ++found;
-                }
-                total += std::max(0, blocks - found);
-                daysSeen.set(first.Day);
-                anyRun = true;
-                i += found * length;
-            }
-            // a lesson placed without a single run misses every block
-            if (!anyRun)
-                total += blocks;
+            const int32_t whole = CountLessonBlocks(ind, lesson, t, length);
+            if (whole >= blocks)
+                continue;
+            // a block not standing whole counts its periods as not placed
+            TCourseEntry entry;
+            const int32_t planned = rs.TryGetCourseEntry(lesson, entry) ? GetEntryHours(t, entry) : placed;
+            total += BrokenBlockPeriods(planned, placed, blocks, length, whole) * GetShortfallWeight(t) +
+                     (blocks - whole);
         }
     }
     return total;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/rules/BlockRuns.h"
 #include "engine/search/LiftedLessons.h"
 
 namespace engine
@@ -84,33 +85,13 @@ private:
     }
 
     // The group's complete runs as the penalty counts them: each stretch of
-    // its cells on a day holds as many as fit in it whole. `loose` receives
-    // its cells outside them.
+    // its joined cells on a day (BlockJoins) holds as many as fit in it
+    // whole. `loose` receives its cells outside them.
     int32_t Runs(const TRunGroup &g, std::vector<TTimeSlot> *loose) const
     {
         const TTypeSlotMap *map = ind_.TryGetMergedGroupSlots(g.Group->GroupId);
         const TSlotSet *slots = map ? map->Find(type_) : nullptr;
-        if (!slots)
-            return 0;
-        int32_t runs = 0;
-        int32_t run = 0;
-        TTimeSlot last;
-        auto flush = [&] {
-            for (int32_t k = run; loose && k > 0; --k)
-                loose->emplace_back(last.Day, last.Period - k + 1);
-            run = 0;
-        };
-        for (const TTimeSlot &s : *slots) { // by day, then period
-            if (s.Day != last.Day || s.Period != last.Period + 1)
-                flush();
-            last = s;
-            if (++run == g.Length) {
-                ++runs;
-                run = 0;
-            }
-        }
-        flush();
-        return runs;
+        return slots ? CountWholeBlocks(rs_, slots->Items(), g.Length, loose) : 0;
     }
 
     // The lesson at the slot leaves with what must go with it; a chain

@@ -8,6 +8,39 @@
 namespace engine
 {
 
+namespace
+{
+// Timetables the repairs of this thread saved into and are done with.
+std::vector<std::unique_ptr<TIndividual>> &SpareCopies()
+{
+    thread_local std::vector<std::unique_ptr<TIndividual>> spares;
+    return spares;
+}
+// Enough for the repairs that run one inside another.
+constexpr size_t kSpareCopies = 4;
+} // namespace
+
+TLiftedLessons::~TLiftedLessons()
+{
+    std::vector<std::unique_ptr<TIndividual>> &spares = SpareCopies();
+    if (saved_ && spares.size() < kSpareCopies)
+        spares.push_back(std::move(saved_));
+}
+
+void TLiftedLessons::SaveTimetable()
+{
+    if (!saved_) {
+        std::vector<std::unique_ptr<TIndividual>> &spares = SpareCopies();
+        if (spares.empty()) {
+            saved_ = std::make_unique<TIndividual>();
+        } else {
+            saved_ = std::move(spares.back());
+            spares.pop_back();
+        }
+    }
+    saved_->CopyFrom(ind_);
+}
+
 TLiftedLessons::TLiftedLessons(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
     : ind_(ind), rs_(*ind.RuleStore), type_(type), steps_(steps), cache_(cache),
       first_(rs_.GetFirstPeriodIndex(type)), last_(rs_.GetLastPeriodIndex(type))

@@ -25,7 +25,9 @@ class TLiftedLessons
 {
 protected:
     TLiftedLessons(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache);
-    ~TLiftedLessons() = default;
+    ~TLiftedLessons();
+    TLiftedLessons(const TLiftedLessons &) = delete;
+    TLiftedLessons &operator=(const TLiftedLessons &) = delete;
 
     TIndividual &ind_;
     const TClassManager &rs_;
@@ -191,7 +193,9 @@ protected:
 
     // The timetable as it stands before the tries; PutBack restores it
     // exactly.
-    void SaveTimetable() { saved_ = ind_.Clone(); }
+    // The copy goes into a timetable this thread kept from an earlier
+    // repair: the tries of every child save and put back without allocating.
+    void SaveTimetable();
     void PutBack() { ind_.CopyFrom(*saved_); }
     // The timetable now scores lower than the saved one. True means the
     // try stays: its score is the one to beat from then on, so the score

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <thread>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <limits>
@@ -211,8 +210,14 @@ void TScheduleGA::KeepElites(TPopulationList &next, int count)
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TIndividual *a, const TIndividual *b) { return a->Fitness < b->Fitness; });
     const int n = std::min(count, static_cast<int>(sorted.size()));
-    for (int i = 0; i < n; ++i)
-        next.push_back(sorted[size_t(i)]->Clone().release());
+    for (int i = 0; i < n; ++i) {
+        if (TIndividual *spare = TakeSpare()) {
+            spare->CopyFrom(*sorted[size_t(i)]);
+            next.push_back(spare);
+        } else {
+            next.push_back(sorted[size_t(i)]->Clone().release());
+        }
+    }
 }
 
 TIndividual *TScheduleGA::AcquireIndividual()
@@ -236,6 +241,10 @@ void TScheduleGA::ReleaseIndividual(TIndividual *ind)
 
 void TScheduleGA::RecycleIndividual(TIndividual *ind)
 {
+    if (keepSpares_ && !PoolEnabled && spares_.size() < size_t(kPopulationSize)) {
+        spares_.push_back(ind);
+        return;
+    }
     if (PoolEnabled) {
         std::lock_guard<std::mutex> guard(PoolLock);
         if (static_cast<int>(Pool.size()) < PoolCapacity) {
@@ -252,6 +261,25 @@ void TScheduleGA::ClearPool()
     for (TIndividual *ind : Pool)
         delete ind;
     Pool.clear();
+    for (TIndividual *ind : spares_)
+        delete ind;
+    spares_.clear();
+}
+
+TIndividual *TScheduleGA::TakeSpare()
+{
+    if (spares_.empty())
+        return nullptr;
+    TIndividual *ind = spares_.back();
+    spares_.pop_back();
+    return ind;
+}
+
+bool TScheduleGA::AtTarget(int32_t fitness) const
+{
+    // Penalties are never negative: no child after one without any can be
+    // better, so the first such child is the best the generation can give.
+    return fitness <= TargetFitness && fitness <= 0;
 }
 
 int32_t TScheduleGA::CallFitness(TIndividual &ind)
@@ -346,6 +374,7 @@ void TScheduleGA::ProduceChildrenPlanned(TPopulationList &next, int threads)
         bool Mutate = false;
         uint32_t Seed = 0;
         TIndividual *Child = nullptr;
+        bool Made = false;
         std::exception_ptr Error;
     };
     const int wanted = kPopulationSize - static_cast<int>(next.size());
@@ -357,17 +386,25 @@ void TScheduleGA::ProduceChildrenPlanned(TPopulationList &next, int threads)
         plan.Parent2 = Tournament();
         plan.Mutate = RandomUnit() < kMutationRate;
         plan.Seed = uint32_t(Random(2147483647));
+        plan.Child = PoolEnabled ? AcquireIndividual() : TakeSpare();
     }
-    for (TChildPlan &plan : plans)
-        plan.Child = AcquireIndividual();
+    // The first child that reaches the target is the run's result whatever
+    // the children after it hold, so those are not made; a kept best at the
+    // target comes before every child, and then none is made.
+    const bool keptAtTarget =
+        std::any_of(next.begin(), next.end(), [this](const TIndividual *ind) { return AtTarget(ind->Fitness); });
+    std::atomic<int> firstAtTarget{keptAtTarget ? -1 : wanted};
     std::atomic<int> nextIndex{0};
     auto work = [&]() {
         for (;;) {
             const int i = nextIndex.fetch_add(1);
-            if (i >= wanted || IsCancelled())
+            if (i >= wanted || i > firstAtTarget.load(std::memory_order_relaxed) || IsCancelled())
                 return;
             TChildPlan &plan = plans[size_t(i)];
             try {
+                // allocated here, off the serial part, when no spare was left
+                if (!plan.Child)
+                    plan.Child = new TIndividual(RuleStore);
                 RandSeed(plan.Seed);
                 TIndividual &child = *plan.Child;
                 Worker->Crossover(*Population[size_t(plan.Parent1)], *Population[size_t(plan.Parent2)], child);
@@ -376,6 +413,12 @@ void TScheduleGA::ProduceChildrenPlanned(TPopulationList &next, int threads)
                 child.Fitness = Worker->Fitness(child);
                 if (IsBlank(child))
                     child.Fitness = std::numeric_limits<int32_t>::max();
+                plan.Made = true;
+                if (AtTarget(child.Fitness)) {
+                    int seen = firstAtTarget.load();
+                    while (i < seen && !firstAtTarget.compare_exchange_weak(seen, i)) {
+                    }
+                }
             } catch (...) {
                 plan.Error = std::current_exception();
             }
@@ -385,14 +428,18 @@ void TScheduleGA::ProduceChildrenPlanned(TPopulationList &next, int threads)
     if (threads <= 1) {
         work();
     } else {
-        std::vector<std::jthread> pool;
-        for (int t = 0; t < std::min(threads, wanted); ++t)
-            pool.emplace_back(work);
+        if (!childPool_ || childPool_->Size() != threads)
+            childPool_ = std::make_unique<TWorkerPool>(threads);
+        childPool_->RunOnAll(work);
     }
     RandSeed(after);
     Cancelled = IsCancelled();
-    for (TChildPlan &plan : plans) {
-        if (Cancelled || plan.Error) {
+    const int last = firstAtTarget.load();
+    for (int i = 0; i < wanted; ++i) {
+        TChildPlan &plan = plans[size_t(i)];
+        if (!plan.Child)
+            continue;
+        if (Cancelled || plan.Error || !plan.Made || i > last) {
             ReleaseIndividual(plan.Child);
             continue;
         }
@@ -418,11 +465,20 @@ void TScheduleGA::Run()
     RandSeed(UsedSeed);
     if (Worker)
         Worker->BaseSeed = UsedSeed;
+    // The worker's crossover starts each child as a copy of its parent, so
+    // a spare's old cells never reach a child.
+    keepSpares_ = !OnCrossover && !OnMutate && !OnFitness && Worker && Worker->RuleStore &&
+                  Worker->ChildThreads() > 0;
     if (!RuleStore || RuleStore->GetClassCount() == 0) {
         Log("班级配置错误: 未找到有效班级");
         return;
     }
     DoProgress(1);
+    // The child threads end with the run, however it ends.
+    struct TPoolEnd {
+        std::unique_ptr<TWorkerPool> &Pool;
+        ~TPoolEnd() { Pool.reset(); }
+    } poolEnd{childPool_};
     const auto started = std::chrono::steady_clock::now();
     Log("开始初始化数据....");
     try {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/search/GeneWorker.h"
+#include "engine/search/WorkerPool.h"
 
 namespace engine {
 
@@ -90,6 +91,11 @@ private:
     void ReleaseIndividual(TIndividual *ind);
     void RecycleIndividual(TIndividual *ind);
     void ClearPool();
+    // A spare timetable, or null when none is left.
+    TIndividual *TakeSpare();
+    // At the target and without penalty: no timetable can do better, so
+    // the first child that reaches it ends the run.
+    bool AtTarget(int32_t fitness) const;
     int32_t CallFitness(TIndividual &ind);
     void FindBest();
     void KeepBest(TPopulationList &next);
@@ -106,6 +112,13 @@ private:
     std::recursive_mutex PopulationLock;
     std::mutex PoolLock;
     std::vector<TIndividual *> Pool;
+    // Timetables that left the population, kept as the next generation's
+    // children while the worker makes them (each child is first overwritten
+    // by a copy of its parent): no allocation in the generation's serial part.
+    std::vector<TIndividual *> spares_;
+    bool keepSpares_ = false;
+    // The threads that make the children, for one run.
+    std::unique_ptr<TWorkerPool> childPool_;
     std::function<int32_t(TIndividual &)> fitnessOp_;
     std::function<void(TPopulationList &)> initOp_;
     std::function<void(TIndividual &, TIndividual &, TIndividual &)> crossoverOp_;

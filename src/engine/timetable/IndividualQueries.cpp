@@ -1,6 +1,7 @@
 // TIndividual: cell queries, counts and the teacher and lesson limits.
 #include <algorithm>
 
+#include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 #include "engine/timetable/IndividualFacts.h"
@@ -26,7 +27,7 @@ bool TIndividual::HasLessonRun(int32_t lessonId, int type, int32_t length, int32
     if (start + length - 1 > RuleStore->GetLastPeriodIndex(type))
         return false;
     for (int32_t p = start; p < start + length; ++p)
-        if (!IsLessonAt(lessonId, day, p))
+        if (!IsLessonAt(lessonId, day, p) || (p > start && !BlockJoins(*RuleStore, p - 1, p)))
             return false;
     return true;
 }

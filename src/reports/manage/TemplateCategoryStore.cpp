@@ -152,11 +152,16 @@ bool LoadCategoryTemplates(TQMemTable &out, const QString &code, QString &msg)
     return LocalOpenSQL(out, sql, msg, kReport, params);
 }
 
-int CountCategoryTemplates(const QStringList &codes)
+bool CountCategoryTemplates(const QStringList &codes, int &count, QString &msg)
 {
+    count = 0;
+    if (codes.isEmpty())
+        return true;
     TUniConnection *con = GetLocalConnection(kReport);
-    if (!con || codes.isEmpty())
-        return 0;
+    if (!con) {
+        msg = S("报表模板库未打开");
+        return false;
+    }
     QStringList marks;
     TSqlParams params;
     for (int i = 0; i < codes.size(); ++i) {
@@ -164,9 +169,12 @@ int CountCategoryTemplates(const QStringList &codes)
         params << TSqlParam{QStringLiteral("c%1").arg(i), codes[i]};
     }
     TSqlRows rows;
-    con->QueryRows(QStringLiteral("select count(*) from reportsource where category in (%1)").arg(marks.join(',')),
-                   rows, nullptr, params);
-    return rows.Rows.isEmpty() ? 0 : rows.Rows.first().value(0).toInt();
+    if (!con->QueryRows(
+            QStringLiteral("select count(*) from reportsource where category in (%1)").arg(marks.join(',')),
+            rows, &msg, params))
+        return false;
+    count = rows.Rows.isEmpty() ? 0 : rows.Rows.first().value(0).toInt();
+    return true;
 }
 
 QStringList SubtreeCodes(const TQMemTable &tree, int id)
@@ -180,13 +188,15 @@ QStringList SubtreeCodes(const TQMemTable &tree, int id)
     return codes;
 }
 
-TCategorySetting ReadCategorySetting(const QString &code, bool *found)
+TCategorySetting ReadCategorySetting(const QString &code, bool *found, QString *error)
 {
     TCategorySetting s;
     TQMemTable t;
     QString msg;
     const bool ok = LocalOpenSQL(t, QStringLiteral("select * from reportsetting where  category=:c "), msg, kReport,
                                  {{QStringLiteral("c"), code.trimmed()}});
+    if (!ok && error)
+        *error = msg;
     const bool has = ok && HasRecords(&t);
     if (found)
         *found = has;
@@ -197,6 +207,16 @@ TCategorySetting ReadCategorySetting(const QString &code, bool *found)
         s.SetPrinter = intAt(t, 0, "is_setprinter") == 1;
     }
     return s;
+}
+
+bool WriteCategorySetting(const QString &code, const TCategorySetting &setting, QString &msg)
+{
+    TUniConnection *con = GetLocalConnection(kReport);
+    if (!con) {
+        msg = S("报表模板库未打开");
+        return false;
+    }
+    return writeSetting(*con, code, setting, msg);
 }
 
 QString CheckCategory(const TCategoryRecord &record)
@@ -285,7 +305,11 @@ QString CheckCategoryDelete(const TQMemTable &tree, int id)
         return S("该目录不能删除");
     if (id <= kLastBuiltInCategoryId)
         return S("此分类不能删除");
-    const int count = CountCategoryTemplates(SubtreeCodes(tree, id));
+    int count = 0;
+    QString msg;
+    // Unknown is not none: a category that may still hold templates stays.
+    if (!CountCategoryTemplates(SubtreeCodes(tree, id), count, msg))
+        return CategoryTemplatesUnreadText(msg);
     if (count > 0)
         return CategoryHasTemplatesText(count);
     return QString();
@@ -296,6 +320,24 @@ bool DeleteCategory(const TQMemTable &tree, int id, QString &msg)
     const int row = rowOfId(tree, id);
     if (row < 0 || id <= 0)
         return false;
+    TUniConnection *con = GetLocalConnection(kReport);
+    if (!con) {
+        msg = S("报表模板库未打开");
+        return false;
+    }
+    // The settings go with the categories, inside a transaction that the
+    // project command decides: both go or neither does.
+    if (!con->StartTransaction(&msg))
+        return false;
+    auto undo = [&] {
+        QString ignored;
+        con->Rollback(&ignored);
+        return false;
+    };
+    for (const QString &code : SubtreeCodes(tree, id))
+        if (!con->Exec(QStringLiteral("delete from reportsetting where category=:c"), &msg,
+                       {{QStringLiteral("c"), code}}))
+            return undo();
     TRemoteApi api;
     api.AddGroup(kModel);
     if (intAt(tree, row, "parent_left") > 0 && intAt(tree, row, "parent_right") > intAt(tree, row, "parent_left")) {
@@ -310,14 +352,10 @@ bool DeleteCategory(const TQMemTable &tree, int id, QString &msg)
     if (api.Execute(msg, true, false) <= 0) {
         if (msg.isEmpty())
             msg = S("删除失败");
-        return false;
+        return undo();
     }
-    // Their settings go with them (no template is left under their codes).
-    const QStringList codes = SubtreeCodes(tree, id);
-    if (TUniConnection *con = GetLocalConnection(kReport))
-        for (const QString &code : codes)
-            con->Exec(QStringLiteral("delete from reportsetting where category=:c"), nullptr,
-                      {{QStringLiteral("c"), code}});
+    if (!con->Commit(&msg))
+        return undo();
     return true;
 }
 
@@ -329,4 +367,10 @@ bool ClearTemplatePrinterNames(QString &msg)
 bool ClearCategoryPrinterNames(QString &msg)
 {
     return LocalExecSQLText(QStringLiteral("update reportsetting set printername='' where 1=1 "), msg, kReport);
+}
+
+QString CategoryTemplatesUnreadText(const QString &reason)
+{
+    const QString text = GetLangText(S("报表模板读取失败，操作被取消"));
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }

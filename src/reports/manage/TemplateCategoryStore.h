@@ -35,13 +35,17 @@ struct TCategoryRecord {
 bool LoadTemplateCategories(TQMemTable &out, QString &msg);
 // The templates of a category code; an empty code lists every template.
 bool LoadCategoryTemplates(TQMemTable &out, const QString &code, QString &msg);
-// Templates stored under any of the codes.
-int CountCategoryTemplates(const QStringList &codes);
+// Templates stored under any of the codes; false with the reason when the
+// store could not be read.
+bool CountCategoryTemplates(const QStringList &codes, int &count, QString &msg);
 // The codes of a category and of every category below it in the tree.
 QStringList SubtreeCodes(const TQMemTable &tree, int id);
 
-// The setting of a code; found answers whether a row exists.
-TCategorySetting ReadCategorySetting(const QString &code, bool *found = nullptr);
+// The setting of a code; found answers whether a row exists, error gets
+// the reason when the store could not be read.
+TCategorySetting ReadCategorySetting(const QString &code, bool *found = nullptr, QString *error = nullptr);
+// Inserts or updates the setting row of the code.
+bool WriteCategorySetting(const QString &code, const TCategorySetting &setting, QString &msg);
 
 // The refusals of a save, as bullet lines (empty: none): name and code
 // required, the code unique among the categories.
@@ -50,10 +54,10 @@ QString CheckCategory(const TCategoryRecord &record);
 // moves its templates and setting to the new code. newId: the category's id.
 bool SaveCategory(const TCategoryRecord &record, const QString &oldCode, int &newId, QString &msg);
 // Why a category cannot be deleted (empty: it can): the root, a built-in
-// one, one whose tree still holds templates.
+// one, one whose tree still holds templates or cannot be counted.
 QString CheckCategoryDelete(const TQMemTable &tree, int id);
 // Deletes the category with its sub-categories (one command) and their
-// settings.
+// settings, all or nothing; false with the reason.
 bool DeleteCategory(const TQMemTable &tree, int id, QString &msg);
 
 // Empties the printer name of every template / of every category setting.
@@ -64,3 +68,5 @@ bool ClearCategoryPrinterNames(QString &msg);
 QString DuplicateCodeText(const QString &code);
 // "该分类下还有%d个模板，请先删除"
 QString CategoryHasTemplatesText(int count);
+// "报表模板读取失败，操作被取消", then the reason on a line of its own.
+QString CategoryTemplatesUnreadText(const QString &reason);

@@ -56,7 +56,10 @@ QString ReportWriteFailedText(const QString &fileName, const QString &reason)
 bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString &error)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Flushed first: a failed write while the buffer drains at commit would
+    // go unnoticed there and replace the file with a cut-off copy.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit()) {
         error = ReportWriteFailedText(fileName, file.errorString());
         return false;
     }

@@ -1,11 +1,11 @@
 #include "reports/engine/ReportPainter.h"
 #include "reports/output/ReportExportWriters.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace
@@ -62,7 +62,9 @@ QByteArray ReportXmpMetadata(const TReportExportInfo &info)
 bool WriteReportPdf(const TReportDocument &doc, const QString &fileName, const TReportExportInfo &info,
                     QString &error)
 {
-    QFile file(fileName);
+    // Written beside the target and renamed over it at the end: a failed
+    // export leaves an earlier file of that name as it was.
+    QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         error = ReportWriteFailedText(fileName, file.errorString());
         return false;
@@ -92,11 +94,11 @@ bool WriteReportPdf(const TReportDocument &doc, const QString &fileName, const T
             painter.end();
         }
     }
-    file.close();
-    if (!ok || file.error() != QFileDevice::NoError) {
+    // A write that failed while the buffer drains at commit goes unnoticed
+    // there: flush first, and an unflushed copy is never renamed over.
+    if (!ok || !file.flush() || !file.commit()) {
         error = ReportWriteFailedText(fileName, file.errorString());
-        QFile::remove(fileName);
-        return false;
+        return false; // the unfinished copy goes with the save file
     }
     return true;
 }

@@ -327,8 +327,11 @@ bool FillTimetableObject(TReportTemplate &report, QString &error)
     api.AddQueryFields(fields);
     TQMemTable weekdays, periods;
     QString msg;
-    if (!api.Query({&weekdays, &periods}, msg, false))
-        return true;
+    if (!api.Query({&weekdays, &periods}, msg, false)) {
+        // A table laid out without the calendar would print empty.
+        error = msg.isEmpty() ? S("作息时间读取失败，操作被取消") : msg;
+        return false;
+    }
     const TTimetableShape shape =
         TimetableShapeFromTables(weekdays, periods, TSettings::GetStr(QStringLiteral("ascoursegrid")),
                                  TSettings::GetBool(QStringLiteral("asprintshowtime")));

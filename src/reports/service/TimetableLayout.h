@@ -48,6 +48,6 @@ TTimetableShape TimetableShapeFromTables(TQMemTable &weekdays, TQMemTable &perio
                                          bool showTimes);
 
 // Reads weekdays, periods and the settings, then lays the table out. A
-// failed read leaves the template as it was and answers true; a wrong kind
-// answers false as above.
+// failed read or a wrong kind answers false with the reason and leaves the
+// template as it was.
 bool FillTimetableObject(TReportTemplate &report, QString &error);

@@ -8,8 +8,9 @@
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"
-#include "core/notice/Messages.h"
 #include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
+#include "reports/manage/TemplateCategoryStore.h"
 #include "reports/service/ReportUi.h"
 #include "reports/ui/TemplateFileTransfer.h"
 #include "reports/ui/Tfrmprinttempletinfo.h"
@@ -52,33 +53,6 @@ QString textAt(const TQMemTable &t, int row, const char *field)
 {
     const int i = t.FieldIndex(QString::fromLatin1(field));
     return i < 0 ? QString() : t.RowValue(row, i).toString();
-}
-
-struct TStoredSetting {
-    bool Found = false;
-    QString Printer;
-    bool Direct = false, SetPrinter = false, SelTemplate = false;
-};
-
-TStoredSetting readSetting(const QString &code, QString *error = nullptr)
-{
-    TStoredSetting s;
-    TQMemTable t;
-    QString msg;
-    if (!LocalOpenSQL(t, QStringLiteral("select * from reportsetting where category=:c"), msg, kReport,
-                      TSqlParams{{QStringLiteral("c"), code}})) {
-        if (error)
-            *error = msg;
-        return s;
-    }
-    if (!HasRecords(&t))
-        return s;
-    s.Found = true;
-    s.Printer = textAt(t, 0, "printername");
-    s.Direct = intAt(t, 0, "is_direct") == 1;
-    s.SetPrinter = intAt(t, 0, "is_setprinter") == 1;
-    s.SelTemplate = intAt(t, 0, "bseltemplate") == 1;
-    return s;
 }
 
 } // namespace
@@ -211,11 +185,12 @@ void Tfrmselprinttemplet::LoadCategory(const QString &code)
     m_ticking = false;
 
     QString error;
-    const TStoredSetting s = readSetting(code, &error);
+    bool found = false;
+    const TCategorySetting s = ReadCategorySetting(code, &found, &error);
     if (!error.isEmpty())
         ShowMessageBox(error);
-    if (s.Found) {
-        cbbprint->setCurrentText(s.Printer);
+    if (found) {
+        cbbprint->setCurrentText(s.PrinterName);
         chkisdirect->setChecked(s.Direct);
         chkseltemplate->setChecked(s.SelTemplate);
         chkis_setprinter->setChecked(s.SetPrinter);
@@ -388,24 +363,15 @@ void Tfrmselprinttemplet::ReplaceTemplate()
 
 bool Tfrmselprinttemplet::SaveSettings()
 {
-    TUniConnection *con = GetLocalConnection(kReport);
-    if (!con)
+    if (!GetLocalConnection(kReport))
         return false;
-    const TSqlParams values{{QStringLiteral("printername"), cbbprint->currentText().trimmed()},
-                            {QStringLiteral("bseltemplate"), chkseltemplate->isChecked() ? 1 : 0},
-                            {QStringLiteral("is_direct"), chkisdirect->isChecked() ? 1 : 0},
-                            {QStringLiteral("is_setprinter"), chkis_setprinter->isChecked() ? 1 : 0},
-                            {QStringLiteral("category"), m_code}};
+    TCategorySetting setting;
+    setting.PrinterName = cbbprint->currentText().trimmed();
+    setting.SelTemplate = chkseltemplate->isChecked();
+    setting.Direct = chkisdirect->isChecked();
+    setting.SetPrinter = chkis_setprinter->isChecked();
     QString msg;
-    int rowId = 0;
-    const bool exists = LocalGetFirstRow(QStringLiteral("reportsetting"),
-                                         QStringLiteral(" category=%1 ").arg(SqlQuoted(m_code)), msg, rowId, kReport);
-    const QString sql =
-        exists ? QStringLiteral("update reportsetting set printername=:printername, bseltemplate=:bseltemplate,"
-                                "is_direct=:is_direct,is_setprinter=:is_setprinter where category=:category")
-               : QStringLiteral("insert into reportsetting(category,bseltemplate,is_direct,is_setprinter,printername)"
-                                " values(:category,:bseltemplate,:is_direct,:is_setprinter,:printername)");
-    const bool settingOk = con->Exec(sql, &msg, values);
+    const bool settingOk = WriteCategorySetting(m_code, setting, msg);
     if (!settingOk && !msg.isEmpty())
         ShowMessageBox(msg);
 
@@ -452,9 +418,13 @@ bool Tfrmselprinttemplet::SettingsChanged() const
                 listed = intAt(*dsTemplet, r, "id");
     if (listed != StoredDefaultId())
         return true;
-    const TStoredSetting s = readSetting(m_code);
-    return cbbprint->currentText().trimmed() != s.Printer.trimmed() || chkisdirect->isChecked() != s.Direct ||
-           chkis_setprinter->isChecked() != s.SetPrinter || chkseltemplate->isChecked() != s.SelTemplate;
+    bool found = false;
+    TCategorySetting s = ReadCategorySetting(m_code, &found);
+    if (!found)
+        s.SelTemplate = false; // no row: every box counts as off
+    return cbbprint->currentText().trimmed() != s.PrinterName.trimmed() ||
+           chkisdirect->isChecked() != s.Direct || chkis_setprinter->isChecked() != s.SetPrinter ||
+           chkseltemplate->isChecked() != s.SelTemplate;
 }
 
 void Tfrmselprinttemplet::done(int r)

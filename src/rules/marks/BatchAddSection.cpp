@@ -10,6 +10,7 @@
 #include "core/task/TaskEvents.h"
 #include "coursedata/TableRows.h"
 #include "engine/job/SchedulerQueries.h"
+#include "rules/common/RuleObjectCheck.h"
 #include "rules/marks/BatchAddSlots.h"
 #include "rules/marks/MarkModel.h"
 #include "rules/marks/MarkWrites.h"
@@ -141,7 +142,10 @@ void Tfrmbatchaddsection::btnokClick()
     TRemoteApi &api = *DataApi;
     if (m_ruleId < 1)
         return;
-    if (!MissingGroupIds(api, DisableMarkModel(), {m_ruleId}).isEmpty()) {
+    QList<int> gone;
+    if (!MissingRecordIds(api, QString::fromLatin1(DisableMarkModel().Model), {m_ruleId}, gone))
+        return; // the data layer showed why
+    if (!gone.isEmpty()) {
         ShowMessageBox(S("该对象组已在其他窗口删除，操作被取消"));
         return;
     }

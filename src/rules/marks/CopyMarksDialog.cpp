@@ -8,6 +8,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
 #include "coursedata/TableRows.h"
+#include "rules/common/RuleObjectCheck.h"
 #include "rules/marks/MarkGroupGrid.h"
 #include "rules/marks/MarkModel.h"
 #include "rules/marks/MarkWrites.h"
@@ -82,8 +83,12 @@ void TCopyMarksDialog::CopyMarks()
     targets.removeAll(m_sourceId);
     if (targets.isEmpty())
         lines += BulletLine(S(m_model.NoTargetText));
-    // A group deleted in another window gets no marks.
-    for (int id : MissingGroupIds(*EditContext, m_model, targets))
+    // A group deleted in another window gets no marks; a failed look-up
+    // (the data layer showed why) writes nothing either.
+    QList<int> gone;
+    if (!MissingRecordIds(*EditContext, QString::fromLatin1(m_model.Model), targets, gone))
+        return;
+    for (int id : gone)
         lines += BulletLine(S("对象组[%1]已在其他窗口删除，操作被取消").arg(groupName(*dsmain, id)));
     if (!lines.isEmpty()) {
         ShowTextWindow(lines);

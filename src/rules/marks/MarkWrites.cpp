@@ -8,7 +8,6 @@
 #include "coursedata/TableRows.h"
 #include "rules/marks/MarkModel.h"
 
-#include <QSet>
 #include <QStringList>
 
 namespace
@@ -88,29 +87,6 @@ QString TeachingPeriodCondition(TRemoteApi &api, TQMemTable &periods, bool morni
     QString condition;
     BuildInListSQL(&periods, QStringLiteral("section_period_id"), condition);
     return condition;
-}
-
-QList<int> MissingGroupIds(TRemoteApi &api, const TMarkModel &model, const QList<int> &groupIds)
-{
-    if (groupIds.isEmpty())
-        return {};
-    api.ClearQuery();
-    api.AddQueryWhere(QStringLiteral("id in(%1)").arg(idList(groupIds)));
-    api.AddQueryModel(L(model.Model));
-    api.AddQueryFields(QStringLiteral("id"));
-    TQMemTable rows;
-    QString msg;
-    if (!api.Query({&rows}, msg))
-        return {};
-    QSet<int> found;
-    const TTableRows r(rows);
-    for (int i = 0; i < r.Count(); ++i)
-        found.insert(r.Int(i, 0));
-    QList<int> missing;
-    for (int id : groupIds)
-        if (!found.contains(id) && !missing.contains(id))
-            missing << id;
-    return missing;
 }
 
 bool DeleteGroupMarks(TRemoteApi &api, const TMarkModel &model, const QList<int> &groupIds,

@@ -25,10 +25,6 @@ QList<int> TickedGroupIds(const TQMemTable &groups);
 QString TeachingPeriodCondition(TRemoteApi &api, TQMemTable &periods, bool morning, bool regular,
                                 bool evening);
 
-// The ids among groupIds whose rule header is gone (deleted in another
-// window); empty also when the read failed (the data layer said so).
-QList<int> MissingGroupIds(TRemoteApi &api, const TMarkModel &model, const QList<int> &groupIds);
-
 // Deletes the marks of the groups at the periods of the condition, on every
 // weekday and every group index, in one batch.
 bool DeleteGroupMarks(TRemoteApi &api, const TMarkModel &model, const QList<int> &groupIds,

@@ -67,7 +67,9 @@ TToolOutcome ClearClassTimetableRows(TRemoteApi &api, const QList<int> &classIds
         return outcome;
     // A class locked since the tree was loaded keeps its timetable.
     QList<int> classes = classIds;
-    const QHash<int, QString> locked = LockedClassNames(api, classes);
+    QHash<int, QString> locked;
+    if (!LockedClassNames(api, classes, locked))
+        return outcome; // the data layer has shown why
     if (!locked.isEmpty()) {
         QStringList names;
         for (int id : classIds)
@@ -124,7 +126,9 @@ TToolOutcome ClearTeacherTimetableRows(TRemoteApi &api, const QList<int> &teache
     for (int lesson : lessons)
         if (!classes.contains(lessonClass.value(lesson)))
             classes << lessonClass.value(lesson);
-    const QHash<int, QString> locked = LockedClassNames(api, classes);
+    QHash<int, QString> locked;
+    if (!LockedClassNames(api, classes, locked))
+        return outcome; // the data layer has shown why
     if (!locked.isEmpty()) {
         QStringList names;
         for (int id : classes)

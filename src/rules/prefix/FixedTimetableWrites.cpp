@@ -135,16 +135,19 @@ QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &sche
     return writes;
 }
 
-// Leaves out the cells of locked classes and names those classes.
-void dropLocked(TRemoteApi &api, QList<TCell> &cells, TToolOutcome &outcome)
+// Leaves out the cells of locked classes and names those classes; false
+// when the lock states could not be read.
+bool dropLocked(TRemoteApi &api, QList<TCell> &cells, TToolOutcome &outcome)
 {
     QList<int> classes;
     for (const TCell &c : cells)
         if (!classes.contains(c.ClassId))
             classes << c.ClassId;
-    const QHash<int, QString> locked = LockedClassNames(api, classes);
+    QHash<int, QString> locked;
+    if (!LockedClassNames(api, classes, locked))
+        return false;
     if (locked.isEmpty())
-        return;
+        return true;
     QStringList names;
     for (int id : classes)
         if (locked.contains(id))
@@ -153,12 +156,14 @@ void dropLocked(TRemoteApi &api, QList<TCell> &cells, TToolOutcome &outcome)
                                [&locked](const TCell &c) { return locked.contains(c.ClassId); }),
                 cells.end());
     outcome.Notes << S("以下班级课表已锁定，未生成：%1").arg(names.join(S("、")));
+    return true;
 }
 
 // Fixed cells into the scheduled timetable, with the count rule.
 TToolOutcome writeScheduledFromFixed(TRemoteApi &api, QList<TCell> fixed, TToolOutcome outcome)
 {
-    dropLocked(api, fixed, outcome);
+    if (!dropLocked(api, fixed, outcome))
+        return outcome; // the data layer has shown why
     if (fixed.isEmpty()) {
         outcome.Refusals << outcome.Notes;
         outcome.Notes.clear();
@@ -197,23 +202,25 @@ QString IdInList(const QString &field, const QList<int> &ids)
     return S("%1 in(%2)").arg(field, parts.join(QLatin1Char(',')));
 }
 
-QHash<int, QString> LockedClassNames(TRemoteApi &api, const QList<int> &classIds)
+bool LockedClassNames(TRemoteApi &api, const QList<int> &classIds, QHash<int, QString> &locked)
 {
-    QHash<int, QString> locked;
+    locked.clear();
     if (classIds.isEmpty())
-        return locked;
+        return true;
     TQMemTable t;
     QString msg;
     DBGetData(t, S("school.class"), IdInList(S("id"), classIds) + S(" and is_locked > 0"),
               S("id,name,complete_name"), msg, true, api.ConnectApi);
+    if (!msg.isEmpty())
+        return false;
     if (!t.Active())
-        return locked;
+        return true;
     const int id = t.FieldIndex(S("id")), name = t.FieldIndex(S("name")), full = t.FieldIndex(S("complete_name"));
     for (int r = 0; r < t.RecordCount(); ++r) {
         const QString complete = full >= 0 ? t.RowValue(r, full).toString() : QString();
         locked.insert(t.RowValue(r, id).toInt(), complete.isEmpty() ? t.RowValue(r, name).toString() : complete);
     }
-    return locked;
+    return true;
 }
 
 bool RunTimetableBatch(TRemoteApi &api, TToolOutcome &outcome)

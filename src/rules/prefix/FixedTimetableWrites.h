@@ -30,8 +30,9 @@ TToolOutcome MakeClassFixedRows(TRemoteApi &api, const QList<int> &classIds, boo
 QString TimetableMatch(int scheduleType, int classId, int periodId, int weeklyId);
 // "<field> in(1,2)"; empty for no ids.
 QString IdInList(const QString &field, const QList<int> &ids);
-// The locked ones among the classes, with their complete names.
-QHash<int, QString> LockedClassNames(TRemoteApi &api, const QList<int> &classIds);
+// The locked ones among the classes, with their complete names; false when
+// the read failed (the data layer has shown why).
+bool LockedClassNames(TRemoteApi &api, const QList<int> &classIds, QHash<int, QString> &locked);
 // Runs the batch built in api; on success posts the timetable change to
 // every open view.
 bool RunTimetableBatch(TRemoteApi &api, TToolOutcome &outcome);

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -59,18 +60,6 @@ GridSetInfo column(const char *field, const QString &title, int width, bool hour
     g.decimal = hours ? -1 : 0;
     return g;
 }
-
-// Holds a flag set for a scope.
-class TFlagOn
-{
-public:
-    explicit TFlagOn(bool &flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~TFlagOn() { m_flag = m_old; }
-
-private:
-    bool &m_flag;
-    bool m_old;
-};
 
 const char *const kCellHint = "友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
                               "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)";
@@ -163,7 +152,7 @@ void TTimetableSide::BuildControls()
         if (FQuiet)
             return;
         {
-            TFlagOn quiet(FQuiet);
+            const QScopedValueRollback<bool> quiet(FQuiet, true);
             FTreeModel->SetCurrent(index);
         }
         TreeNodeChanged();
@@ -277,7 +266,7 @@ bool TTimetableSide::SelectObject(int objectId)
 {
     if (objectId <= 0 || !FTreeRows->Active())
         return false;
-    TFlagOn quiet(FQuiet);
+    const QScopedValueRollback<bool> quiet(FQuiet, true);
     if (!FTreeRows->Locate(KeyField(), objectId))
         return false;
     const QModelIndex index = FTreeModel->IndexOfKey(FTreeRows->FieldByName(QStringLiteral("id"))->Value());
@@ -292,7 +281,7 @@ bool TTimetableSide::SelectLesson(int lesson)
 {
     if (lesson <= 0 || !FLessons->Active())
         return false;
-    TFlagOn quiet(FQuiet);
+    const QScopedValueRollback<bool> quiet(FQuiet, true);
     return FLessons->Locate(QStringLiteral("class_hours_id"), lesson);
 }
 
@@ -318,7 +307,7 @@ bool TTimetableSide::LoadTree()
 {
     const int lesson = CurrentLesson();
     const int object = ObjectId();
-    TFlagOn quiet(FQuiet);
+    const QScopedValueRollback<bool> quiet(FQuiet, true);
     int firstNode = 0;
     const bool loaded =
         IsClassSide() ? LoadClassTree(FApi, *FTreeRows, firstNode) : LoadTeacherTree(FApi, *FTreeRows, firstNode);
@@ -349,7 +338,7 @@ void TTimetableSide::LoadLessons(int returnTo)
     if (object > 0) {
         int target = returnTo > 0 ? returnTo : (FRememberedLesson > 0 ? FRememberedLesson : CurrentLesson());
         FRememberedLesson = 0;
-        TFlagOn quiet(FQuiet);
+        const QScopedValueRollback<bool> quiet(FQuiet, true);
         FLessons->DisableControls();
         const QString where = QStringLiteral(" %1 =%2 ").arg(KeyField()).arg(object);
         if (IsClassSide())
@@ -427,7 +416,7 @@ void TTimetableSide::UpdateRemainingHours()
 {
     if (!FLessons->Active() || FLessons->IsEmpty())
         return;
-    TFlagOn quiet(FQuiet);
+    const QScopedValueRollback<bool> quiet(FQuiet, true);
     FCore.UpdateRemainingHours(*FLessons);
 }
 
@@ -449,7 +438,7 @@ bool TTimetableSide::LocateText(const QString &text)
         if (!FTreeRows->RowValue(r, nameField).toString().contains(t))
             continue;
         {
-            TFlagOn quiet(FQuiet);
+            const QScopedValueRollback<bool> quiet(FQuiet, true);
             FTreeRows->SetRecNo(r + 1);
             const QModelIndex index = FTreeModel->IndexOfKey(FTreeRows->RowValue(r, idField));
             FTreeModel->SetCurrent(index);
@@ -521,7 +510,7 @@ void TSideFollow::TeacherFollowsClass()
 {
     if (FBusy)
         return;
-    TFlagOn busy(FBusy);
+    const QScopedValueRollback<bool> busy(FBusy, true);
     const int lesson = FClass.CurrentLesson();
     const engine::TIntSet *teachers = nullptr;
     if (lesson <= 0 || !FClass.Core().RuleStore().TryGetLessonTeachers(lesson, teachers) || !teachers ||
@@ -539,7 +528,7 @@ void TSideFollow::ClassFollowsTeacher()
 {
     if (FBusy)
         return;
-    TFlagOn busy(FBusy);
+    const QScopedValueRollback<bool> busy(FBusy, true);
     const int lesson = FTeacher.CurrentLesson();
     int classId = 0;
     if (lesson <= 0 || !FTeacher.Core().RuleStore().TryGetLessonClass(lesson, classId) || classId <= 0)
@@ -553,7 +542,7 @@ void TSideFollow::GridChanged(TTimetableSide *side)
 {
     if (FBusy)
         return;
-    TFlagOn busy(FBusy);
+    const QScopedValueRollback<bool> busy(FBusy, true);
     TTimetableSide &other = side == &FClass ? FTeacher : FClass;
     other.RefreshGrid();
 }

@@ -150,6 +150,7 @@ void Tfrmcourseclassmergeinfo::LoadLines(int id)
     dsmain->Close();
     dsmain->Open();
     dsmain->EmptyDataSet();
+    m_linesUnread = false;
     if (id > 0) {
         TQMemTable rows;
         // Every stored line shows, also a second lesson of a class: a line
@@ -157,6 +158,8 @@ void Tfrmcourseclassmergeinfo::LoadLines(int id)
         if (QueryClassLessonLines(*EditContext, QStringLiteral("course.class.merge.line"),
                                   QStringLiteral("id"), id, rows))
             AddLines(rows, false, {});
+        else
+            m_linesUnread = true; // a save would replace lines it never saw
     }
     MainGridHelper->BindDataSet(dsmain.get(), true);
 }
@@ -239,6 +242,8 @@ void Tfrmcourseclassmergeinfo::DoSave()
     TRemoteApi &api = *EditContext;
     const int lines = dsmain->Active() ? dsmain->RecordCount() : 0;
     QString message;
+    if (m_linesUnread)
+        message += BulletLine(S("课程教师信息读取失败，操作被取消"));
     if (lines == 0)
         message += BulletLine(S("请导入全班课时"));
     else if (lines == 1)

@@ -61,4 +61,6 @@ protected:
 
 private:
     int NextSequence();
+
+    bool m_linesUnread = false; // the stored lines could not be read
 };

@@ -11,6 +11,7 @@
 #include "schooldata/lists/SchoolListSpec.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
+#include "shell/images/ToolImageNumbers.h"
 
 #include <QPushButton>
 
@@ -43,12 +44,12 @@ const TSchoolListSpec &ClassMergeListSpec()
         "order by sequence,id",
         false,
         false,
-        {{"学部", "asschooldept", 21, false},
-         {"年级", "asschoolgrade", 21, false},
-         {"班级", "asschoolclass", 21, true},
-         {"教师", "ascourseteacher", 21, false},
-         {"课程", "ascoursecourse", 21, false},
-         {"场地", "ascourseplace", 21, true}},
+        {{"学部", "asschooldept", ToolImageNo::Department, false},
+         {"年级", "asschoolgrade", ToolImageNo::Grade, false},
+         {"班级", "asschoolclass", ToolImageNo::SchoolClass, true},
+         {"教师", "ascourseteacher", ToolImageNo::Teacher, false},
+         {"课程", "ascoursecourse", ToolImageNo::Course, false},
+         {"场地", "ascourseplace", ToolImageNo::Place, true}},
         "合班走班课",
         "合班走班课",
         {{"课程名称", "name", false, true},

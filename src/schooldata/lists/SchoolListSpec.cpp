@@ -1,5 +1,7 @@
 #include "schooldata/lists/SchoolListSpec.h"
 
+#include "shell/images/ToolImageNumbers.h"
+
 const TSchoolListSpec &DepartmentListSpec()
 {
     static const TSchoolListSpec spec{
@@ -37,7 +39,7 @@ const TSchoolListSpec &GradeListSpec()
         "order by sequence,id",
         false,
         false,
-        {{"学部", "asschooldept", 21, true}},
+        {{"学部", "asschooldept", ToolImageNo::Department, true}},
         "全校年级",
         "全校年级",
         {{"年级名称", "name", false, true},
@@ -69,9 +71,9 @@ const TSchoolListSpec &ClassListSpec()
         "order by  dept_sequence,dept_id,grade_sequence,grade_id,sequence,id",
         false,
         true,
-        {{"学部", "asschooldept", 21, false},
-         {"年级", "asschoolgrade", 21, false},
-         {"教师", "ascourseteacher", 21, true}},
+        {{"学部", "asschooldept", ToolImageNo::Department, false},
+         {"年级", "asschoolgrade", ToolImageNo::Grade, false},
+         {"教师", "ascourseteacher", ToolImageNo::Teacher, true}},
         "全校班级",
         "全校班级",
         {{"学部/院系/专业", "dept_name", false, true},

@@ -18,6 +18,7 @@
 #include "shell/exchange/ImportExport.h"
 #include "shell/session/Lookups.h"
 #include "shell/session/MenuCommands.h"
+#include "shell/images/ToolImageNumbers.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>
@@ -47,7 +48,7 @@ const TSchoolListSpec &TeacherListSpec()
         "order by sequence,id",
         false,
         true,
-        {{"教研组", "asteachergroup", 21, true}},
+        {{"教研组", "asteachergroup", ToolImageNo::TeacherGroup, true}},
         "全校教师名单",
         "全校教师名单",
         {{"教师姓名", "name", false, true},

@@ -1,6 +1,7 @@
 #include "schooldata/pickers/SelCheckedBase.h"
 
 #include "controls/grid/DataGrid.h"
+#include "core/data/ControlsOff.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
@@ -30,27 +31,6 @@ QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-// Every caller and chosen-list display switched off for the scope.
-class TControlsOff
-{
-public:
-    explicit TControlsOff(std::initializer_list<TQMemTable *> tables) : m_tables(tables)
-    {
-        for (TQMemTable *t : m_tables)
-            t->DisableControls();
-    }
-    ~TControlsOff()
-    {
-        for (TQMemTable *t : m_tables)
-            t->EnableControls();
-    }
-    TControlsOff(const TControlsOff &) = delete;
-    TControlsOff &operator=(const TControlsOff &) = delete;
-
-private:
-    QList<TQMemTable *> m_tables;
-};
 } // namespace
 
 TfrmSelCheckedBase::TfrmSelCheckedBase(const TTickPickerSpec &spec, QWidget *parent)
@@ -190,7 +170,7 @@ void TfrmSelCheckedBase::LoadTree()
     if (!LoadTreeRows(rows))
         return; // the tree stays empty; OK is refused while nothing is chosen
     {
-        TControlsOff off{dscategory.get()};
+        const TControlsOff off(dscategory.get());
         FillTickTree(*dscategory, rows);
         dscategory->First();
     }
@@ -214,7 +194,9 @@ void TfrmSelCheckedBase::CheckFromRows(TQMemTable &currentRows)
         return;
     QSet<QString> keys;
     {
-        TControlsOff off{dsmain.get(), &currentRows};
+        // Declared in this order so dsmain's views hear first, as before.
+        const TControlsOff rowsOff(&currentRows);
+        const TControlsOff mainOff(dsmain.get());
         dsmain->EmptyDataSet();
         const TChosenRows rows(m_spec, *dscategory, OneLessonPerClass);
         const int keyCol = currentRows.FieldIndex(QString::fromLatin1(m_spec.KeyField));

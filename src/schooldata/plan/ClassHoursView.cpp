@@ -27,6 +27,7 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/GridCheckedRows.h"
 #include "shell/session/MenuCommands.h"
+#include "shell/images/ToolImageNumbers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,12 +121,12 @@ void Tfrmcourseclasshours::InitToolBar()
     AddDropDownButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5,
                       {S("导出授课计划课时列表"), S("导出授课计划课时横表")},
                       {QStringLiteral("asexport"), QStringLiteral("asexportcoltabletime")});
-    AddToolButton(S("学部"), QStringLiteral("asschooldept"), false, S("学部"), 21);
-    AddToolButton(S("年级"), QStringLiteral("asschoolgrade"), false, S("年级"), 21);
-    AddToolButton(S("班级"), QStringLiteral("asschoolclass"), true, S("班级"), 21);
-    AddToolButton(S("教师"), QStringLiteral("ascourseteacher"), false, S("教师"), 21);
-    AddToolButton(S("课程"), QStringLiteral("ascoursecourse"), false, S("课程"), 21);
-    AddToolButton(S("场地"), QStringLiteral("ascourseplace"), true, S("场地"), 21);
+    AddToolButton(S("学部"), QStringLiteral("asschooldept"), false, S("学部"), ToolImageNo::Department);
+    AddToolButton(S("年级"), QStringLiteral("asschoolgrade"), false, S("年级"), ToolImageNo::Grade);
+    AddToolButton(S("班级"), QStringLiteral("asschoolclass"), true, S("班级"), ToolImageNo::SchoolClass);
+    AddToolButton(S("教师"), QStringLiteral("ascourseteacher"), false, S("教师"), ToolImageNo::Teacher);
+    AddToolButton(S("课程"), QStringLiteral("ascoursecourse"), false, S("课程"), ToolImageNo::Course);
+    AddToolButton(S("场地"), QStringLiteral("ascourseplace"), true, S("场地"), ToolImageNo::Place);
     AddToolButton(S("清理无效课时"), QStringLiteral("ascleardata"), false, S("清理无效课时"), 46);
     AddToolButton(S("清理班级禁排固排"), QStringLiteral("asclearclassdisabledata"), false,
                   S("清理班级禁排固排"), 46);
@@ -306,10 +307,15 @@ void Tfrmcourseclasshours::showEvent(QShowEvent *e)
     Tfrmbasetview::showEvent(e);
     if (!m_shownOnce) {
         m_shownOnce = true;
-        // Names are made current before anything is shown.
+        // Names are made current before anything is shown; both trees
+        // load, then the list once.
         m_stale = true;
-        ReloadClassTreeAndList();
-        ReloadTeacherTreeAndList();
+        EnsureCreated();
+        m_treesReady = false;
+        reloadClassTree();
+        reloadTeacherTree();
+        RefreshPlanList();
+        m_treesReady = true;
     } else if (m_stale) {
         RefreshNames();
     }

@@ -74,6 +74,7 @@ void TBaseToolsBar::PlaceButton(QToolButton *button, const QString &caption, con
     button->setAccessibleName(caption.isEmpty() ? name : caption);
     const QIcon icon = Image(imageIndex - 1);
     button->setIcon(icon);
+    button->setProperty("imageNumber", imageIndex); // which picture, for checks of the bars
     if (icon.isNull())
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     else

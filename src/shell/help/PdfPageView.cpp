@@ -17,7 +17,7 @@ const QColor kMatchColor(0x00, 0xE0, 0x00, 110);
 
 PdfPageView::PdfPageView(QWidget *parent) : QWidget(parent)
 {
-    setAccessibleName(QStringLiteral("PdfView"));
+    setAccessibleName(QStringLiteral("PDF页面"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -48,7 +48,17 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, 
     b->setAutoRaise(true);
     return b;
 }
+
+QString PageCaptionText(int page, int count)
+{
+    return QStringLiteral("第%1页/共%2页").arg(page).arg(count);
+}
 } // namespace
+
+QString Tfrmhelpreader::FileFilter()
+{
+    return QStringLiteral("PDF 文件 (*.pdf)");
+}
 
 Tfrmhelpreader::Tfrmhelpreader(QWidget *parent) : QWidget(parent, Qt::Window)
 {
@@ -79,30 +89,30 @@ void Tfrmhelpreader::buildControls()
     PanelButtons = new QWidget(this);
     auto *bar = new QHBoxLayout(PanelButtons);
     bar->setContentsMargins(2, 2, 2, 2);
-    SpeedButtonOpenPdf = toolButton(PanelButtons, "SpeedButtonOpenPdf", QStringLiteral("Open PDF File"));
-    SpeedButtonSaveAs = toolButton(PanelButtons, "SpeedButtonSaveAs", QStringLiteral("Save As"));
-    SpeedButtonPrint = toolButton(PanelButtons, "SpeedButtonPrint", QStringLiteral("Print"));
-    SpeedButtonFirstPage = toolButton(PanelButtons, "SpeedButtonFirstPage", QStringLiteral("First Page"), QStringLiteral("|<"));
-    SpeedButtonPreviousPage = toolButton(PanelButtons, "SpeedButtonPreviousPage", QStringLiteral("Previous Page"), QStringLiteral("<"));
-    SpeedButtonPageNumber = toolButton(PanelButtons, "SpeedButtonPageNumber", QStringLiteral("Select Page"));
-    SpeedButtonNextPage = toolButton(PanelButtons, "SpeedButtonNextPage", QStringLiteral("Next Page"), QStringLiteral(">"));
-    SpeedButtonLastPage = toolButton(PanelButtons, "SpeedButtonLastPage", QStringLiteral("Last Page"), QStringLiteral(">|"));
-    SpeedButtonZoomOut = toolButton(PanelButtons, "SpeedButtonZoomOut", QStringLiteral("Zoom Out"), QStringLiteral("−"));
+    SpeedButtonOpenPdf = toolButton(PanelButtons, "SpeedButtonOpenPdf", QStringLiteral("打开PDF文件"));
+    SpeedButtonSaveAs = toolButton(PanelButtons, "SpeedButtonSaveAs", QStringLiteral("另存为"));
+    SpeedButtonPrint = toolButton(PanelButtons, "SpeedButtonPrint", QStringLiteral("打印"));
+    SpeedButtonFirstPage = toolButton(PanelButtons, "SpeedButtonFirstPage", QStringLiteral("第一页"), QStringLiteral("|<"));
+    SpeedButtonPreviousPage = toolButton(PanelButtons, "SpeedButtonPreviousPage", QStringLiteral("上一页"), QStringLiteral("<"));
+    SpeedButtonPageNumber = toolButton(PanelButtons, "SpeedButtonPageNumber", QStringLiteral("转到页"));
+    SpeedButtonNextPage = toolButton(PanelButtons, "SpeedButtonNextPage", QStringLiteral("下一页"), QStringLiteral(">"));
+    SpeedButtonLastPage = toolButton(PanelButtons, "SpeedButtonLastPage", QStringLiteral("最后一页"), QStringLiteral(">|"));
+    SpeedButtonZoomOut = toolButton(PanelButtons, "SpeedButtonZoomOut", QStringLiteral("缩小"), QStringLiteral("−"));
     ComboBoxZoom = new QComboBox(PanelButtons);
     ComboBoxZoom->setObjectName(QStringLiteral("ComboBoxZoom"));
-    ComboBoxZoom->setToolTip(QStringLiteral("Zoom"));
-    ComboBoxZoom->setAccessibleName(QStringLiteral("Zoom"));
+    ComboBoxZoom->setToolTip(QStringLiteral("缩放"));
+    ComboBoxZoom->setAccessibleName(QStringLiteral("缩放"));
     ComboBoxZoom->addItems({"10%", "25%", "50%", "75%", "100%", "125%", "150%", "200%", "400%", "800%",
-                            "Actual Size", "Zoom to Page", "Fit Width"});
+                            "实际大小", "适合页面", "适合宽度"});
     ComboBoxZoom->setCurrentIndex(4);
-    SpeedButtonZoomIn = toolButton(PanelButtons, "SpeedButtonZoomIn", QStringLiteral("Zoom In"), QStringLiteral("+"));
-    SpeedButtonRotateLeft = toolButton(PanelButtons, "SpeedButtonRotateLeft", QStringLiteral("Rotate Left"), QStringLiteral("↺"));
-    SpeedButtonRotateRight = toolButton(PanelButtons, "SpeedButtonRotateRight", QStringLiteral("Rotate Right"), QStringLiteral("↻"));
+    SpeedButtonZoomIn = toolButton(PanelButtons, "SpeedButtonZoomIn", QStringLiteral("放大"), QStringLiteral("+"));
+    SpeedButtonRotateLeft = toolButton(PanelButtons, "SpeedButtonRotateLeft", QStringLiteral("向左旋转"), QStringLiteral("↺"));
+    SpeedButtonRotateRight = toolButton(PanelButtons, "SpeedButtonRotateRight", QStringLiteral("向右旋转"), QStringLiteral("↻"));
     EditSearch = new QLineEdit(PanelButtons);
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
-    EditSearch->setPlaceholderText(QStringLiteral("Text to search"));
-    EditSearch->setAccessibleName(QStringLiteral("Text to search"));
-    SpeedButtonSearch = toolButton(PanelButtons, "SpeedButtonSearch", QStringLiteral("Search"));
+    EditSearch->setPlaceholderText(QStringLiteral("要查找的文字"));
+    EditSearch->setAccessibleName(QStringLiteral("要查找的文字"));
+    SpeedButtonSearch = toolButton(PanelButtons, "SpeedButtonSearch", QStringLiteral("查找"));
     SpeedButtonSplit = toolButton(PanelButtons, "SpeedButtonSplit", QStringLiteral("拆分文件"));
     for (QWidget *w : std::initializer_list<QWidget *>{
              SpeedButtonOpenPdf, SpeedButtonSaveAs, SpeedButtonPrint, SpeedButtonFirstPage, SpeedButtonPreviousPage,
@@ -115,15 +125,15 @@ void Tfrmhelpreader::buildControls()
     PanelCancel = new QWidget(this);
     auto *cancelBar = new QHBoxLayout(PanelCancel);
     ProgressBar = new QProgressBar(PanelCancel);
-    ProgressBar->setAccessibleName(QStringLiteral("Progress"));
-    ButtonCancel = new QPushButton(QStringLiteral("Cancel"), PanelCancel);
+    ProgressBar->setAccessibleName(QStringLiteral("进度"));
+    ButtonCancel = new QPushButton(QStringLiteral("取消"), PanelCancel);
     cancelBar->addWidget(ProgressBar, 1);
     cancelBar->addWidget(ButtonCancel);
     PanelCancel->hide();
 
     TreeViewBookmarks = new QTreeWidget(this);
     TreeViewBookmarks->setObjectName(QStringLiteral("TreeViewBookmarks"));
-    TreeViewBookmarks->setAccessibleName(QStringLiteral("Bookmarks"));
+    TreeViewBookmarks->setAccessibleName(QStringLiteral("书签"));
     TreeViewBookmarks->setHeaderHidden(true);
     PdfView = new PdfPageView;
     PdfView->setDocument(FDoc);
@@ -198,7 +208,7 @@ void Tfrmhelpreader::clearDocument()
              SpeedButtonPageNumber, SpeedButtonZoomOut, SpeedButtonZoomIn, ComboBoxZoom, SpeedButtonRotateLeft,
              SpeedButtonRotateRight, SpeedButtonSaveAs, SpeedButtonSearch, SpeedButtonPrint})
         w->setEnabled(false);
-    SpeedButtonPageNumber->setText(QStringLiteral("0 of 0"));
+    SpeedButtonPageNumber->setText(PageCaptionText(0, 0));
     TreeViewBookmarks->clear();
     TreeViewBookmarks->hide();
     FPageNodes.clear();
@@ -235,7 +245,7 @@ bool Tfrmhelpreader::OpenBytes(const QByteArray &bytes)
     };
     bool ok = load();
     if (!ok && FDoc->error() == QPdfDocument::Error::IncorrectPassword) {
-        const auto pw = AskText(QStringLiteral("Enter Password"), QStringLiteral("Password: "), QString(), true);
+        const auto pw = AskText(QStringLiteral("输入密码"), QStringLiteral("密码："), QString(), true);
         if (pw) {
             FDoc->close();
             FDoc->setPassword(*pw);
@@ -244,7 +254,7 @@ bool Tfrmhelpreader::OpenBytes(const QByteArray &bytes)
         if (!ok) {
             FDoc->close();
             FBytes.clear();
-            ShowMessage(QStringLiteral("Password required or incorrect password"));
+            ShowMessage(QStringLiteral("需要密码，或密码不正确"));
             return false;
         }
     }
@@ -309,7 +319,7 @@ void Tfrmhelpreader::pageChanged()
     SpeedButtonPreviousPage->setEnabled(FPage > 1);
     SpeedButtonNextPage->setEnabled(FPage < count);
     SpeedButtonLastPage->setEnabled(FPage < count);
-    SpeedButtonPageNumber->setText(QStringLiteral("%1 of %2").arg(FPage).arg(count));
+    SpeedButtonPageNumber->setText(PageCaptionText(FPage, count));
     SpeedButtonPageNumber->setEnabled(count > 1);
     SpeedButtonSearch->setEnabled(count > 0 && !EditSearch->text().isEmpty());
     PdfView->clearMarks();
@@ -371,7 +381,7 @@ void Tfrmhelpreader::turn(int delta)
 
 void Tfrmhelpreader::askPageNumber()
 {
-    const auto text = AskText(QStringLiteral("Select page"), QStringLiteral("Page number: "),
+    const auto text = AskText(QStringLiteral("转到页"), QStringLiteral("页码："),
                               QString::number(FPage), false);
     if (!text)
         return;
@@ -418,7 +428,7 @@ bool Tfrmhelpreader::SearchNext()
     const bool cancelled = FCancel;
     setBusy(false, 0);
     if (!found && !cancelled)
-        ShowMessage(QStringLiteral("Text not found"));
+        ShowMessage(QStringLiteral("没有找到要查找的文字"));
     return found;
 }
 
@@ -516,16 +526,16 @@ bool Tfrmhelpreader::SaveTo(const QString &path)
 
 void Tfrmhelpreader::saveDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("document.pdf"),
-                                                      QStringLiteral("Portable Document Format (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), QStringLiteral("document.pdf"),
+                                                      FileFilter());
     if (!path.isEmpty())
         SaveTo(path);
 }
 
 void Tfrmhelpreader::openDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("Portable Document Format (*.pdf)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开PDF文件"), QString(),
+                                                      FileFilter());
     if (!path.isEmpty())
         OpenFile(path);
 }
@@ -560,6 +570,10 @@ bool Tfrmhelpreader::pageKey(QKeyEvent *e)
 
 void Tfrmhelpreader::keyPressEvent(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
     if (!pageKey(e))
         QWidget::keyPressEvent(e);
 }

@@ -38,6 +38,8 @@ public:
     int Rotation() const { return FTurns * 90; }
     double ZoomFactor() const { return FZoom; }
     QString PageCaption() const;
+    // The one filter entry of the open and save dialogs.
+    static QString FileFilter();
 
     // Runs one search step as the Search button does; true when found.
     bool SearchNext();

@@ -7,6 +7,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/PlanTemplates.h"
 #include "shell/baseforms/BaseForm.h"
 #include "shell/baseforms/frmBaseInfoV.h"
 #include "shell/frmMain.h"
@@ -159,13 +160,17 @@ bool EditSectionPeriod(int recordNumber, TQMemTable *dataset)
 void OpenTemplateFolder()
 {
     const QString folder = AppPaths::templateFolder();
+    // A template the user deleted comes back; filled-in ones stay.
+    QString msg;
+    if (!WriteMissingPlanTemplates(folder, msg))
+        ShowMessageBox(msg, QString(), MB::ICONWARNING);
     if (QFileInfo(folder).isDir())
         OpenWithDesktop(folder);
 }
 
 void OpenPlanTemplate()
 {
-    const QString file = QDir(AppPaths::templateFolder()).filePath(QStringLiteral("授课计划.xlsx"));
+    const QString file = QDir(AppPaths::templateFolder()).filePath(PlanListTemplateName());
     if (!QFileInfo(file).isFile())
         return;
     if (IsFileInUse(file)) {

@@ -100,7 +100,8 @@ bool copyWhole(const QString &source, const QString &target, QString &msg)
         msg = QStringLiteral("无法读取文件[%1]：%2").arg(source, in.errorString());
         return false;
     }
-    if (!out.commit()) {
+    // commit() alone does not report a failed write of the buffered tail.
+    if (!out.flush() || !out.commit()) {
         msg = QStringLiteral("无法写入文件[%1]：%2").arg(target, out.errorString());
         return false;
     }

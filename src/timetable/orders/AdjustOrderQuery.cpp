@@ -4,6 +4,7 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "engine/job/SchedulerQueries.h"
+#include "timetable/orders/OrderQueryShared.h"
 
 #include <QHash>
 #include <QPair>
@@ -95,29 +96,14 @@ QHash<QString, QVariant> DetailRow(const TQMemTable &d, int row, const QString &
             {L("cur_section_weekly"), t(side + L("section_cur_weekly"))}};
 }
 
-QString OrWhere(const char *field, const QList<int> &ids)
-{
-    QStringList parts;
-    for (int id : ids)
-        parts << QStringLiteral(" %1 = %2 ").arg(L(field)).arg(id);
-    return parts.join(QStringLiteral("or"));
-}
-
 } // namespace
 
 QString AdjustLineFilter(const QDate &from, const QDate &to, const QString &teacherCondition)
 {
     // Overlapping spans: an order across a month end shows in both months.
-    QString filter = QStringLiteral("from_time <= '%1' and to_time >= '%2'")
-                         .arg(to.toString(QStringLiteral("yyyy-MM-dd")), from.toString(QStringLiteral("yyyy-MM-dd")));
-    const QString c = teacherCondition.trimmed();
-    if (!c.isEmpty()) {
-        QString c1 = c, c2 = c;
-        c1.replace(L("teacher_id"), L("src_teacher_id"));
-        c2.replace(L("teacher_id"), L("dest_teacher_id"));
-        filter += QStringLiteral(" and (%1 or %2) ").arg(c1, c2);
-    }
-    return filter;
+    return QStringLiteral("from_time <= '%1' and to_time >= '%2'")
+               .arg(to.toString(QStringLiteral("yyyy-MM-dd")), from.toString(QStringLiteral("yyyy-MM-dd"))) +
+           EitherTeacherCondition(teacherCondition);
 }
 
 void DefineAdjustDisplay(TQMemTable &display)
@@ -214,40 +200,18 @@ bool LoadAdjustLines(TRemoteApi &api, const QString &filter, TQMemTable &display
 
 QList<int> CheckedOrderIds(const TQMemTable &display)
 {
-    QList<int> ids;
-    if (!display.Active())
-        return ids;
-    for (int r = 0; r < display.RecordCount(); ++r)
-        if (Int(display, r, L("checked")) == 1 && !ids.contains(Int(display, r, L("order_id"))))
-            ids << Int(display, r, L("order_id"));
-    return ids;
+    return CheckedOrders(display);
 }
 
 int StoredLineCount(TRemoteApi &api, const QList<int> &orderIds)
 {
-    if (orderIds.isEmpty())
-        return 0;
-    TQMemTable rows;
-    QString msg;
-    api.ClearQuery();
-    api.AddQueryWhere(OrWhere("order_id", orderIds));
-    api.AddQueryModel(L("course.timetable.adjust.line"));
-    api.AddQueryFields(L("count(*) as n"));
-    if (!api.Query({&rows}, msg, false) || rows.RecordCount() == 0)
-        return 0;
-    return Int(rows, 0, L("n"));
+    return OrderLineCount(api, L("course.timetable.adjust.line"), orderIds);
 }
 
 bool DeleteAdjustOrders(TRemoteApi &api, const QList<int> &orderIds, QString &msg, bool showErrors)
 {
-    if (orderIds.isEmpty())
-        return false;
-    api.ResetRequest();
-    api.AddGroup(L("course.timetable.adjust.order"));
-    api.AddDelete(OrWhere("id", orderIds), true, L("id"));
-    api.AddGroup(L("course.timetable.adjust.line"));
-    api.AddDelete(OrWhere("order_id", orderIds), true, L("id"));
-    return api.Execute(msg, true, showErrors, false) > 0;
+    return DeleteOrdersWithLines(api, L("course.timetable.adjust.order"), L("course.timetable.adjust.line"),
+                                 orderIds, msg, showErrors) > 0;
 }
 
 QList<QPair<QString, QString>> AdjustExportFields()
@@ -279,14 +243,7 @@ void FillAdjustExportRows(const TQMemTable &display, TQMemTable &out)
 void BuildAdjustSummary(const TQMemTable &display, const QDate &from, const QDate &to, TQMemTable &master,
                         TQMemTable &detail)
 {
-    master.Close();
-    master.ClearFields();
-    master.AddField(L("id"), ftInteger);
-    for (const char *f : {"from_time", "to_time", "remark"})
-        master.AddField(L(f), ftWideString, 32);
-    master.Open();
-    master.AppendRecord({1, from.toString(QStringLiteral("yyyy-MM-dd")), to.toString(QStringLiteral("yyyy-MM-dd")),
-                         QString()});
+    DefineSpanMaster(master, from, to);
     DefineDetail(detail, true);
     if (!display.Active())
         return;

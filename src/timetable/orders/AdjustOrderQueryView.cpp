@@ -11,6 +11,7 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/orders/AdjustOrderQuery.h"
+#include "timetable/orders/TakeoverQueryData.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -175,17 +176,11 @@ void Tfrmcoursetimetableadjustquery::LoadTeachers()
 
 void Tfrmcoursetimetableadjustquery::ApplyPeriodChoice(int index)
 {
-    if (index <= 0)
+    QDate from, to;
+    if (!TakeoverPeriodSpan(index, QDate::currentDate(), from, to))
         return;
-    const int year = QDate::currentDate().year();
-    if (index == 1) {
-        dtpfrom->setDate(QDate(year, 1, 1));
-        dtpto->setDate(QDate(year, 12, 31));
-    } else {
-        const QDate first(year, index - 1, 1);
-        dtpfrom->setDate(first);
-        dtpto->setDate(QDate(year, first.month(), first.daysInMonth()));
-    }
+    dtpfrom->setDate(from);
+    dtpto->setDate(to);
     BuildFilter();
 }
 

@@ -4,6 +4,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "timetable/orders/OrderQueryShared.h"
 
 #include <QHash>
 #include <QStringList>
@@ -75,16 +76,9 @@ bool TakeoverPeriodSpan(int choice, const QDate &today, QDate &from, QDate &to)
 
 QString TakeoverLineFilter(const QDate &from, const QDate &to, const QString &teacherCondition)
 {
-    QString filter =
-        QStringLiteral("takeover_time >= '%1'").arg(from.toString(QStringLiteral("yyyy-MM-dd"))) +
-        QStringLiteral(" and takeover_time <= '%1'").arg(to.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!teacherCondition.trimmed().isEmpty()) {
-        QString src = teacherCondition, dest = teacherCondition;
-        src.replace(QStringLiteral("teacher_id"), QStringLiteral("src_teacher_id"));
-        dest.replace(QStringLiteral("teacher_id"), QStringLiteral("dest_teacher_id"));
-        filter += QStringLiteral(" and (%1 or %2) ").arg(src, dest);
-    }
-    return filter;
+    return QStringLiteral("takeover_time >= '%1'").arg(from.toString(QStringLiteral("yyyy-MM-dd"))) +
+           QStringLiteral(" and takeover_time <= '%1'").arg(to.toString(QStringLiteral("yyyy-MM-dd"))) +
+           EitherTeacherCondition(teacherCondition);
 }
 
 bool LoadTakeoverLines(TRemoteApi &api, const QString &filter, TQMemTable &out, QString &msg, bool showErrors)
@@ -151,61 +145,25 @@ bool LoadTakeoverLines(TRemoteApi &api, const QString &filter, TQMemTable &out, 
 
 QList<int> CheckedTakeoverOrders(const TQMemTable &lines)
 {
-    QList<int> orders;
-    for (int r = 0; lines.Active() && r < lines.RecordCount(); ++r) {
-        const int order = at(lines, r, "order_id").toInt();
-        if (at(lines, r, "checked").toInt() == 1 && order > 0 && !orders.contains(order))
-            orders << order;
-    }
-    return orders;
-}
-
-static QString orderCondition(const char *column, const QList<int> &orders)
-{
-    QString where = QStringLiteral(" %1 = %2 ").arg(QString::fromLatin1(column)).arg(orders.value(0));
-    for (int i = 1; i < orders.size(); ++i)
-        where += QStringLiteral(" or %1 = %2").arg(QString::fromLatin1(column)).arg(orders.at(i));
-    return where;
+    return CheckedOrders(lines);
 }
 
 int TakeoverOrderLineCount(TRemoteApi &api, const QList<int> &orders)
 {
-    if (orders.isEmpty())
-        return 0;
-    TQMemTable t;
-    api.ClearQuery();
-    api.AddQueryWhere(QStringLiteral(" (%1) ").arg(orderCondition("order_id", orders)));
-    api.AddQueryModel(QStringLiteral("course.timetable.takeover.line"));
-    api.AddQueryFields(QStringLiteral("count(*) as count"));
-    QString msg;
-    if (!api.Query({&t}, msg, false) || t.RecordCount() == 0)
-        return 0;
-    return at(t, 0, "count").toInt();
+    return OrderLineCount(api, QStringLiteral("course.timetable.takeover.line"), orders);
 }
 
 qint64 DeleteTakeoverOrders(TRemoteApi &api, const QList<int> &orders)
 {
-    if (orders.isEmpty())
-        return 0;
-    api.ResetRequest();
-    api.AddGroup(QStringLiteral("course.timetable.takeover.order"));
-    api.AddDelete(orderCondition("id", orders), true, QStringLiteral("id"));
-    api.AddGroup(QStringLiteral("course.timetable.takeover.line"));
-    api.AddDelete(orderCondition("order_id", orders), true, QStringLiteral("id"));
     QString msg;
-    return api.Execute(msg, true, true);
+    return DeleteOrdersWithLines(api, QStringLiteral("course.timetable.takeover.order"),
+                                 QStringLiteral("course.timetable.takeover.line"), orders, msg, true);
 }
 
 void BuildTakeoverSummaryTables(const TQMemTable &lines, const QDate &from, const QDate &to,
                                 TQMemTable &master, TQMemTable &detail)
 {
-    master.Close();
-    master.ClearFields();
-    master.AddField(QStringLiteral("id"), ftInteger);
-    defineTexts(master, {"from_time", "to_time", "remark"}, 32);
-    master.Open();
-    master.AppendRecord({1, from.toString(QStringLiteral("yyyy-MM-dd")),
-                         to.toString(QStringLiteral("yyyy-MM-dd")), QString()});
+    DefineSpanMaster(master, from, to);
 
     const std::initializer_list<const char *> texts{"takeover_time",   "dest_teacher_name",
                                                     "dept_name",       "dept_short_name",

@@ -8,6 +8,7 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/stats/StatsExport.h"
+#include "shell/images/ToolImageNumbers.h"
 
 #include <QHBoxLayout>
 
@@ -45,23 +46,24 @@ void TStatisticsViewBase::AddStatisticsToolBar(bool launcherButtons)
         const char *caption, *action;
         bool (*show)();
         bool separator;
+        int image;
     };
     static const TLauncher launchers[] = {
-        {"学校信息", "asSchoolSetting", ShowSchoolSettings, true},
-        {"学部", "asschooldept", ShowDepartmentList, false},
-        {"年级", "asschoolgrade", ShowGradeList, false},
-        {"班级", "asschoolclass", ShowClassList, true},
-        {"教师", "ascourseteacher", ShowTeacherList, false},
-        {"课程", "ascoursecourse", ShowCourseList, false},
-        {"场地", "ascourseplace", ShowPlaceList, true},
-        {"授课计划", "asclasshours", ShowTeachingPlan, true},
-        {"合班设置", "asmergeclass", ShowClassMergeList, false},
-        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false},
-        {"教师特殊设置", "ascourseteacherlimit", ShowTeacherLimitList, true},
+        {"学校信息", "asSchoolSetting", ShowSchoolSettings, true, ToolImageNo::SchoolSettings},
+        {"学部", "asschooldept", ShowDepartmentList, false, ToolImageNo::Department},
+        {"年级", "asschoolgrade", ShowGradeList, false, ToolImageNo::Grade},
+        {"班级", "asschoolclass", ShowClassList, true, ToolImageNo::SchoolClass},
+        {"教师", "ascourseteacher", ShowTeacherList, false, ToolImageNo::Teacher},
+        {"课程", "ascoursecourse", ShowCourseList, false, ToolImageNo::Course},
+        {"场地", "ascourseplace", ShowPlaceList, true, ToolImageNo::Place},
+        {"授课计划", "asclasshours", ShowTeachingPlan, true, ToolImageNo::TeachingPlan},
+        {"合班设置", "asmergeclass", ShowClassMergeList, false, ToolImageNo::ClassMerge},
+        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false, ToolImageNo::CrossClass},
+        {"教师特殊设置", "ascourseteacherlimit", ShowTeacherLimitList, true, ToolImageNo::TeacherLimit},
     };
     for (const TLauncher &l : launchers) {
         if (launcherButtons)
-            AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), 21);
+            AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
         bool (*show)() = l.show;
         RegisterAction(QString::fromLatin1(l.action), [show] { show(); });
     }

@@ -10,6 +10,7 @@
 #include "timetable/stats/SlotAxis.h"
 #include "timetable/stats/StatsExport.h"
 #include "timetable/stats/TeacherWorkQuery.h"
+#include "shell/images/ToolImageNumbers.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ void Tfrmteacherworkcount::InitView()
     connect(btnCalc, &QPushButton::clicked, this, [this] { RunQuery(); });
 
     AddToolButton(S("导出"), QStringLiteral("asexport"), false, S("导出"), 5);
-    AddToolButton(S("加权系数"), QStringLiteral("assetweights"), true, S("加权系数"), 21);
+    AddToolButton(S("加权系数"), QStringLiteral("assetweights"), true, S("加权系数"), ToolImageNo::Weights);
     AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
     AddToolButton(S("关闭"), QStringLiteral("asclose"), false, S("关闭"), 10);
     AddStatisticsToolBar(false);

@@ -3,8 +3,11 @@
 #include "XlsTestUtil.h"
 
 #include "core/xls/XLShelper.h"
+#include "core/xls/XlsxWriter.h"
+#include "core/xls/ZipArchive.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -151,3 +154,51 @@ TEST_F(RoundTrip, DecimalsAndColours)
 }
 
 } // namespace
+
+// How a sheet prints goes into its XML: orientation, scaling onto pages and
+// the manual page breaks (in order, each once, none above the first row).
+TEST(XlsxPageSetup, PrintSettingsAreWritten)
+{
+    struct Case {
+        const char *what;
+        bool landscape;
+        int wide, tall;
+        QVector<int> breaks;
+        QStringList present, absent;
+    };
+    const Case cases[] = {
+        {"default", false, 0, 0, {}, {}, {"landscape", "fitToPage", "rowBreaks"}},
+        {"landscape, one page", true, 1, 1, {}, {"orientation=\"landscape\"", "<pageSetUpPr fitToPage=\"1\"/>"},
+         {"fitToHeight=\"0\"", "rowBreaks"}},
+        {"one page wide", true, 1, 0, {17, 0, 33, 17, -4},
+         {"fitToHeight=\"0\"", "<rowBreaks count=\"2\" manualBreakCount=\"2\">", "<brk id=\"17\"",
+          "<brk id=\"33\""},
+         {"<brk id=\"0\"", "fitToWidth=\"0\""}},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        TXLWorkbook book;
+        TXLSheet *sheet = book.AddSheet(QStringLiteral("课表"));
+        TXLCell cell;
+        cell.kind = TXLCell::Text;
+        cell.text = QStringLiteral("x");
+        sheet->SetCell(40, 3, cell);
+        sheet->Landscape = c.landscape;
+        sheet->FitPagesWide = c.wide;
+        sheet->FitPagesTall = c.tall;
+        sheet->RowBreaks = c.breaks;
+        const QString file = dir.filePath(QStringLiteral("page.xlsx"));
+        QString msg;
+        ASSERT_TRUE(WriteXlsx(book, file, msg)) << msg.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray package = f.readAll(); // outlives the archive reading it
+        TZipArchive zip(package);
+        QByteArray xml;
+        ASSERT_TRUE(zip.Read("xl/worksheets/sheet1.xml", xml, 1 << 20)) << c.what;
+        for (const QString &s : c.present)
+            EXPECT_TRUE(xml.contains(s.toUtf8())) << c.what << ": " << s.toStdString() << "\n" << xml.toStdString();
+        for (const QString &s : c.absent)
+            EXPECT_FALSE(xml.contains(s.toUtf8())) << c.what << ": " << s.toStdString();
+    }
+}

@@ -51,25 +51,31 @@ TEST(XlsIsolated, ReadsTheSameAsTheLibraryInProcess)
 
 TEST(XlsIsolated, HostileFileIsRefusedWithinASecond)
 {
-    // The library reads past a stack buffer on this file; it must cost at
-    // most the reading program, and within the second allowed here.
-    TXlsReadLimits limits;
-    limits.timeoutMs = 1000;
-    TXLWorkbook book;
-    QString msg;
-    EXPECT_FALSE(ReadXlsIsolated(Fixture(QStringLiteral("freexl_iconv_stack_overread.xls")), book, msg, limits));
-    EXPECT_EQ(book.SheetCount(), 0);
-    EXPECT_FALSE(msg.isEmpty());
-    EXPECT_FALSE(msg.contains(QStringLiteral("超过"))) << msg.toStdString(); // refused, not timed out
+    // The library reads past a stack buffer on these files (the first from
+    // outside, the others found by fuzzing); each must cost at most the
+    // reading program, and within the second allowed here.
+    for (const char *name :
+         {"freexl_iconv_stack_overread.xls", "freexl_iconv_overread_b.xls", "freexl_iconv_overread_c.xls"}) {
+        SCOPED_TRACE(name);
+        const QString path = Fixture(QString::fromLatin1(name));
+        TXlsReadLimits limits;
+        limits.timeoutMs = 1000;
+        TXLWorkbook book;
+        QString msg;
+        EXPECT_FALSE(ReadXlsIsolated(path, book, msg, limits));
+        EXPECT_EQ(book.SheetCount(), 0);
+        EXPECT_FALSE(msg.isEmpty());
+        EXPECT_FALSE(msg.contains(QStringLiteral("超过"))) << msg.toStdString(); // refused, not timed out
 
-    // The same through the loader, from a file and from bytes.
-    EXPECT_FALSE(LoadWorkbookFromFile(Fixture(QStringLiteral("freexl_iconv_stack_overread.xls")), book, msg));
-    EXPECT_FALSE(msg.isEmpty());
-    QFile f(Fixture(QStringLiteral("freexl_iconv_stack_overread.xls")));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(LoadWorkbookFromBytes(f.readAll(), book, msg));
-    EXPECT_FALSE(msg.isEmpty());
-    EXPECT_EQ(book.SheetCount(), 0);
+        // The same through the loader, from a file and from bytes.
+        EXPECT_FALSE(LoadWorkbookFromFile(path, book, msg));
+        EXPECT_FALSE(msg.isEmpty());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(LoadWorkbookFromBytes(f.readAll(), book, msg));
+        EXPECT_FALSE(msg.isEmpty());
+        EXPECT_EQ(book.SheetCount(), 0);
+    }
 }
 
 // Stands a shell script in for the reading program.

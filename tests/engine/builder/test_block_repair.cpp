@@ -197,3 +197,33 @@ TEST(BlockRepairTest, RepairMovesAPeriodNoBlockNeeds)
             EXPECT_EQ(CalcFitness(w.ind), 0) << builderMarks << ", seed " << seed;
         }
 }
+
+// A double standing across the lunch break is no block unless the run allows
+// blocks there: the repair moves it into one half of the day, and leaves it
+// where it stands when the run allows it.
+TEST(BlockRepairTest, MovesABlockOffTheLunchBreakTheRunForbids)
+{
+    for (const bool acrossLunch : {false, true})
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            buildertest::TTinySchool s;
+            s.Lesson(1, 1001, 7, 2);
+            s.Lesson(2, 1001, 8, 1);
+            s.store.AddConsecutiveReq(1, 1, 2, 0, 0, 0, 0);
+            s.store.LastAmFirstPmConsecutive = acrossLunch;
+            TIndividual ind(&s.store);
+            ASSERT_TRUE(ind.PlaceLesson(1, 1, 5, false)); // last of the morning
+            ASSERT_TRUE(ind.PlaceLesson(1, 1, 6, false)); // first of the afternoon
+            ASSERT_TRUE(ind.PlaceLesson(2, 1, 4, false));
+            const std::vector<int32_t> before = ind.Genes;
+            RandSeed(seed);
+            RestoreBlocks(ind, ptRegular, 200);
+            EXPECT_EQ(ConsecutiveBlockPenalty(ind), 0) << acrossLunch << ", seed " << seed;
+            EXPECT_EQ(CountLessonBlocks(ind, 1, ptRegular, 2), 1) << acrossLunch << ", seed " << seed;
+            EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), 2) << acrossLunch << ", seed " << seed;
+            EXPECT_EQ(ind.CountLessonTypeSlots(2, ptRegular), 1) << acrossLunch << ", seed " << seed;
+            if (acrossLunch)
+                EXPECT_EQ(ind.Genes, before) << "seed " << seed;
+            else
+                EXPECT_FALSE(ind.IsLessonAt(1, 1, 5) && ind.IsLessonAt(1, 1, 6)) << "seed " << seed;
+        }
+}

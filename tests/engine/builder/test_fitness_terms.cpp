@@ -6,6 +6,8 @@
 #include "BuilderSchool.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
+#include "engine/rules/BlockRuns.h"
+#include "engine/search/BrokenBlocks.h"
 #include "engine/search/Fitness.h"
 
 using namespace buildertest;
@@ -64,12 +66,25 @@ const TPenaltyCase kCases[] = {
      {{1, 1, 2}, {2, 1, 2}, {3, 1, 2}}, RuleStorePenalty, 4500},
     {"two blocks of two on Monday and Thursday", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
      {{1, 1, 2}, {1, 1, 3}, {1, 4, 2}, {1, 4, 3}}, ConsecutiveBlockPenalty, 0},
+    // a missing block counts its periods as not placed (50 each) and itself (1)
     {"one block and two singles", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 2, 2}, {1, 3, 4}}, ConsecutiveBlockPenalty, 1},
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 2}, {1, 3, 4}}, ConsecutiveBlockPenalty, 101},
     {"two blocks wanted, only singles placed", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}}, ConsecutiveBlockPenalty, 2},
-    {"two separate one-block runs", [](TTinySchool &s) { ConsecutiveLesson(s, 5); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 4, 2}, {1, 4, 3}}, ConsecutiveBlockPenalty, 2},
+     {{1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}}, ConsecutiveBlockPenalty, 202},
+    {"two blocks on two days and a single", [](TTinySchool &s) { ConsecutiveLesson(s, 5); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 4, 2}, {1, 4, 3}}, ConsecutiveBlockPenalty, 0},
+    {"following periods of two days are no block", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 3, 5}}, ConsecutiveBlockPenalty, 101},
+    {"a block across the lunch break", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 5}, {1, 2, 6}}, ConsecutiveBlockPenalty, 101},
+    {"a block across the lunch break the run allows",
+     [](TTinySchool &s) {
+         ConsecutiveLesson(s, 4);
+         s.store.LastAmFirstPmConsecutive = true;
+     },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 5}, {1, 2, 6}}, ConsecutiveBlockPenalty, 0},
+    {"a missing period and a block missing", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 3, 4}}, Total, 50 + 50 + 1},
     {"pre-fixed slot used exactly",
      [](TTinySchool &s) {
          OneLesson(s, 1);
@@ -219,4 +234,87 @@ TEST(PenaltyTest, TotalWeighsTheConflictTermByHundred)
     ind.PlaceLesson(2, 1, 2, false);
     EXPECT_EQ(SlotConflictPenalty(ind), 200);
     EXPECT_EQ(CalcFitness(ind), 100 * SlotConflictPenalty(ind) + PlanCountPenalty(ind));
+}
+
+// Two periods may stand in one block when they follow one another within
+// one part of the day; across the lunch break only when the run allows it,
+// never between kinds of periods (morning reading, lessons, evening study).
+TEST(PenaltyTest, BlockJoinsWithinOnePartOfTheDay)
+{
+    struct TJoin {
+        int32_t Period, Next;
+        bool AcrossLunch, Joins;
+    };
+    const TJoin cases[] = {
+        {2, 3, false, true},  {4, 5, false, true},  {5, 6, false, false}, {5, 6, true, true},
+        {6, 7, false, true},  {2, 4, false, false}, {1, 2, true, false},  {7, 8, true, false},
+        {3, 2, false, false},
+    };
+    for (const TJoin &c : cases) {
+        TTinySchool school;
+        school.store.LastAmFirstPmConsecutive = c.AcrossLunch;
+        EXPECT_EQ(BlockJoins(school.store, c.Period, c.Next), c.Joins)
+            << c.Period << "-" << c.Next << (c.AcrossLunch ? " across lunch allowed" : "");
+    }
+}
+
+// The periods a lesson's missing blocks leave counted as not placed.
+TEST(PenaltyTest, BrokenBlockPeriodsNeverExceedThePlacedOnes)
+{
+    struct TBroken {
+        int32_t Planned, Placed, Blocks, Length, Whole, Expected;
+    };
+    const TBroken cases[] = {
+        {4, 4, 2, 2, 2, 0}, // every block whole
+        {4, 4, 2, 2, 1, 2}, // one block as two singles
+        {4, 4, 2, 2, 0, 4}, // only singles
+        {4, 3, 2, 2, 1, 1}, // a period missing besides: one more is not counted
+        {4, 1, 2, 2, 0, 1}, // never more than stand
+        {6, 6, 1, 3, 0, 3}, // a triple apart
+        {5, 5, 2, 2, 3, 0}, // more whole than wanted
+        {3, 3, 2, 2, 0, 3}, // a plan too small for its blocks
+    };
+    for (const TBroken &c : cases)
+        EXPECT_EQ(BrokenBlockPeriods(c.Planned, c.Placed, c.Blocks, c.Length, c.Whole), c.Expected)
+            << c.Planned << " planned, " << c.Placed << " placed, " << c.Whole << " of " << c.Blocks << " x "
+            << c.Length << " whole";
+}
+
+// The blocks a timetable breaks, lesson by lesson: a merged group's double
+// across the lunch break is broken for each member; its own lesson's block
+// as well; whole ones are not named.
+TEST(PenaltyTest, BrokenBlocksNameEveryLessonAndMergedMember)
+{
+    struct TPlaced {
+        const char *Name;
+        std::vector<std::array<int32_t, 3>> Placements;
+        std::vector<int32_t> Broken; // lessons named, in order
+    };
+    const TPlaced cases[] = {
+        {"all whole", {{1, 1, 2}, {2, 1, 2}, {1, 1, 3}, {2, 1, 3}, {3, 2, 4}, {3, 2, 5}}, {}},
+        {"group across lunch", {{1, 1, 5}, {2, 1, 5}, {1, 1, 6}, {2, 1, 6}, {3, 2, 4}, {3, 2, 5}}, {1, 2}},
+        {"own block apart", {{1, 1, 2}, {2, 1, 2}, {1, 1, 3}, {2, 1, 3}, {3, 2, 2}, {3, 3, 5}}, {3}},
+        {"own block not placed at all", {{1, 1, 2}, {2, 1, 2}, {1, 1, 3}, {2, 1, 3}}, {}},
+    };
+    for (const TPlaced &c : cases) {
+        TTinySchool s;
+        s.Lesson(1, 1001, 7, 2);
+        s.Lesson(2, 1002, 7, 2);
+        s.Lesson(3, 1001, 8, 2);
+        const int32_t members[2] = {1, 2};
+        s.store.AddMergedGroup(1, 0, 1, 2, 0, 0, 2, 0, 0, 2, members);
+        s.store.AddConsecutiveReq(3, 1, 2, 0, 0, 0, 0);
+        TIndividual ind(&s.store);
+        for (const auto &[lesson, day, period] : c.Placements)
+            ASSERT_TRUE(ind.PlaceLesson(lesson, day, period, false)) << c.Name;
+        const std::vector<TBrokenBlock> broken = FindBrokenBlocks(ind);
+        std::vector<int32_t> named;
+        for (const TBrokenBlock &b : broken) {
+            named.push_back(b.LessonId);
+            EXPECT_EQ(b.Periods, 2) << c.Name << ", lesson " << b.LessonId;
+            EXPECT_EQ(b.Whole, 0) << c.Name;
+        }
+        EXPECT_EQ(named, c.Broken) << c.Name;
+        EXPECT_EQ(CountBrokenBlockPeriods(broken), 2 * int32_t(c.Broken.size())) << c.Name;
+    }
 }

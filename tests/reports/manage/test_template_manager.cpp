@@ -246,6 +246,55 @@ TEST_F(TemplateManager, CategoryDeleteRefusalsAndConfirmation)
     EXPECT_FALSE(v->TreeModel->IndexOfKey(1000).isValid());
 }
 
+TEST_F(TemplateManager, ACategoryWhoseTemplatesCannotBeCountedStays)
+{
+    addCategory(1000, QStringLiteral("c1000"), 15, 16);
+    auto v = open();
+    v->SelectCategory(1000);
+    reportExec(QStringLiteral("alter table reportsource rename to reportsource_gone"));
+    messages.clear();
+    v->btndelcategoryClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(S("报表模板读取失败，操作被取消\n")))
+        << messages.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("ir_report_category"), QStringLiteral("id=1000")), 1);
+}
+
+TEST_F(TemplateManager, ACategoryDeleteThatFailsAnywhereDeletesNothing)
+{
+    const struct {
+        const char *name;
+        bool projectRefuses;
+    } cases[] = {{"settings cannot be deleted", false}, {"the project refuses", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        addCategory(1000, QStringLiteral("c1000"), 15, 18);
+        addCategory(1001, QStringLiteral("c1001"), 16, 17, 1000);
+        reportExec(QStringLiteral("insert into reportsetting(category,bseltemplate) values('c1001',1)"));
+        if (c.projectRefuses)
+            exec(QStringLiteral("create trigger refuse before delete on ir_report_category begin"
+                                " select raise(abort, 'refused'); end;"));
+        else
+            reportExec(QStringLiteral("create trigger refuse before delete on reportsetting begin"
+                                      " select raise(abort, 'refused'); end;"));
+        QString msg;
+        {
+            auto v = open();
+            EXPECT_FALSE(DeleteCategory(*v->dscategory, 1000, msg));
+            EXPECT_FALSE(msg.isEmpty());
+        }
+        EXPECT_EQ(count(QStringLiteral("ir_report_category"), QStringLiteral("id in (1000,1001)")), 2);
+        EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsetting where category='c1001'")), 1);
+        // Undo this case's set-up for the next.
+        if (c.projectRefuses)
+            exec(QStringLiteral("drop trigger refuse;"));
+        else
+            reportExec(QStringLiteral("drop trigger refuse"));
+        exec(QStringLiteral("delete from ir_report_category where id in (1000,1001);"));
+        reportExec(QStringLiteral("delete from reportsetting where category='c1001'"));
+    }
+}
+
 TEST_F(TemplateManager, NewCategoryChecksItsCodeAndCanContinue)
 {
     auto v = open();

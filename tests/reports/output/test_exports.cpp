@@ -7,6 +7,7 @@
 #include "core/xls/ZipArchive.h"
 #include "support/Screenshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -14,6 +15,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace
 {
@@ -289,6 +293,55 @@ TEST_F(ReportExports, RefusesNothingToWriteAndUnwritablePlaces)
         EXPECT_FALSE(failed.Ok) << caption.toStdString();
         EXPECT_TRUE(failed.Error.startsWith(QStringLiteral("无法写入文件["))) << failed.Error.toStdString();
         EXPECT_TRUE(failed.Files.isEmpty());
+    }
+}
+
+// No file may grow for the scope: every write fails as on a full disk.
+class TNoFileGrowth
+{
+public:
+    TNoFileGrowth()
+    {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit small = m_old;
+        small.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TNoFileGrowth()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
+TEST_F(ReportExports, AFailedExportLeavesTheEarlierFileAsItWas)
+{
+    for (TReportExportFormat format :
+         {TReportExportFormat::Pdf, TReportExportFormat::Xlsx, TReportExportFormat::Xml,
+          TReportExportFormat::Csv, TReportExportFormat::Docx}) {
+        const QString caption = ReportExportCaption(format);
+        SCOPED_TRACE(caption.toStdString());
+        const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
+        {
+            QFile earlier(Path(name));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        TReportExportResult result;
+        {
+            TNoFileGrowth full;
+            result = Export(format, name);
+        }
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件["))) << result.Error.toStdString();
+        EXPECT_EQ(Read(Path(name)), QByteArray("earlier"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+        QFile::remove(Path(name));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/db/ReportSource.h"
 #include "core/lang/LangText.h"
 #include "core/util/Zstd.h"
+#include "reports/service/TimetableLayout.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -300,6 +301,39 @@ TEST_F(ReportServiceApi, BrokenTemplatesAreRefusedWithTheirReason)
         ASSERT_EQ(ui->Messages.size(), 1);
         EXPECT_TRUE(ui->Messages.first().startsWith(c.message)) << ui->Messages.first().toStdString();
     }
+}
+
+TEST_F(ReportServiceApi, ATimetableTemplateNeedsTheCalendar)
+{
+    TReportTemplate report;
+    QString error;
+    ASSERT_TRUE(UnpackReportTemplate(SeedTemplateBlob(kClass), report, error)) << error.toStdString();
+    ASSERT_NE(report.FindObject(QStringLiteral("TimeTable")), nullptr);
+    {
+        TReportTemplate filled = report;
+        EXPECT_TRUE(FillTimetableObject(filled, error)) << error.toStdString();
+        EXPECT_GT(filled.FindObject(QStringLiteral("TimeTable"))->Table.RowCount(), 8);
+    }
+    // Without its periods the table would print empty: refused, unchanged.
+    exec(QStringLiteral("alter table school_section_period rename to school_section_period_gone;"));
+    TReportTemplate failed = report;
+    error.clear();
+    EXPECT_FALSE(FillTimetableObject(failed, error));
+    EXPECT_FALSE(error.isEmpty());
+    const TReportTable &before = report.FindObject(QStringLiteral("TimeTable"))->Table;
+    const TReportTable &after = failed.FindObject(QStringLiteral("TimeTable"))->Table;
+    EXPECT_EQ(after.RowCount(), before.RowCount());
+    EXPECT_EQ(after.ColumnCount(), before.ColumnCount());
+    // and the print says why instead of printing
+    ui->Messages.clear();
+    ui->Outputs.clear();
+    TQMemTable master, detail;
+    tables(master, detail, 1);
+    PrintApiInitSlaveFields();
+    PrintApiAddSlaveField(QStringLiteral("cell1"), QStringLiteral("cell1"), QStringLiteral("ftWideMemo"), 0);
+    sendMasterDetail(QStringLiteral("asPrintMSData"), &master, &detail);
+    EXPECT_TRUE(ui->Outputs.isEmpty());
+    EXPECT_EQ(ui->Messages.size(), 1);
 }
 
 TEST_F(ReportServiceApi, PrintCountStatementsRunOnlyWhenEachLineIsOneUpdate)

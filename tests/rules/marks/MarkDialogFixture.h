@@ -7,6 +7,7 @@
 // registered; message windows are recorded.
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/model/ModelCatalogue.h"
 #include "core/notice/Messages.h"
 #include "rules/marks/MarkViews.h"
 #include "shell/baseforms/BaseForm.h"
@@ -122,6 +123,17 @@ protected:
             out << s;
         }
         return out;
+    }
+    // Reads of the model fail from now on (its view names a column its
+    // table lacks); the slot marks, which join the table itself, still read
+    // and write.
+    void breakReadsOf(const char *model)
+    {
+        exec(QStringLiteral("insert into ir_model_fields(model,model_id,name,ttype) select model,id,"
+                            "'gone_column','integer' from ir_model where model='%1';")
+                 .arg(QLatin1String(model)));
+        QString msg;
+        ASSERT_TRUE(InitModelMetadata(&con(), 1, &msg)) << msg.toStdString();
     }
     QStringList disableLines(int rule) { return lines("course_disable_line", "is_schedule", rule); }
     QStringList mutexLines(int rule)

@@ -173,6 +173,18 @@ TEST_F(BatchAdd, NothingTickedOrNothingFreeWritesNothingAndStaysOpen)
     EXPECT_EQ(count(QStringLiteral("course_disable_line")), before);
 }
 
+TEST_F(BatchAdd, AFailedLookUpOfTheRuleWritesNothing)
+{
+    const int before = count(QStringLiteral("course_disable_line"));
+    auto dlg = open();
+    breakReadsOf("course.disable");
+    dlg->btnokClick();
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(messages.Texts.size(), 1); // the data layer's reason
+    EXPECT_TRUE(messages.Boxes.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("course_disable_line")), before);
+}
+
 TEST_F(BatchAdd, LauncherRunsTheDialog)
 {
     AnswerNext<Tfrmbatchaddsection>([](Tfrmbatchaddsection *d) {

@@ -127,6 +127,24 @@ TEST_F(CopyMarks, ATargetDeletedInAnotherWindowGetsNoMarks)
     EXPECT_EQ(count(QStringLiteral("course_disable_line"), QStringLiteral("order_id=1503")), 0);
 }
 
+TEST_F(CopyMarks, AFailedLookUpOfTheTargetsWritesNothing)
+{
+    auto dlg = create<TCopyMarksDialog>("Tfrmcopydisableobject");
+    dlg->SetRuleId(kClass1);
+    dlg->SetRuleKind(1002);
+    dlg->LoadRows();
+    tick(*dlg->dsmain, {kClass2, kClass3});
+    const QStringList before = disableLines(kClass2);
+    // The rule headers cannot be read: whether a target is gone is unknown.
+    breakReadsOf("course.disable");
+    dlg->btnokClick();
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(messages.Boxes.contains(S("复制成功")));
+    EXPECT_EQ(messages.Texts.size(), 1); // the data layer's reason
+    EXPECT_EQ(disableLines(kClass2), before);
+    EXPECT_TRUE(disableLines(kClass3).isEmpty());
+}
+
 TEST_F(CopyMarks, LauncherGivesSourceKindAndCaption)
 {
     AnswerNext<TCopyMarksDialog>([](TCopyMarksDialog *d) {

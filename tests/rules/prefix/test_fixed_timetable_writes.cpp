@@ -1,6 +1,9 @@
 // The fixed-timetable tools' writes on the demo school after a run.
+#include "rules/prefix/ClearTimetableWrites.h"
 #include "rules/prefix/FixedTimetableWrites.h"
 #include "rules/prefix/ScheduledDemoFixture.h"
+
+#include <functional>
 
 namespace
 {
@@ -252,6 +255,42 @@ TEST_F(FixedTimetableWrites, FixingTheTimetableClearsOnlyTheTickedClassesWhenAsk
         EXPECT_EQ(cells(1, S("class_id=%1 and (is_locked<>0 or sequence<>0)").arg(a)), 0);
         EXPECT_EQ(timetableText(S("schedule_type=1 and class_id=%1").arg(b)), fixedOfB);
     }
+}
+
+TEST_F(FixedTimetableWrites, ToolsWriteNothingWhenTheLockStatesCannotBeRead)
+{
+    const int a = classIdAt(0);
+    fixAll(a);
+    // Empty scheduled cells: generating would fill them.
+    exec(S("update course_timetable set class_hours_id=0 where schedule_type=2 and class_id=%1").arg(a));
+    const int teacher =
+        value(S("select l.teacher_id from course_class_hours_line l join course_class_hours h "
+                "on h.id=l.order_id where h.class_id=%1 order by l.teacher_id limit 1")
+                  .arg(a))
+            .toInt();
+    ASSERT_GT(teacher, 0);
+    const QString before = timetableText();
+    exec(S("alter table school_class rename to school_class_gone;"));
+    const struct {
+        const char *name;
+        std::function<TToolOutcome(TRemoteApi &)> run;
+    } cases[] = {
+        {"generate for classes", [a](TRemoteApi &api) { return MakeClassFixedTimetable(api, {a}); }},
+        {"clear classes", [a](TRemoteApi &api) { return ClearClassTimetableRows(api, {a}, TPeriodKinds()); }},
+        {"clear teachers",
+         [teacher](TRemoteApi &api) { return ClearTeacherTimetableRows(api, {teacher}, TPeriodKinds()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        const TToolOutcome outcome = c.run(api);
+        EXPECT_FALSE(outcome.Written);
+        EXPECT_TRUE(outcome.Refusals.isEmpty());
+        ASSERT_EQ(texts.size(), 1); // the data layer's reason
+        EXPECT_TRUE(texts.first().contains(S("school_class"))) << texts.first().toStdString();
+        EXPECT_EQ(timetableText(), before);
+    }
+    EXPECT_EQ(changedNotices(), 0);
 }
 
 } // namespace

@@ -196,6 +196,24 @@ TEST_F(Merges, EditorRefusalsWriteNothingAndKeepTheDialog)
     }
 }
 
+TEST_F(Merges, LinesThatCouldNotBeReadAreNotReplaced)
+{
+    storeMerge(52, {{81, 901}, {82, 902}, {83, 903}});
+    exec(S("alter table course_class_merge_line rename to merge_line_gone;"));
+    auto dlg = openEditor(2, 52);
+    exec(S("alter table merge_line_gone rename to course_class_merge_line;"));
+    EXPECT_TRUE(lineLessons(*dlg).isEmpty());
+    // Lessons picked now would silently replace the three stored lines.
+    TQMemTable rows;
+    picked(rows, S("901,903"));
+    dlg->ReplaceLines(rows);
+    messages.Texts.clear();
+    dlg->btnokClick();
+    EXPECT_EQ(messages.Texts, QStringList{BulletLine(S("课程教师信息读取失败，操作被取消"))});
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(lines(52), QStringList({S("81|901"), S("82|902"), S("83|903")}));
+}
+
 TEST_F(Merges, ImportResolvesMembersListsTheRestAndUpdatesEqualMerges)
 {
     storeMerge(50, {{61, 901}, {62, 903}}, 1);

@@ -5,6 +5,7 @@
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "schooldata/lists/SchoolTreePanel.h"
 #include "shell/StartupProject.h"
 #include "shell/session/ProjectFiles.h"
 #include "support/ProjectFixture.h"
@@ -114,9 +115,41 @@ TEST_F(DemoSchool, AfterwardsANewRecordGetsAnIdOfItsOwn)
     api.AddGroup(S("school.class"));
     api.AddInsert();
     api.SetDataString(S("name"), S("新班"));
-    api.SetDataInt(S("grade_id"), 901);
+    api.SetDataInt(S("grade_id"), value(S("select min(grade_id) from school_class")).toInt());
     ASSERT_GT(api.Execute(msg, true, false), 0) << msg.toStdString();
     EXPECT_EQ(count(S("school_class")), before + 1);
+}
+
+TEST_F(DemoSchool, ItsDepartmentAndGradesCanBeDeletedLikeTheUsersOwn)
+{
+    QString msg;
+    ASSERT_TRUE(write(msg)) << msg.toStdString();
+    // Ids below 1000 are the template's rows, kept by the trees.
+    EXPECT_EQ(count(S("school_department"), S("name='本部' and id>=1000")), 1);
+    EXPECT_GT(count(S("school_grade"), S("id>=1000")), 1);
+    EXPECT_EQ(count(S("school_grade"), S("id<1000 and dept_id in (select id from school_department "
+                                          "where name='本部')")),
+              0);
+
+    QStringList shown;
+    TMessageWindows windows;
+    windows.MessageBox = [&shown](const QString &text, const QString &, int) {
+        shown << text;
+        return ID::OK; // the question is answered with OK
+    };
+    SetMessageWindows(windows);
+    // The classes of the last grade move to the first, as a user would
+    // before deleting a grade; the emptied grade then goes.
+    const int first = value(S("select min(id) from school_grade where id>=1000")).toInt();
+    const int last = value(S("select max(id) from school_grade where id>=1000")).toInt();
+    ASSERT_NE(first, last);
+    exec(S("update school_class set grade_id=%1 where grade_id=%2;").arg(first).arg(last));
+    TRemoteApi api;
+    const bool deleted = DeleteCategoryRecord(api, S("school.grade"), last);
+    SetMessageWindows({});
+    EXPECT_TRUE(deleted) << shown.join(S(" / ")).toStdString();
+    EXPECT_FALSE(shown.contains(S("此分类不能删除")));
+    EXPECT_EQ(count(S("school_grade"), S("id=%1").arg(last)), 0);
 }
 
 TEST_F(DemoSchool, AKeyMissingFromAnOlderProjectIsAddedOnce)

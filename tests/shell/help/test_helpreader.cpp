@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -81,7 +82,7 @@ TEST(HelpReader, EmptyWindowOffersOnlyOpenAndSplit)
     Reader r;
     r.w.OpenBytes(QByteArray()); // not a PDF: stays empty, says so
     EXPECT_EQ(r.messages.size(), 1);
-    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("0 of 0"));
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第0页/共0页"));
     EXPECT_TRUE(r.w.SpeedButtonOpenPdf->isEnabled());
     EXPECT_TRUE(r.w.SpeedButtonSplit->isEnabled());
     EXPECT_TRUE(allPagingOff(r.w));
@@ -98,7 +99,7 @@ TEST(HelpReader, CarriedManualOpensWithItsText)
     ASSERT_GE(r.w.PageCount(), 5);
     ASSERT_LE(r.w.PageCount(), 8);
     EXPECT_EQ(r.w.CurrentPage(), 1);
-    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("1 of %1").arg(r.w.PageCount()));
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第1页/共%1页").arg(r.w.PageCount()));
     r.w.EditSearch->setText(QStringLiteral("自动排课"));
     ASSERT_TRUE(r.w.SearchNext());
     EXPECT_GE(r.w.MatchStart(), 0);
@@ -112,7 +113,7 @@ TEST(HelpReader, SinglePageTurnsPagingOff)
 {
     Reader r;
     ASSERT_TRUE(r.w.OpenBytes(onePagePdf()));
-    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("1 of 1"));
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第1页/共1页"));
     EXPECT_TRUE(allPagingOff(r.w));
     EXPECT_TRUE(r.w.SpeedButtonPrint->isEnabled());
 }
@@ -127,7 +128,7 @@ TEST(HelpReader, PagingButtonsFollowThePage)
     EXPECT_FALSE(r.w.SpeedButtonNextPage->isEnabled());
     EXPECT_TRUE(r.w.SpeedButtonFirstPage->isEnabled());
     r.w.SpeedButtonPreviousPage->click();
-    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第2页/共3页"));
 }
 
 TEST(HelpReader, PageNumberInput)
@@ -166,8 +167,8 @@ TEST(HelpReader, ZoomButtonsFollowTheList)
 
     r.w.ComboBoxZoom->setCurrentText(QStringLiteral("10%"));
     EXPECT_FALSE(r.w.SpeedButtonZoomOut->isEnabled());
-    for (const char *fit : {"Actual Size", "Zoom to Page", "Fit Width"}) {
-        r.w.ComboBoxZoom->setCurrentText(QString::fromLatin1(fit));
+    for (const char *fit : {"实际大小", "适合页面", "适合宽度"}) {
+        r.w.ComboBoxZoom->setCurrentText(QString::fromUtf8(fit));
         EXPECT_FALSE(r.w.SpeedButtonZoomIn->isEnabled()) << fit;
         EXPECT_FALSE(r.w.SpeedButtonZoomOut->isEnabled()) << fit;
     }
@@ -179,11 +180,11 @@ TEST(HelpReader, FitModesFollowTheWindow)
     ASSERT_TRUE(r.openFixture());
     r.w.resize(900, 700);
     r.w.show();
-    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("Fit Width"));
+    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("适合宽度"));
     const int viewport = r.w.ScrollBox->viewport()->width();
     EXPECT_LE(r.w.PdfView->width(), viewport);
     EXPECT_GE(r.w.PdfView->width(), viewport - 12);
-    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("Zoom to Page"));
+    r.w.ComboBoxZoom->setCurrentText(QStringLiteral("适合页面"));
     EXPECT_LE(r.w.PdfView->height(), r.w.ScrollBox->viewport()->height());
     r.w.resize(600, 500);
     EXPECT_LE(r.w.PdfView->height(), r.w.ScrollBox->viewport()->height());
@@ -234,7 +235,7 @@ TEST(HelpReader, SearchFindsSecondHitOnThePageBeforeMovingOn)
     EXPECT_EQ(r.w.CurrentPage(), 2);
     EXPECT_EQ(r.w.MatchStart(), 6);
     EXPECT_FALSE(r.w.SearchNext());
-    EXPECT_EQ(r.messages, QStringList{QStringLiteral("Text not found")});
+    EXPECT_EQ(r.messages, QStringList{QStringLiteral("没有找到要查找的文字")});
     EXPECT_TRUE(r.w.PanelButtons->isVisibleTo(&r.w));
     EXPECT_FALSE(r.w.PanelCancel->isVisibleTo(&r.w));
 
@@ -293,7 +294,7 @@ TEST(HelpReader, BrokenInputLeavesTheWindowEmpty)
         EXPECT_FALSE(r.w.OpenBytes(bytes));
         EXPECT_EQ(r.messages.size(), 1);
         EXPECT_EQ(r.w.PageCount(), 0);
-        EXPECT_EQ(r.w.PageCaption(), QStringLiteral("0 of 0"));
+        EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第0页/共0页"));
         EXPECT_TRUE(r.w.TreeViewBookmarks->isHidden());
     }
 }
@@ -328,13 +329,13 @@ TEST(HelpReader, PasswordIsAskedOnce)
         EXPECT_EQ(r.w.OpenBytes(bytes), c.opens);
         EXPECT_EQ(r.answers.size(), 1u);
         if (c.opens) {
-            EXPECT_EQ(r.w.PageCaption(), QStringLiteral("1 of 1"));
+            EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第1页/共1页"));
             EXPECT_TRUE(r.messages.isEmpty());
             r.w.EditSearch->setText(QStringLiteral("locked"));
             EXPECT_TRUE(r.w.SearchNext());
         } else {
-            EXPECT_EQ(r.messages, QStringList{QStringLiteral("Password required or incorrect password")});
-            EXPECT_EQ(r.w.PageCaption(), QStringLiteral("0 of 0"));
+            EXPECT_EQ(r.messages, QStringList{QStringLiteral("需要密码，或密码不正确")});
+            EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第0页/共0页"));
         }
     }
 }
@@ -389,5 +390,70 @@ TEST(HelpReader, DoubleClickSelectsTheWordUnderThePointer)
         const bool hit = r.w.PdfView->SelectWordAt(QPointF(c.x * k, (792 - 708) * k));
         EXPECT_EQ(hit, *c.word != 0) << c.word;
         EXPECT_EQ(r.w.PdfView->selectedText(), QString::fromLatin1(c.word));
+    }
+}
+
+namespace {
+// A text that speaks a language other than the program's: Latin words
+// other than the file type's name.
+bool hasForeignWord(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    auto it = word.globalMatch(text);
+    while (it.hasNext())
+        if (it.next().captured().toUpper() != QStringLiteral("PDF"))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(HelpReader, EveryTextOfTheWindowIsChinese)
+{
+    Reader r;
+    QStringList asked;
+    r.w.AskText = [&asked](const QString &title, const QString &label, const QString &, bool) {
+        asked << title << label;
+        return std::optional<QString>{};
+    };
+    ASSERT_TRUE(r.openFixture());
+    QStringList texts{r.w.windowTitle(), r.w.PageCaption(), Tfrmhelpreader::FileFilter()};
+    for (QWidget *c : r.w.findChildren<QWidget *>()) {
+        texts << c->toolTip() << c->accessibleName();
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            texts << b->text();
+        if (auto *e = qobject_cast<QLineEdit *>(c))
+            texts << e->placeholderText();
+        if (auto *box = qobject_cast<QComboBox *>(c))
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+    }
+    // The prompts and messages the window shows.
+    r.w.SpeedButtonPageNumber->click();
+    r.w.EditSearch->setText(QStringLiteral("nowhere-in-it"));
+    r.w.SearchNext();
+    QFile locked(fixture("locked.pdf"));
+    ASSERT_TRUE(locked.open(QIODevice::ReadOnly));
+    r.w.OpenBytes(locked.readAll());
+    texts << asked << r.messages;
+    EXPECT_EQ(asked.size(), 4); // page number, then password
+    EXPECT_EQ(r.messages.size(), 2);
+    for (const QString &t : texts)
+        EXPECT_FALSE(hasForeignWord(t)) << t.toStdString();
+    EXPECT_TRUE(Tfrmhelpreader::FileFilter().contains(QStringLiteral("*.pdf")));
+    EXPECT_EQ(r.w.SpeedButtonSearch->text(), QStringLiteral("查找"));
+    EXPECT_EQ(r.w.EditSearch->placeholderText(), QStringLiteral("要查找的文字"));
+}
+
+TEST(HelpReader, EscapeClosesTheWindow)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    for (QWidget *focus : {static_cast<QWidget *>(r.w.PdfView), static_cast<QWidget *>(r.w.EditSearch),
+                           static_cast<QWidget *>(r.w.TreeViewBookmarks)}) {
+        r.w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.w));
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(r.w.isVisible()) << focus->objectName().toStdString();
     }
 }

@@ -2,9 +2,12 @@
 #include "core/api/ApiRegistry.h"
 #include "core/db/ImageList.h"
 #include "shell/images/ShellImages.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "support/ProjectFixture.h"
 
+#include <QFile>
 #include <QImage>
+#include <QMap>
 
 namespace
 {
@@ -32,7 +35,8 @@ TEST_F(ShellImages, ImageListsHandOutRealPictures)
     ASSERT_FALSE(numbers.isEmpty());
     ASSERT_EQ(tools->Images.size(), numbers.last());
     // Every number the tool bars use is listed, and drawn at index number - 1.
-    for (int n : {1, 2, 3, 4, 5, 7, 8, 10, 15, 21, 46, 48, 95}) {
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 15, 21, 35, 46, 48, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73,
+                  74, 75, 76, 95}) {
         EXPECT_TRUE(numbers.contains(n)) << n;
         EXPECT_TRUE(Drawn(tools->Images.at(n - 1), 16)) << n;
     }
@@ -49,6 +53,28 @@ TEST_F(ShellImages, ImageListsHandOutRealPictures)
     ASSERT_EQ(tree->Images.size(), 3);
     for (const QByteArray &png : tree->Images)
         EXPECT_TRUE(Drawn(png, 16));
+}
+
+TEST(ShellToolImages, EveryListedNumberHasAPictureOfItsOwn)
+{
+    // Each number names a carried picture, and no two numbers share one:
+    // a button's picture tells its action apart from the others'.
+    QMap<QString, int> numberOf;
+    for (int n : ToolImageNumbers()) {
+        const QString path = ToolImagePath(n);
+        EXPECT_TRUE(QFile::exists(path)) << n << " " << path.toStdString();
+        EXPECT_NE(path, QStringLiteral(":/images/neutral.svg")) << n;
+        EXPECT_FALSE(numberOf.contains(path)) << n << " and " << numberOf.value(path) << " share "
+                                              << path.toStdString();
+        numberOf.insert(path, n);
+    }
+    // The data launchers of the tool bars are among them.
+    for (int n : {ToolImageNo::SchoolSettings, ToolImageNo::Department, ToolImageNo::Grade,
+                  ToolImageNo::SchoolClass, ToolImageNo::Teacher, ToolImageNo::Course, ToolImageNo::Place,
+                  ToolImageNo::TeachingPlan, ToolImageNo::ClassMerge, ToolImageNo::CrossClass,
+                  ToolImageNo::TeacherLimit, ToolImageNo::ClassHoursLimit, ToolImageNo::BreakTime,
+                  ToolImageNo::SectionTime, ToolImageNo::TeacherGroup, ToolImageNo::Weights})
+        EXPECT_TRUE(ToolImageNumbers().contains(n)) << n;
 }
 
 TEST(ShellGlyphs, EveryNamedPictureIsCarried)

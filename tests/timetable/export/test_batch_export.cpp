@@ -3,6 +3,7 @@
 #include "BatchExportFixture.h"
 
 #include "core/data/QMemTable.h"
+#include "timetable/PrintedPages.h"
 #include "timetable/export/BatchExportNames.h"
 
 #include <QFile>
@@ -180,6 +181,50 @@ TEST_F(BatchExportFixture, MergedSheetLeavesUntickedBlocksEmpty)
     EXPECT_EQ(back.GetCellText(2, 2), QString());
     EXPECT_EQ(back.GetCellText(height + 2, 2), S("初一(2)班课程表"));
     EXPECT_TRUE(hasMerge(back.CurrentSheet(), height + 1, 1, height + 1, 7));
+}
+
+TEST_F(BatchExportFixture, EveryModePrintsOneObjectPerLandscapePage)
+{
+    struct Case {
+        TBatchExportMode mode;
+        const char *keyField;
+        int sheets;
+        bool oneSheetPerObject;
+    };
+    const Case cases[] = {{TBatchExportMode::MultiFile, "class_id", 1, true},
+                          {TBatchExportMode::SingleFileSheets, "teacher_id", 2, true},
+                          {TBatchExportMode::MergedSheet, "class_id", 1, false}};
+    for (const Case &c : cases) {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        TBatchExportData data;
+        load(data, c.keyField);
+        TXLShelper book;
+        TBatchExporter exporter(data, book);
+        exporter.OpenFolder = [](const QString &) {};
+        ASSERT_TRUE(exporter.Run(c.mode, out, allItems(data))) << exporter.Error.toStdString();
+        const QStringList files = outFiles();
+        ASSERT_FALSE(files.isEmpty());
+        for (const QString &name : files)
+            for (int sheet = 1; sheet <= c.sheets; ++sheet) {
+                const TPrintedPages p = ReadPrintedPages(QDir(out).filePath(name), sheet);
+                const std::string where = name.toStdString() + " sheet " + std::to_string(sheet);
+                ASSERT_TRUE(p.Read) << where;
+                EXPECT_TRUE(p.Landscape) << where;
+                EXPECT_TRUE(p.FitToPage) << where;
+                EXPECT_EQ(p.Wide, 1) << where;
+                if (c.oneSheetPerObject) {
+                    EXPECT_EQ(p.Tall, 1) << where;
+                    EXPECT_TRUE(p.BreaksAbove.isEmpty()) << where;
+                } else {
+                    // Two classes one below the other: a break between them,
+                    // the pages down left to the breaks.
+                    const int height = 8 + 8; // P + 8
+                    EXPECT_EQ(p.Tall, 0) << where;
+                    EXPECT_EQ(p.BreaksAbove, QList<int>{height + 1}) << where;
+                }
+            }
+    }
 }
 
 TEST_F(BatchExportFixture, NamesStayInsideTheFolder)

@@ -1,0 +1,86 @@
+#include "timetable/orders/OrderQueryShared.h"
+
+#include "core/data/FieldTypes.h"
+#include "core/data/QMemTable.h"
+#include "core/remote/RemoteApi.h"
+
+#include <QStringList>
+
+namespace
+{
+int intAt(const TQMemTable &t, int row, const char *field)
+{
+    const int i = t.FieldIndex(QString::fromLatin1(field));
+    return i < 0 ? 0 : t.RowValue(row, i).toInt();
+}
+} // namespace
+
+QString OrderIdsCondition(const char *column, const QList<int> &orders)
+{
+    QStringList parts;
+    for (int id : orders)
+        parts << QStringLiteral(" %1 = %2 ").arg(QString::fromLatin1(column)).arg(id);
+    return parts.join(QStringLiteral("or"));
+}
+
+QList<int> CheckedOrders(const TQMemTable &lines)
+{
+    QList<int> orders;
+    for (int r = 0; lines.Active() && r < lines.RecordCount(); ++r) {
+        const int order = intAt(lines, r, "order_id");
+        if (intAt(lines, r, "checked") == 1 && order > 0 && !orders.contains(order))
+            orders << order;
+    }
+    return orders;
+}
+
+int OrderLineCount(TRemoteApi &api, const QString &lineModel, const QList<int> &orders)
+{
+    if (orders.isEmpty())
+        return 0;
+    TQMemTable t;
+    api.ClearQuery();
+    api.AddQueryWhere(QStringLiteral(" (%1) ").arg(OrderIdsCondition("order_id", orders)));
+    api.AddQueryModel(lineModel);
+    api.AddQueryFields(QStringLiteral("count(*) as n"));
+    QString msg;
+    if (!api.Query({&t}, msg, false) || t.RecordCount() == 0)
+        return 0;
+    return intAt(t, 0, "n");
+}
+
+qint64 DeleteOrdersWithLines(TRemoteApi &api, const QString &orderModel, const QString &lineModel,
+                             const QList<int> &orders, QString &msg, bool showErrors)
+{
+    if (orders.isEmpty())
+        return 0;
+    api.ResetRequest();
+    api.AddGroup(orderModel);
+    api.AddDelete(OrderIdsCondition("id", orders), true, QStringLiteral("id"));
+    api.AddGroup(lineModel);
+    api.AddDelete(OrderIdsCondition("order_id", orders), true, QStringLiteral("id"));
+    return api.Execute(msg, true, showErrors);
+}
+
+QString EitherTeacherCondition(const QString &teacherCondition)
+{
+    const QString c = teacherCondition.trimmed();
+    if (c.isEmpty())
+        return QString();
+    QString src = c, dest = c;
+    src.replace(QStringLiteral("teacher_id"), QStringLiteral("src_teacher_id"));
+    dest.replace(QStringLiteral("teacher_id"), QStringLiteral("dest_teacher_id"));
+    return QStringLiteral(" and (%1 or %2) ").arg(src, dest);
+}
+
+void DefineSpanMaster(TQMemTable &master, const QDate &from, const QDate &to)
+{
+    master.Close();
+    master.ClearFields();
+    master.AddField(QStringLiteral("id"), ftInteger);
+    for (const char *f : {"from_time", "to_time", "remark"})
+        master.AddField(QString::fromLatin1(f), ftWideString, 32);
+    master.Open();
+    master.AppendRecord({1, from.toString(QStringLiteral("yyyy-MM-dd")),
+                         to.toString(QStringLiteral("yyyy-MM-dd")), QString()});
+}

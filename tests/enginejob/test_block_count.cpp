@@ -1,0 +1,112 @@
+// A block (连堂) that cannot stand whole is not reported as placed: the job's
+// count, its log and the penalty tell it; with the run allowing blocks
+// across the lunch break the same block stands whole.
+#include "SchoolFixture.h"
+#include "WrittenBlocks.h"
+
+#include "engine/job/AutoScheduler.h"
+#include "engine/job/LogMemo.h"
+#include "engine/timetable/Individual.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class BlockCount : public SchoolFixture
+{
+protected:
+    // 1班 语文 (lesson 5001) wants one double period; its teacher (教师1,
+    // who teaches 语文 in both classes) is free only in the first and last
+    // morning periods and the first and last afternoon periods: the only
+    // two periods in a row are the last of the morning and the first of
+    // the afternoon.
+    void addSchoolWithBlockOverLunch()
+    {
+        addSmallSchool();
+        QString sql = QStringLiteral(
+            "update course_class_hours set continuous_count=1, continuous_qty=2 where id=5001;"
+            "insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
+            "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
+        int line = 7201;
+        for (int day = 1; day <= 5; ++day)
+            for (int period : {202, 203, 302})
+                sql +=
+                    QStringLiteral("insert into "
+                                   "course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+                                   "values(%1,7001,%2,%3,1);")
+                        .arg(line++)
+                        .arg(period)
+                        .arg(day);
+        exec(sql);
+    }
+    void run(TAutoScheduler &job, bool acrossLunch)
+    {
+        job.SetAllRuleSwitches(true);
+        job.RegularEnabled = true;
+        job.LastAmFirstPmConsecutive = acrossLunch;
+        job.SetLogMemo(&memo);
+        job.AddClass(2001);
+        job.AddClass(2002);
+        job.Execute(true);
+        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    }
+    TStringLogMemo memo;
+};
+
+} // namespace
+
+TEST_F(BlockCount, ABlockOverTheForbiddenBreakCountsAsNotPlaced)
+{
+    addSchoolWithBlockOverLunch();
+    TAutoScheduler job;
+    run(job, false);
+    ASSERT_EQ(job.BrokenBlocks.size(), 1u);
+    const engine::TBrokenBlock &b = job.BrokenBlocks.front();
+    EXPECT_EQ(b.LessonId, 5001);
+    EXPECT_EQ(b.Whole, 0);
+    EXPECT_EQ(b.Blocks, 1);
+    // 60 planned; the double's two periods are not placed, however the
+    // search left the lesson's other periods
+    EXPECT_EQ(job.PlacedPeriods, 58);
+    const QStringList log = memo.Lines();
+    EXPECT_TRUE(log.contains(QStringLiteral("    ● 1班,语文,教师1 连堂未排成（2节连堂1次，排成0次）.")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("排课成功")).isEmpty());
+    // the penalty counts the two periods as missing (50 each) and the block
+    ASSERT_NE(job.Driver.GetBest(), nullptr);
+    EXPECT_GE(job.Driver.GetBest()->Fitness, 101);
+    // the written rows hold no two periods of the lesson in a row within
+    // one part of the day
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from course_timetable a join course_timetable b on "
+                             "a.class_hours_id=b.class_hours_id and a.weekly_id=b.weekly_id and "
+                             "b.section_period_id=a.section_period_id+1 where a.class_hours_id=5001 and "
+                             "a.schedule_type=2 and b.schedule_type=2"))
+            .toInt(),
+        0);
+    // the check of written rows the sample schools go through finds it too
+    EXPECT_TRUE(
+        BrokenBlocksText(con()).startsWith(QStringLiteral("lesson 5001 (语文): 0 of 1 blocks of 2 whole")))
+        << BrokenBlocksText(con()).toStdString();
+}
+
+TEST_F(BlockCount, TheSameBlockStandsWholeWhenTheRunAllowsItAcrossLunch)
+{
+    addSchoolWithBlockOverLunch();
+    TAutoScheduler job;
+    run(job, true);
+    EXPECT_TRUE(job.BrokenBlocks.empty());
+    EXPECT_EQ(job.PlacedPeriods, 60);
+    ASSERT_NE(job.Driver.GetBest(), nullptr);
+    EXPECT_EQ(job.Driver.GetBest()->Fitness, 0);
+    EXPECT_TRUE(memo.Lines().contains(
+        QStringLiteral("[样本:1] ● 排课成功，所有排课都排完，总排【2】个班级，【60】节课时 。")));
+    // the double stands at the last morning and the first afternoon period
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable a join course_timetable b on "
+                                   "a.class_hours_id=b.class_hours_id and a.weekly_id=b.weekly_id and "
+                                   "a.section_period_id=204 and b.section_period_id=301 where "
+                                   "a.class_hours_id=5001 and a.schedule_type=2 and b.schedule_type=2"))
+                  .toInt(),
+              1);
+}
