@@ -38,7 +38,7 @@ public:
     void Preview(const TReportDocument &doc, const QString &title, const TReportExportInfo &info,
                  const TReportPrintJob &job) override
     {
-        Outputs << TOutput{QStringLiteral("preview"), doc, title, info, job.PrinterName, job.ShowDialog};
+        Outputs << TOutput{QStringLiteral("preview"), doc, title, info, job.PrinterName, job.ShowDialog, true, QString()};
         if (PrintFromPreview)
             Outputs.last().Sent = !job.BeforePrint || job.BeforePrint();
     }
@@ -46,14 +46,13 @@ public:
     {
         error.clear();
         const bool sent = !job.BeforePrint || job.BeforePrint();
-        Outputs << TOutput{QStringLiteral("print"), doc, QString(), {}, job.PrinterName, job.ShowDialog, sent};
+        Outputs << TOutput{QStringLiteral("print"), doc, QString(), {}, job.PrinterName, job.ShowDialog, sent, QString()};
         return sent;
     }
     TReportExportResult Export(const TReportDocument &doc, const QString &fileName,
                                const TReportExportInfo &info) override
     {
-        TOutput o{QStringLiteral("export"), doc, info.Title, info};
-        o.File = fileName;
+        TOutput o{QStringLiteral("export"), doc, info.Title, info, QString(), false, true, fileName};
         Outputs << o;
         TReportExportResult r;
         r.Ok = true;
