@@ -113,7 +113,7 @@ QVector<int> ResolveClasses(TPlanImportStore &store, const QVector<TClassCells> 
         // A row without a department finds grades that have none.
         const int dept = c.Dept.isEmpty() ? -1 : store.Department(c.Dept, false);
         const int grade = (c.Dept.isEmpty() || dept >= 0) ? store.Grade(dept, c.Grade, false) : -1;
-        const int cls = grade >= 0 ? store.Class(grade, c.Class, c.Dept, c.Grade, true) : -1;
+        const int cls = grade >= 0 ? store.Class(grade, c.Class, c.Grade, true) : -1;
         if (cls < 0) {
             if (!c.NamesLessons)
                 continue;

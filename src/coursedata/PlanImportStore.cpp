@@ -98,6 +98,13 @@ TPlanImportStore::TPlanImportStore()
 {
 }
 
+QString ClassCompleteName(const QString &gradeName, const QString &className)
+{
+    if (gradeName.isEmpty() || className.startsWith(gradeName))
+        return className;
+    return gradeName + className;
+}
+
 QString TPlanImportStore::ChildKey(int parent, const QString &name)
 {
     return QString::number(parent) + QChar(0x1f) + name;
@@ -313,7 +320,7 @@ int TPlanImportStore::Grade(int dept, const QString &name, bool create)
     return i;
 }
 
-int TPlanImportStore::Class(int grade, const QString &name, const QString &deptName, const QString &gradeName,
+int TPlanImportStore::Class(int grade, const QString &name, const QString &gradeName,
                             bool create)
 {
     const QString key = ChildKey(grade, name);
@@ -322,7 +329,7 @@ int TPlanImportStore::Class(int grade, const QString &name, const QString &deptN
         TImportEntity e;
         e.Name = name;
         e.Parent = grade;
-        e.CompleteName = FirstChar(deptName) + FirstChar(gradeName) + name;
+        e.CompleteName = ClassCompleteName(gradeName, name);
         i = Classes.AddNew(key, e);
     }
     return i;

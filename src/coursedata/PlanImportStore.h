@@ -15,6 +15,11 @@
 
 class TRemoteApi;
 
+// The full name a class the import creates gets: its grade's name in front
+// of the class name ("初一" and "1班" give "初一1班"), unless the class name
+// already starts with it. Classes of different grades never share it.
+QString ClassCompleteName(const QString &gradeName, const QString &className);
+
 // One record of a kind: a stored one (Id set) or one the import adds (New; Id
 // reserved just before the write).
 struct TImportEntity {
@@ -128,7 +133,7 @@ public:
     int AddTeacher(const QString &name, int group);
     int Department(const QString &name, bool create);
     int Grade(int dept, const QString &name, bool create);
-    int Class(int grade, const QString &name, const QString &deptName, const QString &gradeName, bool create);
+    int Class(int grade, const QString &name, const QString &gradeName, bool create);
     int Course(const QString &name, bool create);
     int Place(const QString &name, int classMaxCount, bool create);
     // The class's full name as plan rows show it.

@@ -153,7 +153,7 @@ bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kin
 }
 
 bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg,
-                          const TXLReadWatch &watch)
+                          const TXLReadWatch &watch, QString *sheetName)
 {
     msg.clear();
     TXLShelper xls;
@@ -164,6 +164,8 @@ bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kin
     }
     xls.Workbook().SetReadWatch(TXLReadWatch());
     xls.SelectSheet(1);
+    if (sheetName && xls.CurrentSheet())
+        *sheetName = xls.CurrentSheet()->Name;
     // A department or grade merged down many rows applies to each of them.
     xls.FillMergedCells = true;
     const int rows = xls.UsedRowCount();

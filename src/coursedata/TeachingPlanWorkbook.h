@@ -33,9 +33,10 @@ void CreateTeachingPlanTable(TQMemTable &dataset, int kind, int pairs = 0);
 // meaningful then). No dialogs.
 bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg);
 // The same with the read watched (progress; a watch answering false stops
-// the read: false then, with nothing kept).
+// the read: false then, with nothing kept); `sheetName`, when given, gets the
+// name of the sheet read.
 bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kind, QString &msg,
-                          const TXLReadWatch &watch);
+                          const TXLReadWatch &watch, QString *sheetName = nullptr);
 
 // Lets the user pick a workbook (open-file dialog), then ReadTeachingPlanFile;
 // a refusal other than a cancelled dialog is shown in a message box.

@@ -15,8 +15,10 @@
 #include "schooldata/lists/TeacherGroups.h"
 #include "schooldata/lists/Teachers.h"
 #include "schooldata/pickers/SelCheckedPickers.h"
+#include "schooldata/plan/OneKeyImport.h"
 #include "schooldata/plan/PlanViews.h"
 #include "shell/registry/ViewRegistry.h"
+#include "shell/session/MenuCommands.h"
 
 namespace
 {
@@ -28,6 +30,7 @@ template <class T> void registerForm(const char *name)
 
 void RegisterSchoolDataViews()
 {
+    SetOneKeyImportCommand(&RunOneKeyImport);
     registerForm<Tfrmselschooldept>("Tfrmselschooldept");
     registerForm<Tfrmschooldeptinfo>("Tfrmschooldeptinfo");
     registerForm<Tfrmbatchadddeptinfo>("Tfrmbatchadddeptinfo");

@@ -5,14 +5,10 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
-#include "core/task/QwThread.h"
 #include "core/task/TaskEvents.h"
-#include "core/xls/WorkbookHooks.h"
-#include "coursedata/TeachingPlanImport.h"
-#include "coursedata/TeachingPlanWorkbook.h"
 #include "engine/job/SchedulerQueries.h"
-#include "engine/ui/TaskDialog.h"
 #include "shell/StartupProject.h"
 #include "shell/images/ShellImages.h"
 #include "shell/menu/MenuApi.h"
@@ -24,7 +20,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -56,18 +51,6 @@ QPointer<TfrmMain> &currentMain()
     return p;
 }
 } // namespace
-
-// The import's runner, final so that it is always deleted as itself.
-class TfrmMain::TImportTask final : public TQwthread
-{
-public:
-    using TQwthread::TQwthread;
-};
-
-TQwthread *TfrmMain::ImportTask() const
-{
-    return FImportTask.get();
-}
 
 void TfrmMain::SetGlimsUIDispatcher(TGlimsUIDispatcher dispatcher)
 {
@@ -127,30 +110,6 @@ TfrmMain::TfrmMain(QWidget *parent) : Tfrmbasemview(parent)
             RestoreFromTray();
     });
 
-    dsImportData = std::make_unique<TQMemTable>();
-    FImportTask = std::make_unique<TImportTask>(this);
-    FImportTask->OnExecute = [this] { ImportTaskExecute(); };
-    FImportTask->OnFinish = [this](quint16, const QVariant &) { ImportTaskFinish(); };
-    FImportTask->OnMessage = [this](quint16 code, const QVariant &data) { ImportTaskMessage(code, data); };
-    ImportHooks.ShowSchoolSettings = [] { return ShowSchoolSettings(); };
-    ImportHooks.ChooseWorkbook = [] {
-        const auto &ask = WorkbookDialogs().OpenFileName;
-        return ask ? ask(QStringLiteral("打开"), QDir::currentPath(), WorkbookFileFilter()) : QString();
-    };
-    ImportHooks.ReadWorkbook = [](const QString &fileName, TQMemTable &data, int &kind, QString &msg,
-                                  const TXLReadWatch &watch) {
-        return ReadTeachingPlanFile(fileName, data, kind, msg, watch);
-    };
-    ImportHooks.Import = [](TfrmMain &main, TQMemTable &data, int kind, TQwthread *task) {
-        const TPlanImportResult r = kind == TeachingPlanKind::CrossTab
-                                        ? ImportTeachingPlanCrossTab(main.DataApi(), data, task)
-                                        : ImportTeachingPlan(main.DataApi(), data, task);
-        if (r.Ok || r.Cancelled)
-            return QString();
-        return r.Message.isEmpty() ? QStringLiteral("导入授权计划数据失败") : r.Message;
-    };
-    ImportHooks.CheckClassHours = [](TfrmMain &main) { return CheckClassHoursData(main.DataApi()); };
-
     pnlOPTools->hide();
     BuildStatusPanels();
     SetCurrentProjectFile(QString());
@@ -176,11 +135,6 @@ TfrmMain::TfrmMain(QWidget *parent) : Tfrmbasemview(parent)
 TfrmMain::~TfrmMain()
 {
     MenuApi().SaveLanguage();
-    // The worker may still use this window: stop and wait before anything goes.
-    if (FImportTask) {
-        FImportTask->SetStop(true);
-        FImportTask.reset();
-    }
     if (ViewPageHost() == FPages)
         SetViewPageHost(nullptr);
     if (currentMain() == this) {
@@ -262,7 +216,7 @@ void TfrmMain::StatusPanelClick(int index)
         break;
     case 1:
     case 2:
-        if (ImportHooks.ShowSchoolSettings && ImportHooks.ShowSchoolSettings())
+        if (ShowSchoolSettingsHook ? ShowSchoolSettingsHook() : ShowSchoolSettings())
             UpdateLayoutPanel();
         break;
     case 3:
@@ -320,7 +274,7 @@ void TfrmMain::UpdateCaption(const QString &path)
 {
     QString caption = GetLangText(InitialCaption()) + VersionText();
     if (!path.isEmpty())
-        caption += QStringLiteral(" >> 正在打开课表文件 [%1]").arg(ProjectDisplayName(path));
+        caption += QStringLiteral(" >> 课表文件 [%1]").arg(ProjectDisplayName(path));
     setWindowTitle(caption);
 }
 
@@ -337,9 +291,22 @@ void TfrmMain::UpdateLayoutPanel()
          {"asmorningsessioncountselfstudy", "asmorningsessioncount", "asafternoonsessioncount",
           "aseveningsessioncount", "aseveningsessioncountselfstudy"})
         periods += TSettings::GetInt(QString::fromLatin1(key));
-    text += QStringLiteral("【%1×%2】")
-                .arg(TSettings::GetInt(QStringLiteral("asdaysperweekselfstudy")))
-                .arg(periods);
+    int days = TSettings::GetInt(QStringLiteral("asdaysperweekselfstudy"));
+    // The grid the scheduler fills: the school's active weekdays of its week
+    // type, and no more periods a day than the school has period rows for.
+    TQMemTable periodRows, weekdayRows;
+    QString msg;
+    QString pw, pf, ww, wf;
+    BuildPeriodQuery(pw, pf);
+    BuildWeekdayQuery(ww, wf);
+    if (ProjectOpen() && RunSchedulerQueries(DataApi(),
+                                             {{QStringLiteral("school.section.period"), pw, pf},
+                                              {QStringLiteral("school.section.weekly"), ww, wf}},
+                                             {&periodRows, &weekdayRows}, msg, false)) {
+        days = weekdayRows.RecordCount();
+        periods = std::min(periods, periodRows.RecordCount());
+    }
+    text += QStringLiteral("【%1×%2】").arg(days).arg(periods);
     FPanels.at(2)->setText(text);
 }
 
@@ -388,150 +355,6 @@ void TfrmMain::NotifyViews(int message, int code, bool includeActive)
 QWidget *TfrmMain::ActiveView() const
 {
     return FPages ? FPages->ActiveForm() : nullptr;
-}
-
-// ---- one-key import ----
-
-int TfrmMain::RunOneKeyImport()
-{
-    if (TSettings::GetStr(QStringLiteral("asschoolname")).trimmed().isEmpty()) {
-        if (!ImportHooks.ShowSchoolSettings || !ImportHooks.ShowSchoolSettings()) {
-            QMessageBox::information(this, windowTitle(),
-                                     QStringLiteral("一键导入，必须先设置学校课表及信息"));
-            return -1;
-        }
-    }
-    TSettings::Load();
-    FImportFile = ImportHooks.ChooseWorkbook ? ImportHooks.ChooseWorkbook() : QString();
-    if (FImportFile.isEmpty() || !ImportHooks.ReadWorkbook)
-        return -1;
-    auto *dlg = new TfrmTaskDialog(nullptr);
-    FTaskDialog = dlg;
-    dlg->Tag = this;
-    dlg->Start();
-    FImportError.clear();
-    FReadError.clear();
-    FClassHoursChecked = false;
-    FImportTask->Start();
-    const int result = dlg->exec();
-    delete dlg;
-    FTaskDialog = nullptr;
-    // The workbook was refused: said as before the import, nothing imported.
-    if (!FReadError.isEmpty()) {
-        ShowMessageBox(FReadError, QString(), MB::ICONWARNING);
-        return -1;
-    }
-    // The check runs only after an import that really went through.
-    if (result == QDialog::Accepted && FImportError.isEmpty() && ImportHooks.CheckClassHours) {
-        FClassHoursChecked = true;
-        ImportHooks.CheckClassHours(*this);
-    }
-    return result;
-}
-
-void TfrmMain::ImportTaskExecute()
-{
-    TQwthread *task = FImportTask.get();
-    // The workbook is read here too, so that a large one neither freezes the
-    // window nor escapes the cancel button.
-    task->PostText(QStringLiteral("正在读取工作簿...."), 1);
-    const TXLReadWatch watch = [task](qint64 cells) {
-        task->PostText(QStringLiteral("正在读取工作簿，已读取%1个单元格....").arg(cells), 1);
-        return !task->Stop();
-    };
-    QString readError;
-    const bool read = ImportHooks.ReadWorkbook(FImportFile, *dsImportData, FImportKind, readError, watch);
-    if (task->Stop()) {
-        task->PostMessage(TaskCode::Stopped, QVariant());
-        return;
-    }
-    if (!read) {
-        task->PostMessage(4, readError.isEmpty() ? QStringLiteral("不是可读的工作簿文件") : readError);
-        return;
-    }
-    task->PostText(QStringLiteral("开始导入数据...."), 1);
-    if (task->Stop()) {
-        task->PostMessage(TaskCode::Stopped, QVariant());
-        return;
-    }
-    const QString error =
-        ImportHooks.Import ? ImportHooks.Import(*this, *dsImportData, FImportKind, task) : QString();
-    if (!error.isEmpty()) {
-        task->PostMessage(3, error);
-        return;
-    }
-    if (task->Stop()) {
-        task->PostMessage(TaskCode::Stopped, QVariant());
-        return;
-    }
-    task->PostText(QStringLiteral("导入数据完成...."), 1);
-}
-
-void TfrmMain::ImportTaskMessage(int code, const QVariant &data)
-{
-    switch (code) {
-    case 3: // the import refused: its text
-        FImportError = data.toString().isEmpty() ? QStringLiteral("导入数据失败") : data.toString();
-        break;
-    case 4: // the workbook refused: its text
-        FReadError = data.toString();
-        break;
-    case TaskCode::Raised:
-        FImportError = data.toString().isEmpty() ? QStringLiteral("导入数据时发生异常") : data.toString();
-        break;
-    case TaskCode::Stopped:
-        FImportTask->SetStop(true);
-        break;
-    case TaskCode::Progress:
-        if (FTaskDialog) {
-            const QVariantList v = data.toList();
-            if (v.size() >= 2)
-                FTaskDialog->SetProgress(v.at(0).toInt(), v.at(1).toInt()); // total, position
-        }
-        break;
-    case TaskCode::Text2:
-        if (FTaskDialog)
-            FTaskDialog->SetInfo(data.toString());
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmMain::ImportTaskFinish()
-{
-    // An error ends the dialog with Abort; a stop with Cancel; else OK.
-    const QPointer<QObject> self(this);
-    if (!FImportError.isEmpty())
-        PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 2, FImportError));
-    else if (FImportTask->Stop() || !FReadError.isEmpty())
-        PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 1));
-    else
-        PostMessageTo(self, new TPostedMessage(WinMsg::TaskNotify, 0));
-}
-
-void TfrmMain::WMTaskNotify(int code, const QString &text)
-{
-    if (!FTaskDialog)
-        return;
-    switch (code) {
-    case 0:
-        FTaskDialog->done(QDialog::Accepted);
-        PostToView(QPointer<QObject>(ActiveView()), ViewCode::Reload);
-        break;
-    case 1:
-        FTaskDialog->done(QDialog::Rejected);
-        break;
-    case 2:
-        setWindowTitle(QStringLiteral("发生错误: ") + text);
-        FTaskDialog->done(ImportAbort);
-        break;
-    case 3:
-        FImportTask->SetStop(true);
-        break;
-    default:
-        break;
-    }
 }
 
 void TfrmMain::WMPageCommand(int code)
@@ -628,14 +451,11 @@ bool TfrmMain::event(QEvent *e)
         if (m->Value2 == -1)
             UpdateProjectPanel();
         UpdateCaption(CurrentProjectFile());
+        UpdateLayoutPanel(); // the school's days or periods may have changed
         return true;
     }
     if (const TPostedMessage *m = AsPostedMessage(e, WinMsg::MainFormCommand)) {
         WMPageCommand(int(m->Value2));
-        return true;
-    }
-    if (const TPostedMessage *m = AsPostedMessage(e, WinMsg::TaskNotify)) {
-        WMTaskNotify(m->Code, m->Text);
         return true;
     }
     if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {

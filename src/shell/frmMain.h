@@ -1,8 +1,5 @@
 #pragma once
 #include "core/api/QMsgPack.h"
-#include "core/task/QwThread.h"
-#include "core/xls/XLWorkbook.h"
-#include "engine/ui/TaskDialog.h"
 #include "shell/mainwindow/frmbasemview.h"
 
 #include <QPointer>
@@ -14,14 +11,12 @@
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
-class TQMemTable;
 class TQPages;
 
 // The one main window of the program, created third at start-up (after the
 // data centre and the report service). It registers the shell's named
 // handlers, hosts the pages, keeps caption and status bar in step with the
-// open project, runs the one-key import and answers a later start's request
-// to come to the front.
+// open project and answers a later start's request to come to the front.
 class TfrmMain : public Tfrmbasemview
 {
     Q_OBJECT
@@ -31,8 +26,6 @@ public:
     static QString VersionText() { return QStringLiteral("V 1.4"); }
     // The pixels per inch that sizes in code are designed for.
     static constexpr int DesignTimePPI = 96;
-    // Modal result of the import dialog when the import failed.
-    static constexpr int ImportAbort = 3;
 
     // (uiId, Index): Index 1 opens the view as a page, 2 modally, 3 runs a
     // menu command.
@@ -43,23 +36,9 @@ public:
     // through `commands`, and the local menu's exclusion filter.
     static void InstallViewRegistry(std::function<void(int uiId)> commands);
 
-    // What the one-key import and the status panels call on; the defaults
-    // are the real workbook reader, plan import, class-hours check and
-    // school settings dialog.
-    struct TImportHooks {
-        std::function<bool()> ShowSchoolSettings;
-        // The workbook to import (GUI thread); empty when cancelled.
-        std::function<QString()> ChooseWorkbook;
-        // Reads it on the worker, watched for progress and cancel; false
-        // with `msg` when it was refused.
-        std::function<bool(const QString &fileName, TQMemTable &data, int &kind, QString &msg,
-                           const TXLReadWatch &watch)>
-            ReadWorkbook;
-        // Runs on the worker; answers an error text, empty on success.
-        std::function<QString(TfrmMain &main, TQMemTable &data, int kind, TQwthread *task)> Import;
-        std::function<bool(TfrmMain &main)> CheckClassHours;
-    };
-    TImportHooks ImportHooks;
+    // The school settings dialog the status panels open (the real one when
+    // unset); true when it closed with OK.
+    std::function<bool()> ShowSchoolSettingsHook;
     // F4, the lock panel and the tray's 注销 (LogOff of the session when unset).
     std::function<void()> OnLogOff;
 
@@ -84,13 +63,6 @@ public:
     void NotifyViews(int message, int code, bool includeActive);
     QWidget *ActiveView() const;
 
-    // The one-key import; answers the progress dialog's modal result (-1
-    // when no import ran).
-    int RunOneKeyImport();
-    TfrmTaskDialog *TaskDialog() const { return FTaskDialog; }
-    TQwthread *ImportTask() const;
-    bool ClassHoursChecked() const { return FClassHoursChecked; }
-
     // Restores a minimised or hidden window, centres it on its screen and
     // brings it to the front.
     void RestoreFromTray();
@@ -111,10 +83,6 @@ protected:
 private:
     void BuildStatusPanels();
     void StatusPanelClick(int index);
-    void ImportTaskExecute();
-    void ImportTaskMessage(int code, const QVariant &data);
-    void ImportTaskFinish();
-    void WMTaskNotify(int code, const QString &text);
     void WMPageCommand(int code);
     void LogOff();
     void RebuildRecentMenu();
@@ -123,13 +91,4 @@ private:
     QList<QLabel *> FPanels;
     QSystemTrayIcon *trycnMain = nullptr;
     QMenu *pmUser = nullptr;
-    std::unique_ptr<TQMemTable> dsImportData;
-    int FImportKind = 0;
-    QPointer<TfrmTaskDialog> FTaskDialog;
-    class TImportTask;
-    std::unique_ptr<TImportTask> FImportTask;
-    QString FImportFile;
-    QString FImportError;
-    QString FReadError; // the workbook was refused
-    bool FClassHoursChecked = false;
 };

@@ -48,7 +48,7 @@ TEST_F(ImportListTest, CreatesEveryRecordAndThePlanWithItsStagesInOrder)
         text(Q("select g.name from course_teacher t join course_teacher_group g on g.id=t.teacher_group_id "
                "where t.name='王五'")),
         Q("其它"));
-    EXPECT_EQ(text(Q("select complete_name from school_class where name='1班'")), Q("高高1班"));
+    EXPECT_EQ(text(Q("select complete_name from school_class where name='1班'")), Q("高一1班"));
     EXPECT_EQ(text(Q("select t.name from school_class c join course_teacher t on t.id=c.class_teacher_id "
                      "where c.name='1班'")),
               Q("王五"));
@@ -62,7 +62,7 @@ TEST_F(ImportListTest, CreatesEveryRecordAndThePlanWithItsStagesInOrder)
                        "place_all_name||'|'||is_multiple_weeks||'|'||name from course_class_hours "
                        "where id=%1")
                        .arg(plan)),
-              Q("语文&数学|张三&李四|语文组&数学组|实验室|1|高高1班 语文&数学"));
+              Q("语文&数学|张三&李四|语文组&数学组|实验室|1|高一1班 语文&数学"));
     EXPECT_EQ(text(QStringLiteral(
                        "select group_concat(x,';') from (select c.name||','||t.name||','||l.week_num||','||"
                        "l.sequence||','||(l.place_id>0) as x from course_class_hours_line l "

@@ -158,5 +158,10 @@ bool TXLShelper::SaveToFile(const QString &name)
     if (chosen.isEmpty())
         return false;
     BaseName = XlsxFileName(chosen);
-    return WriteChecked(BaseName, OpenAfterSaving);
+    if (!WriteChecked(BaseName, OpenAfterSaving))
+        return false;
+    // The name may have gained its extension: say where the file really is.
+    ShowMessageBox(QStringLiteral("已导出到文件：%1").arg(QDir::toNativeSeparators(BaseName)), QString(),
+                   MB::ICONINFORMATION);
+    return true;
 }

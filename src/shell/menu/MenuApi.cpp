@@ -58,9 +58,16 @@ void TMenuApi::Clear()
     if (FMenu) {
         const QList<QAction *> actions = FMenu->actions();
         FMenu->clear();
+        // The menu is rebuilt after a project switch, which a click in one
+        // of these very menus starts (打开课表, 最近打开课表): such a menu is
+        // still handling that click when the new session's menu is built, so
+        // it goes once control is back in the event loop, never under its
+        // own feet.
         for (QAction *a : actions)
-            if (QMenu *m = a->menu())
-                delete m;
+            if (QMenu *m = a->menu()) {
+                m->hide();
+                m->deleteLater();
+            }
     }
     FItems.clear();
     FChildRows.clear();

@@ -10,6 +10,7 @@
 #include "core/task/QwThread.h"
 #include "AppIcon.h"
 #include "shell/session/ProjectFiles.h"
+#include "shell/session/ProjectPassword.h"
 #include "shell/session/RecentFiles.h"
 
 #include <QAction>
@@ -103,6 +104,8 @@ Tfrmlogin::Tfrmlogin(QWidget *parent) : QDialog(parent), FLoginTask(this)
     edtpassword->setAccessibleName(QStringLiteral("课表密码"));
     edtpassword->setEchoMode(QLineEdit::Password);
     lblWarning1 = new QLabel(QStringLiteral("密码默认为空"), this);
+    lblWarning1->setObjectName(QStringLiteral("lblWarning1"));
+    lblWarning1->setVisible(false); // until a project with an empty password is chosen
     lbltimetable->setBuddy(edttimetable);
     lblpassword->setBuddy(edtpassword);
     grid->addWidget(lbltimetable, 0, 0);
@@ -169,6 +172,8 @@ void Tfrmlogin::ChooseFile(const QString &path)
     SetCurrentProjectFile(path);
     edttimetable->setText(ProjectDisplayName(path));
     edttimetable->setToolTip(path);
+    // The hint holds only while it is true of the chosen project.
+    lblWarning1->setVisible(ProjectHasEmptyPassword(path));
 }
 
 void Tfrmlogin::ShowStatus(const QString &text, bool ok)
@@ -311,6 +316,12 @@ void Tfrmlogin::LoginTaskMessage(int code, const QString &text)
         break;
     case 6:
         btnok->setEnabled(true);
+        // A refused login leaves the user at the password again, not at the
+        // next button in the tab order (退出) that took the focus meanwhile.
+        if (result() != QDialog::Accepted) {
+            edtpassword->setFocus();
+            edtpassword->selectAll();
+        }
         break;
     default:
         break;

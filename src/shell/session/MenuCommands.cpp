@@ -10,7 +10,6 @@
 #include "coursedata/PlanTemplates.h"
 #include "shell/baseforms/BaseForm.h"
 #include "shell/baseforms/frmBaseInfoV.h"
-#include "shell/frmMain.h"
 #include "shell/help/frmhelpreader.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/Lookups.h"
@@ -28,6 +27,7 @@
 namespace
 {
 void (*g_closer)() = nullptr;
+void (*g_oneKeyImport)() = nullptr;
 
 void notDone()
 {
@@ -68,6 +68,11 @@ void closeMainWindow()
 void SetMainWindowCloser(void (*closer)())
 {
     g_closer = closer;
+}
+
+void SetOneKeyImportCommand(void (*run)())
+{
+    g_oneKeyImport = run;
 }
 
 bool ShowClassModal(const char *formClass, bool refresh)
@@ -193,14 +198,18 @@ void RunMenuCommand(int id)
     case 100085: ShowEditPassword(); break;
     case 100087: LogOff(); break;
     case 100089: closeMainWindow(); break;
-    case 100101: ShowSchoolSettings(); break;
+    case 100101:
+        // The status bar shows the school's days and periods.
+        if (ShowSchoolSettings())
+            PostToView(MainForm(), 0);
+        break;
     case 100102: ShowTeacherList(); break;
     case 100103: ShowCourseList(); break;
     case 100104: ShowClassList(); break;
     case 100105: ShowPlaceList(); break;
     case 100112:
-        if (auto *main = qobject_cast<TfrmMain *>(MainForm()))
-            main->RunOneKeyImport();
+        if (g_oneKeyImport)
+            g_oneKeyImport();
         break;
     case 100118: OpenTemplateFolder(); break;
     case 100119: OpenPlanTemplate(); break;

@@ -8,6 +8,9 @@ class TQMemTable;
 void RunMenuCommand(int id);
 // The main window's exit for 100089 (closes without asking); set by it.
 void SetMainWindowCloser(void (*closer)());
+// The one-key import for 100112, plugged in by the school-data library
+// (which stands above the shell); unset, the command does nothing.
+void SetOneKeyImportCommand(void (*run)());
 
 // Shows a dialog of the registered class modally and frees it; the answer
 // is true when it closed with OK. A class not built yet shows

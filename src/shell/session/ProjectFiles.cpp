@@ -56,13 +56,6 @@ bool overwriteDeclined(const QString &path)
         QStringLiteral("课表文件[%1]，已经存在，是否要覆盖，请确认？").arg(ProjectDisplayName(path)), 0);
 }
 
-bool projectOpen()
-{
-    TDBControl *dc = TDBControl::Current();
-    TUniConnection *c = dc ? dc->ProjectConnection(1) : nullptr;
-    return c && c->Connected();
-}
-
 bool samePath(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
@@ -208,6 +201,13 @@ void AutoBackupProject()
         ShowMessageBox(text, QString(), MB::ICONWARNING);
 }
 
+bool ProjectOpen()
+{
+    TDBControl *dc = TDBControl::Current();
+    TUniConnection *c = dc ? dc->ProjectConnection(1) : nullptr;
+    return c && c->Connected();
+}
+
 void CloseProject()
 {
     if (TDBControl *dc = TDBControl::Current())
@@ -226,7 +226,7 @@ bool NewProjectFile(QString &path, bool closeCurrent)
     if (chosen.isEmpty())
         return false;
     const QString target = QFileInfo(withExtension(chosen)).absoluteFilePath();
-    if (projectOpen() && samePath(target, CurrentProjectFile())) {
+    if (ProjectOpen() && samePath(target, CurrentProjectFile())) {
         ShowMessageBox(QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
         return false;
     }

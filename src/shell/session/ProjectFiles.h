@@ -10,6 +10,8 @@
 // Path of the open (or last chosen) project file; empty when none.
 QString CurrentProjectFile();
 void SetCurrentProjectFile(const QString &path);
+// True while a project is open (a file chosen in the login dialog is not).
+bool ProjectOpen();
 // The file name without its folder and without ".qvx".
 QString ProjectDisplayName(const QString &path);
 

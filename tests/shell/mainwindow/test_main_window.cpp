@@ -1,8 +1,7 @@
 // The main window on a real project: page commands, task results, the
-// status panels, the one-key import with a stand-in importer, and a picture.
+// caption, the status panels and a picture.
 #include "core/notice/Messages.h"
 #include "core/settings/Settings.h"
-#include "core/task/QwThread.h"
 #include "core/task/TaskEvents.h"
 #include "shell/frmMain.h"
 #include "shell/menu/MenuApi.h"
@@ -22,10 +21,8 @@
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
-#include <stdexcept>
 
 namespace
 {
@@ -62,21 +59,6 @@ struct MainWindowFixture : ProjectFixture {
     int logOffs = 0;
 };
 
-// Fake importer set-ups: OK once, or until stopped, or raising.
-void UseFakeImport(TfrmMain &w, std::function<QString(TQwthread *)> body)
-{
-    w.ImportHooks.ShowSchoolSettings = [] { return true; };
-    w.ImportHooks.ChooseWorkbook = [] { return QStringLiteral("plan.xlsx"); };
-    w.ImportHooks.ReadWorkbook = [](const QString &, TQMemTable &, int &kind, QString &,
-                                    const TXLReadWatch &) {
-        kind = 2;
-        return true;
-    };
-    w.ImportHooks.Import = [body = std::move(body)](TfrmMain &, TQMemTable &, int, TQwthread *task) {
-        return body(task);
-    };
-    w.ImportHooks.CheckClassHours = [](TfrmMain &) { return false; };
-}
 } // namespace
 
 TEST_F(MainWindowFixture, PageCommandsByCode)
@@ -102,14 +84,13 @@ TEST_F(MainWindowFixture, TaskResultWithoutAnImportIsIgnored)
     for (int code : {0, 1, 2, 3})
         Post(WinMsg::TaskNotify, code, QStringLiteral("x"));
     EXPECT_EQ(main->windowTitle(), caption);
-    EXPECT_FALSE(main->ImportTask()->Stop());
 }
 
 TEST_F(MainWindowFixture, CaptionAndProjectPanel)
 {
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumetra排课"));
     Post(WinMsg::ViewNotice, 0);
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumetra排课V 1.4 >> 正在打开课表文件 [课表]"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumetra排课V 1.4 >> 课表文件 [课表]"));
     EXPECT_TRUE(main->StatusPanel(0)->text().startsWith(QStringLiteral("课表位置：")));
     EXPECT_EQ(main->StatusPanel(1)->text(), QStringLiteral("学校信息"));
     EXPECT_EQ(main->StatusPanel(3)->text(), QStringLiteral(" 锁屏(F4)"));
@@ -123,20 +104,54 @@ TEST_F(MainWindowFixture, CaptionAndProjectPanel)
     EXPECT_TRUE(main->MenuApi().FindMenuItem(1000)->isEnabled());
 }
 
-TEST_F(MainWindowFixture, LayoutPanelShowsDaysTimesPeriods)
+// Once the project is open the caption names it as open, not as being
+// opened.
+TEST_F(MainWindowFixture, CaptionNamesTheOpenProject)
 {
+    main->UpdateCaption(path);
+    EXPECT_FALSE(main->windowTitle().contains(QStringLiteral("正在打开")));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Lumetra排课V 1.4 >> 课表文件 [课表]"));
+}
+
+// The panel shows the grid the scheduler fills: the active weekdays of the
+// week type and the periods a day that have period rows, whatever the stored
+// day count says.
+TEST_F(MainWindowFixture, LayoutPanelShowsTheSchoolsDaysAndPeriods)
+{
+    const struct {
+        const char *week;
+        const char *sql; // on the template's 5 weekdays, 4 + 3 periods
+        int evening;     // evening periods in the settings
+        const char *expected;
+    } cases[] = {
+        {"weekly", "", 0, "排位：星期，【5×7】"},
+        {"weekly", "update school_section_weekly set active=1 where id in (6,7);", 0, "排位：星期，【7×7】"},
+        {"weekend", "", 0, "排位：大周，【10×7】"},
+        {"weekly", "update school_section_period set active=1 where id=401;", 1, "排位：星期，【5×8】"},
+        {"weekly", "", 1, "排位：星期，【5×7】"}, // no row for the evening period
+        {"weekly", "update school_section_weekly set active=0 where id=5;", 0, "排位：星期，【4×7】"},
+    };
+    for (const auto &c : cases) {
+        exec(QStringLiteral("update school_section_weekly set active = (id between 1 and 5 or id between 8 and 17);"
+                            "update school_section_period set active = (id between 201 and 204 or "
+                            "id between 301 and 303 or id in (200, 300));"));
+        if (*c.sql)
+            exec(QString::fromUtf8(c.sql));
+        TSettings::SetStr(QStringLiteral("asweektype"), QString::fromLatin1(c.week));
+        TSettings::SetInt(QStringLiteral("asdaysperweekselfstudy"), 5);
+        TSettings::SetInt(QStringLiteral("asmorningsessioncountselfstudy"), 0);
+        TSettings::SetInt(QStringLiteral("asmorningsessioncount"), 4);
+        TSettings::SetInt(QStringLiteral("asafternoonsessioncount"), 3);
+        TSettings::SetInt(QStringLiteral("aseveningsessioncount"), c.evening);
+        TSettings::SetInt(QStringLiteral("aseveningsessioncountselfstudy"), 0);
+        main->UpdateLayoutPanel();
+        EXPECT_EQ(main->StatusPanel(2)->text(), QString::fromUtf8(c.expected)) << c.week << " " << c.sql;
+    }
+    // A change of the school's week reaches the panel with the next notice.
+    exec(QStringLiteral("update school_section_weekly set active=1 where id between 1 and 7;"));
     TSettings::SetStr(QStringLiteral("asweektype"), QStringLiteral("weekly"));
-    TSettings::SetInt(QStringLiteral("asdaysperweekselfstudy"), 5);
-    TSettings::SetInt(QStringLiteral("asmorningsessioncountselfstudy"), 0);
-    TSettings::SetInt(QStringLiteral("asmorningsessioncount"), 4);
-    TSettings::SetInt(QStringLiteral("asafternoonsessioncount"), 3);
-    TSettings::SetInt(QStringLiteral("aseveningsessioncount"), 1);
-    TSettings::SetInt(QStringLiteral("aseveningsessioncountselfstudy"), 0);
-    main->UpdateLayoutPanel();
-    EXPECT_EQ(main->StatusPanel(2)->text(), QStringLiteral("排位：星期，【5×8】"));
-    TSettings::SetStr(QStringLiteral("asweektype"), QStringLiteral("weekend"));
-    main->UpdateLayoutPanel();
-    EXPECT_EQ(main->StatusPanel(2)->text(), QStringLiteral("排位：大周，【5×8】"));
+    Post(WinMsg::ViewNotice, 0);
+    EXPECT_EQ(main->StatusPanel(2)->text(), QStringLiteral("排位：星期，【7×7】"));
 }
 
 TEST_F(MainWindowFixture, LockPanelAndF4LogOff)
@@ -144,62 +159,6 @@ TEST_F(MainWindowFixture, LockPanelAndF4LogOff)
     QTest::mouseClick(main->StatusPanel(3), Qt::LeftButton);
     QTest::keyClick(main.get(), Qt::Key_F4);
     EXPECT_EQ(logOffs, 2);
-}
-
-TEST_F(MainWindowFixture, OneKeyImportDone)
-{
-    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
-    UseFakeImport(*main, [](TQwthread *task) {
-        task->PostProgress(9, 9);
-        return QString();
-    });
-    EXPECT_EQ(main->RunOneKeyImport(), int(QDialog::Accepted));
-    EXPECT_TRUE(main->ClassHoursChecked());
-    EXPECT_EQ(main->TaskDialog(), nullptr);
-}
-
-TEST_F(MainWindowFixture, OneKeyImportCancelled)
-{
-    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
-    UseFakeImport(*main, [](TQwthread *task) {
-        while (!task->Stop())
-            QThread::msleep(5);
-        return QString();
-    });
-    QTimer::singleShot(50, [this] {
-        if (main->TaskDialog())
-            QTest::mouseClick(main->TaskDialog()->btnCancel, Qt::LeftButton);
-    });
-    EXPECT_EQ(main->RunOneKeyImport(), int(QDialog::Rejected));
-    EXPECT_FALSE(main->ClassHoursChecked());
-}
-
-TEST_F(MainWindowFixture, OneKeyImportRaisingIsAnError)
-{
-    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
-    UseFakeImport(*main, [](TQwthread *) -> QString { throw std::runtime_error("broken workbook"); });
-    EXPECT_EQ(main->RunOneKeyImport(), TfrmMain::ImportAbort);
-    EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("发生错误: ")));
-    EXPECT_FALSE(main->ClassHoursChecked());
-    // A refusal of the import itself is an error too.
-    UseFakeImport(*main, [](TQwthread *) { return QStringLiteral("导入授权计划数据失败"); });
-    EXPECT_EQ(main->RunOneKeyImport(), TfrmMain::ImportAbort);
-    EXPECT_EQ(main->windowTitle(), QStringLiteral("发生错误: 导入授权计划数据失败"));
-}
-
-TEST_F(MainWindowFixture, ImportNeedsTheSchoolFirst)
-{
-    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("  "));
-    int read = 0;
-    UseFakeImport(*main, [](TQwthread *) { return QString(); });
-    main->ImportHooks.ShowSchoolSettings = [] { return false; };
-    main->ImportHooks.ChooseWorkbook = [&read] { return ++read, QString(); };
-    QTimer::singleShot(0, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
-    EXPECT_EQ(main->RunOneKeyImport(), -1);
-    EXPECT_EQ(read, 0);
 }
 
 TEST_F(MainWindowFixture, MainWindowPictureWithTheRulesMenuOpen)
@@ -306,55 +265,3 @@ TEST_F(MainWindowFixture, BackgroundIsDrawnOncePerSize)
     EXPECT_EQ(main->BackgroundDraws(), first + 1);
 }
 
-// The workbook is read on the worker too: its progress reaches the dialog,
-// cancel stops the read, and neither a cancelled nor a refused read imports.
-TEST_F(MainWindowFixture, OneKeyImportReadsOnTheWorker)
-{
-    TSettings::SetStr(QStringLiteral("asschoolname"), QStringLiteral("第一中学"));
-    int imports = 0;
-    UseFakeImport(*main, [&imports](TQwthread *) { return ++imports, QString(); });
-    QString readFile;
-    main->ImportHooks.ReadWorkbook = [&readFile](const QString &file, TQMemTable &, int &, QString &,
-                                                 const TXLReadWatch &watch) {
-        readFile = file;
-        for (qint64 cells = kXLWatchEvery;; cells += kXLWatchEvery) {
-            if (!watch(cells))
-                return false;
-            QThread::msleep(2);
-        }
-    };
-    QString progress;
-    auto *poll = new QTimer(main.get());
-    poll->setInterval(2);
-    QObject::connect(poll, &QTimer::timeout, poll, [&] {
-        TfrmTaskDialog *d = main->TaskDialog();
-        if (!d || !d->lblInfo->text().contains(QStringLiteral("已读取")))
-            return;
-        poll->stop();
-        progress = d->lblInfo->text();
-        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
-    });
-    poll->start();
-    EXPECT_EQ(main->RunOneKeyImport(), int(QDialog::Rejected));
-    EXPECT_EQ(readFile, QStringLiteral("plan.xlsx"));
-    EXPECT_TRUE(progress.startsWith(QStringLiteral("正在读取工作簿，已读取"))) << progress.toStdString();
-    EXPECT_EQ(imports, 0);
-    EXPECT_FALSE(main->ClassHoursChecked());
-
-    // A refused workbook is said in a message box, as before the import.
-    QStringList shown;
-    SetMessageWindows({[&shown](const QString &t, const QString &, int) {
-                           shown << t;
-                           return ID::OK;
-                       },
-                       {}});
-    main->ImportHooks.ReadWorkbook = [](const QString &, TQMemTable &, int &, QString &msg,
-                                        const TXLReadWatch &) {
-        msg = QStringLiteral("工作簿文件已损坏，无法读取");
-        return false;
-    };
-    EXPECT_EQ(main->RunOneKeyImport(), -1);
-    EXPECT_EQ(shown, QStringList{QStringLiteral("工作簿文件已损坏，无法读取")});
-    EXPECT_EQ(imports, 0);
-    SetMessageWindows({});
-}

@@ -6,6 +6,7 @@
 #include "shell/menu/MenuApi.h"
 #include "shell/registry/ViewRegistry.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
@@ -176,6 +177,9 @@ TEST_F(MenuFixture, RebuildLeavesOneCopyOfEachItem)
     ASSERT_EQ(bar.actions().size(), 7);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(bar.actions().at(i)->menu()->actions().size(), counts.at(i));
+    // The old menus go once control is back in the event loop (a click in
+    // one of them may have started the rebuild).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(bar.findChildren<QMenu *>().size(), 7);
 }
 

@@ -1,15 +1,20 @@
 // Logging in to real encrypted project files, and changing the password.
 #include "SessionFixture.h"
 
+#include "core/db/DBControl.h"
+#include "core/db/UniConnection.h"
 #include "core/db/UserInfo.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"
 #include "shell/session/LoginDialog.h"
+#include "shell/session/ProjectPassword.h"
 #include "shell/session/RecentFiles.h"
 #include "shell/session/frmEditPassword.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -231,4 +236,78 @@ TEST_F(Login, CancelAtStartShowsNoMainWindow)
     EXPECT_FALSE(LoginAtStartup(mainForm, path));
     EXPECT_FALSE(mainForm.isVisible());
     EXPECT_EQ(mainForm.windowTitle(), TfrmMain::InitialCaption());
+}
+
+// "密码默认为空" holds only while the chosen project has no password.
+TEST_F(Login, TheEmptyPasswordHintFollowsTheChosenProject)
+{
+    QString msg;
+    ASSERT_TRUE(OpenAndLoginProject(path, QString(), msg)) << msg.toStdString();
+    std::unique_ptr<Tfrmeditpassword> form(CreateForm<Tfrmeditpassword>());
+    form->edtNewPassword->setText(QStringLiteral("pw"));
+    form->edtConfirmPassword->setText(QStringLiteral("pw"));
+    form->DoOk();
+    ASSERT_EQ(form->result(), QDialog::Accepted) << shown.join('\n').toStdString();
+    form.reset();
+    dc->CloseProjectDatabase(1); // as a log-off leaves it
+
+    const QString other = dir.filePath(QStringLiteral("空密码.qvx"));
+    ASSERT_TRUE(QFile::copy(path, other));
+    {
+        TUniConnection con;
+        TDBControl::ConfigureProjectConnection(con, other);
+        ASSERT_TRUE(con.Connect());
+        ASSERT_TRUE(con.Exec(QStringLiteral("update res_users set password=''")));
+    }
+    const QString text = writeFile(dir.filePath(QStringLiteral("notes.qvx")), QByteArray(100, 'x'));
+    const struct {
+        QString file;
+        bool hint;
+    } cases[] = {{path, false}, {other, true}, {text, false}, {dir.filePath(QStringLiteral("missing.qvx")), false}};
+    Tfrmlogin dialog;
+    dialog.show();
+    for (const auto &c : cases) {
+        dialog.ChooseFile(c.file);
+        EXPECT_EQ(dialog.lblWarning1->isVisible(), c.hint) << c.file.toStdString();
+        EXPECT_EQ(ProjectHasEmptyPassword(c.file), c.hint) << c.file.toStdString();
+    }
+    // A journal beside a file is left for the login to judge: no look.
+    const QString journalled = dir.filePath(QStringLiteral("日志.qvx"));
+    ASSERT_TRUE(QFile::copy(other, journalled));
+    writeFile(journalled + QStringLiteral("-journal"), QByteArray(512, 'j'));
+    const QByteArray before = [&] {
+        QFile f(journalled);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    dialog.ChooseFile(journalled);
+    EXPECT_FALSE(dialog.lblWarning1->isVisible());
+    QFile f(journalled);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_TRUE(QFileInfo::exists(journalled + QStringLiteral("-journal")));
+    // Looking did not touch the file: the new password still logs in.
+    EXPECT_TRUE(OpenAndLoginProject(path, QStringLiteral("pw"), msg)) << msg.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+// A refused login puts the user back in the password box, not on 退出.
+TEST_F(Login, ARefusedLoginReturnsTheFocusToThePassword)
+{
+    dc->CloseProjectDatabase(1);
+    Tfrmlogin dialog;
+    dialog.ChooseFile(path);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.edtpassword->setFocus();
+    QTest::keyClicks(dialog.edtpassword, QStringLiteral("wrong"));
+    QTest::mouseClick(dialog.btnok, Qt::LeftButton); // the button takes the focus, then goes grey
+    ASSERT_EQ(dialog.TasksStarted(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.LoginRunning() && dialog.btnok->isEnabled(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(dialog.lblError->text(), QStringLiteral("登录出错，请检查账户密码"));
+    EXPECT_EQ(QApplication::focusWidget(), dialog.edtpassword);
+    EXPECT_NE(QApplication::focusWidget(), dialog.btncancel);
+    EXPECT_EQ(dialog.edtpassword->selectedText(), QStringLiteral("wrong")); // typing replaces it
 }

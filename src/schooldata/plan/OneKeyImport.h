@@ -1,0 +1,90 @@
+#pragma once
+// The one-key import of a teaching-plan workbook: the school settings come
+// first when the school has no name, then the user picks the workbook; it is
+// read and imported on the background task runner behind the progress
+// dialog, and the outcome is said in a message box (what was added and
+// updated, or the sheet and rows that were refused).
+#include "core/xls/XLWorkbook.h"
+#include "coursedata/TeachingPlanImport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TQMemTable;
+class TQwthread;
+class TRemoteApi;
+class TfrmTaskDialog;
+
+// What the import calls on; the defaults are the school settings dialog, the
+// open-file dialog, the workbook reader, the plan import and the class-hours
+// check.
+struct TOneKeyImportHooks {
+    std::function<bool()> ShowSchoolSettings;
+    // The workbook to import (GUI thread); empty when cancelled.
+    std::function<QString()> ChooseWorkbook;
+    // Reads sheet 1 on the worker, watched for progress and cancel; false
+    // with `msg` when it was refused. `sheet` gets the sheet's name.
+    std::function<bool(const QString &fileName, TQMemTable &data, int &kind, QString &sheet, QString &msg,
+                       const TXLReadWatch &watch)>
+        ReadWorkbook;
+    // Runs on the worker.
+    std::function<TPlanImportResult(TRemoteApi &api, TQMemTable &data, int kind, TQwthread *task)> Import;
+    std::function<bool(TRemoteApi &api)> CheckClassHours;
+};
+
+class TOneKeyImport : public QObject
+{
+public:
+    // Modal result of the progress dialog when the import failed.
+    static constexpr int Abort = 3;
+
+    explicit TOneKeyImport(QObject *parent = nullptr);
+    ~TOneKeyImport() override;
+
+    TOneKeyImportHooks Hooks;
+
+    // Runs the whole import; answers the progress dialog's modal result
+    // (-1 when no import ran).
+    int Run();
+
+    TfrmTaskDialog *Dialog() const;
+    TQwthread *Task() const { return m_task.get(); }
+    bool ClassHoursChecked() const { return m_classHoursChecked; }
+    // The text of the last message box the import showed.
+    QString Outcome() const { return m_outcome; }
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    void Execute();
+    void TaskMessage(int code, const QVariant &data);
+    void TaskFinished();
+    void Say(const QString &text, int icon);
+
+    std::unique_ptr<TRemoteApi> m_api;
+    std::unique_ptr<TQMemTable> m_data;
+    std::unique_ptr<TQwthread> m_task;
+    QPointer<TfrmTaskDialog> m_dialog;
+    QString m_file;
+    QString m_sheet;
+    int m_kind = 0;
+    // Written by the worker, read on the GUI thread after it ended.
+    TPlanImportResult m_result;
+    QString m_readError;
+    QString m_raised;
+    bool m_classHoursChecked = false;
+    QString m_outcome;
+};
+
+// What a finished import says: the rows added and updated by kind, or the
+// refused rows under the sheet's name.
+QString ImportSuccessText(const TPlanImportResult &r, const QString &sheet);
+QString ImportFailureText(const TPlanImportResult &r, const QString &sheet);
+
+// The menu command: one import with the real dialogs and data.
+void RunOneKeyImport();

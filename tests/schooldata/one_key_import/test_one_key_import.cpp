@@ -1,0 +1,302 @@
+// The one-key import on a real project: the progress dialog, cancel, the
+// outcome said in a message box (never in the main window's caption), and
+// a real workbook imported end to end.
+#include "core/notice/Messages.h"
+#include "core/settings/Settings.h"
+#include "core/task/QwThread.h"
+#include "core/xls/WorkbookHooks.h"
+#include "core/xls/XLShelper.h"
+#include "coursedata/PlanImportStore.h"
+#include "engine/ui/TaskDialog.h"
+#include "schooldata/plan/OneKeyImport.h"
+#include "shell/frmMain.h"
+#include "shell/registry/ViewRegistry.h"
+#include "shell/session/MenuCommands.h"
+#include "shell/session/ProjectFiles.h"
+#include "support/ProjectFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct OneKeyImportTest : ProjectFixture {
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        TMessageWindows w;
+        w.MessageBox = [this](const QString &text, const QString &caption, int) {
+            shown << text;
+            captions << caption;
+            return ID::OK;
+        };
+        w.TextWindow = [this](const QString &text, const QString &) { shown << text; };
+        SetMessageWindows(w);
+        TSettings::SetStr(S("asschoolname"), S("第一中学"));
+    }
+    void TearDown() override
+    {
+        SetMessageWindows({});
+        SetWorkbookDialogs({});
+        ProjectFixture::TearDown();
+    }
+    // A stand-in reader and importer: the import body decides the outcome.
+    void useFake(std::function<TPlanImportResult(TQwthread *)> body)
+    {
+        import.Hooks.ShowSchoolSettings = [] { return true; };
+        import.Hooks.ChooseWorkbook = [] { return S("plan.xlsx"); };
+        import.Hooks.ReadWorkbook = [](const QString &, TQMemTable &, int &kind, QString &sheet, QString &,
+                                       const TXLReadWatch &) {
+            kind = 2;
+            sheet = S("教学计划");
+            return true;
+        };
+        import.Hooks.Import = [body = std::move(body)](TRemoteApi &, TQMemTable &, int, TQwthread *task) {
+            return body(task);
+        };
+        import.Hooks.CheckClassHours = [](TRemoteApi &) { return false; };
+    }
+    static TPlanImportResult ok()
+    {
+        TPlanImportResult r;
+        r.Ok = true;
+        return r;
+    }
+    TOneKeyImport import;
+    QStringList shown, captions;
+};
+} // namespace
+
+TEST_F(OneKeyImportTest, ASuccessSaysWhatWasAddedAndUpdatedAndRunsTheCheck)
+{
+    useFake([](TQwthread *task) {
+        task->PostProgress(9, 9);
+        TPlanImportResult r = ok();
+        r.Added[S("course.teacher")] = 18;
+        r.Added[S("school.class")] = 6;
+        r.Added[S("course.class.hours")] = 60;
+        r.ClassesUpdated = 2;
+        r.PlanRowsUpdated = 3;
+        return r;
+    });
+    EXPECT_EQ(import.Run(), int(QDialog::Accepted));
+    EXPECT_TRUE(import.ClassHoursChecked());
+    EXPECT_EQ(import.Dialog(), nullptr);
+    EXPECT_EQ(shown, QStringList{S("导入完成工作表【教学计划】：\n教师：新增18条\n班级：新增6条，更新2条\n"
+                                   "授权计划：新增60条，更新3条")});
+    EXPECT_EQ(captions, QStringList{S("一键导入数据")});
+}
+
+TEST_F(OneKeyImportTest, OutcomeTexts)
+{
+    const struct {
+        const char *name;
+        TPlanImportResult result;
+        const char *sheet;
+        bool success;
+        const char *expected;
+    } cases[] = {
+        {"nothing new", ok(), "Sheet1", true, "导入完成工作表【Sheet1】，没有新增或更新的数据"},
+        {"no sheet name", ok(), "", true, "导入完成，没有新增或更新的数据"},
+        {"rows refused",
+         [] {
+             TPlanImportResult r;
+             r.Errors = QStringList{S("第3行：课程名称为空"), S("第7行：周课时【2.5】不是整数")};
+             return r;
+         }(),
+         "教学计划", false,
+         "导入失败，数据未导入。工作表【教学计划】以下行有错误：\n第3行：课程名称为空\n第7行：周课时【2.5】不是整数"},
+        {"write failed",
+         [] {
+             TPlanImportResult r;
+             r.Message = S("数据库已锁定");
+             return r;
+         }(),
+         "教学计划", false, "导入失败，数据未导入：数据库已锁定"},
+        {"no reason", TPlanImportResult(), "教学计划", false, "导入失败，数据未导入：导入授权计划数据失败"},
+    };
+    for (const auto &c : cases) {
+        const QString text = c.success ? ImportSuccessText(c.result, S(c.sheet))
+                                       : ImportFailureText(c.result, S(c.sheet));
+        EXPECT_EQ(text, S(c.expected)) << c.name;
+    }
+}
+
+// A failure goes to a message box naming the sheet and rows; the main
+// window's caption stays what it was.
+TEST_F(OneKeyImportTest, AFailureIsSaidInABoxAndTheCaptionStays)
+{
+    TfrmMain main;
+    SetCurrentProjectFile(path);
+    main.UpdateCaption(path);
+    const QString caption = main.windowTitle();
+    useFake([](TQwthread *) {
+        TPlanImportResult r;
+        r.Errors = QStringList{S("第4行：周课时【2.5】不是整数")};
+        return r;
+    });
+    EXPECT_EQ(import.Run(), TOneKeyImport::Abort);
+    EXPECT_FALSE(import.ClassHoursChecked());
+    EXPECT_EQ(shown, QStringList{S("导入失败，数据未导入。工作表【教学计划】以下行有错误：\n"
+                                   "第4行：周课时【2.5】不是整数")});
+    QApplication::processEvents();
+    EXPECT_EQ(main.windowTitle(), caption);
+
+    shown.clear();
+    useFake([](TQwthread *) -> TPlanImportResult { throw std::runtime_error("broken workbook"); });
+    EXPECT_EQ(import.Run(), TOneKeyImport::Abort);
+    EXPECT_EQ(shown, QStringList{S("导入失败，数据未导入：broken workbook")});
+    QApplication::processEvents();
+    EXPECT_EQ(main.windowTitle(), caption);
+    SetCurrentProjectFile(QString());
+}
+
+TEST_F(OneKeyImportTest, CancelStopsTheImportAndSaysNothing)
+{
+    useFake([](TQwthread *task) {
+        while (!task->Stop())
+            QThread::msleep(5);
+        TPlanImportResult r;
+        r.Cancelled = true;
+        return r;
+    });
+    QTimer::singleShot(50, [this] {
+        if (import.Dialog())
+            QTest::mouseClick(import.Dialog()->btnCancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(import.Run(), int(QDialog::Rejected));
+    EXPECT_FALSE(import.ClassHoursChecked());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(S("\n")).toStdString();
+}
+
+TEST_F(OneKeyImportTest, TheSchoolComesFirst)
+{
+    TSettings::SetStr(S("asschoolname"), S("  "));
+    int chosen = 0;
+    useFake([](TQwthread *) { return ok(); });
+    import.Hooks.ShowSchoolSettings = [] { return false; };
+    import.Hooks.ChooseWorkbook = [&chosen] { return ++chosen, QString(); };
+    EXPECT_EQ(import.Run(), -1);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(shown, QStringList{S("一键导入，必须先设置学校课表及信息")});
+}
+
+// The workbook is read on the worker too: its progress reaches the dialog,
+// cancel stops the read, and neither a cancelled nor a refused read imports.
+TEST_F(OneKeyImportTest, TheWorkbookIsReadOnTheWorker)
+{
+    int imports = 0;
+    useFake([&imports](TQwthread *) { return ++imports, ok(); });
+    QString readFile;
+    import.Hooks.ReadWorkbook = [&readFile](const QString &file, TQMemTable &, int &, QString &, QString &,
+                                            const TXLReadWatch &watch) {
+        readFile = file;
+        for (qint64 cells = kXLWatchEvery;; cells += kXLWatchEvery) {
+            if (!watch(cells))
+                return false;
+            QThread::msleep(2);
+        }
+    };
+    QString progress;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        TfrmTaskDialog *d = import.Dialog();
+        if (!d || !d->lblInfo->text().contains(S("已读取")))
+            return;
+        poll.stop();
+        progress = d->lblInfo->text();
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    poll.start();
+    EXPECT_EQ(import.Run(), int(QDialog::Rejected));
+    EXPECT_EQ(readFile, S("plan.xlsx"));
+    EXPECT_TRUE(progress.startsWith(S("正在读取工作簿，已读取"))) << progress.toStdString();
+    EXPECT_EQ(imports, 0);
+    EXPECT_TRUE(shown.isEmpty());
+
+    import.Hooks.ReadWorkbook = [](const QString &, TQMemTable &, int &, QString &, QString &msg,
+                                   const TXLReadWatch &) {
+        msg = S("工作簿文件已损坏，无法读取");
+        return false;
+    };
+    EXPECT_EQ(import.Run(), -1);
+    EXPECT_EQ(shown, QStringList{S("工作簿文件已损坏，无法读取")});
+    EXPECT_EQ(imports, 0);
+}
+
+// A plan workbook with two grades of the same department: both grades' first
+// classes keep names of their own, and the box counts what was written.
+TEST_F(OneKeyImportTest, ARealWorkbookImportsWithOneNamePerClass)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(S("计划.xlsx"));
+    {
+        TXLShelper book;
+        book.ClearWorkbook();
+        book.AddSheet(S("授权计划"));
+        const QStringList header{S("学部"), S("年级"), S("班级"), S("班主任"), S("课程名称"), S("任课教师"),
+                                 S("教研组"), S("周课时")};
+        for (int c = 0; c < header.size(); ++c)
+            book.SetCellValue(0, c, header.at(c), 0); // 0-based
+        const QList<QStringList> rows{{S("初中"), S("初一"), S("1班"), S(""), S("语文"), S("张老师"), S("语文组"), S("5")},
+                                      {S("初中"), S("初二"), S("1班"), S(""), S("语文"), S("李老师"), S("语文组"), S("5")}};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows.at(r).size(); ++c)
+                book.SetCellValue(r + 1, c, rows.at(r).at(c), 0);
+        book.FixedFileMode = true;
+        book.FixedFileName = file;
+        ASSERT_TRUE(book.SaveToFile());
+    }
+    import.Hooks.ChooseWorkbook = [file] { return file; };
+    // The name lives in memory only here; the import reloads the stored settings.
+    import.Hooks.ShowSchoolSettings = [] { return true; };
+    import.Hooks.CheckClassHours = [](TRemoteApi &) { return false; };
+    EXPECT_EQ(import.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
+    EXPECT_EQ(value(S("select group_concat(complete_name, ',') from (select complete_name from school_class "
+                      "order by id)"))
+                  .toString(),
+              S("初一1班,初二1班"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(S("导入完成工作表【授权计划】：\n"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(S("班级：新增2条"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(S("教师：新增2条"))) << shown.first().toStdString();
+
+    // The same workbook again adds nothing and says so.
+    shown.clear();
+    EXPECT_EQ(import.Run(), int(QDialog::Accepted));
+    EXPECT_EQ(shown, QStringList{S("导入完成工作表【授权计划】，没有新增或更新的数据")});
+}
+
+TEST(ClassCompleteName, TheGradeGoesInFrontOnce)
+{
+    const struct {
+        const char *grade, *cls, *expected;
+    } cases[] = {{"初一", "1班", "初一1班"},   {"初二", "1班", "初二1班"},     {"高一", "(3)班", "高一(3)班"},
+                 {"七年级", "1班", "七年级1班"}, {"初一", "初一1班", "初一1班"}, {"", "1班", "1班"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ClassCompleteName(S(c.grade), S(c.cls)), S(c.expected)) << c.grade << c.cls;
+}
+
+// The menu command reaches the import the school-data library plugs in.
+TEST_F(OneKeyImportTest, TheMenuCommandRunsThePluggedInImport)
+{
+    static int runs = 0;
+    SetOneKeyImportCommand([] { ++runs; });
+    RunMenuCommand(100112);
+    EXPECT_EQ(runs, 1);
+    SetOneKeyImportCommand(nullptr);
+    RunMenuCommand(100112);
+    EXPECT_EQ(runs, 1);
+}
