@@ -2,8 +2,8 @@
 // opened from the menu, a scheduling run, a file that is no project refused
 // by the login dialog, then the previous project picked from the dialog's
 // recent list. Run under the sanitizers this is where memory faults show.
-#include "core/data/MemTreeModel.h"
-#include "core/db/DBControl.h"
+#include "core/gridmodel/MemTreeModel.h"
+#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"

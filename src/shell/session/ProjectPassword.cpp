@@ -1,6 +1,6 @@
 #include "shell/session/ProjectPassword.h"
 
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "shell/session/ProjectFiles.h"
 

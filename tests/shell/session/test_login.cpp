@@ -1,7 +1,7 @@
 // Logging in to real encrypted project files, and changing the password.
 #include "SessionFixture.h"
 
-#include "core/db/DBControl.h"
+#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/db/UserInfo.h"
 #include "shell/StartupProject.h"
