@@ -9,9 +9,9 @@
 #include "core/AppPaths.h"
 #include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
-#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "shell/baseforms/frmbasehview.h"
 #include "shell/baseforms/frmbasesview.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -118,7 +118,9 @@ int main(int argc, char **argv)
     // CS_SAMPLE_SCHOOLS says.
     QString samples = qEnvironmentVariable("CS_SAMPLE_SCHOOLS");
     if (samples.isEmpty())
-        samples = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../shared/sample-schools"));
+        samples = QFileInfo(QStringLiteral(__FILE__))
+                      .absoluteDir()
+                      .filePath(QStringLiteral("../../shared/sample-schools"));
     QString source = QDir(samples).filePath(QStringLiteral("pbs.qvx"));
     if (argc > 1)
         source = QString::fromLocal8Bit(argv[1]);

@@ -10,11 +10,11 @@
 
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
 #include "core/remote/RemoteApi.h"
+#include "core/service/DBControl.h"
 #include "core/xls/XLShelper.h"
 #include "coursedata/TeachingPlanImport.h"
 #include "coursedata/TeachingPlanWorkbook.h"

@@ -10,8 +10,8 @@
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
-#include "engine/timetable/Individual.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "engine/timetable/Individual.h"
 
 namespace
 {

@@ -18,13 +18,14 @@
 
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/sample/SchoolGenerator.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
-#include "engine/sample/SchoolGenerator.h"
 
-namespace {
+namespace
+{
 
 long PeakRssKb()
 {
@@ -55,15 +56,15 @@ void ListUnplaced(const engine::TClassManager &store, const engine::TIndividual 
                     continue;
                 const TLessonFacts *f = store.FindLessonFacts(lesson);
                 TConsecutiveReq req;
-                const int32_t blocks =
-                    store.TryGetConsecutiveReq(lesson, req) ? GetReqBlocks(type, req) : 0;
+                const int32_t blocks = store.TryGetConsecutiveReq(lesson, req) ? GetReqBlocks(type, req) : 0;
                 int32_t classFree = 0;
                 for (int32_t d = 1; d <= store.DayCount; ++d)
                     for (int32_t p = first; p <= last; ++p)
                         classFree += best.GetGene(classId, d, p) == 0 ? 1 : 0;
-                std::printf("  type %d class %d lesson %d missing %d merged %d cross %d blocks %d class-free %d",
-                            int(type), classId, lesson, missing, f ? f->MergedGroup : 0, f ? f->CrossGroup : 0,
-                            blocks, classFree);
+                std::printf(
+                    "  type %d class %d lesson %d missing %d merged %d cross %d blocks %d class-free %d",
+                    int(type), classId, lesson, missing, f ? f->MergedGroup : 0, f ? f->CrossGroup : 0,
+                    blocks, classFree);
                 if (f && f->Teachers)
                     for (int32_t t : *f->Teachers) {
                         int32_t busy = 0;
@@ -106,8 +107,7 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
 
     const auto started = std::chrono::steady_clock::now();
     ga.Run();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     const engine::TIndividual *best = ga.GetBest();
     long placed = 0;
@@ -121,8 +121,9 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
     const double building = std::chrono::duration<double>(buildEnd - buildStart).count();
     std::printf("%-7s classes=%-3d teachers=%-4d lessons=%-5d wall=%.2fs (building %.2fs) peak_rss=%.1fMB "
                 "best_penalty=%d generations=%d planned=%d placed=%ld threads=%d\n",
-                label, summary.Classes, summary.Teachers, summary.Lessons, seconds, building, PeakRssKb() / 1024.0,
-                best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed, worker.ChildThreads());
+                label, summary.Classes, summary.Teachers, summary.Lessons, seconds, building,
+                PeakRssKb() / 1024.0, best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed,
+                worker.ChildThreads());
     if (unplaced && best)
         ListUnplaced(store, *best);
     std::fflush(stdout);
@@ -140,23 +141,24 @@ int main(int argc, char **argv)
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::printf("usage: bench_engine_run [options]\n"
-                        "  --sizes small,medium,large  generated schools of 12, 36, 72 classes (default all three)\n"
-                        "  --classes N,...             schools of the large school's make with N classes each\n"
-                        "  --tight                     their tight variants instead: teachers near full load, an\n"
-                        "                              afternoon off, many double periods, many merged pairs\n"
-                        "                              (72, 150 and 300 classes unless --classes is given)\n"
-                        "  --variants LIST             only these tight variants: teachers,afternoon,blocks,merged\n"
-                        "                              or all (implies --tight)\n"
-                        "  --planted                   the tight schools laid out from a complete week first, so\n"
-                        "                              every one is known to fit (implies --tight)\n"
-                        "  --seed N                    the school generator's seed (default 1)\n"
-                        "  --sequential                build and search on one thread (--threads 1)\n"
-                        "  --threads N                 build and search on N threads (default one per usable core)\n"
-                        "  --unplaced                  list the lessons the best timetable lacks, with their\n"
-                        "                              groups, blocks and their teachers' busy cells\n"
-                        "  --help                      this list\n"
-                        "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
+            std::printf(
+                "usage: bench_engine_run [options]\n"
+                "  --sizes small,medium,large  generated schools of 12, 36, 72 classes (default all three)\n"
+                "  --classes N,...             schools of the large school's make with N classes each\n"
+                "  --tight                     their tight variants instead: teachers near full load, an\n"
+                "                              afternoon off, many double periods, many merged pairs\n"
+                "                              (72, 150 and 300 classes unless --classes is given)\n"
+                "  --variants LIST             only these tight variants: teachers,afternoon,blocks,merged\n"
+                "                              or all (implies --tight)\n"
+                "  --planted                   the tight schools laid out from a complete week first, so\n"
+                "                              every one is known to fit (implies --tight)\n"
+                "  --seed N                    the school generator's seed (default 1)\n"
+                "  --sequential                build and search on one thread (--threads 1)\n"
+                "  --threads N                 build and search on N threads (default one per usable core)\n"
+                "  --unplaced                  list the lessons the best timetable lacks, with their\n"
+                "                              groups, blocks and their teachers' busy cells\n"
+                "  --help                      this list\n"
+                "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
         }
         if (!std::strcmp(argv[i], "--tight") || (!std::strcmp(argv[i], "--variants") && i + 1 < argc)) {
@@ -194,7 +196,8 @@ int main(int argc, char **argv)
         classes = "72,150,300";
     for (size_t at = 0; at < classes.size();) {
         const size_t comma = classes.find(',', at);
-        const std::string item = classes.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const std::string item =
+            classes.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         schoolgen::TSchoolParams params = schoolgen::LargeSchool(seed);
         params.Classes = std::max(1, std::atoi(item.c_str()));
         if (tight)

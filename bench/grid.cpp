@@ -2,8 +2,8 @@
 // 5,000-row list, filtering 100,000 rows on three "like" terms through the
 // model, and a title sort of 5,000 rows.
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "shell/grids/BaseDBGridEh.h"
 
 #include <QApplication>

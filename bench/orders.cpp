@@ -14,15 +14,15 @@
 #include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
 
+#include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"
 #include "core/db/UniConnection.h"
 #include "core/remote/RemoteApi.h"
-#include "timetable/exam/ExamGrid.h"
-#include "timetable/exam/frmCourseExamType.h"
-#include "controls/grid/DataGrid.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleGrid.h"
 #include "rules/side/TimetableSide.h"
+#include "timetable/exam/ExamGrid.h"
+#include "timetable/exam/frmCourseExamType.h"
 #include "timetable/orders/AdjustOrderQueryView.h"
 #include "timetable/orders/AdjustOrderWrite.h"
 #include "timetable/orders/SwapView.h"
@@ -168,15 +168,17 @@ bool RunSwapBench(TScheduledSchool &school)
     const QDate today = QDate::currentDate();
     QString sql = QStringLiteral("begin;");
     for (int o = 0; o < 100; ++o) {
-        sql += QStringLiteral("insert into course_timetable_adjust_order(id,name,from_time,to_time,reg_operator_id,"
-                              "remark) values(%1,'','%2','%2',0,'');")
+        sql += QStringLiteral(
+                   "insert into course_timetable_adjust_order(id,name,from_time,to_time,reg_operator_id,"
+                   "remark) values(%1,'','%2','%2',0,'');")
                    .arg(900000 + o)
                    .arg(today.toString(QStringLiteral("yyyy-MM-dd")));
         for (int i = 0; i < 100; ++i)
-            sql += QStringLiteral("insert into course_timetable_adjust_line(order_id,src_class_id,src_teacher_id,"
-                                  "src_section_period_id,src_weekly_id,src_class_hours_id,dest_class_id,"
-                                  "dest_teacher_id,dest_section_period_id,dest_weekly_id,dest_class_hours_id) "
-                                  "values(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11);")
+            sql += QStringLiteral(
+                       "insert into course_timetable_adjust_line(order_id,src_class_id,src_teacher_id,"
+                       "src_section_period_id,src_weekly_id,src_class_hours_id,dest_class_id,"
+                       "dest_teacher_id,dest_section_period_id,dest_weekly_id,dest_class_hours_id) "
+                       "values(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11);")
                        .arg(900000 + o)
                        .arg(l.SrcClassId)
                        .arg(l.SrcTeacherId)
@@ -215,10 +217,11 @@ bool RunTakeoverBench(TScheduledSchool &school)
     TUniConnection &con = *school.Db().ProjectConnection(1);
     TSqlRows placed;
     QString msg;
-    if (!con.QueryRows(QStringLiteral("select t.section_period_id,t.weekly_id,t.class_hours_id,l.teacher_id from "
-                                      "course_timetable t join course_class_hours_line l on l.order_id=t.class_hours_id "
-                                      "where t.schedule_type=2 and t.class_hours_id>0 limit 50"),
-                       placed, &msg) ||
+    if (!con.QueryRows(
+            QStringLiteral("select t.section_period_id,t.weekly_id,t.class_hours_id,l.teacher_id from "
+                           "course_timetable t join course_class_hours_line l on l.order_id=t.class_hours_id "
+                           "where t.schedule_type=2 and t.class_hours_id>0 limit 50"),
+            placed, &msg) ||
         placed.Rows.size() < 50) {
         std::fprintf(stderr, "takeover: no timetable: %s\n", qPrintable(msg));
         return false;
@@ -251,14 +254,16 @@ bool RunTakeoverBench(TScheduledSchool &school)
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QString sql = QStringLiteral("begin;");
     for (int o = 0; o < 100; ++o) {
-        sql += QStringLiteral("insert into course_timetable_takeover_order(id,name,takeover_time,reg_operator_id,"
-                              "takeover_reason,remark) values(%1,'','%2',0,'bench','');")
+        sql += QStringLiteral(
+                   "insert into course_timetable_takeover_order(id,name,takeover_time,reg_operator_id,"
+                   "takeover_reason,remark) values(%1,'','%2',0,'bench','');")
                    .arg(910000 + o)
                    .arg(today);
         for (int i = 0; i < 100; ++i) {
             const QVariantList &r = placed.Rows.at(i % placed.Rows.size());
-            sql += QStringLiteral("insert into course_timetable_takeover_line(order_id,section_period_id,weekly_id,"
-                                  "class_hours_id,src_teacher_id,dest_teacher_id) values(%1,%2,%3,%4,%5,%6);")
+            sql += QStringLiteral(
+                       "insert into course_timetable_takeover_line(order_id,section_period_id,weekly_id,"
+                       "class_hours_id,src_teacher_id,dest_teacher_id) values(%1,%2,%3,%4,%5,%6);")
                        .arg(910000 + o)
                        .arg(r.value(0).toInt())
                        .arg(r.value(1).toInt())

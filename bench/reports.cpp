@@ -15,14 +15,14 @@
 #include "core/api/QMsgPack.h"
 #include "core/client/PrintClient.h"
 #include "core/data/QMemTable.h"
+#include "core/db/LocalSQL.h"
 #include "core/remote/RemoteApi.h"
 #include "reports/ReportService.h"
 #include "reports/designer/TfrmReportDesigner.h"
 #include "reports/engine/ReportPainter.h"
-#include "reports/meta/TfrmSQLTools.h"
-#include "reports/manage/Tfrmprinttemplate.h"
-#include "core/db/LocalSQL.h"
 #include "reports/engine/ReportTemplateIO.h"
+#include "reports/manage/Tfrmprinttemplate.h"
+#include "reports/meta/TfrmSQLTools.h"
 #include "reports/output/ReportExport.h"
 #include "reports/service/ReportSeeds.h"
 #include "reports/service/ReportUi.h"
@@ -105,8 +105,9 @@ void benchSqlTool()
 {
     TfrmSQLTools tool;
     tool.EnsureCreated();
-    tool.syndtSQL->setText(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
-                                          "select i as id, 'row ' || i as name, i * 1.5 as amount from n"));
+    tool.syndtSQL->setText(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                       "select i as id, 'row ' || i as name, i * 1.5 as amount from n"));
     const double ms = BestOf3([&] { tool.RunQuery(); });
     std::printf("SQL tool: %d rows shown: %.1f ms (goal < 500)\n", tool.dsmain->RecordCount(), ms);
 }
@@ -125,7 +126,8 @@ void benchTemplateManager()
     for (int i = have.Rows.first().value(0).toInt(); i < 200; ++i)
         con->Exec(QStringLiteral("insert into reportsource(category,style,res,bdefault,printername,edit_time)"
                                  " values('classtimetable',:s,:r,0,'',datetime('now'))"),
-                  nullptr, {{QStringLiteral("s"), QStringLiteral("模板%1").arg(i)}, {QStringLiteral("r"), blob}});
+                  nullptr,
+                  {{QStringLiteral("s"), QStringLiteral("模板%1").arg(i)}, {QStringLiteral("r"), blob}});
     con->Commit();
     int rows = 0;
     const double open = BestOf3([&] {
@@ -134,8 +136,8 @@ void benchTemplateManager()
     });
     std::unique_ptr<Tfrmprinttemplate> v(CreateForm<Tfrmprinttemplate>());
     const double reload = BestOf3([&] { v->LoadTemplates(); });
-    std::printf("report manager: opened on %d templates: %.1f ms (goal < 200), list reloaded: %.1f ms\n", rows, open,
-                reload);
+    std::printf("report manager: opened on %d templates: %.1f ms (goal < 200), list reloaded: %.1f ms\n",
+                rows, open, reload);
 }
 
 // The designer opened on the class timetable template: the row read, the
@@ -144,9 +146,10 @@ void benchDesigner()
 {
     TSqlRows r;
     TUniConnection *con = GetLocalConnection(QStringLiteral("asReport"));
-    if (!con || !con->QueryRows(QStringLiteral("select id from reportsource where category='classtimetable'"
-                                               " and bdefault=1"),
-                                r) ||
+    if (!con ||
+        !con->QueryRows(QStringLiteral("select id from reportsource where category='classtimetable'"
+                                       " and bdefault=1"),
+                        r) ||
         r.Rows.isEmpty())
         return;
     const int id = r.Rows.first().value(0).toInt();
@@ -195,8 +198,8 @@ int main(int argc, char **argv)
 
         const QString pdf = out.filePath(QStringLiteral("demo.pdf"));
         const double pdfMs = BestOf3([&] { send(t, pdf); });
-        std::printf("demo: PDF of %d classes: %.1f ms (goal < 2000), %lld bytes\n", t.Master.RecordCount(), pdfMs,
-                    qlonglong(QFileInfo(pdf).size()));
+        std::printf("demo: PDF of %d classes: %.1f ms (goal < 2000), %lld bytes\n", t.Master.RecordCount(),
+                    pdfMs, qlonglong(QFileInfo(pdf).size()));
         benchSqlTool();
         benchTemplateManager();
         benchDesigner();
@@ -213,16 +216,17 @@ int main(int argc, char **argv)
         loadTables(t);
         const QString pdf = out.filePath(QStringLiteral("large.pdf"));
         const double pdfMs = BestOf3([&] { send(t, pdf); });
-        std::printf("72 classes: PDF of %d classes: %.1f ms (goal < 6000), %lld bytes\n", t.Master.RecordCount(),
-                    pdfMs, qlonglong(QFileInfo(pdf).size()));
+        std::printf("72 classes: PDF of %d classes: %.1f ms (goal < 6000), %lld bytes\n",
+                    t.Master.RecordCount(), pdfMs, qlonglong(QFileInfo(pdf).size()));
         send(t, QString());
         const TReportDocument doc = bench->Last;
         for (TReportExportFormat format : {TReportExportFormat::Xlsx, TReportExportFormat::Docx}) {
             const QString file = out.filePath(QStringLiteral("large.") + ReportExportSuffix(format));
             bool ok = true;
             const double ms = BestOf3([&] { ok = ExportReport(doc, format, file).Ok && ok; });
-            std::printf("72 classes: %s of %d pages: %.1f ms (goal < 2000)%s\n", qPrintable(ReportExportSuffix(format)),
-                        int(doc.Pages.size()), ms, ok ? "" : " FAILED");
+            std::printf("72 classes: %s of %d pages: %.1f ms (goal < 2000)%s\n",
+                        qPrintable(ReportExportSuffix(format)), int(doc.Pages.size()), ms,
+                        ok ? "" : " FAILED");
         }
     }
     return 0;

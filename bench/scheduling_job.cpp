@@ -3,7 +3,8 @@
 // timetable. Prints load, search and write times, peak memory, the penalty
 // of the best timetable and the placed against the planned lesson-periods.
 //
-//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out FILE]
+//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out
+//   FILE]
 //                        [--unplaced] [--log] [--tight] [--variants LIST] [--planted] [--help]
 //
 // A size makes a project file from a generated school through the template
@@ -11,14 +12,14 @@
 // makes the school's tight variants instead. A project file is copied to a
 // temporary folder first: the run writes its timetable into the copy, never
 // into the user's file.
-#include "engine/sample/SchoolGenerator.h"
 #include "engine/job/SampleSchool.h"
+#include "engine/sample/SchoolGenerator.h"
 
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/rules/ClassManager.h"
@@ -91,7 +92,9 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
             writeEnd = clock.elapsed();
     };
     if (qEnvironmentVariableIsSet("CS_BENCH_GENERATIONS"))
-        job.Driver.OnGeneration = [](int g, double best) { std::fprintf(stderr, "generation %d best %.0f\n", g, best); };
+        job.Driver.OnGeneration = [](int g, double best) {
+            std::fprintf(stderr, "generation %d best %.0f\n", g, best);
+        };
     clock.start();
     job.Execute(opt.FixedTake);
     const qint64 total = clock.elapsed();
@@ -123,13 +126,14 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
                      qPrintable(job.LastSaveMessage));
     if (opt.ListUnplaced) {
         TSqlRows missing;
-        con->QueryRows(QStringLiteral(
-                           "select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+h.evening_weekly_class_hours,"
-                           " (select count(*) from course_timetable t where t.schedule_type=2 and"
-                           " t.class_hours_id=h.id), h.continuous_count, h.continuous_qty,"
-                           " (select m.order_id from course_class_merge_line m where m.class_hours_id=h.id limit 1),"
-                           " h.teacher_all_name from course_class_hours h"),
-                       missing);
+        con->QueryRows(
+            QStringLiteral(
+                "select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+h.evening_weekly_class_hours,"
+                " (select count(*) from course_timetable t where t.schedule_type=2 and"
+                " t.class_hours_id=h.id), h.continuous_count, h.continuous_qty,"
+                " (select m.order_id from course_class_merge_line m where m.class_hours_id=h.id limit 1),"
+                " h.teacher_all_name from course_class_hours h"),
+            missing);
         for (const QVariantList &r : missing.Rows)
             if (r.value(2).toInt() < r.value(1).toInt())
                 std::printf("  unplaced lesson %d: %d of %d placed (blocks %d x %d, merged group %d, %s)\n",
@@ -164,24 +168,25 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            std::printf("usage: bench_scheduling_job [small|medium|large|all|<project file>] [options]\n"
-                        "  small|medium|large|all  generated schools of 12, 36, 72 classes (default small)\n"
-                        "  <project file>          a .qvx project; the run works on a copy\n"
-                        "  --random                random take instead of the fixed seed (the line says the\n"
-                        "                          seed it used)\n"
-                        "  --seed N                start the search from seed N (repeats a --random run)\n"
-                        "  --threads N             build and search on N threads (default one per usable core)\n"
-                        "  --out FILE              keep the written project as FILE (one school only)\n"
-                        "  --unplaced              list the lessons left with periods unplaced\n"
-                        "  --log                   print the job's log, the pre-run check's lines included\n"
-                        "  --tight                 the sizes' tight variants: teachers near full load, an\n"
-                        "                          afternoon off, many double periods, many merged pairs\n"
-                        "  --variants LIST         only these tight variants: teachers,afternoon,blocks,merged\n"
-                        "                          or all (implies --tight)\n"
-                        "  --planted               the tight variants laid out from a complete week first, so\n"
-                        "                          every one is known to fit (implies --tight)\n"
-                        "  --help                  this list\n"
-                        "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
+            std::printf(
+                "usage: bench_scheduling_job [small|medium|large|all|<project file>] [options]\n"
+                "  small|medium|large|all  generated schools of 12, 36, 72 classes (default small)\n"
+                "  <project file>          a .qvx project; the run works on a copy\n"
+                "  --random                random take instead of the fixed seed (the line says the\n"
+                "                          seed it used)\n"
+                "  --seed N                start the search from seed N (repeats a --random run)\n"
+                "  --threads N             build and search on N threads (default one per usable core)\n"
+                "  --out FILE              keep the written project as FILE (one school only)\n"
+                "  --unplaced              list the lessons left with periods unplaced\n"
+                "  --log                   print the job's log, the pre-run check's lines included\n"
+                "  --tight                 the sizes' tight variants: teachers near full load, an\n"
+                "                          afternoon off, many double periods, many merged pairs\n"
+                "  --variants LIST         only these tight variants: teachers,afternoon,blocks,merged\n"
+                "                          or all (implies --tight)\n"
+                "  --planted               the tight variants laid out from a complete week first, so\n"
+                "                          every one is known to fit (implies --tight)\n"
+                "  --help                  this list\n"
+                "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
         }
         if (a == QLatin1String("--random")) {
@@ -309,7 +314,12 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
         }
-        rc |= RunJob(dc, (planted ? QStringLiteral("p") : tight ? QStringLiteral("t") : QString()) + size, opt);
+        rc |= RunJob(dc,
+                     (planted ? QStringLiteral("p")
+                      : tight ? QStringLiteral("t")
+                              : QString()) +
+                         size,
+                     opt);
         rc |= keep(dc, path);
     }
     return rc;

@@ -8,11 +8,11 @@
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
 #include "core/AppPaths.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/model/ModelTables.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
@@ -26,8 +26,8 @@
 #include "schooldata/lists/Places.h"
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolTreePanel.h"
-#include "schooldata/pickers/SelCheckedPickers.h"
 #include "schooldata/lists/Teachers.h"
+#include "schooldata/pickers/SelCheckedPickers.h"
 #include "schooldata/plan/ClassHoursView.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
 #include "schooldata/plan/PlanCopy.h"
@@ -41,8 +41,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeView>
 
 #include <algorithm>
@@ -214,13 +214,15 @@ void runClassMerges(TScheduledSchool &school)
     QStringList sql;
     for (int m = 0; m < 200; ++m) {
         const int id = 90001 + m;
-        sql << QStringLiteral("insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
-                              "values(%1,'语文,语文','语文,七年级,1班|语文,七年级,2班',2,%2,1);")
+        sql << QStringLiteral(
+                   "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
+                   "values(%1,'语文,语文','语文,七年级,1班|语文,七年级,2班',2,%2,1);")
                    .arg(id)
                    .arg(m);
         const int lines = m == 0 ? 10 : 2;
         for (int l = 0; l < lines; ++l)
-            sql << QStringLiteral("insert into course_class_merge_line(order_id,class_hours_id) values(%1,%2);")
+            sql << QStringLiteral(
+                       "insert into course_class_merge_line(order_id,class_hours_id) values(%1,%2);")
                        .arg(id)
                        .arg(plan.Rows.value((m * 2 + l) % qMax(1, int(plan.Rows.size()))).value(0).toInt());
     }
@@ -248,8 +250,8 @@ void runClassMerges(TScheduledSchool &school)
                                 });
     std::printf("merged classes:\n");
     std::printf("  list of %d, open and paint %7.2f ms  (target < 100 ms)\n", rows, open);
-    std::printf("  editor with %d lines      %7.2f ms  (target < 100 ms)\n",
-                editor->dsmain->RecordCount(), edit);
+    std::printf("  editor with %d lines      %7.2f ms  (target < 100 ms)\n", editor->dsmain->RecordCount(),
+                edit);
     con.ExecScript(QStringLiteral("delete from course_class_merge_line where order_id>90000;"
                                   "delete from course_class_merge where id>90000;"),
                    &msg);

@@ -8,8 +8,8 @@
 // school, write it first:  bench_scheduling_job large --out large.qvx
 // The file is copied to a temporary folder: the user's file is never opened.
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "shell/frmMain.h"
 #include "shell/session/LoginDialog.h"
 #include "shell/session/ProjectFiles.h"
@@ -90,7 +90,8 @@ int main(int argc, char **argv)
         mainForm.UpdateCaption(CurrentProjectFile());
         mainForm.AfterProjectOpened();
         mainForm.show();
-        if (!waitFor([&] { return mainForm.windowHandle() && mainForm.windowHandle()->isExposed(); }, 10000)) {
+        if (!waitFor([&] { return mainForm.windowHandle() && mainForm.windowHandle()->isExposed(); },
+                     10000)) {
             std::fprintf(stderr, "the main window was not shown\n");
             return 1;
         }

@@ -9,30 +9,30 @@
 // change, and 重排 of one class. Each figure is the best of three runs.
 //   bench_timetable
 #include "core/AppPaths.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
 #include "core/remote/RemoteApi.h"
+#include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "grids/schedule/ScheduleCellData.h"
+#include "grids/schedule/ScheduleGrid.h"
+#include "support/BestOf3.h"
+#include "support/ScheduledSchool.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetablePrint.h"
 #include "timetable/TimetableSheet.h"
 #include "timetable/TimetableSheetView.h"
 #include "timetable/adjust/AdjustViews.h"
 #include "timetable/frmAutoCourseSchedule.h"
-#include "grids/schedule/ScheduleCellData.h"
-#include "grids/schedule/ScheduleGrid.h"
-#include "support/BestOf3.h"
-#include "support/ScheduledSchool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,35 +55,48 @@ QString schoolSql()
                                  "update school_section_period set active=1 where id=101;");
     const char *const courses[kCourses] = {"语文", "数学", "英语", "物理", "化学", "历史", "地理", "体育"};
     for (int c = 0; c < kCourses; ++c)
-        sql += QStringLiteral("insert into course_course(id,name) values(%1,'%2');").arg(3001 + c).arg(QString::fromUtf8(courses[c]));
+        sql += QStringLiteral("insert into course_course(id,name) values(%1,'%2');")
+                   .arg(3001 + c)
+                   .arg(QString::fromUtf8(courses[c]));
     for (int t = 0; t < kTeachers; ++t)
-        sql += QStringLiteral("insert into course_teacher(id,name,teacher_group_id,sequence) values(%1,'教师%2',7001,%2);")
-                   .arg(4001 + t)
-                   .arg(t + 1);
+        sql +=
+            QStringLiteral(
+                "insert into course_teacher(id,name,teacher_group_id,sequence) values(%1,'教师%2',7001,%2);")
+                .arg(4001 + t)
+                .arg(t + 1);
     const int periods[] = {101, 201, 202, 203, 204, 301, 302, 303};
     int hours = 6001, cls = 2001;
     for (int g = 0; g < kGrades; ++g) {
-        sql += QStringLiteral("insert into school_grade(id,name,dept_id) values(%1,'%2年级',1001);").arg(1001 + g).arg(g + 1);
+        sql += QStringLiteral("insert into school_grade(id,name,dept_id) values(%1,'%2年级',1001);")
+                   .arg(1001 + g)
+                   .arg(g + 1);
         for (int k = 0; k < kClassesPerGrade; ++k, ++cls) {
-            sql += QStringLiteral("insert into school_class(id,name,complete_name,grade_id,sequence) values(%1,'%2班','%3年级%2班',%4,%1);")
+            sql += QStringLiteral("insert into school_class(id,name,complete_name,grade_id,sequence) "
+                                  "values(%1,'%2班','%3年级%2班',%4,%1);")
                        .arg(cls)
                        .arg(k + 1)
                        .arg(g + 1)
                        .arg(1001 + g);
             for (int c = 0; c < kCourses; ++c) {
                 const int teacher = 4001 + (cls * 7 + c * 13) % kTeachers;
-                sql += QStringLiteral("insert into course_class_hours(id,class_id,course_all_name,teacher_all_name,weekly_class_hours) "
-                                      "values(%1,%2,(select name from course_course where id=%3),'教师%4',5);"
-                                      "insert into course_class_hours_line(order_id,course_id,teacher_id) values(%1,%3,%5);")
-                           .arg(hours + c)
-                           .arg(cls)
-                           .arg(3001 + c)
-                           .arg(teacher - 4000)
-                           .arg(teacher);
+                sql +=
+                    QStringLiteral(
+                        "insert into "
+                        "course_class_hours(id,class_id,course_all_name,teacher_all_name,weekly_class_hours) "
+                        "values(%1,%2,(select name from course_course where id=%3),'教师%4',5);"
+                        "insert into course_class_hours_line(order_id,course_id,teacher_id) "
+                        "values(%1,%3,%5);")
+                        .arg(hours + c)
+                        .arg(cls)
+                        .arg(3001 + c)
+                        .arg(teacher - 4000)
+                        .arg(teacher);
             }
             for (int d = 1; d <= 5; ++d)
                 for (int p = 0; p < 8; ++p)
-                    sql += QStringLiteral("insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+                    sql += QStringLiteral("insert into "
+                                          "course_timetable(schedule_type,class_id,section_period_id,weekly_"
+                                          "id,class_hours_id) "
                                           "values(2,%1,%2,%3,%4);")
                                .arg(cls)
                                .arg(periods[p])
@@ -146,7 +159,8 @@ bool swappableCells(TScheduleGrid &grid, QPoint &a, QPoint &b)
         for (int r = 1; r < grid.RowCount(); ++r) {
             int w = -1, p = -1, period = 0, weekday = 0, lesson = 0;
             grid.MapCell(c, r, w, p);
-            if (w >= 0 && p >= 0 && grid.GetCellData().GetCellIds(w, p, period, weekday, lesson) && lesson > 0)
+            if (w >= 0 && p >= 0 && grid.GetCellData().GetCellIds(w, p, period, weekday, lesson) &&
+                lesson > 0)
                 full << QPoint(c, r);
         }
     for (const QPoint &x : full)
@@ -275,7 +289,8 @@ int main(int argc, char **argv)
     });
     TXLShelper book;
     book.Folder = dir.path();
-    const double exportMs = BestOf3([&] { ok &= ExportTimetableGrid(QStringLiteral("班级课程表"), sheet, book); });
+    const double exportMs =
+        BestOf3([&] { ok &= ExportTimetableGrid(QStringLiteral("班级课程表"), sheet, book); });
     const double teacherMs = BestOf3([&] {
         ok &= BuildTimetableGrid(sheet, api, weekdays, periods, cellData, teachers);
         app.processEvents();

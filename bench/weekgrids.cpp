@@ -9,35 +9,35 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/db/UniConnection.h"
+#include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
+#include "core/xls/WorkbookHooks.h"
+#include "core/xls/XLShelper.h"
+#include "engine/job/SchedulerQueries.h"
+#include "engine/timetable/Individual.h"
 #include "grids/course/CourseCellData.h"
 #include "grids/course/CourseGrid.h"
+#include "grids/kinds/DisableFixedGrid.h"
+#include "grids/kinds/MutexGrid.h"
+#include "grids/kinds/SectionGrid.h"
+#include "grids/rules/DisableRules.h"
+#include "grids/rules/LimitRules.h"
+#include "grids/rules/MutexRules.h"
+#include "grids/rules/WeekdayMutexWorkbook.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
 #include "grids/schedule/ScheduleGridData.h"
-#include "engine/timetable/Individual.h"
-#include "grids/kinds/DisableFixedGrid.h"
-#include "grids/kinds/MutexGrid.h"
-#include "grids/rules/MutexRules.h"
-#include "grids/rules/DisableRules.h"
-#include "grids/kinds/SectionGrid.h"
-#include "core/notice/Messages.h"
-#include "core/xls/WorkbookHooks.h"
-#include "core/xls/XLShelper.h"
-#include "engine/job/SchedulerQueries.h"
-#include "grids/rules/LimitRules.h"
-#include "grids/rules/WeekdayMutexWorkbook.h"
 #include "shell/exchange/frmExportXLS.h"
 #include "shell/exchange/frmImportByXLS.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -80,7 +80,8 @@ protected:
             api.SetDataInt(QStringLiteral("order_id"), kRuleId);
             api.SetDataInt(QStringLiteral("section_period_id"), rec.section_period_id);
             api.SetDataInt(QStringLiteral("weekly_id"), rec.weekly_id);
-            api.SetDataInt(QStringLiteral("is_schedule"), rec.disable_type == CourseMark::Own ? rec.is_schedule : 0);
+            api.SetDataInt(QStringLiteral("is_schedule"),
+                           rec.disable_type == CourseMark::Own ? rec.is_schedule : 0);
         }
         return api.Execute(message, true, false) > 0;
     }
@@ -89,11 +90,12 @@ protected:
         QStringList slotWhere;
         for (const TCourseGridData &rec : expected)
             slotWhere << QStringLiteral("(section_period_id=%1 and weekly_id=%2)")
-                         .arg(rec.section_period_id)
-                         .arg(rec.weekly_id);
+                             .arg(rec.section_period_id)
+                             .arg(rec.weekly_id);
         TRemoteApi api;
         api.ClearQuery();
-        api.AddQueryWhere(QStringLiteral("order_id=%1 and (%2)").arg(kRuleId).arg(slotWhere.join(QStringLiteral(" or "))));
+        api.AddQueryWhere(
+            QStringLiteral("order_id=%1 and (%2)").arg(kRuleId).arg(slotWhere.join(QStringLiteral(" or "))));
         api.AddQueryModel(QStringLiteral("course.disable.line"));
         api.AddQueryFields(QStringLiteral("section_period_id,weekly_id,is_schedule"));
         TQMemTable lines;
@@ -178,7 +180,8 @@ QList<int> AddClassRules(QString &msg)
         api.SetDataInt(QStringLiteral("disable_type"), DisableKind::Class);
         api.AddSubGroup(QStringLiteral("course.disable.object"), QStringLiteral("order_id"));
         api.AddSubRecordInsert();
-        api.SetSubRecordInt(QStringLiteral("class_id"), classes.FieldByName(QStringLiteral("id"))->AsInteger());
+        api.SetSubRecordInt(QStringLiteral("class_id"),
+                            classes.FieldByName(QStringLiteral("id"))->AsInteger());
         api.AddSubGroup(QStringLiteral("course.disable.line"), QStringLiteral("order_id"));
         for (int k = 0; k < 3; ++k) {
             api.AddSubRecordInsert();
@@ -209,16 +212,18 @@ bool BenchDisableFixedGrid(QString &msg)
         return false;
     }
     std::unique_ptr<TDisableFixedGrid> grid;
-    const double open = BestOf3([&] { grid.reset(); }, [&] {
-        grid = std::make_unique<TDisableFixedGrid>();
-        grid->SetShowTotals(true);
-        grid->resize(1000, 640);
-        grid->SetRuleSource(QStringLiteral("course.disable.line"), QStringLiteral("order_id"), QStringLiteral("班级"),
-                            DisableKind::Class);
-        grid->SelectObject(rules.at(0), QStringLiteral("1班"));
-        grid->show();
-        grid->viewport()->repaint();
-    });
+    const double open =
+        BestOf3([&] { grid.reset(); },
+                [&] {
+                    grid = std::make_unique<TDisableFixedGrid>();
+                    grid->SetShowTotals(true);
+                    grid->resize(1000, 640);
+                    grid->SetRuleSource(QStringLiteral("course.disable.line"), QStringLiteral("order_id"),
+                                        QStringLiteral("班级"), DisableKind::Class);
+                    grid->SelectObject(rules.at(0), QStringLiteral("1班"));
+                    grid->show();
+                    grid->viewport()->repaint();
+                });
     int next = 1;
     const double select = BestOf3({}, [&] {
         grid->SelectObject(rules.at(next++ % rules.size()), QStringLiteral("班级"));
@@ -237,15 +242,14 @@ bool BenchDisableFixedGrid(QString &msg)
                 break;
         grid->ToggleAt(w, p, 2);
     });
-    std::printf("class rule grid, %lld class rules, %d own marks on the last one chosen:\n", qlonglong(rules.size()),
-                shown);
+    std::printf("class rule grid, %lld class rules, %d own marks on the last one chosen:\n",
+                qlonglong(rules.size()), shown);
     std::printf("  open and paint           %7.2f ms  (target < 300 ms)\n", open);
     std::printf("  switch rule              %7.2f ms  (target < 100 ms)\n", select);
     std::printf("  toggle with its write    %7.2f ms  (target < 30 ms)  %d written\n", toggle,
                 grid->UndoStack().count());
     return true;
 }
-
 
 // Teacher exclusion rules of pairs of the school's teachers, then the
 // exclusion grid opening on one with its first paint, a switch to another
@@ -269,8 +273,8 @@ bool BenchMutexGrid(QString &msg)
         PrepareMutexObjectDataset(MutexKind::TeacherSlot, group, none);
         group.Open();
         for (int k = 0; k < 2; ++k)
-            group.AppendRecord({0, 0, teachers.RowValue(2 * r + k, 0), teachers.RowValue(2 * r + k, 1), 0,
-                                QString()});
+            group.AppendRecord(
+                {0, 0, teachers.RowValue(2 * r + k, 0), teachers.RowValue(2 * r + k, 1), 0, QString()});
         api.EditMode = false;
         if (!SaveMutexRule(api, MutexKind::TeacherSlot, group, none, r, false, false, true, msg))
             return false;
@@ -280,14 +284,16 @@ bool BenchMutexGrid(QString &msg)
         rules << list.FieldByName(QStringLiteral("id"))->AsInteger();
     }
     std::unique_ptr<TMutexGrid> grid;
-    const double open = BestOf3([&] { grid.reset(); }, [&] {
-        grid = std::make_unique<TMutexGrid>();
-        grid->resize(1000, 640);
-        grid->SetRuleSource(QStringLiteral("course.mutex.line"), MutexKind::TeacherSlot);
-        grid->SelectGroup(rules.at(0), QStringLiteral("互斥组"), 0, 0);
-        grid->show();
-        grid->viewport()->repaint();
-    });
+    const double open =
+        BestOf3([&] { grid.reset(); },
+                [&] {
+                    grid = std::make_unique<TMutexGrid>();
+                    grid->resize(1000, 640);
+                    grid->SetRuleSource(QStringLiteral("course.mutex.line"), MutexKind::TeacherSlot);
+                    grid->SelectGroup(rules.at(0), QStringLiteral("互斥组"), 0, 0);
+                    grid->show();
+                    grid->viewport()->repaint();
+                });
     int next = 1;
     const double select = BestOf3({}, [&] {
         grid->SelectGroup(rules.at(next++ % rules.size()), QStringLiteral("互斥组"), 0, 0);
@@ -309,7 +315,6 @@ bool BenchMutexGrid(QString &msg)
                 grid->UndoStack().count());
     return true;
 }
-
 
 // The school's teachers (teacher_id, teacher_name) by id and the weekdays'
 // names as the rule imports look them up; false with the reason.
@@ -379,18 +384,23 @@ bool BenchLimitImport(TScheduledSchool &school, QString &msg)
     {
         TXLShelper x;
         x.AddSheet(QStringLiteral("Sheet1"));
-        const QStringList header{QStringLiteral("限制教师列表"), QStringLiteral("限制工作日"),
+        const QStringList header{QStringLiteral("限制教师列表"),   QStringLiteral("限制工作日"),
                                  QStringLiteral("工作日最多节数"), QStringLiteral("限制节次"),
-                                 QStringLiteral("节次最多节数"), QStringLiteral("正课排课时段")};
+                                 QStringLiteral("节次最多节数"),   QStringLiteral("正课排课时段")};
         for (int c = 0; c < header.size(); ++c)
             x.SetCellValue(0, c, header[c], 0);
         for (int i = 0; i < kRows; ++i) {
             const int k = i / n;
             QString name = teachers.RowValue(i % n, 1).toString();
             if (k >= days.size())
-                name += QStringLiteral(" | ") + teachers.RowValue((i + 1 + k / days.size()) % n, 1).toString();
-            const QStringList row{name, days[k % days.size()], QString::number(2 + i % 3), QStringLiteral("任意"),
-                                  QStringLiteral("0"), QStringLiteral("上午")};
+                name +=
+                    QStringLiteral(" | ") + teachers.RowValue((i + 1 + k / days.size()) % n, 1).toString();
+            const QStringList row{name,
+                                  days[k % days.size()],
+                                  QString::number(2 + i % 3),
+                                  QStringLiteral("任意"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral("上午")};
             for (int c = 0; c < row.size(); ++c)
                 x.SetCellValue(i + 1, c, row[c], 0);
         }
@@ -405,31 +415,37 @@ bool BenchLimitImport(TScheduledSchool &school, QString &msg)
     const QString clear = QStringLiteral("delete from course_limit_line; delete from course_limit_object;"
                                          " delete from course_limit;");
     bool ok = true;
-    const double whole = BestOf3([&] { ok = ExecSql(school, clear) && ok; }, [&] {
-        QTimer::singleShot(0, [&] {
-            auto *dlg = qobject_cast<TfrmImportByXLS *>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->LoadFile(file)) {
-                ok = false;
-                if (dlg)
-                    dlg->reject();
-                return;
-            }
-            dlg->btnok->click();
-        });
-        TRemoteApi api;
-        ok = ImportCourseLimits(api, QStringLiteral("教师"), 3001) && ok;
-    });
+    const double whole =
+        BestOf3([&] { ok = ExecSql(school, clear) && ok; },
+                [&] {
+                    QTimer::singleShot(0, [&] {
+                        auto *dlg = qobject_cast<TfrmImportByXLS *>(QApplication::activeModalWidget());
+                        if (!dlg || !dlg->LoadFile(file)) {
+                            ok = false;
+                            if (dlg)
+                                dlg->reject();
+                            return;
+                        }
+                        dlg->btnok->click();
+                    });
+                    TRemoteApi api;
+                    ok = ImportCourseLimits(api, QStringLiteral("教师"), 3001) && ok;
+                });
     const int written = CountRows(school, QStringLiteral("course_limit"));
 
     // The workbook read into a table of the import's fields.
-    const QStringList fields{QStringLiteral("name"), QStringLiteral("weekly_list"),
-                             QStringLiteral("weekly_max_count"), QStringLiteral("section_list"),
-                             QStringLiteral("section_max_count"), QStringLiteral("schedule_period")};
+    const QStringList fields{QStringLiteral("name"),
+                             QStringLiteral("weekly_list"),
+                             QStringLiteral("weekly_max_count"),
+                             QStringLiteral("section_list"),
+                             QStringLiteral("section_max_count"),
+                             QStringLiteral("schedule_period")};
     TQMemTable rows;
     {
         QList<TFieldDef> defs;
         for (int c = 0; c < fields.size(); ++c)
-            defs.append({fields[c], c == 2 || c == 4 ? ftInteger : ftWideString, c == 2 || c == 4 ? 0 : 512, false});
+            defs.append(
+                {fields[c], c == 2 || c == 4 ? ftInteger : ftWideString, c == 2 || c == 4 ? 0 : 512, false});
         rows.SetFieldDefs(defs);
         rows.Open();
         TXLShelper x;
@@ -451,15 +467,16 @@ bool BenchLimitImport(TScheduledSchool &school, QString &msg)
         }
     }
     TRuleImportReport report;
-    const double write = BestOf3([&] { ok = ExecSql(school, clear) && ok; }, [&] {
-        TRemoteApi api;
-        report = WriteCourseLimitRows(api, rows, 3001);
-    });
+    const double write = BestOf3([&] { ok = ExecSql(school, clear) && ok; },
+                                 [&] {
+                                     TRemoteApi api;
+                                     report = WriteCourseLimitRows(api, rows, 3001);
+                                 });
     std::printf("teacher limit workbook, %d rows (%d teachers):\n", kRows, n);
-    std::printf("  import with its dialog   %7.2f ms  (target < 1000 ms)  %d rules written%s\n", whole, written,
-                ok ? "" : "  FAILED");
-    std::printf("  WriteCourseLimitRows     %7.2f ms  %d written, %lld rows left out%s\n", write, report.Written,
-                qlonglong(report.Notes.size()), report.Ok ? "" : "  FAILED");
+    std::printf("  import with its dialog   %7.2f ms  (target < 1000 ms)  %d rules written%s\n", whole,
+                written, ok ? "" : "  FAILED");
+    std::printf("  WriteCourseLimitRows     %7.2f ms  %d written, %lld rows left out%s\n", write,
+                report.Written, qlonglong(report.Notes.size()), report.Ok ? "" : "  FAILED");
     return true;
 }
 
@@ -499,18 +516,20 @@ bool BenchWeekdayMutexExport(TScheduledSchool &school, QString &msg)
     const QString file = school.Path() + QStringLiteral(".weekday.xlsx");
     QuietWorkbookDialogs(file);
     bool ok = true;
-    const double save = BestOf3([&] { QFile::remove(file); }, [&] {
-        QTimer::singleShot(0, [&] {
-            auto *dlg = qobject_cast<TfrmExportXLS *>(QApplication::activeModalWidget());
-            if (!dlg) {
-                ok = false;
-                return;
-            }
-            dlg->AddAll();
-            dlg->btnok->click();
-        });
-        ExportWeeklyMutexRules(api, list, QStringLiteral("教师"), MutexKind::TeacherWeekday);
-    });
+    const double save =
+        BestOf3([&] { QFile::remove(file); },
+                [&] {
+                    QTimer::singleShot(0, [&] {
+                        auto *dlg = qobject_cast<TfrmExportXLS *>(QApplication::activeModalWidget());
+                        if (!dlg) {
+                            ok = false;
+                            return;
+                        }
+                        dlg->AddAll();
+                        dlg->btnok->click();
+                    });
+                    ExportWeeklyMutexRules(api, list, QStringLiteral("教师"), MutexKind::TeacherWeekday);
+                });
     TXLShelper x;
     const bool read = x.LoadFromFile(file);
     if (read)
@@ -522,7 +541,6 @@ bool BenchWeekdayMutexExport(TScheduledSchool &school, QString &msg)
     return true;
 }
 
-
 // The timetable grid on the scheduled school as it stands: the working
 // timetable's load, a class and a teacher grid loaded with the marks of a
 // lesson and their status, the move test from one lesson to every cell of
@@ -531,14 +549,16 @@ void RunScheduleGridBench(TScheduledSchool &school)
 {
     TSqlRows ids;
     school.Db().ProjectConnection(1)->QueryRows(
-        QStringLiteral("select t.class_id, l.teacher_id from course_timetable t join course_class_hours_line l"
-                       " on l.order_id=t.class_hours_id where t.schedule_type=2 and t.class_hours_id>0 and"
-                       " l.teacher_id>0 limit 1"),
+        QStringLiteral(
+            "select t.class_id, l.teacher_id from course_timetable t join course_class_hours_line l"
+            " on l.order_id=t.class_hours_id where t.schedule_type=2 and t.class_hours_id>0 and"
+            " l.teacher_id>0 limit 1"),
         ids);
     const int classId = ids.Rows.value(0).value(0).toInt();
     const int teacherId = ids.Rows.value(0).value(1).toInt();
     std::unique_ptr<TScheduleCore> core;
-    const double load = BestOf3([&] { core = std::make_unique<TScheduleCore>(); }, [&] { core->LoadTimetable(); });
+    const double load =
+        BestOf3([&] { core = std::make_unique<TScheduleCore>(); }, [&] { core->LoadTimetable(); });
 
     TScheduleGrid grid;
     grid.resize(1000, 640);
@@ -656,18 +676,19 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("school: %d classes written in %lld ms, scheduled in %lld ms (%d lesson-periods placed)\n",
-                school.Classes(), qlonglong(school.WriteMs()), qlonglong(school.ScheduleMs()), school.Placed());
+                school.Classes(), qlonglong(school.WriteMs()), qlonglong(school.ScheduleMs()),
+                school.Placed());
     RunScheduleGridBench(school);
     // 12 lessons a day (1 reading, 5 morning, 4 afternoon, 2 evening study)
     // with their breaks, 7 days, weekdays across the columns; one class rule.
     if (!school.Db().ProjectConnection(1)->ExecScript(
-            QStringLiteral(
-                "update school_section_period set active=case when id in (101,201,202,203,204,205,300,301,302,"
-                "303,304,500,501,502) then 1 else 0 end;"
-                "update school_section_weekly set active=1 where id<=7;"
-                "delete from res_config where keyname='ascoursegrid';"
-                "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol');"
-                "insert into course_disable(id,name,disable_type) values(%1,'1班',1002);")
+            QStringLiteral("update school_section_period set active=case when id in "
+                           "(101,201,202,203,204,205,300,301,302,"
+                           "303,304,500,501,502) then 1 else 0 end;"
+                           "update school_section_weekly set active=1 where id<=7;"
+                           "delete from res_config where keyname='ascoursegrid';"
+                           "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol');"
+                           "insert into course_disable(id,name,disable_type) values(%1,'1班',1002);")
                 .arg(kRuleId),
             &msg)) {
         std::fprintf(stderr, "%s\n", qPrintable(msg));
@@ -700,7 +721,8 @@ int main(int argc, char **argv)
     const double undo = BestOf3({}, [&] { grid->UndoRedo(true); });
     TSqlRows marked;
     school.Db().ProjectConnection(1)->QueryRows(
-        QStringLiteral("select count(*) from course_disable_line where order_id=%1 and is_schedule>0").arg(kRuleId),
+        QStringLiteral("select count(*) from course_disable_line where order_id=%1 and is_schedule>0")
+            .arg(kRuleId),
         marked);
 
     std::printf("slot-rule grid, %d lesson cells (%d rows x %d columns):\n", lessons, grid->RowCount(),
@@ -708,7 +730,8 @@ int main(int argc, char **argv)
     std::printf("  layout and first paint   %7.2f ms  (target < 20 ms)\n", layout);
     std::printf("  toggle with its write    %7.2f ms  (target < 30 ms)\n", toggle);
     std::printf("  undo                     %7.2f ms  (target < 30 ms)\n", undo);
-    std::printf("  marks left after three toggles and three undos: %d\n", marked.Rows.value(0).value(0).toInt());
+    std::printf("  marks left after three toggles and three undos: %d\n",
+                marked.Rows.value(0).value(0).toInt());
     if (!BenchDisableFixedGrid(msg)) {
         std::fprintf(stderr, "%s\n", qPrintable(msg));
         return 1;

@@ -24,7 +24,8 @@ void CheckRoundTrip(const TReportTemplate &report)
 
 void CheckExpression(const QByteArray &bytes)
 {
-    static TReportTableSource source(QStringLiteral("课程表"), {QStringLiteral("id"), QStringLiteral("name")});
+    static TReportTableSource source(QStringLiteral("课程表"),
+                                     {QStringLiteral("id"), QStringLiteral("name")});
     static const bool filled = [] {
         source.AppendRow({1, QStringLiteral("初一(1)班")});
         return true;

@@ -14,7 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -34,16 +35,19 @@ Bytes mutate(const std::vector<Bytes> &corpus, std::mt19937_64 &rng)
     for (int i = 0; i < steps; ++i) {
         switch (rng() % 7) {
         case 0:
-            if (!b.empty()) b[rng() % b.size()] ^= uint8_t(1u << (rng() % 8));
+            if (!b.empty())
+                b[rng() % b.size()] ^= uint8_t(1u << (rng() % 8));
             break;
         case 1:
             b.insert(b.begin() + (b.empty() ? 0 : rng() % (b.size() + 1)), uint8_t(rng()));
             break;
         case 2:
-            if (!b.empty()) b.erase(b.begin() + rng() % b.size());
+            if (!b.empty())
+                b.erase(b.begin() + rng() % b.size());
             break;
         case 3:
-            if (!b.empty()) b[rng() % b.size()] = interesting[rng() % sizeof interesting];
+            if (!b.empty())
+                b[rng() % b.size()] = interesting[rng() % sizeof interesting];
             break;
         case 4:
             if (!corpus.empty()) {
@@ -56,7 +60,8 @@ Bytes mutate(const std::vector<Bytes> &corpus, std::mt19937_64 &rng)
             }
             break;
         case 5:
-            if (b.size() > 1) b.resize(rng() % b.size());
+            if (b.size() > 1)
+                b.resize(rng() % b.size());
             break;
         case 6:
             if (!b.empty() && b.size() < 4096) {
@@ -78,12 +83,15 @@ int main(int argc, char **argv)
     if (argc > 1 && std::filesystem::is_directory(argv[1])) {
         std::vector<std::filesystem::path> files;
         for (const auto &e : std::filesystem::recursive_directory_iterator(argv[1]))
-            if (e.is_regular_file()) files.push_back(e.path());
+            if (e.is_regular_file())
+                files.push_back(e.path());
         std::sort(files.begin(), files.end());
-        for (const auto &f : files) corpus.push_back(readFile(f));
+        for (const auto &f : files)
+            corpus.push_back(readFile(f));
     }
     const long mutations = argc > 2 ? std::atol(argv[2]) : 20000;
-    for (const Bytes &b : corpus) LLVMFuzzerTestOneInput(b.data(), b.size());
+    for (const Bytes &b : corpus)
+        LLVMFuzzerTestOneInput(b.data(), b.size());
     std::mt19937_64 rng(20261214);
     for (long i = 0; i < mutations; ++i) {
         Bytes b = mutate(corpus, rng);

@@ -53,8 +53,8 @@ bool TScheduledSchool::Make(QString &msg, const schoolgen::TSchoolParams &params
     job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
     TSqlRows rows;
     if (!FDb->ProjectConnection(1)->QueryRows(
-            QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id"), rows,
-            &msg))
+            QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id"),
+            rows, &msg))
         return false;
     for (const QVariantList &r : rows.Rows)
         job.AddClass(r.value(0).toInt());
@@ -68,8 +68,9 @@ bool TScheduledSchool::Make(QString &msg, const schoolgen::TSchoolParams &params
     }
     TSqlRows placed;
     if (!FDb->ProjectConnection(1)->QueryRows(
-            QStringLiteral("select count(*) from course_timetable where schedule_type=2 and class_hours_id>0"), placed,
-            &msg))
+            QStringLiteral(
+                "select count(*) from course_timetable where schedule_type=2 and class_hours_id>0"),
+            placed, &msg))
         return false;
     FPlaced = placed.Rows.value(0).value(0).toInt();
     if (FPlaced <= 0) {

@@ -2,11 +2,12 @@
 // objects in order (data centre, report service, main window), the event
 // loop, and destruction in reverse order.
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/desktop/FileAssociation.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"
+#include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "core/startup/Formats.h"
 #include "core/startup/QuitOnSignal.h"
 #include "core/startup/SingleInstance.h"
@@ -16,14 +17,13 @@
 #include "coursedata/PlanTemplates.h"
 #include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
-#include "core/notice/Messages.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"
+#include "shell/images/ShellImages.h"
+#include "shell/menu/MenuPainter.h"
 #include "shell/session/LoginDialog.h"
 #include "shell/session/MenuCommands.h"
 #include "shell/session/ProjectFiles.h"
-#include "shell/images/ShellImages.h"
-#include "shell/menu/MenuPainter.h"
 
 #include <QFont>
 
@@ -77,7 +77,8 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     SetAutoLogin(args.removeAll(QStringLiteral("--login")) > 0);
-    SetLoginFailureHook([](const QString &text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); });
+    SetLoginFailureHook(
+        [](const QString &text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); });
     // The import templates users fill in (导入模板路径), written once.
     if (QString templateMsg; !WriteMissingPlanTemplates(AppPaths::templateFolder(), templateMsg))
         std::fprintf(stderr, "%s\n", templateMsg.toLocal8Bit().constData());
@@ -92,7 +93,8 @@ int main(int argc, char **argv)
     const bool loggedIn = LoginAtStartup(*mainForm, preset);
     if (loggedIn) // project files open with this program from now on (the answer is not needed)
         RegisterFileAssociation(QStringLiteral(".qvx"), QStringLiteral("courseschedule"),
-                                QStringLiteral("Lumetra排课文件"), 0, QCoreApplication::applicationFilePath());
+                                QStringLiteral("Lumetra排课文件"), 0,
+                                QCoreApplication::applicationFilePath());
     // Cancel or a termination signal during the login ends the program here,
     // in the same order as a normal exit.
     if (loggedIn && !TerminationRequested()) {

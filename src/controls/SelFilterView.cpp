@@ -360,8 +360,8 @@ void TSelFilterView::SetSearchText(const QString &text)
     const QString wanted = text.trimmed();
     if (wanted.toUtf8().size() > kMaxSearchBytes) {
         m_proxy->SetSearch(QString());
-        ShowMessageBox(QStringLiteral("查询内容超过%1KB，请缩短后再查询").arg(kMaxSearchBytes / 1024), QString(),
-                       MB::ICONWARNING);
+        ShowMessageBox(QStringLiteral("查询内容超过%1KB，请缩短后再查询").arg(kMaxSearchBytes / 1024),
+                       QString(), MB::ICONWARNING);
         return;
     }
     m_proxy->SetSearch(wanted);

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace {
+namespace
+{
 QString &overrideRoot()
 {
     static QString r;
@@ -17,9 +18,13 @@ QString ensured(const QString &path)
 }
 } // namespace
 
-namespace AppPaths {
+namespace AppPaths
+{
 
-void setRoot(const QString &root) { overrideRoot() = root; }
+void setRoot(const QString &root)
+{
+    overrideRoot() = root;
+}
 
 QString root()
 {
@@ -31,9 +36,21 @@ QString root()
     return ensured(base);
 }
 
-QString dataFolder() { return ensured(root() + QStringLiteral("/data")); }
-QString backupFolder() { return ensured(root() + QStringLiteral("/备份")); }
-QString templateFolder() { return ensured(root() + QStringLiteral("/template")); }
-QString keysSettingsFile() { return root() + QStringLiteral("/keys.ini"); }
+QString dataFolder()
+{
+    return ensured(root() + QStringLiteral("/data"));
+}
+QString backupFolder()
+{
+    return ensured(root() + QStringLiteral("/备份"));
+}
+QString templateFolder()
+{
+    return ensured(root() + QStringLiteral("/template"));
+}
+QString keysSettingsFile()
+{
+    return root() + QStringLiteral("/keys.ini");
+}
 
 } // namespace AppPaths

@@ -5,13 +5,14 @@
 // once installed, so the side databases ("data"), the backup folder and the
 // keys settings live in the user's data folder; tests point the root at a
 // temporary folder with setRoot().
-namespace AppPaths {
+namespace AppPaths
+{
 
-void setRoot(const QString &root);   // empty: back to the user's data folder
-QString root();                      // created when missing
-QString dataFolder();                // <root>/data, created when missing
-QString backupFolder();              // <root>/备份, created when missing
-QString templateFolder();            // <root>/template, created when missing
-QString keysSettingsFile();          // <root>/keys.ini
+void setRoot(const QString &root); // empty: back to the user's data folder
+QString root();                    // created when missing
+QString dataFolder();              // <root>/data, created when missing
+QString backupFolder();            // <root>/备份, created when missing
+QString templateFolder();          // <root>/template, created when missing
+QString keysSettingsFile();        // <root>/keys.ini
 
 } // namespace AppPaths

@@ -126,8 +126,9 @@ QString ClassHoursDisplayName(const QString &classFullName, const QString &cours
 
 TClassHoursNames BuildClassHoursNames(QList<TClassHoursNameLine> lines)
 {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const TClassHoursNameLine &a, const TClassHoursNameLine &b) { return a.WeekNum < b.WeekNum; });
+    std::stable_sort(
+        lines.begin(), lines.end(),
+        [](const TClassHoursNameLine &a, const TClassHoursNameLine &b) { return a.WeekNum < b.WeekNum; });
     TClassHoursNames n;
     QStringList courses;
     for (const TClassHoursNameLine &l : lines) {

@@ -320,8 +320,7 @@ int TPlanImportStore::Grade(int dept, const QString &name, bool create)
     return i;
 }
 
-int TPlanImportStore::Class(int grade, const QString &name, const QString &gradeName,
-                            bool create)
+int TPlanImportStore::Class(int grade, const QString &name, const QString &gradeName, bool create)
 {
     const QString key = ChildKey(grade, name);
     int i = Classes.Find(key);

@@ -72,8 +72,8 @@ QString extractTextBetween(const QString &source, const QString &begin, const QS
 bool readCategory(const QString &code, const QString &fields, TQMemTable &category)
 {
     QString msg;
-    DBGetData(category, QStringLiteral("ir.report.category"), QStringLiteral(" code = %1 ").arg(SqlQuoted(code)),
-              fields, msg, false);
+    DBGetData(category, QStringLiteral("ir.report.category"),
+              QStringLiteral(" code = %1 ").arg(SqlQuoted(code)), fields, msg, false);
     return HasRecords(&category);
 }
 
@@ -127,8 +127,8 @@ struct TReportService::TShowArgs {
 };
 
 TReportService::TReportService(QObject *parent)
-    : QObject(parent), m_ui(std::make_unique<TWidgetReportUi>()), m_slaveFields(std::make_unique<TQMemTable>()),
-      m_gridCells(std::make_unique<TGridCellData>())
+    : QObject(parent), m_ui(std::make_unique<TWidgetReportUi>()),
+      m_slaveFields(std::make_unique<TQMemTable>()), m_gridCells(std::make_unique<TGridCellData>())
 {
     m_slaveFields->AddField(QStringLiteral("fieldname"), ftWideString, 32);
     m_slaveFields->AddField(QStringLiteral("displayname"), ftWideString, 32);
@@ -174,7 +174,7 @@ QString TReportService::DataSourceName(int index) const
 QStringList TReportService::DataSourceAliases(int index) const
 {
     return index >= 0 && index < DataSourceCount() && m_sources[index] ? m_sources[index]->Aliases()
-                                                                        : QStringList();
+                                                                       : QStringList();
 }
 
 void TReportService::DoPrintAPI(TQMsgPack &request, TQMsgPack &response)
@@ -184,7 +184,9 @@ void TReportService::DoPrintAPI(TQMsgPack &request, TQMsgPack &response)
     auto text = [&request](const char *key) { return request.AsString(QString::fromLatin1(key)); };
     auto flag = [&request](const char *key) { return request.AsBoolean(QString::fromLatin1(key)); };
     auto number = [&request](const char *key) { return request.AsInteger(QString::fromLatin1(key)); };
-    auto table = [&request](const char *key) { return request.AsObject<TQMemTable>(QString::fromLatin1(key)); };
+    auto table = [&request](const char *key) {
+        return request.AsObject<TQMemTable>(QString::fromLatin1(key));
+    };
     // Tables and alias lists of the two data-source operations come in the
     // request; older callers put them in the response.
     auto handed = [&](const char *key) -> void * {
@@ -245,13 +247,14 @@ void TReportService::DoPrintAPI(TQMsgPack &request, TQMsgPack &response)
                                 QString(), refusal));
     else if (is("asPrintMSData"))
         answer(PrepareMasterDetail(text("cmd.TemplatCateg"), text("cmd.printtitle"), QString(),
-                                   table("cmd.dsOrder"), table("cmd.dsLine"), text("cmd.MasterIndexFieldNames"),
-                                   text("cmd.SlaveIndexFieldNames"), flag("cmd.bShow"), text("cmd.PrintNumSQL"),
-                                   refusal));
+                                   table("cmd.dsOrder"), table("cmd.dsLine"),
+                                   text("cmd.MasterIndexFieldNames"), text("cmd.SlaveIndexFieldNames"),
+                                   flag("cmd.bShow"), text("cmd.PrintNumSQL"), refusal));
     else if (is("asPrintMSPDFData"))
-        answer(PrepareMasterDetail(text("cmd.TemplatCateg"), text("cmd.printtitle"), text("cmd.ExportFileName"),
-                                   table("cmd.dsOrder"), table("cmd.dsLine"), text("cmd.MasterIndexFieldNames"),
-                                   text("cmd.SlaveIndexFieldNames"), false, QString(), refusal));
+        answer(PrepareMasterDetail(text("cmd.TemplatCateg"), text("cmd.printtitle"),
+                                   text("cmd.ExportFileName"), table("cmd.dsOrder"), table("cmd.dsLine"),
+                                   text("cmd.MasterIndexFieldNames"), text("cmd.SlaveIndexFieldNames"), false,
+                                   QString(), refusal));
     else if (is("asPrintPDFData"))
         answer(PrintSingleTable(text("cmd.TemplatCateg"), text("cmd.printtitle"), QString(), false,
                                 text("cmd.MasterIndexFieldNames"), table("cmd.dsOrder"),
@@ -309,10 +312,11 @@ bool TReportService::DefineReportFields(TQMemTable &table, int formId, QStringLi
 {
     TQMemTable fields;
     QString msg;
-    DBGetData(fields, QStringLiteral("ir.report.fields"),
-              QStringLiteral(" order_id = %1 and table_index=%2  order by sequence").arg(formId).arg(tableIndex),
-              QStringLiteral("id,fieldname,displayname,fieldtype,fieldsize,table_index,sequence,isshow,translate"),
-              msg, false);
+    DBGetData(
+        fields, QStringLiteral("ir.report.fields"),
+        QStringLiteral(" order_id = %1 and table_index=%2  order by sequence").arg(formId).arg(tableIndex),
+        QStringLiteral("id,fieldname,displayname,fieldtype,fieldsize,table_index,sequence,isshow,translate"),
+        msg, false);
     if (!HasRecords(&fields))
         return false;
 
@@ -427,7 +431,8 @@ void TReportService::FillReportData(TReportData &data) const
         if (n == QLatin1String("_"))
             return GetLangText(args.value(0).toString());
         if (n == QLatin1String("GETSTR"))
-            return extractTextBetween(args.value(0).toString(), args.value(1).toString(), args.value(2).toString());
+            return extractTextBetween(args.value(0).toString(), args.value(1).toString(),
+                                      args.value(2).toString());
         handled = false;
         return {};
     };
@@ -435,10 +440,11 @@ void TReportService::FillReportData(TReportData &data) const
 
 // ---- prints ----
 
-bool TReportService::PrepareMasterDetail(const QString &category, const QString &title, const QString &exportFile,
-                                         TQMemTable *masterSource, TQMemTable *detailSource,
-                                         const QString &masterIndex, const QString &detailIndex, bool show,
-                                         const QString &printNumSQL, QString &refusal)
+bool TReportService::PrepareMasterDetail(const QString &category, const QString &title,
+                                         const QString &exportFile, TQMemTable *masterSource,
+                                         TQMemTable *detailSource, const QString &masterIndex,
+                                         const QString &detailIndex, bool show, const QString &printNumSQL,
+                                         QString &refusal)
 {
     // The detail-field definitions serve this print only, whatever becomes
     // of it (the data sources watch their tables, which go first).
@@ -522,9 +528,9 @@ bool TReportService::PrepareMasterDetail(const QString &category, const QString 
     return true;
 }
 
-bool TReportService::PrintSingleTable(const QString &category, const QString &title, const QString &printNumSQL,
-                                      bool show, const QString &masterIndex, TQMemTable *source,
-                                      const QString &exportFile, QString &refusal)
+bool TReportService::PrintSingleTable(const QString &category, const QString &title,
+                                      const QString &printNumSQL, bool show, const QString &masterIndex,
+                                      TQMemTable *source, const QString &exportFile, QString &refusal)
 {
     if (!HasRecords(source))
         return true;
@@ -554,15 +560,16 @@ bool TReportService::PrintSingleTable(const QString &category, const QString &ti
     return true;
 }
 
-void TReportService::PrintWithSettings(const QString &category, const QString &title, const QString &printNumSQL,
-                                       bool show)
+void TReportService::PrintWithSettings(const QString &category, const QString &title,
+                                       const QString &printNumSQL, bool show)
 {
     m_printNumSQL.clear();
     bool direct = false, setPrinter = false, choose = false;
     TQMemTable setting;
     QString msg;
     if (LocalOpenSQL(setting,
-                     QStringLiteral("select bseltemplate,is_direct,is_setprinter from reportsetting where category=:c"),
+                     QStringLiteral(
+                         "select bseltemplate,is_direct,is_setprinter from reportsetting where category=:c"),
                      msg, kReport, TSqlParams{{QStringLiteral("c"), category}}) &&
         HasRecords(&setting)) {
         setting.First();
@@ -650,8 +657,8 @@ bool TReportService::ShowReport(const TShowArgs &args)
     QString msg, printerName;
     double down = 0, right = 0;
     int isDirect = 0, isSetPrinter = 0;
-    if (!ReportSourceLoad(QStringLiteral("id=%1").arg(args.TemplateId), false, msg, printerName, &blob, down, right,
-                          isDirect, isSetPrinter)) {
+    if (!ReportSourceLoad(QStringLiteral("id=%1").arg(args.TemplateId), false, msg, printerName, &blob, down,
+                          right, isDirect, isSetPrinter)) {
         if (!msg.isEmpty())
             return refuse(msg);
         return true; // no such template
@@ -740,8 +747,9 @@ void TReportService::DesignCategoryReport(const QString &category, int templateI
         QString error;
         if (!InitDBSource(*tables.back(), formId, aliases, i, nullptr, error)) {
             // A table without fields would shift the positions of the rest.
-            m_ui->Message(error.isEmpty() ? S("报表单据[%1]第%2个表没有字段定义").arg(textOf(row, "name")).arg(i + 1)
-                                          : error);
+            m_ui->Message(error.isEmpty()
+                              ? S("报表单据[%1]第%2个表没有字段定义").arg(textOf(row, "name")).arg(i + 1)
+                              : error);
             return;
         }
         AddDBSource(*tables.back(), formId, aliases, i);

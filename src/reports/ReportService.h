@@ -85,10 +85,11 @@ private:
                              TQMemTable *master, TQMemTable *detail, const QString &masterIndex,
                              const QString &detailIndex, bool show, const QString &printNumSQL,
                              QString &refusal);
-    bool PrintSingleTable(const QString &category, const QString &title, const QString &printNumSQL, bool show,
-                          const QString &masterIndex, TQMemTable *source, const QString &exportFile,
-                          QString &refusal);
-    void PrintWithSettings(const QString &category, const QString &title, const QString &printNumSQL, bool show);
+    bool PrintSingleTable(const QString &category, const QString &title, const QString &printNumSQL,
+                          bool show, const QString &masterIndex, TQMemTable *source,
+                          const QString &exportFile, QString &refusal);
+    void PrintWithSettings(const QString &category, const QString &title, const QString &printNumSQL,
+                           bool show);
     QString GetCategoryName(const QString &category) const;
     int FindDefaultTemplate(const QString &category, bool onlyDefault) const;
     bool ExportWithDefaultTemplate(const QString &category, const QString &title, const QString &exportFile,

@@ -1,9 +1,9 @@
 #include "schooldata/SchoolDataViews.h"
 
-#include "schooldata/calendar/SectionTimeSetting.h"
-#include "schooldata/calendar/SettingPlanTime.h"
 #include "schooldata/calendar/ClassBreakTime.h"
 #include "schooldata/calendar/SectionInfo.h"
+#include "schooldata/calendar/SectionTimeSetting.h"
+#include "schooldata/calendar/SettingPlanTime.h"
 #include "schooldata/calendar/WeeklyInfo.h"
 #include "schooldata/lists/ClassMergeInfo.h"
 #include "schooldata/lists/ClassMerges.h"

@@ -1,10 +1,10 @@
 #include "shell/StartupProject.h"
 
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"
+#include "core/service/DBControl.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
@@ -14,7 +14,6 @@
 #include "shell/session/RecentFiles.h"
 
 #include <QFileInfo>
-
 
 QString DemoProjectPath()
 {

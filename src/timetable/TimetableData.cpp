@@ -60,21 +60,23 @@ void BuildReportWeekdayQuery(QString &where, QString &fields)
 
 void BuildReportPeriodQuery(QString &where, QString &fields)
 {
-    where = QStringLiteral(" 1=1 and active =1 and section_index > 0 ") + QStringLiteral(" order by time_type,section_index");
-    fields = QStringLiteral("id,name,time_type,section_index,is_course,active") + QStringLiteral(",from_time,to_time") +
-             QStringLiteral(",from_time_bak,to_time_bak");
+    where = QStringLiteral(" 1=1 and active =1 and section_index > 0 ") +
+            QStringLiteral(" order by time_type,section_index");
+    fields = QStringLiteral("id,name,time_type,section_index,is_course,active") +
+             QStringLiteral(",from_time,to_time") + QStringLiteral(",from_time_bak,to_time_bak");
 }
 
 void BuildReportLessonQuery(QString &where, QString &fields)
 {
     where = QStringLiteral(" schedule_type =2 and class_hours_id > 0 ");
-    fields = QStringLiteral("id,section_period_id,section_index,weekly_id,is_locked") +
-             QStringLiteral(",class_hours_id,is_multiple_weeks") + QStringLiteral(",dept_id,dept_name") +
-             QStringLiteral(",grade_id,grade_name") + QStringLiteral(",class_id,class_name,class_complete_name") +
-             QStringLiteral(",teacher_id,teacher_name") + QStringLiteral(",place_id,place_name") +
-             QStringLiteral(",course_id,course_name") + QStringLiteral(",class_teacher_id,class_teacher_name") +
-             QStringLiteral(",teacher_group_all_name") + QStringLiteral(",teacher_all_name") +
-             QStringLiteral(",course_all_name") + QStringLiteral(",place_all_name");
+    fields =
+        QStringLiteral("id,section_period_id,section_index,weekly_id,is_locked") +
+        QStringLiteral(",class_hours_id,is_multiple_weeks") + QStringLiteral(",dept_id,dept_name") +
+        QStringLiteral(",grade_id,grade_name") + QStringLiteral(",class_id,class_name,class_complete_name") +
+        QStringLiteral(",teacher_id,teacher_name") + QStringLiteral(",place_id,place_name") +
+        QStringLiteral(",course_id,course_name") + QStringLiteral(",class_teacher_id,class_teacher_name") +
+        QStringLiteral(",teacher_group_all_name") + QStringLiteral(",teacher_all_name") +
+        QStringLiteral(",course_all_name") + QStringLiteral(",place_all_name");
 }
 
 void BuildReportSchoolMarkQuery(QString &where, QString &fields)
@@ -95,7 +97,8 @@ void BuildReportClassQuery(const QString &filter, QString &where, QString &field
 {
     where = S(kObjectWhere) + filter + S(kObjectOrder);
     fields = QStringLiteral("id,name,complete_name,grade_id,grade_name,dept_id,dept_name") +
-             QStringLiteral(",class_room_id,class_room_name") + QStringLiteral(",class_teacher_id,class_teacher_name");
+             QStringLiteral(",class_room_id,class_room_name") +
+             QStringLiteral(",class_teacher_id,class_teacher_name");
 }
 
 void BuildReportTeacherQuery(const QString &filter, QString &where, QString &fields)
@@ -187,7 +190,8 @@ TTimetableCells::TTimetableCells(TQMemTable &schoolMarks, TQMemTable &classMarks
         const int w = classMarks.FieldIndex(QStringLiteral("weekly_id"));
         const int n = classMarks.FieldIndex(QStringLiteral("is_schedule_name"));
         for (int i = 0; i < classMarks.RecordCount(); ++i) {
-            const QPair<int, quint64> k(intAt(classMarks, i, c), slotKey(intAt(classMarks, i, p), intAt(classMarks, i, w)));
+            const QPair<int, quint64> k(intAt(classMarks, i, c),
+                                        slotKey(intAt(classMarks, i, p), intAt(classMarks, i, w)));
             if (!m_class.contains(k))
                 m_class.insert(k, textAt(classMarks, i, n));
         }
@@ -198,7 +202,8 @@ TTimetableCells::TTimetableCells(TQMemTable &schoolMarks, TQMemTable &classMarks
     if (o < 0)
         return;
     for (int i = 0; i < lessons.RecordCount(); ++i)
-        m_lessonRows[QPair<int, quint64>(intAt(lessons, i, o), slotKey(intAt(lessons, i, p), intAt(lessons, i, w)))]
+        m_lessonRows[QPair<int, quint64>(intAt(lessons, i, o),
+                                         slotKey(intAt(lessons, i, p), intAt(lessons, i, w)))]
             .append(i);
 }
 

@@ -53,8 +53,8 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             const int style = cell.Bold ? 2 : 0;
             book.WriteCell(r, c, text, 0, alignmentCode(cell), QString(), int(cell.FontSize), style,
-                           toPoints(sheet.RowHeight(r)), toPoints(sheet.ColWidth(c)) + 5, true, left, right, top,
-                           bottom, QString(), QString());
+                           toPoints(sheet.RowHeight(r)), toPoints(sheet.ColWidth(c)) + 5, true, left, right,
+                           top, bottom, QString(), QString());
             const TSheetRange *m = sheet.MergeAt(r, c);
             if (m && m->Row1 == r && m->Col1 == c)
                 book.MergeCells(m->Row1, m->Col1, m->Row2, m->Col2);

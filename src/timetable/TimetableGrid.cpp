@@ -13,9 +13,9 @@ constexpr double kTextSize = 11;
 constexpr double kTitleSize = 18;
 
 struct TCellFormat {
-    int Height = 0;       // row height, 0 keeps it
-    int Width = 0;        // column width, 0 keeps it
-    int HAlign = 2;       // 2 centre, 3 right
+    int Height = 0; // row height, 0 keeps it
+    int Width = 0;  // column width, 0 keeps it
+    int HAlign = 2; // 2 centre, 3 right
     double Size = kTextSize;
     bool Borders = true;
     int MergeRight = 0;   // further columns merged to the right
@@ -209,7 +209,8 @@ void addRowBlock(TBlockContext &ctx, int k, int objectId, const QString &title)
         TCellFormat c;
         c.Width = p.IsCourse ? 120 : 48;
         writeGridCell(s, R + 3, col, p.IsCourse ? GetTimeTypeName(p.TimeType) : p.Name, c);
-        writeGridCell(s, R + 4, col, p.IsCourse ? periodLabel(p, ctx.Options.ShowTimes) : vertical(p.Name), c);
+        writeGridCell(s, R + 4, col, p.IsCourse ? periodLabel(p, ctx.Options.ShowTimes) : vertical(p.Name),
+                      c);
         int state = 0;
         if (!p.IsCourse && GetTimeTypeMergeState(d.Rows, p.TimeType, col, state))
             s.Merge(state == 1 ? R + 4 : R + 3, col, R + W + 4, col);

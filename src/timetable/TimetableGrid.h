@@ -19,8 +19,8 @@ void InitCellDataTable(TQMemTable &cellData);
 void AddCellData(TQMemTable &cellData, int row, int col, int classHoursId);
 
 struct TTimetableGridOptions {
-    QString Filter;                 // appended to the object query
-    QString KeyField;               // "class_id", "teacher_id" or "place_id"
+    QString Filter;   // appended to the object query
+    QString KeyField; // "class_id", "teacher_id" or "place_id"
     TCellShow Show;
     bool ShowTimes = false;
     bool AllLessonsInSlot = false;

@@ -65,11 +65,13 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
         master.FieldByName(QStringLiteral("id"))->SetValue(id);
         master.FieldByName(QStringLiteral("name"))->SetAsString(objectText(o, "name"));
         if (isClass) {
-            master.FieldByName(QStringLiteral("class_complete_name"))->SetAsString(objectText(o, "complete_name"));
+            master.FieldByName(QStringLiteral("class_complete_name"))
+                ->SetAsString(objectText(o, "complete_name"));
             for (const char *f : {"class_room_name", "class_teacher_name", "grade_name", "dept_name"})
                 master.FieldByName(QString::fromLatin1(f))->SetAsString(objectText(o, f));
         } else if (isTeacher) {
-            master.FieldByName(QStringLiteral("teacher_group_name"))->SetAsString(objectText(o, "teacher_group_name"));
+            master.FieldByName(QStringLiteral("teacher_group_name"))
+                ->SetAsString(objectText(o, "teacher_group_name"));
         }
         master.FieldByName(QStringLiteral("remark"))->SetAsString(QString());
         master.Post();
@@ -79,7 +81,8 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
         for (int p = 0; p < P; ++p)
             for (int w = 0; w < W; ++w) {
                 const QString text =
-                    content.CellContent(id, periodIds[p], weekIds[w], options.Show, options.AllLessonsInSlot).Text;
+                    content.CellContent(id, periodIds[p], weekIds[w], options.Show, options.AllLessonsInSlot)
+                        .Text;
                 detail.Field(W * p + w + 1)->SetAsString(text);
             }
         detail.Post();

@@ -11,8 +11,8 @@ class TRemoteApi;
 
 struct TTimetablePrintOptions {
     QString Filter;
-    QString KeyField;  // "class_id", "teacher_id", "place_id"
-    QString Category;  // "classtimetable", "teachertimetable", "placetimetable"
+    QString KeyField; // "class_id", "teacher_id", "place_id"
+    QString Category; // "classtimetable", "teachertimetable", "placetimetable"
     bool ChooseTemplate = false;
     TCellShow Show;
     bool ShowTimes = false;

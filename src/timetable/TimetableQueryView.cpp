@@ -2,14 +2,15 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
+#include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTableModel.h"
 #include "core/gridmodel/MemTreeModel.h"
-#include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
 #include "coursedata/SchoolTrees.h"
 #include "engine/job/SchedulerQueries.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/TimetableGrid.h"
@@ -17,7 +18,6 @@
 #include "timetable/TimetableSheet.h"
 #include "timetable/TimetableSheetView.h"
 #include "timetable/export/frmbatchexportsetting.h"
-#include "shell/images/ToolImageNumbers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -40,7 +40,8 @@ QString S(const char *s)
 
 int intField(const TQMemTable *t, const char *name)
 {
-    const TField *f = t && t->Active() && t->RecordCount() > 0 ? t->FindField(QString::fromLatin1(name)) : nullptr;
+    const TField *f =
+        t && t->Active() && t->RecordCount() > 0 ? t->FindField(QString::fromLatin1(name)) : nullptr;
     return f ? f->AsInteger() : 0;
 }
 
@@ -67,15 +68,18 @@ TTimetableQueryView::TTimetableQueryView(Kind kind, QWidget *parent)
       dsClassHoursLine(std::make_unique<TQMemTable>()), dsLower(std::make_unique<TQMemTable>()),
       Sheet(std::make_unique<TTimetableSheet>()), m_kind(kind)
 {
-    setWindowTitle(kind == ClassKind ? S("班级课程表") : kind == TeacherKind ? S("教师课程表") : S("场地课程表"));
+    setWindowTitle(kind == ClassKind     ? S("班级课程表")
+                   : kind == TeacherKind ? S("教师课程表")
+                                         : S("场地课程表"));
 }
 
 TTimetableQueryView::~TTimetableQueryView() = default;
 
 QString TTimetableQueryView::KeyField() const
 {
-    return m_kind == ClassKind ? QStringLiteral("class_id")
-                               : m_kind == TeacherKind ? QStringLiteral("teacher_id") : QStringLiteral("place_id");
+    return m_kind == ClassKind     ? QStringLiteral("class_id")
+           : m_kind == TeacherKind ? QStringLiteral("teacher_id")
+                                   : QStringLiteral("place_id");
 }
 
 QString TTimetableQueryView::SheetName() const
@@ -176,7 +180,8 @@ void TTimetableQueryView::buildControls()
         m_lowerModel->SetTable(dsLower.get());
         QList<GridSetInfo> cols;
         if (m_kind == ClassKind)
-            cols << column("course_all_name", "课程", 160, false) << column("teacher_all_name", "教师", 160, false);
+            cols << column("course_all_name", "课程", 160, false)
+                 << column("teacher_all_name", "教师", 160, false);
         else
             cols << column("class_name", "班级", 120, false) << column("course_name", "课程", 120, false);
         cols << column("morning_weekly_class_hours", "课时|早读", 64, true)
@@ -223,7 +228,8 @@ void TTimetableQueryView::addToolButtons()
     const QString printCaption = m_kind == ClassKind     ? S("打印班级课程表")
                                  : m_kind == TeacherKind ? S("打印教师课程表")
                                                          : S("打印场地课程表");
-    AddDropDownButton(S("打印"), QStringLiteral("asprint"), true, S("打印"), 7, {printCaption, S("报表选择器")},
+    AddDropDownButton(S("打印"), QStringLiteral("asprint"), true, S("打印"), 7,
+                      {printCaption, S("报表选择器")},
                       {QStringLiteral("asprint"), QStringLiteral("asselprint")});
     // the data launchers: caption, action, launcher, separator after
     struct TLauncher {
@@ -242,9 +248,11 @@ void TTimetableQueryView::addToolButtons()
         {"场地", "ascourseplace", ShowPlaceList, true, ToolImageNo::Place},
         {"授课计划", "asclasshours", ShowTeachingPlan, true, ToolImageNo::TeachingPlan},
         {"合班设置", "asmergeclass", ShowClassMergeList, false, ToolImageNo::ClassMerge},
-        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false, ToolImageNo::CrossClass},
+        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false,
+         ToolImageNo::CrossClass},
         {"教师特殊设置", "ascourseteacherlimit", ShowTeacherLimitList, false, ToolImageNo::TeacherLimit},
-        {"班级课时特殊设置", "asclasshourslimit", ShowClassHoursLimitList, true, ToolImageNo::ClassHoursLimit},
+        {"班级课时特殊设置", "asclasshourslimit", ShowClassHoursLimitList, true,
+         ToolImageNo::ClassHoursLimit},
         {"公共时段", "asbreaktimesetting", ShowClassBreakTime, false, ToolImageNo::BreakTime},
         {"节次时间", "assectiontimesetting", ShowSectionTimeSetting, true, ToolImageNo::SectionTime},
     };
@@ -308,7 +316,8 @@ void TTimetableQueryView::LoadView()
     if (m_kind == ClassKind)
         ok = LoadClassTree(*DataApi, *tree, first);
     else if (m_kind == TeacherKind)
-        ok = gradePage ? LoadGradeTeacherTree(*DataApi, *tree, first) : LoadTeacherTree(*DataApi, *tree, first);
+        ok = gradePage ? LoadGradeTeacherTree(*DataApi, *tree, first)
+                       : LoadTeacherTree(*DataApi, *tree, first);
     else
         ok = LoadPlaceTree(*DataApi, *tree, first);
     if (ok) {
@@ -362,7 +371,8 @@ QString TTimetableQueryView::ObjectFilter() const
         if (tree->RowValue(r, fg).toInt() == grade && tree->RowValue(r, ft).toInt() > 0)
             ids << QString::number(tree->RowValue(r, ft).toInt());
     ids.removeDuplicates();
-    return ids.isEmpty() ? QStringLiteral(" and 1=0") : QStringLiteral(" and id in (%1)").arg(ids.join(QLatin1Char(',')));
+    return ids.isEmpty() ? QStringLiteral(" and 1=0")
+                         : QStringLiteral(" and id in (%1)").arg(ids.join(QLatin1Char(',')));
 }
 
 TCellShow TTimetableQueryView::DisplayFlags() const
@@ -464,7 +474,8 @@ void TTimetableQueryView::SheetClicked()
     if (m_kind == PlaceKind)
         return;
     HighlightLessonCells(*Sheet, *dsCellData);
-    if (!dsCellData->Locate(QStringLiteral("col;row"), QVariantList{Sheet->CurrentCol(), Sheet->CurrentRow()}))
+    if (!dsCellData->Locate(QStringLiteral("col;row"),
+                            QVariantList{Sheet->CurrentCol(), Sheet->CurrentRow()}))
         return;
     const int lesson = dsCellData->FieldByName(QStringLiteral("class_hours_id"))->AsInteger();
     const QString lowerKey = m_kind == ClassKind ? QStringLiteral("id") : QStringLiteral("class_hours_id");
@@ -474,10 +485,12 @@ void TTimetableQueryView::SheetClicked()
         return;
     if (m_kind == ClassKind) {
         lblInfo->setText(dsClassHoursLine->FieldByName(QStringLiteral("class_complete_name"))->AsString());
-        loadLower(QStringLiteral(" class_id =%1 ").arg(dsClassHoursLine->FieldByName(QStringLiteral("class_id"))->AsInteger()));
+        loadLower(QStringLiteral(" class_id =%1 ")
+                      .arg(dsClassHoursLine->FieldByName(QStringLiteral("class_id"))->AsInteger()));
     } else {
         lblInfo->setText(dsClassHoursLine->FieldByName(QStringLiteral("teacher_name"))->AsString());
-        loadLower(QStringLiteral(" teacher_id =%1 ").arg(dsClassHoursLine->FieldByName(QStringLiteral("teacher_id"))->AsInteger()));
+        loadLower(QStringLiteral(" teacher_id =%1 ")
+                      .arg(dsClassHoursLine->FieldByName(QStringLiteral("teacher_id"))->AsInteger()));
     }
     if (dsLower->FindField(lowerKey))
         dsLower->Locate(lowerKey, lesson);

@@ -53,8 +53,8 @@ public:
     TTimetableSheetView *FGrid = nullptr;
     TDataGrid *LowerGrid = nullptr;
 
-    std::unique_ptr<TQMemTable> dscategory, dsTeacherCategory, dsWeekly, dsSection, dsCellData, dsClassHoursLine,
-        dsLower;
+    std::unique_ptr<TQMemTable> dscategory, dsTeacherCategory, dsWeekly, dsSection, dsCellData,
+        dsClassHoursLine, dsLower;
     std::unique_ptr<TTimetableSheet> Sheet;
 
     // Handlers, public so that tests drive them as a user would.

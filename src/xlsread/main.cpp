@@ -73,9 +73,11 @@ int main(int argc, char **argv)
     try {
         TXLWorkbook book;
         QString msg;
-        answer = ReadXlsFile(QFile::decodeName(argv[1]), book, msg) ? EncodeXlsAnswer(book) : EncodeXlsRefusal(msg);
+        answer = ReadXlsFile(QFile::decodeName(argv[1]), book, msg) ? EncodeXlsAnswer(book)
+                                                                    : EncodeXlsRefusal(msg);
     } catch (const std::bad_alloc &) {
-        answer = EncodeXlsRefusal(QStringLiteral("工作簿太大，读取所需内存超过%1MB，无法读取").arg(memory / (1024 * 1024)));
+        answer = EncodeXlsRefusal(
+            QStringLiteral("工作簿太大，读取所需内存超过%1MB，无法读取").arg(memory / (1024 * 1024)));
     }
     return WriteAll(answer) ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 // The built program started with "--login" on the demo project: an empty
 // demo gets the generated school, a demo with data and any other project
 // are left as they were.
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
+#include "core/service/DBControl.h"
 
 #include <QCoreApplication>
 #include <QDir>

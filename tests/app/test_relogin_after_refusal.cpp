@@ -2,12 +2,12 @@
 // opened from the menu, a scheduling run, a file that is no project refused
 // by the login dialog, then the previous project picked from the dialog's
 // recent list. Run under the sanitizers this is where memory faults show.
-#include "core/gridmodel/MemTreeModel.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "engine/ui/ScheduleTask.h"
 #include "engine/ui/TaskDialog.h"
@@ -29,13 +29,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -167,8 +167,8 @@ TEST(LongSession, ARefusedFileThenThePreviousProjectFromTheRecentListLogsInClean
     auto *window = qobject_cast<Tfrmautocourseschedule *>(OpenViewPage(100691));
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();
-    const QModelIndexList all = window->DBTree->model()->match(window->DBTree->model()->index(0, 0),
-                                                               Qt::DisplayRole, S("全部"), 1, Qt::MatchRecursive);
+    const QModelIndexList all = window->DBTree->model()->match(
+        window->DBTree->model()->index(0, 0), Qt::DisplayRole, S("全部"), 1, Qt::MatchRecursive);
     ASSERT_FALSE(all.isEmpty());
     window->SetTicked(all.first().data(TMemTreeModel::KeyRole).toString(), true);
     EXPECT_EQ(window->StartSchedule(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();

@@ -2,9 +2,9 @@
 // as it was, and a termination signal ends it in order while the message is
 // still on screen.
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
+#include "core/service/DBControl.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>

@@ -4,14 +4,14 @@
 // the dialogs it opens. The teaching plan is a workbook that LibreOffice
 // wrote from the flat-ODS source kept beside this file.
 #include "core/AppPaths.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
-#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"
 #include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "core/ui/WorkbookDialogs.h"
 #include "core/xls/WorkbookHooks.h"

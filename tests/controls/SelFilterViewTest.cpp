@@ -115,8 +115,8 @@ TEST(SelFilterView, LongSearchTexts)
     const struct {
         const char *what;
         QString text;
-        int groups;       // top-level rows shown
-        bool refused;     // our message instead of a search
+        int groups;   // top-level rows shown
+        bool refused; // our message instead of a search
     } cases[] = {
         {"30,000 letters, no match", QString(30000, QLatin1Char('x')), 0, false},
         {"a name", QStringLiteral("王老师"), 1, false},
@@ -127,7 +127,8 @@ TEST(SelFilterView, LongSearchTexts)
         messages.clear();
         f.view->SetSearchText(c.text);
         EXPECT_EQ(m->rowCount(), c.groups) << c.what;
-        EXPECT_EQ(messages, c.refused ? QStringList{QStringLiteral("查询内容超过50KB，请缩短后再查询")} : QStringList())
+        EXPECT_EQ(messages,
+                  c.refused ? QStringList{QStringLiteral("查询内容超过50KB，请缩短后再查询")} : QStringList())
             << c.what;
     }
     SetMessageWindows({});

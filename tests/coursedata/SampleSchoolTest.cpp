@@ -17,8 +17,8 @@ protected:
     bool openSample(const char *name)
     {
         // The sample schools lie beside the source tree.
-        const QString source =
-            QDir(QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools/")).absoluteFilePath(QLatin1String(name));
+        const QString source = QDir(QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools/"))
+                                   .absoluteFilePath(QLatin1String(name));
         if (!QFile::exists(source))
             return false;
         const QString copy = dir.filePath(QLatin1String(name));

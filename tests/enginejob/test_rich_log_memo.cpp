@@ -37,8 +37,7 @@ TEST(RichLogMemo, InsertAtTopAndColourMarkedPassages)
     memo.AppendLine(QStringLiteral("排课开始"));
     memo.AppendLine(QStringLiteral("● 保存课表失败。"));
     memo.InsertLine(0, QStringLiteral("检查开始时间"));
-    EXPECT_EQ(edit.toPlainText(),
-              QStringLiteral("检查开始时间\n排课开始\n● 保存课表失败。"));
+    EXPECT_EQ(edit.toPlainText(), QStringLiteral("检查开始时间\n排课开始\n● 保存课表失败。"));
 
     memo.HighlightBetween(QStringLiteral("● "), QStringLiteral("。"), 0xFF0000u);
     QTextCursor at(edit.document()->findBlockByNumber(2));

@@ -7,12 +7,12 @@
 // (CS_SAMPLE_SEEDS=7,8 runs other seeds besides the fixed take).
 #include "WrittenBlocks.h"
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "engine/job/AutoScheduler.h"
-#include "engine/rules/PlanShortfall.h"
 #include "engine/job/LogMemo.h"
+#include "engine/rules/PlanShortfall.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -48,10 +48,11 @@ QList<QVariantList> Rows(TUniConnection &con, const QString &sql)
 // place and are not two members of one merged group.
 QString ClashesText(TUniConnection &con)
 {
-    const QString cells = QStringLiteral(
-        "(select t.class_id, t.weekly_id w, t.section_period_id p, t.class_hours_id h, "
-        " (select m.order_id from course_class_merge_line m where m.class_hours_id=t.class_hours_id limit 1) g "
-        " from course_timetable t where t.schedule_type in (1,2) and t.class_hours_id>0)");
+    const QString cells =
+        QStringLiteral("(select t.class_id, t.weekly_id w, t.section_period_id p, t.class_hours_id h, "
+                       " (select m.order_id from course_class_merge_line m where "
+                       "m.class_hours_id=t.class_hours_id limit 1) g "
+                       " from course_timetable t where t.schedule_type in (1,2) and t.class_hours_id>0)");
     const QString unmerged = QStringLiteral("a.h<b.h and (a.g is null or b.g is null or a.g<>b.g)");
     QString text;
     auto add = [&](const char *what, const QString &sql) {
@@ -64,14 +65,16 @@ QString ClashesText(TUniConnection &con)
                         .arg(r.value(3).toInt())
                         .arg(r.value(4).toInt());
     };
-    add("class", QStringLiteral("select a.class_id, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p "
-                                "and a.class_id=b.class_id and a.h<b.h")
-                     .arg(cells));
-    const QString pairs = QStringLiteral("select la.%3, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p "
-                                         "and %2 join course_class_hours_line la on la.order_id=a.h "
-                                         "join course_class_hours_line lb on lb.order_id=b.h "
-                                         "and la.%3=lb.%3 and la.%3>0 and (la.week_num=0 or lb.week_num=0 or "
-                                         "la.week_num=lb.week_num)");
+    add("class",
+        QStringLiteral("select a.class_id, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p "
+                       "and a.class_id=b.class_id and a.h<b.h")
+            .arg(cells));
+    const QString pairs =
+        QStringLiteral("select la.%3, a.h, b.h, a.w, a.p from %1 a join %1 b on a.w=b.w and a.p=b.p "
+                       "and %2 join course_class_hours_line la on la.order_id=a.h "
+                       "join course_class_hours_line lb on lb.order_id=b.h "
+                       "and la.%3=lb.%3 and la.%3>0 and (la.week_num=0 or lb.week_num=0 or "
+                       "la.week_num=lb.week_num)");
     add("teacher", pairs.arg(cells, unmerged, QStringLiteral("teacher_id")));
     add("place", pairs.arg(cells, unmerged, QStringLiteral("place_id")));
     return text;
@@ -143,7 +146,8 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
     job.SetAllRuleSwitches(true);
     job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
     for (const QVariantList &r :
-         Rows(con, QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id")))
+         Rows(con, QStringLiteral(
+                       "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
         job.AddClass(r.value(0).toInt());
     job.Driver.HasSeed = seed != 0;
     job.Driver.Seed = seed;
@@ -166,11 +170,12 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
             << s.LessonId;
     QString unplaced;
     int missing = 0;
-    for (const QVariantList &r : Rows(
-             con, QStringLiteral("select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+"
-                                 "h.evening_weekly_class_hours, (select count(*) from course_timetable t where "
-                                 "t.schedule_type in (1,2) and t.class_hours_id=h.id), h.course_all_name, "
-                                 "h.teacher_all_name from course_class_hours h order by h.id"))) {
+    for (const QVariantList &r :
+         Rows(con,
+              QStringLiteral("select h.id, h.weekly_class_hours+h.morning_weekly_class_hours+"
+                             "h.evening_weekly_class_hours, (select count(*) from course_timetable t where "
+                             "t.schedule_type in (1,2) and t.class_hours_id=h.id), h.course_all_name, "
+                             "h.teacher_all_name from course_class_hours h order by h.id"))) {
         const int lesson = r.value(0).toInt(), planned = r.value(1).toInt(), placed = r.value(2).toInt();
         const int excuse = excused.count(lesson) ? excused[lesson] : 0;
         // What the check calls impossible must be so: no run places more.
@@ -191,4 +196,6 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
 INSTANTIATE_TEST_SUITE_P(Shared, SampleSchool,
                          ::testing::Values(TSample{"brazil", 0}, TSample{"isj", 0}, TSample{"egs", 0},
                                            TSample{"pbs", 0}),
-                         [](const ::testing::TestParamInfo<TSample> &info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TSample> &info) {
+                             return std::string(info.param.Name);
+                         });

@@ -143,9 +143,8 @@ TEST_F(ScheduleTaskRun, CancelPressedAtOnceIsNotLost)
     };
     TScheduleTask task(job);
     // Cancel asked the moment the dialog shows, before the job got far.
-    QTimer::singleShot(0, &task, [&task] {
-        QCoreApplication::postEvent(&task, new TPostedMessage(WinMsg::TaskNotify, 3));
-    });
+    QTimer::singleShot(
+        0, &task, [&task] { QCoreApplication::postEvent(&task, new TPostedMessage(WinMsg::TaskNotify, 3)); });
     EXPECT_EQ(task.Run(true), int(QDialog::Rejected));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 0);
 }
@@ -178,7 +177,8 @@ TEST_F(ScheduleTaskRun, DialogCancelStopsTheJobWithoutWriting)
               5003);
 }
 
-namespace {
+namespace
+{
 // A log that raises once the run has written its timetable (the lines after
 // the write), as a failure late in a run would.
 class TRaisingMemo : public TStringLogMemo
@@ -205,11 +205,13 @@ TEST_F(ScheduleTaskRun, ARaiseAfterTheWriteLeavesTheTimetableAsBefore)
     TRaisingMemo memo;
     // Read on the worker, inside the run's transaction.
     memo.Written = [this] {
-        return value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt() > 1;
+        return value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt() >
+               1;
     };
     job.SetLogMemo(&memo);
     TScheduleTask task(job);
     EXPECT_NE(task.Run(true), int(QDialog::Accepted));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(), 5003);
+    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(),
+              5003);
 }

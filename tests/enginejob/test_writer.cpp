@@ -30,7 +30,8 @@ TEST_F(Writer, ReplacesOnlyTheCellsOfItsClassesAndPeriodTypes)
     ASSERT_TRUE(SaveTimetableRows(api, {{2001, 201, 1, 5004}, {2001, 202, 1, 0}, {2001, 201, 1, 5006}}, 2,
                                   kRegular, &msg))
         << msg.toStdString();
-    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(), 5004);
+    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(),
+              5004);
     EXPECT_EQ(count(QStringLiteral("course_timetable"),
                     QStringLiteral("schedule_type=2 and class_id=2001 and section_period_id=202 and "
                                    "weekly_id=1 and class_hours_id=0")),
@@ -46,7 +47,8 @@ TEST_F(Writer, ReplacesOnlyTheCellsOfItsClassesAndPeriodTypes)
     EXPECT_EQ(count(QStringLiteral("course_timetable"),
                     QStringLiteral("class_id=2001 and section_period_id=201 and weekly_id=1")),
               1);
-    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(), 5005);
+    EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(),
+              5005);
     EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("id=902")), 0);
     EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("id in (901,903)")), 2);
 }

@@ -186,8 +186,9 @@ std::vector<TInclude> ReadIncludes(const std::filesystem::path &srcDir)
             out.push_back({file, target});
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const TInclude &x, const TInclude &y) { return std::tie(x.file, x.target) < std::tie(y.file, y.target); });
+    std::sort(out.begin(), out.end(), [](const TInclude &x, const TInclude &y) {
+        return std::tie(x.file, x.target) < std::tie(y.file, y.target);
+    });
     return out;
 }
 

@@ -10,8 +10,7 @@ namespace IncludeFloors
 {
 
 // One include line of a file under src/: both as paths below src/.
-struct TInclude
-{
+struct TInclude {
     std::string file;   // "core/db/CustomDB.cpp"
     std::string target; // "core/data/QMemTable.h"
 };

@@ -46,7 +46,8 @@ TEST(IncludeFloors, EveryFolderHasItsPlace)
         if (!entry.is_directory())
             continue;
         const std::string folder = entry.path().filename().string();
-        EXPECT_FALSE(LibraryOf(folder + "/sub/File.h").empty()) << "src/" << folder << " belongs to no library";
+        EXPECT_FALSE(LibraryOf(folder + "/sub/File.h").empty())
+            << "src/" << folder << " belongs to no library";
     }
 }
 
@@ -66,8 +67,7 @@ TEST(IncludeFloors, PathsNameTheirLibraryAndFolder)
 }
 
 // One include each: what the check must say about it ("" for nothing).
-struct Case
-{
+struct Case {
     const char *file;
     const char *target;
     const char *complaint;
@@ -122,11 +122,12 @@ TEST(IncludeFloors, TheReaderKeepsOnlyPathsOfTheTree)
     fs::create_directories(root / "core/lang");
     std::ofstream(root / "core/lang/LangText.h") << "#pragma once\n";
     std::ofstream(root / "core/db/Local.h") << "#pragma once\n";
-    std::ofstream(root / "core/db/A.cpp") << "#include \"core/lang/LangText.h\"\n"
-                                             "  #  include \"Local.h\"\n"
-                                             "#include \"Generated.h\"\n"
-                                             "#include <QString>\n"
-                                             "// #include \"core/lang/LangText.h\" in a comment is not read\n";
+    std::ofstream(root / "core/db/A.cpp")
+        << "#include \"core/lang/LangText.h\"\n"
+           "  #  include \"Local.h\"\n"
+           "#include \"Generated.h\"\n"
+           "#include <QString>\n"
+           "// #include \"core/lang/LangText.h\" in a comment is not read\n";
     const std::vector<TInclude> found = ReadIncludes(root);
     fs::remove_all(root);
     ASSERT_EQ(found.size(), 1u);

@@ -38,7 +38,8 @@ public:
     void Preview(const TReportDocument &doc, const QString &title, const TReportExportInfo &info,
                  const TReportPrintJob &job) override
     {
-        Outputs << TOutput{QStringLiteral("preview"), doc, title, info, job.PrinterName, job.ShowDialog, true, QString()};
+        Outputs << TOutput{
+            QStringLiteral("preview"), doc, title, info, job.PrinterName, job.ShowDialog, true, QString()};
         if (PrintFromPreview)
             Outputs.last().Sent = !job.BeforePrint || job.BeforePrint();
     }
@@ -46,7 +47,8 @@ public:
     {
         error.clear();
         const bool sent = !job.BeforePrint || job.BeforePrint();
-        Outputs << TOutput{QStringLiteral("print"), doc, QString(), {}, job.PrinterName, job.ShowDialog, sent, QString()};
+        Outputs << TOutput{QStringLiteral("print"), doc,  QString(), {}, job.PrinterName,
+                           job.ShowDialog,          sent, QString()};
         return sent;
     }
     TReportExportResult Export(const TReportDocument &doc, const QString &fileName,
@@ -65,7 +67,10 @@ public:
         if (OnChooser)
             OnChooser(request);
     }
-    void Design(int templateId, const QString &caption) override { Designs << qMakePair(templateId, caption); }
+    void Design(int templateId, const QString &caption) override
+    {
+        Designs << qMakePair(templateId, caption);
+    }
     void Message(const QString &text) override { Messages << text; }
     void TextWindow(const QString &text) override { TextWindows << text; }
 

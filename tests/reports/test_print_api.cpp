@@ -120,15 +120,16 @@ TEST_F(PrintApiProject, ClientRoutinesPrintAndReturnTheRefusal)
     for (const QString &f : cells)
         PrintApiAddSlaveField(f, f, QStringLiteral("ftWideMemo"), 0);
     QString why;
-    EXPECT_TRUE(PrintApiPrintMasterDetail(QStringLiteral("classtimetable"), S("课程表"), &master, &detail, {}, {},
-                                          false, {}, &why));
+    EXPECT_TRUE(PrintApiPrintMasterDetail(QStringLiteral("classtimetable"), S("课程表"), &master, &detail, {},
+                                          {}, false, {}, &why));
     EXPECT_EQ(why, QString());
     ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")});
 
     // a template row without a usable template
     TUniConnection *report = GetLocalConnection(QStringLiteral("asReport"));
     ASSERT_NE(report, nullptr);
-    ASSERT_TRUE(report->Exec(QStringLiteral("insert into reportsource(category,style,res) values('classtimetable','空',x'00')")));
+    ASSERT_TRUE(report->Exec(
+        QStringLiteral("insert into reportsource(category,style,res) values('classtimetable','空',x'00')")));
     const int empty = int(report->LastInsertRowId());
     EXPECT_FALSE(PrintApiShowOrDesignReport(empty, S("班级课表"), false, false, false, {}, {}, &why));
     EXPECT_EQ(why, S("请先设置模板!"));

@@ -6,11 +6,11 @@
 #include "core/api/ApiRegistry.h"
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
-#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/db/TemplateProject.h"
 #include "core/model/ModelTables.h"
 #include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
 #include "support/test_env.h"
 
 #include <QStringList>

@@ -6,7 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
-namespace Screenshot {
+namespace Screenshot
+{
 
 QString folder()
 {
@@ -39,6 +40,9 @@ bool notBlank(const QImage &img, const QRect &area)
     return false;
 }
 
-bool notBlank(const QImage &img) { return notBlank(img, QRect()); }
+bool notBlank(const QImage &img)
+{
+    return notBlank(img, QRect());
+}
 
 } // namespace Screenshot

@@ -8,7 +8,8 @@ class QWidget;
 class QImage;
 class QRect;
 
-namespace Screenshot {
+namespace Screenshot
+{
 // The folder pictures go to; made when missing.
 QString folder();
 // grab()s the widget, saves it as <name>.png and answers the saved image.

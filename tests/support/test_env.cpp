@@ -1,10 +1,14 @@
 #include "support/test_env.h"
 
-namespace TestEnv {
+namespace TestEnv
+{
 QString &rootRef()
 {
     static QString r;
     return r;
 }
-QString root() { return rootRef(); }
+QString root()
+{
+    return rootRef();
+}
 } // namespace TestEnv

@@ -3,6 +3,7 @@
 
 // The temporary folder that AppPaths points at for the whole test run.
 // Tests that need a folder of their own make a QTemporaryDir.
-namespace TestEnv {
+namespace TestEnv
+{
 QString root();
 }

@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace TestEnv {
+namespace TestEnv
+{
 QString &rootRef();
 }
 

@@ -72,7 +72,8 @@ TEST(TimetableCells, MergeRangesAndStates)
     p.AddField(QStringLiteral("is_course"), ftInteger);
     p.Open();
     // 早读 one lesson; 上午 lesson, break, lesson, lesson; 下午 two lessons and a break after
-    for (auto [t, c] : std::initializer_list<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 0}, {2, 1}, {2, 1}, {3, 1}, {3, 1}, {3, 0}})
+    for (auto [t, c] : std::initializer_list<std::pair<int, int>>{
+             {1, 1}, {2, 1}, {2, 0}, {2, 1}, {2, 1}, {3, 1}, {3, 1}, {3, 0}})
         p.AppendRecord({t, c});
     TTimeTypeMergeMap map;
     BuildTimeTypeMergeRanges(p, 10, map);

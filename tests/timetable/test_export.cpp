@@ -80,7 +80,8 @@ TEST(TimetableExportCells, BorderFlagsAndSizes)
     EXPECT_FALSE(st.borders & TXLStyle::bLeft);
     EXPECT_FALSE(st.borders & TXLStyle::bTop);
     EXPECT_TRUE(st.bold);
-    EXPECT_TRUE(book.Workbook().Style(book.GetCell(3, 3)->style).borders & TXLStyle::bLeft); // from (2,1)'s right border
+    EXPECT_TRUE(book.Workbook().Style(book.GetCell(3, 3)->style).borders &
+                TXLStyle::bLeft); // from (2,1)'s right border
     EXPECT_TRUE(book.Workbook().Style(book.GetCell(4, 3)->style).borders & TXLStyle::bTop);
     EXPECT_DOUBLE_EQ(ws->RowHeights.value(2), 36);
     EXPECT_DOUBLE_EQ(ws->ColWidths.value(1), 77);
@@ -98,8 +99,9 @@ TEST_F(TimetableExport, SheetSavedAndReadBack)
     TXLShelper book;
     book.Folder = dir.path();
     ASSERT_TRUE(ExportTimetableGrid(S("场地课程表"), sheet, book));
-    const QString file = dir.filePath(S("场地课程表") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                                      QStringLiteral(".xlsx"));
+    const QString file =
+        dir.filePath(S("场地课程表") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                     QStringLiteral(".xlsx"));
     EXPECT_EQ(book.SavedFileName(), file);
     EXPECT_EQ(opened, QStringList{file});
 
@@ -129,8 +131,8 @@ TEST_F(TimetableExport, OpenWorkbookIsRefused)
 {
     TTimetableSheet sheet;
     sheet.EditCell(1, 1).Text = QStringLiteral("x");
-    const QString name = S("班级课程表") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                         QStringLiteral(".xlsx");
+    const QString name =
+        S("班级课程表") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
     QFile old(dir.filePath(name));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");

@@ -4,8 +4,8 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
 #include "reports/ReportRecorder.h"
@@ -22,11 +22,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSet>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -141,7 +141,7 @@ TEST_F(TimetableQueryViews, PlaceViewShowItemsDriveCells)
     v->BuildSheet();
     EXPECT_EQ(v->Sheet->Text(9, 6), QString());
     EXPECT_EQ(v->Sheet->Text(11, 7), S("班会")); // marks still show
-    v->cbbShow->SetChecked(2, true);            // 课程
+    v->cbbShow->SetChecked(2, true);             // 课程
     v->BuildSheet();
     EXPECT_EQ(v->Sheet->Text(9, 6), S("数学"));
     Screenshot::save(v.get(), QStringLiteral("timetable_place_query"));
@@ -159,7 +159,8 @@ TEST_F(TimetableQueryViews, TeacherGradePageShowsExactlyItsTeachers)
     ASSERT_GE(grade, 0);
     selectRow(v->DBTreeTeacher, t, grade);
     const QString filter = v->ObjectFilter();
-    EXPECT_TRUE(filter == QStringLiteral(" and id in (4001,4002)") || filter == QStringLiteral(" and id in (4002,4001)"))
+    EXPECT_TRUE(filter == QStringLiteral(" and id in (4001,4002)") ||
+                filter == QStringLiteral(" and id in (4002,4001)"))
         << filter.toStdString();
     EXPECT_EQ(v->Sheet->RowCount(), 2 * 16); // two teachers, two blocks
     Screenshot::save(v.get(), QStringLiteral("timetable_teacher_query"));
@@ -226,7 +227,8 @@ TEST_F(TimetableQueryViews, BatchExportOpensTheDialogWithTheViewsFilter)
         showTimes = d->Request().ShowTimes;
         allInSlot = d->Request().AllLessonsInSlot;
         for (int r = 0; r < d->dsmain->RecordCount(); ++r)
-            names << d->dsmain->RowValue(r, d->dsmain->FieldIndex(QStringLiteral("complete_name"))).toString();
+            names
+                << d->dsmain->RowValue(r, d->dsmain->FieldIndex(QStringLiteral("complete_name"))).toString();
         d->btncancel->click();
     });
     EXPECT_FALSE(v->BatchExport());
@@ -261,7 +263,8 @@ TEST_F(TimetableQueryViews, PrintPreviewsTheTimetablesAndTheChooserOpens)
     QStringList first;
     for (const TReportItem &item : doc.Pages.first().Items)
         first << item.Text;
-    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("1班"))) << first.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("1班")))
+        << first.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("语文\r\n张老师")));
     // the cell definitions reach the service and serve that print only
     ASSERT_FALSE(sent.isEmpty());
@@ -303,18 +306,19 @@ QMap<QString, QString> toolPictures(QWidget *view)
 TEST_F(TimetableQueryViews, EveryToolButtonShowsAPictureOfItsOwnAction)
 {
     FillImageLists(*dc); // as the program does before any view opens
-    const char *const launchers[] = {"asSchoolSetting",     "asschooldept",          "asschoolgrade",
-                                     "asschoolclass",       "ascourseteacher",       "ascoursecourse",
-                                     "ascourseplace",       "asclasshours",          "asmergeclass",
+    const char *const launchers[] = {"asSchoolSetting",         "asschooldept",         "asschoolgrade",
+                                     "asschoolclass",           "ascourseteacher",      "ascoursecourse",
+                                     "ascourseplace",           "asclasshours",         "asmergeclass",
                                      "ascrossclassconsecutive", "ascourseteacherlimit", "asclasshourslimit",
-                                     "asbreaktimesetting",  "assectiontimesetting"};
+                                     "asbreaktimesetting",      "assectiontimesetting"};
     auto check = [&](QWidget *view, const char *shot) {
         const QMap<QString, QString> pictures = toolPictures(view);
         QSet<QString> seen;
         for (const char *action : launchers) {
             const QString name = QString::fromLatin1(action);
             ASSERT_TRUE(pictures.contains(name)) << shot << ": no button " << action;
-            EXPECT_FALSE(seen.contains(pictures.value(name))) << shot << ": " << action << " shares its picture";
+            EXPECT_FALSE(seen.contains(pictures.value(name)))
+                << shot << ": " << action << " shares its picture";
             seen.insert(pictures.value(name));
         }
         // Nor do they borrow the picture of another kind of button.

@@ -53,12 +53,12 @@ TEST_F(TimetableSheet, ColumnLayoutGolden)
     // W = 5, P = 8, two classes: 2 x (P + 8) rows, W + 4 columns
     EXPECT_EQ(sheet.RowCount(), 32);
     EXPECT_EQ(sheet.ColCount(), 9);
-    const QSet<QString> expected{
-        "1,1-1,7", "2,1-2,7", "4,1-4,2",  // title, term, corner
-        "7,2-7,7",                        // break inside 上午: from column 2
-        "12,1-12,7",                      // break after 下午: from column 1
-        "6,1-9,1", "10,1-11,1",           // 上午 and 下午 labels; 早读 has one lesson
-        "17,1-17,7", "18,1-18,7", "20,1-20,2", "23,2-23,7", "28,1-28,7", "22,1-25,1", "26,1-27,1"};
+    const QSet<QString> expected{"1,1-1,7",   "2,1-2,7",   "4,1-4,2", // title, term, corner
+                                 "7,2-7,7",                           // break inside 上午: from column 2
+                                 "12,1-12,7",                         // break after 下午: from column 1
+                                 "6,1-9,1",   "10,1-11,1", // 上午 and 下午 labels; 早读 has one lesson
+                                 "17,1-17,7", "18,1-18,7", "20,1-20,2", "23,2-23,7",
+                                 "28,1-28,7", "22,1-25,1", "26,1-27,1"};
     EXPECT_EQ(mergeSet(sheet), expected);
     struct Height {
         int row, px;
@@ -71,12 +71,24 @@ TEST_F(TimetableSheet, ColumnLayoutGolden)
     struct Text {
         int row, col;
         const char *text;
-    } texts[] = {{1, 1, "初中部初一1班课程表"}, {2, 1, "第一学期"},   {4, 1, "节次\\星期"},
-                 {4, 3, "星期一"},              {4, 7, "星期五"},     {5, 1, "早\r\n读"},
-                 {5, 2, "第1节"},               {6, 1, "上\r\n午"},   {6, 3, "语文\r\n张老师"},
-                 {7, 1, "课间操"},              {7, 2, "课间操"},     {7, 3, ""},
-                 {10, 5, "语文\r\n张老师"},     {11, 7, "班会"},      {9, 6, "自习"},
-                 {12, 2, "眼保健操"},           {17, 1, "初中部初一2班课程表"}, {22, 3, "语文\r\n张老师"}};
+    } texts[] = {{1, 1, "初中部初一1班课程表"},
+                 {2, 1, "第一学期"},
+                 {4, 1, "节次\\星期"},
+                 {4, 3, "星期一"},
+                 {4, 7, "星期五"},
+                 {5, 1, "早\r\n读"},
+                 {5, 2, "第1节"},
+                 {6, 1, "上\r\n午"},
+                 {6, 3, "语文\r\n张老师"},
+                 {7, 1, "课间操"},
+                 {7, 2, "课间操"},
+                 {7, 3, ""},
+                 {10, 5, "语文\r\n张老师"},
+                 {11, 7, "班会"},
+                 {9, 6, "自习"},
+                 {12, 2, "眼保健操"},
+                 {17, 1, "初中部初一2班课程表"},
+                 {22, 3, "语文\r\n张老师"}};
     for (const Text &t : texts)
         EXPECT_EQ(sheet.Text(t.row, t.col), S(t.text)) << t.row << "," << t.col;
     EXPECT_EQ(sheet.Text(13, 7), QDate::currentDate().toString(QStringLiteral("yyyy.MM")));
@@ -97,8 +109,8 @@ TEST_F(TimetableSheet, RowLayoutGolden)
     // 2 x (W + 9) rows, P + 3 columns; the second block starts at (W + 8) + 1
     EXPECT_EQ(sheet.RowCount(), 28);
     EXPECT_EQ(sheet.ColCount(), 11);
-    const QSet<QString> expected{"1,1-1,9",  "2,1-2,9",  "4,1-5,1",  "4,3-4,6",  "4,7-4,8",
-                                 "5,4-10,4", "4,9-10,9", "14,1-14,9", "15,1-15,9", "17,1-18,1",
+    const QSet<QString> expected{"1,1-1,9",   "2,1-2,9",   "4,1-5,1",   "4,3-4,6",   "4,7-4,8",
+                                 "5,4-10,4",  "4,9-10,9",  "14,1-14,9", "15,1-15,9", "17,1-18,1",
                                  "17,3-17,6", "17,7-17,8", "18,4-23,4", "17,9-23,9"};
     EXPECT_EQ(mergeSet(sheet), expected);
     struct Height {
@@ -112,7 +124,7 @@ TEST_F(TimetableSheet, RowLayoutGolden)
     struct Text {
         int row, col;
         const char *text;
-    } texts[] = {{4, 1, "星期\\节次"}, {4, 2, "早读"},   {4, 3, "上午"},   {4, 4, "课间操"},
+    } texts[] = {{4, 1, "星期\\节次"},     {4, 2, "早读"},  {4, 3, "上午"},   {4, 4, "课间操"},
                  {5, 4, "课\r\n间\r\n操"}, {5, 3, "第1节"}, {6, 1, "星期一"}, {6, 3, "语文\r\n张老师"},
                  {7, 4, "数学\r\n李老师"}, {10, 8, "班会"}, {9, 6, "自习"}};
     for (const Text &t : texts)

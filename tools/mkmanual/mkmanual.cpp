@@ -24,7 +24,8 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 // Every chapter ("# ") after the first starts on a page of its own.
 void breakBeforeChapters(QTextDocument &doc)

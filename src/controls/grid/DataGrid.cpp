@@ -5,8 +5,8 @@
 #include "controls/grid/GridFooter.h"
 #include "controls/grid/GridHeader.h"
 #include "core/data/GridFormat.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

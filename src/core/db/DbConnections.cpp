@@ -42,7 +42,8 @@ QString openFailureText(const TUniConnection &con, const QString &file, const QS
         QFile f(file);
         const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
         if (head.size() == 20 && head.startsWith("SQLite format 3") && quint8(head.at(19)) > 2)
-            return QStringLiteral("课表文件的格式不受支持（可能由更新版本的程序保存），无法打开：%1").arg(name);
+            return QStringLiteral("课表文件的格式不受支持（可能由更新版本的程序保存），无法打开：%1")
+                .arg(name);
         return QStringLiteral("非法的课表文件（不是课表数据库，或密钥不符）：%1").arg(name);
     }
     case TOpenFailure::Corrupt:
@@ -127,8 +128,8 @@ public:
             QFile::remove(journal + QStringLiteral(".stray"));
             QFile::rename(journal, journal + QStringLiteral(".stray"));
         }
-        const bool ok = std::rename(QFile::encodeName(m_copy).constData(),
-                                    QFile::encodeName(m_file).constData()) == 0;
+        const bool ok =
+            std::rename(QFile::encodeName(m_copy).constData(), QFile::encodeName(m_file).constData()) == 0;
         if (ok)
             m_copy.clear();
         return ok;
@@ -194,7 +195,7 @@ TUniConnection *TDbConnections::SideConnection(const QString &name) const
 // ---- side databases ----------------------------------------------------------
 
 bool TDbConnections::openSide(TUniConnection &con, const QString &file, TCipher cipher, const QByteArray &key,
-                          const QString &script)
+                              const QString &script)
 {
     const QString path = AppPaths::dataFolder() + QLatin1Char('/') + file;
     con.Disconnect();
@@ -304,7 +305,8 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
         con->Disconnect();
         msg = text;
         if (guard.Active() && guard.Restore())
-            msg += QStringLiteral("\n课表文件旁残留的日志文件（-journal）不属于该文件，已将课表文件恢复为打开前的内容。");
+            msg += QStringLiteral(
+                "\n课表文件旁残留的日志文件（-journal）不属于该文件，已将课表文件恢复为打开前的内容。");
         return false;
     };
 
@@ -338,12 +340,13 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
         QStringList lines;
         for (int i = 0; i < rows.Rows.size() && i < 5; ++i)
             lines << rows.Rows.at(i).value(0).toString();
-        return refuseRestoring(QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
+        return refuseRestoring(
+            QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
     }
     // Files of an older template are brought up to date before anything reads them.
     if (!MigrateProjectTemplate(*con, m))
-        return refuseRestoring(
-            QStringLiteral("课表文件升级失败，无法打开：%1").arg(m.isEmpty() ? QDir::toNativeSeparators(fileName) : m));
+        return refuseRestoring(QStringLiteral("课表文件升级失败，无法打开：%1")
+                                   .arg(m.isEmpty() ? QDir::toNativeSeparators(fileName) : m));
     if (!LoadProjectModel(con, slot, m))
         return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
     return true;

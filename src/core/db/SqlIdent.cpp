@@ -5,22 +5,23 @@ QString SqlIdent(const QString &name)
     bool plain = !name.isEmpty();
     for (int i = 0; plain && i < name.size(); ++i) {
         const QChar c = name.at(i);
-        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
+        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
         plain = letter || (digit && i > 0);
     }
     if (plain)
         return name;
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 namespace
 {
 bool isNameStart(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-           || c == QLatin1Char('_');
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
 }
 bool isNameChar(QChar c)
 {
@@ -72,7 +73,8 @@ bool IsSqlColumnList(const QString &list)
             quote = QLatin1Char(']');
         else if (c == QLatin1Char(';') || c.unicode() == 0)
             return false;
-        else if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('*')))
+        else if ((c == QLatin1Char('-') && next == QLatin1Char('-')) ||
+                 (c == QLatin1Char('/') && next == QLatin1Char('*')))
             return false;
         else if (c == QLatin1Char('(') && ++depth > 64)
             return false;

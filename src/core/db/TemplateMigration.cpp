@@ -12,8 +12,8 @@ namespace
 bool hasTable(TUniConnection &con, const QString &name, QString &msg)
 {
     TSqlRows rows;
-    if (!con.QueryRows(QStringLiteral("select count(*) from sqlite_master where type='table' and name=:n"), rows,
-                       &msg, TSqlParams{{QStringLiteral("n"), name}}))
+    if (!con.QueryRows(QStringLiteral("select count(*) from sqlite_master where type='table' and name=:n"),
+                       rows, &msg, TSqlParams{{QStringLiteral("n"), name}}))
         return false;
     return !rows.Rows.isEmpty() && rows.Rows.first().value(0).toInt() > 0;
 }

@@ -14,6 +14,6 @@ int ProjectTemplateVersion(TUniConnection &con, QString *msg = nullptr);
 // Runs the steps the file lacks, in one transaction, and records the new
 // version. Each step changes only rows still as the older template seeded
 // them, so a user's own changes stay. A file as new as the program (or
-// newer), or one without the template's tables, is left alone. False with the reason in msg; the file is then as
-// it was.
+// newer), or one without the template's tables, is left alone. False with the reason in msg; the file is then
+// as it was.
 bool MigrateProjectTemplate(TUniConnection &con, QString &msg);

@@ -2,8 +2,8 @@
 
 #include "TemplateDatabase.h"
 #include "core/db/DbConnections.h"
-#include "core/db/UniConnection.h"
 #include "core/db/SqlIdent.h"
+#include "core/db/UniConnection.h"
 #include "core/util/Zstd.h"
 
 #include <QDir>

@@ -9,8 +9,8 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QPointer>
-#include <QString>
 #include <QSet>
+#include <QString>
 #include <QVector>
 
 #include <functional>
@@ -90,7 +90,7 @@ private:
     bool m_defaultImages = true;
     bool m_checkChildren = true;
     bool m_settingCursor = false;
-    int m_checkWrites = 0; // depth of tick writes under way
+    int m_checkWrites = 0;  // depth of tick writes under way
     QVector<int> m_touched; // nodes whose tick changed during the writes
     QVector<Node> m_nodes;
     QVector<int> m_roots;

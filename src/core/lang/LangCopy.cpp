@@ -4,7 +4,8 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 
-namespace {
+namespace
+{
 
 bool IsWideText(TFieldType t)
 {
@@ -79,7 +80,8 @@ void ClearValue(TField *f)
 
 } // namespace
 
-void Lang_CopyFields(const TQMemTable *source, TQMemTable *dest, bool clearUnmatched, TColumnSums &sums, int mode)
+void Lang_CopyFields(const TQMemTable *source, TQMemTable *dest, bool clearUnmatched, TColumnSums &sums,
+                     int mode)
 {
     if (!source || !dest)
         return;

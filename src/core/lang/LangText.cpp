@@ -6,13 +6,14 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QMutex>
-#include <QSet>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QTranslator>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QReadWriteLock &DictLock()
 {

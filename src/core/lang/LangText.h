@@ -7,7 +7,7 @@
 #include <functional>
 
 QString GetLangText(const QString &key);
-QString GetLangText2(const QString &key);   // the same lookup
+QString GetLangText2(const QString &key); // the same lookup
 // Adds key with text, or replaces the text of an existing key (exact keys).
 void SetLangText(const QString &key, const QString &text);
 // The pack's translation of key in the current language, or key.
@@ -15,8 +15,7 @@ QString TranslateByLangPack(const QString &key);
 
 // Where the chosen interface language is kept, handed over at start-up by
 // the data centre: read answers false when nothing can be read.
-struct TLanguageStore
-{
+struct TLanguageStore {
     std::function<bool(int &index)> read;
     std::function<bool(int index)> write;
 };
@@ -28,7 +27,7 @@ void SetLanguageStore(TLanguageStore store);
 void LoadLanguage();
 int ReadLanguageIndex();
 bool SaveLanguage();
-void SwitchLanguage();   // the language menu commands: nothing to switch to
+void SwitchLanguage(); // the language menu commands: nothing to switch to
 
 // Qt's own texts of its standard dialogs and buttons in the given language
 // ("zh_CN"). 0 applied, 1 no translation found, 2 not applied.

@@ -9,10 +9,12 @@
 
 #include <QDebug>
 
-namespace {
+namespace
+{
 
 // Column access by name on plain query rows.
-class RowReader {
+class RowReader
+{
 public:
     explicit RowReader(const TSqlRows &rows) : m_rows(rows) {}
     QString text(const QVariantList &row, const char *column) const
@@ -48,8 +50,8 @@ TModelFieldRow fieldRowOf(const RowReader &f, const QVariantList &row)
 }
 
 // The custom views "<model>.1" to "<model>.3" of one catalogue row.
-void addCustomViews(TModelTables &tables, const QString &model, const QString &table,
-                    const QString &pk, const QString customSql[3], const QString &dialect)
+void addCustomViews(TModelTables &tables, const QString &model, const QString &table, const QString &pk,
+                    const QString customSql[3], const QString &dialect)
 {
     for (int n = 1; n <= 3; ++n) {
         const QString &lowered = customSql[n - 1];
@@ -58,7 +60,8 @@ void addCustomViews(TModelTables &tables, const QString &model, const QString &t
         // A view text is put inside reads: a foreign file must not smuggle
         // statements of its own in with it.
         if (!IsSingleQueryText(lowered)) {
-            qWarning().noquote() << QStringLiteral("模型[%1]的自定义视图%2不是一条查询语句，已忽略").arg(model).arg(n);
+            qWarning().noquote()
+                << QStringLiteral("模型[%1]的自定义视图%2不是一条查询语句，已忽略").arg(model).arg(n);
             continue;
         }
         const QString sql = FixSQLDialect(lowered, dialect);
@@ -127,11 +130,11 @@ bool LoadModelTables(TCustomDB &db, int slot, QString *msg)
         ok = true;
         TSqlRows f;
         QString fieldsError;
-        if (!m.Rows.isEmpty()
-            && db.QueryRows(QStringLiteral("select id,model,name,model_id,relation,relation_field,domain,"
-                                           "display_name,display_alias,stop from ir_model_fields;"),
-                            f, fieldsError)
-            && !f.Rows.isEmpty()) {
+        if (!m.Rows.isEmpty() &&
+            db.QueryRows(QStringLiteral("select id,model,name,model_id,relation,relation_field,domain,"
+                                        "display_name,display_alias,stop from ir_model_fields;"),
+                         f, fieldsError) &&
+            !f.Rows.isEmpty()) {
             const RowReader mr(m);
             const RowReader fr(f);
 
@@ -163,9 +166,9 @@ bool LoadModelTables(TCustomDB &db, int slot, QString *msg)
                         pk = QStringLiteral("id");
 
                     TAliasSet aliasSet;
-                    QString view = BuildViewSQL(byModelId.value(mr.number(row, "id")), modelFieldTables,
-                                                aliasSet, model, mr.text(row, "fields"),
-                                                mr.text(row, "joins"));
+                    QString view =
+                        BuildViewSQL(byModelId.value(mr.number(row, "id")), modelFieldTables, aliasSet, model,
+                                     mr.text(row, "fields"), mr.text(row, "joins"));
                     view = FixSQLDialect(view, dialect);
 
                     TTableInfo info;

@@ -6,7 +6,8 @@
 #include <QSet>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::mutex g_handlerLock;
 TMetadataMessageFn g_handler;
@@ -41,8 +42,10 @@ const char *const kWeekNameToken =
     "[coalesce((case when course_class_hours_line.week_num =1 then  '单周' when "
     "course_class_hours_line.week_num =2 then '双周' else ''  end),'') as week_name]";
 
-const char *const kOrderMutexActive = "is_global (0); sequence as order_sequence (0); active as order_active (0)";
-const char *const kOrderMutexActiveFirst = "is_global (0); active as order_active (0); sequence as order_sequence (0)";
+const char *const kOrderMutexActive =
+    "is_global (0); sequence as order_sequence (0); active as order_active (0)";
+const char *const kOrderMutexActiveFirst =
+    "is_global (0); active as order_active (0); sequence as order_sequence (0)";
 
 const FieldJoin kFieldJoins[] = {
     {"id", "course.class.hours.line", false, nullptr},
@@ -76,7 +79,8 @@ const FieldJoin kFieldJoins[] = {
      "course.teacher.fixed",
      true, "short_name as teacher_short_name; pycode as teacher_pycode; sequence as teacher_sequence (0)"},
     {"course_id", "course.class.hours.line, course.class.course.disable, course.course.section.mutex.course",
-     false, "complete_name as course_complete_name; short_name as course_short_name; pycode as course_pycode"},
+     false,
+     "complete_name as course_complete_name; short_name as course_short_name; pycode as course_pycode"},
     {"place_id", "course.class.hours.line, course.place.disable, course.place.section.mutex.place", false,
      "short_name as place_short_name; pycode as place_pycode; class_max_count (0); "
      "sequence as place_sequence (0)"},
@@ -91,7 +95,8 @@ const FieldJoin kFieldJoins[] = {
      "course.teacher.section.mutex.teacher",
      true, "teacher_id (0); sequence as order_sequence (0); active as order_active (0)"},
     {"order_id",
-     "course.course.section.mutex.line, course.course.section.mutex.class, course.course.section.mutex.course",
+     "course.course.section.mutex.line, course.course.section.mutex.class, "
+     "course.course.section.mutex.course",
      true, "course_id (0); sequence as order_sequence (0); active as order_active (0)"},
     {"order_id",
      "course.place.section.mutex.line, course.place.section.mutex.class, course.place.section.mutex.place",
@@ -131,7 +136,8 @@ const FieldJoin kFieldJoins[] = {
      "is_multiple_courses (0); is_multiple_teachers (0); is_multiple_places (0); plan_type (0); "
      "sequence as class_hours_sequence (0); active as class_hours_active (0)"},
     {"src_section_period_id", "course.timetable.adjust.line", false,
-     "section_index as src_section_index (0); time_type as src_time_type (0); is_course as src_is_course (0); "
+     "section_index as src_section_index (0); time_type as src_time_type (0); is_course as src_is_course "
+     "(0); "
      "from_time as src_from_time; to_time as src_to_time; from_time_bak as src_from_time_bak; "
      "to_time_bak as src_to_time_bak; active as src_section_period_active (0)"},
     {"src_weekly_id", "course.timetable.adjust.line", false,
@@ -249,7 +255,8 @@ void AddModelFieldSQL(QList<TModelFieldSQLRow> &table, const QString &fieldName,
         const int as = token.indexOf(QLatin1String("as"));
         if (as >= 0) {
             const int close = token.indexOf(QLatin1Char(']'), as + 2);
-            const QString alias = (close < 0 ? token.mid(as + 2) : token.mid(as + 2, close - as - 2)).trimmed();
+            const QString alias =
+                (close < 0 ? token.mid(as + 2) : token.mid(as + 2, close - as - 2)).trimmed();
             if (seen.contains(alias))
                 showMessage(QStringLiteral("%1-%2-%3").arg(fieldName, condition, alias));
             else

@@ -35,8 +35,8 @@ QList<QPair<QString, QString>> PeriodTermPairs();
 void RegisterPeriodTerms();
 
 void AddExceptModel(QList<TExceptModelRow> &table, const QString &model, const QStringList &lineModels);
-void AddModelFieldSQL(QList<TModelFieldSQLRow> &table, const QString &fieldName,
-                      const QStringList &models, const QStringList &tokens, bool stop, int sqlType);
+void AddModelFieldSQL(QList<TModelFieldSQLRow> &table, const QString &fieldName, const QStringList &models,
+                      const QStringList &tokens, bool stop, int sqlType);
 
 void RegisterMasterLineModels(QList<TExceptModelRow> &table);
 void RegisterModelFieldJoins(QList<TModelFieldSQLRow> &table);

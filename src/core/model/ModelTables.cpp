@@ -41,7 +41,8 @@ QStringList TModelTables::Models() const
     return m_tables.keys();
 }
 
-namespace {
+namespace
+{
 
 struct NameMap {
     std::mutex lock;

@@ -15,7 +15,8 @@ struct TTableInfo {
 };
 
 // Base of the objects kept in the process-wide name map.
-class TMapObject {
+class TMapObject
+{
 public:
     virtual ~TMapObject() = default;
 };
@@ -24,7 +25,8 @@ public:
 // are exact and case-sensitive. A reload on one thread may run while reads go
 // on on another, so the dictionary is guarded and entries are handed out as
 // copies.
-class TModelTables : public TMapObject {
+class TModelTables : public TMapObject
+{
 public:
     // The entry of the model; false when the catalogue does not know it.
     bool Find(const QString &model, TTableInfo &info) const;
@@ -44,13 +46,13 @@ private:
 // The process-wide name-to-object map. It owns what it holds; FreeAll drops
 // everything (at program end). Objects are shared so that a holder keeps a
 // replaced object alive for as long as it uses it.
-class TMapTools {
+class TMapTools
+{
 public:
     TMapTools() = delete;
 
     static std::shared_ptr<TMapObject> GetObject(const QString &name);
-    template <class T>
-    static std::shared_ptr<T> Get(const QString &name)
+    template <class T> static std::shared_ptr<T> Get(const QString &name)
     {
         return std::dynamic_pointer_cast<T>(GetObject(name));
     }
@@ -68,7 +70,8 @@ QString ModelTablesKey(int slot);
 std::shared_ptr<TModelTables> ModelTablesOf(int slot);
 
 // Process-wide next document numbers, key "<table>-<row id>-<slot>".
-class TSequenceCache {
+class TSequenceCache
+{
 public:
     bool Contains(const QString &key) const;
     // The cached value; false when the key is not held.

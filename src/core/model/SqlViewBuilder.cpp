@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 QString lowerTrim(const QString &s)
 {
@@ -32,7 +33,8 @@ struct WorkRow {
     QString fullpath;
 };
 
-class ViewBuild {
+class ViewBuild
+{
 public:
     ViewBuild(const TModelFieldTables &mft, TAliasSet &aliasSet, const QString &model)
         : m_mft(mft), m_set(aliasSet), m_model(model)
@@ -104,9 +106,8 @@ private:
         // A chain of expanded relation fields that comes back to a model it
         // is already expanding would never end.
         if (m_chain.contains(relation)) {
-            throw EViewBuildError(
-                QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
-                    .arg(m_model, prefix, m_chain.join(QStringLiteral(" -> ")), relation));
+            throw EViewBuildError(QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
+                                      .arg(m_model, prefix, m_chain.join(QStringLiteral(" -> ")), relation));
         }
         m_chain.append(relation);
         for (const TModelFieldRow &r : *it) {
@@ -178,16 +179,18 @@ private:
                 const QString fk = AsciiLower(w.fieldname);
                 if (!m_set.contains(fk)) {
                     m_set.insert(fk);
-                    appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,0) as %2")
-                                                   .arg(w.parentpath, w.fieldname));
+                    appendWithComma(m_columns,
+                                    QStringLiteral("coalesce(%1.%2,0) as %2").arg(w.parentpath, w.fieldname));
                 }
             }
             if (w.display_name == QLatin1String("id"))
-                appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,0) as %3")
-                                               .arg(w.path, w.display_name, w.display_alias));
+                appendWithComma(
+                    m_columns,
+                    QStringLiteral("coalesce(%1.%2,0) as %3").arg(w.path, w.display_name, w.display_alias));
             else
-                appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,'') as %3")
-                                               .arg(w.path, w.display_name, w.display_alias));
+                appendWithComma(
+                    m_columns,
+                    QStringLiteral("coalesce(%1.%2,'') as %3").arg(w.path, w.display_name, w.display_alias));
             if (w.domain.size() > 1) {
                 const QString dk = AsciiLower(w.domain);
                 if (!m_set.contains(dk)) {
@@ -208,12 +211,12 @@ private:
             derived += QStringLiteral("_%1_name").arg(w.fieldname);
             derived.remove(QStringLiteral("_id"));
             if (w.display_name != QLatin1String("id")) {
-                appendWithComma(m_columns, QStringLiteral("coalesce(%1.%2,'') as %3")
-                                               .arg(alias, w.display_name, derived));
-                appendWithComma(m_columns,
-                                QStringLiteral("coalesce(%1.id,'') as %2")
-                                    .arg(alias, QString(derived).replace(QStringLiteral("_name"),
-                                                                         QStringLiteral("_id"))));
+                appendWithComma(
+                    m_columns,
+                    QStringLiteral("coalesce(%1.%2,'') as %3").arg(alias, w.display_name, derived));
+                appendWithComma(m_columns, QStringLiteral("coalesce(%1.id,'') as %2")
+                                               .arg(alias, QString(derived).replace(QStringLiteral("_name"),
+                                                                                    QStringLiteral("_id"))));
             }
             QString parentKey;
             for (int i = 0; i + 1 < parts.size(); ++i)
@@ -290,8 +293,7 @@ QString FixSQLDialect(const QString &sql, const QString &dialect)
 }
 
 QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
-                     TAliasSet &aliasSet, const QString &model, const QString &fields,
-                     const QString &joins)
+                     TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins)
 {
     ViewBuild b(modelFieldTables, aliasSet, model);
     return b.run(rows, fields, joins);

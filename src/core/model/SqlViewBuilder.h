@@ -32,11 +32,12 @@ using TAliasSet = QSet<QString>;
 
 // Raised when a model's view cannot be built (a chain of expanded relation
 // fields that comes back to a model already being expanded).
-class EViewBuildError : public std::runtime_error {
+class EViewBuildError : public std::runtime_error
+{
 public:
-    explicit EViewBuildError(const QString &msg)
-        : std::runtime_error(msg.toStdString()), m_msg(msg) {}
+    explicit EViewBuildError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
     const QString &message() const { return m_msg; }
+
 private:
     QString m_msg;
 };
@@ -45,8 +46,7 @@ private:
 // "(select C from T) as v_T" or "(select * from T) as v_T".
 // `aliasSet` is emptied first. Throws EViewBuildError on a relation cycle.
 QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
-                     TAliasSet &aliasSet, const QString &model, const QString &fields,
-                     const QString &joins);
+                     TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins);
 
 // The accepted bracket tokens of `text`, joined by commas. Each accepted
 // token's key (the text after its first "as") is added to `aliasSet`.

@@ -62,8 +62,8 @@ int TSysID::GetNewID(TCustomDB &db, int slot, const QString &table)
                msg, params);
     TSqlRows rows;
     if (db.QueryRows(QStringLiteral("select model,lastid from ir_model where model=?  "), rows, msg,
-                     params)
-        && !rows.Rows.isEmpty()) {
+                     params) &&
+        !rows.Rows.isEmpty()) {
         SetLastID(key, rows.Rows.first().value(1).toInt());
     }
     return NextID(key);
@@ -79,7 +79,8 @@ void TSysID::ReloadAll(TCustomDB &db, int slot)
             const QString table = r.value(1).toString().replace(QLatin1Char('.'), QLatin1Char('_'));
             // Only a counter that differs is written: an open that finds them
             // all in step changes no page and syncs nothing.
-            const QString top = QStringLiteral("(select coalesce(max(id),1000) from %1)").arg(SqlIdent(table));
+            const QString top =
+                QStringLiteral("(select coalesce(max(id),1000) from %1)").arg(SqlIdent(table));
             list << QStringLiteral("update ir_model set lastid=%1 where id=%2 and lastid is not %1")
                         .arg(top)
                         .arg(r.value(0).toLongLong());
@@ -90,8 +91,7 @@ void TSysID::ReloadAll(TCustomDB &db, int slot)
         db.ExecSQLList(list, msg, true);
 
     TSqlRows rows;
-    if (!db.QueryRows(QStringLiteral("select model,lastid from ir_model"), rows, msg)
-        || rows.Rows.isEmpty())
+    if (!db.QueryRows(QStringLiteral("select model,lastid from ir_model"), rows, msg) || rows.Rows.isEmpty())
         return;
     QHash<QString, int> fresh;
     for (const QVariantList &r : std::as_const(rows.Rows)) {

@@ -10,7 +10,8 @@ class TCustomDB;
 // counters are seeded from ir_model.lastid, which is first refreshed from the
 // table's largest id. Every change of the counters is serialised by one lock,
 // so ids handed out from several threads at once never repeat.
-class TSysID {
+class TSysID
+{
 public:
     TSysID() = default;
     TSysID(const TSysID &) = delete;

@@ -7,7 +7,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 QMutex &Lock()
 {
@@ -35,11 +36,15 @@ bool OnGuiThread()
 int FirstButton(int flags)
 {
     switch (flags & 0x0F) {
-    case MB::ABORTRETRYIGNORE: return ID::ABORT;
+    case MB::ABORTRETRYIGNORE:
+        return ID::ABORT;
     case MB::YESNOCANCEL:
-    case MB::YESNO: return ID::YES;
-    case MB::RETRYCANCEL: return ID::RETRY;
-    default: return ID::OK;
+    case MB::YESNO:
+        return ID::YES;
+    case MB::RETRYCANCEL:
+        return ID::RETRY;
+    default:
+        return ID::OK;
     }
 }
 
@@ -85,8 +90,9 @@ int ShowMessageBox(const QString &text, const QString &caption, int flags)
     // A window cannot be shown from a worker thread, and the worker must not
     // wait for the GUI thread: the box is shown there later, and the worker
     // gets the box's first button.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [w, text, cap, f] { w.MessageBox(text, cap, f); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [w, text, cap, f] { w.MessageBox(text, cap, f); },
+        Qt::QueuedConnection);
     return FirstButton(f);
 }
 

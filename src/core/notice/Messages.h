@@ -8,18 +8,19 @@
 #include <functional>
 
 // Message box flags and answers, as the callers pass and test them.
-namespace MB {
-inline constexpr int OK = 0x00, OKCANCEL = 0x01, ABORTRETRYIGNORE = 0x02, YESNOCANCEL = 0x03,
-                     YESNO = 0x04, RETRYCANCEL = 0x05;
+namespace MB
+{
+inline constexpr int OK = 0x00, OKCANCEL = 0x01, ABORTRETRYIGNORE = 0x02, YESNOCANCEL = 0x03, YESNO = 0x04,
+                     RETRYCANCEL = 0x05;
 inline constexpr int ICONERROR = 0x10, ICONQUESTION = 0x20, ICONWARNING = 0x30, ICONINFORMATION = 0x40;
 inline constexpr int DEFBUTTON2 = 0x100, DEFBUTTON3 = 0x200;
 } // namespace MB
-namespace ID {
+namespace ID
+{
 inline constexpr int OK = 1, CANCEL = 2, ABORT = 3, RETRY = 4, IGNORE = 5, YES = 6, NO = 7;
 } // namespace ID
 
-struct TMessageWindows
-{
+struct TMessageWindows {
     std::function<int(const QString &text, const QString &caption, int flags)> MessageBox;
     std::function<void(const QString &text, const QString &caption)> TextWindow;
 };

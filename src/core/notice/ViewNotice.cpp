@@ -4,7 +4,8 @@
 
 #include <QMutex>
 
-namespace {
+namespace
+{
 QMutex &MainFormLock()
 {
     static QMutex m;

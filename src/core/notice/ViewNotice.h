@@ -5,10 +5,11 @@
 #include <QObject>
 #include <QPointer>
 
-namespace ViewCode {
-inline constexpr int Reload = 99;        // reload the view
-inline constexpr int RulesChanged = 98;  // rules were changed in another view
-inline constexpr int DeferredStep = 2;   // run a deferred step
+namespace ViewCode
+{
+inline constexpr int Reload = 99;       // reload the view
+inline constexpr int RulesChanged = 98; // rules were changed in another view
+inline constexpr int DeferredStep = 2;  // run a deferred step
 } // namespace ViewCode
 
 // Posts WM_USER+3 (1027) to the view with wParam 0 and lParam code
@@ -23,4 +24,4 @@ QObject *MainForm();
 // lParam code: a positive code closes the current page, -1 every page but
 // the navigation page.
 void PostToMainForm(int code);
-void CloseActivePage();   // PostToMainForm(1)
+void CloseActivePage(); // PostToMainForm(1)

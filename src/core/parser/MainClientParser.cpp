@@ -1,8 +1,8 @@
 #include "core/parser/MainClientParser.h"
 
 #include "core/api/QMsgPack.h"
-#include "core/model/ModelTables.h"
 #include "core/db/SqlIdent.h"
+#include "core/model/ModelTables.h"
 
 #include <array>
 #include <memory>

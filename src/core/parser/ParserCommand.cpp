@@ -1,11 +1,11 @@
 // State "cmd.Command": command documents of numbered groups turned into
 // statements and run in one transaction.
 #include "core/api/QMsgPack.h"
+#include "core/db/SqlIdent.h"
 #include "core/parser/CommandBuilder.h"
 #include "core/parser/GroupKeys.h"
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
-#include "core/db/SqlIdent.h"
 
 using namespace GroupKeys;
 
@@ -548,7 +548,8 @@ void TCommandBuilder::MakeGroupCheckSQL(const TQMsgPack &group, TQMsgPack &answe
         msg += checkData;
         return;
     }
-    list << BuildInsertSQL(child(group, "data"), target, KeyColumn(group), id, {}, 0, {}, 0, m_parser.Dialect);
+    list << BuildInsertSQL(child(group, "data"), target, KeyColumn(group), id, {}, 0, {}, 0,
+                           m_parser.Dialect);
 }
 
 // ---- the state ------------------------------------------------------------------

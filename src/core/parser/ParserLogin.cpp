@@ -3,10 +3,10 @@
 #include "core/parser/MainClientParser.h"
 
 #include "core/api/QMsgPack.h"
+#include "core/db/SqlIdent.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelCatalogue.h"
 #include "core/model/ModelTables.h"
-#include "core/db/SqlIdent.h"
 #include "core/util/PasswordHash.h"
 #include "core/util/StrUtils.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
-#include "core/model/ModelTables.h"
 #include "core/db/SqlIdent.h"
+#include "core/model/ModelTables.h"
 #include "core/util/StrUtils.h"
 
 #include <QMap>
@@ -175,10 +175,7 @@ void TMainClientParser::FillAttributeText(TQMemTable &table, const TQMsgPack &gr
         terms << QStringLiteral("%1=%2").arg(caclkey).arg(it.key());
     TQMemTable attrs;
     QString msg;
-    if (!DB.OpenSQL(
-            attrs,
-            selectText(QStringLiteral("*"), source, terms.join(QStringLiteral(" or "))),
-            msg))
+    if (!DB.OpenSQL(attrs, selectText(QStringLiteral("*"), source, terms.join(QStringLiteral(" or "))), msg))
         return;
     TField *ak = attrs.FindField(caclkey);
     TField *an = attrs.FindField(QStringLiteral("attribute_name"));

@@ -37,10 +37,10 @@ void TCommandBuilder::ComputeOne2ManyByUpdate(const TQMsgPack &node, QString &ms
             }
         }
         const QString model = str(*sub, "submodename");
-        if (!m_parser.KnownModel(model)
-            || (has(*sub, "submoderename") && !m_parser.KnownModel(str(*sub, "submoderename")))) {
-            msg += TMainClientParser::UnknownModelText(
-                m_parser.KnownModel(model) ? str(*sub, "submoderename") : model);
+        if (!m_parser.KnownModel(model) ||
+            (has(*sub, "submoderename") && !m_parser.KnownModel(str(*sub, "submoderename")))) {
+            msg += TMainClientParser::UnknownModelText(m_parser.KnownModel(model) ? str(*sub, "submoderename")
+                                                                                  : model);
             return;
         }
         const QString idTable = TMainClientParser::TableOf(model);

@@ -1,9 +1,9 @@
 #include "core/service/RemoteClients.h"
 
 #include "core/api/QMsgPack.h"
-#include "core/service/DBControl.h"
 #include "core/net/NetError.h"
 #include "core/net/RemoteServer.h"
+#include "core/service/DBControl.h"
 
 #include <QThread>
 

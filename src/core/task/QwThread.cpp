@@ -4,7 +4,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
-namespace {
+namespace
+{
 // Internal report: the work ended (OnFinish). Never a window message number.
 constexpr int FinishMarker = -1;
 } // namespace

@@ -32,9 +32,9 @@ public:
     TQwthread(const TQwthread &) = delete;
     TQwthread &operator=(const TQwthread &) = delete;
 
-    TExecuteEvent OnExecute;   // runs on the worker thread
-    TFinishEvent OnFinish;     // GUI thread, after the work ended
-    TMessageEvent OnMessage;   // GUI thread, every report in posting order
+    TExecuteEvent OnExecute; // runs on the worker thread
+    TFinishEvent OnFinish;   // GUI thread, after the work ended
+    TMessageEvent OnMessage; // GUI thread, every report in posting order
 
     bool IsRunning() const { return FRunning.load(); }
     // Not running: clears the stop flag and starts the work. Running: ignored.
@@ -47,7 +47,7 @@ public:
 
     bool Stop() const { return FStop.load(); }
     void SetStop(bool value) { FStop.store(value); }
-    QMutex &Lock() { return FLock; }   // for the owner; the runner never takes it
+    QMutex &Lock() { return FLock; } // for the owner; the runner never takes it
 
     // Callable from the work. Nothing is posted before the work first started.
     void PostMessage(quint16 code, const QVariant &data);

@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QMutex>
 
-namespace TaskDebug {
-namespace {
+namespace TaskDebug
+{
+namespace
+{
 QMutex &Mutex()
 {
     static QMutex m;

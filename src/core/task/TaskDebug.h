@@ -7,11 +7,12 @@
 
 #include <functional>
 
-namespace TaskDebug {
+namespace TaskDebug
+{
 
 using TReader = std::function<bool(const QString &name)>;
 
-void SetReader(TReader reader);              // empty: back to the switches set here
+void SetReader(TReader reader);               // empty: back to the switches set here
 void SetSwitch(const QString &name, bool on); // used when no reader is set
 bool IsOn(const QString &name);
 

@@ -3,28 +3,31 @@
 // their message numbers and codes. Posting never waits, so any thread may post.
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
-#include <QThread>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QVariant>
 
-namespace WinMsg {
+namespace WinMsg
+{
 inline constexpr int WM_USER = 0x0400;
-inline constexpr int ViewNotice = WM_USER + 3;       // 1027: to a view, code 99/98/2/0/10/11/12
-inline constexpr int MainFormCommand = WM_USER + 5;  // 1029: to the main window, page command
-inline constexpr int TaskNotify = WM_USER + 100;     // 1124: task result 0 done, 1 cancelled, 2 error, 3 cancel asked
+inline constexpr int ViewNotice = WM_USER + 3;      // 1027: to a view, code 99/98/2/0/10/11/12
+inline constexpr int MainFormCommand = WM_USER + 5; // 1029: to the main window, page command
+inline constexpr int TaskNotify =
+    WM_USER + 100; // 1124: task result 0 done, 1 cancelled, 2 error, 3 cancel asked
 inline constexpr int RestoreRequest = WM_USER + 200; // 1224: a second start asks to come to the front
 inline constexpr int TaskMessage = WM_USER + 276;    // 1300: background task report
 } // namespace WinMsg
 
 // Task report codes posted by the runner itself (message 1300).
-namespace TaskCode {
-inline constexpr int Raised = 5;     // the work raised; empty text
-inline constexpr int Stopped = 6;    // stop flag set before the work started
-inline constexpr int Text = 10;      // PostText kind 0
-inline constexpr int Progress = 11;  // PostProgress: Value1 total, Value2 position
-inline constexpr int Text2 = 12;     // PostText kind 1
+namespace TaskCode
+{
+inline constexpr int Raised = 5;    // the work raised; empty text
+inline constexpr int Stopped = 6;   // stop flag set before the work started
+inline constexpr int Text = 10;     // PostText kind 0
+inline constexpr int Progress = 11; // PostProgress: Value1 total, Value2 position
+inline constexpr int Text2 = 12;    // PostText kind 1
 } // namespace TaskCode
 
 // One posted window message: its number, a code (the wParam or lParam that

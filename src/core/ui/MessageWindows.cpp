@@ -10,10 +10,10 @@
 
 #include <memory>
 
-namespace {
-
-struct TButtonDef
+namespace
 {
+
+struct TButtonDef {
     QMessageBox::StandardButton button;
     int id;
 };
@@ -21,25 +21,36 @@ struct TButtonDef
 QList<TButtonDef> ButtonsFor(int flags)
 {
     switch (flags & 0x0F) {
-    case MB::OKCANCEL: return {{QMessageBox::Ok, ID::OK}, {QMessageBox::Cancel, ID::CANCEL}};
+    case MB::OKCANCEL:
+        return {{QMessageBox::Ok, ID::OK}, {QMessageBox::Cancel, ID::CANCEL}};
     case MB::ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, ID::ABORT}, {QMessageBox::Retry, ID::RETRY}, {QMessageBox::Ignore, ID::IGNORE}};
+        return {{QMessageBox::Abort, ID::ABORT},
+                {QMessageBox::Retry, ID::RETRY},
+                {QMessageBox::Ignore, ID::IGNORE}};
     case MB::YESNOCANCEL:
         return {{QMessageBox::Yes, ID::YES}, {QMessageBox::No, ID::NO}, {QMessageBox::Cancel, ID::CANCEL}};
-    case MB::YESNO: return {{QMessageBox::Yes, ID::YES}, {QMessageBox::No, ID::NO}};
-    case MB::RETRYCANCEL: return {{QMessageBox::Retry, ID::RETRY}, {QMessageBox::Cancel, ID::CANCEL}};
-    default: return {{QMessageBox::Ok, ID::OK}};
+    case MB::YESNO:
+        return {{QMessageBox::Yes, ID::YES}, {QMessageBox::No, ID::NO}};
+    case MB::RETRYCANCEL:
+        return {{QMessageBox::Retry, ID::RETRY}, {QMessageBox::Cancel, ID::CANCEL}};
+    default:
+        return {{QMessageBox::Ok, ID::OK}};
     }
 }
 
 QMessageBox::Icon IconFor(int flags)
 {
     switch (flags & 0xF0) {
-    case MB::ICONERROR: return QMessageBox::Critical;
-    case MB::ICONQUESTION: return QMessageBox::Question;
-    case MB::ICONWARNING: return QMessageBox::Warning;
-    case MB::ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MB::ICONERROR:
+        return QMessageBox::Critical;
+    case MB::ICONQUESTION:
+        return QMessageBox::Question;
+    case MB::ICONWARNING:
+        return QMessageBox::Warning;
+    case MB::ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 

@@ -6,7 +6,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-namespace {
+namespace
+{
 
 bool IsIdeograph(QChar c)
 {

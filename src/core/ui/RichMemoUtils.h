@@ -10,7 +10,8 @@ class QTextEdit;
 void ColorOccurrences(QTextEdit *memo, const QString &text, const QColor &color, int maxCount);
 // Colours every openMark + passage + closeMark of the memo's text; a passage
 // without closeMark runs to the end of the text.
-void HighlightBetween(QTextEdit *memo, const QString &openMark, const QString &closeMark, const QColor &color);
+void HighlightBetween(QTextEdit *memo, const QString &openMark, const QString &closeMark,
+                      const QColor &color);
 // Selection to the start, focus to the memo.
 void FocusMemoStart(QTextEdit *memo);
 

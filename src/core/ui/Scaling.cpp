@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 // Without a main window to answer, sizes are taken as designed at 96 (a
 // zero would divide by nothing).
 int DesignPPI(int designPPI)

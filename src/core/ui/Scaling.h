@@ -3,7 +3,7 @@
 // per inch hold the arithmetic; the others read the screen and the main
 // window's design-time pixels per inch ("asGetDesignTimePPI").
 
-int ScreenPPI();   // the primary screen's logical pixels per inch, 96 without a screen
+int ScreenPPI(); // the primary screen's logical pixels per inch, 96 without a screen
 
 int ScaleByDesignPPI(int value);
 int ScaleFrom96PPI(int value);

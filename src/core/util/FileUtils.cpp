@@ -48,7 +48,8 @@ bool IsFileInUse(const QString &fileName)
         // Office suites keep no lock on the file itself but leave
         // ".~lock.<name>#" beside it while it is open.
         const QFileInfo info(fileName);
-        inUse = QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#'));
+        inUse = QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() +
+                                  QLatin1Char('#'));
     }
     return inUse;
 }

@@ -7,7 +7,8 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
-namespace {
+namespace
+{
 
 constexpr qint64 CopyBufferSize = 65536;
 constexpr size_t SkipBufferSize = 65536;
@@ -41,8 +42,7 @@ void WriteAll(QIODevice *dest, const char *data, qint64 length)
 
 // Moves bytes through one 64 KB buffer: to the end of the reader (count 0)
 // or exactly count bytes.
-template <typename ReadFn, typename WriteFn>
-void CopyLoop(ReadFn read, WriteFn write, qint64 count)
+template <typename ReadFn, typename WriteFn> void CopyLoop(ReadFn read, WriteFn write, qint64 count)
 {
     std::vector<char> buffer(CopyBufferSize);
     if (count == 0) {
@@ -102,8 +102,8 @@ void ValidateOptions(const TZSTDCompressOptions &o)
 
 QString OSErrorText(int code)
 {
-    const char *text = code == 87 ? "The parameter is incorrect"
-                                  : "The stream does not support this operation";
+    const char *text =
+        code == 87 ? "The parameter is incorrect" : "The stream does not support this operation";
     return QStringLiteral("System Error. Code: %1. %2").arg(code).arg(QLatin1String(text));
 }
 
@@ -111,15 +111,9 @@ QString OSErrorText(int code)
 
 EZSTDError::EZSTDError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
-EZSTDException::EZSTDException(const QString &message, size_t code)
-    : EZSTDError(message), Code(code)
-{
-}
+EZSTDException::EZSTDException(const QString &message, size_t code) : EZSTDError(message), Code(code) {}
 
-EZSTDOutOfMemory::EZSTDOutOfMemory(const QString &message, size_t code)
-    : EZSTDError(message), Code(code)
-{
-}
+EZSTDOutOfMemory::EZSTDOutOfMemory(const QString &message, size_t code) : EZSTDError(message), Code(code) {}
 
 EZSTDOSError::EZSTDOSError(int errorCode) : EZSTDError(OSErrorText(errorCode)), ErrorCode(errorCode) {}
 
@@ -232,7 +226,8 @@ void TZSTDCompressStream::Finish()
         for (;;) {
             ZSTD_inBuffer in{nullptr, 0, 0};
             ZSTD_outBuffer out{FOutBuffer.data(), FOutBuffer.size(), 0};
-            const size_t left = Check("ZSTD_compressStream2", ZSTD_compressStream2(ctx, &out, &in, ZSTD_e_end));
+            const size_t left =
+                Check("ZSTD_compressStream2", ZSTD_compressStream2(ctx, &out, &in, ZSTD_e_end));
             WriteOut(out.pos);
             if (left == 0)
                 break;
@@ -308,8 +303,9 @@ qint64 TZSTDDecompressStream::Read(char *data, qint64 count)
             // The source ended inside a frame: the data is cut short, and
             // handing on a part of it as if it were whole would lose data.
             if (FInFrame)
-                throw EZSTDException(QStringLiteral("ZSTD_decompressStream failed: the compressed data ends inside a frame"),
-                                     hint);
+                throw EZSTDException(
+                    QStringLiteral("ZSTD_decompressStream failed: the compressed data ends inside a frame"),
+                    hint);
             break;
         }
     }
@@ -370,8 +366,8 @@ void ZSTDCompressStream(QIODevice *source, QIODevice *destination, int level, in
     ZSTDCompressWithOptions(source, destination, options, 0);
 }
 
-void ZSTDCompressWithOptions(QIODevice *source, QIODevice *destination,
-                             const TZSTDCompressOptions &options, qint64 count)
+void ZSTDCompressWithOptions(QIODevice *source, QIODevice *destination, const TZSTDCompressOptions &options,
+                             qint64 count)
 {
     TZSTDCompressStream z(destination, options);
     CopyLoop([source](char *d, qint64 n) { return source->read(d, n); },
@@ -379,8 +375,8 @@ void ZSTDCompressWithOptions(QIODevice *source, QIODevice *destination,
     z.close();
 }
 
-void ZSTDDecompressStream(QIODevice *source, QIODevice *destination,
-                          const TZSTDDecompressOptions &options, qint64 count)
+void ZSTDDecompressStream(QIODevice *source, QIODevice *destination, const TZSTDDecompressOptions &options,
+                          qint64 count)
 {
     TZSTDDecompressStream z(source, options);
     CopyLoop([&z](char *d, qint64 n) { return z.Read(d, n); },

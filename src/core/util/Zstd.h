@@ -53,8 +53,7 @@ public:
 };
 
 // Numeric options at 0 mean zstd's own default.
-struct TZSTDCompressOptions
-{
+struct TZSTDCompressOptions {
     int CompressionLevel = 3;
     int WindowLog = 0;
     int HashLog = 0;
@@ -76,8 +75,7 @@ struct TZSTDCompressOptions
     int OverlapLog = 0;
 };
 
-struct TZSTDDecompressOptions
-{
+struct TZSTDDecompressOptions {
     int MaxWindowLog = 0; // 0: zstd's default limit
 };
 
@@ -97,7 +95,7 @@ public:
     bool seek(qint64 pos) override;
 
     qint64 Write(const char *data, qint64 count);
-    qint64 Read(char *data, qint64 count);        // always EZSTDOSError 88
+    qint64 Read(char *data, qint64 count);          // always EZSTDOSError 88
     qint64 Seek(qint64 offset, TSeekOrigin origin); // always EZSTDOSError 88
 
 protected:
@@ -122,10 +120,10 @@ public:
     ~TZSTDDecompressStream() override;
 
     bool isSequential() const override { return true; }
-    bool seek(qint64 pos) override;  // absolute seeks: EZSTDOSError 88
+    bool seek(qint64 pos) override; // absolute seeks: EZSTDOSError 88
 
     qint64 Read(char *data, qint64 count);
-    qint64 Write(const char *data, qint64 count);   // always EZSTDOSError 88
+    qint64 Write(const char *data, qint64 count); // always EZSTDOSError 88
     // Only forward and relative to the current position; answers the new position.
     qint64 Seek(qint64 offset, TSeekOrigin origin);
     qint64 Position() const { return FPosition; }
@@ -148,7 +146,7 @@ private:
     ZSTD_DCtx_s *FContext = nullptr;
     std::vector<char> FSkipBuffer;
     bool FSourceDry = false;
-    bool FInFrame = false;    // zstd has taken part of a frame and waits for the rest
+    bool FInFrame = false; // zstd has taken part of a frame and waits for the rest
 };
 
 // Compresses from the source's current position to its end as one frame.
@@ -156,8 +154,8 @@ private:
 void ZSTDCompressStream(QIODevice *source, QIODevice *destination, int level, int workers = 0);
 // As above with a full options record (not validated); count 0 reads to the
 // end of the source, a positive count exactly that many bytes.
-void ZSTDCompressWithOptions(QIODevice *source, QIODevice *destination,
-                             const TZSTDCompressOptions &options, qint64 count = 0);
+void ZSTDCompressWithOptions(QIODevice *source, QIODevice *destination, const TZSTDCompressOptions &options,
+                             qint64 count = 0);
 // count 0: until the compressed data ends; positive: exactly that many bytes.
 void ZSTDDecompressStream(QIODevice *source, QIODevice *destination,
                           const TZSTDDecompressOptions &options = {}, qint64 count = 0);

@@ -207,8 +207,8 @@ private:
                    m_depth == m_rowDepth + (empty ? 0 : 1)) {
             const int repeat = Repeat("number-columns-repeated", kXLMaxCols);
             const int cells = qMin(repeat, kXLMaxCols - m_col);
-            if (name == "table-cell" &&
-                (Repeat("number-columns-spanned", kXLMaxCols) > 1 || Repeat("number-rows-spanned", kXLMaxRows) > 1))
+            if (name == "table-cell" && (Repeat("number-columns-spanned", kXLMaxCols) > 1 ||
+                                         Repeat("number-rows-spanned", kXLMaxRows) > 1))
                 m_spanned += cells;
             if (!empty || m_attributes.contains("value-type"))
                 m_filled += cells;

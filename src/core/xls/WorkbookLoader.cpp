@@ -80,8 +80,8 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
     }
     const QByteArray head = file.peek(8);
     // Comma-separated text carries no signature: its name decides.
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 && !IsOleFile(head) &&
-        !head.startsWith("PK"))
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 &&
+        !IsOleFile(head) && !head.startsWith("PK"))
         return ReadCsv(file.readAll(), QFileInfo(fileName).completeBaseName(), book, msg);
     if (IsOleFile(head)) {
         if (IsEncryptedPackage(file.readAll())) {

@@ -207,8 +207,8 @@ TXlsAnswer DecodeXlsAnswer(const QByteArray &data, TXLWorkbook &book, QString &m
         if (what == kWorkbook && DecodeSheets(in, book) && in.Skip(kTail) && in.AtEnd())
             return TXlsAnswer::Workbook;
         QString text;
-        if (what == kRefusal && in.GetText(text, kMaxMessage) && !text.trimmed().isEmpty() && in.Skip(kTail) &&
-            in.AtEnd()) {
+        if (what == kRefusal && in.GetText(text, kMaxMessage) && !text.trimmed().isEmpty() &&
+            in.Skip(kTail) && in.AtEnd()) {
             msg = text;
             return TXlsAnswer::Refused;
         }

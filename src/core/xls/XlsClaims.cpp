@@ -48,8 +48,8 @@ public:
         const qint64 perSector = m_sector / 4;
         // Entries past the file's sectors name nothing that can be read.
         const qint64 fatLimit = m_sectorCount + perSector;
-        for (qint64 steps = 0; difat != kEndOfChain && difat != kFreeSector && qint64(fatSectors.size()) < fatLimit;
-             ++steps) {
+        for (qint64 steps = 0;
+             difat != kEndOfChain && difat != kFreeSector && qint64(fatSectors.size()) < fatLimit; ++steps) {
             if (steps > m_sectorCount || !HasSector(difat))
                 return false;
             const qint64 at = Offset(difat);
@@ -117,9 +117,9 @@ private:
     qint64 EntrySize(qint64 i) const
     {
         // Version 3 files keep only the low 32 bits.
-        const qint64 size = m_sector == 512 ? qint64(U32(m_dir, i * 128 + 0x78))
-                                            : qint64(U32(m_dir, i * 128 + 0x78)) |
-                                                  qint64(U32(m_dir, i * 128 + 0x7C)) << 32;
+        const qint64 size =
+            m_sector == 512 ? qint64(U32(m_dir, i * 128 + 0x78))
+                            : qint64(U32(m_dir, i * 128 + 0x78)) | qint64(U32(m_dir, i * 128 + 0x7C)) << 32;
         return size < 0 ? qint64(m_d.size()) + 1 : size;
     }
 

@@ -47,7 +47,8 @@ QString Garbled()
 
 QString TimedOut(int timeoutMs)
 {
-    return QStringLiteral("读取工作簿超过%1秒仍未完成，已停止，不是可读的工作簿文件").arg((timeoutMs + 999) / 1000);
+    return QStringLiteral("读取工作簿超过%1秒仍未完成，已停止，不是可读的工作簿文件")
+        .arg((timeoutMs + 999) / 1000);
 }
 
 // The running reader, started with its output on a pipe; killed and waited

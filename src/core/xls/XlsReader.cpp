@@ -33,8 +33,8 @@ bool ReadSheets(const void *handle, unsigned int sheets, TXLWorkbook &book, QStr
         unsigned short cols = 0;
         if (freexl_get_worksheet_name(handle, s, &name) != FREEXL_OK ||
             freexl_select_active_worksheet(handle, s) != FREEXL_OK ||
-            freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK ||
-            rows > unsigned(kXLMaxRows) || cols > kXLMaxCols) {
+            freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK || rows > unsigned(kXLMaxRows) ||
+            cols > kXLMaxCols) {
             book.Clear();
             msg = QStringLiteral("工作簿文件已损坏，无法读取");
             return false;

@@ -245,7 +245,8 @@ private:
             if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("Relationship"))
                 continue;
             const auto a = x.attributes();
-            m_rels.insert(a.value(QLatin1String("Id")).toString(), PartName(a.value(QLatin1String("Target"))));
+            m_rels.insert(a.value(QLatin1String("Id")).toString(),
+                          PartName(a.value(QLatin1String("Target"))));
         }
         CheckXml(x);
     }
@@ -304,8 +305,7 @@ private:
                     if (fonts.size() >= kMaxFonts)
                         Bad("styles");
                     fonts.append(TFont());
-                }
-                else if (fonts.isEmpty())
+                } else if (fonts.isEmpty())
                     continue;
                 else if (n == QLatin1String("name"))
                     fonts.last().name = a.value(QLatin1String("val")).toString();

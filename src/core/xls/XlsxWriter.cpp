@@ -101,7 +101,8 @@ private:
 
 bool IsHexDigit(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
@@ -151,11 +152,13 @@ bool CellString(const QString &text, const QString &where, QByteArray &out, QStr
     }
     const QString escaped = EscapeCellText(text);
     if (escaped.size() > kMaxStringLength) {
-        msg = QStringLiteral("%1的文字含有的“_x”序列和控制字符须转义保存，保存后有%2个字符，超过xlsx单元格的上限%3个字符，"
-                             "文件未写入")
-                  .arg(where)
-                  .arg(escaped.size())
-                  .arg(kMaxStringLength);
+        msg =
+            QStringLiteral(
+                "%1的文字含有的“_x”序列和控制字符须转义保存，保存后有%2个字符，超过xlsx单元格的上限%3个字符，"
+                "文件未写入")
+                .arg(where)
+                .arg(escaped.size())
+                .arg(kMaxStringLength);
         return false;
     }
     out = escaped.toUtf8();
@@ -258,7 +261,8 @@ bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
                 return false;
             const lxw_error e = WriteCell(ws, row, col, cell, text, formats);
             if (e != LXW_NO_ERROR) {
-                msg = QStringLiteral("%1无法写入：%2").arg(CellName(name, row, col), QString::fromUtf8(lxw_strerror(e)));
+                msg = QStringLiteral("%1无法写入：%2")
+                          .arg(CellName(name, row, col), QString::fromUtf8(lxw_strerror(e)));
                 return false;
             }
         }

@@ -7,7 +7,8 @@
 #include <sched.h>
 #endif
 
-namespace engine {
+namespace engine
+{
 
 int UsableCores()
 {

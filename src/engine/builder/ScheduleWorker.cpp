@@ -13,9 +13,11 @@
 #include "engine/search/Fitness.h"
 #include "engine/timetable/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 // While a sample is built on a helper thread its log lines wait here and are
 // passed on in sample order afterwards, as if the samples were built in turn.
 thread_local std::vector<std::string> *t_logBuffer = nullptr;
@@ -284,7 +286,8 @@ void TScheduleWorker::DuplicateMorningReading(TIndividual &ind, TPeriodType type
             continue;
         for (int32_t d = 1; d <= rs.DayCount; ++d) {
             const int32_t g = ind.GetGene(classId, d, lastMorning);
-            if (g > 0 && ind.GetGene(classId, d, firstRegular) == 0 && ind.CanPlace(g, d, firstRegular, true, true))
+            if (g > 0 && ind.GetGene(classId, d, firstRegular) == 0 &&
+                ind.CanPlace(g, d, firstRegular, true, true))
                 ind.PlaceLesson(g, d, firstRegular, true);
         }
     }

@@ -13,11 +13,13 @@
 #include "engine/rules/TimeModel.h"
 #include "engine/search/GeneWorker.h"
 
-namespace engine {
+namespace engine
+{
 
 class TEjectionCache;
 
-class TScheduleWorker : public TGeneWorker {
+class TScheduleWorker : public TGeneWorker
+{
 public:
     static constexpr int kSampleCount = 50;
 
@@ -69,8 +71,8 @@ public:
 
     // ---- statistics of the single-period passes ---------------------------
     std::vector<TSingleStat> GetOpenLessonStats(const TIndividual &ind, TPeriodType type) const;
-    std::vector<TSingleStat> GetRestrictedLessonStats(const TIndividual &ind, TPeriodType type, int32_t quarter,
-                                                      int32_t third) const;
+    std::vector<TSingleStat> GetRestrictedLessonStats(const TIndividual &ind, TPeriodType type,
+                                                      int32_t quarter, int32_t third) const;
     std::vector<TSingleStat> GetBlockLessonStats(const TIndividual &ind, TPeriodType type) const;
 
     // One period of the lesson on the day; counter grows by one when placed.

@@ -9,9 +9,11 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 bool AnyLocked(const TClassManager &rs, std::span<const int32_t> lessons)
 {
@@ -316,15 +318,18 @@ void TScheduleWorker::PlaceConsecutiveBlocks(TIndividual &ind, TPeriodType type)
         for (int32_t r = 0; r < rounds; ++r) {
             for (TConsecutiveStat &st : list) {
                 int32_t classId = 0;
-                if (!rs.TryGetLessonClass(st.LessonId, classId) || st.MissingBlocks <= 0 || st.BlockLength <= 0)
+                if (!rs.TryGetLessonClass(st.LessonId, classId) || st.MissingBlocks <= 0 ||
+                    st.BlockLength <= 0)
                     continue;
                 const int32_t lesson = st.LessonId;
                 const int32_t length = st.BlockLength;
                 for (int32_t day : ind.GetCommonFreeDays(lesson, type, strict)) {
-                    if (strict && (ind.HasLessonOnDay(lesson, day, type) || ind.ExceedsTeacherDayCap(lesson, day, length) ||
+                    if (strict && (ind.HasLessonOnDay(lesson, day, type) ||
+                                   ind.ExceedsTeacherDayCap(lesson, day, length) ||
                                    ind.ClassHasRunOnDay(lesson, day, length, type)))
                         continue;
-                    if (ind.ExceedsTeacherDailyLimit(lesson, day, length) || ind.ExceedsLessonDailyMax(lesson, day, length))
+                    if (ind.ExceedsTeacherDailyLimit(lesson, day, length) ||
+                        ind.ExceedsLessonDailyMax(lesson, day, length))
                         continue;
                     int32_t start = 0;
                     if (!ind.FindLessonStart(lesson, day, length, type, start))

@@ -9,9 +9,11 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 struct TTeacherCourseInfo {
     int32_t LessonId = 0;
@@ -34,7 +36,8 @@ int32_t ForbiddenCountOfType(const TClassManager &rs, int32_t lesson, TPeriodTyp
 
 // Statistic of one lesson, or false when the lesson is locked or has nothing
 // left to place in the type.
-bool MakeStat(const TClassManager &rs, const TIndividual &ind, int32_t lesson, TPeriodType type, TSingleStat &st)
+bool MakeStat(const TClassManager &rs, const TIndividual &ind, int32_t lesson, TPeriodType type,
+              TSingleStat &st)
 {
     if (rs.IsLessonLocked(lesson))
         return false;
@@ -85,8 +88,9 @@ int32_t SpreadOverFreeDays(const TScheduleWorker &worker, TIndividual &ind, int3
     for (int32_t day : ind.GetCommonFreeDays(lesson, type, false)) {
         if (wanted - placedNow <= 0)
             break;
-        if ((checkDayCap && ind.ExceedsTeacherDayCap(lesson, day, 1)) || ind.ExceedsTeacherDailyLimit(lesson, day, 1) ||
-            ind.ExceedsLessonDailyMax(lesson, day, 1) || ind.HasLessonOnDay(lesson, day, type))
+        if ((checkDayCap && ind.ExceedsTeacherDayCap(lesson, day, 1)) ||
+            ind.ExceedsTeacherDailyLimit(lesson, day, 1) || ind.ExceedsLessonDailyMax(lesson, day, 1) ||
+            ind.HasLessonOnDay(lesson, day, type))
             continue;
         worker.PlaceSinglePeriod(ind, lesson, day, type, placedNow);
     }
@@ -98,8 +102,9 @@ int32_t SpreadOverFreeDays(const TScheduleWorker &worker, TIndividual &ind, int3
 std::vector<TSingleStat> TScheduleWorker::GetOpenLessonStats(const TIndividual &ind, TPeriodType type) const
 {
     auto list = RunLessonStats(*RuleStore, ind, type, [](const TSingleStat &) { return true; });
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TSingleStat &a, const TSingleStat &b) { return a.TeacherDayCap > b.TeacherDayCap; });
+    std::stable_sort(list.begin(), list.end(), [](const TSingleStat &a, const TSingleStat &b) {
+        return a.TeacherDayCap > b.TeacherDayCap;
+    });
     return list;
 }
 
@@ -131,11 +136,13 @@ std::vector<TSingleStat> TScheduleWorker::GetBlockLessonStats(const TIndividual 
     // the hash order of the requirement table
     for (int32_t lesson : RunLessonsInRegistryOrder()) {
         TSingleStat st;
-        if (rs.ConsecutiveReqs.count(lesson) && rs.Registry.HasEntry(lesson) && MakeStat(rs, ind, lesson, type, st))
+        if (rs.ConsecutiveReqs.count(lesson) && rs.Registry.HasEntry(lesson) &&
+            MakeStat(rs, ind, lesson, type, st))
             list.push_back(st);
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const TSingleStat &a, const TSingleStat &b) { return a.TeacherDayCap > b.TeacherDayCap; });
+    std::stable_sort(list.begin(), list.end(), [](const TSingleStat &a, const TSingleStat &b) {
+        return a.TeacherDayCap > b.TeacherDayCap;
+    });
     return list;
 }
 
@@ -176,7 +183,8 @@ void TScheduleWorker::SpreadMorningReading(TIndividual &ind) const
             auto &list = byTeacher[t];
             if (list.empty())
                 teacherOrder.push_back(t);
-            list.push_back({st.LessonId, rs.GetLessonLabel(st.LessonId), classId, classInfo->ClassName, remaining});
+            list.push_back(
+                {st.LessonId, rs.GetLessonLabel(st.LessonId), classId, classInfo->ClassName, remaining});
         }
     }
     std::vector<TTeacherPriority> priorities;
@@ -186,7 +194,9 @@ void TScheduleWorker::SpreadMorningReading(TIndividual &ind) const
             tp.Total += e.Remaining;
         priorities.push_back(tp);
         std::stable_sort(byTeacher[t].begin(), byTeacher[t].end(),
-                         [](const TTeacherCourseInfo &a, const TTeacherCourseInfo &b) { return a.Remaining > b.Remaining; });
+                         [](const TTeacherCourseInfo &a, const TTeacherCourseInfo &b) {
+                             return a.Remaining > b.Remaining;
+                         });
     }
     std::stable_sort(priorities.begin(), priorities.end(),
                      [](const TTeacherPriority &a, const TTeacherPriority &b) { return a.Total > b.Total; });
@@ -270,7 +280,8 @@ void TScheduleWorker::PlaceByPriority(TIndividual &ind, TPeriodType type, bool r
         PlaceLessonList(ind, open, type);
 }
 
-void TScheduleWorker::PlaceLessonList(TIndividual &ind, const std::vector<TSingleStat> &list, TPeriodType type) const
+void TScheduleWorker::PlaceLessonList(TIndividual &ind, const std::vector<TSingleStat> &list,
+                                      TPeriodType type) const
 {
     const TClassManager &rs = *RuleStore;
     std::vector<std::pair<int32_t, int32_t>> leftOver; // lesson -> rest, in the order found
@@ -283,7 +294,8 @@ void TScheduleWorker::PlaceLessonList(TIndividual &ind, const std::vector<TSingl
             continue;
         const int32_t placedNow = SpreadOverFreeDays(*this, ind, lesson, type, remaining, true);
         if (remaining - placedNow > 0) {
-            auto it = std::find_if(leftOver.begin(), leftOver.end(), [&](const auto &e) { return e.first == lesson; });
+            auto it = std::find_if(leftOver.begin(), leftOver.end(),
+                                   [&](const auto &e) { return e.first == lesson; });
             if (it == leftOver.end())
                 leftOver.emplace_back(lesson, remaining - placedNow);
             else
@@ -295,7 +307,8 @@ void TScheduleWorker::PlaceLessonList(TIndividual &ind, const std::vector<TSingl
         SpreadOverFreeDays(*this, ind, lesson, type, rest, false);
 }
 
-namespace {
+namespace
+{
 
 std::vector<TTeacherStat> GetTeacherStats(const TClassManager &rs, const TIndividual &ind, TPeriodType type)
 {

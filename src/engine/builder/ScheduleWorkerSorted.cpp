@@ -9,9 +9,11 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 int32_t PlanCost(const TSwapPlan &plan)
 {
@@ -60,8 +62,9 @@ TTimeSlot FindMoveTo(TIndividual &ind, const TClassManager &rs, int32_t g, int32
     }
     // 3. a few random cells (not reserved)
     for (int tries = 0; tries < 20 && first >= 1; ++tries) {
-        const int32_t day = freeDays.empty() ? Random(rs.DayCount) + 1
-                                             : freeDays[size_t(Random(static_cast<int32_t>(freeDays.size())))];
+        const int32_t day = freeDays.empty()
+                                ? Random(rs.DayCount) + 1
+                                : freeDays[size_t(Random(static_cast<int32_t>(freeDays.size())))];
         const int32_t period = first + Random(last - first + 1);
         if (day != d && ind.CanPlace(g, day, period, true, true) && !PeriodLimited(ind, g, period))
             return TTimeSlot(day, period);
@@ -88,7 +91,8 @@ void TScheduleWorker::PlaceSorted(TIndividual &ind, TPeriodType type) const
             if (n >= 1)
                 missing.emplace_back(lesson, n);
         }
-        std::stable_sort(missing.begin(), missing.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+        std::stable_sort(missing.begin(), missing.end(),
+                         [](const auto &a, const auto &b) { return a.second > b.second; });
         for (auto &[L, left] : missing) {
             int32_t c = 0;
             rs.TryGetLessonClass(L, c);
@@ -122,7 +126,8 @@ void TScheduleWorker::PlaceSorted(TIndividual &ind, TPeriodType type) const
                 for (const TSwapPlan &plan : plans)
                     if (PlanCost(plan) < PlanCost(*best))
                         best = &plan;
-                if (ind.CanPlace(best->DisplacedLessonId, best->MoveTo.Day, best->MoveTo.Period, false, true) &&
+                if (ind.CanPlace(best->DisplacedLessonId, best->MoveTo.Day, best->MoveTo.Period, false,
+                                 true) &&
                     ind.CanPlace(L, best->Slot.Day, best->Slot.Period, false, true)) {
                     ind.PlaceLesson(best->DisplacedLessonId, best->MoveTo.Day, best->MoveTo.Period, false);
                     ind.PlaceLesson(L, best->Slot.Day, best->Slot.Period, false);
@@ -163,7 +168,8 @@ void TScheduleWorker::FinalSweep(TIndividual &ind, TPeriodType type) const
                     if (q == p)
                         continue;
                     const int32_t e = ind.GetGene(c, d, q);
-                    if (e <= 0 || ind.IsFixedPlacement(e, d, q) || PeriodLimited(ind, e, q) || PeriodLimited(ind, L, q))
+                    if (e <= 0 || ind.IsFixedPlacement(e, d, q) || PeriodLimited(ind, e, q) ||
+                        PeriodLimited(ind, L, q))
                         continue;
                     if (ind.CanPlace(e, d, p, false, true) && ind.CanPlace(L, d, q, false, true)) {
                         ind.PlaceLesson(L, d, q, false);

@@ -98,11 +98,11 @@ void TAutoScheduler::AddLessonPriority(int lessonId, int priority)
 
 void TAutoScheduler::SetAllRuleSwitches(bool value)
 {
-    for (bool *flag :
-         {&UseClassHoursDisable, &UseCourseDisable, &UseClassTeacherDisable, &UseCourseWeeklyMutex,
-          &UsePlaceWeeklyMutex, &UsePrefixed, &UseTeacherWeeklyMutex, &UseCourseMutex, &UseCourseSectionMutex,
-          &UsePlaceSectionMutex, &UsePlaceDisable, &UsePlaceMutex, &UseTeacherDisable, &UseTeacherGroupDisable,
-          &UseTeacherMutex, &UseTeacherSectionMutex, &UseClassHoursLimitCondition, &UseTeacherLimitCondition})
+    for (bool *flag : {&UseClassHoursDisable, &UseCourseDisable, &UseClassTeacherDisable,
+                       &UseCourseWeeklyMutex, &UsePlaceWeeklyMutex, &UsePrefixed, &UseTeacherWeeklyMutex,
+                       &UseCourseMutex, &UseCourseSectionMutex, &UsePlaceSectionMutex, &UsePlaceDisable,
+                       &UsePlaceMutex, &UseTeacherDisable, &UseTeacherGroupDisable, &UseTeacherMutex,
+                       &UseTeacherSectionMutex, &UseClassHoursLimitCondition, &UseTeacherLimitCondition})
         *flag = value;
 }
 

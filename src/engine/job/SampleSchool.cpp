@@ -1,9 +1,9 @@
 #include "engine/job/SampleSchool.h"
 
 #include "core/db/CustomDB.h"
-#include "core/service/DBControl.h"
 #include "core/model/SysID.h"
 #include "core/remote/RemoteApi.h"
+#include "core/service/DBControl.h"
 #include "coursedata/CourseLookups.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
@@ -178,9 +178,10 @@ void AddPlan(TRemoteApi &api, const engine::TClassManager &s, const std::map<int
         api.SetDataInt(QStringLiteral("class_id"), classId);
         // Named as every plan writer names its rows.
         engine::TClassInfo *classInfo = nullptr;
-        const QString classFull = s.TryGetClassInfo(classId, classInfo)
-                                      ? ClassFullName(Q(classInfo->ClassName), Q(classInfo->GradeName), QString())
-                                      : QString();
+        const QString classFull =
+            s.TryGetClassInfo(classId, classInfo)
+                ? ClassFullName(Q(classInfo->ClassName), Q(classInfo->GradeName), QString())
+                : QString();
         api.SetDataString(QStringLiteral("name"), ClassHoursDisplayName(classFull, Q(info->CourseName)));
         api.SetDataString(QStringLiteral("course_all_name"), Q(info->CourseName));
         api.SetDataString(QStringLiteral("teacher_all_name"), Q(info->TeacherNames));

@@ -5,10 +5,12 @@
 
 #include <QString>
 
-namespace engine {
+namespace engine
+{
 class TClassManager;
 }
-namespace schoolgen {
+namespace schoolgen
+{
 struct TSchoolParams;
 }
 
@@ -17,4 +19,5 @@ struct TSchoolParams;
 // teacher groups by course ("语文组"), teachers, places, the plan, lesson
 // groups and rules. All or nothing: answers false with the refusal in `msg`
 // and the project as it was.
-bool WriteSampleSchool(const schoolgen::TSchoolParams &params, const engine::TClassManager &store, QString &msg);
+bool WriteSampleSchool(const schoolgen::TSchoolParams &params, const engine::TClassManager &store,
+                       QString &msg);

@@ -180,8 +180,8 @@ bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, in
             const Ids members = MutexGroups[size_t(mine[0])]->Lessons.Items();
             const uint64_t *row = mutexGroupBits_.Row(mine[0]);
             const int32_t last = members.back();
-            for (auto it = std::lower_bound(o.begin(), o.end(), members.front()); it != o.end() && *it <= last;
-                 ++it) {
+            for (auto it = std::lower_bound(o.begin(), o.end(), members.front());
+                 it != o.end() && *it <= last; ++it) {
                 const int32_t v = *it;
                 if (v != l && mutexGroupBits_.RowHas(row, v) && !Has(together, v))
                     return true;

@@ -63,8 +63,8 @@ struct TDayRooms {
     std::vector<int32_t> Run;
 };
 
-TDayRooms DayRooms(const TClassManager &store, const std::vector<std::pair<int32_t, const TClassCells *>> &lessons,
-                   int32_t runLength)
+TDayRooms DayRooms(const TClassManager &store,
+                   const std::vector<std::pair<int32_t, const TClassCells *>> &lessons, int32_t runLength)
 {
     TDayRooms rooms;
     const TClassCells &any = *lessons.front().second;

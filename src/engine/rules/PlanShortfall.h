@@ -13,15 +13,16 @@
 
 #include "engine/rules/TimeModel.h"
 
-namespace engine {
+namespace engine
+{
 
 class TClassManager;
 
 struct TPlanShortfall {
     int32_t LessonId = 0;
     TPeriodType Type = ptRegular;
-    int32_t Planned = 0;  // planned periods in the type
-    int32_t Room = 0;     // periods the week can hold under the caps
+    int32_t Planned = 0;     // planned periods in the type
+    int32_t Room = 0;        // periods the week can hold under the caps
     int32_t BlockLength = 0; // a block no day can hold (0: none)
     int32_t DayRoom = 0;     // the most periods one day can hold for it
     // Planned periods that cannot be placed at all.

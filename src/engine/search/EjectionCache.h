@@ -68,10 +68,14 @@ public:
     class TNoteTable
     {
     public:
-        TNoteTable() : notes_(size_t(kNoteTableSize)), ready_(new std::atomic<uint8_t>[size_t(kNoteTableSize)]())
+        TNoteTable()
+            : notes_(size_t(kNoteTableSize)), ready_(new std::atomic<uint8_t>[size_t(kNoteTableSize)]())
         {
         }
-        bool Ready(int32_t lesson) const { return ready_[size_t(lesson)].load(std::memory_order_acquire) != 0; }
+        bool Ready(int32_t lesson) const
+        {
+            return ready_[size_t(lesson)].load(std::memory_order_acquire) != 0;
+        }
         const TNote &At(int32_t lesson) const { return notes_[size_t(lesson)]; }
 
     private:
@@ -126,7 +130,8 @@ private:
         return int64_t(uint64_t(type) << 32 | uint64_t(uint32_t(key)));
     }
 
-    template <class Map, class Make> const auto &Shared(Map &map, const typename Map::key_type &key, Make make)
+    template <class Map, class Make>
+    const auto &Shared(Map &map, const typename Map::key_type &key, Make make)
     {
         {
             std::shared_lock lock(mutex_);

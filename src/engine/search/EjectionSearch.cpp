@@ -1,6 +1,6 @@
 #include "engine/search/EjectionSearch.h"
-#include "engine/search/SlotCandidate.h"
 #include "engine/search/EjectionCache.h"
+#include "engine/search/SlotCandidate.h"
 
 #include <algorithm>
 #include <climits>
@@ -136,9 +136,9 @@ private:
     std::vector<TNote> noteTable_;
     std::unordered_map<int32_t, TNote> notes_;
     std::unordered_map<int32_t, TGroupNote> groups_;
-    std::vector<const TGroupNote *> groupTable_; // by group id, once looked up
+    std::vector<const TGroupNote *> groupTable_;              // by group id, once looked up
     const TEjectionCache::TNoteTable *sharedNotes_ = nullptr; // of the type, with a cache
-    std::unordered_map<int32_t, std::vector<char>> closed_;    // without a cache
+    std::unordered_map<int32_t, std::vector<char>> closed_;   // without a cache
     std::unordered_map<int32_t, const std::vector<char> *> sharedClosed_;
     std::vector<const std::vector<char> *> membersClosed_; // per member of the unit being placed
     // Marks the rivals of the unit being placed, by lesson id.
@@ -380,7 +380,10 @@ private:
 
     // The school's fixed cells, lessons kept from an earlier run and the
     // lessons noted to stay are never pushed out.
-    bool Pinned(int32_t lesson, int32_t day, int32_t period) { return Pinned(Note(lesson), lesson, day, period); }
+    bool Pinned(int32_t lesson, int32_t day, int32_t period)
+    {
+        return Pinned(Note(lesson), lesson, day, period);
+    }
 
     bool Pinned(const TNote &n, int32_t lesson, int32_t day, int32_t period) const
     {
@@ -619,7 +622,8 @@ private:
     bool IsMember(int32_t lesson) const
     {
         if (membersMarked_)
-            return lesson >= 0 && size_t(lesson) < memberMark_.size() && memberMark_[size_t(lesson)] == memberStamp_;
+            return lesson >= 0 && size_t(lesson) < memberMark_.size() &&
+                   memberMark_[size_t(lesson)] == memberStamp_;
         for (const auto &[m, row] : members_)
             if (m == lesson)
                 return true;
@@ -790,7 +794,8 @@ private:
                 for (int32_t other : here) {
                     if (other <= 0)
                         continue;
-                    const bool rival = size_t(other) < rivalMark_.size() && rivalMark_[size_t(other)] == rivalStamp_ &&
+                    const bool rival = size_t(other) < rivalMark_.size() &&
+                                       rivalMark_[size_t(other)] == rivalStamp_ &&
                                        ind_.Genes[size_t(Note(other).Row + offset)] == other;
                     if (!rival && (!placesUsed || IsMember(other) || !SharesPlace(other)))
                         continue;

@@ -9,9 +9,11 @@
 #include "engine/search/BlockRepair.h"
 #include "engine/timetable/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 // The active scheduled types in their fixed order.
 TPeriodTypeList ActiveTypes(const TClassManager &rs)

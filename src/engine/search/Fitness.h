@@ -7,7 +7,8 @@
 
 #include "engine/base/TimeSlot.h"
 
-namespace engine {
+namespace engine
+{
 
 class TIndividual;
 

@@ -2,7 +2,8 @@
 
 #include <limits>
 
-namespace engine {
+namespace engine
+{
 
 int32_t TGeneWorker::Fitness(TIndividual &)
 {

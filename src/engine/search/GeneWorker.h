@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-namespace engine {
+namespace engine
+{
 
 class TClassManager;
 class TIndividual;
@@ -14,7 +15,8 @@ class TScheduleGA;
 
 using TPopulationList = std::vector<TIndividual *>;
 
-class TGeneWorker {
+class TGeneWorker
+{
 public:
     TGeneWorker() = default;
     virtual ~TGeneWorker() = default;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <typeinfo>
@@ -14,9 +14,11 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 std::string ClassNameOf(const std::exception &e)
 {
@@ -142,8 +144,9 @@ void TScheduleGA::ResolveHooks()
     TGeneWorker *w = Worker;
     initOp_ = OnInitPopulation ? OnInitPopulation : [w](TPopulationList &list) { w->InitPopulation(list); };
     fitnessOp_ = OnFitness ? OnFitness : [w](TIndividual &ind) { return w->Fitness(ind); };
-    crossoverOp_ = OnCrossover ? OnCrossover
-                               : [w](TIndividual &a, TIndividual &b, TIndividual &c) { w->Crossover(a, b, c); };
+    crossoverOp_ = OnCrossover ? OnCrossover : [w](TIndividual &a, TIndividual &b, TIndividual &c) {
+        w->Crossover(a, b, c);
+    };
     mutateOp_ = OnMutate ? OnMutate : [w](TIndividual &c) { w->Mutate(c); };
 }
 
@@ -391,8 +394,8 @@ void TScheduleGA::ProduceChildrenPlanned(TPopulationList &next, int threads)
     // The first child that reaches the target is the run's result whatever
     // the children after it hold, so those are not made; a kept best at the
     // target comes before every child, and then none is made.
-    const bool keptAtTarget =
-        std::any_of(next.begin(), next.end(), [this](const TIndividual *ind) { return AtTarget(ind->Fitness); });
+    const bool keptAtTarget = std::any_of(next.begin(), next.end(),
+                                          [this](const TIndividual *ind) { return AtTarget(ind->Fitness); });
     std::atomic<int> firstAtTarget{keptAtTarget ? -1 : wanted};
     std::atomic<int> nextIndex{0};
     auto work = [&]() {
@@ -407,7 +410,8 @@ void TScheduleGA::ProduceChildrenPlanned(TPopulationList &next, int threads)
                     plan.Child = new TIndividual(RuleStore);
                 RandSeed(plan.Seed);
                 TIndividual &child = *plan.Child;
-                Worker->Crossover(*Population[size_t(plan.Parent1)], *Population[size_t(plan.Parent2)], child);
+                Worker->Crossover(*Population[size_t(plan.Parent1)], *Population[size_t(plan.Parent2)],
+                                  child);
                 if (plan.Mutate)
                     Worker->Mutate(child);
                 child.Fitness = Worker->Fitness(child);
@@ -467,8 +471,8 @@ void TScheduleGA::Run()
         Worker->BaseSeed = UsedSeed;
     // The worker's crossover starts each child as a copy of its parent, so
     // a spare's old cells never reach a child.
-    keepSpares_ = !OnCrossover && !OnMutate && !OnFitness && Worker && Worker->RuleStore &&
-                  Worker->ChildThreads() > 0;
+    keepSpares_ =
+        !OnCrossover && !OnMutate && !OnFitness && Worker && Worker->RuleStore && Worker->ChildThreads() > 0;
     if (!RuleStore || RuleStore->GetClassCount() == 0) {
         Log("班级配置错误: 未找到有效班级");
         return;
@@ -522,7 +526,8 @@ void TScheduleGA::Run()
                     break;
             }
             if (Generation % 10 == 0 && BestIndex != -1)
-                Log(StrFormat("代数:%-4d | 适应度:%-6d | 连续未改进:%-2d", Generation, Best->Fitness, NoImproveCount));
+                Log(StrFormat("代数:%-4d | 适应度:%-6d | 连续未改进:%-2d", Generation, Best->Fitness,
+                              NoImproveCount));
         }
         if (Cancelled)
             return;
@@ -541,9 +546,11 @@ void TScheduleGA::Run()
         if (BestIndex != -1)
             Worker->SaveBest(*Best);
         DoProgress(6);
-        const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
-                              .count();
-        Log("优化完成，总耗时: " + StrFormat("%02d:%02d:%02d", int(secs / 3600), int(secs / 60 % 60), int(secs % 60)));
+        const auto secs =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        Log("优化完成，总耗时: " +
+            StrFormat("%02d:%02d:%02d", int(secs / 3600), int(secs / 60 % 60), int(secs % 60)));
     } catch (const std::exception &e) {
         Log(std::string("运行异常: ") + e.what() + " | 类型: " + ClassNameOf(e));
     }

@@ -13,9 +13,11 @@
 #include "engine/search/GeneWorker.h"
 #include "engine/search/WorkerPool.h"
 
-namespace engine {
+namespace engine
+{
 
-class TScheduleGA {
+class TScheduleGA
+{
 public:
     // Fixed sizes of the search (constants of Run).
     static constexpr int kPopulationSize = 50;
@@ -31,12 +33,12 @@ public:
     TScheduleGA &operator=(const TScheduleGA &) = delete;
 
     int Generation = 0;
-    TClassManager *RuleStore = nullptr;  // not owned
-    TGeneWorker *Worker = nullptr;       // the own base worker until SetWorker
+    TClassManager *RuleStore = nullptr; // not owned
+    TGeneWorker *Worker = nullptr;      // the own base worker until SetWorker
     bool OutputEnabled = false;
     std::function<void(int maxStage, int stage)> OnProgress;
     std::function<void(TIndividual &)> OnUpdateState;
-    TPopulationList Population;          // owns its members
+    TPopulationList Population; // owns its members
     TIndividual *Best = nullptr;
     int BestIndex = -1;
     std::function<void(TPopulationList &)> OnInitPopulation;

@@ -20,9 +20,11 @@
 #include "engine/timetable/IndividualFacts.h"
 #include "engine/timetable/RunNumbering.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 // How deep a chain of moves may go, and how many moves one missing period
 // may try before it is given up; together they bound the repair's time.
@@ -196,7 +198,8 @@ bool Fits(TRepairContext &c, int32_t lesson, int32_t day, int32_t period)
 class TDayFull
 {
 public:
-    TDayFull(const TRepairContext &c, int32_t lesson, int32_t extra = 1) : ind_(c.Ind), lesson_(lesson), extra_(extra)
+    TDayFull(const TRepairContext &c, int32_t lesson, int32_t extra = 1)
+        : ind_(c.Ind), lesson_(lesson), extra_(extra)
     {
         known_.fill(-1);
     }
@@ -300,11 +303,12 @@ bool IsKeptOrFixedAt(const TRepairContext &c, int32_t lesson, int32_t day, int32
 // The run of a lesson's block that holds the slot, when the block alone
 // keeps the lesson there (not fixed, not in a group): the run may move as a
 // unit.
-bool BlockRunAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period, int32_t &from, int32_t &to)
+bool BlockRunAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period, int32_t &from,
+                int32_t &to)
 {
     int32_t group, n;
-    if (lesson <= 0 || c.Rs.TryGetLessonMergedGroup(lesson, group) || c.Rs.TryGetLessonCrossGroup(lesson, group) ||
-        c.Rs.GetLessonCrossChainsAt(lesson, period, group, n))
+    if (lesson <= 0 || c.Rs.TryGetLessonMergedGroup(lesson, group) ||
+        c.Rs.TryGetLessonCrossGroup(lesson, group) || c.Rs.GetLessonCrossChainsAt(lesson, period, group, n))
         return false;
     from = to = period;
     while (from > c.First && c.Ind.IsLessonAt(lesson, day, from - 1))
@@ -323,7 +327,8 @@ bool BlockRunAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t pe
 
 // Puts a lifted run of a lesson back in its row as a unit, on any day: at
 // cells that are free or hold single lessons that then move on in turn.
-bool RelocateBlock(TRepairContext &c, int32_t lesson, int32_t length, int32_t rowBase, TPeriodType type, int depth)
+bool RelocateBlock(TRepairContext &c, int32_t lesson, int32_t length, int32_t rowBase, TPeriodType type,
+                   int depth)
 {
     const TClassManager &rs = c.Rs;
     const int32_t P = rs.PeriodsPerDay;
@@ -522,7 +527,9 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         c.Budget = std::min(kMoveBudget, remaining);
         return c.Budget > 0;
     };
-    auto spent = [&remaining](const TRepairContext &c, int given) { remaining -= given - std::max(c.Budget, 0); };
+    auto spent = [&remaining](const TRepairContext &c, int given) {
+        remaining -= given - std::max(c.Budget, 0);
+    };
     for (TPeriodType type : kScheduledTypes) {
         if (!active.Contains(type) || !IsTypeEnabled(type))
             continue;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace engine {
+namespace engine
+{
 
 TWorkerPool::TWorkerPool(int threads)
 {

@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
-namespace engine {
+namespace engine
+{
 
-class TWorkerPool {
+class TWorkerPool
+{
 public:
     explicit TWorkerPool(int threads);
     ~TWorkerPool();

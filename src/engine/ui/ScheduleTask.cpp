@@ -1,8 +1,8 @@
 #include "engine/ui/ScheduleTask.h"
 
-#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"
+#include "core/service/DBControl.h"
 #include "core/task/QwThread.h"
 #include "core/task/TaskDebug.h"
 #include "core/task/TaskEvents.h"

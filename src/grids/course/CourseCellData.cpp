@@ -383,9 +383,8 @@ static void copyMarks(const TQMemTable &all, TQMemTable &table, const char *valu
     const int fp = all.FieldIndex(QStringLiteral("section_period_id"));
     const int fw = all.FieldIndex(QStringLiteral("weekly_id"));
     for (int i = 0; i < all.RecordCount(); ++i) {
-        const int value = valueOf([&](const char *field) {
-            return intAt(all, i, all.FieldIndex(QString::fromLatin1(field)));
-        });
+        const int value = valueOf(
+            [&](const char *field) { return intAt(all, i, all.FieldIndex(QString::fromLatin1(field))); });
         if (value != 0)
             table.AppendRecord({intAt(all, i, fp), intAt(all, i, fw), value});
     }
@@ -569,8 +568,7 @@ bool TCourseCellData::MoveRefused(const TCourseGridData &source, const TCourseGr
     message.clear();
     // An empty cell has nothing to move; taking its type codes onto a marked
     // destination would lose that mark.
-    const bool sourceMarked =
-        m_kind == CourseGridKind::Mutex ? source.is_mutex > 0 : source.is_schedule > 0;
+    const bool sourceMarked = m_kind == CourseGridKind::Mutex ? source.is_mutex > 0 : source.is_schedule > 0;
     if (!sourceMarked && !IsSchoolMarked(source))
         return true;
     const QString place = CellCaption(destination.section_period_id, destination.weekly_id);

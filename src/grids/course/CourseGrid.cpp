@@ -171,7 +171,8 @@ bool TCourseGrid::MoveMark(const QPoint &sourceCell, const QPoint &destCell)
     TCourseGridData sourceBefore, destBefore;
     TSlotIds sourceIds, destIds;
     bool moved = false;
-    if (FCellData->MoveCell(TCellIndex{sw, sp}, TCellIndex{dw, dp}, sourceBefore, destBefore, sourceIds, destIds)) {
+    if (FCellData->MoveCell(TCellIndex{sw, sp}, TCellIndex{dw, dp}, sourceBefore, destBefore, sourceIds,
+                            destIds)) {
         TCourseGridData sourceAfter, destAfter;
         FCellData->GetCellByKey(sourceIds.section_period_id, sourceIds.weekly_id, sourceAfter);
         FCellData->GetCellByKey(destIds.section_period_id, destIds.weekly_id, destAfter);
@@ -215,7 +216,8 @@ bool TCourseGrid::RestoreCell(const TCourseGridData &rec)
     return LocateCell(rec.section_period_id, rec.weekly_id);
 }
 
-void TCourseGrid::RestoreMove(const TCourseGridData &sourceRec, const TCourseGridData &destRec, bool locateSource)
+void TCourseGrid::RestoreMove(const TCourseGridData &sourceRec, const TCourseGridData &destRec,
+                              bool locateSource)
 {
     FCellData->StoreCell(sourceRec.section_period_id, sourceRec.weekly_id, sourceRec);
     FCellData->StoreCell(destRec.section_period_id, destRec.weekly_id, destRec);

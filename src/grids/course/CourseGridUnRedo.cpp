@@ -12,8 +12,9 @@ namespace
 bool SameMarks(const TCourseGridData &a, const TCourseGridData &b)
 {
     const bool ownMutex = a.mutex_type == CourseMark::OwnMutex && b.mutex_type == CourseMark::OwnMutex;
-    return a.disable_name == b.disable_name && a.disable_type == b.disable_type && a.is_schedule == b.is_schedule &&
-           (ownMutex || a.mutex_name == b.mutex_name) && a.mutex_type == b.mutex_type && a.is_mutex == b.is_mutex;
+    return a.disable_name == b.disable_name && a.disable_type == b.disable_type &&
+           a.is_schedule == b.is_schedule && (ownMutex || a.mutex_name == b.mutex_name) &&
+           a.mutex_type == b.mutex_type && a.is_mutex == b.is_mutex;
 }
 
 QString StaleText(bool undo)
@@ -24,8 +25,8 @@ QString StaleText(bool undo)
 
 } // namespace
 
-TCourseGridCommand::TCourseGridCommand(TCourseGrid &grid, QList<TCourseGridData> before, QList<TCourseGridData> after,
-                                       const QString &text)
+TCourseGridCommand::TCourseGridCommand(TCourseGrid &grid, QList<TCourseGridData> before,
+                                       QList<TCourseGridData> after, const QString &text)
     : QUndoCommand(text), FGrid(grid), FBefore(std::move(before)), FAfter(std::move(after))
 {
 }
@@ -69,9 +70,7 @@ void TMoveMarkCommand::Restore(bool undo)
     FGrid.RestoreMove(recs.at(0), recs.at(1), undo);
 }
 
-TCourseGridUnRedo::TCourseGridUnRedo(TCourseGrid &grid) : FGrid(grid)
-{
-}
+TCourseGridUnRedo::TCourseGridUnRedo(TCourseGrid &grid) : FGrid(grid) {}
 
 void TCourseGridUnRedo::PushToggle(const TCourseGridData &before, const TCourseGridData &after)
 {
@@ -134,7 +133,8 @@ bool TCourseGridUnRedo::Step(bool undo, QString &message)
                 return false;
             }
         }
-    } else if ((cells.KindCode() == CourseGridKind::DisableFixed || cells.KindCode() == CourseGridKind::Mutex) &&
+    } else if ((cells.KindCode() == CourseGridKind::DisableFixed ||
+                cells.KindCode() == CourseGridKind::Mutex) &&
                TCourseCellData::IsSchoolMarked(left.first())) {
         FRefused = left.first();
         message = left.first().is_schedule == 1

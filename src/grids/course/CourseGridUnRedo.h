@@ -61,8 +61,9 @@ protected:
 class TMoveMarkCommand : public TCourseGridCommand
 {
 public:
-    TMoveMarkCommand(TCourseGrid &grid, const TCourseGridData &sourceBefore, const TCourseGridData &destBefore,
-                     const TCourseGridData &sourceAfter, const TCourseGridData &destAfter);
+    TMoveMarkCommand(TCourseGrid &grid, const TCourseGridData &sourceBefore,
+                     const TCourseGridData &destBefore, const TCourseGridData &sourceAfter,
+                     const TCourseGridData &destAfter);
     int ClickMoveType() const override { return 2; }
 
 protected:

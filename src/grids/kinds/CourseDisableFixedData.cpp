@@ -130,7 +130,8 @@ bool TCourseDisableFixedData::SaveCellChange(const QString &lineModel, const QSt
         AddSlotUpsert(lineModel, keyField, ruleId, second.section_period_id, second.weekly_id,
                       OwnValue(exchange ? first : second));
     } else {
-        AddSlotUpsert(lineModel, keyField, ruleId, second.section_period_id, second.weekly_id, OwnValue(second));
+        AddSlotUpsert(lineModel, keyField, ruleId, second.section_period_id, second.weekly_id,
+                      OwnValue(second));
     }
     return FApi->Execute(msg, true, false) > 0;
 }
@@ -245,9 +246,8 @@ bool TCourseDisableFixedData::StoredCellsMatch(const QString &lineModel, const Q
     return true;
 }
 
-TCourseDisableFixedData::TStoredState TCourseDisableFixedData::CompareStoredMarks(const QString &lineModel,
-                                                                                  const QString &keyField,
-                                                                                  int ruleId)
+TCourseDisableFixedData::TStoredState
+TCourseDisableFixedData::CompareStoredMarks(const QString &lineModel, const QString &keyField, int ruleId)
 {
     if (ruleId <= 0 || !FCells)
         return TStoredState::Failed;

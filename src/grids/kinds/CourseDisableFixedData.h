@@ -47,8 +47,9 @@ public:
     // record's value. Only an own mark is written as a value: a slot under
     // a school-wide mark is written 0. False with the data layer's message
     // (not shown) when the document failed.
-    bool SaveCellChange(const QString &lineModel, const QString &keyField, int ruleId, int cellCount, int action,
-                        const TCourseGridData &first, const TCourseGridData &second, QString &msg);
+    bool SaveCellChange(const QString &lineModel, const QString &keyField, int ruleId, int cellCount,
+                        int action, const TCourseGridData &first, const TCourseGridData &second,
+                        QString &msg);
     // Zeroes every line of the rule and writes back the own marks of the
     // cells, in one document.
     bool SaveAllMarks(const QString &lineModel, const QString &keyField, int ruleId);

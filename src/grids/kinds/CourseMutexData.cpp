@@ -127,8 +127,8 @@ bool TCourseMutexData::HasLines(const QString &lineModel, int ruleId, int groupI
     return LoadGroupLines(lineModel, ruleId, groupIndex, lines) && lines.RecordCount() > 0;
 }
 
-void TCourseMutexData::AddSlotUpsert(const QString &lineModel, int ruleId, int groupIndex, int sectionPeriodId,
-                                     int weeklyId, int isMutex)
+void TCourseMutexData::AddSlotUpsert(const QString &lineModel, int ruleId, int groupIndex,
+                                     int sectionPeriodId, int weeklyId, int isMutex)
 {
     FApi->AddGroup(lineModel);
     FApi->AddCheck(SlotWhere(ruleId, groupIndex, sectionPeriodId, weeklyId), true);
@@ -153,7 +153,8 @@ bool TCourseMutexData::SaveCellChange(const QString &lineModel, int ruleId, int 
         AddSlotUpsert(lineModel, ruleId, groupIndex, second.section_period_id, second.weekly_id,
                       OwnValue(exchange ? first : second));
     } else {
-        AddSlotUpsert(lineModel, ruleId, groupIndex, second.section_period_id, second.weekly_id, OwnValue(second));
+        AddSlotUpsert(lineModel, ruleId, groupIndex, second.section_period_id, second.weekly_id,
+                      OwnValue(second));
     }
     return FApi->Execute(msg, true, false) > 0;
 }
@@ -173,11 +174,12 @@ bool TCourseMutexData::SaveAllMarks(const QString &lineModel, int ruleId, int gr
     for (int i = 0; i < marks.RecordCount(); ++i) {
         const int pid = marks.RowValue(i, fp).toInt();
         const int wid = marks.RowValue(i, fw).toInt();
-        const QString key = S(" order_id=%1 and group_index =%2  and section_period_id =%3 and weekly_id =%4  ")
-                                .arg(ruleId)
-                                .arg(groupIndex)
-                                .arg(pid)
-                                .arg(wid);
+        const QString key =
+            S(" order_id=%1 and group_index =%2  and section_period_id =%3 and weekly_id =%4  ")
+                .arg(ruleId)
+                .arg(groupIndex)
+                .arg(pid)
+                .arg(wid);
         if (!FApi->MarkKeyOnce(key))
             continue;
         FApi->AddGroup(lineModel);

@@ -69,8 +69,8 @@ public:
     bool RuleExists(int ruleId);
 
 private:
-    void AddSlotUpsert(const QString &lineModel, int ruleId, int groupIndex, int sectionPeriodId, int weeklyId,
-                       int isMutex);
+    void AddSlotUpsert(const QString &lineModel, int ruleId, int groupIndex, int sectionPeriodId,
+                       int weeklyId, int isMutex);
 
     std::unique_ptr<TRemoteApi> FApi;
     std::unique_ptr<TQMemTable> FSchoolLines;

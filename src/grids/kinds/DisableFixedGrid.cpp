@@ -23,8 +23,8 @@ int TDisableFixedGrid::DisableType() const
     return GetCellData().ObjectCode();
 }
 
-void TDisableFixedGrid::SetRuleSource(const QString &lineModel, const QString &keyField, const QString &kindCaption,
-                                      int disableType)
+void TDisableFixedGrid::SetRuleSource(const QString &lineModel, const QString &keyField,
+                                      const QString &kindCaption, int disableType)
 {
     GetCellData().SetObjectCode(disableType);
     FLineModel = lineModel;
@@ -119,7 +119,8 @@ void TDisableFixedGrid::CopyRulesToObjects()
         return;
     }
     if (ConfirmDeclined(
-            QStringLiteral("是否确认该%1[%2]所有禁排复制到其它%3?").arg(FKindCaption, Title(), FKindCaption), 0))
+            QStringLiteral("是否确认该%1[%2]所有禁排复制到其它%3?").arg(FKindCaption, Title(), FKindCaption),
+            0))
         return;
     ShowCopyDisableGroupDialog(FRuleId, DisableType(), Title());
 }
@@ -167,7 +168,8 @@ bool TDisableFixedGrid::AfterCellChange(const QList<TCourseGridData> &cells, int
         }
         return FData->SaveCellChange(FLineModel, FKeyField, FRuleId, 2, reason, first, second, message);
     }
-    return FData->SaveCellChange(FLineModel, FKeyField, FRuleId, 1, reason, cells.first(), cells.first(), message);
+    return FData->SaveCellChange(FLineModel, FKeyField, FRuleId, 1, reason, cells.first(), cells.first(),
+                                 message);
 }
 
 bool TDisableFixedGrid::CellClick(int, int, int)

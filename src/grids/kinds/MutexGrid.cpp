@@ -58,7 +58,8 @@ void TMutexGrid::SetCaption(const QString &caption, int isGlobal, int groupIndex
     FIsGlobal = isGlobal;
     if (groupIndex >= 1) {
         // One pass, so that a "%" in the caption stays text.
-        FCaption = QStringLiteral("%1%2节次组%3").arg(caption, QStringLiteral("\n"), QString::number(groupIndex));
+        FCaption =
+            QStringLiteral("%1%2节次组%3").arg(caption, QStringLiteral("\n"), QString::number(groupIndex));
     } else {
         FCaption = caption;
     }

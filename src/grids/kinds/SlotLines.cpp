@@ -15,7 +15,8 @@ QHash<QString, int> LineValuesBySlot(const TQMemTable &t, const QString &valueFi
     if (fp < 0 || fw < 0 || fv < 0)
         return values;
     for (int i = 0; i < t.RecordCount(); ++i)
-        values.insert(CellKey(t.RowValue(i, fp).toInt(), t.RowValue(i, fw).toInt()), t.RowValue(i, fv).toInt());
+        values.insert(CellKey(t.RowValue(i, fp).toInt(), t.RowValue(i, fw).toInt()),
+                      t.RowValue(i, fv).toInt());
     return values;
 }
 

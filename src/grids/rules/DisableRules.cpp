@@ -18,8 +18,9 @@ QString S(const char *text)
 // The eight id columns of an object row; all but the kind's own are 0.
 const QStringList &objectIdColumns()
 {
-    static const QStringList columns{S("class_id"),   S("school_area_id"), S("grade_id"), S("teacher_group_id"),
-                                     S("teacher_id"), S("course_id"),      S("place_id"), S("class_hours_id")};
+    static const QStringList columns{S("class_id"),         S("school_area_id"), S("grade_id"),
+                                     S("teacher_group_id"), S("teacher_id"),     S("course_id"),
+                                     S("place_id"),         S("class_hours_id")};
     return columns;
 }
 
@@ -97,7 +98,8 @@ QString DisableObjectText(int disableType, const TQMemTable &objects, int row)
         return S("%1-%2").arg(RuleTextAt(objects, row, S("class_complete_name")),
                               RuleTextAt(objects, row, S("class_teacher_name")));
     case DisableKind::ClassHours:
-        return S("%1-%2").arg(RuleTextAt(objects, row, S("class_name")), RuleTextAt(objects, row, S("course_name")));
+        return S("%1-%2").arg(RuleTextAt(objects, row, S("class_name")),
+                              RuleTextAt(objects, row, S("course_name")));
     default: {
         QString field;
         GetDisableObjectField(disableType, field);

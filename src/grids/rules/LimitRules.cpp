@@ -6,14 +6,14 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
-#include "grids/rules/RuleRecordParts.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/rules/RuleKinds.h"
+#include "grids/rules/RuleRecordParts.h"
 #include "shell/exchange/ImportExport.h"
 
 #include <QHash>
-#include <array>
 #include <QSet>
+#include <array>
 
 namespace
 {
@@ -57,7 +57,10 @@ struct TObjectKey {
     int Teacher = 0, Course = 0, ClassHours = 0;
     QString Condition() const
     {
-        return S("teacher_id= %1 and course_id=%2 and class_hours_id=%3").arg(Teacher).arg(Course).arg(ClassHours);
+        return S("teacher_id= %1 and course_id=%2 and class_hours_id=%3")
+            .arg(Teacher)
+            .arg(Course)
+            .arg(ClassHours);
     }
     QString Key() const { return S("%1,%2,%3").arg(Teacher).arg(Course).arg(ClassHours); }
 };
@@ -124,9 +127,11 @@ void deleteDropped(TRemoteApi &api, int id, const QString filters[3])
     api.AddGroup(S("course.limit.object"));
     api.AddDelete(S(" order_id=%1 ").arg(id) + filters[0], true, S("id"));
     api.AddGroup(S("course.limit.line"));
-    api.AddDelete(S(" order_id=%1 and section_period_id=0 and weekly_id > 0 ").arg(id) + filters[1], true, S("id"));
+    api.AddDelete(S(" order_id=%1 and section_period_id=0 and weekly_id > 0 ").arg(id) + filters[1], true,
+                  S("id"));
     api.AddGroup(S("course.limit.line"));
-    api.AddDelete(S(" order_id=%1 and weekly_id=0 and section_period_id > 0 ").arg(id) + filters[2], true, S("id"));
+    api.AddDelete(S(" order_id=%1 and weekly_id=0 and section_period_id > 0 ").arg(id) + filters[2], true,
+                  S("id"));
 }
 
 QList<int> idsOf(const TQMemTable &t)
@@ -195,7 +200,8 @@ bool SaveCourseLimit(TRemoteApi &api, TQMemTable &objects, TQMemTable &weekdays,
 
     TLimitParts parts;
     for (int i = 0; i < rowsOf(&objects); ++i)
-        parts.Objects << TObjectKey{RuleIntAt(objects, i, S("teacher_id")), RuleIntAt(objects, i, S("course_id")),
+        parts.Objects << TObjectKey{RuleIntAt(objects, i, S("teacher_id")),
+                                    RuleIntAt(objects, i, S("course_id")),
                                     RuleIntAt(objects, i, S("class_hours_id"))};
     parts.Weekdays = idsOf(weekdays);
     parts.Periods = idsOf(periods);
@@ -232,8 +238,8 @@ bool LoadCourseLimit(TRemoteApi &api, TQMemTable &treeRows, TQMemTable &weekdays
     api.AddQueryFields(S("order_id,weekly_id,weekly_name,weekly_id as id,weekly_name as name"));
     api.AddQueryWhere(head + S(" and weekly_id=0 and section_period_id > 0 order by sequence,id"));
     api.AddQueryModel(S("course.limit.line"));
-    api.AddQueryFields(
-        S("order_id,section_period_id,section_period_name,section_period_id as id,section_period_name as name"));
+    api.AddQueryFields(S("order_id,section_period_id,section_period_name,section_period_id as "
+                         "id,section_period_name as name"));
     QString msg;
     if (!api.Query({&objects, &weekdays, &periods}, msg))
         return false;
@@ -332,8 +338,8 @@ std::unique_ptr<TImportExport> MakeLimitExchange(const QString &title, int code,
     if (!exportMode)
         d->AddField(S("不指定"), QString(), text, 32, false, false, false, false, false, 0);
     const int wide = exportMode ? 32 : 512;
-    d->AddField(S("限制%1列表").arg(title), S("name"), text, exportMode ? 128 : 512, true, false, false, false,
-                false, 0);
+    d->AddField(S("限制%1列表").arg(title), S("name"), text, exportMode ? 128 : 512, true, false, false,
+                false, false, 0);
     d->AddField(S("限制工作日"), S("weekly_list"), text, wide, true, false, false, false, false, 0);
     d->AddField(S("工作日最多节数"), S("weekly_max_count"), number, 0, true, false, false, false, false, 0);
     d->AddField(S("限制节次"), S("section_list"), text, wide, true, false, false, false, false, 0);
@@ -426,7 +432,7 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
             seen.insert(it.value());
             found[0].AppendRecord({it.value(), n});
             TObjectKey key;
-            (objectField == QLatin1String("teacher_id")     ? key.Teacher
+            (objectField == QLatin1String("teacher_id")  ? key.Teacher
              : objectField == QLatin1String("course_id") ? key.Course
                                                          : key.ClassHours) = it.value();
             parts.Objects << key;
@@ -471,8 +477,9 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
         BuildLimitLists(&found[0], &found[1], &found[2], names, weeklyList, sectionList);
 
         const QString duplicate = S("limit_type = %1 ").arg(code) + S(" and name = ") + QuotedStr(names) +
-                                  S(" and weekly_list = ") + QuotedStr(weeklyList) + S(" and section_list = ") +
-                                  QuotedStr(sectionList) + S(" and schedule_period = ") + QuotedStr(dayPart);
+                                  S(" and weekly_list = ") + QuotedStr(weeklyList) +
+                                  S(" and section_list = ") + QuotedStr(sectionList) +
+                                  S(" and schedule_period = ") + QuotedStr(dayPart);
         if (!api.MarkKeyOnce(duplicate, 0)) {
             note(S("重复"));
             continue;

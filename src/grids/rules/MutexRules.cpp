@@ -5,8 +5,8 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
-#include "grids/rules/RuleRecordParts.h"
 #include "core/settings/Settings.h"
+#include "grids/rules/RuleRecordParts.h"
 
 #include <QSet>
 #include <QStringList>
@@ -145,7 +145,8 @@ void addDelete(TRemoteApi &api, const QString &model, const QString &where)
 void addObjectDeletes(TRemoteApi &api, bool isGroup, const QString &filter1, const QString &filter2)
 {
     const int id = api.CurrentId;
-    addDelete(api, kObjectModel, S(" order_id=%1 and group_index= %2").arg(id).arg(isGroup ? 1 : 0) + filter1);
+    addDelete(api, kObjectModel,
+              S(" order_id=%1 and group_index= %2").arg(id).arg(isGroup ? 1 : 0) + filter1);
     if (isGroup)
         addDelete(api, kObjectModel, S(" order_id=%1 and group_index= 2").arg(id) + filter2);
     addDelete(api, kObjectModel,
@@ -291,7 +292,8 @@ bool CheckMutexGroupOverlap(int mutexType, const TQMemTable &group1, const TQMem
             continue;
         named.insert(v);
         found = true;
-        msg += BulletLine(S("【%1】两组【%2】组不存同时存在").arg(RuleTextAt(group1, i, k.nameField), k.kindWord));
+        msg += BulletLine(
+            S("【%1】两组【%2】组不存同时存在").arg(RuleTextAt(group1, i, k.nameField), k.kindWord));
     }
     return found;
 }
@@ -494,8 +496,8 @@ bool SaveMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, con
     return api.Execute(execMsg, true, true) > 0;
 }
 
-bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &objects, int sequence, bool active,
-                          QString &msg)
+bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &objects, int sequence,
+                          bool active, QString &msg)
 {
     msg.clear();
     QString name, objectList;
@@ -532,7 +534,8 @@ bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &obje
     }
     if (edit)
         addDelete(api, kObjectModel,
-                  S(" order_id=%1 and group_index =0 ").arg(api.CurrentId) + notInFilter(k.objectField, kept));
+                  S(" order_id=%1 and group_index =0 ").arg(api.CurrentId) +
+                      notInFilter(k.objectField, kept));
     QString execMsg;
     return api.Execute(execMsg, true, true) > 0;
 }
@@ -584,7 +587,8 @@ bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group
     }
     if (edit) {
         const int id = api.CurrentId;
-        addDelete(api, kObjectModel, S(" order_id=%1 and group_index= %2").arg(id).arg(isGroup ? 1 : 0) + filter1);
+        addDelete(api, kObjectModel,
+                  S(" order_id=%1 and group_index= %2").arg(id).arg(isGroup ? 1 : 0) + filter1);
         if (isGroup)
             addDelete(api, kObjectModel, S(" order_id=%1 and group_index= 2").arg(id) + filter2);
         addDelete(api, kLineModel,

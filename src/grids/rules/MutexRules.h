@@ -85,8 +85,8 @@ void DeleteCheckedMutexObjects(int mutexType, TQMemTable &list);
 // failed document answers false after the data layer's message (msg empty).
 bool SaveMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, const TQMemTable &group2,
                    int sequence, bool isGlobal, bool isGroup, bool active, QString &msg);
-bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &objects, int sequence, bool active,
-                          QString &msg);
+bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &objects, int sequence,
+                          bool active, QString &msg);
 // weekdays: the chosen weekdays with "id" and "name". After an insert
 // api.CurrentId holds the new rule's id.
 bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, const TQMemTable &group2,

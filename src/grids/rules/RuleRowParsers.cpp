@@ -66,10 +66,8 @@ bool ParseIsClassText(const QString &text)
 
 bool ParseDayPart(const QString &text, QString &stored)
 {
-    static const char *const pairs[][2] = {{"任意", "anyperiod"},
-                                           {"上午", "morning"},
-                                           {"下午", "afternoon"},
-                                           {"晚上", "evening"}};
+    static const char *const pairs[][2] = {
+        {"任意", "anyperiod"}, {"上午", "morning"}, {"下午", "afternoon"}, {"晚上", "evening"}};
     const QString t = text.trimmed();
     for (const auto &p : pairs) {
         if (t == S(p[0]) || t == QLatin1String(p[1])) {

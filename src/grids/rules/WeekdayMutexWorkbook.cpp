@@ -5,8 +5,8 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
-#include "grids/rules/RuleRecordParts.h"
 #include "grids/rules/MutexRules.h"
+#include "grids/rules/RuleRecordParts.h"
 #include "shell/exchange/ImportExport.h"
 
 #include <QHash>
@@ -73,15 +73,17 @@ std::unique_ptr<TImportExport> MakeWeeklyMutexExchange(int mutexType, bool expor
     auto d = std::make_unique<TImportExport>(exportMode);
     d->Title = S("%1工作日互斥").arg(kindWord);
     d->FilePrefix = S("%1工作日互斥-").arg(kindWord);
-    d->FormatType = (exportMode ? S("asselcourseteacherweeklymutex%1") : S("asselcourseweeklymutex%1")).arg(mutexType);
+    d->FormatType =
+        (exportMode ? S("asselcourseteacherweeklymutex%1") : S("asselcourseweeklymutex%1")).arg(mutexType);
     const QString text = S("ftWideString");
     if (!exportMode)
         d->AddField(S("不指定"), QString(), text, 32, false, false, false, false, false, 0);
-    d->AddField(S("互斥%1列表").arg(kindWord), S("name"), text, exportMode ? 128 : 512, true, false, false, false,
+    d->AddField(S("互斥%1列表").arg(kindWord), S("name"), text, exportMode ? 128 : 512, true, false, false,
+                false, false, 0);
+    d->AddField(S("互斥工作日"), S("weekly_list"), text, exportMode ? 32 : 512, true, false, false, false,
                 false, 0);
-    d->AddField(S("互斥工作日"), S("weekly_list"), text, exportMode ? 32 : 512, true, false, false, false, false, 0);
-    d->AddField(S("是否班内"), S("is_class"), exportMode ? S("ftBoolean") : text, 32, true, false, false, false,
-                false, 0);
+    d->AddField(S("是否班内"), S("is_class"), exportMode ? S("ftBoolean") : text, 32, true, false, false,
+                false, false, 0);
     return d;
 }
 
@@ -186,7 +188,8 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
 
         QStringList missing;
         QList<int> dayIds;
-        for (const QString &d : SplitNameList(RuleTextAt(rows, i, S("weekly_list")).trimmed(), QLatin1Char(','))) {
+        for (const QString &d :
+             SplitNameList(RuleTextAt(rows, i, S("weekly_list")).trimmed(), QLatin1Char(','))) {
             const auto it = weekdayIds.constFind(d);
             if (it == weekdayIds.constEnd()) {
                 missing << d;
@@ -214,10 +217,12 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
                 t.Post();
             }
         }
-        const QString notFound = missing.isEmpty() ? QString() : S("找不到【%1】").arg(missing.join(S("】【")));
+        const QString notFound =
+            missing.isEmpty() ? QString() : S("找不到【%1】").arg(missing.join(S("】【")));
         QString reasons;
         if (ValidateMutexGroups(mutexType, group[0], group[1], parsed.TwoGroups, reasons)) {
-            note((notFound.isEmpty() ? QString() : notFound + S("；")) + plainReasons(reasons) + S("，未导入"));
+            note((notFound.isEmpty() ? QString() : notFound + S("；")) + plainReasons(reasons) +
+                 S("，未导入"));
             continue;
         }
         QString name, objectList, weeklyList;
@@ -278,7 +283,8 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
         QStringList keys;
         api.AddSubGroup(S("course.mutex.line"), S("order_id"));
         for (int j = 0; j < dayIds.size(); ++j) {
-            const QString key = scope + S("group_index= 0 and section_period_id=0 and weekly_id=%1").arg(dayIds[j]);
+            const QString key =
+                scope + S("group_index= 0 and section_period_id=0 and weekly_id=%1").arg(dayIds[j]);
             if (!api.MarkKeyOnce(key + QString::number(n), 3))
                 continue;
             keys << QString::number(dayIds[j]);
@@ -303,8 +309,8 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
                 api.AddDelete(S(" order_id=%1 and group_index= 2 ").arg(id) + filters[1], true, S("id"));
             }
             api.AddGroup(S("course.mutex.line"));
-            api.AddDelete(S(" order_id=%1 and group_index= 0 and section_period_id=0 ").arg(id) + filters[2], true,
-                          S("id"));
+            api.AddDelete(S(" order_id=%1 and group_index= 0 and section_period_id=0 ").arg(id) + filters[2],
+                          true, S("id"));
         }
         ++report.Written;
     }

@@ -346,7 +346,8 @@ bool TScheduleCellData::SaveCellChange(int cellCount, int action, int periodIdA,
     int classId = 0;
     if (!LessonClass(newLesson > 0 ? newLesson : oldLesson, classId))
         return false;
-    const QString condition = S("schedule_type =%1 and class_id=%2 and  section_period_id =%3 and weekly_id =%4  ");
+    const QString condition =
+        S("schedule_type =%1 and class_id=%2 and  section_period_id =%3 and weekly_id =%4  ");
     m_api->ResetRequest();
     if (cellCount == 2) {
         int valueA = 0, valueB = 0;

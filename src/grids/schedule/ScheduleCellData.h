@@ -155,8 +155,8 @@ public:
     // Refused: True with the message.
     bool CheckSwap(const TScheduleGridData &source, const TScheduleGridData &target, QString &message);
     // The hover test while dragging; refused: True; accept: the drop is taken.
-    bool CanSwapAt(int sourceWeekdayIndex, int sourcePeriodIndex, int targetWeekdayIndex, int targetPeriodIndex,
-                   QString &message, bool &accept);
+    bool CanSwapAt(int sourceWeekdayIndex, int sourcePeriodIndex, int targetWeekdayIndex,
+                   int targetPeriodIndex, QString &message, bool &accept);
     // Check, then exchange in the working timetable and in the cells; the
     // lessons given back are those before the exchange.
     bool SwapAt(int sourceWeekdayIndex, int sourcePeriodIndex, int targetWeekdayIndex, int targetPeriodIndex,

@@ -184,7 +184,8 @@ bool TScheduleCore::PlaceLesson(int lessonId, int sectionPeriodId, int weeklyId,
     refusal.clear();
     int32_t classId = 0, day = 0, period = 0;
     if (!m_store->TryGetLessonClass(lessonId, classId) ||
-        !m_store->IdsToDayPeriod(weeklyId, sectionPeriodId, day, period) || !m_store->IsValidSlot(day, period))
+        !m_store->IdsToDayPeriod(weeklyId, sectionPeriodId, day, period) ||
+        !m_store->IsValidSlot(day, period))
         return false;
     std::string reason;
     if (!m_individual->CanPlace(lessonId, day, period, reason, true, false)) {
@@ -197,7 +198,8 @@ bool TScheduleCore::PlaceLesson(int lessonId, int sectionPeriodId, int weeklyId,
 bool TScheduleCore::SetCellValue(int classId, int sectionPeriodId, int weeklyId, int value)
 {
     int32_t day = 0, period = 0;
-    if (!m_store->IdsToDayPeriod(weeklyId, sectionPeriodId, day, period) || !m_store->IsValidSlot(day, period))
+    if (!m_store->IdsToDayPeriod(weeklyId, sectionPeriodId, day, period) ||
+        !m_store->IsValidSlot(day, period))
         return false;
     return m_individual->SetGeneAt(classId, day, period, value, false);
 }
@@ -231,8 +233,8 @@ bool TScheduleCore::ClearClassTimetable(TQMemTable &dataset, int scheduleType, b
     }
     if (ConfirmDeclined(S("是否确认清除当前班级[%1]排课?").arg(name), 0))
         return false;
-    return DeleteTimetableRows(*m_api,
-                               S(" schedule_type =%1 ").arg(scheduleType) + S(" and class_id =%1").arg(classId));
+    return DeleteTimetableRows(*m_api, S(" schedule_type =%1 ").arg(scheduleType) +
+                                           S(" and class_id =%1").arg(classId));
 }
 
 bool TScheduleCore::ClearTeacherTimetable(TQMemTable &dataset, int scheduleType, bool checkLock)

@@ -26,12 +26,18 @@ QString S(const char *text)
 QString bandKindName(TReportBandKind kind)
 {
     switch (kind) {
-    case TReportBandKind::ReportTitle: return S("报表标题");
-    case TReportBandKind::PageHeader: return S("页眉");
-    case TReportBandKind::MasterData: return S("主数据");
-    case TReportBandKind::DetailData: return S("明细数据");
-    case TReportBandKind::ReportSummary: return S("报表合计");
-    case TReportBandKind::PageFooter: return S("页脚");
+    case TReportBandKind::ReportTitle:
+        return S("报表标题");
+    case TReportBandKind::PageHeader:
+        return S("页眉");
+    case TReportBandKind::MasterData:
+        return S("主数据");
+    case TReportBandKind::DetailData:
+        return S("明细数据");
+    case TReportBandKind::ReportSummary:
+        return S("报表合计");
+    case TReportBandKind::PageFooter:
+        return S("页脚");
     }
     return QString();
 }
@@ -57,7 +63,8 @@ void TDesignCanvas::Rebuild()
     double bottom = t.Page.TopMargin * kReportUnitsPerMm;
     for (const TReportBand &b : t.Bands)
         bottom += kCaptionHeight + b.Height;
-    const double height = std::max(t.Page.PaperHeight * kReportUnitsPerMm, bottom + t.Page.BottomMargin * kReportUnitsPerMm);
+    const double height =
+        std::max(t.Page.PaperHeight * kReportUnitsPerMm, bottom + t.Page.BottomMargin * kReportUnitsPerMm);
     scene()->setSceneRect(QRectF(-20, -20, t.Page.PaperWidth * kReportUnitsPerMm + 40, height + 40));
     PruneSelection();
     viewport()->update();
@@ -98,7 +105,8 @@ QRectF TDesignCanvas::BandRect(int band) const
     const TReportBand *b = m_doc->Band(band);
     if (!b)
         return {};
-    return QRectF(BandOrigin(band), QSizeF(m_doc->Template().Page.PrintableWidth() * kReportUnitsPerMm, b->Height));
+    return QRectF(BandOrigin(band),
+                  QSizeF(m_doc->Template().Page.PrintableWidth() * kReportUnitsPerMm, b->Height));
 }
 
 int TDesignCanvas::BandAt(QPointF scenePos, QPointF *local) const
@@ -127,7 +135,9 @@ int TDesignCanvas::ObjectAt(int band, QPointF local) const
         return -1;
     // The topmost (last drawn) first; thin lines get a grip.
     for (int i = int(b->Objects.size()) - 1; i >= 0; --i)
-        if (TDesignDocument::ObjectRect(b->Objects.at(i)).adjusted(-kGrip, -kGrip, kGrip, kGrip).contains(local))
+        if (TDesignDocument::ObjectRect(b->Objects.at(i))
+                .adjusted(-kGrip, -kGrip, kGrip, kGrip)
+                .contains(local))
             return i;
     return -1;
 }
@@ -239,8 +249,9 @@ void TDesignCanvas::drawBackground(QPainter *painter, const QRectF &rect)
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(r);
         if (!TDesignDocument::IsTimetable(*o))
-            painter->fillRect(QRectF(r.bottomRight() - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)),
-                              QColor(0, 90, 220));
+            painter->fillRect(
+                QRectF(r.bottomRight() - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)),
+                QColor(0, 90, 220));
         if (o->Kind == TReportObjectKind::Table && m_selection.size() == 1 && m_cells.isValid()) {
             double x = r.left(), y = r.top(), w = 0, h = 0;
             for (int c = 0; c < m_cells.left(); ++c)
@@ -327,7 +338,8 @@ void TDesignCanvas::mousePressEvent(QMouseEvent *event)
         return;
     }
     const TDesignRef ref{band, object};
-    const bool extendCells = (event->modifiers() & Qt::ShiftModifier) && m_selection == QList<TDesignRef>{ref};
+    const bool extendCells =
+        (event->modifiers() & Qt::ShiftModifier) && m_selection == QList<TDesignRef>{ref};
     if (event->modifiers() & Qt::ControlModifier) {
         if (m_selection.contains(ref))
             m_selection.removeAll(ref);
@@ -388,7 +400,8 @@ void TDesignCanvas::mouseReleaseEvent(QMouseEvent *event)
         break;
     case TDrag::Column:
         if (const TReportObject *o = m_doc->Object(m_selection.value(0)))
-            m_doc->SetColumnWidth(m_selection.first(), m_dragIndex, o->Table.ColumnWidth(m_dragIndex) + d.x());
+            m_doc->SetColumnWidth(m_selection.first(), m_dragIndex,
+                                  o->Table.ColumnWidth(m_dragIndex) + d.x());
         break;
     case TDrag::Row:
         if (const TReportObject *o = m_doc->Object(m_selection.value(0)))

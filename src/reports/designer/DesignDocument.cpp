@@ -32,13 +32,20 @@ TReportObject *objectOf(TReportTemplate &t, const TDesignRef &ref)
 QString baseNameOf(TReportObjectKind kind)
 {
     switch (kind) {
-    case TReportObjectKind::Text: return QStringLiteral("Text");
-    case TReportObjectKind::Line: return QStringLiteral("Line");
-    case TReportObjectKind::Rect: return QStringLiteral("Rect");
-    case TReportObjectKind::Image: return QStringLiteral("Picture");
-    case TReportObjectKind::Table: return QStringLiteral("Table");
-    case TReportObjectKind::Diagonal: return QStringLiteral("Diagonal");
-    case TReportObjectKind::Grid: return QStringLiteral("ReportGrid");
+    case TReportObjectKind::Text:
+        return QStringLiteral("Text");
+    case TReportObjectKind::Line:
+        return QStringLiteral("Line");
+    case TReportObjectKind::Rect:
+        return QStringLiteral("Rect");
+    case TReportObjectKind::Image:
+        return QStringLiteral("Picture");
+    case TReportObjectKind::Table:
+        return QStringLiteral("Table");
+    case TReportObjectKind::Diagonal:
+        return QStringLiteral("Diagonal");
+    case TReportObjectKind::Grid:
+        return QStringLiteral("ReportGrid");
     }
     return QStringLiteral("Object");
 }
@@ -91,9 +98,7 @@ private:
     TReportTemplate m_before, m_after;
 };
 
-TDesignDocument::TDesignDocument(QObject *parent) : QObject(parent), m_undo(new QUndoStack(this))
-{
-}
+TDesignDocument::TDesignDocument(QObject *parent) : QObject(parent), m_undo(new QUndoStack(this)) {}
 
 TDesignDocument::~TDesignDocument() = default;
 
@@ -294,7 +299,8 @@ bool TDesignDocument::SetGeometry(const TDesignRef &ref, const QRectF &rect)
             // Rows and columns share the new size in their proportions.
             const double tw = o->Table.TotalWidth(), th = o->Table.TotalHeight();
             for (int c = 0; c < o->Table.ColumnCount(); ++c)
-                o->Table.SetColumnWidth(c, tw > 0 ? o->Table.ColumnWidth(c) * w / tw : w / o->Table.ColumnCount());
+                o->Table.SetColumnWidth(c, tw > 0 ? o->Table.ColumnWidth(c) * w / tw
+                                                  : w / o->Table.ColumnCount());
             for (int r = 0; r < o->Table.RowCount(); ++r)
                 o->Table.SetRowHeight(r, th > 0 ? o->Table.RowHeight(r) * h / th : h / o->Table.RowCount());
         }

@@ -96,7 +96,8 @@ private:
     friend class TDesignCommand;
     void Replace(const TReportTemplate &report);
     bool Apply(const QString &text, const std::function<bool(TReportTemplate &)> &edit);
-    bool ApplyTable(const TDesignRef &ref, const QString &text, const std::function<bool(TReportTable &)> &edit);
+    bool ApplyTable(const TDesignRef &ref, const QString &text,
+                    const std::function<bool(TReportTable &)> &edit);
     QString UniqueName(const TReportTemplate &report, const QString &base) const;
 
     TReportTemplate m_template;

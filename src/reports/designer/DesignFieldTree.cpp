@@ -16,7 +16,8 @@ QString S(const char *text)
 // "source<TAB>name": an empty source drops "[name]".
 constexpr int kDropRole = Qt::UserRole + 1;
 
-QTreeWidgetItem *leaf(QTreeWidgetItem *parent, const QString &text, const QString &source, const QString &name)
+QTreeWidgetItem *leaf(QTreeWidgetItem *parent, const QString &text, const QString &source,
+                      const QString &name)
 {
     auto *item = new QTreeWidgetItem(parent, {text});
     item->setData(0, kDropRole, source + QLatin1Char('\t') + name);
@@ -82,6 +83,7 @@ QMimeData *TDesignFieldTree::mimeData(const QList<QTreeWidgetItem *> &items) con
     if (items.isEmpty() || !items.first()->data(0, kDropRole).isValid())
         return nullptr;
     auto *mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDesignFieldMime), items.first()->data(0, kDropRole).toString().toUtf8());
+    mime->setData(QString::fromLatin1(kDesignFieldMime),
+                  items.first()->data(0, kDropRole).toString().toUtf8());
     return mime;
 }

@@ -87,8 +87,10 @@ void paintDiagonal(QPainter &p, const QRectF &r, const TReportObject &o)
     p.setFont(fontOf(o.Content.Font));
     const double w = r.width() / 2, h = r.height() / 2;
     p.drawText(QRectF(r.left() + w, r.top(), w, h), Qt::AlignRight | Qt::AlignTop, parts.value(0).trimmed());
-    p.drawText(QRectF(r.left() + w / 2, r.top() + h / 2, w * 1.5, h * 1.5), Qt::AlignCenter, parts.value(1).trimmed());
-    p.drawText(QRectF(r.left(), r.top() + h, w, h), Qt::AlignLeft | Qt::AlignBottom, parts.value(2).trimmed());
+    p.drawText(QRectF(r.left() + w / 2, r.top() + h / 2, w * 1.5, h * 1.5), Qt::AlignCenter,
+               parts.value(1).trimmed());
+    p.drawText(QRectF(r.left(), r.top() + h, w, h), Qt::AlignLeft | Qt::AlignBottom,
+               parts.value(2).trimmed());
 }
 
 } // namespace
@@ -149,7 +151,8 @@ void PaintDesignObject(QPainter &p, const TReportObject &o, QPointF origin)
         p.drawImage(QPointF(r.left() + 2, r.top() + 2), picture);
         p.setPen(QColor(0x30, 0x50, 0x90));
         p.setFont(fontOf(TReportFont{}));
-        p.drawText(r.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kReportGridDescription));
+        p.drawText(r.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(kReportGridDescription));
         paintFrame(p, r, o.Frame);
         break;
     }

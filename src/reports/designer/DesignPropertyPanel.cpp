@@ -13,8 +13,8 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QImage>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,7 +45,8 @@ QDoubleSpinBox *mmSpin(const QString &name, double max = 2000)
 
 void setColorButton(QPushButton *b, const QColor &c)
 {
-    b->setStyleSheet(c.isValid() ? QStringLiteral("QPushButton{border-left:12px solid %1;}").arg(c.name()) : QString());
+    b->setStyleSheet(c.isValid() ? QStringLiteral("QPushButton{border-left:12px solid %1;}").arg(c.name())
+                                 : QString());
 }
 
 const Qt::Alignment kHAligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
@@ -273,8 +274,12 @@ void TDesignPropertyPanel::Refresh()
         m_underline->setChecked(content.Font.Underline);
         m_wrap->setChecked(content.WordWrap);
         m_textColorValue = content.TextColor;
-        m_hAlign->setCurrentIndex(content.Align & Qt::AlignHCenter ? 1 : content.Align & Qt::AlignRight ? 2 : 0);
-        m_vAlign->setCurrentIndex(content.Align & Qt::AlignVCenter ? 1 : content.Align & Qt::AlignBottom ? 2 : 0);
+        m_hAlign->setCurrentIndex(content.Align & Qt::AlignHCenter ? 1
+                                  : content.Align & Qt::AlignRight ? 2
+                                                                   : 0);
+        m_vAlign->setCurrentIndex(content.Align & Qt::AlignVCenter  ? 1
+                                  : content.Align & Qt::AlignBottom ? 2
+                                                                    : 0);
         const int bits[] = {fsLeft, fsTop, fsRight, fsBottom};
         for (int i = 0; i < 4; ++i)
             m_frameSide[i]->setChecked(frame.Sides & bits[i]);
@@ -286,9 +291,9 @@ void TDesignPropertyPanel::Refresh()
         setColorButton(m_frameColor, m_frameColorValue);
         setColorButton(m_fillColor, o->Fill);
         // The timetable keeps only its fonts and frame.
-        for (QWidget *w : std::initializer_list<QWidget *>{m_name, m_left, m_top, m_width, m_height, m_text,
-                                                           m_hAlign, m_vAlign, m_wrap, m_textColor, m_fillOn,
-                                                           m_fillColor})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{m_name, m_left, m_top, m_width, m_height, m_text, m_hAlign,
+                                              m_vAlign, m_wrap, m_textColor, m_fillOn, m_fillColor})
             w->setEnabled(!timetable);
         m_text->setEnabled(!timetable && !table);
         m_image->setVisible(o->Kind == TReportObjectKind::Image);
@@ -390,7 +395,8 @@ void TDesignPropertyPanel::ApplyObject()
         o.Content.Font = font;
         o.Content.WordWrap = m_wrap->isChecked();
         o.Content.TextColor = m_textColorValue;
-        o.Content.Align = kHAligns[std::max(0, m_hAlign->currentIndex())] | kVAligns[std::max(0, m_vAlign->currentIndex())];
+        o.Content.Align =
+            kHAligns[std::max(0, m_hAlign->currentIndex())] | kVAligns[std::max(0, m_vAlign->currentIndex())];
         if (o.Kind == TReportObjectKind::Line) {
             o.LineWidth = frame.Width;
             o.LineColor = frame.Color;

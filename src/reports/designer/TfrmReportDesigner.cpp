@@ -1,5 +1,6 @@
 #include "reports/designer/TfrmReportDesigner.h"
 
+#include "core/data/QMemTable.h"
 #include "core/db/ReportSource.h"
 #include "core/notice/Messages.h"
 #include "core/util/Zstd.h"
@@ -13,7 +14,6 @@
 #include "reports/service/MemTableReportSource.h"
 #include "reports/service/TimetableLayout.h"
 #include "reports/ui/TfrmReportPreview.h"
-#include "core/data/QMemTable.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -43,8 +43,8 @@ struct TPaletteEntry {
     const char *Caption;
 };
 const TPaletteEntry kPalette[] = {
-    {TDesignTool::Text, "文本"},      {TDesignTool::Line, "线条"},        {TDesignTool::Rect, "矩形"},
-    {TDesignTool::Image, "图片"},     {TDesignTool::Table, "表格"},       {TDesignTool::Diagonal, "斜线表头"},
+    {TDesignTool::Text, "文本"},     {TDesignTool::Line, "线条"},  {TDesignTool::Rect, "矩形"},
+    {TDesignTool::Image, "图片"},    {TDesignTool::Table, "表格"}, {TDesignTool::Diagonal, "斜线表头"},
     {TDesignTool::Grid, "动态表格"},
 };
 
@@ -205,8 +205,8 @@ bool TfrmReportDesigner::LoadTemplate(int templateId)
     QString msg, printerName;
     double down = 0, right = 0;
     int isDirect = 0, isSetPrinter = 0;
-    if (!ReportSourceLoad(QStringLiteral("id=%1").arg(templateId), false, msg, printerName, &blob, down, right,
-                          isDirect, isSetPrinter)) {
+    if (!ReportSourceLoad(QStringLiteral("id=%1").arg(templateId), false, msg, printerName, &blob, down,
+                          right, isDirect, isSetPrinter)) {
         ShowMessageBox(msg.isEmpty() ? S("未找到报表模板") : msg);
         return false;
     }
@@ -246,7 +246,8 @@ bool TfrmReportDesigner::Save()
     QString msg;
     if (!service || !service->SaveDesign(m_doc->Template(), msg)) {
         // Said aloud: a design that was not stored must not pass for saved.
-        ShowMessageBox(msg.isEmpty() ? S("保存报表模板失败") : S("保存报表模板失败：%1").arg(DatabaseErrorText(msg)),
+        ShowMessageBox(msg.isEmpty() ? S("保存报表模板失败")
+                                     : S("保存报表模板失败：%1").arg(DatabaseErrorText(msg)),
                        QString(), MB::ICONERROR);
         return false;
     }

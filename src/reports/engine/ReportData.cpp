@@ -1,6 +1,7 @@
 #include "reports/engine/ReportData.h"
 
-TReportTableSource::TReportTableSource(const QString &name, const QStringList &fields) : m_name(name), m_fields(fields)
+TReportTableSource::TReportTableSource(const QString &name, const QStringList &fields)
+    : m_name(name), m_fields(fields)
 {
     for (int i = 0; i < fields.size(); ++i)
         m_index.insert(fields[i], i);

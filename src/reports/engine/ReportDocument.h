@@ -14,20 +14,20 @@ enum class TReportItemKind { Text, Line, Rect, Image, Diagonal };
 
 struct TReportItem {
     TReportItemKind ItemKind = TReportItemKind::Text;
-    QRectF Rect;                 // Line: from top-left to bottom-right of Rect
-    QString Text;                // Text; Diagonal: its three parts joined by ";"
-    QString Family;              // a family the machine has
-    double FontSize = 11;        // points, after fitting
+    QRectF Rect;          // Line: from top-left to bottom-right of Rect
+    QString Text;         // Text; Diagonal: its three parts joined by ";"
+    QString Family;       // a family the machine has
+    double FontSize = 11; // points, after fitting
     bool Bold = false, Italic = false, Underline = false;
     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignTop;
     bool WordWrap = true;
     QColor TextColor = Qt::black;
-    bool Clipped = false;        // did not fit at the smallest size
-    QColor Fill;                 // invalid: none
-    int FrameSides = 0;          // TReportFrameSide bits
-    double LineWidth = 1;        // frames and lines
+    bool Clipped = false; // did not fit at the smallest size
+    QColor Fill;          // invalid: none
+    int FrameSides = 0;   // TReportFrameSide bits
+    double LineWidth = 1; // frames and lines
     QColor LineColor = Qt::black;
-    QByteArray Image;            // Image: file bytes
+    QByteArray Image; // Image: file bytes
     bool KeepAspect = true;
     // Items made from a table cell: which table on the page and where, so
     // that the cell exports can rebuild the grid with its joins.

@@ -141,7 +141,8 @@ private:
         }
         if (c == QLatin1Char('\''))
             return Quoted(QLatin1Char('\''), v);
-        if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < m_text.size() && m_text[m_pos + 1].isDigit()))
+        if (c.isDigit() ||
+            (c == QLatin1Char('.') && m_pos + 1 < m_text.size() && m_text[m_pos + 1].isDigit()))
             return Number(v);
         QString first;
         if (!Name(first))

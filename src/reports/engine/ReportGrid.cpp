@@ -114,7 +114,8 @@ QVector<TReportGridRow> ExpandReportGrid(const TGridCellData &cells, double font
                     row.Items.append(item);
                 }
             } else {
-                TReportItem item = CellItem(cell, QRectF(left, 0, cells.ColumnWidth(c), row.Height), false, fontScale);
+                TReportItem item =
+                    CellItem(cell, QRectF(left, 0, cells.ColumnWidth(c), row.Height), false, fontScale);
                 item.Row = r;
                 item.Col = c;
                 row.Items.append(item);

@@ -43,8 +43,8 @@ void PaintFrame(QPainter &p, const TReportItem &item, const TScale &s)
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-void PaintText(QPainter &p, const QRectF &unitRect, const QString &text, const TReportItem &item, Qt::Alignment align,
-               const TScale &s, bool clip)
+void PaintText(QPainter &p, const QRectF &unitRect, const QString &text, const TReportItem &item,
+               Qt::Alignment align, const TScale &s, bool clip)
 {
     if (text.isEmpty())
         return;

@@ -120,8 +120,8 @@ bool TReportTable::JoinCells(int left, int top, int right, int bottom)
             const TReportTableCell &cell = m_cells[r * ColumnCount() + c];
             if (cell.Covered || (cell.ColSpan == 1 && cell.RowSpan == 1))
                 continue;
-            const bool overlaps = c <= right && c + cell.ColSpan - 1 >= left && r <= bottom &&
-                                  r + cell.RowSpan - 1 >= top;
+            const bool overlaps =
+                c <= right && c + cell.ColSpan - 1 >= left && r <= bottom && r + cell.RowSpan - 1 >= top;
             if (overlaps)
                 Unjoin(r, c);
         }

@@ -31,8 +31,8 @@ struct TReportFont {
 enum TReportFrameSide { fsNone = 0, fsLeft = 1, fsTop = 2, fsRight = 4, fsBottom = 8, fsAll = 15 };
 
 struct TReportFrame {
-    int Sides = fsNone;  // TReportFrameSide bits
-    double Width = 1;    // report units
+    int Sides = fsNone; // TReportFrameSide bits
+    double Width = 1;   // report units
     QColor Color = Qt::black;
     bool operator==(const TReportFrame &) const = default;
 };
@@ -120,10 +120,10 @@ struct TReportObject {
     QColor Fill;                // Text, Rect, Diagonal; invalid: none
     double LineWidth = 1;       // Line, Diagonal
     QColor LineColor = Qt::black;
-    QByteArray Image;           // Image: the picture's file bytes (PNG, JPEG ...)
-    bool KeepAspect = true;     // Image
-    TReportTable Table;         // Table
-    double FontSaled = 1.0;     // Grid: factor on every cell's font size
+    QByteArray Image;       // Image: the picture's file bytes (PNG, JPEG ...)
+    bool KeepAspect = true; // Image
+    TReportTable Table;     // Table
+    double FontSaled = 1.0; // Grid: factor on every cell's font size
     bool operator==(const TReportObject &) const = default;
 };
 
@@ -151,8 +151,8 @@ struct TReportBand {
 };
 
 struct TReportPageSetup {
-    double PaperWidth = 210;  // mm
-    double PaperHeight = 297; // mm
+    double PaperWidth = 210;                                                     // mm
+    double PaperHeight = 297;                                                    // mm
     double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10; // mm
     // Rows > 1: a sheet holds that many pages stacked, each
     // (PaperHeight - RowGap) / Rows high, RowGap mm apart.

@@ -31,17 +31,18 @@ struct TNamed {
     int value;
 };
 
-const TNamed kObjectKinds[] = {{"text", int(TReportObjectKind::Text)},   {"line", int(TReportObjectKind::Line)},
-                               {"rect", int(TReportObjectKind::Rect)},   {"image", int(TReportObjectKind::Image)},
-                               {"table", int(TReportObjectKind::Table)}, {"diagonal", int(TReportObjectKind::Diagonal)},
-                               {"reportgrid", int(TReportObjectKind::Grid)}};
-const TNamed kBandKinds[] = {{"reportTitle", int(TReportBandKind::ReportTitle)},
-                             {"pageHeader", int(TReportBandKind::PageHeader)},
-                             {"masterData", int(TReportBandKind::MasterData)},
-                             {"detailData", int(TReportBandKind::DetailData)},
-                             {"reportSummary", int(TReportBandKind::ReportSummary)},
-                             {"pageFooter", int(TReportBandKind::PageFooter)}};
-const TNamed kHAligns[] = {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter}, {"right", Qt::AlignRight},
+const TNamed kObjectKinds[] = {
+    {"text", int(TReportObjectKind::Text)},      {"line", int(TReportObjectKind::Line)},
+    {"rect", int(TReportObjectKind::Rect)},      {"image", int(TReportObjectKind::Image)},
+    {"table", int(TReportObjectKind::Table)},    {"diagonal", int(TReportObjectKind::Diagonal)},
+    {"reportgrid", int(TReportObjectKind::Grid)}};
+const TNamed kBandKinds[] = {
+    {"reportTitle", int(TReportBandKind::ReportTitle)},     {"pageHeader", int(TReportBandKind::PageHeader)},
+    {"masterData", int(TReportBandKind::MasterData)},       {"detailData", int(TReportBandKind::DetailData)},
+    {"reportSummary", int(TReportBandKind::ReportSummary)}, {"pageFooter", int(TReportBandKind::PageFooter)}};
+const TNamed kHAligns[] = {{"left", Qt::AlignLeft},
+                           {"center", Qt::AlignHCenter},
+                           {"right", Qt::AlignRight},
                            {"justify", Qt::AlignJustify}};
 const TNamed kVAligns[] = {{"top", Qt::AlignTop}, {"center", Qt::AlignVCenter}, {"bottom", Qt::AlignBottom}};
 
@@ -78,7 +79,10 @@ QString SidesText(int sides)
 
 QJsonObject FontJson(const TReportFont &f)
 {
-    return QJsonObject{{"family", f.Family}, {"size", f.Size}, {"bold", f.Bold}, {"italic", f.Italic},
+    return QJsonObject{{"family", f.Family},
+                       {"size", f.Size},
+                       {"bold", f.Bold},
+                       {"italic", f.Italic},
                        {"underline", f.Underline}};
 }
 
@@ -306,8 +310,9 @@ public:
         if (!Obj(o, "font", path, j, present) || !present)
             return Error.isEmpty();
         const QString p = Path(path, "font");
-        return Str(j, "family", p, f.Family) && Num(j, "size", p, f.Size, 1, 500) && Bool(j, "bold", p, f.Bold) &&
-               Bool(j, "italic", p, f.Italic) && Bool(j, "underline", p, f.Underline);
+        return Str(j, "family", p, f.Family) && Num(j, "size", p, f.Size, 1, 500) &&
+               Bool(j, "bold", p, f.Bold) && Bool(j, "italic", p, f.Italic) &&
+               Bool(j, "underline", p, f.Underline);
     }
 
     bool Frame(const QJsonObject &o, const QString &path, TReportFrame &f)
@@ -323,11 +328,20 @@ public:
         int bits = 0;
         for (QChar ch : sides) {
             switch (ch.unicode()) {
-            case 'l': bits |= fsLeft; break;
-            case 't': bits |= fsTop; break;
-            case 'r': bits |= fsRight; break;
-            case 'b': bits |= fsBottom; break;
-            default: return Fail(kValueText.arg(Path(p, "sides"), sides));
+            case 'l':
+                bits |= fsLeft;
+                break;
+            case 't':
+                bits |= fsTop;
+                break;
+            case 'r':
+                bits |= fsRight;
+                break;
+            case 'b':
+                bits |= fsBottom;
+                break;
+            default:
+                return Fail(kValueText.arg(Path(p, "sides"), sides));
             }
         }
         f.Sides = bits;
@@ -339,9 +353,9 @@ public:
         int h = int(c.Align & Qt::AlignHorizontal_Mask);
         int v = int(c.Align & Qt::AlignVertical_Mask);
         if (!(Str(o, "text", path, c.Text) && Str(o, "dataSet", path, c.DataSet) &&
-              Str(o, "dataField", path, c.DataField) && Font(o, path, c.Font) && Named(o, "align", path, kHAligns, h) &&
-              Named(o, "valign", path, kVAligns, v) && Bool(o, "wordWrap", path, c.WordWrap) &&
-              Color(o, "textColor", path, c.TextColor)))
+              Str(o, "dataField", path, c.DataField) && Font(o, path, c.Font) &&
+              Named(o, "align", path, kHAligns, h) && Named(o, "valign", path, kVAligns, v) &&
+              Bool(o, "wordWrap", path, c.WordWrap) && Color(o, "textColor", path, c.TextColor)))
             return false;
         c.Align = Qt::Alignment(h | v);
         return true;
@@ -386,12 +400,14 @@ public:
             const QJsonObject j = cells[i].toObject();
             int row = -1, col = -1, colSpan = 1, rowSpan = 1;
             if (!(Int(j, "row", p, row, 0, kMaxTableLines) && Int(j, "col", p, col, 0, kMaxTableLines) &&
-                  Int(j, "colSpan", p, colSpan, 1, kMaxTableLines) && Int(j, "rowSpan", p, rowSpan, 1, kMaxTableLines)))
+                  Int(j, "colSpan", p, colSpan, 1, kMaxTableLines) &&
+                  Int(j, "rowSpan", p, rowSpan, 1, kMaxTableLines)))
                 return false;
             TReportTableCell *cell = t.EditCell(row, col);
             if (!cell)
                 return Fail(kRangeText.arg(p));
-            if (!Content(j, p, cell->Content) || !Color(j, "fill", p, cell->Fill) || !Frame(j, p, cell->Frame))
+            if (!Content(j, p, cell->Content) || !Color(j, "fill", p, cell->Fill) ||
+                !Frame(j, p, cell->Frame))
                 return false;
             if ((colSpan > 1 || rowSpan > 1) && !t.JoinCells(col, row, col + colSpan - 1, row + rowSpan - 1))
                 return Fail(kRangeText.arg(p));
@@ -408,17 +424,20 @@ public:
             return false;
         ob.Kind = TReportObjectKind(kind);
         if (!(Str(o, "name", path, ob.Name) && Num(o, "left", path, ob.Left, -kMaxUnits, kMaxUnits) &&
-              Num(o, "top", path, ob.Top, -kMaxUnits, kMaxUnits) && Num(o, "width", path, ob.Width, -kMaxUnits, kMaxUnits) &&
+              Num(o, "top", path, ob.Top, -kMaxUnits, kMaxUnits) &&
+              Num(o, "width", path, ob.Width, -kMaxUnits, kMaxUnits) &&
               Num(o, "height", path, ob.Height, -kMaxUnits, kMaxUnits) && Content(o, path, ob.Content) &&
               Frame(o, path, ob.Frame) && Color(o, "fill", path, ob.Fill) &&
               Num(o, "lineWidth", path, ob.LineWidth, 0, 100) && Color(o, "lineColor", path, ob.LineColor) &&
-              Bool(o, "keepAspect", path, ob.KeepAspect) && Num(o, "fontSaled", path, ob.FontSaled, 0.01, 100)))
+              Bool(o, "keepAspect", path, ob.KeepAspect) &&
+              Num(o, "fontSaled", path, ob.FontSaled, 0.01, 100)))
             return false;
         QString image;
         if (!Str(o, "image", path, image))
             return false;
         if (!image.isEmpty()) {
-            const auto decoded = QByteArray::fromBase64Encoding(image.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded =
+                QByteArray::fromBase64Encoding(image.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return Fail(kValueText.arg(Path(path, "image"), image.left(16)));
             ob.Image = decoded.decoded;
@@ -459,11 +478,13 @@ public:
         if (!Obj(root, "page", QString(), o, present) || !present)
             return Error.isEmpty();
         const QString path = QStringLiteral("page");
-        if (!(Num(o, "paperWidth", path, p.PaperWidth, 1, kMaxMm) && Num(o, "paperHeight", path, p.PaperHeight, 1, kMaxMm) &&
-              Num(o, "leftMargin", path, p.LeftMargin, 0, kMaxMm) && Num(o, "topMargin", path, p.TopMargin, 0, kMaxMm) &&
+        if (!(Num(o, "paperWidth", path, p.PaperWidth, 1, kMaxMm) &&
+              Num(o, "paperHeight", path, p.PaperHeight, 1, kMaxMm) &&
+              Num(o, "leftMargin", path, p.LeftMargin, 0, kMaxMm) &&
+              Num(o, "topMargin", path, p.TopMargin, 0, kMaxMm) &&
               Num(o, "rightMargin", path, p.RightMargin, 0, kMaxMm) &&
-              Num(o, "bottomMargin", path, p.BottomMargin, 0, kMaxMm) && Int(o, "rows", path, p.Rows, 1, 100) &&
-              Num(o, "rowGap", path, p.RowGap, 0, kMaxMm)))
+              Num(o, "bottomMargin", path, p.BottomMargin, 0, kMaxMm) &&
+              Int(o, "rows", path, p.Rows, 1, 100) && Num(o, "rowGap", path, p.RowGap, 0, kMaxMm)))
             return false;
         if (p.LeftMargin + p.RightMargin >= p.PaperWidth || p.TopMargin + p.BottomMargin >= p.PaperHeight ||
             p.RowGap * (p.Rows - 1) >= p.PaperHeight)
@@ -477,9 +498,14 @@ public:
 QByteArray ReportTemplateToJson(const TReportTemplate &report, bool indented)
 {
     const TReportPageSetup &p = report.Page;
-    QJsonObject page{{"paperWidth", p.PaperWidth},     {"paperHeight", p.PaperHeight}, {"leftMargin", p.LeftMargin},
-                     {"topMargin", p.TopMargin},       {"rightMargin", p.RightMargin}, {"bottomMargin", p.BottomMargin},
-                     {"rows", p.Rows},                 {"rowGap", p.RowGap}};
+    QJsonObject page{{"paperWidth", p.PaperWidth},
+                     {"paperHeight", p.PaperHeight},
+                     {"leftMargin", p.LeftMargin},
+                     {"topMargin", p.TopMargin},
+                     {"rightMargin", p.RightMargin},
+                     {"bottomMargin", p.BottomMargin},
+                     {"rows", p.Rows},
+                     {"rowGap", p.RowGap}};
     QJsonArray bands;
     for (const TReportBand &b : report.Bands) {
         QJsonObject band{{"kind", NameOf(kBandKinds, int(b.Kind))}, {"name", b.Name}, {"height", b.Height}};
@@ -519,11 +545,13 @@ bool ReportTemplateFromJson(const QByteArray &json, TReportTemplate &report, QSt
     const QJsonObject root = doc.object();
     const QJsonValue format = root.value(QLatin1String("format"));
     if (!format.isString() || format.toString() != QLatin1String(kReportFormatName)) {
-        error = QStringLiteral("报表模板的格式[%1]不可识别").arg(format.isString() ? format.toString() : QString());
+        error = QStringLiteral("报表模板的格式[%1]不可识别")
+                    .arg(format.isString() ? format.toString() : QString());
         return false;
     }
     const QJsonValue version = root.value(QLatin1String("version"));
-    if (!version.isDouble() || version.toDouble() < 1 || version.toDouble() != std::floor(version.toDouble())) {
+    if (!version.isDouble() || version.toDouble() < 1 ||
+        version.toDouble() != std::floor(version.toDouble())) {
         error = kTypeText.arg(QStringLiteral("version"));
         return false;
     }
@@ -585,7 +613,8 @@ bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error)
             if (n == 0)
                 break;
             if (out.size() + n > kReportTemplateMaxBytes) {
-                error = QStringLiteral("报表模板数据过大，超过%1 MB，无法读取").arg(kReportTemplateMaxBytes >> 20);
+                error = QStringLiteral("报表模板数据过大，超过%1 MB，无法读取")
+                            .arg(kReportTemplateMaxBytes >> 20);
                 return false;
             }
             out.append(buffer, n);

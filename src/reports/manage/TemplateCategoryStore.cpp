@@ -79,10 +79,12 @@ bool writeSetting(TUniConnection &con, const QString &code, const TCategorySetti
                             {QStringLiteral("printername"), s.PrinterName}};
     const QString sql =
         rows.Rows.isEmpty()
-            ? QStringLiteral("insert into reportsetting(category,bseltemplate,is_direct,is_setprinter,printername)"
-                             " values(:category,:bseltemplate,:is_direct,:is_setprinter,:printername)")
-            : QStringLiteral("update reportsetting set bseltemplate=:bseltemplate,is_direct=:is_direct,"
-                             "is_setprinter=:is_setprinter,printername=:printername where category=:category");
+            ? QStringLiteral(
+                  "insert into reportsetting(category,bseltemplate,is_direct,is_setprinter,printername)"
+                  " values(:category,:bseltemplate,:is_direct,:is_setprinter,:printername)")
+            : QStringLiteral(
+                  "update reportsetting set bseltemplate=:bseltemplate,is_direct=:is_direct,"
+                  "is_setprinter=:is_setprinter,printername=:printername where category=:category");
     return con.Exec(sql, &msg, values);
 }
 
@@ -112,10 +114,11 @@ QString CategoryHasTemplatesText(int count)
 bool LoadTemplateCategories(TQMemTable &out, QString &msg)
 {
     TQMemTable rows;
-    DBGetData(rows, kModel, QStringLiteral(" 1=1 order by parent_id,sequence "),
-              QStringLiteral("id,name,code,order_id,order_name,parent_id,parent_left,parent_right,level,sequence,"
-                             "0 as img_state"),
-              msg, false);
+    DBGetData(
+        rows, kModel, QStringLiteral(" 1=1 order by parent_id,sequence "),
+        QStringLiteral("id,name,code,order_id,order_name,parent_id,parent_left,parent_right,level,sequence,"
+                       "0 as img_state"),
+        msg, false);
     if (!rows.Active())
         return false;
     out.CopyStructure(rows);
@@ -193,8 +196,8 @@ TCategorySetting ReadCategorySetting(const QString &code, bool *found, QString *
     TCategorySetting s;
     TQMemTable t;
     QString msg;
-    const bool ok = LocalOpenSQL(t, QStringLiteral("select * from reportsetting where  category=:c "), msg, kReport,
-                                 {{QStringLiteral("c"), code.trimmed()}});
+    const bool ok = LocalOpenSQL(t, QStringLiteral("select * from reportsetting where  category=:c "), msg,
+                                 kReport, {{QStringLiteral("c"), code.trimmed()}});
     if (!ok && error)
         *error = msg;
     const bool has = ok && HasRecords(&t);
@@ -260,7 +263,8 @@ bool SaveCategory(const TCategoryRecord &record, const QString &oldCode, int &ne
     };
     if (record.Id > 0 && !before.isEmpty() && before != code) {
         const TSqlParams moved{{QStringLiteral("o"), before}, {QStringLiteral("n"), code}};
-        if (!con->Exec(QStringLiteral("update reportsource set category=:n where category=:o"), &msg, moved) ||
+        if (!con->Exec(QStringLiteral("update reportsource set category=:n where category=:o"), &msg,
+                       moved) ||
             !con->Exec(QStringLiteral("delete from reportsetting where category=:n"), &msg, moved) ||
             !con->Exec(QStringLiteral("update reportsetting set category=:n where category=:o"), &msg, moved))
             return undo();
@@ -340,8 +344,10 @@ bool DeleteCategory(const TQMemTable &tree, int id, QString &msg)
             return undo();
     TRemoteApi api;
     api.AddGroup(kModel);
-    if (intAt(tree, row, "parent_left") > 0 && intAt(tree, row, "parent_right") > intAt(tree, row, "parent_left")) {
-        api.AddDelete(QStringLiteral("id=%1").arg(id), true, QStringLiteral("id"), QStringLiteral("category"), id);
+    if (intAt(tree, row, "parent_left") > 0 &&
+        intAt(tree, row, "parent_right") > intAt(tree, row, "parent_left")) {
+        api.AddDelete(QStringLiteral("id=%1").arg(id), true, QStringLiteral("id"), QStringLiteral("category"),
+                      id);
     } else {
         // A node without tree bounds: its rows by id.
         QStringList ids;
@@ -361,12 +367,14 @@ bool DeleteCategory(const TQMemTable &tree, int id, QString &msg)
 
 bool ClearTemplatePrinterNames(QString &msg)
 {
-    return LocalExecSQLText(QStringLiteral("update reportsource set printername='' where 1=1 "), msg, kReport);
+    return LocalExecSQLText(QStringLiteral("update reportsource set printername='' where 1=1 "), msg,
+                            kReport);
 }
 
 bool ClearCategoryPrinterNames(QString &msg)
 {
-    return LocalExecSQLText(QStringLiteral("update reportsetting set printername='' where 1=1 "), msg, kReport);
+    return LocalExecSQLText(QStringLiteral("update reportsetting set printername='' where 1=1 "), msg,
+                            kReport);
 }
 
 QString CategoryTemplatesUnreadText(const QString &reason)

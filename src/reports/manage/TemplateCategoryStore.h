@@ -20,12 +20,12 @@ struct TCategorySetting {
 };
 
 struct TCategoryRecord {
-    int Id = 0;        // 0: a new category
-    int ParentId = 0;  // new categories: the parent node (0: top level)
+    int Id = 0;       // 0: a new category
+    int ParentId = 0; // new categories: the parent node (0: top level)
     int Level = 0;
     QString Name;
     QString Code;
-    int OrderId = 0;   // the report form
+    int OrderId = 0; // the report form
     int Sequence = 0;
     TCategorySetting Setting;
 };

@@ -5,10 +5,10 @@
 #include "controls/grid/DataGrid.h"
 #include "core/client/PrintClient.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "reports/manage/TemplateCategoryStore.h"
@@ -45,7 +45,8 @@ const QString kFilter = QStringLiteral("报表文件(*.rdb)");
 } // namespace
 
 Tfrmprinttemplate::Tfrmprinttemplate(QWidget *parent)
-    : Tfrmbasetview(parent), dscategory(std::make_unique<TQMemTable>()), dsMain(std::make_unique<TQMemTable>())
+    : Tfrmbasetview(parent), dscategory(std::make_unique<TQMemTable>()),
+      dsMain(std::make_unique<TQMemTable>())
 {
     setObjectName(QStringLiteral("frmprinttemplate"));
     setWindowTitle(S("报表管理器"));
@@ -151,10 +152,10 @@ void Tfrmprinttemplate::InitView()
     g.AddCheckColumn(QStringLiteral("bdefault"), S("默认"), 70, 1);
     g.AddColumn(QStringLiteral("printername"), S("打印机名称"), 150, 1, false, false, false, clNone, clNone,
                 QStringLiteral("align_left"));
-    g.AddColumnEx(QStringLiteral("down_offset"), S("下偏量(CM)"), 120, 1, 2, 0, false, false, false, false, false,
-                  clNone, clNone, QStringLiteral("align_right"));
-    g.AddColumnEx(QStringLiteral("right_offset"), S("右偏量(CM)"), 120, 1, 2, 0, false, false, false, false, false,
-                  clNone, clNone, QStringLiteral("align_right"));
+    g.AddColumnEx(QStringLiteral("down_offset"), S("下偏量(CM)"), 120, 1, 2, 0, false, false, false, false,
+                  false, clNone, clNone, QStringLiteral("align_right"));
+    g.AddColumnEx(QStringLiteral("right_offset"), S("右偏量(CM)"), 120, 1, 2, 0, false, false, false, false,
+                  false, clNone, clNone, QStringLiteral("align_right"));
     g.AddColumn(QStringLiteral("edit_time"), S("最后修改时间"), 90, 1, false, false, false, clNone, clNone,
                 QStringLiteral("align_left"));
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
@@ -170,11 +171,12 @@ void Tfrmprinttemplate::InitView()
     connect(btndelcategory, &QPushButton::clicked, this, [this] { btndelcategoryClick(); });
     connect(btnclearprintername, &QPushButton::clicked, this, [this] { btnclearprinternameClick(); });
     connect(DBTree, &QTreeView::doubleClicked, this, [this] { btneditcategoryClick(); });
-    connect(DBTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
-        TreeModel->SetCurrent(index);
-        if (m_loaded)
-            LoadTemplates();
-    });
+    connect(DBTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &index) {
+                TreeModel->SetCurrent(index);
+                if (m_loaded)
+                    LoadTemplates();
+            });
 
     LoadCategories();
     LoadTemplates();
@@ -190,8 +192,8 @@ void Tfrmprinttemplate::LoadCategories(int selectId)
         if (!msg.isEmpty())
             ShowMessageBox(msg);
     }
-    TreeModel->SetTable(dscategory.get(), QStringLiteral("name"), QStringLiteral("img_state"), QStringLiteral("id"),
-                        QStringLiteral("parent_id"));
+    TreeModel->SetTable(dscategory.get(), QStringLiteral("name"), QStringLiteral("img_state"),
+                        QStringLiteral("id"), QStringLiteral("parent_id"));
     DBTree->expandAll();
     SelectCategory(selectId);
     m_loaded = was;
@@ -294,14 +296,14 @@ bool Tfrmprinttemplate::SaveEditor(Tfrmprinttempletinfo &editor, int mode, int i
         ok = ReportSourceUpdate(editor.CategoryCode(), isDefault, editor.chkisdirect->isChecked() ? 1 : 0,
                                 editor.chkis_setprinter->isChecked() ? 1 : 0, editor.SpinOffsetTop->value(),
                                 editor.SpinOffsetLeft->value(), editor.edtSytle->text().trimmed(),
-                                editor.edtRemark->text(), editor.PrinterName(), file, QStringLiteral("id=%1").arg(id),
-                                msg);
+                                editor.edtRemark->text(), editor.PrinterName(), file,
+                                QStringLiteral("id=%1").arg(id), msg);
     else
         ok = ReportSourceInsert(editor.CategoryCode(), isDefault, editor.chkisdirect->isChecked() ? 1 : 0,
                                 editor.chkis_setprinter->isChecked() ? 1 : 0, editor.SpinOffsetTop->value(),
                                 editor.SpinOffsetLeft->value(), editor.edtSytle->text().trimmed(),
-                                editor.edtRemark->text(), editor.PrinterName(), file, mode == 1, mode == 1 ? id : 0,
-                                msg);
+                                editor.edtRemark->text(), editor.PrinterName(), file, mode == 1,
+                                mode == 1 ? id : 0, msg);
     if (!ok) {
         if (!msg.isEmpty())
             ShowMessageBox(msg);

@@ -30,11 +30,11 @@ public:
     QCheckBox *chkseltemplate = nullptr;
     std::unique_ptr<TQMemTable> dsOrder; // the report forms
 
-    int Mode = 1;      // 1 new, 2 edit
+    int Mode = 1;       // 1 new, 2 edit
     int CategoryId = 0; // edit: the category; new: the parent (0: top level)
     int Level = 0;
     int OrderId = 0;
-    int SavedId = 0;    // the category stored last
+    int SavedId = 0; // the category stored last
 
     // Edit mode: the stored category and its setting.
     void LoadCategory(const TCategoryRecord &record);

@@ -111,7 +111,8 @@ TReportCellGrid BuildReportCellGrid(const TReportPage &page)
         cell.Col = c1;
         cell.RowSpan = r2 - r1;
         cell.ColSpan = c2 - c1;
-        cell.Text = item->ItemKind == TReportItemKind::Diagonal ? ReportDiagonalCellText(item->Text) : item->Text;
+        cell.Text =
+            item->ItemKind == TReportItemKind::Diagonal ? ReportDiagonalCellText(item->Text) : item->Text;
         cell.Item = item;
         grid.Cells.append(cell);
     }

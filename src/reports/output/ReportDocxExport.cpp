@@ -15,7 +15,10 @@ namespace
 constexpr double kTwipsPerUnit = 15.0;
 constexpr double kTwipsPerMm = 1440.0 / 25.4;
 
-QString Twips(double units) { return QString::number(qRound(units * kTwipsPerUnit)); }
+QString Twips(double units)
+{
+    return QString::number(qRound(units * kTwipsPerUnit));
+}
 
 const QString W = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 
@@ -233,8 +236,8 @@ const char *kRels =
 bool AddEntry(zipFile zip, const char *name, const QByteArray &data)
 {
     zip_fileinfo info = {};
-    if (zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION,
-                              0) != ZIP_OK)
+    if (zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              Z_DEFAULT_COMPRESSION, 0) != ZIP_OK)
         return false;
     const bool ok = zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())) == ZIP_OK;
     return zipCloseFileInZip(zip) == ZIP_OK && ok;
@@ -250,7 +253,8 @@ bool WriteReportDocx(const TReportDocument &doc, const QString &fileName, QStrin
         return false;
     }
     bool ok = AddEntry(zip, "[Content_Types].xml", QByteArray(kContentTypes)) &&
-              AddEntry(zip, "_rels/.rels", QByteArray(kRels)) && AddEntry(zip, "word/document.xml", DocumentXml(doc));
+              AddEntry(zip, "_rels/.rels", QByteArray(kRels)) &&
+              AddEntry(zip, "word/document.xml", DocumentXml(doc));
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     if (ok) {
         QFile::remove(fileName);

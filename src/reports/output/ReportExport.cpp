@@ -6,23 +6,32 @@
 
 QVector<TReportExportFormat> ReportExportFormats()
 {
-    return {TReportExportFormat::Pdf,  TReportExportFormat::Xlsx, TReportExportFormat::Xml,
-            TReportExportFormat::Csv,  TReportExportFormat::Docx, TReportExportFormat::Jpeg,
-            TReportExportFormat::Bmp,  TReportExportFormat::Tiff, TReportExportFormat::Png};
+    return {TReportExportFormat::Pdf, TReportExportFormat::Xlsx, TReportExportFormat::Xml,
+            TReportExportFormat::Csv, TReportExportFormat::Docx, TReportExportFormat::Jpeg,
+            TReportExportFormat::Bmp, TReportExportFormat::Tiff, TReportExportFormat::Png};
 }
 
 QString ReportExportCaption(TReportExportFormat format)
 {
     switch (format) {
-    case TReportExportFormat::Pdf: return QStringLiteral("PDF 文件");
-    case TReportExportFormat::Xlsx: return QStringLiteral("Excel 工作簿");
-    case TReportExportFormat::Xml: return QStringLiteral("Excel 2003 XML 表格");
-    case TReportExportFormat::Csv: return QStringLiteral("CSV 文件");
-    case TReportExportFormat::Docx: return QStringLiteral("Word 文档");
-    case TReportExportFormat::Jpeg: return QStringLiteral("JPEG 图片");
-    case TReportExportFormat::Bmp: return QStringLiteral("BMP 图片");
-    case TReportExportFormat::Tiff: return QStringLiteral("TIFF 图片");
-    case TReportExportFormat::Png: return QStringLiteral("PNG 图片");
+    case TReportExportFormat::Pdf:
+        return QStringLiteral("PDF 文件");
+    case TReportExportFormat::Xlsx:
+        return QStringLiteral("Excel 工作簿");
+    case TReportExportFormat::Xml:
+        return QStringLiteral("Excel 2003 XML 表格");
+    case TReportExportFormat::Csv:
+        return QStringLiteral("CSV 文件");
+    case TReportExportFormat::Docx:
+        return QStringLiteral("Word 文档");
+    case TReportExportFormat::Jpeg:
+        return QStringLiteral("JPEG 图片");
+    case TReportExportFormat::Bmp:
+        return QStringLiteral("BMP 图片");
+    case TReportExportFormat::Tiff:
+        return QStringLiteral("TIFF 图片");
+    case TReportExportFormat::Png:
+        return QStringLiteral("PNG 图片");
     }
     return QString();
 }
@@ -30,15 +39,24 @@ QString ReportExportCaption(TReportExportFormat format)
 QString ReportExportSuffix(TReportExportFormat format)
 {
     switch (format) {
-    case TReportExportFormat::Pdf: return QStringLiteral("pdf");
-    case TReportExportFormat::Xlsx: return QStringLiteral("xlsx");
-    case TReportExportFormat::Xml: return QStringLiteral("xml");
-    case TReportExportFormat::Csv: return QStringLiteral("csv");
-    case TReportExportFormat::Docx: return QStringLiteral("docx");
-    case TReportExportFormat::Jpeg: return QStringLiteral("jpg");
-    case TReportExportFormat::Bmp: return QStringLiteral("bmp");
-    case TReportExportFormat::Tiff: return QStringLiteral("tif");
-    case TReportExportFormat::Png: return QStringLiteral("png");
+    case TReportExportFormat::Pdf:
+        return QStringLiteral("pdf");
+    case TReportExportFormat::Xlsx:
+        return QStringLiteral("xlsx");
+    case TReportExportFormat::Xml:
+        return QStringLiteral("xml");
+    case TReportExportFormat::Csv:
+        return QStringLiteral("csv");
+    case TReportExportFormat::Docx:
+        return QStringLiteral("docx");
+    case TReportExportFormat::Jpeg:
+        return QStringLiteral("jpg");
+    case TReportExportFormat::Bmp:
+        return QStringLiteral("bmp");
+    case TReportExportFormat::Tiff:
+        return QStringLiteral("tif");
+    case TReportExportFormat::Png:
+        return QStringLiteral("png");
     }
     return QString();
 }
@@ -66,8 +84,8 @@ bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString &
     return true;
 }
 
-TReportExportResult ExportReport(const TReportDocument &doc, TReportExportFormat format, const QString &fileName,
-                                 const TReportExportInfo &info)
+TReportExportResult ExportReport(const TReportDocument &doc, TReportExportFormat format,
+                                 const QString &fileName, const TReportExportInfo &info)
 {
     TReportExportResult result;
     if (doc.Pages.isEmpty()) {

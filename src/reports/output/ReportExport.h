@@ -18,8 +18,8 @@ struct TReportExportInfo {
 
 struct TReportExportResult {
     bool Ok = false;
-    QString Error;      // set when not Ok
-    QStringList Files;  // files written (images: one per page)
+    QString Error;     // set when not Ok
+    QStringList Files; // files written (images: one per page)
 };
 
 // The nine formats in menu order.
@@ -32,5 +32,5 @@ QString ReportExportSuffix(TReportExportFormat format);
 // Writes the document to fileName. Images write one file per page: the
 // name as given for a single page, else "<base>_<n>.<suffix>" from 1.
 // A document without pages is refused.
-TReportExportResult ExportReport(const TReportDocument &doc, TReportExportFormat format, const QString &fileName,
-                                 const TReportExportInfo &info = {});
+TReportExportResult ExportReport(const TReportDocument &doc, TReportExportFormat format,
+                                 const QString &fileName, const TReportExportInfo &info = {});

@@ -10,8 +10,8 @@
 bool WriteReportPdf(const TReportDocument &doc, const QString &fileName, const TReportExportInfo &info,
                     QString &error);
 // format: "jpeg", "bmp", "tiff", "png".
-bool WriteReportImages(const TReportDocument &doc, const QString &fileName, const QByteArray &format, QStringList &files,
-                       QString &error);
+bool WriteReportImages(const TReportDocument &doc, const QString &fileName, const QByteArray &format,
+                       QStringList &files, QString &error);
 bool WriteReportXlsx(const TReportDocument &doc, const QString &fileName, QString &error);
 bool WriteReportXml(const TReportDocument &doc, const QString &fileName, QString &error);
 bool WriteReportCsv(const TReportDocument &doc, const QString &fileName, QString &error);

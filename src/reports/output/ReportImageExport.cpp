@@ -20,11 +20,12 @@ QString PageFileName(const QString &fileName, int page, int pages)
 }
 } // namespace
 
-bool WriteReportImages(const TReportDocument &doc, const QString &fileName, const QByteArray &format, QStringList &files,
-                       QString &error)
+bool WriteReportImages(const TReportDocument &doc, const QString &fileName, const QByteArray &format,
+                       QStringList &files, QString &error)
 {
     if (!QImageWriter::supportedImageFormats().contains(format)) {
-        error = QStringLiteral("本机不支持%1图片格式，请安装图像格式插件").arg(QString::fromLatin1(format).toUpper());
+        error = QStringLiteral("本机不支持%1图片格式，请安装图像格式插件")
+                    .arg(QString::fromLatin1(format).toUpper());
         return false;
     }
     for (int i = 0; i < doc.Pages.size(); ++i) {

@@ -14,7 +14,8 @@ constexpr int kPdfDpi = 300;
 
 QPageSize PageSizeOf(const TReportPage &page)
 {
-    return QPageSize(QSizeF(page.WidthMm, page.HeightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageSize(QSizeF(page.WidthMm, page.HeightMm), QPageSize::Millimeter, QString(),
+                     QPageSize::ExactMatch);
 }
 } // namespace
 
@@ -22,12 +23,14 @@ QByteArray ReportXmpMetadata(const TReportExportInfo &info)
 {
     QByteArray xml;
     QXmlStreamWriter w(&xml);
-    w.writeProcessingInstruction(QStringLiteral("xpacket"),
-                                 QStringLiteral("begin=\"%1\" id=\"W5M0MpCehiHzreSzNTczkc9d\"").arg(QChar(0xFEFF)));
+    w.writeProcessingInstruction(
+        QStringLiteral("xpacket"),
+        QStringLiteral("begin=\"%1\" id=\"W5M0MpCehiHzreSzNTczkc9d\"").arg(QChar(0xFEFF)));
     w.writeStartElement(QStringLiteral("x:xmpmeta"));
     w.writeAttribute(QStringLiteral("xmlns:x"), QStringLiteral("adobe:ns:meta/"));
     w.writeStartElement(QStringLiteral("rdf:RDF"));
-    w.writeAttribute(QStringLiteral("xmlns:rdf"), QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#"));
+    w.writeAttribute(QStringLiteral("xmlns:rdf"),
+                     QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#"));
     w.writeStartElement(QStringLiteral("rdf:Description"));
     w.writeAttribute(QStringLiteral("rdf:about"), QString());
     w.writeAttribute(QStringLiteral("xmlns:dc"), QStringLiteral("http://purl.org/dc/elements/1.1/"));
@@ -83,7 +86,8 @@ bool WriteReportPdf(const TReportDocument &doc, const QString &fileName, const T
         } else {
             for (int i = 0; i < doc.Pages.size(); ++i) {
                 if (i > 0) {
-                    writer.setPageLayout(QPageLayout(PageSizeOf(doc.Pages[i]), QPageLayout::Portrait, QMarginsF()));
+                    writer.setPageLayout(
+                        QPageLayout(PageSizeOf(doc.Pages[i]), QPageLayout::Portrait, QMarginsF()));
                     if (!writer.newPage()) {
                         ok = false;
                         break;

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-bool PrintReportDocument(QPrinter &printer, const TReportDocument &doc, QString &error, int fromPage, int toPage)
+bool PrintReportDocument(QPrinter &printer, const TReportDocument &doc, QString &error, int fromPage,
+                         int toPage)
 {
     if (!printer.isValid()) {
         error = QStringLiteral("未找到可用的打印机，操作被取消");
@@ -20,10 +21,11 @@ bool PrintReportDocument(QPrinter &printer, const TReportDocument &doc, QString 
         return false;
     }
     const int first = std::clamp(fromPage > 0 ? fromPage : 1, 1, int(doc.Pages.size())) - 1;
-    const int last = std::clamp(toPage > 0 ? toPage : int(doc.Pages.size()), first + 1, int(doc.Pages.size())) - 1;
+    const int last =
+        std::clamp(toPage > 0 ? toPage : int(doc.Pages.size()), first + 1, int(doc.Pages.size())) - 1;
     auto layoutOf = [](const TReportPage &page) {
-        return QPageLayout(QPageSize(QSizeF(page.WidthMm, page.HeightMm), QPageSize::Millimeter), QPageLayout::Portrait,
-                           QMarginsF());
+        return QPageLayout(QPageSize(QSizeF(page.WidthMm, page.HeightMm), QPageSize::Millimeter),
+                           QPageLayout::Portrait, QMarginsF());
     };
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(doc.Pages[first]));
@@ -37,7 +39,9 @@ bool PrintReportDocument(QPrinter &printer, const TReportDocument &doc, QString 
             printer.setPageLayout(layoutOf(doc.Pages[i]));
             if (!printer.newPage()) {
                 painter.end();
-                error = QStringLiteral("打印机[%1]拒绝了第%2页，操作被取消").arg(printer.printerName()).arg(i + 1);
+                error = QStringLiteral("打印机[%1]拒绝了第%2页，操作被取消")
+                            .arg(printer.printerName())
+                            .arg(i + 1);
                 return false;
             }
         }

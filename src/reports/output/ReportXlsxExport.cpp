@@ -31,9 +31,9 @@ bool WriteReportXlsx(const TReportDocument &doc, const QString &fileName, QStrin
             for (int r = cell.Row; r <= r2; ++r)
                 for (int c = cell.Col; c <= c2; ++c)
                     if (item.FrameSides)
-                        book.SetCellBorders(r, c, c == cell.Col && (item.FrameSides & 1),
-                                            c == c2 && (item.FrameSides & 4), r == cell.Row && (item.FrameSides & 2),
-                                            r == r2 && (item.FrameSides & 8));
+                        book.SetCellBorders(
+                            r, c, c == cell.Col && (item.FrameSides & 1), c == c2 && (item.FrameSides & 4),
+                            r == cell.Row && (item.FrameSides & 2), r == r2 && (item.FrameSides & 8));
             if (r2 > cell.Row || c2 > cell.Col)
                 book.MergeCells(cell.Row, cell.Col, r2, c2);
         }

@@ -81,7 +81,8 @@ bool WriteReportXml(const TReportDocument &doc, const QString &fileName, QString
     w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
     w.writeAttribute(QStringLiteral("xmlns:o"), QStringLiteral("urn:schemas-microsoft-com:office:office"));
     w.writeAttribute(QStringLiteral("xmlns:x"), QStringLiteral("urn:schemas-microsoft-com:office:excel"));
-    w.writeAttribute(QStringLiteral("xmlns:ss"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
+    w.writeAttribute(QStringLiteral("xmlns:ss"),
+                     QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
     w.writeStartElement(QStringLiteral("Styles"));
     for (const auto &s : styleOrder)
         WriteStyle(w, s.first, *s.second);
@@ -91,8 +92,10 @@ bool WriteReportXml(const TReportDocument &doc, const QString &fileName, QString
         w.writeStartElement(QStringLiteral("Worksheet"));
         w.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("第%1页").arg(p + 1));
         w.writeStartElement(QStringLiteral("Table"));
-        w.writeAttribute(QStringLiteral("ss:ExpandedColumnCount"), QString::number(std::max(1, grid.ColumnCount())));
-        w.writeAttribute(QStringLiteral("ss:ExpandedRowCount"), QString::number(std::max(1, grid.RowCount())));
+        w.writeAttribute(QStringLiteral("ss:ExpandedColumnCount"),
+                         QString::number(std::max(1, grid.ColumnCount())));
+        w.writeAttribute(QStringLiteral("ss:ExpandedRowCount"),
+                         QString::number(std::max(1, grid.RowCount())));
         for (double width : grid.ColumnWidths) {
             w.writeEmptyElement(QStringLiteral("Column"));
             w.writeAttribute(QStringLiteral("ss:Width"), QString::number(width * kPointsPerUnit, 'f', 2));
@@ -100,7 +103,8 @@ bool WriteReportXml(const TReportDocument &doc, const QString &fileName, QString
         int next = 0;
         for (int r = 0; r < grid.RowCount(); ++r) {
             w.writeStartElement(QStringLiteral("Row"));
-            w.writeAttribute(QStringLiteral("ss:Height"), QString::number(grid.RowHeights[r] * kPointsPerUnit, 'f', 2));
+            w.writeAttribute(QStringLiteral("ss:Height"),
+                             QString::number(grid.RowHeights[r] * kPointsPerUnit, 'f', 2));
             for (; next < grid.Cells.size() && grid.Cells[next].Row == r; ++next) {
                 const TReportGridCell &cell = grid.Cells[next];
                 w.writeStartElement(QStringLiteral("Cell"));

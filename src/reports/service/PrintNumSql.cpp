@@ -1,7 +1,7 @@
 #include "reports/service/PrintNumSql.h"
 
-#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
+#include "core/service/DBControl.h"
 
 #include <QRegularExpression>
 

@@ -29,8 +29,8 @@ QStringList SeedTemplateCodes()
 {
     initSeedResources();
     QStringList codes;
-    for (const QFileInfo &f : QDir(QStringLiteral(":/reports")).entryInfoList({QStringLiteral("*.json")},
-                                                                               QDir::Files, QDir::Name))
+    for (const QFileInfo &f :
+         QDir(QStringLiteral(":/reports")).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
         codes << f.completeBaseName();
     return codes;
 }

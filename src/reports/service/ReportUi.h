@@ -11,8 +11,8 @@
 
 // How a print reaches the printer.
 struct TReportPrintJob {
-    QString PrinterName;             // empty: the system's default
-    bool ShowDialog = false;         // the print dialog first
+    QString PrinterName;               // empty: the system's default
+    bool ShowDialog = false;           // the print dialog first
     std::function<bool()> BeforePrint; // false: the print is not sent (may be empty)
 };
 

@@ -89,8 +89,8 @@ void placeCorner(TReportTable &table, TReportObject *tableObject, TReportObject 
     corner->Content.Text = text.Diagonal;
 }
 
-void layoutDateColumns(TReportTable &t, TReportObject *obj, TReportObject *corner, const TTimetableShape &shape,
-                       double width, double height)
+void layoutDateColumns(TReportTable &t, TReportObject *obj, TReportObject *corner,
+                       const TTimetableShape &shape, double width, double height)
 {
     const int W = int(shape.Weekdays.size());
     const int P = int(shape.Periods.size());
@@ -115,8 +115,8 @@ void layoutDateColumns(TReportTable &t, TReportObject *obj, TReportObject *corne
     for (int p = 1; p <= P; ++p)
         t.SetRowHeight(p, rowUnit * weight(shape.Periods.at(p - 1)));
 
-    placeCorner(t, obj, corner, {S("节次\\星期"), S("星期;    课程;节次")}, t.ColumnWidth(0) + t.ColumnWidth(1),
-                t.RowHeight(0));
+    placeCorner(t, obj, corner, {S("节次\\星期"), S("星期;    课程;节次")},
+                t.ColumnWidth(0) + t.ColumnWidth(1), t.RowHeight(0));
     for (int w = 1; w <= W; ++w)
         headerCell(t, 0, w + 1, shape.Weekdays.at(w - 1), 11);
     for (int p = 1; p <= P; ++p) {
@@ -161,7 +161,8 @@ void layoutDateRows(TReportTable &t, TReportObject *obj, TReportObject *corner, 
                 t.RowHeight(0) + t.RowHeight(1));
     for (int p = 1; p <= P; ++p) {
         const TTimetablePeriodRow &col = shape.Periods.at(p - 1);
-        const QString caption = col.IsCourse ? periodCaption(col, shape.ShowTimes) : MakeVerticalText(col.Name);
+        const QString caption =
+            col.IsCourse ? periodCaption(col, shape.ShowTimes) : MakeVerticalText(col.Name);
         const QString type = col.IsCourse ? GetTimeTypeName(col.TimeType) : col.Name;
         headerCell(t, 0, p, type, 11);
         headerCell(t, 1, p, caption, shape.ShowTimes ? 10 : 11);
@@ -280,8 +281,8 @@ bool LayoutTimetableObject(TReportTemplate &report, const TTimetableShape &shape
     return true;
 }
 
-TTimetableShape TimetableShapeFromTables(TQMemTable &weekdays, TQMemTable &periods, const QString &orientation,
-                                         bool showTimes)
+TTimetableShape TimetableShapeFromTables(TQMemTable &weekdays, TQMemTable &periods,
+                                         const QString &orientation, bool showTimes)
 {
     TTimetableShape shape;
     shape.Orientation = orientation;

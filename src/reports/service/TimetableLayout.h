@@ -44,8 +44,8 @@ bool LayoutTimetableObject(TReportTemplate &report, const TTimetableShape &shape
 
 // The shape from the weekday and period query tables (times by the term
 // settings).
-TTimetableShape TimetableShapeFromTables(TQMemTable &weekdays, TQMemTable &periods, const QString &orientation,
-                                         bool showTimes);
+TTimetableShape TimetableShapeFromTables(TQMemTable &weekdays, TQMemTable &periods,
+                                         const QString &orientation, bool showTimes);
 
 // Reads weekdays, periods and the settings, then lays the table out. A
 // failed read or a wrong kind answers false with the reason and leaves the

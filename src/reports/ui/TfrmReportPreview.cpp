@@ -36,8 +36,8 @@ QString TfrmReportPreview::CaptionFor(const QString &title)
     return QStringLiteral("打印预览-【%1】").arg(title);
 }
 
-TfrmReportPreview::TfrmReportPreview(const TReportDocument &doc, const QString &title, const TReportExportInfo &info,
-                                     QWidget *parent)
+TfrmReportPreview::TfrmReportPreview(const TReportDocument &doc, const QString &title,
+                                     const TReportExportInfo &info, QWidget *parent)
     : QDialog(parent), m_doc(doc), m_title(title), m_info(info)
 {
     setWindowTitle(CaptionFor(title));
@@ -85,7 +85,8 @@ TfrmReportPreview::TfrmReportPreview(const TReportDocument &doc, const QString &
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
 
     AskExportFile = [this](TReportExportFormat format, const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested, ReportExportFilter(format));
+        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested,
+                                            ReportExportFilter(format));
     };
     AskPrinter = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);

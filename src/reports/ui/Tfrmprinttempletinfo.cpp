@@ -97,8 +97,10 @@ void Tfrmprinttempletinfo::FormCreate()
     SpinOffsetLeft = spin("右偏移(CM)");
     offsets->addRow(S("下偏移(CM)"), SpinOffsetTop);
     offsets->addRow(S("右偏移(CM)"), SpinOffsetLeft);
-    offsets->addRow(new QLabel(S("下偏移输入正数，则打印内容向下移动，输入 负数，则向上移动；"), grpprintoffset));
-    offsets->addRow(new QLabel(S("右偏移输入正数，则打印内容向右移动，输入负数，则向左移动。"), grpprintoffset));
+    offsets->addRow(
+        new QLabel(S("下偏移输入正数，则打印内容向下移动，输入 负数，则向上移动；"), grpprintoffset));
+    offsets->addRow(
+        new QLabel(S("右偏移输入正数，则打印内容向右移动，输入负数，则向左移动。"), grpprintoffset));
     form->addRow(grpprintoffset);
 
     gpprintsetting = new QGroupBox(grpmain);
@@ -120,13 +122,15 @@ void Tfrmprinttempletinfo::FormCreate()
     ClientLayout->addWidget(grpmain);
 
     QString msg;
-    DBGetData(*m_categories, QStringLiteral("ir.report.category"), QStringLiteral(" 1>0 order by parent_id,sequence "),
-              QStringLiteral("id,name,code,parent_id"), msg, false);
+    DBGetData(*m_categories, QStringLiteral("ir.report.category"),
+              QStringLiteral(" 1>0 order by parent_id,sequence "), QStringLiteral("id,name,code,parent_id"),
+              msg, false);
     sfcategory->addItem(QString(), QString());
     if (m_categories->Active())
         for (int r = 0; r < m_categories->RecordCount(); ++r)
-            sfcategory->addItem(m_categories->RowValue(r, m_categories->FieldIndex(QStringLiteral("name"))).toString(),
-                                m_categories->RowValue(r, m_categories->FieldIndex(QStringLiteral("code"))).toString());
+            sfcategory->addItem(
+                m_categories->RowValue(r, m_categories->FieldIndex(QStringLiteral("name"))).toString(),
+                m_categories->RowValue(r, m_categories->FieldIndex(QStringLiteral("code"))).toString());
     connect(sfcategory, &QComboBox::currentIndexChanged, this,
             [this](int index) { m_categoryCode = sfcategory->itemData(index).toString(); });
     connect(btnBrowse, &QToolButton::clicked, this, [this] { Browse(); });
@@ -176,9 +180,9 @@ void Tfrmprinttempletinfo::SetPrinterName(const QString &name)
 
 void Tfrmprinttempletinfo::Browse()
 {
-    const QString file = AskFile ? AskFile()
-                                 : QFileDialog::getOpenFileName(this, S("模板文件"), QString(),
-                                                                S("报表文件(*.rdb)"));
+    const QString file =
+        AskFile ? AskFile()
+                : QFileDialog::getOpenFileName(this, S("模板文件"), QString(), S("报表文件(*.rdb)"));
     if (!file.isEmpty())
         btnBrowser->setText(file);
 }

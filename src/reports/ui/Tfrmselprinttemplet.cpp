@@ -4,10 +4,10 @@
 #include "core/api/QMsgPack.h"
 #include "core/client/PrintClient.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "reports/manage/TemplateCategoryStore.h"
@@ -21,13 +21,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolButton>
@@ -74,11 +74,16 @@ void Tfrmselprinttemplet::InitToolBar()
         bool separator;
     };
     static const TButton buttons[] = {
-        {"新建", "asloadtemplate", "新建模板", 1, false},      {"复制新增", "ascopytemplet", "复制新增", 48, false},
-        {"编辑", "asedittemplet", "编辑模板", 2, false},       {"删除", "asdeletetemplate", "删除模板", 3, true},
-        {"替换", "asreplacetemplate", "替换模板", 4, false},   {"导出", "asexporttemplate", "导出模板", 5, true},
-        {"设计模板", "asdesignreport", "设计模板", 2, false},  {"预览", "asprintpreview", "预览报表", 7, false},
-        {"打印", "asprintreport", "打印报表", 7, true},       {"保存配置", "assavesettings", "保存当前配置", 6, false},
+        {"新建", "asloadtemplate", "新建模板", 1, false},
+        {"复制新增", "ascopytemplet", "复制新增", 48, false},
+        {"编辑", "asedittemplet", "编辑模板", 2, false},
+        {"删除", "asdeletetemplate", "删除模板", 3, true},
+        {"替换", "asreplacetemplate", "替换模板", 4, false},
+        {"导出", "asexporttemplate", "导出模板", 5, true},
+        {"设计模板", "asdesignreport", "设计模板", 2, false},
+        {"预览", "asprintpreview", "预览报表", 7, false},
+        {"打印", "asprintreport", "打印报表", 7, true},
+        {"保存配置", "assavesettings", "保存当前配置", 6, false},
         {"关闭", "asclosewin", "关闭窗口", 10, false},
     };
     for (const TButton &b : buttons)
@@ -226,7 +231,8 @@ void Tfrmselprinttemplet::DefaultTicked()
     m_ticking = true;
     dsTemplet->DisableControls();
     for (dsTemplet->First(); !dsTemplet->Eof(); dsTemplet->Next())
-        if (dsTemplet->RecNo() != current && dsTemplet->FieldByName(QStringLiteral("bdefault"))->AsInteger() != 0) {
+        if (dsTemplet->RecNo() != current &&
+            dsTemplet->FieldByName(QStringLiteral("bdefault"))->AsInteger() != 0) {
             dsTemplet->Edit();
             dsTemplet->FieldByName(QStringLiteral("bdefault"))->SetAsInteger(0);
             dsTemplet->Post();
@@ -251,7 +257,8 @@ void Tfrmselprinttemplet::PrintChosen()
         return;
     }
     ChosenId = CurrentId();
-    PrintApiShowOrDesignReport(ChosenId, CategoryName, true, false, SetPrinter, cbbprint->currentText(), QString());
+    PrintApiShowOrDesignReport(ChosenId, CategoryName, true, false, SetPrinter, cbbprint->currentText(),
+                               QString());
     done(QDialog::Rejected);
 }
 
@@ -277,9 +284,10 @@ void Tfrmselprinttemplet::OpenEditor(int mode)
     if (mode == 2) {
         editor->SpinOffsetLeft->setValue(dsTemplet->FieldByName(QStringLiteral("right_offset"))->AsFloat());
         editor->SpinOffsetTop->setValue(dsTemplet->FieldByName(QStringLiteral("down_offset"))->AsFloat());
-        editor->chkisdirect->setChecked(dsTemplet->FieldByName(QStringLiteral("is_direct"))->AsInteger() == 1);
-        editor->chkis_setprinter->setChecked(dsTemplet->FieldByName(QStringLiteral("is_setprinter"))->AsInteger() ==
-                                             1);
+        editor->chkisdirect->setChecked(dsTemplet->FieldByName(QStringLiteral("is_direct"))->AsInteger() ==
+                                        1);
+        editor->chkis_setprinter->setChecked(
+            dsTemplet->FieldByName(QStringLiteral("is_setprinter"))->AsInteger() == 1);
     }
     const int result = RunEditor ? RunEditor(*editor) : editor->exec();
     if (result != QDialog::Accepted)
@@ -346,7 +354,8 @@ void Tfrmselprinttemplet::ReplaceTemplate()
     if (id <= 0)
         return;
     const QString file =
-        AskOpenFile ? AskOpenFile() : QFileDialog::getOpenFileName(this, S("替换模板"), QString(), S("报表文件(*.rdb)"));
+        AskOpenFile ? AskOpenFile()
+                    : QFileDialog::getOpenFileName(this, S("替换模板"), QString(), S("报表文件(*.rdb)"));
     if (file.isEmpty() || ShowMessageBox(S("确定要导入吗?"), S("提示"), MB::YESNO) != ID::YES)
         return;
     if (!file.contains(QLatin1String(".rdb")))
@@ -397,8 +406,8 @@ int Tfrmselprinttemplet::StoredDefaultId() const
 {
     TQMemTable t;
     QString msg;
-    if (!LocalOpenSQL(t, QStringLiteral("select id,bdefault from reportsource where category=:c order by id"), msg,
-                      kReport, TSqlParams{{QStringLiteral("c"), m_code}}) ||
+    if (!LocalOpenSQL(t, QStringLiteral("select id,bdefault from reportsource where category=:c order by id"),
+                      msg, kReport, TSqlParams{{QStringLiteral("c"), m_code}}) ||
         !HasRecords(&t))
         return 0;
     for (int r = 0; r < t.RecordCount(); ++r)

@@ -100,9 +100,10 @@ void TRuleGroupView::BuildLayout()
     FSlotBar->setContentsMargins(0, 0, 0, 0);
     FSlotBar->addStretch(1);
     midLayout->addWidget(pnlmainmidtop);
-    lbgridcellhint = new QLabel(S("友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
-                                  "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)"),
-                                pnlmainmid);
+    lbgridcellhint =
+        new QLabel(S("友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
+                     "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)"),
+                   pnlmainmid);
     lbgridcellhint->setObjectName(QStringLiteral("lbgridcellhint"));
     lbgridcellhint->setWordWrap(true);
     midLayout->addWidget(lbgridcellhint);

@@ -23,7 +23,7 @@ struct TDisableKind {
     const char *ViewClass;
     int ViewId;
     const char *FormCaption;
-    const char *GroupTabCaption;  // tsgroup
+    const char *GroupTabCaption; // tsgroup
     const char *GroupColumnCaption;
     int GroupColumnWidth;
     QList<TDisableColumn> ObjectColumns;

@@ -34,7 +34,8 @@ QStringList extraNameFields(int code)
 {
     switch (code) {
     case DisableKind::Class:
-        return {QStringLiteral("dept_name"), QStringLiteral("grade_name"), QStringLiteral("class_complete_name")};
+        return {QStringLiteral("dept_name"), QStringLiteral("grade_name"),
+                QStringLiteral("class_complete_name")};
     case DisableKind::ClassHours:
         return {QStringLiteral("course_name"), QStringLiteral("class_name"), QStringLiteral("grade_name"),
                 QStringLiteral("dept_name")};
@@ -129,8 +130,8 @@ void TDisableRuleEditor::InitControls()
     TBaseDBGridEh &g = *MainGridHelper;
     g.SetGrid(dbgrdhMain);
     for (const TDisableColumn &c : FKind.EditorColumns)
-        g.AddColumn(QString::fromLatin1(c.Field), S(c.Caption), c.Width, 1, false, false, false, clNone, clNone,
-                    QStringLiteral("align_left"));
+        g.AddColumn(QString::fromLatin1(c.Field), S(c.Caption), c.Width, 1, false, false, false, clNone,
+                    clNone, QStringLiteral("align_left"));
     g.ModuleNo = QString::fromLatin1(FKind.EditorLayoutKey);
     g.SetTitleSort(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
@@ -234,7 +235,8 @@ bool TDisableRuleEditor::ObjectsStillStored(bool edit)
         QList<int> rule;
         if (!MissingRecordIds(api, kModel, {api.CurrentId}, rule))
             return false;
-        text = DeletedElsewhereText({api.CurrentId}, {api.GetValueString(QStringLiteral("name"))}, rule) + text;
+        text =
+            DeletedElsewhereText({api.CurrentId}, {api.GetValueString(QStringLiteral("name"))}, rule) + text;
     }
     if (text.isEmpty())
         return true;

@@ -139,8 +139,8 @@ void TDisableRuleView::InitView()
         FCourseGridHelper = std::make_unique<TBaseDBGridEh>();
         TBaseDBGridEh &g = *FCourseGridHelper;
         g.SetGrid(dbgrdhcourse);
-        g.AddColumn(QStringLiteral("course_name"), S("禁排&公共课程"), 120, 1, false, false, false, clNone, clNone,
-                    QStringLiteral("align_left"));
+        g.AddColumn(QStringLiteral("course_name"), S("禁排&公共课程"), 120, 1, false, false, false, clNone,
+                    clNone, QStringLiteral("align_left"));
         g.ModuleNo = QStringLiteral("ascourseclassdisablefixedcourse");
         g.SetDataSet(dscourse.get());
         g.LoadLayout(24);
@@ -149,8 +149,8 @@ void TDisableRuleView::InitView()
         LoadMarkList();
     }
     FGrid->ResetSize();
-    FGrid->SetRuleSource(QStringLiteral("course.disable.line"), QStringLiteral("order_id"), S(FKind.KindCaption),
-                         FKind.Code);
+    FGrid->SetRuleSource(QStringLiteral("course.disable.line"), QStringLiteral("order_id"),
+                         S(FKind.KindCaption), FKind.Code);
     FGrid->OnChange = [this](TDisableFixedGrid *) { UpdateUndoRedoButtons(); };
     if (FKind.HasMarkList) {
         FGrid->OnGetDisableType = [this](int &value, QString &name) { GetCurrentMark(value, name); };
@@ -170,8 +170,8 @@ void TDisableRuleView::SetUpGroupGrids()
 
     TBaseDBGridEh &l = *DetailGridHelper;
     for (const TDisableColumn &c : FKind.ObjectColumns)
-        l.AddColumn(QString::fromLatin1(c.Field), S(c.Caption), c.Width, 1, false, false, false, clNone, clNone,
-                    QStringLiteral("align_left"));
+        l.AddColumn(QString::fromLatin1(c.Field), S(c.Caption), c.Width, 1, false, false, false, clNone,
+                    clNone, QStringLiteral("align_left"));
     FinishRuleGroupGrid(l, FKind.ObjectLayoutKey, dsline.get(), false);
 }
 

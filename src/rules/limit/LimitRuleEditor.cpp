@@ -2,9 +2,9 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"

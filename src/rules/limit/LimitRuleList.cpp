@@ -8,8 +8,8 @@
 #include "rules/limit/LimitKinds.h"
 #include "rules/limit/LimitRuleEditor.h"
 #include "shell/grids/BaseDBGridEh.h"
-#include "shell/session/MenuCommands.h"
 #include "shell/images/ToolImageNumbers.h"
+#include "shell/session/MenuCommands.h"
 
 namespace
 {
@@ -62,8 +62,10 @@ void TLimitRuleList::InitView()
     AddToolButton(S("复制新增"), QStringLiteral("ascopy"), false, S("复制新增"), 48);
     AddToolButton(S("编辑"), QStringLiteral("asedit"), false, S("编辑"), 2);
     AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
-    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"), ToolImageNo::SchoolSettings);
-    AddToolButton(S("教研组"), QStringLiteral("asteachergroup"), false, S("教研组"), ToolImageNo::TeacherGroup);
+    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"),
+                  ToolImageNo::SchoolSettings);
+    AddToolButton(S("教研组"), QStringLiteral("asteachergroup"), false, S("教研组"),
+                  ToolImageNo::TeacherGroup);
     AddToolButton(S("教师"), QStringLiteral("ascourseteacher"), true, S("教师"), ToolImageNo::Teacher);
     AddToolButton(S("导入"), QStringLiteral("asimport"), false, S("导入"), 4);
     AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);

@@ -12,8 +12,8 @@
 #include "schooldata/lists/SchoolListSpec.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/grids/BaseDBGridEh.h"
-#include "shell/session/MenuCommands.h"
 #include "shell/images/ToolImageNumbers.h"
+#include "shell/session/MenuCommands.h"
 
 #include <QPushButton>
 
@@ -64,7 +64,8 @@ std::unique_ptr<TImportExport> MakeCrossClassExchange(bool exportMode, QWidget *
     d->ParentWidget = parent;
     const QString text = QStringLiteral("ftWideString"), integer = QStringLiteral("ftInteger");
     auto add = [&d](const char *caption, const char *field, const QString &type, int size, bool required) {
-        d->AddField(S(caption), QString::fromLatin1(field), type, size, required, false, false, false, false, 0);
+        d->AddField(S(caption), QString::fromLatin1(field), type, size, required, false, false, false, false,
+                    0);
     };
     if (exportMode) {
         add("课程名称", "name", text, 32, true);
@@ -113,8 +114,8 @@ void Tfrmselcoursecrossclassconsecutive::AddColumns()
     TBaseDBGridEh &g = *MainGridHelper;
     g.AddColumn(QStringLiteral("name"), S("跨班课程"), 90, 1, false, false, false, clNone, clNone,
                 QStringLiteral("align_left"));
-    g.AddColumn(QStringLiteral("cross_class_consecutive_line"), S("跨班连堂明细"), 500, 1, false, false, false,
-                clNone, clNone, QStringLiteral("align_left"));
+    g.AddColumn(QStringLiteral("cross_class_consecutive_line"), S("跨班连堂明细"), 500, 1, false, false,
+                false, clNone, clNone, QStringLiteral("align_left"));
     for (const auto &[field, caption] : {std::pair{"continuous_count", "连堂次数|正课"},
                                          std::pair{"morning_continuous_count", "连堂次数|早读"},
                                          std::pair{"evening_continuous_count", "连堂次数|晚修"}})

@@ -246,8 +246,9 @@ void Tfrmcoursecrossclassconsecutiveinfo::DoSave()
     if (!MissingRecordIds(api, QStringLiteral("course.class.hours"), ids, missing) ||
         (record.Id > 0 && !MissingRecordIds(api, kModel, {record.Id}, ruleGone)))
         return;
-    const QString deleted = DeletedElsewhereText({record.Id}, {api.GetValueString(QStringLiteral("name"))}, ruleGone) +
-                            DeletedElsewhereText(ids, names, missing);
+    const QString deleted =
+        DeletedElsewhereText({record.Id}, {api.GetValueString(QStringLiteral("name"))}, ruleGone) +
+        DeletedElsewhereText(ids, names, missing);
     if (!deleted.isEmpty()) {
         ShowTextWindow(deleted);
         return;

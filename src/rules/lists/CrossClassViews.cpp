@@ -6,8 +6,10 @@
 
 void RegisterCrossClassViews()
 {
-    RegisterViewClass(QStringLiteral("Tfrmselcoursecrossclassconsecutive"),
-                      [](QWidget *parent) -> QWidget * { return new Tfrmselcoursecrossclassconsecutive(parent); });
-    RegisterViewClass(QStringLiteral("Tfrmcoursecrossclassconsecutiveinfo"),
-                      [](QWidget *parent) -> QWidget * { return new Tfrmcoursecrossclassconsecutiveinfo(parent); });
+    RegisterViewClass(QStringLiteral("Tfrmselcoursecrossclassconsecutive"), [](QWidget *parent) -> QWidget * {
+        return new Tfrmselcoursecrossclassconsecutive(parent);
+    });
+    RegisterViewClass(
+        QStringLiteral("Tfrmcoursecrossclassconsecutiveinfo"),
+        [](QWidget *parent) -> QWidget * { return new Tfrmcoursecrossclassconsecutiveinfo(parent); });
 }

@@ -104,8 +104,9 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
     QHash<QString, TCrossClassLesson> lessons;
     for (int r = 0; r < plan.RecordCount(); ++r) {
         auto cell = [&](const char *f) { return plan.RowValue(r, plan.FieldIndex(QString::fromLatin1(f))); };
-        const TCrossClassLesson l{cell("id").toInt(), cell("class_id").toInt(), cell("course_all_name").toString(),
-                                  cell("grade_name").toString(), cell("class_name").toString()};
+        const TCrossClassLesson l{cell("id").toInt(), cell("class_id").toInt(),
+                                  cell("course_all_name").toString(), cell("grade_name").toString(),
+                                  cell("class_name").toString()};
         const QString key = partText(l);
         if (!lessons.contains(key))
             lessons.insert(key, l);
@@ -121,8 +122,8 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
         TCrossClassRecord Record;
         QList<int> Lessons;
     };
-    std::vector<TPending> pending;       // new rules, in row order
-    QHash<QString, int> pendingByKey;    // index into pending
+    std::vector<TPending> pending;        // new rules, in row order
+    QHash<QString, int> pendingByKey;     // index into pending
     QMap<int, TCrossClassRecord> updates; // stored id -> values
     const int lineCol = rows.FieldIndex(QStringLiteral("cross_class_consecutive_line"));
     for (int r = 0; r < rows.RecordCount(); ++r) {
@@ -136,7 +137,8 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
             // A blank sheet row is no rule; a filled one without its detail is told.
             const int nameCol = rows.FieldIndex(QStringLiteral("name"));
             const bool blank = (nameCol < 0 || rows.RowValue(r, nameCol).toString().trimmed().isEmpty()) &&
-                               record.ContinuousCount == 0 && record.MorningCount == 0 && record.EveningCount == 0;
+                               record.ContinuousCount == 0 && record.MorningCount == 0 &&
+                               record.EveningCount == 0;
             if (!blank)
                 out.Skipped << S("第%1行：未填写跨班连堂明细").arg(rowNo);
             continue;
@@ -158,7 +160,8 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
                 continue;
             }
             if (it->ClassId > 0 && classes.contains(it->ClassId)) {
-                out.Skipped << S("第%1行：班级[%2]只能选择一个班级课程").arg(rowNo).arg(it->Grade + it->Class);
+                out.Skipped
+                    << S("第%1行：班级[%2]只能选择一个班级课程").arg(rowNo).arg(it->Grade + it->Class);
                 continue;
             }
             classes.insert(it->ClassId);

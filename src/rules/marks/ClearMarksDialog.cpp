@@ -62,7 +62,8 @@ void TClearMarksDialog::FormCreate()
     TfrmBaseInfoV::FormCreate();
     ModelName = QString::fromLatin1(m_model.Model);
     DefineMarkGroupTable(*dsmain);
-    SetUpMarkGroupGrid(*MainGridHelper, dbgrdhmain, dsmain.get(), S(m_model.ClearColumn), 400, m_model.ClearLayoutKey);
+    SetUpMarkGroupGrid(*MainGridHelper, dbgrdhmain, dsmain.get(), S(m_model.ClearColumn), 400,
+                       m_model.ClearLayoutKey);
     RegisterAction(QStringLiteral("asrefresh"), [this] { LoadGroups(); });
     ShowPeriodKindBoxes();
     LoadGroups();

@@ -55,7 +55,8 @@ void TCopyMarksDialog::FormCreate()
     TfrmBaseInfoV::FormCreate();
     ModelName = QString::fromLatin1(m_model.Model);
     DefineMarkGroupTable(*dsmain);
-    SetUpMarkGroupGrid(*MainGridHelper, dbgrdhmain, dsmain.get(), S(m_model.CopyColumn), 350, m_model.CopyLayoutKey);
+    SetUpMarkGroupGrid(*MainGridHelper, dbgrdhmain, dsmain.get(), S(m_model.CopyColumn), 350,
+                       m_model.CopyLayoutKey);
     RegisterAction(QStringLiteral("asrefresh"), [this] { LoadTargetGroups(); });
 }
 

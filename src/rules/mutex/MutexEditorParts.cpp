@@ -44,6 +44,7 @@ void ShowRuleSequence(TRemoteApi &api, QSpinBox *sequence)
 bool MutexRuleGone(TRemoteApi &api, int mutexType, const QList<const TQMemTable *> &kept, QString &refusals)
 {
     const bool edit = api.EditMode && api.CurrentId > 0;
-    return (edit && MutexRuleDeleted(api, api.CurrentId, api.GetValueString(QStringLiteral("name")), refusals)) ||
+    return (edit &&
+            MutexRuleDeleted(api, api.CurrentId, api.GetValueString(QStringLiteral("name")), refusals)) ||
            FindDeletedMutexObjects(api, mutexType, kept, refusals);
 }

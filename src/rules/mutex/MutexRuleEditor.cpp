@@ -9,8 +9,8 @@
 #include "grids/rules/MutexRules.h"
 #include "rules/mutex/MutexEditorParts.h"
 #include "rules/mutex/MutexRuleKinds.h"
-#include "rules/mutex/MutexRuleSaveChecks.h"
 #include "rules/mutex/MutexRuleObjectPanel.h"
+#include "rules/mutex/MutexRuleSaveChecks.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>
@@ -69,7 +69,8 @@ void TMutexRuleEditor::InitControls()
     page->setObjectName(QString::fromLatin1(FKind.EditorPageName));
     auto *pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(4, 4, 4, 4);
-    Group1 = new TMutexObjectPanel(FKind, *dsmain1, QStringLiteral("1"), QString::fromLatin1(FKind.EditorKey1));
+    Group1 =
+        new TMutexObjectPanel(FKind, *dsmain1, QStringLiteral("1"), QString::fromLatin1(FKind.EditorKey1));
     QWidget *box1 = groupBox(GetLangText(QString::fromUtf8(FKind.Group1Caption)), Group1, page);
     box1->setObjectName(QStringLiteral("pnlLeft1"));
     pageLayout->addWidget(box1, 1);
@@ -81,7 +82,8 @@ void TMutexRuleEditor::InitControls()
     lblequ = new QLabel(QStringLiteral(">> <<"), pnlLeft2);
     lblequ->setObjectName(QStringLiteral("lblequ"));
     left2->addWidget(lblequ);
-    Group2 = new TMutexObjectPanel(FKind, *dsmain2, QStringLiteral("2"), QString::fromLatin1(FKind.EditorKey2));
+    Group2 =
+        new TMutexObjectPanel(FKind, *dsmain2, QStringLiteral("2"), QString::fromLatin1(FKind.EditorKey2));
     left2->addWidget(groupBox(GetLangText(QString::fromUtf8(FKind.Group2Caption)), Group2, pnlLeft2), 1);
     pageLayout->addWidget(pnlLeft2, 1);
     pcMain->addTab(page, GetLangText(QString::fromUtf8(FKind.EditorPageCaption)));
@@ -108,7 +110,8 @@ void TMutexRuleEditor::LoadRecord()
 {
     TfrmBaseInfoV::LoadRecord();
     TRemoteApi &api = *EditContext;
-    const QString caption = QString::fromUtf8(api.EditMode ? FKind.EditorEditCaption : FKind.EditorNewCaption);
+    const QString caption =
+        QString::fromUtf8(api.EditMode ? FKind.EditorEditCaption : FKind.EditorNewCaption);
     setWindowTitle(GetLangText(caption));
     chkContinue->setVisible(!api.EditMode);
     if (api.CurrentId < 1 && !api.CopyMode) {

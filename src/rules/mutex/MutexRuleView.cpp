@@ -49,7 +49,8 @@ void postRulesChanged()
 }
 } // namespace
 
-TMutexRuleView::TMutexRuleView(const TMutexRuleKind &kind, QWidget *parent) : TRuleGroupView(parent), FKind(kind)
+TMutexRuleView::TMutexRuleView(const TMutexRuleKind &kind, QWidget *parent)
+    : TRuleGroupView(parent), FKind(kind)
 {
     setObjectName(QString::fromLatin1(kind.ViewClass));
     setWindowTitle(GetLangText(S(kind.PageCaption)));

@@ -13,8 +13,9 @@ void RegisterMutexRuleViews()
         RegisterViewClass(QString::fromLatin1(kind.ViewClass),
                           [k](QWidget *parent) -> QWidget * { return new TMutexRuleView(*k, parent); });
         if (kind.Mode == TMutexRuleMode::Period)
-            RegisterViewClass(QString::fromLatin1(kind.EditorClass),
-                              [k](QWidget *parent) -> QWidget * { return new TSectionMutexEditor(*k, parent); });
+            RegisterViewClass(QString::fromLatin1(kind.EditorClass), [k](QWidget *parent) -> QWidget * {
+                return new TSectionMutexEditor(*k, parent);
+            });
         else
             RegisterViewClass(QString::fromLatin1(kind.EditorClass),
                               [k](QWidget *parent) -> QWidget * { return new TMutexRuleEditor(*k, parent); });

@@ -9,8 +9,8 @@
 #include "grids/rules/MutexRules.h"
 #include "rules/mutex/MutexEditorParts.h"
 #include "rules/mutex/MutexRuleKinds.h"
-#include "rules/mutex/MutexRuleSaveChecks.h"
 #include "rules/mutex/MutexRuleObjectPanel.h"
+#include "rules/mutex/MutexRuleSaveChecks.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>
@@ -104,7 +104,8 @@ void TSectionMutexEditor::DoSave()
         return;
     }
     QString msg;
-    if (!SaveSectionMutexRule(api, FKind.MutexType, *dsmain, edtsequence->value(), chkactive->isChecked(), msg)) {
+    if (!SaveSectionMutexRule(api, FKind.MutexType, *dsmain, edtsequence->value(), chkactive->isChecked(),
+                              msg)) {
         if (!msg.isEmpty())
             ShowTextWindow(msg);
         return;

@@ -9,8 +9,8 @@
 #include "rules/mutex/WeeklyMutexEditor.h"
 #include "rules/mutex/WeeklyMutexMembers.h"
 #include "shell/grids/BaseDBGridEh.h"
-#include "shell/session/MenuCommands.h"
 #include "shell/images/ToolImageNumbers.h"
+#include "shell/session/MenuCommands.h"
 
 namespace
 {
@@ -65,7 +65,8 @@ void TWeeklyMutexList::InitView()
     AddToolButton(S("复制新增"), QStringLiteral("ascopy"), false, S("复制新增"), 48);
     AddToolButton(S("编辑"), QStringLiteral("asedit"), false, S("编辑"), 2);
     AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
-    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"), ToolImageNo::SchoolSettings);
+    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"),
+                  ToolImageNo::SchoolSettings);
     for (size_t i = 0; i < m_member.ExtraButtons.size(); ++i) {
         const TWeeklyMutexButton &b = m_member.ExtraButtons[i];
         AddToolButton(S(b.Caption), QString::fromLatin1(b.Action), i + 1 == m_member.ExtraButtons.size(),

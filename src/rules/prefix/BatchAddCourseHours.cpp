@@ -1,7 +1,7 @@
 #include "rules/prefix/BatchAddCourseHours.h"
 
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "core/util/StrUtils.h"
@@ -47,8 +47,8 @@ void fillChoice(TQMemTable &list, const TQMemTable &source, QComboBox &box)
 } // namespace
 
 Tfrmbatchaddcoursehours::Tfrmbatchaddcoursehours(QWidget *parent)
-    : TTickToolDialog(ClassHoursToolSpec(), S("批量添加课时"), parent), dsweekly(std::make_unique<TQMemTable>()),
-      dssection(std::make_unique<TQMemTable>())
+    : TTickToolDialog(ClassHoursToolSpec(), S("批量添加课时"), parent),
+      dsweekly(std::make_unique<TQMemTable>()), dssection(std::make_unique<TQMemTable>())
 {
     setObjectName(QStringLiteral("frmbatchaddcoursehours"));
     auto *strip = new QWidget(pnlleft);
@@ -156,13 +156,14 @@ void Tfrmbatchaddcoursehours::ResetForNew()
 void Tfrmbatchaddcoursehours::DoSave()
 {
     const int weekly = chosen(cbbweekly), period = chosen(cbbsection);
-    const QStringList checks = BatchPlacementChecks(weekly, period, !ChosenIds(QStringLiteral("id")).isEmpty());
+    const QStringList checks =
+        BatchPlacementChecks(weekly, period, !ChosenIds(QStringLiteral("id")).isEmpty());
     if (showRefusals(checks))
         return;
     QList<TChosenLesson> lessons;
     const int id = dsmain->FieldIndex(S("class_hours_id")), cls = dsmain->FieldIndex(S("class_id")),
-              full = dsmain->FieldIndex(S("class_complete_name")), course = dsmain->FieldIndex(S("course_name")),
-              teacher = dsmain->FieldIndex(S("teacher_name"));
+              full = dsmain->FieldIndex(S("class_complete_name")),
+              course = dsmain->FieldIndex(S("course_name")), teacher = dsmain->FieldIndex(S("teacher_name"));
     for (int r = 0; r < dsmain->RecordCount(); ++r)
         lessons << TChosenLesson{dsmain->RowValue(r, id).toInt(), dsmain->RowValue(r, cls).toInt(),
                                  dsmain->RowValue(r, full).toString(), dsmain->RowValue(r, course).toString(),

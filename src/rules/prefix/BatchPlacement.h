@@ -14,7 +14,7 @@ class TScheduleCore;
 struct TChosenLesson {
     int ClassHoursId = 0;
     int ClassId = 0;
-    QString ClassName;   // complete name
+    QString ClassName; // complete name
     QString CourseName;
     QString TeacherName;
 };

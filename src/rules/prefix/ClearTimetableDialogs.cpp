@@ -132,8 +132,8 @@ TToolOutcome Tfrmclearclasstimetable::run(const QList<int> &ids)
 }
 
 Tfrmclearteachertimetable::Tfrmclearteachertimetable(QWidget *parent)
-    : TClearTimetableDialog(TeacherToolSpec("asclearteachertimetable", "tsMain", "已选教师"), S("选择要清空课表教师"),
-                            S("锁定的教师课表不允许清空，无须勾选"), parent)
+    : TClearTimetableDialog(TeacherToolSpec("asclearteachertimetable", "tsMain", "已选教师"),
+                            S("选择要清空课表教师"), S("锁定的教师课表不允许清空，无须勾选"), parent)
 {
     setObjectName(QStringLiteral("frmclearteachertimetable"));
 }

@@ -31,7 +31,8 @@ bool periodsToClear(TRemoteApi &api, const TPeriodKinds &kinds, QList<int> &ids,
     return true;
 }
 
-void deleteScheduled(TRemoteApi &api, const QString &objects, const QList<int> &periods, TToolOutcome &outcome)
+void deleteScheduled(TRemoteApi &api, const QString &objects, const QList<int> &periods,
+                     TToolOutcome &outcome)
 {
     api.ResetRequest();
     api.AddGroup(S("course.timetable"));
@@ -88,7 +89,8 @@ TToolOutcome ClearClassTimetableRows(TRemoteApi &api, const QList<int> &classIds
     return outcome;
 }
 
-TToolOutcome ClearTeacherTimetableRows(TRemoteApi &api, const QList<int> &teacherIds, const TPeriodKinds &kinds)
+TToolOutcome ClearTeacherTimetableRows(TRemoteApi &api, const QList<int> &teacherIds,
+                                       const TPeriodKinds &kinds)
 {
     TToolOutcome outcome;
     QHash<int, int> lessonClass; // lesson -> class, in the order read

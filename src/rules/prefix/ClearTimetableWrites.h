@@ -26,4 +26,5 @@ TToolOutcome ClearClassTimetableRows(TRemoteApi &api, const QList<int> &classIds
 // Deletes the scheduled rows of the teachers' lessons in the chosen periods
 // (for every teacher who shares a lesson). Lessons of locked classes stay
 // and their classes are named.
-TToolOutcome ClearTeacherTimetableRows(TRemoteApi &api, const QList<int> &teacherIds, const TPeriodKinds &kinds);
+TToolOutcome ClearTeacherTimetableRows(TRemoteApi &api, const QList<int> &teacherIds,
+                                       const TPeriodKinds &kinds);

@@ -51,8 +51,8 @@ QString Tfrmselclearclassfixed::successText() const
 }
 
 Tfrmselclearteacherfixed::Tfrmselclearteacherfixed(QWidget *parent)
-    : TFixedTimetableTool(TeacherToolSpec("asselclearteacherfixed", "tsTeacher", "已选教师"), S("选择要清空教师预排"),
-                          parent)
+    : TFixedTimetableTool(TeacherToolSpec("asselclearteacherfixed", "tsTeacher", "已选教师"),
+                          S("选择要清空教师预排"), parent)
 {
     setObjectName(QStringLiteral("frmselclearteacherfixed"));
 }

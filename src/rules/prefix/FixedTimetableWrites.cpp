@@ -88,7 +88,8 @@ QHash<int, int> periodOrder(TRemoteApi &api)
 
 // The scheduled cells the fixed ones turn into: the fixed cells themselves
 // and, per lesson whose count would grow, its last other cells emptied.
-QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &scheduled, const QHash<int, int> &order)
+QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &scheduled,
+                             const QHash<int, int> &order)
 {
     QHash<int, QHash<TSlot, int>> current, merged; // class -> slot -> lesson
     for (const TCell &c : scheduled)
@@ -174,8 +175,8 @@ TToolOutcome writeScheduledFromFixed(TRemoteApi &api, QList<TCell> fixed, TToolO
         if (!classes.contains(c.ClassId))
             classes << c.ClassId;
     QList<TCell> scheduled;
-    if (!readCells(api, S("course.timetable"), S(" schedule_type =2 and (%1)").arg(IdInList(S("class_id"), classes)),
-                   scheduled))
+    if (!readCells(api, S("course.timetable"),
+                   S(" schedule_type =2 and (%1)").arg(IdInList(S("class_id"), classes)), scheduled))
         return outcome;
     const QList<TCell> writes = scheduledWrites(fixed, scheduled, periodOrder(api));
     api.ResetRequest();
@@ -215,10 +216,12 @@ bool LockedClassNames(TRemoteApi &api, const QList<int> &classIds, QHash<int, QS
         return false;
     if (!t.Active())
         return true;
-    const int id = t.FieldIndex(S("id")), name = t.FieldIndex(S("name")), full = t.FieldIndex(S("complete_name"));
+    const int id = t.FieldIndex(S("id")), name = t.FieldIndex(S("name")),
+              full = t.FieldIndex(S("complete_name"));
     for (int r = 0; r < t.RecordCount(); ++r) {
         const QString complete = full >= 0 ? t.RowValue(r, full).toString() : QString();
-        locked.insert(t.RowValue(r, id).toInt(), complete.isEmpty() ? t.RowValue(r, name).toString() : complete);
+        locked.insert(t.RowValue(r, id).toInt(),
+                      complete.isEmpty() ? t.RowValue(r, name).toString() : complete);
     }
     return true;
 }
@@ -259,9 +262,10 @@ TToolOutcome ClearTeacherFixedRows(TRemoteApi &api, int scheduleType, const QLis
     if (!teacherIds.isEmpty()) {
         TQMemTable t;
         QString msg;
-        DBGetData(t, S("course.timetable.1"),
-                  S(" schedule_type = %1 and (%2)").arg(scheduleType).arg(IdInList(S("teacher_id"), teacherIds)),
-                  S("id,class_id,section_period_id,weekly_id,class_hours_id"), msg, true, api.ConnectApi);
+        DBGetData(
+            t, S("course.timetable.1"),
+            S(" schedule_type = %1 and (%2)").arg(scheduleType).arg(IdInList(S("teacher_id"), teacherIds)),
+            S("id,class_id,section_period_id,weekly_id,class_hours_id"), msg, true, api.ConnectApi);
         if (!msg.isEmpty())
             return outcome; // the data layer has shown why
         anyRow = t.Active() && t.RecordCount() > 0;
@@ -282,7 +286,8 @@ TToolOutcome ClearTeacherFixedRows(TRemoteApi &api, int scheduleType, const QLis
         return outcome;
     api.ResetRequest();
     api.AddGroup(S("course.timetable"));
-    api.AddDelete(S(" schedule_type = %1 and (%2)").arg(scheduleType).arg(IdInList(S("class_hours_id"), lessons)));
+    api.AddDelete(
+        S(" schedule_type = %1 and (%2)").arg(scheduleType).arg(IdInList(S("class_hours_id"), lessons)));
     RunTimetableBatch(api, outcome);
     return outcome;
 }
@@ -335,7 +340,8 @@ TToolOutcome MakeClassFixedRows(TRemoteApi &api, const QList<int> &classIds, boo
     const QString classes = IdInList(S("class_id"), classIds);
     QList<TCell> scheduled;
     if (!readCells(api, S("course.timetable"),
-                   S(" schedule_type =%1 and class_hours_id > 0 ").arg(2) + S(" and (%1)").arg(classes), scheduled))
+                   S(" schedule_type =%1 and class_hours_id > 0 ").arg(2) + S(" and (%1)").arg(classes),
+                   scheduled))
         return outcome;
     if (scheduled.isEmpty()) {
         outcome.Refusals << S("该无班级固排，操作被取消");

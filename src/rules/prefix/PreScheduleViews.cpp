@@ -38,9 +38,7 @@ TSideLook look(int kind, QList<int> widths, const char *key, const char *page)
 
 // ---- the family ---------------------------------------------------------------------
 
-TPreScheduleView::TPreScheduleView(QWidget *parent) : THandScheduleView(parent)
-{
-}
+TPreScheduleView::TPreScheduleView(QWidget *parent) : THandScheduleView(parent) {}
 
 void TPreScheduleView::AddSideButtons(TTimetableSide *side, TPreScheduleButtons &buttons)
 {
@@ -70,7 +68,8 @@ Tfrmclassteacherpreschedule::Tfrmclassteacherpreschedule(QWidget *parent) : TPre
 
 void Tfrmclassteacherpreschedule::InitView()
 {
-    const TSideLook cls = look(ScheduleObject::Class, {29, 43, 29, 34, 29}, "aspreclasshoursline", "班级课程表");
+    const TSideLook cls =
+        look(ScheduleObject::Class, {29, 43, 29, 34, 29}, "aspreclasshoursline", "班级课程表");
     const TSideLook teacher =
         look(ScheduleObject::Teacher, {57, 29, 29, 34, 29}, "aspreteacherhoursline", "教师课程表");
     BuildSides(ScheduleMode::Fixed, &cls, &teacher);
@@ -87,7 +86,8 @@ Tfrmclasspreschedule::Tfrmclasspreschedule(QWidget *parent) : TPreScheduleView(p
 
 void Tfrmclasspreschedule::InitView()
 {
-    const TSideLook cls = look(ScheduleObject::Class, {37, 43, 41, 41, 41}, "asclassprescheduleline", "课程表");
+    const TSideLook cls =
+        look(ScheduleObject::Class, {37, 43, 41, 41, 41}, "asclassprescheduleline", "课程表");
     BuildSides(ScheduleMode::Fixed, &cls, nullptr);
     AddSideButtons(ClassSide, ClassButtons);
     btnClassHours = new QPushButton(S("授课计划"), ClassSide);
@@ -114,7 +114,8 @@ Tfrmteacherpreschedule::Tfrmteacherpreschedule(QWidget *parent) : TPreScheduleVi
 
 void Tfrmteacherpreschedule::InitView()
 {
-    const TSideLook teacher = look(ScheduleObject::Teacher, {70, 43, 41, 41, 41}, "asteacherhoursline", "课程表");
+    const TSideLook teacher =
+        look(ScheduleObject::Teacher, {70, 43, 41, 41, 41}, "asteacherhoursline", "课程表");
     BuildSides(ScheduleMode::Fixed, nullptr, &teacher);
     AddSideButtons(TeacherSide, TeacherButtons);
 }
@@ -148,7 +149,8 @@ void Tfrmclassteacherglobalpre::InitView()
         const struct {
             const char *field, *title;
             int width;
-        } defs[] = {{"course_all_name", "课程", 47}, {"teacher_all_name", "教师", 43}, {"course_hours", "课时", 43}};
+        } defs[] = {
+            {"course_all_name", "课程", 47}, {"teacher_all_name", "教师", 43}, {"course_hours", "课时", 43}};
         for (const auto &d : defs) {
             GridSetInfo g;
             g.field_name = QString::fromLatin1(d.field);

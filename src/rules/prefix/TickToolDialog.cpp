@@ -1,8 +1,8 @@
 #include "rules/prefix/TickToolDialog.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
@@ -31,8 +31,8 @@ QString S(const char *s)
 } // namespace
 
 TTickToolDialog::TTickToolDialog(const TTickPickerSpec &spec, const QString &caption, QWidget *parent)
-    : TfrmBaseInfoV(parent), dscategory(std::make_unique<TQMemTable>()), dsmain(std::make_unique<TQMemTable>()),
-      m_spec(spec)
+    : TfrmBaseInfoV(parent), dscategory(std::make_unique<TQMemTable>()),
+      dsmain(std::make_unique<TQMemTable>()), m_spec(spec)
 {
     setWindowTitle(caption);
     resize(820, 560);
@@ -89,8 +89,8 @@ void TTickToolDialog::FormCreate()
     ModelName = QStringLiteral("course.timetable");
     TreeHelper->SetCheckTree(DBTree);
     TreeHelper->BindCheckTreeData(dscategory.get(), QStringLiteral("name"), QStringLiteral("checked"),
-                                  QStringLiteral("img_state"), QStringLiteral("id"), QStringLiteral("parent_id"),
-                                  QString());
+                                  QStringLiteral("img_state"), QStringLiteral("id"),
+                                  QStringLiteral("parent_id"), QString());
     TreeModel()->OnChecking = [this](const QModelIndex &node, Qt::CheckState requested) {
         // A locked object cannot be ticked by itself.
         if (SkipLocked && requested == Qt::Checked && lockedRow(TreeModel()->TableRowOf(node)))

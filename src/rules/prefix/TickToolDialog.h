@@ -64,7 +64,11 @@ protected:
     // Whether the node's row is a locked object.
     bool lockedRow(int treeRow) const;
     // Extra values of a chosen row after it was built from its tree row.
-    virtual void completeRow(int treeRow, QVariantList &values) { Q_UNUSED(treeRow) Q_UNUSED(values) }
+    virtual void completeRow(int treeRow, QVariantList &values)
+    {
+        Q_UNUSED(treeRow)
+        Q_UNUSED(values)
+    }
     // Shows the lines together in the text window; true when there were any.
     static bool showRefusals(const QStringList &lines);
     // After a write: the notes, when any, then the success box, then OK.

@@ -2,16 +2,16 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
-#include "core/gridmodel/MemTableModel.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "coursedata/SchoolTrees.h"
 #include "engine/base/EngineSets.h"
-#include "engine/rules/ClassManager.h"
 #include "engine/job/SchedulerQueries.h"
+#include "engine/rules/ClassManager.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
@@ -61,8 +61,9 @@ GridSetInfo column(const char *field, const QString &title, int width, bool hour
     return g;
 }
 
-const char *const kCellHint = "友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
-                              "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)";
+const char *const kCellHint =
+    "友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
+    "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)";
 
 } // namespace
 
@@ -144,19 +145,20 @@ void TTimetableSide::BuildControls()
     TreePage->addTab(Tree, treeCaption);
     treeLayout->addWidget(TreePage, 1);
     FTreeModel = new TMemTreeModel(this);
-    FTreeModel->SetTable(FTreeRows.get(), QStringLiteral("name"), QStringLiteral("img_state"), QStringLiteral("id"),
-                         QStringLiteral("parent_id"));
+    FTreeModel->SetTable(FTreeRows.get(), QStringLiteral("name"), QStringLiteral("img_state"),
+                         QStringLiteral("id"), QStringLiteral("parent_id"));
     FTreeModel->SetDefaultImages(true);
     Tree->setModel(FTreeModel);
-    connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &index) {
-        if (FQuiet)
-            return;
-        {
-            const QScopedValueRollback<bool> quiet(FQuiet, true);
-            FTreeModel->SetCurrent(index);
-        }
-        TreeNodeChanged();
-    });
+    connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &index) {
+                if (FQuiet)
+                    return;
+                {
+                    const QScopedValueRollback<bool> quiet(FQuiet, true);
+                    FTreeModel->SetCurrent(index);
+                }
+                TreeNodeChanged();
+            });
 
     LessonList = new TDataGrid(left);
     LessonList->setAccessibleName(cls ? S("班级待排课时") : S("教师待排课时"));
@@ -309,8 +311,8 @@ bool TTimetableSide::LoadTree()
     const int object = ObjectId();
     const QScopedValueRollback<bool> quiet(FQuiet, true);
     int firstNode = 0;
-    const bool loaded =
-        IsClassSide() ? LoadClassTree(FApi, *FTreeRows, firstNode) : LoadTeacherTree(FApi, *FTreeRows, firstNode);
+    const bool loaded = IsClassSide() ? LoadClassTree(FApi, *FTreeRows, firstNode)
+                                      : LoadTeacherTree(FApi, *FTreeRows, firstNode);
     if (!loaded)
         return false;
     // Ids below 1000 are never objects of the project: the first node then.
@@ -374,9 +376,11 @@ void TTimetableSide::ShowTitle()
         const bool dateCol = TSettings::GetStr(QStringLiteral("ascoursegrid")) == QLatin1String("datecol");
         title = dateCol ? textOf(*FTreeRows, "class_complete_name")
                         : textOf(*FTreeRows, "dept_name") + QStringLiteral("\r\n") +
-                              textOf(*FTreeRows, "grade_name") + QStringLiteral("\r\n") + textOf(*FTreeRows, "name");
+                              textOf(*FTreeRows, "grade_name") + QStringLiteral("\r\n") +
+                              textOf(*FTreeRows, "name");
     } else {
-        title = textOf(*FTreeRows, "teacher_group_name") + QStringLiteral("\r\n") + textOf(*FTreeRows, "name");
+        title =
+            textOf(*FTreeRows, "teacher_group_name") + QStringLiteral("\r\n") + textOf(*FTreeRows, "name");
     }
     Grid->SetTitle(title);
     Grid->SetLocked(ObjectLocked());

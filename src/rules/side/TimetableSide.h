@@ -27,8 +27,8 @@ class TScheduleGrid;
 
 // What differs between the sides of the views.
 struct TSideLook {
-    int Kind = 1;  // 1 classes, 2 teachers (the grid's object kind)
-    int Mode = 2;  // the grid's schedule mode: 1 fixed lessons, 2 the timetable
+    int Kind = 1; // 1 classes, 2 teachers (the grid's object kind)
+    int Mode = 2; // the grid's schedule mode: 1 fixed lessons, 2 the timetable
     // Widths of the two name columns and the three hour columns.
     QList<int> ColumnWidths{37, 43, 41, 41, 41};
     QString LayoutKey;
@@ -52,16 +52,16 @@ public:
     QString KeyField() const;
 
     // ---- controls (public so that views add buttons and tests drive them) ----
-    QTabWidget *TreePage = nullptr;  // "学部/院系/专业>年级>班级" or "教研组>教师"
+    QTabWidget *TreePage = nullptr; // "学部/院系/专业>年级>班级" or "教研组>教师"
     QTreeView *Tree = nullptr;
-    QLabel *LocatorLabel = nullptr;  // "班级定位" / "教师定位"
-    QLineEdit *Locator = nullptr;    // hint "班级名称" / "教师名称"
-    QPushButton *btnRefresh = nullptr; // "刷新"
-    QHBoxLayout *TreeButtons = nullptr;  // row of "刷新"; views add "锁定", "解锁"
+    QLabel *LocatorLabel = nullptr;     // "班级定位" / "教师定位"
+    QLineEdit *Locator = nullptr;       // hint "班级名称" / "教师名称"
+    QPushButton *btnRefresh = nullptr;  // "刷新"
+    QHBoxLayout *TreeButtons = nullptr; // row of "刷新"; views add "锁定", "解锁"
     TDataGrid *LessonList = nullptr;
-    QHBoxLayout *GridButtons = nullptr;  // row above the grid, after "撤销", "恢复"
-    QPushButton *btnUndo = nullptr;  // "撤销"
-    QPushButton *btnRedo = nullptr;  // "恢复"
+    QHBoxLayout *GridButtons = nullptr; // row above the grid, after "撤销", "恢复"
+    QPushButton *btnUndo = nullptr;     // "撤销"
+    QPushButton *btnRedo = nullptr;     // "恢复"
     TScheduleGrid *Grid = nullptr;
     QLabel *GridHint = nullptr;
 
@@ -72,8 +72,8 @@ public:
     // ---- the current object and lesson ---------------------------------------------
     // class_id / teacher_id of the current tree row (0 on a group node or none).
     int ObjectId() const;
-    QString ObjectName() const;  // class_complete_name / name of the row
-    bool ObjectLocked() const;   // img_state 3
+    QString ObjectName() const; // class_complete_name / name of the row
+    bool ObjectLocked() const;  // img_state 3
     // class_hours_id of the current list row; 0 when the list is empty.
     int CurrentLesson() const;
     // Moves the tree to the object's node (no node event); false when absent.
@@ -138,8 +138,8 @@ private:
     TMemTreeModel *FTreeModel = nullptr;
     TMemTableModel *FListModel = nullptr;
     bool FReady = false;
-    bool FQuiet = false;  // own moves of the tree or list raise no events
-    int FRememberedLesson = 0;  // the lesson to return to after a tree reload
+    bool FQuiet = false;       // own moves of the tree or list raise no events
+    int FRememberedLesson = 0; // the lesson to return to after a tree reload
 };
 
 // Keeps two sides over one working timetable on the same lesson: the lesson

@@ -206,7 +206,8 @@ void Tfrmclassbreaktime::SyncEditors()
     const int typeCol = dsSection->FieldIndex(QStringLiteral("time_type"));
     const int indexCol = dsSection->FieldIndex(QStringLiteral("section_index"));
     for (int r = 0; dsSection->Active() && r < dsSection->RecordCount(); ++r) {
-        if (dsSection->RowValue(r, typeCol).toInt() != type || dsSection->RowValue(r, indexCol).toInt() != index)
+        if (dsSection->RowValue(r, typeCol).toInt() != type ||
+            dsSection->RowValue(r, indexCol).toInt() != index)
             continue;
         const int row = r + 1;
         if (row == 1)

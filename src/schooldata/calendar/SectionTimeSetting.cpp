@@ -60,7 +60,8 @@ Tfrmsectiontimesetting::Tfrmsectiontimesetting(QWidget *parent)
     bar->addWidget(btnclear);
     ClientLayout->addLayout(bar);
 
-    connect(chkactivedifftime, &QCheckBox::toggled, this, [this](bool on) { TimeGrid->SetSeasonalTimes(on); });
+    connect(chkactivedifftime, &QCheckBox::toggled, this,
+            [this](bool on) { TimeGrid->SetSeasonalTimes(on); });
     connect(btnimport, &QPushButton::clicked, this, [this] { btnimportClick(); });
     connect(btnexport, &QPushButton::clicked, this, [this] { btnexportClick(); });
     connect(btnclear, &QPushButton::clicked, this, [this] { btnclearClick(); });
@@ -103,7 +104,8 @@ void Tfrmsectiontimesetting::DoSave()
     }
     if (!SavePeriodTimes(*EditContext, seasonal, chkprintshowtime->isChecked(), rows))
         return;
-    TSettings::SetStr(QStringLiteral("asactivedifftime"), seasonal ? QStringLiteral("1") : QStringLiteral("0"));
+    TSettings::SetStr(QStringLiteral("asactivedifftime"),
+                      seasonal ? QStringLiteral("1") : QStringLiteral("0"));
     TSettings::SetStr(QStringLiteral("asprintshowtime"),
                       chkprintshowtime->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     AcceptAndClose();
@@ -121,13 +123,17 @@ std::unique_ptr<TImportExport> Tfrmsectiontimesetting::MakeExchange(bool exportM
         d->AddField(S("不指定"), QString(), text, 32, false, false, false, false, false, 0);
     d->AddField(S("节次名称"), QStringLiteral("name"), text, 32, true, false, false, false, false, 0);
     if (chkactivedifftime->isChecked()) {
-        d->AddField(S("开始时间(春)"), QStringLiteral("from_time"), text, 32, true, false, false, false, false, 0);
-        d->AddField(S("结束时间(春)"), QStringLiteral("to_time"), text, 32, true, false, false, false, false, 0);
-        d->AddField(S("开始时间(秋)"), QStringLiteral("from_time_bak"), text, 32, true, false, false, false, false,
+        d->AddField(S("开始时间(春)"), QStringLiteral("from_time"), text, 32, true, false, false, false,
+                    false, 0);
+        d->AddField(S("结束时间(春)"), QStringLiteral("to_time"), text, 32, true, false, false, false, false,
                     0);
-        d->AddField(S("结束时间(秋)"), QStringLiteral("to_time_bak"), text, 32, true, false, false, false, false, 0);
+        d->AddField(S("开始时间(秋)"), QStringLiteral("from_time_bak"), text, 32, true, false, false, false,
+                    false, 0);
+        d->AddField(S("结束时间(秋)"), QStringLiteral("to_time_bak"), text, 32, true, false, false, false,
+                    false, 0);
     } else {
-        d->AddField(S("开始时间"), QStringLiteral("from_time"), text, 32, true, false, false, false, false, 0);
+        d->AddField(S("开始时间"), QStringLiteral("from_time"), text, 32, true, false, false, false, false,
+                    0);
         d->AddField(S("结束时间"), QStringLiteral("to_time"), text, 32, true, false, false, false, false, 0);
     }
     return d;

@@ -69,8 +69,8 @@ bool LoadListedPeriods(TRemoteApi &api, TQMemTable &table)
     api.AddQueryModel(kPeriodModel);
     api.AddQueryWhere(QStringLiteral("1=1 and active =1 and section_index > 0 ") +
                       QStringLiteral(" order by time_type,section_index"));
-    api.AddQueryFields(
-        QStringLiteral("id,name,time_type,section_index,is_course,from_time,to_time,from_time_bak ,to_time_bak"));
+    api.AddQueryFields(QStringLiteral(
+        "id,name,time_type,section_index,is_course,from_time,to_time,from_time_bak ,to_time_bak"));
     QString msg;
     if (!api.Query({&answer}, msg, true))
         return false;

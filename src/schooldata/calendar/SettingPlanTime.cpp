@@ -205,7 +205,8 @@ void TfrmSetttingPlanTime::BuildControls()
     bar->addWidget(rbcourse);
     bar->addWidget(cbbcourse);
     bar->addStretch(1);
-    for (QPushButton *b : {btnpubliccourse, btnbreaktime, btnSectionTimeSetting, btnUndo, btnRedo, btnClearAll})
+    for (QPushButton *b :
+         {btnpubliccourse, btnbreaktime, btnSectionTimeSetting, btnUndo, btnRedo, btnClearAll})
         bar->addWidget(b);
     tabLayout->addLayout(bar);
     pnlmainmid = new QWidget(tab);
@@ -216,9 +217,10 @@ void TfrmSetttingPlanTime::BuildControls()
     pgcmain->addTab(tab, S("授课时段"));
     ClientLayout->addWidget(pgcmain, 1);
 
-    lbgridcellhint = new QLabel(S("友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
-                                  "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)"),
-                                pnlbtm);
+    lbgridcellhint =
+        new QLabel(S("友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
+                     "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)"),
+                   pnlbtm);
     lbgridcellhint->setObjectName(QStringLiteral("lbgridcellhint"));
     lbgridcellhint->setWordWrap(true);
     lbgridcellhint->setFont(bold);
@@ -330,9 +332,10 @@ void TfrmSetttingPlanTime::ApplyCalendar(bool reloadWeekdays)
         // Refilling the weekday list is no tick of the user's.
         QScopedValueRollback<bool> guard(FLoading, true);
         SectionGrid->ApplyPlanSettings(edtMorningSessionCountSelfStudy->value(),
-                                       edtEveningSessionCountSelfStudy->value(), edtMorningSessionCount->value(),
-                                       edtAfternoonSessionCount->value(), edtEveningSessionCount->value(),
-                                       clbWeekly, rbdatecol->isChecked(), reloadWeekdays, rbweekend->isChecked());
+                                       edtEveningSessionCountSelfStudy->value(),
+                                       edtMorningSessionCount->value(), edtAfternoonSessionCount->value(),
+                                       edtEveningSessionCount->value(), clbWeekly, rbdatecol->isChecked(),
+                                       reloadWeekdays, rbweekend->isChecked());
     }
     SectionGrid->UpdateLayout();
     UpdateSummary();
@@ -448,8 +451,8 @@ void TfrmSetttingPlanTime::LoadPublicCourses()
 void TfrmSetttingPlanTime::btnSectionTimeSettingClick()
 {
     // The weekday save names the shown week set, stored or not.
-    TSettings::SetStr(QStringLiteral("asweektype"), rbweekend->isChecked() ? QStringLiteral("weekend")
-                                                                          : QStringLiteral("weekly"));
+    TSettings::SetStr(QStringLiteral("asweektype"),
+                      rbweekend->isChecked() ? QStringLiteral("weekend") : QStringLiteral("weekly"));
     if (SectionGrid->SaveAndEditSectionTimes())
         ApplyCalendar(true);
     else
@@ -458,8 +461,8 @@ void TfrmSetttingPlanTime::btnSectionTimeSettingClick()
 
 void TfrmSetttingPlanTime::btnbreaktimeClick()
 {
-    TSettings::SetStr(QStringLiteral("asweektype"), rbweekend->isChecked() ? QStringLiteral("weekend")
-                                                                          : QStringLiteral("weekly"));
+    TSettings::SetStr(QStringLiteral("asweektype"),
+                      rbweekend->isChecked() ? QStringLiteral("weekend") : QStringLiteral("weekly"));
     SectionGrid->SaveAndEditBreakTimes();
     ApplyCalendar(true);
 }
@@ -472,9 +475,9 @@ void TfrmSetttingPlanTime::btnpubliccourseClick()
 
 void TfrmSetttingPlanTime::DoSave()
 {
-    const QString refusals = SettingsRefusals(edtschoolname->text(), edtschoolshortname->text(),
-                                              edttermname->text(), edtMorningSessionCount->value(),
-                                              edtAfternoonSessionCount->value(), edtEveningSessionCount->value());
+    const QString refusals = SettingsRefusals(
+        edtschoolname->text(), edtschoolshortname->text(), edttermname->text(),
+        edtMorningSessionCount->value(), edtAfternoonSessionCount->value(), edtEveningSessionCount->value());
     if (!refusals.isEmpty()) {
         ShowTextWindow(refusals);
         return;
@@ -483,16 +486,19 @@ void TfrmSetttingPlanTime::DoSave()
     TSettings::SetStr(QStringLiteral("asschoolshortname"), edtschoolshortname->text());
     TSettings::SetStr(QStringLiteral("astermname"), edttermname->text());
     TSettings::SetInt(QStringLiteral("asyear"), edtyear->value());
-    TSettings::SetStr(QStringLiteral("asterm"), rbspr->isChecked() ? QStringLiteral("spr") : QStringLiteral("fal"));
+    TSettings::SetStr(QStringLiteral("asterm"),
+                      rbspr->isChecked() ? QStringLiteral("spr") : QStringLiteral("fal"));
     TSettings::SetStr(QStringLiteral("ascoursegrid"),
                       rbdatecol->isChecked() ? QStringLiteral("datecol") : QStringLiteral("daterow"));
     TSettings::SetStr(QStringLiteral("asweektype"),
                       rbWeekly->isChecked() ? QStringLiteral("weekly") : QStringLiteral("weekend"));
-    TSettings::SetInt(QStringLiteral("asmorningsessioncountselfstudy"), edtMorningSessionCountSelfStudy->value());
+    TSettings::SetInt(QStringLiteral("asmorningsessioncountselfstudy"),
+                      edtMorningSessionCountSelfStudy->value());
     TSettings::SetInt(QStringLiteral("asmorningsessioncount"), edtMorningSessionCount->value());
     TSettings::SetInt(QStringLiteral("asafternoonsessioncount"), edtAfternoonSessionCount->value());
     TSettings::SetInt(QStringLiteral("aseveningsessioncount"), edtEveningSessionCount->value());
-    TSettings::SetInt(QStringLiteral("aseveningsessioncountselfstudy"), edtEveningSessionCountSelfStudy->value());
+    TSettings::SetInt(QStringLiteral("aseveningsessioncountselfstudy"),
+                      edtEveningSessionCountSelfStudy->value());
     TSettings::SetInt(QStringLiteral("asdaysperweekselfstudy"), CountCheckedWeekdays());
     if (SectionGrid->SaveAll())
         AcceptAndClose();

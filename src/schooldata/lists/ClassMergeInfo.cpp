@@ -164,7 +164,8 @@ void Tfrmcourseclassmergeinfo::LoadLines(int id)
     MainGridHelper->BindDataSet(dsmain.get(), true);
 }
 
-void Tfrmcourseclassmergeinfo::AddLines(TQMemTable &rows, bool oneLessonPerClass, const QSet<int> &formerLessons)
+void Tfrmcourseclassmergeinfo::AddLines(TQMemTable &rows, bool oneLessonPerClass,
+                                        const QSet<int> &formerLessons)
 {
     AppendClassLessonLines(*dsmain, rows, {false, oneLessonPerClass, formerLessons});
 }

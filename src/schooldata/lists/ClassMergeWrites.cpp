@@ -63,7 +63,9 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
     QHash<QString, int> lessons;
     const QChar sep(0x1f);
     for (int r = 0; r < plan.RecordCount(); ++r) {
-        auto cell = [&](const char *f) { return plan.RowValue(r, plan.FieldIndex(QString::fromLatin1(f))).toString(); };
+        auto cell = [&](const char *f) {
+            return plan.RowValue(r, plan.FieldIndex(QString::fromLatin1(f))).toString();
+        };
         const QString key = cell("course_all_name") + sep + cell("grade_name") + sep + cell("class_name");
         if (!lessons.contains(key))
             lessons.insert(key, cell("id").toInt());
@@ -95,7 +97,8 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
         const QString text = lineCol < 0 ? QString() : rows.RowValue(r, lineCol).toString();
         for (const QString &part : SplitMergeParts(text)) {
             TMergeMember m;
-            const int id = ParseMergePart(part, m) ? lessons.value(m.Course + sep + m.Grade + sep + m.Class) : 0;
+            const int id =
+                ParseMergePart(part, m) ? lessons.value(m.Course + sep + m.Grade + sep + m.Class) : 0;
             if (id <= 0) {
                 out.Skipped << S("第%1行：[%2]").arg(rowNo).arg(part);
                 continue;

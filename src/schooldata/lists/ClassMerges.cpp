@@ -10,8 +10,8 @@
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
 #include "shell/grids/BaseDBGridEh.h"
-#include "shell/session/MenuCommands.h"
 #include "shell/images/ToolImageNumbers.h"
+#include "shell/session/MenuCommands.h"
 
 #include <QPushButton>
 
@@ -105,8 +105,8 @@ void Tfrmselcourseclassmerge::AddColumns()
     TBaseDBGridEh &g = *MainGridHelper;
     g.AddColumn(QStringLiteral("name"), S("合并课程"), 90, 1, false, false, false, clNone, clNone,
                 QStringLiteral("align_left"));
-    g.AddColumn(QStringLiteral("merge_class_line"), S("合并走班明细"), 350, 1, false, false, false, clNone, clNone,
-                QStringLiteral("align_left"));
+    g.AddColumn(QStringLiteral("merge_class_line"), S("合并走班明细"), 350, 1, false, false, false, clNone,
+                clNone, QStringLiteral("align_left"));
     for (int i = 0; i < MergeCountCount; ++i)
         g.AddColumn(QString::fromLatin1(MergeCountField(i)), S(kCountTitles[i]), 41, 1, false, false, false,
                     clNone, clNone, QStringLiteral("align_right"));

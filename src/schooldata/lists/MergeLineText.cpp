@@ -33,7 +33,8 @@ QString MergeLineText(const QList<TMergeMember> &members)
 bool MemberRoundTrips(const TMergeMember &member)
 {
     for (const QString *s : {&member.Course, &member.Grade, &member.Class})
-        if (s->isEmpty() || *s != s->trimmed() || s->contains(QLatin1Char(',')) || s->contains(QLatin1Char('|')))
+        if (s->isEmpty() || *s != s->trimmed() || s->contains(QLatin1Char(',')) ||
+            s->contains(QLatin1Char('|')))
             return false;
     return true;
 }

@@ -90,8 +90,8 @@ void TfrmSchoolDataInfo::DoSave()
     QString msg;
     if (name.isEmpty())
         message += BulletLine(EmptyNameText());
-    else if (api.ValueExists(ModelName, QStringLiteral("name"), name, msg,
-                             api.EditMode ? OldName : QString(), DuplicateCondition()))
+    else if (api.ValueExists(ModelName, QStringLiteral("name"), name, msg, api.EditMode ? OldName : QString(),
+                             DuplicateCondition()))
         message += BulletLine(DuplicateText().arg(name));
     if (!message.isEmpty()) {
         ShowTextWindow(message);

@@ -16,9 +16,9 @@
 #include "schooldata/lists/TeacherImports.h"
 #include "schooldata/lists/TeacherQuery.h"
 #include "shell/exchange/ImportExport.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/Lookups.h"
 #include "shell/session/MenuCommands.h"
-#include "shell/images/ToolImageNumbers.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>

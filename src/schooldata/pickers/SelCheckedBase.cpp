@@ -2,8 +2,8 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/ControlsOff.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"

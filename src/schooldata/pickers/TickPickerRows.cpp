@@ -1,7 +1,7 @@
 #include "schooldata/pickers/TickPickerRows.h"
 
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "schooldata/pickers/TickPickerSpec.h"
 
 #include <QVector>

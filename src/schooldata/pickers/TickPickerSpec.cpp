@@ -39,8 +39,9 @@ bool LoadWholeClassTree(TRemoteApi &api, TQMemTable &dest)
     return LoadClassTreeExcept(api, dest, 0);
 }
 
-TTickPickerSpec ClassTickSpec(const char *caption, const char *model, bool (*loadTree)(TRemoteApi &, TQMemTable &),
-                              const char *conditionField, const char *layoutKey, const char *refusalText)
+TTickPickerSpec ClassTickSpec(const char *caption, const char *model,
+                              bool (*loadTree)(TRemoteApi &, TQMemTable &), const char *conditionField,
+                              const char *layoutKey, const char *refusalText)
 {
     return {caption,
             "tsClass",

@@ -49,8 +49,9 @@ struct TTickPickerSpec {
 
 // A class picker: the "tsClass" page of chosen classes with their grade
 // and department, keyed by class_id, handed back as "asClassData".
-TTickPickerSpec ClassTickSpec(const char *caption, const char *model, bool (*loadTree)(TRemoteApi &, TQMemTable &),
-                              const char *conditionField, const char *layoutKey, const char *refusalText);
+TTickPickerSpec ClassTickSpec(const char *caption, const char *model,
+                              bool (*loadTree)(TRemoteApi &, TQMemTable &), const char *conditionField,
+                              const char *layoutKey, const char *refusalText);
 // Every class, nothing left out.
 bool LoadWholeClassTree(TRemoteApi &api, TQMemTable &dest);
 const TTickPickerSpec &ClassPickerSpec();

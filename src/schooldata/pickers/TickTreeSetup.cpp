@@ -27,8 +27,8 @@ void SetUpChosenGrid(TBaseDBGridEh &g, TDataGrid *grid, const TTickPickerSpec &s
 {
     g.SetGrid(grid);
     for (const TPickerColumn &c : spec.Columns)
-        g.AddColumn(QString::fromLatin1(c.Field), GetLangText(QString::fromUtf8(c.Caption)), c.Width, 1, false,
-                    false, false, clNone, clNone, QStringLiteral("align_left"));
+        g.AddColumn(QString::fromLatin1(c.Field), GetLangText(QString::fromUtf8(c.Caption)), c.Width, 1,
+                    false, false, false, clNone, clNone, QStringLiteral("align_left"));
     g.ModuleNo = QString::fromLatin1(spec.LayoutKey);
     g.SetDataSet(chosen);
     g.LoadLayout(24);

@@ -2,9 +2,9 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
@@ -26,8 +26,8 @@
 #include "shell/baseforms/DeleteBatches.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/GridCheckedRows.h"
-#include "shell/session/MenuCommands.h"
 #include "shell/images/ToolImageNumbers.h"
+#include "shell/session/MenuCommands.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -21,8 +21,8 @@ QString S(const char *s)
 // rows receive the plan.
 const TTickPickerSpec &copySpec()
 {
-    static const TTickPickerSpec spec = ClassTickSpec("复制课表到其它班级", "course.class.hours", nullptr, "id",
-                                                      "ascopyclasshours", "至少勾选一个要复制的班级");
+    static const TTickPickerSpec spec = ClassTickSpec("复制课表到其它班级", "course.class.hours", nullptr,
+                                                      "id", "ascopyclasshours", "至少勾选一个要复制的班级");
     return spec;
 }
 } // namespace

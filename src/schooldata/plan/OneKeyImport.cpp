@@ -26,10 +26,14 @@ struct TKind {
     const char *Model;
     const char *Label;
 };
-constexpr TKind kKinds[] = {{"course.teacher.group", "教师组"}, {"course.teacher", "教师"},
-                            {"school.department", "学部"},      {"school.grade", "年级"},
-                            {"school.class", "班级"},           {"course.course", "课程"},
-                            {"course.place", "场地"},           {"course.class.hours", "授权计划"},
+constexpr TKind kKinds[] = {{"course.teacher.group", "教师组"},
+                            {"course.teacher", "教师"},
+                            {"school.department", "学部"},
+                            {"school.grade", "年级"},
+                            {"school.class", "班级"},
+                            {"course.course", "课程"},
+                            {"course.place", "场地"},
+                            {"course.class.hours", "授权计划"},
                             {"course.class.hours.line", "授权计划明细"}};
 
 int updatedOf(const TPlanImportResult &r, const QString &model)
@@ -242,7 +246,8 @@ void TOneKeyImport::TaskFinished()
     // A stop or a refused workbook ends the dialog with Cancel, a failure
     // with Abort, else OK.
     int code = 0;
-    if (!m_raised.isEmpty() || (!m_result.Ok && !m_result.Cancelled && m_readError.isEmpty() && !m_task->Stop()))
+    if (!m_raised.isEmpty() ||
+        (!m_result.Ok && !m_result.Cancelled && m_readError.isEmpty() && !m_task->Stop()))
         code = 2;
     else if (m_task->Stop() || m_result.Cancelled || !m_readError.isEmpty())
         code = 1;

@@ -1,8 +1,8 @@
 #include "schooldata/plan/PlanTreePage.h"
 
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/util/StrUtils.h"
 

@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 const QString SeparatorSuffix = QStringLiteral("Separator");
 }
 

@@ -57,10 +57,10 @@ public:
     // Captions and hints again through GetLangText (after a language change).
     void RefreshCaptions();
 
-    QToolButton *Button(const QString &name) const;    // also separators' names: nullptr
-    QAction *Entry(const QString &name) const;          // the bar entry of a button or separator
+    QToolButton *Button(const QString &name) const; // also separators' names: nullptr
+    QAction *Entry(const QString &name) const;      // the bar entry of a button or separator
     QMenu *DropDown(const QString &name) const;
-    QAction *Item(const QString &actionName) const;     // drop-down item by action name
+    QAction *Item(const QString &actionName) const; // drop-down item by action name
     int DropDownCount() const { return int(FDropDowns.size()); }
     int ImageCount() const { return int(FImages.size()); }
 
@@ -79,7 +79,7 @@ private:
     QHash<QString, QPointer<QMenu>> FDropDownMap;
     QHash<QString, QPointer<QToolButton>> FButtons;
     QHash<QString, QPointer<QAction>> FEntries; // bar entries of buttons and separators
-    QList<QPointer<QObject>> FOwned;             // separators and buttons made here
+    QList<QPointer<QObject>> FOwned;            // separators and buttons made here
     QHash<const QToolButton *, TButtonData> FTexts;
     QHash<QString, QPointer<QAction>> FItems;
 };

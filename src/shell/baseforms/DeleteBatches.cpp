@@ -21,7 +21,8 @@ QStringList BuildIdBatches(const QList<qint64> &ids, int batchSize)
 
 QString RewriteIdColumn(const QString &where, const QString &column)
 {
-    static const QRegularExpression word(QStringLiteral("\\bid\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression word(QStringLiteral("\\bid\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
     QString out = where;
     return out.replace(word, column);
 }

@@ -7,7 +7,8 @@ QString FormatInts(const QString &format, const QList<int> &values)
     QString out;
     int next = 0;
     for (int i = 0; i < format.size(); ++i) {
-        if (format.at(i) == QLatin1Char('%') && i + 1 < format.size() && format.at(i + 1) == QLatin1Char('d')) {
+        if (format.at(i) == QLatin1Char('%') && i + 1 < format.size() &&
+            format.at(i + 1) == QLatin1Char('d')) {
             if (next < values.size())
                 out += QString::number(values.at(next));
             ++next;

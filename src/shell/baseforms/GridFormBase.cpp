@@ -15,7 +15,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 TSizePanel *HiddenSizePanel(QWidget *parent, const QString &name, TAlign align, int extent)
 {
     auto *p = new TSizePanel(parent);

@@ -28,9 +28,9 @@ public:
 
     QWidget *pnlOPTools;
     QToolBar *tlbMain;
-    QWidget *pnlmaintop;    // filters; hidden until a derived form shows it
+    QWidget *pnlmaintop; // filters; hidden until a derived form shows it
     QWidget *pnlmain;
-    QWidget *pnlmainmid;    // holds the grid
+    QWidget *pnlmainmid; // holds the grid
     QVBoxLayout *MidLayout;
     TSizePanel *SplitBtm = nullptr;
     TSizePanel *SplitLft = nullptr;

@@ -13,7 +13,8 @@
 #include <QScreen>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 // The close picture: a light circle with a cross.
 QIcon CloseIcon()
 {
@@ -108,7 +109,8 @@ void Tfrmloading::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     // The work may have ended before the window came up.
     if (FMayClose)
-        QMetaObject::invokeMethod(this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
 }
 
 void Tfrmloading::keyPressEvent(QKeyEvent *e)

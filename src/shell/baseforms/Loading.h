@@ -25,7 +25,7 @@ public:
     QToolButton *imgClose;
     TLoadingSpinner *imgLoading;
 
-    TQwthread *Task = nullptr;       // the task it watches; not owned
+    TQwthread *Task = nullptr; // the task it watches; not owned
     std::function<void()> OnStopAsked;
     bool StopAsked() const { return FStopAsked; }
 

@@ -11,7 +11,7 @@ public:
     TPagesToolsBarApi(QAbstractButton *all, QAbstractButton *first, QAbstractButton *prior,
                       QAbstractButton *next, QAbstractButton *last, QSpinBox *edit);
 
-    int Page = 1;        // the page of the last query (set by the form)
+    int Page = 1; // the page of the last query (set by the form)
     int PageCount = 0;
     int LastSetPage = 0;
     int Total = 0;

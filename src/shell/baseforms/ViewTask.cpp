@@ -6,7 +6,8 @@
 
 #include <exception>
 
-namespace {
+namespace
+{
 QString ExceptionText(std::exception_ptr e)
 {
     try {

@@ -62,5 +62,5 @@ private:
     std::shared_ptr<bool> FAlive;
     bool FBusy = false;
     bool FRaised = false;
-    QString FError;      // written by the worker before it reports 5
+    QString FError; // written by the worker before it reports 5
 };

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 QPushButton *BarButton(QWidget *parent, const QString &name, const QString &text)
 {
     auto *b = new QPushButton(GetLangText(text), parent);

@@ -22,7 +22,7 @@ public:
     explicit TfrmBaseInfoV(QWidget *parent = nullptr);
     ~TfrmBaseInfoV() override;
 
-    QWidget *pnlclient;     // the derived dialog's inputs go here
+    QWidget *pnlclient; // the derived dialog's inputs go here
     QVBoxLayout *ClientLayout;
     QWidget *pnlbtm;
     QFrame *bvbtmline;

@@ -1,15 +1,16 @@
 #include "shell/baseforms/frmbaseeview.h"
 
 #include "core/data/DatasetHelpers.h"
+#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
-#include "core/notice/ViewNotice.h"
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/grids/BaseDBGridEh.h"
 
 Tfrmbaseeview::Tfrmbaseeview(QWidget *parent)
-    : TBaseForm(parent), DataApi(std::make_unique<TRemoteApi>()), MainGridHelper(std::make_unique<TBaseDBGridEh>()),
-      DetailGridHelper(std::make_unique<TBaseDBGridEh>()), Workbook(std::make_unique<TXLShelper>())
+    : TBaseForm(parent), DataApi(std::make_unique<TRemoteApi>()),
+      MainGridHelper(std::make_unique<TBaseDBGridEh>()), DetailGridHelper(std::make_unique<TBaseDBGridEh>()),
+      Workbook(std::make_unique<TXLShelper>())
 {
     MainGridHelper->OnPopupCommand = [this](const QString &name) { Actions.Call(name); };
     DetailGridHelper->OnPopupCommand = [this](const QString &name) { Actions.Call(name); };

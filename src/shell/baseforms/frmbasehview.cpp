@@ -30,7 +30,9 @@ Tfrmbasehview::Tfrmbasehview(QWidget *parent)
         if (MainData->Active())
             DataAfterOpen();
     });
-    MainGridHelper->OnMouseDown = [this](Qt::KeyboardModifiers shift, int x, int y) { GridMouseDown(shift, x, y); };
+    MainGridHelper->OnMouseDown = [this](Qt::KeyboardModifiers shift, int x, int y) {
+        GridMouseDown(shift, x, y);
+    };
     MainGridHelper->OnMouseWheel = [this](int delta) { GridMouseWheel(delta); };
 }
 
@@ -120,8 +122,8 @@ bool Tfrmbasehview::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == MainGrid && e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
-        static const int keep[] = {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Up,    Qt::Key_Space,
-                                   Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Tab,   Qt::Key_Return,
+        static const int keep[] = {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Up,  Qt::Key_Space,
+                                   Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Tab, Qt::Key_Return,
                                    Qt::Key_Enter,  Qt::Key_Down};
         const bool isKept = std::find(std::begin(keep), std::end(keep), k->key()) != std::end(keep);
         if (EditOnType && !isKept && !k->text().isEmpty() && MainGrid->currentIndex().isValid()) {

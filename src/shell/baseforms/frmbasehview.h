@@ -24,7 +24,7 @@ public:
     bool EditOnType = false;
     std::unique_ptr<TQMemTable> ResultData; // filled by ExecuteQuery
     bool RunInUiThread = false;
-    bool DebugMode = false;                 // "aschkdebug" at creation
+    bool DebugMode = false; // "aschkdebug" at creation
     std::unique_ptr<TViewTask> Task;
     qint64 RememberedId = 0;
     std::unique_ptr<TBaseDBTreeFun> TreeHelper;

@@ -20,7 +20,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 QToolButton *NavButton(QWidget *parent, const QString &name, const QString &text, const QString &hint)
 {
     auto *b = new QToolButton(parent);
@@ -35,7 +36,8 @@ QToolButton *NavButton(QWidget *parent, const QString &name, const QString &text
 }
 } // namespace
 
-Tfrmbasepview::Tfrmbasepview(QWidget *parent) : TGridFormBase(parent, true), PageData(std::make_unique<TQMemTable>()),
+Tfrmbasepview::Tfrmbasepview(QWidget *parent)
+    : TGridFormBase(parent, true), PageData(std::make_unique<TQMemTable>()),
       Workbook(std::make_unique<TXLShelper>())
 {
     setObjectName(QStringLiteral("frmbasepview"));
@@ -56,9 +58,9 @@ Tfrmbasepview::Tfrmbasepview(QWidget *parent) : TGridFormBase(parent, true), Pag
     cbbPrePageNum->setAccessibleName(GetLangText(QStringLiteral("每页显示")));
     cbbPrePageNum->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cbbPrePageNum->setMinimumWidth(72);
-    cbbPrePageNum->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"), QStringLiteral("100"),
-                             QStringLiteral("200"), QStringLiteral("500"), QStringLiteral("1000"),
-                             QStringLiteral("2000")});
+    cbbPrePageNum->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("50"),
+                             QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("500"),
+                             QStringLiteral("1000"), QStringLiteral("2000")});
     lblPrePageNum->setBuddy(cbbPrePageNum);
     rgt->addWidget(lblPrePageNum);
     rgt->addWidget(cbbPrePageNum);
@@ -75,8 +77,10 @@ Tfrmbasepview::Tfrmbasepview(QWidget *parent) : TGridFormBase(parent, true), Pag
     lblPageNumInfo = new QLabel(pnlmainbtm);
     lblPageNumInfo->setObjectName(QStringLiteral("lblPageNumInfo"));
     btm->addWidget(lblPageNumInfo);
-    btnFirst = NavButton(pnlmainbtm, QStringLiteral("btnFirst"), QStringLiteral("|◀"), QStringLiteral("第一页"));
-    btnPrior = NavButton(pnlmainbtm, QStringLiteral("btnPrior"), QStringLiteral("◀"), QStringLiteral("上一页"));
+    btnFirst =
+        NavButton(pnlmainbtm, QStringLiteral("btnFirst"), QStringLiteral("|◀"), QStringLiteral("第一页"));
+    btnPrior =
+        NavButton(pnlmainbtm, QStringLiteral("btnPrior"), QStringLiteral("◀"), QStringLiteral("上一页"));
     edtnum = new QSpinBox(pnlmainbtm);
     edtnum->setObjectName(QStringLiteral("edtnum"));
     edtnum->setAccessibleName(GetLangText(QStringLiteral("页码")));
@@ -84,12 +88,13 @@ Tfrmbasepview::Tfrmbasepview(QWidget *parent) : TGridFormBase(parent, true), Pag
     edtnum->setRange(1, 1);
     edtnum->setMinimumWidth(64);
     btnNext = NavButton(pnlmainbtm, QStringLiteral("btnNext"), QStringLiteral("▶"), QStringLiteral("下一页"));
-    btnLast = NavButton(pnlmainbtm, QStringLiteral("btnLast"), QStringLiteral("▶|"), QStringLiteral("最后一页"));
+    btnLast =
+        NavButton(pnlmainbtm, QStringLiteral("btnLast"), QStringLiteral("▶|"), QStringLiteral("最后一页"));
     btnAll = NavButton(pnlmainbtm, QStringLiteral("btnAll"), GetLangText(QStringLiteral("所有")),
                        QStringLiteral("所有"));
-    for (QWidget *w : {static_cast<QWidget *>(btnFirst), static_cast<QWidget *>(btnPrior),
-                       static_cast<QWidget *>(edtnum), static_cast<QWidget *>(btnNext),
-                       static_cast<QWidget *>(btnLast), static_cast<QWidget *>(btnAll)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(btnFirst), static_cast<QWidget *>(btnPrior), static_cast<QWidget *>(edtnum),
+          static_cast<QWidget *>(btnNext), static_cast<QWidget *>(btnLast), static_cast<QWidget *>(btnAll)})
         btm->addWidget(w);
     static_cast<QVBoxLayout *>(pnlmain->layout())->addWidget(pnlmainbtm);
 
@@ -163,8 +168,8 @@ void Tfrmbasepview::Refresh()
             // A page past the end (rows deleted meanwhile): the last page instead.
             if (!ShowAll && TotalRows > 0 && PageCount > 0 && PageIndex > PageCount) {
                 PageIndex = PageCount;
-                DBGetPageData(*PageData, model, KeyField, QueryWhere, CustomViewSql, PageSize, PageIndex, fields,
-                              ShowAll, OrderType, msg, TotalRows, PageCount, 0, true);
+                DBGetPageData(*PageData, model, KeyField, QueryWhere, CustomViewSql, PageSize, PageIndex,
+                              fields, ShowAll, OrderType, msg, TotalRows, PageCount, 0, true);
             }
         } catch (const std::exception &e) {
             ShowMessageBox(QString::fromUtf8(e.what()), QString(), MB::ICONERROR);
@@ -200,8 +205,8 @@ void Tfrmbasepview::Refresh()
         from = (PageIndex - 1) * PageSize + 1;
         to = rows < PageSize ? (PageIndex - 1) * PageSize + rows : PageIndex * PageSize;
     }
-    lblPageNumInfo->setText(FormatInts(GetLangText(QStringLiteral("(%d-%d) 共 %d 条, %d 页")),
-                                       {from, to, TotalRows, PageCount}));
+    lblPageNumInfo->setText(
+        FormatInts(GetLangText(QStringLiteral("(%d-%d) 共 %d 条, %d 页")), {from, to, TotalRows, PageCount}));
     Pager->SetTotal(TotalRows);
     Pager->Page = PageIndex;
     Pager->SetPageCount(PageCount);

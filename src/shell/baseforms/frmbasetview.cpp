@@ -1,10 +1,10 @@
 #include "shell/baseforms/frmbasetview.h"
 
 #include "core/data/DatasetHelpers.h"
+#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskDebug.h"
 #include "core/xls/XLShelper.h"
-#include "core/notice/ViewNotice.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/baseforms/ToolBarPanel.h"

@@ -29,7 +29,7 @@ public:
 
     QWidget *pnlOPTools;
     QToolBar *tlbMain;
-    QWidget *pnlclient;         // the derived view's controls go here
+    QWidget *pnlclient; // the derived view's controls go here
     QVBoxLayout *ClientLayout;
 
     std::unique_ptr<TViewTask> Task;

@@ -10,7 +10,8 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/GridCheckedRows.h"
 
-Tfrmbaseview::Tfrmbaseview(QWidget *parent) : TGridFormBase(parent, true), Relations(std::make_unique<TQMemTable>())
+Tfrmbaseview::Tfrmbaseview(QWidget *parent)
+    : TGridFormBase(parent, true), Relations(std::make_unique<TQMemTable>())
 {
     setObjectName(QStringLiteral("frmbaseview"));
     resize(1200, 650);

@@ -3,8 +3,8 @@
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/GridFormat.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/ui/Scaling.h"
 #include "core/util/StrUtils.h"
@@ -210,7 +210,8 @@ void TBaseDBGridEh::addDefinition(GridSetInfo info, const QString &callerName)
         DefinitionsByField.insert(callerName, info);
 }
 
-namespace {
+namespace
+{
 // What every kind of declared column sets.
 GridSetInfo ColumnDefinition(const QString &fieldName, const QString &title, int width, int visible,
                              bool textEditing, bool translate, TColor titleFontColor, TColor footerFontColor)

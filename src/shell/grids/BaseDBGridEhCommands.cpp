@@ -2,8 +2,8 @@
 #include "shell/grids/BaseDBGridEh.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/ui/Clipboard.h"

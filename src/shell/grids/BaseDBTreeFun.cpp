@@ -1,8 +1,8 @@
 #include "shell/grids/BaseDBTreeFun.h"
 
 #include "core/api/ApiRegistry.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/db/ImageList.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/ui/Clipboard.h"
 #include "shell/grids/BaseMenu.h"
 

@@ -2,8 +2,8 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 
 #include <QStringList>
 

@@ -8,7 +8,8 @@
 #include <QPdfDocumentRenderOptions>
 #include <QPdfSelection>
 
-namespace {
+namespace
+{
 // Points to pixels at 100%: a PDF point is 1/72 inch, the screen 96 dpi.
 constexpr double kPointToPixel = 96.0 / 72.0;
 const QColor kSelectionColor(0x80, 0xC0, 0xF0, 110);
@@ -74,10 +75,14 @@ QPointF PdfPageView::toPagePoint(QPointF p) const
     const double k = FZoom * kPointToPixel;
     const QPointF q(p.x() / k, p.y() / k);
     switch (FTurns) {
-    case 1: return {q.y(), s.height() - q.x()};
-    case 2: return {s.width() - q.x(), s.height() - q.y()};
-    case 3: return {s.width() - q.y(), q.x()};
-    default: return q;
+    case 1:
+        return {q.y(), s.height() - q.x()};
+    case 2:
+        return {s.width() - q.x(), s.height() - q.y()};
+    case 3:
+        return {s.width() - q.y(), q.x()};
+    default:
+        return q;
     }
 }
 
@@ -89,10 +94,17 @@ QPolygonF PdfPageView::toWidget(const QPolygonF &poly) const
     for (const QPointF &q : poly) {
         QPointF t = q;
         switch (FTurns) {
-        case 1: t = {s.height() - q.y(), q.x()}; break;
-        case 2: t = {s.width() - q.x(), s.height() - q.y()}; break;
-        case 3: t = {q.y(), s.width() - q.x()}; break;
-        default: break;
+        case 1:
+            t = {s.height() - q.y(), q.x()};
+            break;
+        case 2:
+            t = {s.width() - q.x(), s.height() - q.y()};
+            break;
+        case 3:
+            t = {q.y(), s.width() - q.x()};
+            break;
+        default:
+            break;
         }
         out << t * k;
     }

@@ -33,7 +33,8 @@
 #include <exception>
 #include <functional>
 
-namespace {
+namespace
+{
 const double kZoomFactors[] = {0.1, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 4, 8};
 constexpr int kActualSize = 10, kZoomToPage = 11, kFitWidth = 12;
 constexpr int kLastListedZoom = 9;
@@ -64,11 +65,11 @@ Tfrmhelpreader::Tfrmhelpreader(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmhelpreader"));
     setWindowTitle(QStringLiteral("操作手册"));
-    AskText = [this](const QString &title, const QString &label, const QString &text, bool password)
-        -> std::optional<QString> {
+    AskText = [this](const QString &title, const QString &label, const QString &text,
+                     bool password) -> std::optional<QString> {
         bool ok = false;
-        const QString v = QInputDialog::getText(this, title, label,
-                                                password ? QLineEdit::Password : QLineEdit::Normal, text, &ok);
+        const QString v = QInputDialog::getText(
+            this, title, label, password ? QLineEdit::Password : QLineEdit::Normal, text, &ok);
         if (!ok)
             return std::nullopt;
         return v;
@@ -92,12 +93,17 @@ void Tfrmhelpreader::buildControls()
     SpeedButtonOpenPdf = toolButton(PanelButtons, "SpeedButtonOpenPdf", QStringLiteral("打开PDF文件"));
     SpeedButtonSaveAs = toolButton(PanelButtons, "SpeedButtonSaveAs", QStringLiteral("另存为"));
     SpeedButtonPrint = toolButton(PanelButtons, "SpeedButtonPrint", QStringLiteral("打印"));
-    SpeedButtonFirstPage = toolButton(PanelButtons, "SpeedButtonFirstPage", QStringLiteral("第一页"), QStringLiteral("|<"));
-    SpeedButtonPreviousPage = toolButton(PanelButtons, "SpeedButtonPreviousPage", QStringLiteral("上一页"), QStringLiteral("<"));
+    SpeedButtonFirstPage =
+        toolButton(PanelButtons, "SpeedButtonFirstPage", QStringLiteral("第一页"), QStringLiteral("|<"));
+    SpeedButtonPreviousPage =
+        toolButton(PanelButtons, "SpeedButtonPreviousPage", QStringLiteral("上一页"), QStringLiteral("<"));
     SpeedButtonPageNumber = toolButton(PanelButtons, "SpeedButtonPageNumber", QStringLiteral("转到页"));
-    SpeedButtonNextPage = toolButton(PanelButtons, "SpeedButtonNextPage", QStringLiteral("下一页"), QStringLiteral(">"));
-    SpeedButtonLastPage = toolButton(PanelButtons, "SpeedButtonLastPage", QStringLiteral("最后一页"), QStringLiteral(">|"));
-    SpeedButtonZoomOut = toolButton(PanelButtons, "SpeedButtonZoomOut", QStringLiteral("缩小"), QStringLiteral("−"));
+    SpeedButtonNextPage =
+        toolButton(PanelButtons, "SpeedButtonNextPage", QStringLiteral("下一页"), QStringLiteral(">"));
+    SpeedButtonLastPage =
+        toolButton(PanelButtons, "SpeedButtonLastPage", QStringLiteral("最后一页"), QStringLiteral(">|"));
+    SpeedButtonZoomOut =
+        toolButton(PanelButtons, "SpeedButtonZoomOut", QStringLiteral("缩小"), QStringLiteral("−"));
     ComboBoxZoom = new QComboBox(PanelButtons);
     ComboBoxZoom->setObjectName(QStringLiteral("ComboBoxZoom"));
     ComboBoxZoom->setToolTip(QStringLiteral("缩放"));
@@ -105,9 +111,12 @@ void Tfrmhelpreader::buildControls()
     ComboBoxZoom->addItems({"10%", "25%", "50%", "75%", "100%", "125%", "150%", "200%", "400%", "800%",
                             "实际大小", "适合页面", "适合宽度"});
     ComboBoxZoom->setCurrentIndex(4);
-    SpeedButtonZoomIn = toolButton(PanelButtons, "SpeedButtonZoomIn", QStringLiteral("放大"), QStringLiteral("+"));
-    SpeedButtonRotateLeft = toolButton(PanelButtons, "SpeedButtonRotateLeft", QStringLiteral("向左旋转"), QStringLiteral("↺"));
-    SpeedButtonRotateRight = toolButton(PanelButtons, "SpeedButtonRotateRight", QStringLiteral("向右旋转"), QStringLiteral("↻"));
+    SpeedButtonZoomIn =
+        toolButton(PanelButtons, "SpeedButtonZoomIn", QStringLiteral("放大"), QStringLiteral("+"));
+    SpeedButtonRotateLeft =
+        toolButton(PanelButtons, "SpeedButtonRotateLeft", QStringLiteral("向左旋转"), QStringLiteral("↺"));
+    SpeedButtonRotateRight =
+        toolButton(PanelButtons, "SpeedButtonRotateRight", QStringLiteral("向右旋转"), QStringLiteral("↻"));
     EditSearch = new QLineEdit(PanelButtons);
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
     EditSearch->setPlaceholderText(QStringLiteral("要查找的文字"));
@@ -115,10 +124,10 @@ void Tfrmhelpreader::buildControls()
     SpeedButtonSearch = toolButton(PanelButtons, "SpeedButtonSearch", QStringLiteral("查找"));
     SpeedButtonSplit = toolButton(PanelButtons, "SpeedButtonSplit", QStringLiteral("拆分文件"));
     for (QWidget *w : std::initializer_list<QWidget *>{
-             SpeedButtonOpenPdf, SpeedButtonSaveAs, SpeedButtonPrint, SpeedButtonFirstPage, SpeedButtonPreviousPage,
-             SpeedButtonPageNumber, SpeedButtonNextPage, SpeedButtonLastPage, SpeedButtonZoomOut, ComboBoxZoom,
-             SpeedButtonZoomIn, SpeedButtonRotateLeft, SpeedButtonRotateRight, EditSearch, SpeedButtonSearch,
-             SpeedButtonSplit})
+             SpeedButtonOpenPdf, SpeedButtonSaveAs, SpeedButtonPrint, SpeedButtonFirstPage,
+             SpeedButtonPreviousPage, SpeedButtonPageNumber, SpeedButtonNextPage, SpeedButtonLastPage,
+             SpeedButtonZoomOut, ComboBoxZoom, SpeedButtonZoomIn, SpeedButtonRotateLeft,
+             SpeedButtonRotateRight, EditSearch, SpeedButtonSearch, SpeedButtonSplit})
         bar->addWidget(w);
     bar->addStretch();
 
@@ -205,8 +214,9 @@ void Tfrmhelpreader::clearDocument()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{
              SpeedButtonFirstPage, SpeedButtonPreviousPage, SpeedButtonNextPage, SpeedButtonLastPage,
-             SpeedButtonPageNumber, SpeedButtonZoomOut, SpeedButtonZoomIn, ComboBoxZoom, SpeedButtonRotateLeft,
-             SpeedButtonRotateRight, SpeedButtonSaveAs, SpeedButtonSearch, SpeedButtonPrint})
+             SpeedButtonPageNumber, SpeedButtonZoomOut, SpeedButtonZoomIn, ComboBoxZoom,
+             SpeedButtonRotateLeft, SpeedButtonRotateRight, SpeedButtonSaveAs, SpeedButtonSearch,
+             SpeedButtonPrint})
         w->setEnabled(false);
     SpeedButtonPageNumber->setText(PageCaptionText(0, 0));
     TreeViewBookmarks->clear();
@@ -276,10 +286,11 @@ void Tfrmhelpreader::fillBookmarks()
     QPdfBookmarkModel model;
     model.setDocument(FDoc);
     std::function<void(const QModelIndex &, QTreeWidgetItem *)> walk = [&](const QModelIndex &parent,
-                                                                             QTreeWidgetItem *parentItem) {
+                                                                           QTreeWidgetItem *parentItem) {
         for (int r = 0; r < model.rowCount(parent); ++r) {
             const QModelIndex i = model.index(r, 0, parent);
-            auto *item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(TreeViewBookmarks);
+            auto *item =
+                parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(TreeViewBookmarks);
             item->setText(0, i.data(int(QPdfBookmarkModel::Role::Title)).toString());
             const int page = i.data(int(QPdfBookmarkModel::Role::Page)).toInt() + 1;
             item->setData(0, Qt::UserRole, page);
@@ -313,7 +324,7 @@ void Tfrmhelpreader::pageChanged()
 {
     const int count = PageCount();
     for (QWidget *w : std::initializer_list<QWidget *>{SpeedButtonSaveAs, SpeedButtonPrint, ComboBoxZoom,
-                                                      SpeedButtonRotateLeft, SpeedButtonRotateRight})
+                                                       SpeedButtonRotateLeft, SpeedButtonRotateRight})
         w->setEnabled(count > 0);
     SpeedButtonFirstPage->setEnabled(FPage > 1);
     SpeedButtonPreviousPage->setEnabled(FPage > 1);
@@ -381,8 +392,8 @@ void Tfrmhelpreader::turn(int delta)
 
 void Tfrmhelpreader::askPageNumber()
 {
-    const auto text = AskText(QStringLiteral("转到页"), QStringLiteral("页码："),
-                              QString::number(FPage), false);
+    const auto text =
+        AskText(QStringLiteral("转到页"), QStringLiteral("页码："), QString::number(FPage), false);
     if (!text)
         return;
     bool ok = false;
@@ -517,7 +528,8 @@ void Tfrmhelpreader::printDialog()
 bool Tfrmhelpreader::SaveTo(const QString &path)
 {
     QFile f(path);
-    if (FBytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(FBytes) != FBytes.size()) {
+    if (FBytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(FBytes) != FBytes.size()) {
         ShowMessage(QStringLiteral("无法保存文件 %1：%2").arg(path, f.errorString()));
         return false;
     }
@@ -526,16 +538,16 @@ bool Tfrmhelpreader::SaveTo(const QString &path)
 
 void Tfrmhelpreader::saveDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"), QStringLiteral("document.pdf"),
-                                                      FileFilter());
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
+                                                      QStringLiteral("document.pdf"), FileFilter());
     if (!path.isEmpty())
         SaveTo(path);
 }
 
 void Tfrmhelpreader::openDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("打开PDF文件"), QString(),
-                                                      FileFilter());
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("打开PDF文件"), QString(), FileFilter());
     if (!path.isEmpty())
         OpenFile(path);
 }
@@ -558,13 +570,22 @@ bool Tfrmhelpreader::pageKey(QKeyEvent *e)
         return true;
     };
     switch (e->key()) {
-    case Qt::Key_PageUp: case Qt::Key_Up: return press(SpeedButtonPreviousPage);
-    case Qt::Key_PageDown: case Qt::Key_Down: return press(SpeedButtonNextPage);
-    case Qt::Key_Left: return !inSearch && press(SpeedButtonPreviousPage);
-    case Qt::Key_Right: return !inSearch && press(SpeedButtonNextPage);
-    case Qt::Key_Home: return !inSearch && press(SpeedButtonFirstPage);
-    case Qt::Key_End: return !inSearch && press(SpeedButtonLastPage);
-    default: return false;
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+        return press(SpeedButtonPreviousPage);
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
+        return press(SpeedButtonNextPage);
+    case Qt::Key_Left:
+        return !inSearch && press(SpeedButtonPreviousPage);
+    case Qt::Key_Right:
+        return !inSearch && press(SpeedButtonNextPage);
+    case Qt::Key_Home:
+        return !inSearch && press(SpeedButtonFirstPage);
+    case Qt::Key_End:
+        return !inSearch && press(SpeedButtonLastPage);
+    default:
+        return false;
     }
 }
 

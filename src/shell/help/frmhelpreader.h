@@ -53,8 +53,8 @@ public:
     QByteArray DocumentBytes() const { return FBytes; }
 
     // Dialog hooks, replaceable so that the window can be driven headless.
-    std::function<std::optional<QString>(const QString &title, const QString &label,
-                                          const QString &text, bool password)>
+    std::function<std::optional<QString>(const QString &title, const QString &label, const QString &text,
+                                         bool password)>
         AskText;
     std::function<void(const QString &)> ShowMessage;
 

@@ -2,11 +2,12 @@
 
 #include "NavImages.h"
 
-#include <QMouseEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
-namespace {
+namespace
+{
 // 5 levels every 15 ms: a full fade takes 51 steps.
 constexpr int kMsPerLevel = 3;
 } // namespace

@@ -3,7 +3,8 @@
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 
-namespace {
+namespace
+{
 TNavAction &override_()
 {
     static TNavAction a;
@@ -25,9 +26,16 @@ void RunNavAction(int kind, int viewId)
         return;
     }
     switch (kind) {
-    case 0: OpenViewPage(viewId, 0, false, QString()); break;
-    case 1: ShowViewModal(viewId); break;
-    case 2: RunMenuCommand(viewId); break;
-    default: break;
+    case 0:
+        OpenViewPage(viewId, 0, false, QString());
+        break;
+    case 1:
+        ShowViewModal(viewId);
+        break;
+    case 2:
+        RunMenuCommand(viewId);
+        break;
+    default:
+        break;
     }
 }

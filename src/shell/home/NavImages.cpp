@@ -7,7 +7,8 @@
 QString NavImagePath(const QString &name)
 {
     const QString lower = name.toLower();
-    for (const QString &path : {QStringLiteral(":/images/nav/%1.svg").arg(lower), QStringLiteral(":/images/%1.svg").arg(lower)})
+    for (const QString &path :
+         {QStringLiteral(":/images/nav/%1.svg").arg(lower), QStringLiteral(":/images/%1.svg").arg(lower)})
         if (QFile::exists(path))
             return path;
     return {};

@@ -11,7 +11,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
-namespace {
+namespace
+{
 const QColor kLine(0xF1, 0xF1, 0xF1);
 constexpr double kSlant = -15.0;
 } // namespace
@@ -171,7 +172,8 @@ void TBGRATabControl::Relayout()
         TFunListControl *g = FTabs[i].TileGrid;
         const QSize s = g->size();
         const int gw = qMax(0, qMin(s.width(), aw)), gh = qMax(0, qMin(s.height(), ah - th));
-        g->setGeometry((aw - gw) / 2 + PageMargin, (ah - th - gh) / 3 + PageMargin + th, s.width(), s.height());
+        g->setGeometry((aw - gw) / 2 + PageMargin, (ah - th - gh) / 3 + PageMargin + th, s.width(),
+                       s.height());
         g->setVisible(i == FTabIndex);
     }
     TabStrip->update();
@@ -185,8 +187,8 @@ void TBGRATabControl::resizeEvent(QResizeEvent *e)
     Relayout();
 }
 
-void TBGRATabControl::drawTitleText(QPainter &p, const QSize &band, const QString &text, const QString &fontName,
-                                    int size, int x, int yOffset) const
+void TBGRATabControl::drawTitleText(QPainter &p, const QSize &band, const QString &text,
+                                    const QString &fontName, int size, int x, int yOffset) const
 {
     QFont f(fontName);
     f.setPixelSize(size);
@@ -217,7 +219,10 @@ void TBGRATabControl::drawTitleText(QPainter &p, const QSize &band, const QStrin
     const QColor c1(100, 180, 255), c2(0, 80, 160);
     for (int i = 5; i >= 1; --i) {
         auto mix = [&](int a, int b) { return b + qRound(i / 5.0 * (a - b)); };
-        layer(i, QColor(mix(c1.red(), c2.red()), mix(c1.green(), c2.green()), mix(c1.blue(), c2.blue()), 200 - 30 * i), 1);
+        layer(i,
+              QColor(mix(c1.red(), c2.red()), mix(c1.green(), c2.green()), mix(c1.blue(), c2.blue()),
+                     200 - 30 * i),
+              1);
     }
     layer(0, Qt::white, 1);
     layer(-1, QColor(255, 255, 255, 120), 180 / 255.0);
@@ -238,7 +243,8 @@ void TBGRATabControl::drawTitle(QPainter &p, const QSize &s) const
     p.drawLine(1, s.height() - 1, s.width() - 2, s.height() - 1);
     drawTitleText(p, s, QStringLiteral("Lumetra 排课"), QStringLiteral("微软雅黑"), 34, 80, 0);
     drawTitleText(p, s, QStringLiteral("── 3步极速生成课表"), QStringLiteral("宋体"), 17, 300, 5);
-    drawTitleText(p, s, QStringLiteral("① 一键导入数据 → ② 智能自动排课 → ③ 拖拽微调"), QStringLiteral("宋体"), 16, 500, 5);
+    drawTitleText(p, s, QStringLiteral("① 一键导入数据 → ② 智能自动排课 → ③ 拖拽微调"),
+                  QStringLiteral("宋体"), 16, 500, 5);
 }
 
 void TBGRATabControl::drawStrip(QPainter &p, const QSize &s) const

@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
+namespace
+{
 // 15 levels every 30 ms: a full fade takes 17 steps.
 constexpr int kMsPerLevel = 2;
 } // namespace

@@ -19,7 +19,8 @@ int TVerticalButtonGroup::AddButton(int viewId, int kind, bool groupEnd)
     b->UseGradient = true;
     b->BorderWidth = 1;
     b->BorderColor = b->GradientEndColor;
-    connect(b, &TBGRATextButton::PanelClick, this, [](TBGRATextButton *s) { RunNavAction(s->FunKind, s->ViewId); });
+    connect(b, &TBGRATextButton::PanelClick, this,
+            [](TBGRATextButton *s) { RunNavAction(s->FunKind, s->ViewId); });
     b->show();
     FButtons << b;
     Relayout();

@@ -7,7 +7,8 @@
 
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 struct TabDef {
     const char *Caption;
     const char *Image;
@@ -122,7 +123,8 @@ void Tfrmnav::buildNavigation()
     FTab->ButtonHeight = 90;
     FTab->TitleImageHeight = 80;
     for (const TabDef &t : kTabs)
-        FTab->AddTab(QString::fromUtf8(t.Caption), QString::fromLatin1(t.Image), QString::fromLatin1(t.Section));
+        FTab->AddTab(QString::fromUtf8(t.Caption), QString::fromLatin1(t.Image),
+                     QString::fromLatin1(t.Section));
     for (const Entry &e : Table())
         if (e.Link)
             FTab->Tab(e.Tab).LinkList->AddButton(e.ViewId, e.Kind, e.GroupEnd);
@@ -148,5 +150,6 @@ void Tfrmnav::resizeEvent(QResizeEvent *e)
 
 void RegisterNavigationView()
 {
-    RegisterViewClass(QStringLiteral("Tfrmnav"), [](QWidget *parent) -> QWidget * { return new Tfrmnav(parent); });
+    RegisterViewClass(QStringLiteral("Tfrmnav"),
+                      [](QWidget *parent) -> QWidget * { return new Tfrmnav(parent); });
 }

@@ -1,14 +1,14 @@
 #include "shell/session/LoginDialog.h"
 
+#include "AppIcon.h"
 #include "core/client/DBClient.h"
-#include "core/service/DBControl.h"
-#include "core/util/ProjectFileCheck.h"
 #include "core/db/UserInfo.h"
 #include "core/notice/Messages.h"
+#include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "core/startup/QuitOnSignal.h"
 #include "core/task/QwThread.h"
-#include "AppIcon.h"
+#include "core/util/ProjectFileCheck.h"
 #include "shell/session/ProjectFiles.h"
 #include "shell/session/ProjectPassword.h"
 #include "shell/session/RecentFiles.h"
@@ -63,7 +63,6 @@ bool openAndCheck(const QString &path, const QString &password, QString &msg, bo
 }
 } // namespace
 
-
 Tfrmlogin::Tfrmlogin(QWidget *parent) : QDialog(parent), FLoginTask(this)
 {
     g_active = this;
@@ -94,8 +93,8 @@ Tfrmlogin::Tfrmlogin(QWidget *parent) : QDialog(parent), FLoginTask(this)
     edttimetable->setObjectName(QStringLiteral("edttimetable"));
     edttimetable->setAccessibleName(QStringLiteral("课表名称"));
     edttimetable->setReadOnly(true);
-    QAction *recentButton = edttimetable->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                                                    QLineEdit::TrailingPosition);
+    QAction *recentButton =
+        edttimetable->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     recentButton->setToolTip(QStringLiteral("最近打开的课表"));
     connect(recentButton, &QAction::triggered, this, [this] { edttimetableEditButtons0Click(); });
     lblpassword = new QLabel(QStringLiteral("课表密码"), this);
@@ -147,7 +146,9 @@ Tfrmlogin::Tfrmlogin(QWidget *parent) : QDialog(parent), FLoginTask(this)
 
     FLoginTask.OnExecute = [this] { LoginTaskExecute(); };
     FLoginTask.OnFinish = [](quint16, const QVariant &) {};
-    FLoginTask.OnMessage = [this](quint16 code, const QVariant &data) { LoginTaskMessage(code, data.toString()); };
+    FLoginTask.OnMessage = [this](quint16 code, const QVariant &data) {
+        LoginTaskMessage(code, data.toString());
+    };
 
     FillRecentMenu();
     const QString last = LastRecentFile();
@@ -276,7 +277,7 @@ void Tfrmlogin::LoginTaskExecute()
             FLoginTask.PostMessage(3, QStringLiteral("登录完成"));
         } else if (!opened) {
             FLoginTask.PostMessage(5, msg.isEmpty() ? QStringLiteral("登录失败")
-                                                     : QStringLiteral("登录失败：%1").arg(msg));
+                                                    : QStringLiteral("登录失败：%1").arg(msg));
         } else {
             if (TDBControl *dc = TDBControl::Current())
                 dc->CloseProjectDatabase(1);

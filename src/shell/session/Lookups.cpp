@@ -30,16 +30,33 @@ struct TLookup {
     bool teacher;
 };
 
-const TLookup kDepartment{"school.department", "id,name", "name", 250, 200, {{"name", "学部/院系/专业", 150}}, false};
-const TLookup kGrade{"school.grade", "id,name,dept_name,dept_id", "name", 300, 200,
-                     {{"name", "年级名称", 120}, {"dept_name", "学部名称", 70}}, false};
-const TLookup kClass{"school.class", "id,name,complete_name,grade_id,grade_name,dept_id,dept_name",
-                     "complete_name", 280, 200,
-                     {{"name", "班级名称", 80}, {"grade_name", "所属年级", 70}, {"dept_name", "所属学部", 70}}, false};
+const TLookup kDepartment{
+    "school.department", "id,name", "name", 250, 200, {{"name", "学部/院系/专业", 150}}, false};
+const TLookup kGrade{"school.grade",
+                     "id,name,dept_name,dept_id",
+                     "name",
+                     300,
+                     200,
+                     {{"name", "年级名称", 120}, {"dept_name", "学部名称", 70}},
+                     false};
+const TLookup kClass{
+    "school.class",
+    "id,name,complete_name,grade_id,grade_name,dept_id,dept_name",
+    "complete_name",
+    280,
+    200,
+    {{"name", "班级名称", 80}, {"grade_name", "所属年级", 70}, {"dept_name", "所属学部", 70}},
+    false};
 const TLookup kCourse{"course.course", "id,name", "name", 250, 200, {{"name", "课程名称", 150}}, false};
-const TLookup kTeacher{"course.teacher", "id,name,pycode,teacher_group_id,teacher_group_name", "name", 250, 200,
-                       {{"name", "教师姓名", 150}}, true};
-const TLookup kTeacherGroup{"course.teacher.group", "id,name", "name", 250, 200, {{"name", "教研组", 150}}, false};
+const TLookup kTeacher{"course.teacher",
+                       "id,name,pycode,teacher_group_id,teacher_group_name",
+                       "name",
+                       250,
+                       200,
+                       {{"name", "教师姓名", 150}},
+                       true};
+const TLookup kTeacherGroup{"course.teacher.group",    "id,name", "name", 250, 200,
+                            {{"name", "教研组", 150}}, false};
 const TLookup kPlace{"course.place", "id,name", "name", 250, 200, {{"name", "场地名称", 150}}, false};
 
 void loadLookup(const TLookup &l, TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker,
@@ -87,46 +104,75 @@ bool pick(const QString &formClass, TSqlParams &params)
 }
 } // namespace
 
-void LoadDepartmentLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadDepartmentLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker,
+                          const QString &condition, bool setUpPicker)
 {
     loadLookup(kDepartment, api, dataset, picker, condition, setUpPicker);
 }
-void LoadGradeLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadGradeLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                     bool setUpPicker)
 {
     loadLookup(kGrade, api, dataset, picker, condition, setUpPicker);
 }
-void LoadClassLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadClassLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                     bool setUpPicker)
 {
     loadLookup(kClass, api, dataset, picker, condition, setUpPicker);
 }
-void LoadCourseLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadCourseLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                      bool setUpPicker)
 {
     loadLookup(kCourse, api, dataset, picker, condition, setUpPicker);
 }
-void LoadTeacherLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadTeacherLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                       bool setUpPicker)
 {
     loadLookup(kTeacher, api, dataset, picker, condition, setUpPicker);
 }
-void LoadTeacherLookupCopy(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadTeacherLookupCopy(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker,
+                           const QString &condition, bool setUpPicker)
 {
     loadLookup(kTeacher, api, dataset, picker, condition, setUpPicker);
 }
-void LoadTeacherGroupLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadTeacherGroupLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker,
+                            const QString &condition, bool setUpPicker)
 {
     loadLookup(kTeacherGroup, api, dataset, picker, condition, setUpPicker);
 }
-void LoadPlaceLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker)
+void LoadPlaceLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                     bool setUpPicker)
 {
     loadLookup(kPlace, api, dataset, picker, condition, setUpPicker);
 }
 
-bool PickTeacherGroups(TSqlParams &params) { return pick(QStringLiteral("Tfrmselcourseteachergroup"), params); }
-bool PickDepartments(TSqlParams &params) { return pick(QStringLiteral("Tfrmselschooldept"), params); }
-bool PickGrades(TSqlParams &params) { return pick(QStringLiteral("Tfrmselschoolgrade"), params); }
-bool PickClasses(TSqlParams &params) { return pick(QStringLiteral("Tfrmselschoolclass"), params); }
-bool PickCourses(TSqlParams &params) { return pick(QStringLiteral("Tfrmselcourse"), params); }
-bool PickTeachers(TSqlParams &params) { return pick(QStringLiteral("Tfrmselcourseteacher"), params); }
-bool PickPlaces(TSqlParams &params) { return pick(QStringLiteral("Tfrmselcourseplace"), params); }
+bool PickTeacherGroups(TSqlParams &params)
+{
+    return pick(QStringLiteral("Tfrmselcourseteachergroup"), params);
+}
+bool PickDepartments(TSqlParams &params)
+{
+    return pick(QStringLiteral("Tfrmselschooldept"), params);
+}
+bool PickGrades(TSqlParams &params)
+{
+    return pick(QStringLiteral("Tfrmselschoolgrade"), params);
+}
+bool PickClasses(TSqlParams &params)
+{
+    return pick(QStringLiteral("Tfrmselschoolclass"), params);
+}
+bool PickCourses(TSqlParams &params)
+{
+    return pick(QStringLiteral("Tfrmselcourse"), params);
+}
+bool PickTeachers(TSqlParams &params)
+{
+    return pick(QStringLiteral("Tfrmselcourseteacher"), params);
+}
+bool PickPlaces(TSqlParams &params)
+{
+    return pick(QStringLiteral("Tfrmselcourseplace"), params);
+}
 
 int NextSequenceNumber(TRemoteApi &api, const QString &model, const QString &condition)
 {

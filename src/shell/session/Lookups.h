@@ -14,14 +14,22 @@ class TRemoteApi;
 // Each fills dataset with the model's rows under condition (a where text the
 // caller built with the quoting helper); with setUpPicker the picker gets
 // its columns and buttons; it is always bound to dataset.
-void LoadDepartmentLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
-void LoadGradeLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
-void LoadClassLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
-void LoadCourseLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
-void LoadTeacherLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
-void LoadTeacherLookupCopy(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
-void LoadTeacherGroupLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
-void LoadPlaceLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition, bool setUpPicker);
+void LoadDepartmentLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker,
+                          const QString &condition, bool setUpPicker);
+void LoadGradeLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                     bool setUpPicker);
+void LoadClassLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                     bool setUpPicker);
+void LoadCourseLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                      bool setUpPicker);
+void LoadTeacherLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                       bool setUpPicker);
+void LoadTeacherLookupCopy(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker,
+                           const QString &condition, bool setUpPicker);
+void LoadTeacherGroupLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker,
+                            const QString &condition, bool setUpPicker);
+void LoadPlaceLookup(TRemoteApi &api, TQMemTable &dataset, TGridComboBox *picker, const QString &condition,
+                     bool setUpPicker);
 
 // Each opens its list dialog in selection mode; on OK the values handed
 // back are copied into params and the answer is true. Cancel leaves params.

@@ -1,12 +1,12 @@
 #include "shell/session/MenuCommands.h"
 
 #include "core/AppPaths.h"
-#include "core/notice/Messages.h"
-#include "core/notice/ViewNotice.h"
-#include "core/util/FileUtils.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/FileUtils.h"
 #include "coursedata/PlanTemplates.h"
 #include "shell/baseforms/BaseForm.h"
 #include "shell/baseforms/frmBaseInfoV.h"
@@ -87,30 +87,102 @@ bool ShowClassModal(const char *formClass, bool refresh)
     return runModal(CreateViewForm(name, 0), refresh);
 }
 
-bool ShowCourseList() { return ShowClassModal("Tfrmselcourse", false); }
-bool ShowPublicCourseList() { return ShowClassModal("Tfrmselpubliccourse", true); }
-bool ShowTeacherList() { return ShowClassModal("Tfrmselcourseteacher", true); }
-bool ShowTeacherGroupList() { return ShowClassModal("Tfrmselcourseteachergroup", false); }
-bool ShowClassList() { return ShowClassModal("Tfrmselschoolclass", false); }
-bool ShowDepartmentList() { return ShowClassModal("Tfrmselschooldept", false); }
-bool ShowGradeList() { return ShowClassModal("Tfrmselschoolgrade", false); }
-bool ShowPlaceList() { return ShowClassModal("Tfrmselcourseplace", true); }
-bool ShowClassMergeList() { return ShowClassModal("Tfrmselcourseclassmerge", true); }
-bool ShowCrossClassConsecutiveList() { return ShowClassModal("Tfrmselcoursecrossclassconsecutive", true); }
-bool ShowSchoolSettings() { return ShowClassModal("TfrmSetttingPlanTime", true); }
-bool ShowTeacherWeekdayMutexList() { return ShowClassModal("Tfrmselcourseteacherweeklymutex", false); }
-bool ShowCourseWeekdayMutexList() { return ShowClassModal("Tfrmselcoursecourseweeklymutex", false); }
-bool ShowPlaceWeekdayMutexList() { return ShowClassModal("Tfrmselcourseplaceweeklymutex", false); }
-bool ShowTeacherLimitList() { return ShowClassModal("Tfrmselcourseteacherlimit", false); }
-bool ShowClassHoursLimitList() { return ShowClassModal("Tfrmselcoursehourslimit", false); }
-bool ShowTeachingPlan() { return ShowClassModal("Tfrmcourseclasshours", false); }
-bool ShowLocalSettings() { return ShowClassModal("Tfrmlocalsetting", false); }
-bool ShowInitData() { return ShowClassModal("Tfrminitdata", false); }
-bool ShowSectionTimeSetting() { return ShowClassModal("Tfrmsectiontimesetting", false); }
-bool ShowClassBreakTime() { return ShowClassModal("Tfrmclassbreaktime", false); }
-bool ShowSnapshots() { return ShowClassModal("TfrmSnapshot", false); }
-bool ShowClearClassTimetableDialog() { return ShowClassModal("Tfrmclearclasstimetable", false); }
-bool ShowClearTeacherTimetableDialog() { return ShowClassModal("Tfrmclearteachertimetable", false); }
+bool ShowCourseList()
+{
+    return ShowClassModal("Tfrmselcourse", false);
+}
+bool ShowPublicCourseList()
+{
+    return ShowClassModal("Tfrmselpubliccourse", true);
+}
+bool ShowTeacherList()
+{
+    return ShowClassModal("Tfrmselcourseteacher", true);
+}
+bool ShowTeacherGroupList()
+{
+    return ShowClassModal("Tfrmselcourseteachergroup", false);
+}
+bool ShowClassList()
+{
+    return ShowClassModal("Tfrmselschoolclass", false);
+}
+bool ShowDepartmentList()
+{
+    return ShowClassModal("Tfrmselschooldept", false);
+}
+bool ShowGradeList()
+{
+    return ShowClassModal("Tfrmselschoolgrade", false);
+}
+bool ShowPlaceList()
+{
+    return ShowClassModal("Tfrmselcourseplace", true);
+}
+bool ShowClassMergeList()
+{
+    return ShowClassModal("Tfrmselcourseclassmerge", true);
+}
+bool ShowCrossClassConsecutiveList()
+{
+    return ShowClassModal("Tfrmselcoursecrossclassconsecutive", true);
+}
+bool ShowSchoolSettings()
+{
+    return ShowClassModal("TfrmSetttingPlanTime", true);
+}
+bool ShowTeacherWeekdayMutexList()
+{
+    return ShowClassModal("Tfrmselcourseteacherweeklymutex", false);
+}
+bool ShowCourseWeekdayMutexList()
+{
+    return ShowClassModal("Tfrmselcoursecourseweeklymutex", false);
+}
+bool ShowPlaceWeekdayMutexList()
+{
+    return ShowClassModal("Tfrmselcourseplaceweeklymutex", false);
+}
+bool ShowTeacherLimitList()
+{
+    return ShowClassModal("Tfrmselcourseteacherlimit", false);
+}
+bool ShowClassHoursLimitList()
+{
+    return ShowClassModal("Tfrmselcoursehourslimit", false);
+}
+bool ShowTeachingPlan()
+{
+    return ShowClassModal("Tfrmcourseclasshours", false);
+}
+bool ShowLocalSettings()
+{
+    return ShowClassModal("Tfrmlocalsetting", false);
+}
+bool ShowInitData()
+{
+    return ShowClassModal("Tfrminitdata", false);
+}
+bool ShowSectionTimeSetting()
+{
+    return ShowClassModal("Tfrmsectiontimesetting", false);
+}
+bool ShowClassBreakTime()
+{
+    return ShowClassModal("Tfrmclassbreaktime", false);
+}
+bool ShowSnapshots()
+{
+    return ShowClassModal("TfrmSnapshot", false);
+}
+bool ShowClearClassTimetableDialog()
+{
+    return ShowClassModal("Tfrmclearclasstimetable", false);
+}
+bool ShowClearTeacherTimetableDialog()
+{
+    return ShowClassModal("Tfrmclearteachertimetable", false);
+}
 
 bool ShowEditPassword()
 {
@@ -152,14 +224,16 @@ bool editRecord(const char *formClass, int recordNumber, TQMemTable *dataset, co
 
 bool EditWeekday(int recordNumber, TQMemTable *dataset)
 {
-    return editRecord("Tfrmweeklyinfo", recordNumber, dataset, {QStringLiteral("name")}, {QStringLiteral("edtname")});
+    return editRecord("Tfrmweeklyinfo", recordNumber, dataset, {QStringLiteral("name")},
+                      {QStringLiteral("edtname")});
 }
 
 bool EditSectionPeriod(int recordNumber, TQMemTable *dataset)
 {
-    return editRecord("Tfrmsectioninfo", recordNumber, dataset,
-                      {QStringLiteral("name"), QStringLiteral("from_time"), QStringLiteral("to_time")},
-                      {QStringLiteral("edtname"), QStringLiteral("edtfromtime"), QStringLiteral("edttotime")});
+    return editRecord(
+        "Tfrmsectioninfo", recordNumber, dataset,
+        {QStringLiteral("name"), QStringLiteral("from_time"), QStringLiteral("to_time")},
+        {QStringLiteral("edtname"), QStringLiteral("edtfromtime"), QStringLiteral("edttotime")});
 }
 
 void OpenTemplateFolder()
@@ -189,40 +263,91 @@ void OpenPlanTemplate()
 void RunMenuCommand(int id)
 {
     switch (id) {
-    case 100001: NewProjectCommand(); break;
-    case 100002: OpenProjectCommand(); break;
-    case 100003: SaveProjectAs(); break;
-    case 100009: OpenProjectFolder(); break;
-    case 100041: ShowLocalSettings(); break;
-    case 100055: ShowInitData(); break;
-    case 100085: ShowEditPassword(); break;
-    case 100087: LogOff(); break;
-    case 100089: closeMainWindow(); break;
+    case 100001:
+        NewProjectCommand();
+        break;
+    case 100002:
+        OpenProjectCommand();
+        break;
+    case 100003:
+        SaveProjectAs();
+        break;
+    case 100009:
+        OpenProjectFolder();
+        break;
+    case 100041:
+        ShowLocalSettings();
+        break;
+    case 100055:
+        ShowInitData();
+        break;
+    case 100085:
+        ShowEditPassword();
+        break;
+    case 100087:
+        LogOff();
+        break;
+    case 100089:
+        closeMainWindow();
+        break;
     case 100101:
         // The status bar shows the school's days and periods.
         if (ShowSchoolSettings())
             PostToView(MainForm(), 0);
         break;
-    case 100102: ShowTeacherList(); break;
-    case 100103: ShowCourseList(); break;
-    case 100104: ShowClassList(); break;
-    case 100105: ShowPlaceList(); break;
+    case 100102:
+        ShowTeacherList();
+        break;
+    case 100103:
+        ShowCourseList();
+        break;
+    case 100104:
+        ShowClassList();
+        break;
+    case 100105:
+        ShowPlaceList();
+        break;
     case 100112:
         if (g_oneKeyImport)
             g_oneKeyImport();
         break;
-    case 100118: OpenTemplateFolder(); break;
-    case 100119: OpenPlanTemplate(); break;
-    case 100121: ShowClassMergeList(); break;
-    case 100122: ShowCrossClassConsecutiveList(); break;
-    case 100317: ShowTeacherWeekdayMutexList(); break;
-    case 100318: ShowCourseWeekdayMutexList(); break;
-    case 100319: ShowPlaceWeekdayMutexList(); break;
-    case 100321: ShowTeacherLimitList(); break;
-    case 100322: ShowClassHoursLimitList(); break;
-    case 109501: case 109502: break; // one language only
-    case 109901: ShowAbout(); break;
-    case 109902: ShowHelpReader(); break;
-    default: break;
+    case 100118:
+        OpenTemplateFolder();
+        break;
+    case 100119:
+        OpenPlanTemplate();
+        break;
+    case 100121:
+        ShowClassMergeList();
+        break;
+    case 100122:
+        ShowCrossClassConsecutiveList();
+        break;
+    case 100317:
+        ShowTeacherWeekdayMutexList();
+        break;
+    case 100318:
+        ShowCourseWeekdayMutexList();
+        break;
+    case 100319:
+        ShowPlaceWeekdayMutexList();
+        break;
+    case 100321:
+        ShowTeacherLimitList();
+        break;
+    case 100322:
+        ShowClassHoursLimitList();
+        break;
+    case 109501:
+    case 109502:
+        break; // one language only
+    case 109901:
+        ShowAbout();
+        break;
+    case 109902:
+        ShowHelpReader();
+        break;
+    default:
+        break;
     }
 }

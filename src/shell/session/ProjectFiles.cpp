@@ -1,10 +1,10 @@
 #include "shell/session/ProjectFiles.h"
 
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "core/startup/QuitOnSignal.h"
 #include "shell/session/LoginDialog.h"
@@ -227,7 +227,8 @@ bool NewProjectFile(QString &path, bool closeCurrent)
         return false;
     const QString target = QFileInfo(withExtension(chosen)).absoluteFilePath();
     if (ProjectOpen() && samePath(target, CurrentProjectFile())) {
-        ShowMessageBox(QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
+        ShowMessageBox(
+            QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
         return false;
     }
     if (overwriteDeclined(target))
@@ -235,8 +236,8 @@ bool NewProjectFile(QString &path, bool closeCurrent)
     if (closeCurrent)
         CloseProject();
     QString msg;
-    if (!BackupProjectFile(target, ProjectDisplayName(target), msg)
-        || !CreateProjectFromTemplate(target, msg)) {
+    if (!BackupProjectFile(target, ProjectDisplayName(target), msg) ||
+        !CreateProjectFromTemplate(target, msg)) {
         ShowMessageBox(msg, QString(), MB::ICONWARNING);
         return false;
     }
@@ -277,7 +278,8 @@ bool SaveProjectAs()
         return false;
     const QString target = QFileInfo(withExtension(chosen)).absoluteFilePath();
     if (samePath(target, source)) {
-        ShowMessageBox(QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
+        ShowMessageBox(
+            QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
         return false;
     }
     if (overwriteDeclined(target))

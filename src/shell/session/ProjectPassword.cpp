@@ -1,7 +1,7 @@
 #include "shell/session/ProjectPassword.h"
 
-#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
+#include "core/service/DBControl.h"
 #include "shell/session/ProjectFiles.h"
 
 #include <QFileInfo>
@@ -12,7 +12,8 @@ bool ProjectHasEmptyPassword(const QString &path)
         return false;
     // A journal beside the file would be played back by the first read: the
     // login's open decides about it, a look never does.
-    if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) ||
+        QFileInfo::exists(path + QStringLiteral("-wal")))
         return false;
     TUniConnection con(QStringLiteral("passwordprobe"));
     // The project's own settings, so a file in use elsewhere answers at once;

@@ -47,11 +47,12 @@ QString DisplayProjectPath(const QString &path)
 void LoadRecentFiles(TQMemTable &dataset, const QString &condition)
 {
     QString msg;
-    LocalOpenSQL(dataset,
-                 QStringLiteral("select id,filename,lasttime,source_type,sequence,0 as checked from recentfiles "
-                                "where %1 order by sequence")
-                     .arg(condition),
-                 msg, kConfig);
+    LocalOpenSQL(
+        dataset,
+        QStringLiteral("select id,filename,lasttime,source_type,sequence,0 as checked from recentfiles "
+                       "where %1 order by sequence")
+            .arg(condition),
+        msg, kConfig);
 }
 
 bool AddRecentFile(const QString &path)
@@ -68,7 +69,8 @@ bool AddRecentFile(const QString &path)
         list << QStringLiteral("update recentfiles set lasttime=%1,sequence=1,source_type=0 where %2;")
                     .arg(SqlQuoted(now), same);
     else
-        list << QStringLiteral("insert into recentfiles(filename,lasttime,sequence,source_type) values(%1,%2,1,0);")
+        list << QStringLiteral(
+                    "insert into recentfiles(filename,lasttime,sequence,source_type) values(%1,%2,1,0);")
                     .arg(SqlQuoted(stored), SqlQuoted(now));
     TQMemTable others;
     LoadRecentFiles(others, QStringLiteral(" filename <> %1 ").arg(SqlQuoted(stored)));
@@ -146,9 +148,11 @@ void BuildRecentMenu(QMenu *target, bool popup, const std::function<void(QAction
         const QString lasttime = rows.FieldByName(QStringLiteral("lasttime"))->AsString();
         const QFileInfo info(raw);
         const bool exists = info.isFile();
-        QString caption = QStringLiteral("#%1 %2 ->> 最后一次【%3】打开").arg(n).arg(DisplayProjectPath(raw), lasttime);
+        QString caption =
+            QStringLiteral("#%1 %2 ->> 最后一次【%3】打开").arg(n).arg(DisplayProjectPath(raw), lasttime);
         if (!exists)
-            caption += info.absoluteDir().exists() ? QStringLiteral(",文件不存在") : QStringLiteral(",文件与目录不存在");
+            caption += info.absoluteDir().exists() ? QStringLiteral(",文件不存在")
+                                                   : QStringLiteral(",文件与目录不存在");
         add(caption, kPrefix + QString::number(n), DisplayProjectPath(raw), exists, true);
     }
 }

@@ -21,7 +21,8 @@ Tfrmabout::Tfrmabout(QWidget *parent) : QDialog(parent)
     lblTitle->setFont(f);
     lblVersion = new QLabel(QStringLiteral("V 1.4"), this);
     lblWarning = new QLabel(QStringLiteral("警告:"), this);
-    lblWarningInfo = new QLabel(QStringLiteral("本软件受著作权法保护。未经许可，不得复制、修改或传播本软件的全部或部分。"), this);
+    lblWarningInfo = new QLabel(
+        QStringLiteral("本软件受著作权法保护。未经许可，不得复制、修改或传播本软件的全部或部分。"), this);
     lblWarningInfo->setWordWrap(true);
     lblCopyRight = new QLabel(QStringLiteral("Lumetra排课 版权所有"), this);
     btncancel = new QPushButton(QStringLiteral("关闭"), this);

@@ -51,7 +51,8 @@ Tfrmeditpassword::Tfrmeditpassword(QWidget *parent) : TfrmBaseInfoV(parent)
     lblConfirmPassword = new QLabel(pnlclient);
     edtOldPassword = passwordEdit(pnlclient, QStringLiteral("edtOldPassword"), QStringLiteral("旧密码"));
     edtNewPassword = passwordEdit(pnlclient, QStringLiteral("edtNewPassword"), QStringLiteral("新密码"));
-    edtConfirmPassword = passwordEdit(pnlclient, QStringLiteral("edtConfirmPassword"), QStringLiteral("确认密码"));
+    edtConfirmPassword =
+        passwordEdit(pnlclient, QStringLiteral("edtConfirmPassword"), QStringLiteral("确认密码"));
     form->addRow(Label1, edtuser);
     form->addRow(lblOldPassword, edtOldPassword);
     form->addRow(lblNewPassword, edtNewPassword);

@@ -15,7 +15,8 @@
 #include <QVBoxLayout>
 
 TfrmRecentFile::TfrmRecentFile(QWidget *parent)
-    : Tfrmbaseeview(parent), dsmain(std::make_unique<TQMemTable>()), GridHelper(std::make_unique<TBaseDBGridEh>())
+    : Tfrmbaseeview(parent), dsmain(std::make_unique<TQMemTable>()),
+      GridHelper(std::make_unique<TBaseDBGridEh>())
 {
     setWindowTitle(QStringLiteral("最近打开文件记录"));
     resize(880, 480);
@@ -51,8 +52,8 @@ void TfrmRecentFile::FormCreate()
     GridHelper->TitleSort = true;
     GridHelper->AddColumn(QStringLiteral("filename"), QStringLiteral("文件名称"), 600, 1, false, false, false,
                           clNone, clNone, QStringLiteral("align_left"));
-    GridHelper->AddColumn(QStringLiteral("lasttime"), QStringLiteral("最近打开时间"), 180, 1, false, false, false,
-                          clNone, clNone, QStringLiteral("align_left"));
+    GridHelper->AddColumn(QStringLiteral("lasttime"), QStringLiteral("最近打开时间"), 180, 1, false, false,
+                          false, clNone, clNone, QStringLiteral("align_left"));
     GridHelper->AddPopupItem(QStringLiteral("复制当前内容"), QStringLiteral("CopyCurText"));
     GridHelper->AddPopupItem(QStringLiteral("刷新"), QStringLiteral("asrefresh"));
     GridHelper->AddPopupItem(QStringLiteral("打开位置"), QStringLiteral("asopenpath"));

@@ -39,7 +39,8 @@ TAdjustView::~TAdjustView()
     Job.reset();
 }
 
-QPushButton *TAdjustView::AddButton(TTimetableSide *side, const char *caption, const std::function<void()> &action)
+QPushButton *TAdjustView::AddButton(TTimetableSide *side, const char *caption,
+                                    const std::function<void()> &action)
 {
     auto *b = new QPushButton(S(caption), side);
     side->GridButtons->addWidget(b);

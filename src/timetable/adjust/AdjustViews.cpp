@@ -67,7 +67,8 @@ Tfrmteacherschedule::Tfrmteacherschedule(QWidget *parent) : TAdjustView(parent)
 
 void Tfrmteacherschedule::InitView()
 {
-    const TSideLook teacher = look(ScheduleObject::Teacher, {70, 43, 41, 41, 41}, "asteacherhoursline", "课程表");
+    const TSideLook teacher =
+        look(ScheduleObject::Teacher, {70, 43, 41, 41, 41}, "asteacherhoursline", "课程表");
     BuildSides(ScheduleMode::Scheduled, nullptr, &teacher);
     TTimetableSide *side = TeacherSide;
     AddLockButtons(side);

@@ -25,8 +25,8 @@ public:
     QPushButton *btnsavesnapshot = nullptr; // "保存快照"
     TDataGrid *dbgrdhmain = nullptr;
     QWidget *pnlbtm = nullptr;
-    QPushButton *btncancel = nullptr;       // "关闭"
-    std::unique_ptr<TQMemTable> dsmain;     // id, name, checked
+    QPushButton *btncancel = nullptr;   // "关闭"
+    std::unique_ptr<TQMemTable> dsmain; // id, name, checked
 
     void LoadList();
     void btnsavesnapshotClick();

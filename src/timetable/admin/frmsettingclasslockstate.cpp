@@ -20,9 +20,9 @@ namespace
 {
 const TTickPickerSpec &lockSpec()
 {
-    static const TTickPickerSpec spec = ClassTickSpec("设置班级课表锁定状态", "school.class", LoadWholeClassTree,
-                                                      "class_id", "assettingclasslockstate",
-                                                      "至少勾选一个要设置的班级");
+    static const TTickPickerSpec spec =
+        ClassTickSpec("设置班级课表锁定状态", "school.class", LoadWholeClassTree, "class_id",
+                      "assettingclasslockstate", "至少勾选一个要设置的班级");
     return spec;
 }
 } // namespace

@@ -1,8 +1,8 @@
 #include "timetable/exam/frmCourseExamType.h"
 
 #include "core/data/DatasetHelpers.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"

@@ -24,10 +24,12 @@ QString L(const char *s)
 
 const char *const kDisplayTexts[] = {"from_time", "to_time"};
 // The texts each lesson side has.
-const char *const kSideTexts[] = {"teacher_name",   "course_name",         "dept_name",
-                                  "dept_short_name", "grade_name",         "grade_short_name",
-                                  "class_name",      "class_complete_name", "class_cur_name",
-                                  "class_cur_complete_name", "section_weekly", "section_cur_weekly"};
+const char *const kSideTexts[] = {"teacher_name",   "course_name",
+                                  "dept_name",      "dept_short_name",
+                                  "grade_name",     "grade_short_name",
+                                  "class_name",     "class_complete_name",
+                                  "class_cur_name", "class_cur_complete_name",
+                                  "section_weekly", "section_cur_weekly"};
 
 QString Text(const TQMemTable &t, int row, const QString &field)
 {
@@ -60,10 +62,10 @@ void DefineDetail(TQMemTable &detail, bool withTeacher)
     detail.Close();
     detail.ClearFields();
     detail.AddField(L("order_id"), ftInteger);
-    for (const char *f :
-         {"from_time", "to_time", "course_name", "teacher_name", "dept_src_name", "dept_src_short_name",
-          "grade_src_name", "grade_src_short_name", "class_src_name", "src_section_weekly", "dept_cur_name",
-          "dept_cur_short_name", "grade_cur_name", "grade_cur_short_name", "class_cur_name", "cur_section_weekly"}) {
+    for (const char *f : {"from_time", "to_time", "course_name", "teacher_name", "dept_src_name",
+                          "dept_src_short_name", "grade_src_name", "grade_src_short_name", "class_src_name",
+                          "src_section_weekly", "dept_cur_name", "dept_cur_short_name", "grade_cur_name",
+                          "grade_cur_short_name", "class_cur_name", "cur_section_weekly"}) {
         if (!withTeacher && QLatin1String(f) == QLatin1String("teacher_name"))
             continue;
         detail.AddField(L(f), ftWideString, 32);
@@ -138,10 +140,11 @@ bool LoadAdjustLines(TRemoteApi &api, const QString &filter, TQMemTable &display
     api.AddQueryFields(L("id,name,grade_id,grade_name,grade_short_name,dept_name,dept_short_name,dept_id"));
     api.AddQueryWhere(QStringLiteral("  1=1  and ( %1 ) ").arg(filter));
     api.AddQueryModel(L("course.timetable.adjust.line"));
-    api.AddQueryFields(L("order_id,from_time,to_time,0 as checked,src_teacher_id,src_teacher_name,src_class_id,"
-                         "src_class_name,src_class_complete_name,src_course_all_name,src_section_period_id,"
-                         "src_weekly_id,dest_teacher_id,dest_teacher_name,dest_class_id,dest_class_name,"
-                         "dest_class_complete_name,dest_course_all_name,dest_section_period_id,dest_weekly_id"));
+    api.AddQueryFields(
+        L("order_id,from_time,to_time,0 as checked,src_teacher_id,src_teacher_name,src_class_id,"
+          "src_class_name,src_class_complete_name,src_course_all_name,src_section_period_id,"
+          "src_weekly_id,dest_teacher_id,dest_teacher_name,dest_class_id,dest_class_name,"
+          "dest_class_complete_name,dest_course_all_name,dest_section_period_id,dest_weekly_id"));
     if (!api.Query({&weekly, &section, &classes, &lines}, msg, false))
         return false;
 
@@ -167,8 +170,10 @@ bool LoadAdjustLines(TRemoteApi &api, const QString &filter, TQMemTable &display
     display.EmptyDataSet();
     const QStringList names = display.FieldNames();
     for (int r = 0; r < lines.RecordCount(); ++r) {
-        const QString a = caption(Int(lines, r, L("src_section_period_id")), Int(lines, r, L("src_weekly_id")));
-        const QString b = caption(Int(lines, r, L("dest_section_period_id")), Int(lines, r, L("dest_weekly_id")));
+        const QString a =
+            caption(Int(lines, r, L("src_section_period_id")), Int(lines, r, L("src_weekly_id")));
+        const QString b =
+            caption(Int(lines, r, L("dest_section_period_id")), Int(lines, r, L("dest_weekly_id")));
         QHash<QString, QVariant> v{{L("checked"), 0},
                                    {L("order_id"), Int(lines, r, L("order_id"))},
                                    {L("from_time"), Text(lines, r, L("from_time"))},
@@ -216,10 +221,10 @@ bool DeleteAdjustOrders(TRemoteApi &api, const QList<int> &orderIds, QString &ms
 
 QList<QPair<QString, QString>> AdjustExportFields()
 {
-    return {{S("生效日期"), L("from_time")},       {S("结束日期"), L("to_time")},
-            {S("教师"), L("teacher_name")},         {S("课程"), L("course_name")},
-            {S("原班级"), L("class_src_name")},     {S("原位置"), L("src_section_weekly")},
-            {S("现班级"), L("class_cur_name")},     {S("现位置"), L("cur_section_weekly")}};
+    return {{S("生效日期"), L("from_time")},    {S("结束日期"), L("to_time")},
+            {S("教师"), L("teacher_name")},     {S("课程"), L("course_name")},
+            {S("原班级"), L("class_src_name")}, {S("原位置"), L("src_section_weekly")},
+            {S("现班级"), L("class_cur_name")}, {S("现位置"), L("cur_section_weekly")}};
 }
 
 void FillAdjustExportRows(const TQMemTable &display, TQMemTable &out)
@@ -269,7 +274,8 @@ void BuildAdjustNotice(const TQMemTable &display, TQMemTable &master, TQMemTable
             const int teacher = Int(display, r, side + L("teacher_id"));
             if (!teachers.contains(teacher)) {
                 teachers.insert(teacher);
-                master.AppendRecord({teacher, Text(display, r, side + L("teacher_name")), QString(), QString()});
+                master.AppendRecord(
+                    {teacher, Text(display, r, side + L("teacher_name")), QString(), QString()});
             }
             AppendRow(detail, DetailRow(display, r, side, teacher));
         }

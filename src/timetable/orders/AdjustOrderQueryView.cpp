@@ -140,12 +140,14 @@ void Tfrmcoursetimetableadjustquery::BuildColumns()
     };
     add("from_time", "生效日期", 80);
     add("to_time", "结束日期", 80);
-    const char *const titles[] = {"课表课时|教师", "课表课时|课程", "课表课时|原班级", "课表课时|现班级",
-                                  "课表课时|原位置", "课表课时|现位置"};
-    const char *const src[] = {"src_teacher_name",        "src_course_name",    "src_class_complete_name",
-                               "src_class_cur_complete_name", "src_section_weekly", "src_section_cur_weekly"};
-    const char *const dest[] = {"dest_teacher_name",        "dest_course_name",    "dest_class_complete_name",
-                                "dest_class_cur_complete_name", "dest_section_weekly", "dest_section_cur_weekly"};
+    const char *const titles[] = {"课表课时|教师",   "课表课时|课程",   "课表课时|原班级",
+                                  "课表课时|现班级", "课表课时|原位置", "课表课时|现位置"};
+    const char *const src[] = {"src_teacher_name",        "src_course_name",
+                               "src_class_complete_name", "src_class_cur_complete_name",
+                               "src_section_weekly",      "src_section_cur_weekly"};
+    const char *const dest[] = {"dest_teacher_name",        "dest_course_name",
+                                "dest_class_complete_name", "dest_class_cur_complete_name",
+                                "dest_section_weekly",      "dest_section_cur_weekly"};
     const int widths[] = {61, 61, 61, 61, 75, 75};
     for (int i = 0; i < 6; ++i)
         add(src[i], titles[i], widths[i]);
@@ -272,9 +274,10 @@ bool Tfrmcoursetimetableadjustquery::PrintSummary(bool chooseTemplate)
     TQMemTable master, detail;
     BuildAdjustSummary(*MainData, dtpfrom->date(), dtpto->date(), master, detail);
     PrintApiInitSlaveFields();
-    return PrintApiPrintMasterDetail(QStringLiteral("timetableadjustcount"), S("调课汇总账"), &master, &detail,
-                                     chooseTemplate ? QStringLiteral("order_id") : QString(),
-                                     chooseTemplate ? QStringLiteral("id") : QString(), chooseTemplate, QString());
+    return PrintApiPrintMasterDetail(QStringLiteral("timetableadjustcount"), S("调课汇总账"), &master,
+                                     &detail, chooseTemplate ? QStringLiteral("order_id") : QString(),
+                                     chooseTemplate ? QStringLiteral("id") : QString(), chooseTemplate,
+                                     QString());
 }
 
 bool Tfrmcoursetimetableadjustquery::PrintNotice(bool chooseTemplate)
@@ -282,7 +285,8 @@ bool Tfrmcoursetimetableadjustquery::PrintNotice(bool chooseTemplate)
     TQMemTable master, detail;
     BuildAdjustNotice(*MainData, master, detail);
     PrintApiInitSlaveFields();
-    return PrintApiPrintMasterDetail(QStringLiteral("timetableadjustnotice"), S("调课通知单"), &master, &detail,
-                                     chooseTemplate ? QStringLiteral("order_id") : QString(),
-                                     chooseTemplate ? QStringLiteral("id") : QString(), chooseTemplate, QString());
+    return PrintApiPrintMasterDetail(QStringLiteral("timetableadjustnotice"), S("调课通知单"), &master,
+                                     &detail, chooseTemplate ? QStringLiteral("order_id") : QString(),
+                                     chooseTemplate ? QStringLiteral("id") : QString(), chooseTemplate,
+                                     QString());
 }

@@ -11,12 +11,14 @@ void RegisterOrderViews()
 {
     RegisterViewClass(QStringLiteral("Tfrmcoursetimetableadjust"),
                       [](QWidget *parent) -> QWidget * { return new Tfrmcoursetimetableadjust(parent); });
-    RegisterViewClass(QStringLiteral("Tfrmcoursetimetableadjustquery"),
-                      [](QWidget *parent) -> QWidget * { return new Tfrmcoursetimetableadjustquery(parent); });
+    RegisterViewClass(QStringLiteral("Tfrmcoursetimetableadjustquery"), [](QWidget *parent) -> QWidget * {
+        return new Tfrmcoursetimetableadjustquery(parent);
+    });
     RegisterViewClass(QStringLiteral("Tfrmcoursetimetabletakeover"),
                       [](QWidget *parent) -> QWidget * { return new Tfrmcoursetimetabletakeover(parent); });
     RegisterViewClass(QStringLiteral("Tfrmseltakeoverteacher"),
                       [](QWidget *parent) -> QWidget * { return new Tfrmseltakeoverteacher(parent); });
-    RegisterViewClass(QStringLiteral("Tfrmcoursetimetabletakeoverquery"),
-                      [](QWidget *parent) -> QWidget * { return new Tfrmcoursetimetabletakeoverquery(parent); });
+    RegisterViewClass(QStringLiteral("Tfrmcoursetimetabletakeoverquery"), [](QWidget *parent) -> QWidget * {
+        return new Tfrmcoursetimetabletakeoverquery(parent);
+    });
 }

@@ -2,7 +2,8 @@
 
 #include <QUndoStack>
 
-TSwapListCommand::TSwapListCommand(const TScheduleGridCommand &gridSwap, TSwapList &list, const TSwapLine &line)
+TSwapListCommand::TSwapListCommand(const TScheduleGridCommand &gridSwap, TSwapList &list,
+                                   const TSwapLine &line)
     : TSwapLessonsCommand(gridSwap.ClassId(), gridSwap.Slots().value(0), gridSwap.Slots().value(1),
                           gridSwap.Before(), gridSwap.After()),
       FList(list), FLine(line)

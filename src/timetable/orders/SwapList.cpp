@@ -19,13 +19,20 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-const std::array<const char *, 11> kIntFields{
-    "checked",          "src_class_id",  "src_teacher_id",  "src_section_period_id",
-    "src_weekly_id",    "src_class_hours_id", "dest_class_id", "dest_teacher_id",
-    "dest_section_period_id", "dest_weekly_id", "dest_class_hours_id"};
-const std::array<const char *, 9> kTextFields{"src_course_name",   "src_teacher_name", "src_class_name",
-                                              "src_section_weekly", "swap_name",       "dest_course_name",
-                                              "dest_teacher_name", "dest_class_name",  "dest_section_weekly"};
+const std::array<const char *, 11> kIntFields{"checked",
+                                              "src_class_id",
+                                              "src_teacher_id",
+                                              "src_section_period_id",
+                                              "src_weekly_id",
+                                              "src_class_hours_id",
+                                              "dest_class_id",
+                                              "dest_teacher_id",
+                                              "dest_section_period_id",
+                                              "dest_weekly_id",
+                                              "dest_class_hours_id"};
+const std::array<const char *, 9> kTextFields{
+    "src_course_name",  "src_teacher_name",  "src_class_name",  "src_section_weekly", "swap_name",
+    "dest_course_name", "dest_teacher_name", "dest_class_name", "dest_section_weekly"};
 
 // The working timetable's lesson of the class at the slot; -1 when unknown.
 int ValueAt(TScheduleCore &core, int classId, int periodId, int weeklyId)
@@ -71,7 +78,9 @@ int TSwapList::Count() const
 
 TSwapLine TSwapList::LineAt(int row) const
 {
-    auto i = [&](const char *f) { return FTable->RowValue(row, FTable->FieldIndex(QString::fromLatin1(f))).toInt(); };
+    auto i = [&](const char *f) {
+        return FTable->RowValue(row, FTable->FieldIndex(QString::fromLatin1(f))).toInt();
+    };
     auto t = [&](const char *f) {
         return FTable->RowValue(row, FTable->FieldIndex(QString::fromLatin1(f))).toString();
     };
@@ -149,7 +158,8 @@ QString TSwapList::ChainRefusal(const TSwapLine &line) const
     auto listed = [this, &line](int lesson) {
         for (const TSwapLine &l : Lines()) {
             const bool atSlot = [&] {
-                for (const auto &[p, w] : {std::pair{l.SrcPeriodId, l.SrcWeeklyId}, {l.DestPeriodId, l.DestWeeklyId}})
+                for (const auto &[p, w] :
+                     {std::pair{l.SrcPeriodId, l.SrcWeeklyId}, {l.DestPeriodId, l.DestWeeklyId}})
                     if ((p == line.SrcPeriodId && w == line.SrcWeeklyId) ||
                         (p == line.DestPeriodId && w == line.DestWeeklyId))
                         return true;
@@ -173,10 +183,26 @@ void TSwapList::Append(const TSwapLine &l)
 {
     if (!FTable->Active())
         FTable->Open();
-    FTable->AppendRecord({0, l.SrcClassId, l.SrcTeacherId, l.SrcPeriodId, l.SrcWeeklyId, l.SrcLesson,
-                          l.DestClassId, l.DestTeacherId, l.DestPeriodId, l.DestWeeklyId, l.DestLesson,
-                          l.SrcCourseName, l.SrcTeacherName, l.SrcClassName, l.SrcSlot, QString(),
-                          l.DestCourseName, l.DestTeacherName, l.DestClassName, l.DestSlot});
+    FTable->AppendRecord({0,
+                          l.SrcClassId,
+                          l.SrcTeacherId,
+                          l.SrcPeriodId,
+                          l.SrcWeeklyId,
+                          l.SrcLesson,
+                          l.DestClassId,
+                          l.DestTeacherId,
+                          l.DestPeriodId,
+                          l.DestWeeklyId,
+                          l.DestLesson,
+                          l.SrcCourseName,
+                          l.SrcTeacherName,
+                          l.SrcClassName,
+                          l.SrcSlot,
+                          QString(),
+                          l.DestCourseName,
+                          l.DestTeacherName,
+                          l.DestClassName,
+                          l.DestSlot});
 }
 
 bool TSwapList::Remove(const TSwapLine &line)
@@ -222,7 +248,8 @@ QStringList TSwapList::Reapply(TScheduleCore &core)
     const QList<TSwapLine> lines = Lines();
     for (const TSwapLine &l : lines) {
         const int classId = l.SrcClassId;
-        bool ok = classId == l.DestClassId && ValueAt(core, classId, l.SrcPeriodId, l.SrcWeeklyId) == l.SrcLesson &&
+        bool ok = classId == l.DestClassId &&
+                  ValueAt(core, classId, l.SrcPeriodId, l.SrcWeeklyId) == l.SrcLesson &&
                   ValueAt(core, classId, l.DestPeriodId, l.DestWeeklyId) == l.DestLesson;
         if (ok) {
             QString refusal;

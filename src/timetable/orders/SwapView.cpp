@@ -128,12 +128,15 @@ void Tfrmcoursetimetableadjust::BuildListPage()
 
     TBaseDBGridEh &g = *MainGridHelper;
     g.SetGrid(dbgrdhmain);
-    const std::pair<const char *, const char *> cols[] = {
-        {"src_teacher_name", "课表课时A|教师"},  {"src_course_name", "课表课时A|课程"},
-        {"src_class_name", "课表课时A|班级"},    {"src_section_weekly", "课表课时A|位置"},
-        {"swap_name", "<==>"},                   {"dest_teacher_name", "课表课时B|教师"},
-        {"dest_course_name", "课表课时B|课程"},  {"dest_class_name", "课表课时B|班级"},
-        {"dest_section_weekly", "课表课时B|位置"}};
+    const std::pair<const char *, const char *> cols[] = {{"src_teacher_name", "课表课时A|教师"},
+                                                          {"src_course_name", "课表课时A|课程"},
+                                                          {"src_class_name", "课表课时A|班级"},
+                                                          {"src_section_weekly", "课表课时A|位置"},
+                                                          {"swap_name", "<==>"},
+                                                          {"dest_teacher_name", "课表课时B|教师"},
+                                                          {"dest_course_name", "课表课时B|课程"},
+                                                          {"dest_class_name", "课表课时B|班级"},
+                                                          {"dest_section_weekly", "课表课时B|位置"}};
     for (const auto &[field, title] : cols)
         g.AddColumn(QString::fromLatin1(field), S(title), 120, 1, false, false, false, clNone, clNone,
                     QStringLiteral("align_left"));
@@ -171,7 +174,8 @@ void Tfrmcoursetimetableadjust::RecordSwap(int srcPeriodId, int srcWeeklyId, int
 
 bool Tfrmcoursetimetableadjust::MakeAdjustOrder()
 {
-    const QString refusals = CheckAdjustOrder(FList.Count(), dptFrom->date(), dptTo->date(), QDate::currentDate());
+    const QString refusals =
+        CheckAdjustOrder(FList.Count(), dptFrom->date(), dptTo->date(), QDate::currentDate());
     if (!refusals.isEmpty()) {
         ShowTextWindow(refusals);
         return false;

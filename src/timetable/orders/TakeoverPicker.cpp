@@ -1,9 +1,9 @@
 #include "timetable/orders/TakeoverPicker.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"

@@ -6,9 +6,9 @@
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
 #include "shell/grids/BaseDBGridEh.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/stats/StatsExport.h"
-#include "shell/images/ToolImageNumbers.h"
 
 #include <QHBoxLayout>
 
@@ -58,7 +58,8 @@ void TStatisticsViewBase::AddStatisticsToolBar(bool launcherButtons)
         {"场地", "ascourseplace", ShowPlaceList, true, ToolImageNo::Place},
         {"授课计划", "asclasshours", ShowTeachingPlan, true, ToolImageNo::TeachingPlan},
         {"合班设置", "asmergeclass", ShowClassMergeList, false, ToolImageNo::ClassMerge},
-        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false, ToolImageNo::CrossClass},
+        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false,
+         ToolImageNo::CrossClass},
         {"教师特殊设置", "ascourseteacherlimit", ShowTeacherLimitList, true, ToolImageNo::TeacherLimit},
     };
     for (const TLauncher &l : launchers) {

@@ -6,11 +6,11 @@
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
 #include "shell/grids/BaseDBGridEh.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/stats/SlotAxis.h"
 #include "timetable/stats/StatsExport.h"
 #include "timetable/stats/TeacherWorkQuery.h"
-#include "shell/images/ToolImageNumbers.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>

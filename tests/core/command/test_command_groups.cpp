@@ -313,7 +313,8 @@ TEST_F(CommandGroups, SplitModeRunsEveryChunk)
         const QString prefix = QStringLiteral("课%1-").arg(perGroup);
         TQMsgPack rq = command();
         for (int i = 1; i <= 5; ++i)
-            group(rq, i, "course.course", "cmd.insert")->SetString(S("data.name"), prefix + QString::number(i));
+            group(rq, i, "course.course", "cmd.insert")
+                ->SetString(S("data.name"), prefix + QString::number(i));
         rq.SetBoolean(S("isSplit"), true);
         rq.SetInteger(S("PerGroupNum"), perGroup);
         TQMsgPack rs = call(rq);

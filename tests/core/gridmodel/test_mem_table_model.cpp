@@ -1,7 +1,7 @@
 // The list model over an in-memory table: signals, display texts, ticks,
 // cursor and title sort.
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The tree model over id / parent_id rows.
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

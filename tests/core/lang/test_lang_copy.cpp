@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Captures the plain messages instead of showing them.
 class LangCopy : public ::testing::Test
@@ -66,7 +67,8 @@ TEST_F(LangCopy, RowsTranslatedYesNoAndTotals)
 
     const QStringList names{QStringLiteral("语文(必修)"), QStringLiteral("数学"), QStringLiteral("英语"),
                             QStringLiteral("体育"), QStringLiteral("合计")};
-    const QStringList yesNo{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("2"), QStringLiteral("否"), QString()};
+    const QStringList yesNo{QStringLiteral("是"), QStringLiteral("否"), QStringLiteral("2"),
+                            QStringLiteral("否"), QString()};
     d.First();
     for (int i = 0; i < 5; ++i, d.Next()) {
         EXPECT_EQ(d.FieldByName(QStringLiteral("name"))->AsString(), names[i]) << i;
@@ -75,10 +77,10 @@ TEST_F(LangCopy, RowsTranslatedYesNoAndTotals)
     d.Last();
     EXPECT_EQ(d.FieldByName(QStringLiteral("hours"))->AsInteger(), 16);
     EXPECT_DOUBLE_EQ(d.FieldByName(QStringLiteral("weight"))->AsFloat(), 3.75);
-    EXPECT_TRUE(d.FieldByName(QStringLiteral("code"))->IsNull());   // 64-bit: not summed
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("code"))->IsNull()); // 64-bit: not summed
     EXPECT_TRUE(d.FieldByName(QStringLiteral("align"))->IsNull());
     EXPECT_TRUE(d.FieldByName(QStringLiteral("extra"))->IsNull());
-    EXPECT_EQ(d.FieldByName(QStringLiteral("align"))->Tag, 12);      // alignment code carried over
+    EXPECT_EQ(d.FieldByName(QStringLiteral("align"))->Tag, 12); // alignment code carried over
     EXPECT_EQ(d.RecNo(), 5);
     d.First();
     EXPECT_EQ(d.FieldByName(QStringLiteral("extra"))->AsString(), QString()); // cleared, not null

@@ -1,10 +1,10 @@
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
+#include "core/data/QMemTable.h"
 #include "core/db/DbNotice.h"
 #include "core/db/LocalSQL.h"
-#include "core/data/QMemTable.h"
 #include "core/lang/LangPack.h"
 #include "core/lang/LangText.h"
+#include "core/service/DBControl.h"
 #include "support/test_env.h"
 
 #include <QMessageBox>
@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A pack of two languages, the second knowing "Cancel" and "Cancel ".
-struct TwoLanguages
-{
+struct TwoLanguages {
     TwoLanguages()
     {
         TLangPack::Global().AddLanguage(QStringLiteral("English"),
@@ -31,7 +31,8 @@ int StoredRows()
 {
     TQMemTable t;
     QString msg;
-    EXPECT_TRUE(LocalOpenSQL(t, QStringLiteral("select count(*) as n from langinfo"), msg, QStringLiteral("asConfig")))
+    EXPECT_TRUE(LocalOpenSQL(t, QStringLiteral("select count(*) as n from langinfo"), msg,
+                             QStringLiteral("asConfig")))
         << msg.toStdString();
     return t.FieldByName(QStringLiteral("n"))->AsInteger();
 }
@@ -65,12 +66,12 @@ TEST(LangText, StoredLanguageRoundTrip)
     }
     {
         TDBControl dc;
-        EXPECT_EQ(ReadLanguageIndex(), 1);   // empty table
+        EXPECT_EQ(ReadLanguageIndex(), 1); // empty table
         TwoLanguages pack;
-        ASSERT_TRUE(SaveLanguage());          // inserts the row
+        ASSERT_TRUE(SaveLanguage()); // inserts the row
         EXPECT_EQ(ReadLanguageIndex(), 1);
         TLangPack::Global().SetActiveIndex(0);
-        ASSERT_TRUE(SaveLanguage());          // updates the same row
+        ASSERT_TRUE(SaveLanguage()); // updates the same row
         EXPECT_EQ(StoredRows(), 1);
         EXPECT_EQ(ReadLanguageIndex(), 0);
 

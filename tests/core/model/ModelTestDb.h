@@ -8,7 +8,8 @@
 
 // A small plain project database in a temporary folder with the two
 // catalogue tables, for the catalogue and id allocator tests.
-class ModelTestDb {
+class ModelTestDb
+{
 public:
     ModelTestDb()
     {
@@ -18,7 +19,8 @@ public:
         EXPECT_TRUE(conn->Connect(&msg)) << msg.toStdString();
         db.SetConnection(conn.get());
         exec("create table ir_model (id integer primary key, model text not null default '', "
-             "pkname text not null default '', name text not null default '', fields text not null default '', "
+             "pkname text not null default '', name text not null default '', fields text not null default "
+             "'', "
              "joins text not null default '', custom_sql1 text not null default '', "
              "custom_sql2 text not null default '', custom_sql3 text not null default '', "
              "lastid integer not null default 0, except_model text not null default '')");

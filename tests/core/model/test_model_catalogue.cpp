@@ -7,34 +7,37 @@
 
 #include <QFile>
 
-namespace {
+namespace
+{
 
 // school.class -> school.grade -> school.department, as in the lists of the
 // program, plus a model with a custom view and no key column.
 void fillCatalogue(ModelTestDb &t)
 {
-    t.exec("create table school_department (id integer primary key, name text not null default '');"
-           "create table school_grade (id integer primary key, name text not null default '',"
-           " dept_id integer not null default 0);"
-           "create table school_class (id integer primary key, name text not null default '',"
-           " grade_id integer not null default 0);"
-           "create table course_class_hours_line (id integer primary key, order_id integer not null default 0);"
-           "insert into school_department values (1, '高中部');"
-           "insert into school_grade values (10, '高一', 1);"
-           "insert into school_class values (100, '一班', 10), (1200, '二班', 10);"
-           "insert into ir_model(id, model, pkname, name) values"
-           " (1, 'school.department', 'id', '学部'), (2, 'school.grade', 'id', '年级'),"
-           " (3, 'school.class', '', '班级');"
-           "insert into ir_model(id, model, name, custom_sql1, custom_sql2, custom_sql3) values"
-           " (4, 'course.class.hours.line', '授课计划明细',"
-           "  '  SELECT ID, ''ABC'' AS T FROM COURSE_CLASS_HOURS_LINE  ', '   ', 'update x set y=1');"
-           "insert into ir_model_fields(id, model, model_id, name, relation, display_name, display_alias, stop) values"
-           " (1, 'school.grade', 2, 'id', '', '', '', 0),"
-           " (2, 'school.grade', 2, 'name', '', '', '', 0),"
-           " (3, 'school.grade', 2, 'dept_id', 'school.department', 'name', 'dept_name', 0),"
-           " (4, 'school.class', 3, 'id', '', '', '', 0),"
-           " (5, 'school.class', 3, 'name', '', '', '', 0),"
-           " (6, 'school.class', 3, 'grade_id', 'school.grade', 'name', 'grade_name', 1);");
+    t.exec(
+        "create table school_department (id integer primary key, name text not null default '');"
+        "create table school_grade (id integer primary key, name text not null default '',"
+        " dept_id integer not null default 0);"
+        "create table school_class (id integer primary key, name text not null default '',"
+        " grade_id integer not null default 0);"
+        "create table course_class_hours_line (id integer primary key, order_id integer not null default 0);"
+        "insert into school_department values (1, '高中部');"
+        "insert into school_grade values (10, '高一', 1);"
+        "insert into school_class values (100, '一班', 10), (1200, '二班', 10);"
+        "insert into ir_model(id, model, pkname, name) values"
+        " (1, 'school.department', 'id', '学部'), (2, 'school.grade', 'id', '年级'),"
+        " (3, 'school.class', '', '班级');"
+        "insert into ir_model(id, model, name, custom_sql1, custom_sql2, custom_sql3) values"
+        " (4, 'course.class.hours.line', '授课计划明细',"
+        "  '  SELECT ID, ''ABC'' AS T FROM COURSE_CLASS_HOURS_LINE  ', '   ', 'update x set y=1');"
+        "insert into ir_model_fields(id, model, model_id, name, relation, display_name, display_alias, stop) "
+        "values"
+        " (1, 'school.grade', 2, 'id', '', '', '', 0),"
+        " (2, 'school.grade', 2, 'name', '', '', '', 0),"
+        " (3, 'school.grade', 2, 'dept_id', 'school.department', 'name', 'dept_name', 0),"
+        " (4, 'school.class', 3, 'id', '', '', '', 0),"
+        " (5, 'school.class', 3, 'name', '', '', '', 0),"
+        " (6, 'school.class', 3, 'grade_id', 'school.grade', 'name', 'grade_name', 1);");
 }
 
 } // namespace
@@ -53,21 +56,24 @@ TEST(ModelCatalogue, LoadsEntriesViewsAndCustomViews)
     EXPECT_EQ(info.TableName, QStringLiteral("school_class"));
     EXPECT_EQ(info.PKName, QStringLiteral("id")); // empty pkname
     EXPECT_EQ(info.Name, QStringLiteral("班级"));
-    EXPECT_EQ(info.ViewSQL.toStdString(),
-              "(select school_class.id,school_class.name,school_class.grade_id,"
-              "coalesce(grade_id.name,'') as grade_name,coalesce(grade_id.dept_id,0) as dept_id,"
-              "coalesce(grade_id_dept_id.name,'') as dept_name from school_class "
-              " left outer join school_grade as grade_id on (grade_id.id = school_class.grade_id) "
-              " left outer join school_department as grade_id_dept_id on (grade_id_dept_id.id = grade_id.dept_id) "
-              ") as v_school_class");
+    EXPECT_EQ(
+        info.ViewSQL.toStdString(),
+        "(select school_class.id,school_class.name,school_class.grade_id,"
+        "coalesce(grade_id.name,'') as grade_name,coalesce(grade_id.dept_id,0) as dept_id,"
+        "coalesce(grade_id_dept_id.name,'') as dept_name from school_class "
+        " left outer join school_grade as grade_id on (grade_id.id = school_class.grade_id) "
+        " left outer join school_department as grade_id_dept_id on (grade_id_dept_id.id = grade_id.dept_id) "
+        ") as v_school_class");
     EXPECT_EQ(tables->ViewSQL(QStringLiteral("school.department")),
               QStringLiteral("(select * from school_department) as v_school_department"));
     EXPECT_FALSE(tables->Contains(QStringLiteral("School.Class")));
 
     // The view reads as SQL and carries the joined names.
     TSqlRows rows;
-    ASSERT_TRUE(t.db.QueryRows(QStringLiteral("select name, grade_name, dept_name from %1 where id = 1200")
-                                   .arg(info.ViewSQL), rows, msg)) << msg.toStdString();
+    ASSERT_TRUE(t.db.QueryRows(
+        QStringLiteral("select name, grade_name, dept_name from %1 where id = 1200").arg(info.ViewSQL), rows,
+        msg))
+        << msg.toStdString();
     ASSERT_EQ(rows.Rows.size(), 1);
     EXPECT_EQ(rows.Rows[0][1].toString(), QStringLiteral("高一"));
     EXPECT_EQ(rows.Rows[0][2].toString(), QStringLiteral("高中部"));
@@ -75,7 +81,8 @@ TEST(ModelCatalogue, LoadsEntriesViewsAndCustomViews)
     // Custom view 1 is lowered and trimmed; one of blanks and one without "select" add nothing.
     ASSERT_TRUE(tables->Find(QStringLiteral("course.class.hours.line.1"), info));
     EXPECT_EQ(info.ViewSQL,
-              QStringLiteral("(select id, 'abc' as t from course_class_hours_line) as v_course_class_hours_line_1"));
+              QStringLiteral(
+                  "(select id, 'abc' as t from course_class_hours_line) as v_course_class_hours_line_1"));
     EXPECT_EQ(info.TableName, QStringLiteral("course_class_hours_line"));
     EXPECT_EQ(info.Name, QStringLiteral("course.class.hours.line.1"));
     EXPECT_FALSE(tables->Contains(QStringLiteral("course.class.hours.line.2")));
@@ -119,8 +126,10 @@ TEST(ModelCatalogue, FailuresAndCycles)
     {
         ModelTestDb t;
         t.exec("insert into ir_model(id, model) values (1, 'a.model'), (2, 'b.model');"
-               "insert into ir_model_fields(id, model_id, name, relation, display_name, display_alias, stop) values"
-               " (1, 1, 'b_id', 'b.model', 'name', 'b_name', 1), (2, 2, 'a_id', 'a.model', 'name', 'a_name', 1);");
+               "insert into ir_model_fields(id, model_id, name, relation, display_name, display_alias, stop) "
+               "values"
+               " (1, 1, 'b_id', 'b.model', 'name', 'b_name', 1), (2, 2, 'a_id', 'a.model', 'name', 'a_name', "
+               "1);");
         QString msg;
         EXPECT_FALSE(LoadModelTables(t.db, 6, &msg));
         EXPECT_TRUE(msg.contains(QLatin1String("a.model"))) << msg.toStdString();
@@ -135,12 +144,13 @@ TEST(ModelCatalogue, FailuresAndCycles)
 TEST(ModelCatalogue, SequenceCacheKeepsAdvancedCounters)
 {
     ModelTestDb t;
-    t.exec("create table ir_sequence (id integer primary key, number_next integer not null default 0);"
-           "create table ir_sequence_date_range (id integer primary key, number_next integer not null default 0,"
-           " date_from text not null default '', date_to text not null default '');"
-           "insert into ir_sequence values (1, 5), (2, 9);"
-           "insert into ir_sequence_date_range values (3, 40, '2026-03-01', '2026-03-01 10:00:00'),"
-           " (4, 50, '2026-02-01', '2026-03-31');");
+    t.exec(
+        "create table ir_sequence (id integer primary key, number_next integer not null default 0);"
+        "create table ir_sequence_date_range (id integer primary key, number_next integer not null default 0,"
+        " date_from text not null default '', date_to text not null default '');"
+        "insert into ir_sequence values (1, 5), (2, 9);"
+        "insert into ir_sequence_date_range values (3, 40, '2026-03-01', '2026-03-01 10:00:00'),"
+        " (4, 50, '2026-02-01', '2026-03-31');");
     const QDate day(2026, 3, 1);
     SequenceCache().SetValue(QStringLiteral("ir_sequence-2-3"), 77);
     ReloadSequenceCache(t.db, 3, day);
@@ -180,11 +190,12 @@ TEST(ModelCatalogue, TemplateDatabaseViewsAllRun)
     EXPECT_GE(models.size(), 40);
     for (const QString &model : models) {
         TSqlRows rows;
-        EXPECT_TRUE(db.QueryRows(QStringLiteral("select * from %1 limit 1").arg(tables->ViewSQL(model)), rows, msg))
+        EXPECT_TRUE(
+            db.QueryRows(QStringLiteral("select * from %1 limit 1").arg(tables->ViewSQL(model)), rows, msg))
             << model.toStdString() << ": " << msg.toStdString();
     }
-    for (const char *view : {"course.timetable.1", "course.class.hours.1", "course.disable.line.1",
-                             "course.disable.line.2"})
+    for (const char *view :
+         {"course.timetable.1", "course.class.hours.1", "course.disable.line.1", "course.disable.line.2"})
         EXPECT_TRUE(tables->Contains(QString::fromLatin1(view))) << view;
 
     // Every table of the catalogue starts its ids at 1000 or above.

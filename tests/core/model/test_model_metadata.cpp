@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // Collects the repeated-name messages for one test.
 struct MessageCatcher {
@@ -30,7 +31,8 @@ TEST(ModelMetadata, MasterLineRows)
     EXPECT_TRUE(catcher.messages.isEmpty());
 
     // A repeated line model is reported and still written.
-    AddExceptModel(rows, QStringLiteral("m"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")});
+    AddExceptModel(rows, QStringLiteral("m"),
+                   {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")});
     EXPECT_EQ(rows.last().except_model, QStringLiteral("a,b,a"));
     EXPECT_EQ(catcher.messages, QStringList{QStringLiteral("m-a")});
 }
@@ -50,18 +52,22 @@ TEST(ModelMetadata, RelationFieldRows)
     }
     EXPECT_EQ(tokens, 176);
 
-    EXPECT_EQ(rows[0].domain,
-              QStringLiteral("[coalesce((case when course_class_hours_line.week_num =1 then  '单周' when "
-                             "course_class_hours_line.week_num =2 then '双周' else ''  end),'') as week_name]"));
+    EXPECT_EQ(
+        rows[0].domain,
+        QStringLiteral("[coalesce((case when course_class_hours_line.week_num =1 then  '单周' when "
+                       "course_class_hours_line.week_num =2 then '双周' else ''  end),'') as week_name]"));
     EXPECT_EQ(rows[0].wheresql, QStringLiteral(" name='id' and (  model='course.class.hours.line'  ) "));
-    EXPECT_EQ(rows[3].wheresql,
-              QStringLiteral(" name='order_id' and (  model='ir.exports.macros'  or model='ir.exports.config' ) "));
-    EXPECT_EQ(rows[3].domain,
-              QStringLiteral("[coalesce(order_id.res_name,'') as res_name],[coalesce(order_id.sheet_index,0) as sheet_index]"));
+    EXPECT_EQ(
+        rows[3].wheresql,
+        QStringLiteral(" name='order_id' and (  model='ir.exports.macros'  or model='ir.exports.config' ) "));
+    EXPECT_EQ(rows[3].domain, QStringLiteral("[coalesce(order_id.res_name,'') as "
+                                             "res_name],[coalesce(order_id.sheet_index,0) as sheet_index]"));
     EXPECT_EQ(rows[3].stop, 0);
     EXPECT_EQ(rows[6].stop, 1);
-    EXPECT_TRUE(rows[26].domain.contains(QLatin1String("[coalesce(class_hours_id.weekly_class_hours,0.00) as weekly_class_hours]")));
-    EXPECT_TRUE(rows[4].domain.contains(QLatin1String("[coalesce(macros_id.col_index,0) as default_col_index]")));
+    EXPECT_TRUE(rows[26].domain.contains(
+        QLatin1String("[coalesce(class_hours_id.weekly_class_hours,0.00) as weekly_class_hours]")));
+    EXPECT_TRUE(
+        rows[4].domain.contains(QLatin1String("[coalesce(macros_id.col_index,0) as default_col_index]")));
 
     // Entries 14 and 22: same models, same tokens in another order, both kept.
     EXPECT_EQ(rows[13].wheresql, rows[21].wheresql);

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TModelFieldRow plain(const QString &name, const QString &domain = QString())
 {
@@ -38,33 +39,37 @@ QString build(const TModelFieldTables &mft, const QString &model, const QString 
 TEST(SqlViewBuilder, WorkedExampleSchoolClass)
 {
     TModelFieldTables mft;
-    mft[QStringLiteral("school.class")] = {plain(QStringLiteral("id")), plain(QStringLiteral("name")),
-                                           rel(QStringLiteral("grade_id"), QStringLiteral("school.grade"),
-                                               QStringLiteral("grade_name"), 1)};
+    mft[QStringLiteral("school.class")] = {
+        plain(QStringLiteral("id")), plain(QStringLiteral("name")),
+        rel(QStringLiteral("grade_id"), QStringLiteral("school.grade"), QStringLiteral("grade_name"), 1)};
     mft[QStringLiteral("school.grade")] = {
         rel(QStringLiteral("dept_id"), QStringLiteral("school.department"), QStringLiteral("dept_name"), 0)};
     mft[QStringLiteral("school.department")] = {};
 
-    EXPECT_EQ(build(mft, QStringLiteral("school.class")).toStdString(),
-              "(select school_class.id,school_class.name,school_class.grade_id,"
-              "coalesce(grade_id.name,'') as grade_name,coalesce(grade_id.dept_id,0) as dept_id,"
-              "coalesce(grade_id_dept_id.name,'') as dept_name from school_class "
-              " left outer join school_grade as grade_id on (grade_id.id = school_class.grade_id) "
-              " left outer join school_department as grade_id_dept_id on (grade_id_dept_id.id = grade_id.dept_id) "
-              ") as v_school_class");
+    EXPECT_EQ(
+        build(mft, QStringLiteral("school.class")).toStdString(),
+        "(select school_class.id,school_class.name,school_class.grade_id,"
+        "coalesce(grade_id.name,'') as grade_name,coalesce(grade_id.dept_id,0) as dept_id,"
+        "coalesce(grade_id_dept_id.name,'') as dept_name from school_class "
+        " left outer join school_grade as grade_id on (grade_id.id = school_class.grade_id) "
+        " left outer join school_department as grade_id_dept_id on (grade_id_dept_id.id = grade_id.dept_id) "
+        ") as v_school_class");
 }
 
 TEST(SqlViewBuilder, ShortForms)
 {
     TModelFieldTables mft;
     mft[QStringLiteral("course.place")] = {};
-    mft[QStringLiteral("res.config")] = {plain(QStringLiteral("keyname")), plain(QStringLiteral("k")),
-                                         rel(QStringLiteral("keyvalue"), QStringLiteral("x"), QStringLiteral("v"), 0),
-                                         plain(QStringLiteral("memo"), QStringLiteral("y"))};
-    EXPECT_EQ(build(mft, QStringLiteral("course.place")), QStringLiteral("(select * from course_place) as v_course_place"));
+    mft[QStringLiteral("res.config")] = {
+        plain(QStringLiteral("keyname")), plain(QStringLiteral("k")),
+        rel(QStringLiteral("keyvalue"), QStringLiteral("x"), QStringLiteral("v"), 0),
+        plain(QStringLiteral("memo"), QStringLiteral("y"))};
+    EXPECT_EQ(build(mft, QStringLiteral("course.place")),
+              QStringLiteral("(select * from course_place) as v_course_place"));
     // A one-letter field adds no base column; a one-character relation or domain is ignored.
     EXPECT_EQ(build(mft, QStringLiteral("res.config")),
-              QStringLiteral("(select res_config.keyname,res_config.keyvalue,res_config.memo from res_config) as v_res_config"));
+              QStringLiteral("(select res_config.keyname,res_config.keyvalue,res_config.memo from "
+                             "res_config) as v_res_config"));
 }
 
 // Two relation fields showing the same alias: the later one gets a name derived
@@ -76,29 +81,36 @@ TEST(SqlViewBuilder, TakenDisplayAliasGetsDerivedNames)
         plain(QStringLiteral("id")),
         rel(QStringLiteral("grade_id"), QStringLiteral("school.grade"), QStringLiteral("grade_name"), 0),
         rel(QStringLiteral("class_id"), QStringLiteral("school.class"), QStringLiteral("class_name"), 1),
-        rel(QStringLiteral("class_hours_id"), QStringLiteral("course.class.hours"), QStringLiteral("class_hours_name"), 1)};
+        rel(QStringLiteral("class_hours_id"), QStringLiteral("course.class.hours"),
+            QStringLiteral("class_hours_name"), 1)};
     mft[QStringLiteral("school.class")] = {
         rel(QStringLiteral("grade_id"), QStringLiteral("school.grade"), QStringLiteral("grade_name"), 0)};
     mft[QStringLiteral("school.grade")] = {};
     mft[QStringLiteral("course.class.hours")] = {
         rel(QStringLiteral("class_id"), QStringLiteral("school.class"), QStringLiteral("class_name"), 1)};
 
-    EXPECT_EQ(build(mft, QStringLiteral("course.disable.object")).toStdString(),
-              "(select course_disable_object.id,course_disable_object.grade_id,coalesce(grade_id.name,'') as grade_name,"
-              "course_disable_object.class_id,coalesce(class_id.name,'') as class_name,"
-              "course_disable_object.class_hours_id,coalesce(class_hours_id.name,'') as class_hours_name,"
-              "coalesce(class_id_grade_id.name,'') as class_grade_name,coalesce(class_id_grade_id.id,'') as class_grade_id,"
-              "coalesce(class_hours_id_class_id.name,'') as class_hours_class_name,"
-              "coalesce(class_hours_id_class_id.id,'') as class_hours_class_id,"
-              "coalesce(class_id_grade_id_2.name,'') as class_hours_grade_name,"
-              "coalesce(class_id_grade_id_2.id,'') as class_hours_grade_id from course_disable_object "
-              " left outer join school_grade as grade_id on (grade_id.id = course_disable_object.grade_id) "
-              " left outer join school_class as class_id on (class_id.id = course_disable_object.class_id) "
-              " left outer join course_class_hours as class_hours_id on (class_hours_id.id = course_disable_object.class_hours_id) "
-              " left outer join school_grade as class_id_grade_id on (class_id_grade_id.id = class_id.grade_id) "
-              " left outer join school_class as class_hours_id_class_id on (class_hours_id_class_id.id = class_hours_id.class_id) "
-              " left outer join school_grade as class_id_grade_id_2 on (class_id_grade_id_2.id = class_hours_id_class_id.grade_id) "
-              ") as v_course_disable_object");
+    EXPECT_EQ(
+        build(mft, QStringLiteral("course.disable.object")).toStdString(),
+        "(select course_disable_object.id,course_disable_object.grade_id,coalesce(grade_id.name,'') as "
+        "grade_name,"
+        "course_disable_object.class_id,coalesce(class_id.name,'') as class_name,"
+        "course_disable_object.class_hours_id,coalesce(class_hours_id.name,'') as class_hours_name,"
+        "coalesce(class_id_grade_id.name,'') as class_grade_name,coalesce(class_id_grade_id.id,'') as "
+        "class_grade_id,"
+        "coalesce(class_hours_id_class_id.name,'') as class_hours_class_name,"
+        "coalesce(class_hours_id_class_id.id,'') as class_hours_class_id,"
+        "coalesce(class_id_grade_id_2.name,'') as class_hours_grade_name,"
+        "coalesce(class_id_grade_id_2.id,'') as class_hours_grade_id from course_disable_object "
+        " left outer join school_grade as grade_id on (grade_id.id = course_disable_object.grade_id) "
+        " left outer join school_class as class_id on (class_id.id = course_disable_object.class_id) "
+        " left outer join course_class_hours as class_hours_id on (class_hours_id.id = "
+        "course_disable_object.class_hours_id) "
+        " left outer join school_grade as class_id_grade_id on (class_id_grade_id.id = class_id.grade_id) "
+        " left outer join school_class as class_hours_id_class_id on (class_hours_id_class_id.id = "
+        "class_hours_id.class_id) "
+        " left outer join school_grade as class_id_grade_id_2 on (class_id_grade_id_2.id = "
+        "class_hours_id_class_id.grade_id) "
+        ") as v_course_disable_object");
 }
 
 TEST(SqlViewBuilder, TokensJoinsAndDedup)
@@ -116,36 +128,45 @@ TEST(SqlViewBuilder, TokensJoinsAndDedup)
             QStringLiteral("[coalesce(dept_id.pycode,'') as dept_pycode]"))};
     mft[QStringLiteral("school.department")] = {};
 
-    const QString v = build(mft, QStringLiteral("school.class"), QStringLiteral("[t.x as extra],[t.y as grade_name]"),
-                            QStringLiteral("res_config c on (c.id = school_class.id)"));
-    EXPECT_EQ(v.toStdString(),
-              "(select school_class.grade_id,coalesce(grade_id.sequence,0) as grade_sequence,"
-              "coalesce(grade_id.name,'') as grade_name,coalesce(grade_id.code,'') as grade_code,"
-              "coalesce(grade_id.dept_id,0) as dept_id,coalesce(grade_id_dept_id.name,'') as dept_name,"
-              "coalesce(grade_id_dept_id.pycode,'') as dept_pycode,t.x as extra from school_class "
-              " left outer join school_grade as grade_id on (grade_id.id = school_class.grade_id) "
-              " left outer join school_department as grade_id_dept_id on (grade_id_dept_id.id = grade_id.dept_id) "
-              " left outer join res_config c on (c.id = school_class.id) ) as v_school_class");
+    const QString v =
+        build(mft, QStringLiteral("school.class"), QStringLiteral("[t.x as extra],[t.y as grade_name]"),
+              QStringLiteral("res_config c on (c.id = school_class.id)"));
+    EXPECT_EQ(
+        v.toStdString(),
+        "(select school_class.grade_id,coalesce(grade_id.sequence,0) as grade_sequence,"
+        "coalesce(grade_id.name,'') as grade_name,coalesce(grade_id.code,'') as grade_code,"
+        "coalesce(grade_id.dept_id,0) as dept_id,coalesce(grade_id_dept_id.name,'') as dept_name,"
+        "coalesce(grade_id_dept_id.pycode,'') as dept_pycode,t.x as extra from school_class "
+        " left outer join school_grade as grade_id on (grade_id.id = school_class.grade_id) "
+        " left outer join school_department as grade_id_dept_id on (grade_id_dept_id.id = grade_id.dept_id) "
+        " left outer join res_config c on (c.id = school_class.id) ) as v_school_class");
 }
 
 TEST(SqlViewBuilder, StopToModelWithoutRelationFieldsAddsNothingBelow)
 {
     TModelFieldTables mft;
-    mft[QStringLiteral("course.teacher")] = {
-        rel(QStringLiteral("teacher_group_id"), QStringLiteral("course.teacher.group"), QStringLiteral("teacher_group_name"), 1)};
-    mft[QStringLiteral("course.teacher.group")] = {plain(QStringLiteral("name")), plain(QStringLiteral("code"))};
-    EXPECT_EQ(build(mft, QStringLiteral("course.teacher")),
-              QStringLiteral("(select course_teacher.teacher_group_id,coalesce(teacher_group_id.name,'') as teacher_group_name "
-                             "from course_teacher  left outer join course_teacher_group as teacher_group_id on "
-                             "(teacher_group_id.id = course_teacher.teacher_group_id) ) as v_course_teacher"));
+    mft[QStringLiteral("course.teacher")] = {rel(QStringLiteral("teacher_group_id"),
+                                                 QStringLiteral("course.teacher.group"),
+                                                 QStringLiteral("teacher_group_name"), 1)};
+    mft[QStringLiteral("course.teacher.group")] = {plain(QStringLiteral("name")),
+                                                   plain(QStringLiteral("code"))};
+    EXPECT_EQ(
+        build(mft, QStringLiteral("course.teacher")),
+        QStringLiteral("(select course_teacher.teacher_group_id,coalesce(teacher_group_id.name,'') as "
+                       "teacher_group_name "
+                       "from course_teacher  left outer join course_teacher_group as teacher_group_id on "
+                       "(teacher_group_id.id = course_teacher.teacher_group_id) ) as v_course_teacher"));
 }
 
 TEST(SqlViewBuilder, RelationCycleIsAnErrorNotAHang)
 {
     TModelFieldTables mft;
-    mft[QStringLiteral("a.model")] = {rel(QStringLiteral("b_id"), QStringLiteral("b.model"), QStringLiteral("b_name"), 1)};
-    mft[QStringLiteral("b.model")] = {rel(QStringLiteral("a_id"), QStringLiteral("A.Model "), QStringLiteral("a_name"), 1)};
-    mft[QStringLiteral("self.model")] = {rel(QStringLiteral("parent_id"), QStringLiteral("self.model"), QStringLiteral("parent_name"), 1)};
+    mft[QStringLiteral("a.model")] = {
+        rel(QStringLiteral("b_id"), QStringLiteral("b.model"), QStringLiteral("b_name"), 1)};
+    mft[QStringLiteral("b.model")] = {
+        rel(QStringLiteral("a_id"), QStringLiteral("A.Model "), QStringLiteral("a_name"), 1)};
+    mft[QStringLiteral("self.model")] = {
+        rel(QStringLiteral("parent_id"), QStringLiteral("self.model"), QStringLiteral("parent_name"), 1)};
     for (const char *model : {"a.model", "self.model"}) {
         try {
             build(mft, QString::fromLatin1(model));
@@ -167,10 +188,10 @@ TEST(SqlViewBuilder, ParseJoinTokensCases)
         const char *expected;
     } cases[] = {
         {"", "[x.a as aa] junk [x.b as bb]", "x.a as aa,x.b as bb"},
-        {"", "[bare_column][ ][x.c as ]", ""},                       // no "as", nothing after it, empty
-        {"aa", "[x.a as aa][x.a as AA ][x.d as dd]", "x.d as dd"},   // key already used
+        {"", "[bare_column][ ][x.c as ]", ""},                     // no "as", nothing after it, empty
+        {"aa", "[x.a as aa][x.a as AA ][x.d as dd]", "x.d as dd"}, // key already used
         {"", "[coalesce({{a b}},'') as w]", "coalesce([a b],'') as w"},
-        {"", "[x.e as ee][x.f as ff", "x.e as ee,x.f as ff"},         // unclosed: rest of the text
+        {"", "[x.e as ee][x.f as ff", "x.e as ee,x.f as ff"}, // unclosed: rest of the text
         // "as" found inside "class": the key is the longer text, so both stay.
         {"", "[class_id.code as code][class_id.name as code]", "class_id.code as code,class_id.name as code"},
     };
@@ -178,7 +199,8 @@ TEST(SqlViewBuilder, ParseJoinTokensCases)
         TAliasSet set;
         if (*c.preset)
             set.insert(QString::fromLatin1(c.preset));
-        EXPECT_EQ(ParseJoinTokens(set, QString::fromUtf8(c.text)).toStdString(), std::string(c.expected)) << c.text;
+        EXPECT_EQ(ParseJoinTokens(set, QString::fromUtf8(c.text)).toStdString(), std::string(c.expected))
+            << c.text;
     }
 }
 
@@ -189,5 +211,6 @@ TEST(SqlViewBuilder, FixSQLDialect)
     EXPECT_EQ(FixSQLDialect(sql, QStringLiteral("sql server")), QStringLiteral("select dbo.a+dbo.b"));
     EXPECT_EQ(FixSQLDialect(sql, QStringLiteral("postgresql")), QStringLiteral("select a||b"));
     EXPECT_EQ(FixSQLDialect(sql, QStringLiteral("oracle")), QStringLiteral("select a||b"));
-    EXPECT_EQ(NormaliseCustomSQL(QStringLiteral("\t SELECT 'ÄB' FROM T \n")), QStringLiteral("select 'Äb' from t"));
+    EXPECT_EQ(NormaliseCustomSQL(QStringLiteral("\t SELECT 'ÄB' FROM T \n")),
+              QStringLiteral("select 'Äb' from t"));
 }

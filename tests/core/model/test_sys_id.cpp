@@ -74,9 +74,10 @@ TEST(SysID, ReloadAllReplacesOnlyThisSlotsCounters)
 TEST(SysID, ReloadAllWithAMissingTableChangesNoLastid)
 {
     ModelTestDb t;
-    t.exec("create table course_place (id integer primary key);"
-           "insert into course_place(id) values (4000);"
-           "insert into ir_model(id, model, lastid) values (1, 'course.place', 1500), (2, 'course.gone', 0);");
+    t.exec(
+        "create table course_place (id integer primary key);"
+        "insert into course_place(id) values (4000);"
+        "insert into ir_model(id, model, lastid) values (1, 'course.place', 1500), (2, 'course.gone', 0);");
     TSysID ids;
     ids.ReloadAll(t.db, 1);
     EXPECT_EQ(t.scalar(QStringLiteral("select lastid from ir_model where id=1")), 1500);

@@ -4,9 +4,9 @@
 
 #include "core/api/ApiRegistry.h"
 #include "core/client/DBClient.h"
+#include "core/net/RemoteServer.h"
 #include "core/service/DBControl.h"
 #include "core/service/RemoteClients.h"
-#include "core/net/RemoteServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Asking whether the open project file is in use must not drop the locks the
 // project connection holds on it (closing any descriptor of a file drops
 // every record lock of the process on that file).
-#include "core/util/ProjectFileCheck.h"
 #include "core/util/FileUtils.h"
+#include "core/util/ProjectFileCheck.h"
 #include "support/ProjectFixture.h"
 
 class InUseCheck : public ProjectFixture

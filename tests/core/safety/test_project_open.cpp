@@ -1,10 +1,10 @@
 // Paths and files that are not a usable project are refused before or while
 // opening, with a message naming the cause, and the file stays byte-identical.
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
-#include "core/util/ProjectFileCheck.h"
 #include "core/db/TemplateProject.h"
+#include "core/service/DBControl.h"
+#include "core/util/ProjectFileCheck.h"
 #include "support/test_env.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // Small helpers of the storage tests: a program root of its own per test,
 // project files written with the program's own project cipher, file bytes.
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/db/UniConnection.h"
+#include "core/service/DBControl.h"
 #include "support/test_env.h"
 
 #include <QFile>

@@ -125,8 +125,8 @@ TEST_F(LocalSQLTest, FailedTemplateWriteKeepsTheOldDefault)
 {
     QString msg;
     const QString cat = QStringLiteral("c");
-    ASSERT_TRUE(ReportSourceInsert(cat, 1, 0, 0, 0, 0, QString(), QString(), QString(), QString(), false, 0,
-                                   msg));
+    ASSERT_TRUE(
+        ReportSourceInsert(cat, 1, 0, 0, 0, 0, QString(), QString(), QString(), QString(), false, 0, msg));
     // A default update of a template that is not there changes nothing.
     EXPECT_FALSE(ReportSourceUpdate(cat, 1, 0, 0, 0, 0, QString(), QString(), QString(), QString(),
                                     QStringLiteral("id=99"), msg));

@@ -5,8 +5,12 @@
 #include <sqlite3.h>
 #include <string>
 
-namespace {
-int exec(sqlite3 *db, const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+namespace
+{
+int exec(sqlite3 *db, const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 } // namespace
 
 TEST(Sqlite3mc, KeyedFileRoundTripsAndIsUnreadableWithoutKey)
@@ -14,7 +18,8 @@ TEST(Sqlite3mc, KeyedFileRoundTripsAndIsUnreadableWithoutKey)
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/x.db").toStdString();
     sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
     ASSERT_EQ(exec(db, "PRAGMA cipher='sqlcipher'; PRAGMA legacy=4;"), SQLITE_OK);
     ASSERT_EQ(sqlite3_key(db, "secret", 6), SQLITE_OK);
     ASSERT_EQ(exec(db, "create table t(a text); insert into t values('课表');"), SQLITE_OK);

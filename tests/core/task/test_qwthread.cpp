@@ -9,17 +9,16 @@
 
 #include <stdexcept>
 
-namespace {
-
-struct Report
+namespace
 {
+
+struct Report {
     int code;
     QVariant data;
 };
 
 // Collects what reaches the GUI thread, in order, until the work's end.
-struct Recorder
-{
+struct Recorder {
     QList<Report> reports;
     int finished = 0;
     void Bind(TQwthread &t)
@@ -39,7 +38,11 @@ class GatedRunner : public TQwthread
 {
 public:
     using TQwthread::TQwthread;
-    ~GatedRunner() { Gate.release(100); WaitFor(); }
+    ~GatedRunner()
+    {
+        Gate.release(100);
+        WaitFor();
+    }
     QSemaphore Gate;
 
 protected:
@@ -57,8 +60,8 @@ TEST(QwThread, ReportsArriveInOrderOnTheGuiThread)
     t.OnExecute = [&] {
         worker = QThread::currentThreadId();
         t.PostText(QStringLiteral("开始"), 0);
-        t.PostText(QString(), 0);             // empty: nothing
-        t.PostText(QStringLiteral("x"), 7);   // unknown kind: nothing
+        t.PostText(QString(), 0);           // empty: nothing
+        t.PostText(QStringLiteral("x"), 7); // unknown kind: nothing
         for (int i = 1; i <= 3; ++i)
             t.PostProgress(10, i);
         t.PostText(QStringLiteral("完成"), 1);
@@ -139,8 +142,8 @@ TEST(QwThread, OneTaskAtATimeAndASecondStartKeepsTheStopFlag)
     t.Start();
     EXPECT_TRUE(t.IsRunning());
     t.SetStop(true);
-    t.Start();                 // ignored: running
-    EXPECT_TRUE(t.Stop());     // and the flag was not cleared
+    t.Start();             // ignored: running
+    EXPECT_TRUE(t.Stop()); // and the flag was not cleared
     t.SetStop(false);
     t.Gate.release();
     QThread::msleep(20);
@@ -167,8 +170,7 @@ TEST(QwThread, OwnerDestroyedMidRunDoesNotCrash)
 {
     // The runner belongs to the owner: destroying the owner stops the work and
     // waits for it; reports still queued are dropped.
-    struct Owner : QObject
-    {
+    struct Owner : QObject {
         TQwthread task{this};
         int seen = 0;
     };
@@ -210,8 +212,14 @@ TEST(QwThread, RunnerDestroyedFromItsOwnHandler)
 {
     auto *t = new TQwthread;
     bool done = false;
-    t->OnExecute = [t] { t->PostText(QStringLiteral("a"), 0); t->PostText(QStringLiteral("b"), 0); };
-    t->OnMessage = [&, t](quint16, const QVariant &) { done = true; delete t; };
+    t->OnExecute = [t] {
+        t->PostText(QStringLiteral("a"), 0);
+        t->PostText(QStringLiteral("b"), 0);
+    };
+    t->OnMessage = [&, t](quint16, const QVariant &) {
+        done = true;
+        delete t;
+    };
     t->Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
     QTest::qWait(20);

@@ -1,9 +1,9 @@
 #pragma once
 // A fresh project file written from the template in a temporary folder,
 // opened the way every project file is opened.
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
+#include "core/service/DBControl.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // project file, read through its catalogue view, serves the columns the
 // program selects, and the joined names carry the right values.
 #include "ContractModels.h"
-#include "core/service/DBControl.h"
 #include "core/db/TemplateProject.h"
 #include "core/model/ModelTables.h"
+#include "core/service/DBControl.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

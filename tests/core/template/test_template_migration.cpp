@@ -30,7 +30,8 @@ QMap<QString, QByteArray> snapshot(TUniConnection &con)
     for (const QVariantList &t : tables.Rows) {
         const QString name = t.value(0).toString();
         TSqlRows rows;
-        EXPECT_TRUE(con.QueryRows(QStringLiteral("select * from \"%1\" order by rowid").arg(name), rows, &msg))
+        EXPECT_TRUE(
+            con.QueryRows(QStringLiteral("select * from \"%1\" order by rowid").arg(name), rows, &msg))
             << msg.toStdString();
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (const QVariantList &r : rows.Rows)
@@ -85,7 +86,8 @@ protected:
     static QStringList forms(TUniConnection &con)
     {
         TSqlRows r;
-        con.QueryRows(QStringLiteral("select id||':'||master||'/'||slave from ir_report_form order by id"), r);
+        con.QueryRows(QStringLiteral("select id||':'||master||'/'||slave from ir_report_form order by id"),
+                      r);
         QStringList out;
         for (const QVariantList &row : r.Rows)
             out << row.value(0).toString();
@@ -97,10 +99,10 @@ protected:
     std::unique_ptr<TDBControl> dc;
 };
 
-const QStringList kMigratedForms{
-    QStringLiteral("1:课程表/课程表明细"), QStringLiteral("2:课程表/课程表明细"), QStringLiteral("3:课程表/课程表明细"),
-    QStringLiteral("4:master/detail"),     QStringLiteral("5:master/detail"),     QStringLiteral("6:master/detail"),
-    QStringLiteral("7:master/detail")};
+const QStringList kMigratedForms{QStringLiteral("1:课程表/课程表明细"), QStringLiteral("2:课程表/课程表明细"),
+                                 QStringLiteral("3:课程表/课程表明细"), QStringLiteral("4:master/detail"),
+                                 QStringLiteral("5:master/detail"),     QStringLiteral("6:master/detail"),
+                                 QStringLiteral("7:master/detail")};
 
 TEST_F(TemplateMigration, TheFixtureIsOfThePreviousTemplate)
 {

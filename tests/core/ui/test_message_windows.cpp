@@ -9,11 +9,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTextEdit>
+#include <QThread>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class MessageWindows : public ::testing::Test
 {
@@ -52,8 +53,7 @@ TEST_F(MessageWindows, PlainMessageIsAnInformationBoxCaptioned提示)
 
 TEST_F(MessageWindows, ConfirmDeclinedAnswers)
 {
-    struct Case
-    {
+    struct Case {
         int kind;
         QMessageBox::StandardButton click; // NoButton: press Escape
         bool declined;
@@ -96,10 +96,13 @@ TEST_F(MessageWindows, DatabaseErrorShowsOnlyTheUsersText)
     EXPECT_EQ(caption, QStringLiteral("信息显示"));
     EXPECT_EQ(label, QStringLiteral("下列字段无效："));
 
-    struct Case { QString in, out; };
-    for (const Case &c : {Case{"database disk image is malformed", "磁盘空间不足,还有就是写入数据过程中突然掉电等"},
-                          Case{"Database Or Disk Is Full", "Database Or Disk Is Full"},
-                          Case{"UNIQUE constraint failed", "UNIQUE constraint failed"}})
+    struct Case {
+        QString in, out;
+    };
+    for (const Case &c :
+         {Case{"database disk image is malformed", "磁盘空间不足,还有就是写入数据过程中突然掉电等"},
+          Case{"Database Or Disk Is Full", "Database Or Disk Is Full"},
+          Case{"UNIQUE constraint failed", "UNIQUE constraint failed"}})
         EXPECT_EQ(DatabaseErrorText(c.in), c.out);
 }
 

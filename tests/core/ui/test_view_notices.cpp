@@ -13,10 +13,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Receiver : QObject
+namespace
 {
+
+struct Receiver : QObject {
     QList<std::pair<int, int>> got; // (message, code)
     bool event(QEvent *e) override
     {
@@ -82,9 +82,9 @@ TEST(Scaling, Table)
     EXPECT_EQ(ScaleFrom96PPI(100, 120), 125);
     EXPECT_EQ(ScaleFrom96PPI(100, 96), 100);
     EXPECT_EQ(ScaleByDesignPPI(100, 144, 96), 150);
-    EXPECT_EQ(ScaleByDesignPPI(10, 96, 0), 10);   // no design PPI answered: taken as 96
+    EXPECT_EQ(ScaleByDesignPPI(10, 96, 0), 10); // no design PPI answered: taken as 96
     EXPECT_EQ(ScaleToScreen(100, 120, 96), 125);
-    EXPECT_EQ(ScaleToScreen(100, 72, 96), 133);   // design above the screen: design / screen
+    EXPECT_EQ(ScaleToScreen(100, 72, 96), 133); // design above the screen: design / screen
     EXPECT_EQ(MulDiv(5, 1, 2), 3);
     EXPECT_EQ(MulDiv(-5, 1, 2), -3);
     EXPECT_EQ(MulDiv(7, 3, 0), -1);
@@ -118,22 +118,22 @@ TEST(RichMemo, ColorOccurrencesHonoursWholeWordsCaseAndCount)
     memo.setPlainText(QStringLiteral("cat Cat concat cat"));
     ColorOccurrences(&memo, QStringLiteral("cat"), Qt::red, 1);
     EXPECT_TRUE(IsColoured(memo, 0));
-    EXPECT_FALSE(IsColoured(memo, 15));   // stopped after one
+    EXPECT_FALSE(IsColoured(memo, 15)); // stopped after one
     ColorOccurrences(&memo, QStringLiteral("cat"), Qt::red, -1);
     EXPECT_TRUE(IsColoured(memo, 15));
-    EXPECT_FALSE(IsColoured(memo, 4));    // "Cat": other case
-    EXPECT_FALSE(IsColoured(memo, 11));   // inside "concat"
+    EXPECT_FALSE(IsColoured(memo, 4));  // "Cat": other case
+    EXPECT_FALSE(IsColoured(memo, 11)); // inside "concat"
 }
 
 TEST(ImageFit, CoversTheBoxOnWhite)
 {
     QLabel label;
-    FitImageToSize(&label, 60, 60);   // no picture: nothing
+    FitImageToSize(&label, 60, 60); // no picture: nothing
     EXPECT_TRUE(label.pixmap().isNull());
     QPixmap p(100, 50);
     p.fill(Qt::transparent);
     label.setPixmap(p);
-    FitImageToSize(&label, 60, 0);    // box below 1: nothing
+    FitImageToSize(&label, 60, 0); // box below 1: nothing
     EXPECT_EQ(label.pixmap().size(), QSize(100, 50));
     FitImageToSize(&label, 60, 60);
     EXPECT_EQ(label.pixmap().size(), QSize(120, 60));

@@ -46,9 +46,9 @@ QByteArray OdsContent(const QByteArray &tables)
 
 QByteArray Ods(const QByteArray &tables)
 {
-    return Zip({qMakePair(QStringLiteral("mimetype"),
-                          QByteArray("application/vnd.oasis.opendocument.spreadsheet")),
-                qMakePair(QStringLiteral("content.xml"), OdsContent(tables))});
+    return Zip(
+        {qMakePair(QStringLiteral("mimetype"), QByteArray("application/vnd.oasis.opendocument.spreadsheet")),
+         qMakePair(QStringLiteral("content.xml"), OdsContent(tables))});
 }
 
 // Sets the unpacked size the central directory declares for `name`.
@@ -68,9 +68,10 @@ QByteArray WithDeclaredSize(QByteArray zip, const QByteArray &name, quint32 size
 // relationship: to its own part, or all to the first one.
 TParts ManySheets(int sheets, bool samePart, const QByteArray &sheetData)
 {
-    QByteArray book = "<?xml version=\"1.0\"?><workbook "
-                      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
+    QByteArray book =
+        "<?xml version=\"1.0\"?><workbook "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
     QByteArray rels = "<?xml version=\"1.0\"?><Relationships "
                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     TParts parts;
@@ -283,7 +284,8 @@ TEST(Hostile, WorkbooksJustInsideTheLimitsRead)
 {
     // Two sheets naming one part are two equal sheets.
     TXLShelper xlsx;
-    ASSERT_TRUE(LoadBytes(xlsx, Zip(ManySheets(2, true, NumberRows(3, 2))))) << xlsx.LastError().toStdString();
+    ASSERT_TRUE(LoadBytes(xlsx, Zip(ManySheets(2, true, NumberRows(3, 2)))))
+        << xlsx.LastError().toStdString();
     ASSERT_EQ(xlsx.SheetCount(), 2);
     for (int s = 1; s <= 2; ++s) {
         xlsx.SelectSheet(s);
@@ -315,12 +317,13 @@ TEST(Hostile, RepeatedRowsOfEmptyMergedCellsAreWalkedOnce)
     // Each copy of the row would walk 16,384 empty cells a million times;
     // merged ranges come from the first copy only, and are bounded.
     TXLShelper xls;
-    ASSERT_TRUE(LoadBytes(xls, Ods("<table:table table:name=\"S\"><table:table-row "
-                                   "table:number-rows-repeated=\"1048575\"><table:table-cell "
-                                   "table:number-columns-spanned=\"2\" table:number-columns-repeated=\"16384\"/>"
-                                   "</table:table-row><table:table-row><table:table-cell "
-                                   "office:value-type=\"string\"><text:p>末</text:p></table:table-cell>"
-                                   "</table:table-row></table:table>")))
+    ASSERT_TRUE(
+        LoadBytes(xls, Ods("<table:table table:name=\"S\"><table:table-row "
+                           "table:number-rows-repeated=\"1048575\"><table:table-cell "
+                           "table:number-columns-spanned=\"2\" table:number-columns-repeated=\"16384\"/>"
+                           "</table:table-row><table:table-row><table:table-cell "
+                           "office:value-type=\"string\"><text:p>末</text:p></table:table-cell>"
+                           "</table:table-row></table:table>")))
         << xls.LastError().toStdString();
     xls.SelectSheet(1);
     EXPECT_EQ(xls.CurrentSheet()->Merges.size(), 16384);

@@ -168,9 +168,18 @@ TEST(XlsxPageSetup, PrintSettingsAreWritten)
     };
     const Case cases[] = {
         {"default", false, 0, 0, {}, {}, {"landscape", "fitToPage", "rowBreaks"}},
-        {"landscape, one page", true, 1, 1, {}, {"orientation=\"landscape\"", "<pageSetUpPr fitToPage=\"1\"/>"},
+        {"landscape, one page",
+         true,
+         1,
+         1,
+         {},
+         {"orientation=\"landscape\"", "<pageSetUpPr fitToPage=\"1\"/>"},
          {"fitToHeight=\"0\"", "rowBreaks"}},
-        {"one page wide", true, 1, 0, {17, 0, 33, 17, -4},
+        {"one page wide",
+         true,
+         1,
+         0,
+         {17, 0, 33, 17, -4},
          {"fitToHeight=\"0\"", "<rowBreaks count=\"2\" manualBreakCount=\"2\">", "<brk id=\"17\"",
           "<brk id=\"33\""},
          {"<brk id=\"0\"", "fitToWidth=\"0\""}},
@@ -197,7 +206,8 @@ TEST(XlsxPageSetup, PrintSettingsAreWritten)
         QByteArray xml;
         ASSERT_TRUE(zip.Read("xl/worksheets/sheet1.xml", xml, 1 << 20)) << c.what;
         for (const QString &s : c.present)
-            EXPECT_TRUE(xml.contains(s.toUtf8())) << c.what << ": " << s.toStdString() << "\n" << xml.toStdString();
+            EXPECT_TRUE(xml.contains(s.toUtf8())) << c.what << ": " << s.toStdString() << "\n"
+                                                  << xml.toStdString();
         for (const QString &s : c.absent)
             EXPECT_FALSE(xml.contains(s.toUtf8())) << c.what << ": " << s.toStdString();
     }

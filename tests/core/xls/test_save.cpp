@@ -137,8 +137,9 @@ TEST_F(SaveModes, DialogChosenOrCancelled)
     EXPECT_EQ(ReadBack(xls.SavedFileName()), QStringLiteral("内容"));
     EXPECT_TRUE(opened.isEmpty());
     // The user is told where the file went, under the name it really got.
-    EXPECT_EQ(messages, QStringList{QStringLiteral("已导出到文件：%1")
-                                        .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("选定.xlsx"))))});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("已导出到文件：%1")
+                              .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("选定.xlsx"))))});
 }
 
 TEST_F(SaveModes, FileInUseIsRefused)

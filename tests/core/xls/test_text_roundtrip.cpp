@@ -80,9 +80,12 @@ TEST(TextRoundTrip, UnwritableTextsAreRefusedNamingTheCell)
          "工作表[名单]第3行第2列的文字有32768个字符，超过xlsx单元格的上限32767个字符，文件未写入"},
         {"NUL inside", QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"),
          "工作表[名单]第3行第2列的文字含有空字符(NUL)，xlsx文件无法保存，文件未写入"},
-        {"NUL alone", QString(QChar(0)), "工作表[名单]第3行第2列的文字含有空字符(NUL)，xlsx文件无法保存，文件未写入"},
-        {"escapes past the limit", QString(4681, QLatin1Char('_')).replace(QLatin1Char('_'), QStringLiteral("_x0041_")),
-         "工作表[名单]第3行第2列的文字含有的“_x”序列和控制字符须转义保存，保存后有60853个字符，超过xlsx单元格的上限"
+        {"NUL alone", QString(QChar(0)),
+         "工作表[名单]第3行第2列的文字含有空字符(NUL)，xlsx文件无法保存，文件未写入"},
+        {"escapes past the limit",
+         QString(4681, QLatin1Char('_')).replace(QLatin1Char('_'), QStringLiteral("_x0041_")),
+         "工作表[名单]第3行第2列的文字含有的“_"
+         "x”序列和控制字符须转义保存，保存后有60853个字符，超过xlsx单元格的上限"
          "32767个字符，文件未写入"},
     };
     for (const auto &c : cases) {

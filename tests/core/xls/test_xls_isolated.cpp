@@ -125,9 +125,12 @@ TEST_F(MisbehavingReader, EveryFaultIsARefusal)
         QString message;
     } cases[] = {
         {"crash", "kill -SEGV $$", 20000, 1 << 20, garbled},
-        {"abort after a whole answer", "cat '" + Answer(good).toUtf8() + "'; kill -ABRT $$", 20000, 1 << 20, garbled},
-        {"exit code 3 after a whole answer", "cat '" + Answer(good).toUtf8() + "'; exit 3", 20000, 1 << 20, garbled},
-        {"answer cut short", "cat '" + Answer(good.left(good.size() - 1)).toUtf8() + "'", 20000, 1 << 20, garbled},
+        {"abort after a whole answer", "cat '" + Answer(good).toUtf8() + "'; kill -ABRT $$", 20000, 1 << 20,
+         garbled},
+        {"exit code 3 after a whole answer", "cat '" + Answer(good).toUtf8() + "'; exit 3", 20000, 1 << 20,
+         garbled},
+        {"answer cut short", "cat '" + Answer(good.left(good.size() - 1)).toUtf8() + "'", 20000, 1 << 20,
+         garbled},
         {"garbage", "echo 'Segmentation fault'", 20000, 1 << 20, garbled},
         {"no answer", "exit 0", 20000, 1 << 20, garbled},
         {"hang", "exec sleep 30", 300, 1 << 20,
@@ -213,7 +216,9 @@ TEST(XlsChildStream, MalformedAnswersAreGarbled)
     // Offsets: head 5, what 1, date1904 1, sheets 4, name 4+2, cells 4, then
     // the cell: row 4, column 2, kind 1, text length 4, text 4, tail 4.
     const int cellAt = 5 + 1 + 1 + 4 + 6 + 4;
-    auto with = [&](int at, const QByteArray &bytes) { return QByteArray(good).replace(at, bytes.size(), bytes); };
+    auto with = [&](int at, const QByteArray &bytes) {
+        return QByteArray(good).replace(at, bytes.size(), bytes);
+    };
     const struct {
         const char *what;
         QByteArray data;

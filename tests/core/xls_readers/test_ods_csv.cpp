@@ -152,9 +152,15 @@ TEST_F(ReaderTest, BadFilesAreRefusedWithAMessage)
     const QList<Case> cases = {
         {"broken.ods", QByteArray("PK\x03\x04 not really a zip")},
         {"binary.csv", QByteArray("a,b\0c\n", 6)},
-        {"utf16-odd-byte.csv", QByteArray("\xFF\xFE" "a\0,\0b\0\n", 9)},
-        {"utf16-lone-surrogate.csv", QByteArray("\xFF\xFE" "a\0,\0\x00\xD8\n\0", 10)},
-        {"utf16-nul.csv", QByteArray("\xFE\xFF" "\0a\0\0\0,\0b", 10)},
+        {"utf16-odd-byte.csv", QByteArray("\xFF\xFE"
+                                          "a\0,\0b\0\n",
+                                          9)},
+        {"utf16-lone-surrogate.csv", QByteArray("\xFF\xFE"
+                                                "a\0,\0\x00\xD8\n\0",
+                                                10)},
+        {"utf16-nul.csv", QByteArray("\xFE\xFF"
+                                     "\0a\0\0\0,\0b",
+                                     10)},
         {"text.ods", QByteArray("just some text")},
     };
     for (const Case &c : cases) {

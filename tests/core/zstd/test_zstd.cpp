@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
-namespace {
+namespace
+{
 
 // Compressible but not trivial: 300 KB so several 64 KB passes are needed.
 QByteArray SampleData()
@@ -17,8 +18,7 @@ QByteArray SampleData()
     return data;
 }
 
-struct Buf
-{
+struct Buf {
     QByteArray bytes;
     QBuffer dev{&bytes};
     explicit Buf(const QByteArray &b = {}) : bytes(b) { dev.open(QIODevice::ReadWrite); }
@@ -127,7 +127,10 @@ TEST(Zstd, CutFrameIsAnErrorNotAShortResult)
 
 TEST(Zstd, LevelValidation)
 {
-    struct Case { int level; bool ok; };
+    struct Case {
+        int level;
+        bool ok;
+    };
     for (const Case c : {Case{0, true}, Case{6, true}, Case{-5, true}, Case{23, false}, Case{1000, false}}) {
         Buf src(QByteArray("data")), dst;
         if (c.ok) {

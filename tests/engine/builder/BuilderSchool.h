@@ -12,11 +12,13 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 
-namespace buildertest {
+namespace buildertest
+{
 
 using namespace engine;
 
-class TTinySchool {
+class TTinySchool
+{
 public:
     TClassManager store;
 
@@ -48,8 +50,8 @@ public:
         store.AddTeacherLessons(teacher, l);
         store.AddTeacherCourseLesson(teacher, teacher, 0, lesson);
         store.SetTeacherName(teacher, "教师" + std::to_string(teacher));
-        store.AddLessonInfo(lesson, cls, "高一" + cls, "课程" + std::to_string(lesson), "教师" + std::to_string(teacher),
-                            "", false);
+        store.AddLessonInfo(lesson, cls, "高一" + cls, "课程" + std::to_string(lesson),
+                            "教师" + std::to_string(teacher), "", false);
         teacherLessons_[teacher].push_back(lesson);
     }
 
@@ -82,8 +84,8 @@ inline void RegularWeek(TClassManager &store, int days, int periods, int classes
 
 // A lesson of regular periods in a class of RegularWeek, taught by one
 // teacher; the course is the lesson's own id unless given.
-inline void RegularLesson(TClassManager &store, int32_t lesson, int32_t classId, int32_t teacher, int32_t hours,
-                          int32_t course = 0)
+inline void RegularLesson(TClassManager &store, int32_t lesson, int32_t classId, int32_t teacher,
+                          int32_t hours, int32_t course = 0)
 {
     const std::string cls = std::to_string(classId) + "班";
     store.AddClassHours(classId, "高一", cls, lesson, hours, 0, 0);
@@ -105,7 +107,8 @@ inline bool IsBlank(const TIndividual &ind)
 
 // Lays out one class's day, period 1 first (0 leaves a cell free); each
 // lesson goes through the timetable's own placement.
-inline void PlaceRow(TIndividual &ind, int32_t day, const std::vector<int32_t> &lessons, bool builderMarks = false)
+inline void PlaceRow(TIndividual &ind, int32_t day, const std::vector<int32_t> &lessons,
+                     bool builderMarks = false)
 {
     int32_t p = 1;
     for (int32_t l : lessons) {

@@ -10,9 +10,11 @@
 
 using namespace buildertest;
 
-namespace {
+namespace
+{
 
-class BuilderTest : public ::testing::Test {
+class BuilderTest : public ::testing::Test
+{
 protected:
     BuilderTest() { RandSeed(12345); }
     void Bind() { worker.RuleStore = &school.store; }

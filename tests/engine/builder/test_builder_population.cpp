@@ -4,13 +4,14 @@
 #include "BuilderSchool.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
+#include "engine/sample/SchoolGenerator.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/ScheduleGA.h"
-#include "engine/sample/SchoolGenerator.h"
 
 using namespace buildertest;
 
-namespace {
+namespace
+{
 
 struct TBuilt {
     std::vector<std::vector<int32_t>> Genes;
@@ -120,7 +121,8 @@ TEST(PopulationTest, SmallSchoolRunPlacesEveryPlannedPeriodWithoutPenalty)
 
 TEST(PopulationTest, GeneratedSchoolsAreDeterministicAndFeasible)
 {
-    for (const auto &params : {schoolgen::SmallSchool(5), schoolgen::MediumSchool(5), schoolgen::LargeSchool(5)}) {
+    for (const auto &params :
+         {schoolgen::SmallSchool(5), schoolgen::MediumSchool(5), schoolgen::LargeSchool(5)}) {
         TClassManager a, b;
         const schoolgen::TSchoolSummary sa = schoolgen::GenerateSchool(params, a);
         schoolgen::GenerateSchool(params, b);

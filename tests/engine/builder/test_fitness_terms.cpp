@@ -12,7 +12,8 @@
 
 using namespace buildertest;
 
-namespace {
+namespace
+{
 
 struct TPenaltyCase {
     const char *Name;
@@ -49,13 +50,26 @@ const TPenaltyCase kCases[] = {
     {"every rule met", [](TTinySchool &s) { OneLesson(s, 2); }, {{1, 1, 2}, {1, 2, 2}}, Total, 0},
     {"two lessons of one teacher at one slot", SameTeacherTwoClasses, {{1, 1, 2}, {2, 1, 2}}, Total, 20000},
     {"the same lessons apart", SameTeacherTwoClasses, {{1, 1, 2}, {2, 1, 3}}, Total, 0},
-    {"five planned, four placed", [](TTinySchool &s) { OneLesson(s, 5); },
-     {{1, 1, 2}, {1, 2, 2}, {1, 3, 2}, {1, 4, 2}}, PlanCountPenalty, 50},
-    {"five planned, six placed", [](TTinySchool &s) { OneLesson(s, 5); },
-     {{1, 1, 2}, {1, 2, 2}, {1, 3, 2}, {1, 4, 2}, {1, 5, 2}, {1, 5, 3}}, PlanCountPenalty, 20},
-    {"one morning reading missing", [](TTinySchool &s) { s.Lesson(1, 1001, 7, 0, 1, 0); }, {}, PlanCountPenalty, 30},
-    {"one evening study too many", [](TTinySchool &s) { s.Lesson(1, 1001, 7, 0, 0, 1); }, {{1, 1, 8}, {1, 2, 8}},
-     PlanCountPenalty, 10},
+    {"five planned, four placed",
+     [](TTinySchool &s) { OneLesson(s, 5); },
+     {{1, 1, 2}, {1, 2, 2}, {1, 3, 2}, {1, 4, 2}},
+     PlanCountPenalty,
+     50},
+    {"five planned, six placed",
+     [](TTinySchool &s) { OneLesson(s, 5); },
+     {{1, 1, 2}, {1, 2, 2}, {1, 3, 2}, {1, 4, 2}, {1, 5, 2}, {1, 5, 3}},
+     PlanCountPenalty,
+     20},
+    {"one morning reading missing",
+     [](TTinySchool &s) { s.Lesson(1, 1001, 7, 0, 1, 0); },
+     {},
+     PlanCountPenalty,
+     30},
+    {"one evening study too many",
+     [](TTinySchool &s) { s.Lesson(1, 1001, 7, 0, 0, 1); },
+     {{1, 1, 8}, {1, 2, 8}},
+     PlanCountPenalty,
+     10},
     {"three lessons in a school-wide forbidden slot",
      [](TTinySchool &s) {
          s.Lesson(1, 1001, 7, 1);
@@ -63,46 +77,77 @@ const TPenaltyCase kCases[] = {
          s.Lesson(3, 1003, 9, 1);
          s.store.AddSchoolForbiddenSlots({TByteArray{1, 2}});
      },
-     {{1, 1, 2}, {2, 1, 2}, {3, 1, 2}}, RuleStorePenalty, 4500},
-    {"two blocks of two on Monday and Thursday", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 4, 2}, {1, 4, 3}}, ConsecutiveBlockPenalty, 0},
+     {{1, 1, 2}, {2, 1, 2}, {3, 1, 2}},
+     RuleStorePenalty,
+     4500},
+    {"two blocks of two on Monday and Thursday",
+     [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 4, 2}, {1, 4, 3}},
+     ConsecutiveBlockPenalty,
+     0},
     // a missing block counts its periods as not placed (50 each) and itself (1)
-    {"one block and two singles", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 2, 2}, {1, 3, 4}}, ConsecutiveBlockPenalty, 101},
-    {"two blocks wanted, only singles placed", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}}, ConsecutiveBlockPenalty, 202},
-    {"two blocks on two days and a single", [](TTinySchool &s) { ConsecutiveLesson(s, 5); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 4, 2}, {1, 4, 3}}, ConsecutiveBlockPenalty, 0},
-    {"following periods of two days are no block", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 3, 5}}, ConsecutiveBlockPenalty, 101},
-    {"a block across the lunch break", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 2, 5}, {1, 2, 6}}, ConsecutiveBlockPenalty, 101},
+    {"one block and two singles",
+     [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 2}, {1, 3, 4}},
+     ConsecutiveBlockPenalty,
+     101},
+    {"two blocks wanted, only singles placed",
+     [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 2, 3}, {1, 3, 4}, {1, 4, 5}},
+     ConsecutiveBlockPenalty,
+     202},
+    {"two blocks on two days and a single",
+     [](TTinySchool &s) { ConsecutiveLesson(s, 5); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 4, 2}, {1, 4, 3}},
+     ConsecutiveBlockPenalty,
+     0},
+    {"following periods of two days are no block",
+     [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}, {1, 3, 5}},
+     ConsecutiveBlockPenalty,
+     101},
+    {"a block across the lunch break",
+     [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 5}, {1, 2, 6}},
+     ConsecutiveBlockPenalty,
+     101},
     {"a block across the lunch break the run allows",
      [](TTinySchool &s) {
          ConsecutiveLesson(s, 4);
          s.store.LastAmFirstPmConsecutive = true;
      },
-     {{1, 1, 2}, {1, 1, 3}, {1, 2, 5}, {1, 2, 6}}, ConsecutiveBlockPenalty, 0},
-    {"a missing period and a block missing", [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 3, 4}}, Total, 50 + 50 + 1},
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 5}, {1, 2, 6}},
+     ConsecutiveBlockPenalty,
+     0},
+    {"a missing period and a block missing",
+     [](TTinySchool &s) { ConsecutiveLesson(s, 4); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 3, 4}},
+     Total,
+     50 + 50 + 1},
     {"pre-fixed slot used exactly",
      [](TTinySchool &s) {
          OneLesson(s, 1);
          s.store.AddFixedPlacements({TIntArray{1, 1, 2}});
      },
-     {{1, 1, 2}}, FixedPlacementPenalty, 0},
+     {{1, 1, 2}},
+     FixedPlacementPenalty,
+     0},
     {"one slot beyond the pre-fixed one",
      [](TTinySchool &s) {
          OneLesson(s, 2);
          s.store.AddFixedPlacements({TIntArray{1, 1, 2}});
      },
-     {{1, 1, 2}, {1, 2, 2}}, FixedPlacementPenalty, 1000},
+     {{1, 1, 2}, {1, 2, 2}},
+     FixedPlacementPenalty,
+     1000},
     {"pre-fixed slot not used",
      [](TTinySchool &s) {
          OneLesson(s, 1);
          s.store.AddFixedPlacements({TIntArray{1, 1, 2}});
      },
-     {{1, 3, 2}}, FixedPlacementPenalty, 2000},
+     {{1, 3, 2}},
+     FixedPlacementPenalty,
+     2000},
     {"merged group without slots",
      [](TTinySchool &s) {
          s.Lesson(1, 1001, 7, 2);
@@ -110,7 +155,9 @@ const TPenaltyCase kCases[] = {
          const int32_t members[2] = {1, 2};
          s.store.AddMergedGroup(1, 2, 0, 2, 0, 0, 2, 0, 0, 2, members);
      },
-     {}, MergedGroupPenalty, 400},
+     {},
+     MergedGroupPenalty,
+     400},
     // two singles missing (200) and each member one period beyond the empty set (2 x 30)
     {"merged group members placed apart",
      [](TTinySchool &s) {
@@ -119,7 +166,9 @@ const TPenaltyCase kCases[] = {
          const int32_t members[2] = {1, 2};
          s.store.AddMergedGroup(1, 2, 0, 2, 0, 0, 2, 0, 0, 2, members);
      },
-     {{1, 1, 2}, {2, 1, 3}}, MergedGroupPenalty, 260},
+     {{1, 1, 2}, {2, 1, 3}},
+     MergedGroupPenalty,
+     260},
     {"merged group standing together",
      [](TTinySchool &s) {
          s.Lesson(1, 1001, 7, 2);
@@ -127,18 +176,29 @@ const TPenaltyCase kCases[] = {
          const int32_t members[2] = {1, 2};
          s.store.AddMergedGroup(1, 2, 0, 2, 0, 0, 2, 0, 0, 2, members);
      },
-     {{1, 1, 2}, {2, 1, 2}, {1, 3, 4}, {2, 3, 4}}, Total, 0},
+     {{1, 1, 2}, {2, 1, 2}, {1, 3, 4}, {2, 3, 4}},
+     Total,
+     0},
     {"class-forbidden cell without its mark",
-     [](TTinySchool &s) { s.store.AddClassForbiddenSlots(1001, {TByteArray{5, 7}}); }, {}, ForbiddenSlotPenalty, 1000},
+     [](TTinySchool &s) {
+         s.store.AddClassForbiddenSlots(1001, {TByteArray{5, 7}});
+     },
+     {},
+     ForbiddenSlotPenalty,
+     1000},
     {"empty capacity and daily maximum tables",
-     [](TTinySchool &s) { OneLesson(s, 3); }, {{1, 1, 2}, {1, 1, 3}, {1, 1, 4}},
-     [](const TIndividual &ind) { return PlaceCapacityPenalty(ind) + DailyLimitPenalty(ind); }, 0},
+     [](TTinySchool &s) { OneLesson(s, 3); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 1, 4}},
+     [](const TIndividual &ind) { return PlaceCapacityPenalty(ind) + DailyLimitPenalty(ind); },
+     0},
     {"three periods of a lesson allowed one a day",
      [](TTinySchool &s) {
          OneLesson(s, 3);
          s.store.LessonDailyMax[1] = 1;
      },
-     {{1, 1, 2}, {1, 1, 3}, {1, 1, 4}}, DailyLimitPenalty, 60},
+     {{1, 1, 2}, {1, 1, 3}, {1, 1, 4}},
+     DailyLimitPenalty,
+     60},
     {"a place of one above its capacity",
      [](TTinySchool &s) {
          s.Lesson(1, 1001, 7, 1);
@@ -147,7 +207,9 @@ const TPenaltyCase kCases[] = {
          s.store.SetLessonPlace(both, 501);
          s.store.PlaceCapacities[501] = 1;
      },
-     {{1, 1, 2}, {2, 1, 2}}, PlaceCapacityPenalty, 200},
+     {{1, 1, 2}, {2, 1, 2}},
+     PlaceCapacityPenalty,
+     200},
 };
 
 void PrintTo(const TPenaltyCase &c, std::ostream *os)
@@ -155,7 +217,9 @@ void PrintTo(const TPenaltyCase &c, std::ostream *os)
     *os << c.Name;
 }
 
-class PenaltyCaseTest : public ::testing::TestWithParam<TPenaltyCase> {};
+class PenaltyCaseTest : public ::testing::TestWithParam<TPenaltyCase>
+{
+};
 
 TEST_P(PenaltyCaseTest, ScoresAsExpected)
 {
@@ -246,9 +310,9 @@ TEST(PenaltyTest, BlockJoinsWithinOnePartOfTheDay)
         bool AcrossLunch, Joins;
     };
     const TJoin cases[] = {
-        {2, 3, false, true},  {4, 5, false, true},  {5, 6, false, false}, {5, 6, true, true},
-        {6, 7, false, true},  {2, 4, false, false}, {1, 2, true, false},  {7, 8, true, false},
-        {3, 2, false, false},
+        {2, 3, false, true}, {4, 5, false, true}, {5, 6, false, false},
+        {5, 6, true, true},  {6, 7, false, true}, {2, 4, false, false},
+        {1, 2, true, false}, {7, 8, true, false}, {3, 2, false, false},
     };
     for (const TJoin &c : cases) {
         TTinySchool school;

@@ -10,9 +10,11 @@
 
 using namespace buildertest;
 
-namespace {
+namespace
+{
 
-class TStubWorker : public TGeneWorker {
+class TStubWorker : public TGeneWorker
+{
 public:
     std::vector<int32_t> InitialPenalties = std::vector<int32_t>(50, 500);
     int32_t BlankPenalty = 999999; // what scoring answers for a child left blank
@@ -42,7 +44,8 @@ public:
     }
 };
 
-class GaTest : public ::testing::Test {
+class GaTest : public ::testing::Test
+{
 protected:
     GaTest() { school.Lesson(1, 1001, 7, 5); }
 
@@ -153,7 +156,8 @@ TEST_F(GaTest, LogSwitchesAndPoolLine)
     ga.SetScheduleLog(true);
     ga.SetObjectPool(false);
     ga.SetObjectPool(false);
-    EXPECT_EQ(log, (std::vector<std::string>{"Schedule log enabled", "Object Pool Disabled", "Object Pool Disabled"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Schedule log enabled", "Object Pool Disabled",
+                                             "Object Pool Disabled"}));
 }
 
 TEST_F(GaTest, CancelDuringChildrenEndsWithoutUpdateOrSave)
@@ -227,8 +231,8 @@ TEST_F(GaTest, PenaltyDownToTheUnavoidableEndsAfterThePatience)
 TEST_F(GaTest, SlowFallEndsOnceAWindowGainsUnderOnePercent)
 {
     struct Case {
-        int32_t start;        // the initial best penalty
-        int expected;         // generations run
+        int32_t start; // the initial best penalty
+        int expected;  // generations run
     };
     // The best falls by one each generation: 10 over the window of 10 is
     // under 1 % of 2000 but not of 900, which then runs to the cap.
@@ -240,11 +244,14 @@ TEST_F(GaTest, SlowFallEndsOnceAWindowGainsUnderOnePercent)
         TScheduleGA ga;
         Wire(ga);
         // A child with a lesson in it; only such a child can become the best.
-        ga.OnCrossover = [](TIndividual &, TIndividual &, TIndividual &child) { child.PlaceLesson(1, 1, 2, false); };
+        ga.OnCrossover = [](TIndividual &, TIndividual &, TIndividual &child) {
+            child.PlaceLesson(1, 1, 2, false);
+        };
         ga.OnFitness = [&ga, &c](TIndividual &) { return c.start - ga.Generation; };
         ga.Run();
         EXPECT_EQ(generations, c.expected) << c.start;
-        EXPECT_EQ(CountLines("提前终止: 近10代罚分下降不足1%"), c.expected < TScheduleGA::kMaxGenerations ? 1 : 0)
+        EXPECT_EQ(CountLines("提前终止: 近10代罚分下降不足1%"),
+                  c.expected < TScheduleGA::kMaxGenerations ? 1 : 0)
             << c.start;
     }
 }

@@ -11,7 +11,8 @@
 
 using namespace engine;
 
-namespace {
+namespace
+{
 
 // One class, 2 days x 3 periods. A (1 period) may only stand on day 1;
 // B is a block of 2, written by the builder on day 1; D is fixed at day 1

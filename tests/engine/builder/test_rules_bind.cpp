@@ -21,7 +21,8 @@ using namespace engine;
 using buildertest::RegularLesson;
 using buildertest::RegularWeek;
 
-namespace {
+namespace
+{
 
 // 3 classes, 1 teacher; classes 1 and 2 merged for 2 periods, class 3 has 2
 // periods of its own; 2 days x 2 periods: the teacher's week is exactly full.
@@ -92,14 +93,16 @@ TEST(MergedTeacherTest, EveryBuildKeepsTheTeacherInOneRoom)
         for (int d = 1; d <= 2; ++d)
             for (int p = 1; p <= 2; ++p) {
                 const bool groupHere = ind.GetGene(1, d, p) == 1 || ind.GetGene(2, d, p) == 2;
-                EXPECT_FALSE(groupHere && ind.GetGene(3, d, p) == 3) << "seed " << seed << " at " << d << "," << p;
+                EXPECT_FALSE(groupHere && ind.GetGene(3, d, p) == 3)
+                    << "seed " << seed << " at " << d << "," << p;
             }
         EXPECT_EQ(SlotConflictPenalty(ind), 0) << seed;
     }
 }
 
 // Limit rules of kind 3003 (one lesson) and 3002 (every lesson of a course).
-class LimitRuleTest : public ::testing::TestWithParam<int> {
+class LimitRuleTest : public ::testing::TestWithParam<int>
+{
 protected:
     TClassManager store;
     void SetUp() override
@@ -109,7 +112,7 @@ protected:
         RegularLesson(store, 2, 2, 8, 4, 500);
         const int kind = GetParam();
         const int32_t object = kind == RuleKind::CourseLimit ? 500 : 1;
-        store.SetDayLimit(kind, object, 0, 1);   // at most 1 a day
+        store.SetDayLimit(kind, object, 0, 1);      // at most 1 a day
         store.SetPeriodLimit(kind, object, 101, 1); // period 1 at most once a week
     }
 };
@@ -163,10 +166,14 @@ TEST_P(LimitRuleTest, BuildRespectsTheCapsWhereTheWeekAllows)
     EXPECT_LE(ind.CountLessonDaySlots(1, 2), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LimitRuleTest, ::testing::Values(RuleKind::ClassHoursLimit, RuleKind::CourseLimit),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Kinds, LimitRuleTest,
+                         ::testing::Values(RuleKind::ClassHoursLimit, RuleKind::CourseLimit),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param);
+                         });
 
-namespace {
+namespace
+{
 
 std::vector<int32_t> RunFixedTake(TClassManager &store)
 {
@@ -297,7 +304,7 @@ TEST(PlanShortfallTest, NamesLessonsBeyondTheDailyMaximumAndOverlongBlocks)
     RegularLesson(store, 1, 1, 7, 5); // 2 a day over 2 days: one period too many
     RegularLesson(store, 2, 1, 8, 1);
     store.AddConsecutiveReq(2, 1, 4, 0, 0, 0, 0); // a block of 4 in a day of 3
-    RegularLesson(store, 3, 1, 9, 2); // fits
+    RegularLesson(store, 3, 1, 9, 2);             // fits
     TPeriodTypeSet regular;
     regular.Include(ptRegular);
     const std::vector<TPlanShortfall> found = FindPlanShortfalls(store, regular);

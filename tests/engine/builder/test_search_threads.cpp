@@ -17,10 +17,12 @@
 
 using namespace engine;
 
-namespace {
+namespace
+{
 
 // The school's worker, counting the children it makes.
-class TCountingWorker : public TScheduleWorker {
+class TCountingWorker : public TScheduleWorker
+{
 public:
     std::atomic<int> Children{0};
     void Crossover(TIndividual &parent1, TIndividual &parent2, TIndividual &child) override

@@ -22,14 +22,15 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        exec(QStringLiteral("delete from res_config where keyname in ('ascoursegrid','asweektype');"
-                            "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol'),"
-                            " ('asweektype','weekly');"
-                            "insert into course_disable(id,name,disable_type) values(1500,'1班',1002);"
-                            "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
-                            " values(1,%1,%2,1);")
-                 .arg(kSchoolPeriod)
-                 .arg(kSchoolDay));
+        exec(
+            QStringLiteral("delete from res_config where keyname in ('ascoursegrid','asweektype');"
+                           "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol'),"
+                           " ('asweektype','weekly');"
+                           "insert into course_disable(id,name,disable_type) values(1500,'1班',1002);"
+                           "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
+                           " values(1,%1,%2,1);")
+                .arg(kSchoolPeriod)
+                .arg(kSchoolDay));
         TMessageWindows windows;
         windows.MessageBox = [this](const QString &text, const QString &, int) {
             boxes << text;
@@ -56,10 +57,11 @@ protected:
     // The rule's stored value of a slot; -1 when it has no line.
     int stored(int period, int weekday)
     {
-        const QVariant v = value(QStringLiteral("select is_schedule from course_disable_line where order_id=1500"
-                                                " and section_period_id=%1 and weekly_id=%2")
-                                     .arg(period)
-                                     .arg(weekday));
+        const QVariant v =
+            value(QStringLiteral("select is_schedule from course_disable_line where order_id=1500"
+                                 " and section_period_id=%1 and weekly_id=%2")
+                      .arg(period)
+                      .arg(weekday));
         return v.isValid() ? v.toInt() : -1;
     }
     int mark(int period, int weekday)

@@ -87,16 +87,20 @@ bool TDisableLineGrid::StoredCellsMatch(const QList<TCourseGridData> &expected, 
 {
     QStringList slotWhere;
     for (const TCourseGridData &rec : expected)
-        slotWhere << QStringLiteral("(section_period_id=%1 and weekly_id=%2)").arg(rec.section_period_id).arg(rec.weekly_id);
+        slotWhere << QStringLiteral("(section_period_id=%1 and weekly_id=%2)")
+                         .arg(rec.section_period_id)
+                         .arg(rec.weekly_id);
     TQMemTable lines;
     firstDiffering = 0;
-    if (!QueryLines(QStringLiteral("order_id=%1 and (%2)").arg(RuleId).arg(slotWhere.join(QStringLiteral(" or "))),
-                    QStringLiteral("section_period_id,weekly_id,is_schedule"), lines))
+    if (!QueryLines(
+            QStringLiteral("order_id=%1 and (%2)").arg(RuleId).arg(slotWhere.join(QStringLiteral(" or "))),
+            QStringLiteral("section_period_id,weekly_id,is_schedule"), lines))
         return false;
     for (int i = 0; i < expected.size(); ++i) {
         int stored = 0;
         for (lines.First(); !lines.Eof(); lines.Next())
-            if (lines.FieldByName(QStringLiteral("section_period_id"))->AsInteger() == expected[i].section_period_id &&
+            if (lines.FieldByName(QStringLiteral("section_period_id"))->AsInteger() ==
+                    expected[i].section_period_id &&
                 lines.FieldByName(QStringLiteral("weekly_id"))->AsInteger() == expected[i].weekly_id)
                 stored = lines.FieldByName(QStringLiteral("is_schedule"))->AsInteger();
         if (stored != OwnValue(expected[i])) {

@@ -13,7 +13,8 @@
 namespace
 {
 
-void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
 {
     QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
@@ -61,8 +62,8 @@ TEST_F(CourseGridWidget, ArrowsAndWheelNeverRestOnTheBreak)
     QTest::keyClick(grid, Qt::Key_Up);
     EXPECT_EQ(current(), cellOf(204, 2));
 
-    QWheelEvent down(QPointF(centre(204, 2)), QPointF(grid->viewport()->mapToGlobal(centre(204, 2))), QPoint(),
-                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(centre(204, 2)), QPointF(grid->viewport()->mapToGlobal(centre(204, 2))),
+                     QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &down);
     EXPECT_EQ(current(), cellOf(301, 2));
     QWheelEvent up(QPointF(centre(301, 2)), QPointF(grid->viewport()->mapToGlobal(centre(301, 2))), QPoint(),
@@ -94,8 +95,8 @@ TEST_F(CourseGridWidget, DragOverSchoolMarkHintsAndCannotDrop)
     sendMouse(vp, QEvent::MouseMove, school, Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(grid->Dragging());
     EXPECT_FALSE(grid->MoveAllowed());
-    const QString refusal = QStringLiteral("【%1】已设置【全校禁排】,不能移动到该位置中")
-                                .arg(caption(kSchoolPeriod, kSchoolDay));
+    const QString refusal =
+        QStringLiteral("【%1】已设置【全校禁排】,不能移动到该位置中").arg(caption(kSchoolPeriod, kSchoolDay));
     EXPECT_EQ(grid->HintText(), refusal);
     ASSERT_NE(grid->GetGridUI().Hint(), nullptr);
     EXPECT_TRUE(grid->GetGridUI().Hint()->isVisible());

@@ -121,10 +121,14 @@ TEST_F(CourseGridHistory, LineChangedElsewhereRefusesAndEmptiesTheHistory)
         const char *sql;
         bool reload;
     } cases[] = {
-        {"undo, line cleared", true, "update course_disable_line set is_schedule=0 where order_id=1500 and section_period_id=203", false},
-        {"undo, line cleared, reloaded", true, "update course_disable_line set is_schedule=0 where order_id=1500 and section_period_id=203", true},
-        {"undo, line deleted", true, "delete from course_disable_line where order_id=1500 and section_period_id=203", false},
-        {"redo, line set again", false, "update course_disable_line set is_schedule=1 where order_id=1500 and section_period_id=203", false},
+        {"undo, line cleared", true,
+         "update course_disable_line set is_schedule=0 where order_id=1500 and section_period_id=203", false},
+        {"undo, line cleared, reloaded", true,
+         "update course_disable_line set is_schedule=0 where order_id=1500 and section_period_id=203", true},
+        {"undo, line deleted", true,
+         "delete from course_disable_line where order_id=1500 and section_period_id=203", false},
+        {"redo, line set again", false,
+         "update course_disable_line set is_schedule=1 where order_id=1500 and section_period_id=203", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,16 +28,17 @@ protected:
     {
         ProjectFixture::SetUp();
         addSchool();
-        exec(QStringLiteral("delete from res_config where keyname in ('ascoursegrid','asweektype');"
-                            "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol'),"
-                            " ('asweektype','weekly');"
-                            "insert into course_disable(id,name,disable_type) values(1500,'1班',1002),"
-                            " (1501,'2班',1002);"
-                            "insert into course_disable_object(order_id,class_id) values(1500,2001);"
-                            "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
-                            " values(1,%1,%2,1),(1500,201,1,1);")
-                 .arg(kSchoolPeriod)
-                 .arg(kSchoolDay));
+        exec(
+            QStringLiteral("delete from res_config where keyname in ('ascoursegrid','asweektype');"
+                           "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol'),"
+                           " ('asweektype','weekly');"
+                           "insert into course_disable(id,name,disable_type) values(1500,'1班',1002),"
+                           " (1501,'2班',1002);"
+                           "insert into course_disable_object(order_id,class_id) values(1500,2001);"
+                           "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
+                           " values(1,%1,%2,1),(1500,201,1,1);")
+                .arg(kSchoolPeriod)
+                .arg(kSchoolDay));
         TMessageWindows windows;
         windows.MessageBox = [this](const QString &text, const QString &, int) {
             boxes << text;
@@ -67,11 +68,12 @@ protected:
     // A rule's stored value of a slot; -1 when it has no line.
     int stored(int period, int weekday, int rule = kRule)
     {
-        const QVariant v = value(QStringLiteral("select is_schedule from course_disable_line where order_id=%1"
-                                                " and section_period_id=%2 and weekly_id=%3")
-                                     .arg(rule)
-                                     .arg(period)
-                                     .arg(weekday));
+        const QVariant v =
+            value(QStringLiteral("select is_schedule from course_disable_line where order_id=%1"
+                                 " and section_period_id=%2 and weekly_id=%3")
+                      .arg(rule)
+                      .arg(period)
+                      .arg(weekday));
         return v.isValid() ? v.toInt() : -1;
     }
     TCourseGridData cell(int period, int weekday)
@@ -114,7 +116,8 @@ protected:
     {
         TSqlRows r;
         QString msg;
-        EXPECT_TRUE(con().QueryRows(QStringLiteral("select * from course_disable_line order by id"), r, &msg));
+        EXPECT_TRUE(
+            con().QueryRows(QStringLiteral("select * from course_disable_line order by id"), r, &msg));
         QStringList rows;
         for (const QVariantList &row : r.Rows) {
             QStringList values;

@@ -47,8 +47,9 @@ protected:
             TRemoteApi api;
             api.ResetRequest();
             api.AddGroup(QStringLiteral("course.disable.line"));
-            api.AddCheck(QStringLiteral(" order_id=%1 and section_period_id =201 and weekly_id = 5 ").arg(LastRuleId),
-                         true);
+            api.AddCheck(
+                QStringLiteral(" order_id=%1 and section_period_id =201 and weekly_id = 5 ").arg(LastRuleId),
+                true);
             api.SetDataInt(QStringLiteral("order_id"), LastRuleId);
             api.SetDataInt(QStringLiteral("section_period_id"), 201);
             api.SetDataInt(QStringLiteral("weekly_id"), 5);
@@ -79,8 +80,9 @@ protected:
             TRemoteApi api;
             api.ResetRequest();
             api.AddGroup(QStringLiteral("course.disable.line"));
-            api.AddUpdate(QStringLiteral(" order_id in (select id from course_disable where disable_type=%1) ")
-                              .arg(LastKind));
+            api.AddUpdate(
+                QStringLiteral(" order_id in (select id from course_disable where disable_type=%1) ")
+                    .arg(LastKind));
             api.SetDataInt(QStringLiteral("is_schedule"), 0);
             QString msg;
             done(api.Execute(msg) > 0 ? QDialog::Accepted : QDialog::Rejected);
@@ -307,7 +309,8 @@ TEST_F(DisableFixedGrid, SaveChangesWritesNothingAndShowsWhatIsStored)
 TEST_F(DisableFixedGrid, BatchAddReloadsAfterOk)
 {
     if (!HasViewClass(QStringLiteral("Tfrmbatchaddsection")))
-        RegisterViewClass(QStringLiteral("Tfrmbatchaddsection"), [](QWidget *) { return new TBatchAddStandIn; });
+        RegisterViewClass(QStringLiteral("Tfrmbatchaddsection"),
+                          [](QWidget *) { return new TBatchAddStandIn; });
     EXPECT_FALSE(grid->ShowBatchAddSections()); // no rule chosen
     grid->SelectObject(kRule, QStringLiteral("1班"));
     ASSERT_TRUE(grid->ShowBatchAddSections());
@@ -341,7 +344,8 @@ TEST_F(DisableFixedGrid, PictureShowsSchoolOwnAndFixedMarks)
 TEST_F(DisableFixedGrid, ClearDialogOfTheKindReloadsAfterOk)
 {
     if (!HasViewClass(QStringLiteral("Tfrmcleardisableobject")))
-        RegisterViewClass(QStringLiteral("Tfrmcleardisableobject"), [](QWidget *) { return new TClearStandIn; });
+        RegisterViewClass(QStringLiteral("Tfrmcleardisableobject"),
+                          [](QWidget *) { return new TClearStandIn; });
     grid->SelectObject(kRule, QStringLiteral("1班"));
     toggle(302, 2);
     ASSERT_EQ(mark(302, 2), 1);

@@ -30,11 +30,13 @@ protected:
         addSchool();
         exec(QStringLiteral(
                  "delete from res_config where keyname in ('ascoursegrid','asweektype');"
-                 "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol'),('asweektype','weekly');"
+                 "insert into res_config(keyname,keyvalue) "
+                 "values('ascoursegrid','datecol'),('asweektype','weekly');"
                  "insert into course_mutex(id,name,mutex_type,is_global,is_group) values"
                  " (1600,'<张老师>|<李老师>',2001,0,0),(1601,'<张老师>|<李老师>',2001,1,0),"
                  " (1602,'张老师;李老师等等',2201,0,0),(1603,'<李老师>|<张老师>',2001,0,0);"
-                 "insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,is_mutex) values"
+                 "insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,is_mutex) "
+                 "values"
                  " (1600,0,201,1,1),(1601,0,203,2,1),(1602,1,201,1,1),(1602,2,301,2,1);"
                  "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
                  " values(1,%1,%2,1);")

@@ -27,7 +27,10 @@ public:
 
     void SetRuleId(int ruleId) override { Log << QStringLiteral("id %1").arg(ruleId); }
     void SetRuleKind(int ruleKind) override { Log << QStringLiteral("kind %1").arg(ruleKind); }
-    void SetScheduleType(int scheduleType) override { Log << QStringLiteral("schedule %1").arg(scheduleType); }
+    void SetScheduleType(int scheduleType) override
+    {
+        Log << QStringLiteral("schedule %1").arg(scheduleType);
+    }
     void LoadRows() override { Log << QStringLiteral("rows"); }
 
 protected:
@@ -106,7 +109,7 @@ TEST_F(ToolDialogLaunchers, ClearDialogGetsItsKindAndRowsBeforeShowing)
 TEST_F(ToolDialogLaunchers, CopyDialogGetsRuleKindRowsAndCaption)
 {
     EXPECT_TRUE(ShowCopyDisableGroupDialog(1500, 1002, QStringLiteral("1班")));
-    EXPECT_EQ(TToolStandIn::Log, (QStringList{QStringLiteral("id 1500"), QStringLiteral("kind 1002"),
-                                              QStringLiteral("rows"),
-                                              QStringLiteral("show 复制对象组[1班]的禁排到其它对象组")}));
+    EXPECT_EQ(TToolStandIn::Log,
+              (QStringList{QStringLiteral("id 1500"), QStringLiteral("kind 1002"), QStringLiteral("rows"),
+                           QStringLiteral("show 复制对象组[1班]的禁排到其它对象组")}));
 }

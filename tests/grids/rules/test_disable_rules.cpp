@@ -59,12 +59,16 @@ protected:
         QStringList rows;
         TSqlRows r;
         QString msg;
-        con().QueryRows(QStringLiteral("select id,class_id,sequence from course_disable_object where order_id=%1"
-                                       " order by class_id")
-                            .arg(ruleId),
-                        r, &msg);
+        con().QueryRows(
+            QStringLiteral("select id,class_id,sequence from course_disable_object where order_id=%1"
+                           " order by class_id")
+                .arg(ruleId),
+            r, &msg);
         for (const QVariantList &row : r.Rows)
-            rows << QStringLiteral("%1:%2:%3").arg(row.value(0).toInt()).arg(row.value(1).toInt()).arg(row.value(2).toInt());
+            rows << QStringLiteral("%1:%2:%3")
+                        .arg(row.value(0).toInt())
+                        .arg(row.value(1).toInt())
+                        .arg(row.value(2).toInt());
         return rows.join(QLatin1Char(' '));
     }
 
@@ -82,14 +86,17 @@ TEST_F(DisableRules, NameHoldsThreeObjectsListHoldsAll)
     } cases[] = {
         {{2001}, "初一1班", "初一1班"},
         {{2001, 2002}, "初一1班;初一2班等等", "初一1班;初一2班"},
-        {{2001, 2002, 2003, 2004, 2005}, "初一1班;初一2班;初一3班等等", "初一1班;初一2班;初一3班;初一4班;初一5班"},
+        {{2001, 2002, 2003, 2004, 2005},
+         "初一1班;初一2班;初一3班等等",
+         "初一1班;初一2班;初一3班;初一4班;初一5班"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const int id = newRule(c.ids, 3);
         EXPECT_EQ(value(QStringLiteral("select name from course_disable where id=%1").arg(id)).toString(),
                   QString::fromUtf8(c.name));
-        EXPECT_EQ(value(QStringLiteral("select disable_object_list from course_disable where id=%1").arg(id)).toString(),
+        EXPECT_EQ(value(QStringLiteral("select disable_object_list from course_disable where id=%1").arg(id))
+                      .toString(),
                   QString::fromUtf8(c.list));
         EXPECT_EQ(value(QStringLiteral("select disable_type||','||sequence||','||active from course_disable"
                                        " where id=%1")
@@ -111,13 +118,13 @@ TEST_F(DisableRules, DisplayTextsPerKind)
                     {QStringLiteral("teacher_name"), ftWideString, 40, false},
                     {QStringLiteral("place_name"), ftWideString, 40, false}});
     t.Open();
-    t.AppendRecord({QStringLiteral("初一1班"), QStringLiteral("张老师"), QStringLiteral("1班"), QStringLiteral("语文"),
-                    QStringLiteral("李老师"), QStringLiteral("实验室")});
+    t.AppendRecord({QStringLiteral("初一1班"), QStringLiteral("张老师"), QStringLiteral("1班"),
+                    QStringLiteral("语文"), QStringLiteral("李老师"), QStringLiteral("实验室")});
     const struct {
         int kind;
         const char *text;
-    } cases[] = {{1002, "初一1班"},     {1005, "初一1班-张老师"}, {1003, "1班-语文"},
-                 {1004, "语文"},        {1006, "李老师"},         {1008, "实验室"}};
+    } cases[] = {{1002, "初一1班"}, {1005, "初一1班-张老师"}, {1003, "1班-语文"},
+                 {1004, "语文"},    {1006, "李老师"},         {1008, "实验室"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(DisableObjectText(c.kind, t, 0), QString::fromUtf8(c.text));
@@ -127,7 +134,8 @@ TEST_F(DisableRules, DisplayTextsPerKind)
     EXPECT_EQ(field, QStringLiteral("unchanged"));
     GetDisableObjectField(DisableKind::ClassTeacher, field);
     EXPECT_EQ(field, QStringLiteral("class_id"));
-    EXPECT_EQ(DisableObjectNameField(QStringLiteral("teacher_group_id")), QStringLiteral("teacher_group_name"));
+    EXPECT_EQ(DisableObjectNameField(QStringLiteral("teacher_group_id")),
+              QStringLiteral("teacher_group_name"));
 }
 
 TEST_F(DisableRules, EditDeletesOnlyTheDroppedObject)
@@ -135,8 +143,14 @@ TEST_F(DisableRules, EditDeletesOnlyTheDroppedObject)
     const int id = newRule({2001, 2002, 2003});
     const int other = newRule({2003});
     const QString otherBefore = objectRows(other);
-    const int rowA = value(QStringLiteral("select id from course_disable_object where order_id=%1 and class_id=2001").arg(id)).toInt();
-    const int rowB = value(QStringLiteral("select id from course_disable_object where order_id=%1 and class_id=2002").arg(id)).toInt();
+    const int rowA =
+        value(QStringLiteral("select id from course_disable_object where order_id=%1 and class_id=2001")
+                  .arg(id))
+            .toInt();
+    const int rowB =
+        value(QStringLiteral("select id from course_disable_object where order_id=%1 and class_id=2002")
+                  .arg(id))
+            .toInt();
 
     // 2002 moves to the front, 2001 is kept, 2003 is dropped.
     TRemoteApi api;
@@ -147,8 +161,9 @@ TEST_F(DisableRules, EditDeletesOnlyTheDroppedObject)
     ASSERT_TRUE(SaveDisableRule(api, objects, DisableKind::Class, 0, false));
     EXPECT_EQ(objectRows(id), QStringLiteral("%1:2001:2 %2:2002:1").arg(rowA).arg(rowB));
     EXPECT_EQ(objectRows(other), otherBefore);
-    EXPECT_EQ(value(QStringLiteral("select name||'|'||active from course_disable where id=%1").arg(id)).toString(),
-              QStringLiteral("初一2班;初一1班等等|0"));
+    EXPECT_EQ(
+        value(QStringLiteral("select name||'|'||active from course_disable where id=%1").arg(id)).toString(),
+        QStringLiteral("初一2班;初一1班等等|0"));
     EXPECT_EQ(count(QStringLiteral("course_disable")), 3); // the school rule and the two
 }
 
@@ -163,12 +178,14 @@ TEST_F(DisableRules, CopySendsNoDeleteAndDuplicatesAreWrittenOnce)
     classObjects(objects, {2001, 2001, 2004});
     ASSERT_TRUE(SaveDisableRule(api, objects, DisableKind::Class, 0, true));
     for (int g = 1; g <= api.GetGroupCount(); ++g)
-        EXPECT_NE(api.Request.AsString(QStringLiteral("Group%1.method").arg(g)), QStringLiteral("cmd.delete"));
+        EXPECT_NE(api.Request.AsString(QStringLiteral("Group%1.method").arg(g)),
+                  QStringLiteral("cmd.delete"));
     const int copy = value(QStringLiteral("select max(id) from course_disable")).toInt();
     EXPECT_NE(copy, source);
     EXPECT_EQ(objectRows(source), before);
     EXPECT_EQ(count(QStringLiteral("course_disable_object"), QStringLiteral("order_id=%1").arg(copy)), 2);
-    EXPECT_EQ(value(QStringLiteral("select disable_object_list from course_disable where id=%1").arg(copy)).toString(),
+    EXPECT_EQ(value(QStringLiteral("select disable_object_list from course_disable where id=%1").arg(copy))
+                  .toString(),
               QStringLiteral("初一1班;初一1班;初一4班"));
 }
 
@@ -199,8 +216,8 @@ TEST_F(DisableRules, ObjectsLoadWithTheirKindsColumns)
     TQMemTable objects;
     ASSERT_TRUE(LoadDisableObjects(api, objects, id, DisableKind::Class));
     ASSERT_EQ(objects.RecordCount(), 2);
-    for (const char *f : {"dept_name", "grade_name", "class_id", "class_name", "class_complete_name", "course_id",
-                          "place_name", "teacher_name", "checked"})
+    for (const char *f : {"dept_name", "grade_name", "class_id", "class_name", "class_complete_name",
+                          "course_id", "place_name", "teacher_name", "checked"})
         EXPECT_NE(objects.FindField(QString::fromLatin1(f)), nullptr) << f;
     objects.Locate(QStringLiteral("class_id"), 2001);
     EXPECT_EQ(objects.FieldByName(QStringLiteral("grade_name"))->AsString(), QStringLiteral("初一"));
@@ -210,7 +227,8 @@ TEST_F(DisableRules, ObjectsLoadWithTheirKindsColumns)
     exec(QStringLiteral("update course_disable set disable_type=1005 where id=%1").arg(id));
     ASSERT_TRUE(LoadDisableObjects(api, objects, id, DisableKind::ClassTeacher));
     ASSERT_EQ(objects.RecordCount(), 1);
-    EXPECT_EQ(objects.FieldByName(QStringLiteral("class_teacher_name"))->AsString(), QStringLiteral("张老师"));
+    EXPECT_EQ(objects.FieldByName(QStringLiteral("class_teacher_name"))->AsString(),
+              QStringLiteral("张老师"));
     EXPECT_EQ(DisableObjectText(DisableKind::ClassTeacher, objects, 0), QStringLiteral("初一1班-张老师"));
 
     // Another kind's filter finds nothing; the list is closed.
@@ -218,14 +236,15 @@ TEST_F(DisableRules, ObjectsLoadWithTheirKindsColumns)
     EXPECT_FALSE(objects.Active());
 
     // Class courses name their class, grade, department and courses.
-    exec(QStringLiteral("insert into course_class_hours(id,name,class_id,course_all_name)"
-                        " values(5001,'1班语文',2001,'语文');"
-                        "insert into course_disable(id,name,disable_type) values(1600,'1班-语文',1003);"
-                        "insert into course_disable_object(order_id,class_hours_id,sequence) values(1600,5001,1);"
-                        "insert into course_teacher_group(id,name) values(4101,'语文组');"
-                        "update course_teacher set teacher_group_id=4101 where id=4001;"
-                        "insert into course_disable(id,name,disable_type) values(1601,'张老师',1006);"
-                        "insert into course_disable_object(order_id,teacher_id,sequence) values(1601,4001,1);"));
+    exec(QStringLiteral(
+        "insert into course_class_hours(id,name,class_id,course_all_name)"
+        " values(5001,'1班语文',2001,'语文');"
+        "insert into course_disable(id,name,disable_type) values(1600,'1班-语文',1003);"
+        "insert into course_disable_object(order_id,class_hours_id,sequence) values(1600,5001,1);"
+        "insert into course_teacher_group(id,name) values(4101,'语文组');"
+        "update course_teacher set teacher_group_id=4101 where id=4001;"
+        "insert into course_disable(id,name,disable_type) values(1601,'张老师',1006);"
+        "insert into course_disable_object(order_id,teacher_id,sequence) values(1601,4001,1);"));
     ASSERT_TRUE(LoadDisableObjects(api, objects, 1600, DisableKind::ClassHours));
     ASSERT_EQ(objects.RecordCount(), 1);
     EXPECT_EQ(DisableObjectText(DisableKind::ClassHours, objects, 0), QStringLiteral("1班-语文"));
@@ -234,7 +253,8 @@ TEST_F(DisableRules, ObjectsLoadWithTheirKindsColumns)
     EXPECT_EQ(objects.FieldByName(QStringLiteral("class_hours_name"))->AsString(), QStringLiteral("1班语文"));
     ASSERT_TRUE(LoadDisableObjects(api, objects, 1601, DisableKind::Teacher));
     ASSERT_EQ(objects.RecordCount(), 1);
-    EXPECT_EQ(objects.FieldByName(QStringLiteral("teacher_group_name"))->AsString(), QStringLiteral("语文组"));
+    EXPECT_EQ(objects.FieldByName(QStringLiteral("teacher_group_name"))->AsString(),
+              QStringLiteral("语文组"));
     EXPECT_EQ(DisableObjectText(DisableKind::Teacher, objects, 0), QStringLiteral("张老师"));
 }
 
@@ -302,8 +322,11 @@ TEST_F(DisableRules, DeleteRulesTakesLinesAndObjectsInOneTransaction)
 
     ASSERT_TRUE(data.DeleteRules(list));
     EXPECT_EQ(count(QStringLiteral("course_disable"), QStringLiteral("id in (%1,%2)").arg(a).arg(b)), 0);
-    EXPECT_EQ(count(QStringLiteral("course_disable_object"), QStringLiteral("order_id in (%1,%2)").arg(a).arg(b)), 0);
-    EXPECT_EQ(count(QStringLiteral("course_disable_line"), QStringLiteral("order_id in (%1,%2)").arg(a).arg(b)), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("course_disable_object"), QStringLiteral("order_id in (%1,%2)").arg(a).arg(b)),
+        0);
+    EXPECT_EQ(
+        count(QStringLiteral("course_disable_line"), QStringLiteral("order_id in (%1,%2)").arg(a).arg(b)), 0);
     EXPECT_EQ(count(QStringLiteral("course_disable_line")), 2); // c's line and the school's
     EXPECT_EQ(count(QStringLiteral("course_disable_object")), 1);
 

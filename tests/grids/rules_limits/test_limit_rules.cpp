@@ -53,8 +53,9 @@ protected:
         for (const auto &r : rows)
             t.AppendRecord({r.first, S(r.second)});
     }
-    int save(TRemoteApi &api, const QList<QPair<int, const char *>> &who, const QList<QPair<int, const char *>> &days,
-             const QList<QPair<int, const char *>> &periods, int code = Teachers)
+    int save(TRemoteApi &api, const QList<QPair<int, const char *>> &who,
+             const QList<QPair<int, const char *>> &days, const QList<QPair<int, const char *>> &periods,
+             int code = Teachers)
     {
         TQMemTable o, w, p;
         teachers(o, who);
@@ -82,8 +83,8 @@ protected:
     }
     QStringList limitHeader() const
     {
-        return {S("限制教师列表"), S("限制工作日"), S("工作日最多节数"), S("限制节次"), S("节次最多节数"),
-                S("正课排课时段")};
+        return {S("限制教师列表"), S("限制工作日"),   S("工作日最多节数"),
+                S("限制节次"),     S("节次最多节数"), S("正课排课时段")};
     }
 };
 
@@ -120,19 +121,22 @@ TEST_F(LimitRules, SavingANewRuleWritesHeaderObjectsAndLinesOnce)
     EXPECT_FALSE(SaveCourseLimit(api, none, none, none, Teachers, 1, 1, S("anyperiod"), true));
     EXPECT_EQ(count(S("course_limit")), 0);
 
-    const int id = save(api, {{4001, "A"}, {4002, "B"}, {4001, "A"}}, {}, {{201, "上午第1节"}, {301, "下午第1节"}});
+    const int id =
+        save(api, {{4001, "A"}, {4002, "B"}, {4001, "A"}}, {}, {{201, "上午第1节"}, {301, "下午第1节"}});
     EXPECT_EQ(headers(), QStringList{S("3001|A | B | A|任意|3|上午第1节,下午第1节|1|morning")});
     EXPECT_EQ(objectsOf(id), QStringList({S("4001|0|0"), S("4002|0|0")}));
     EXPECT_EQ(linesOf(id), QStringList({S("0|201|1|1"), S("0|301|1|2")}));
-    EXPECT_EQ(value(S("select active||sequence||lastAMfirstPMConsecutive||earlyFirstConsecutive from course_limit"))
-                  .toString(),
-              S("1000"));
+    EXPECT_EQ(
+        value(S("select active||sequence||lastAMfirstPMConsecutive||earlyFirstConsecutive from course_limit"))
+            .toString(),
+        S("1000"));
 }
 
 TEST_F(LimitRules, EditingDeletesWhatIsNoLongerChosenAndCopyingLeavesTheSource)
 {
     TRemoteApi first;
-    const int id = save(first, {{4001, "A"}, {4002, "B"}}, {{1, "星期一"}, {2, "星期二"}}, {{201, "上午第1节"}});
+    const int id =
+        save(first, {{4001, "A"}, {4002, "B"}}, {{1, "星期一"}, {2, "星期二"}}, {{201, "上午第1节"}});
     TRemoteApi other;
     const int otherId = save(other, {{4002, "B"}}, {{1, "星期一"}}, {});
 
@@ -307,15 +311,15 @@ TEST_F(LimitRules, StoredTeacherAndClassCourseRulesBindTheScheduler)
 
 TEST_F(LimitRules, ImportWritesUsableRowsOnceAndListsTheRest)
 {
-    const QString file = writeBook(
-        S("limits.xlsx"),
-        {limitHeader(),
-         {S("张老师 | 李老师"), S("星期一, 星期三"), S("2"), S("上午第1节"), S("1"), S("上午")},
-         {S("没这人"), S("星期一"), S("2"), S("任意"), S("1"), S("上午")},
-         {S("王老师|没这人"), S("星期二,周八"), S("3"), S("任意"), S("0"), S("晚上")},
-         {S(" 张老师 | 李老师 "), S("星期一,星期三"), S("5"), S("上午第1节"), S("1"), S("morning")},
-         {S("王老师"), S("任意"), S("1"), S("任意"), S("1"), S("明天")},
-         {S("O'Neil 100%"), S("星期五"), S("1"), S("任意"), S("0"), S("anyperiod")}});
+    const QString file =
+        writeBook(S("limits.xlsx"),
+                  {limitHeader(),
+                   {S("张老师 | 李老师"), S("星期一, 星期三"), S("2"), S("上午第1节"), S("1"), S("上午")},
+                   {S("没这人"), S("星期一"), S("2"), S("任意"), S("1"), S("上午")},
+                   {S("王老师|没这人"), S("星期二,周八"), S("3"), S("任意"), S("0"), S("晚上")},
+                   {S(" 张老师 | 李老师 "), S("星期一,星期三"), S("5"), S("上午第1节"), S("1"), S("morning")},
+                   {S("王老师"), S("任意"), S("1"), S("任意"), S("1"), S("明天")},
+                   {S("O'Neil 100%"), S("星期五"), S("1"), S("任意"), S("0"), S("anyperiod")}});
     TRemoteApi api;
     ASSERT_TRUE(importFile(file, [&] { return ImportCourseLimits(api, S("教师"), Teachers); }));
     EXPECT_EQ(headers(), QStringList({S("3001|张老师 | 李老师|星期一,星期三|2|上午第1节|1|morning"),
@@ -342,11 +346,11 @@ TEST_F(LimitRules, ImportWritesUsableRowsOnceAndListsTheRest)
 
 TEST_F(LimitRules, ImportOfClassCoursesAndOfKindsWithoutLookupAndUnusableFiles)
 {
-    const QStringList header{S("限制班级课程列表"), S("限制工作日"), S("工作日最多节数"), S("限制节次"),
-                             S("节次最多节数"), S("正课排课时段")};
-    const QString hours = writeBook(S("hours.xlsx"), {header,
-                                                     {S("初一1班-数学:李老师"), S("星期四"), S("2"), S("任意"),
-                                                      S("0"), S("下午")}});
+    const QStringList header{S("限制班级课程列表"), S("限制工作日"),   S("工作日最多节数"),
+                             S("限制节次"),         S("节次最多节数"), S("正课排课时段")};
+    const QString hours =
+        writeBook(S("hours.xlsx"),
+                  {header, {S("初一1班-数学:李老师"), S("星期四"), S("2"), S("任意"), S("0"), S("下午")}});
     TRemoteApi api;
     ASSERT_TRUE(importFile(hours, [&] { return ImportCourseLimits(api, S("班级课程"), ClassHours); }));
     EXPECT_EQ(headers(), QStringList{S("3003|初一1班-数学:李老师|星期四|2|任意|0|afternoon")});
@@ -355,9 +359,8 @@ TEST_F(LimitRules, ImportOfClassCoursesAndOfKindsWithoutLookupAndUnusableFiles)
 
     // Courses have no look-up; a file of only unusable rows writes nothing.
     const QString courses = writeBook(
-        S("courses.xlsx"),
-        {{S("限制课程列表"), header[1], header[2], header[3], header[4], header[5]},
-         {S("语文"), S("星期一"), S("1"), S("任意"), S("0"), S("上午")}});
+        S("courses.xlsx"), {{S("限制课程列表"), header[1], header[2], header[3], header[4], header[5]},
+                            {S("语文"), S("星期一"), S("1"), S("任意"), S("0"), S("上午")}});
     EXPECT_FALSE(importFile(courses, [&] { return ImportCourseLimits(api, S("课程"), 3002); }));
     EXPECT_EQ(texts, QStringList{S("第1行：找不到课程【语文】，未导入")});
     EXPECT_EQ(count(S("course_limit")), 1);
@@ -375,7 +378,8 @@ TEST_F(LimitRules, ExportWritesTheListOrSaysThereIsNothing)
     api.ClearQuery();
     api.AddQueryWhere(S("limit_type = 3001"));
     api.AddQueryModel(S("course.limit"));
-    api.AddQueryFields(S("id,name,weekly_list,weekly_max_count,section_list,section_max_count,schedule_period"));
+    api.AddQueryFields(
+        S("id,name,weekly_list,weekly_max_count,section_list,section_max_count,schedule_period"));
     QString msg;
     ASSERT_TRUE(api.Query({&list}, msg));
     const QString file = dir.filePath(S("out.xlsx"));

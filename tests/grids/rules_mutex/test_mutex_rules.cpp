@@ -85,10 +85,11 @@ protected:
     {
         TSqlRows r;
         QString msg;
-        con().QueryRows(U("select weekly_id,sequence,is_mutex,section_period_id,group_index from course_mutex_line"
-                          " where order_id=%1 order by weekly_id")
-                            .arg(id),
-                        r, &msg);
+        con().QueryRows(
+            U("select weekly_id,sequence,is_mutex,section_period_id,group_index from course_mutex_line"
+              " where order_id=%1 order by weekly_id")
+                .arg(id),
+            r, &msg);
         QStringList rows;
         for (const QVariantList &row : r.Rows) {
             QStringList v;
@@ -123,10 +124,10 @@ TEST_F(MutexRules, KindColumnsAndWords)
         const char *word;
         MutexFamily family;
     } cases[] = {
-        {2001, "teacher_id", "教师", MutexFamily::Slot},     {2002, "course_id", "课程", MutexFamily::Slot},
-        {2003, "place_id", "场地", MutexFamily::Slot},       {2201, "teacher_id", "教师", MutexFamily::Period},
-        {2202, "course_id", "课程", MutexFamily::Period},    {2203, "place_id", "场地", MutexFamily::Period},
-        {2301, "teacher_id", "教师", MutexFamily::Weekday},  {2302, "course_id", "课程", MutexFamily::Weekday},
+        {2001, "teacher_id", "教师", MutexFamily::Slot},    {2002, "course_id", "课程", MutexFamily::Slot},
+        {2003, "place_id", "场地", MutexFamily::Slot},      {2201, "teacher_id", "教师", MutexFamily::Period},
+        {2202, "course_id", "课程", MutexFamily::Period},   {2203, "place_id", "场地", MutexFamily::Period},
+        {2301, "teacher_id", "教师", MutexFamily::Weekday}, {2302, "course_id", "课程", MutexFamily::Weekday},
         {2303, "place_id", "场地", MutexFamily::Weekday},
     };
     for (const auto &c : cases) {
@@ -334,8 +335,9 @@ TEST_F(MutexRules, WeekdayRuleWritesLinesAndDropsTheOnesTakenOut)
 
 TEST_F(MutexRules, PeriodRuleIsNeverGlobalNorGrouped)
 {
-    exec(U("insert into course_mutex(id,name,mutex_type,is_global,is_group) values(900,'x',2201,1,1);"
-           "insert into course_mutex_object(order_id,group_index,teacher_id) values(900,0,4005),(900,1,4004);"));
+    exec(U(
+        "insert into course_mutex(id,name,mutex_type,is_global,is_group) values(900,'x',2201,1,1);"
+        "insert into course_mutex_object(order_id,group_index,teacher_id) values(900,0,4005),(900,1,4004);"));
     TRemoteApi api;
     api.SetEditMode(false);
     api.CurrentId = 900;

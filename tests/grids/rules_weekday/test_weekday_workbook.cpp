@@ -44,9 +44,10 @@ protected:
     }
     QStringList linesOf(int id)
     {
-        return column(S("select group_index,section_period_id,weekly_id,is_mutex,sequence from course_mutex_line "
-                        "where order_id=%1 order by weekly_id")
-                          .arg(id));
+        return column(
+            S("select group_index,section_period_id,weekly_id,is_mutex,sequence from course_mutex_line "
+              "where order_id=%1 order by weekly_id")
+                .arg(id));
     }
     int firstId() { return value(S("select min(id) from course_mutex")).toInt(); }
 };
@@ -55,36 +56,39 @@ protected:
 
 TEST_F(WeekdayWorkbook, RowsOfBothFormsBecomeRulesAndTheRestIsListed)
 {
-    const QString file = writeBook(
-        S("w.xlsx"), {header,
-                      {S("<甲>|<乙>|<甲>"), S(" 星期一 , 星期三,星期一"), S(" 是 ")},
-                      {S("教师组1:<甲,乙>|教师组2:<丙>"), S("星期二"), S("否")},
-                      {S("<甲>|<乙>|<甲>"), S("星期五"), S("是")},
-                      {S("<丁>|<没这人>"), S("星期一"), S("是")},
-                      {S("<丁>|< 己>|<O'Neil 100%>"), S("星期一,星期八"), S("")},
-                      {S("<丁>|<戊>"), S("周末"), S("是")},
-                      {S("教师组1:<甲,乙>|教师组2:<乙>"), S("星期二"), S("否")}});
+    const QString file =
+        writeBook(S("w.xlsx"), {header,
+                                {S("<甲>|<乙>|<甲>"), S(" 星期一 , 星期三,星期一"), S(" 是 ")},
+                                {S("教师组1:<甲,乙>|教师组2:<丙>"), S("星期二"), S("否")},
+                                {S("<甲>|<乙>|<甲>"), S("星期五"), S("是")},
+                                {S("<丁>|<没这人>"), S("星期一"), S("是")},
+                                {S("<丁>|< 己>|<O'Neil 100%>"), S("星期一,星期八"), S("")},
+                                {S("<丁>|<戊>"), S("周末"), S("是")},
+                                {S("教师组1:<甲,乙>|教师组2:<乙>"), S("星期二"), S("否")}});
     ASSERT_TRUE(import(file));
-    EXPECT_EQ(rules(), QStringList({S("<甲>|<乙>|<甲>|<乙>|星期一,星期三|2301|1|0|0|1|1"),
-                                    S("教师组1:<甲,乙等等>|教师组2:<丙>|教师组1:<甲,乙>|教师组2:<丙>|星期二|2301|2|0|1|0|1"),
-                                    S("<丁>|< 己>|<O'Neil 100%>|<丁>|< 己>|<O'Neil 100%>|星期一|2301|5|0|0|0|1")}));
+    EXPECT_EQ(
+        rules(),
+        QStringList({S("<甲>|<乙>|<甲>|<乙>|星期一,星期三|2301|1|0|0|1|1"),
+                     S("教师组1:<甲,乙等等>|教师组2:<丙>|教师组1:<甲,乙>|教师组2:<丙>|星期二|2301|2|0|1|0|1"),
+                     S("<丁>|< 己>|<O'Neil 100%>|<丁>|< 己>|<O'Neil 100%>|星期一|2301|5|0|0|0|1")}));
     const int one = firstId();
     EXPECT_EQ(objectsOf(one), QStringList({S("0|4001"), S("0|4002")}));
     EXPECT_EQ(linesOf(one), QStringList({S("0|0|1|1|1"), S("0|0|3|1|2")}));
     const int two = value(S("select id from course_mutex where is_group=1")).toInt();
     EXPECT_EQ(objectsOf(two), QStringList({S("1|4001"), S("1|4002"), S("2|4003")}));
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts.first().split(QLatin1Char('\n')),
-              QStringList({S("第3行：重复"), S("第4行：找不到【没这人】；互斥教师至少二个，当前操作被取消，未导入"),
-                           S("第5行：找不到【星期八】，已略过"), S("第6行：找不到【周末】；没有互斥工作日，未导入"),
-                           S("第7行：【乙】两组【教师】组不存同时存在，未导入")}));
+    EXPECT_EQ(
+        texts.first().split(QLatin1Char('\n')),
+        QStringList({S("第3行：重复"), S("第4行：找不到【没这人】；互斥教师至少二个，当前操作被取消，未导入"),
+                     S("第5行：找不到【星期八】，已略过"), S("第6行：找不到【周末】；没有互斥工作日，未导入"),
+                     S("第7行：【乙】两组【教师】组不存同时存在，未导入")}));
 }
 
 TEST_F(WeekdayWorkbook, ObjectNamesAreExactAndAFileWithoutUsableRowsWritesNothing)
 {
-    const QString file = writeBook(S("bad.xlsx"), {header,
-                                                   {S("< 甲>|<乙 >"), S("星期一"), S("是")},
-                                                   {S("甲|乙"), S("星期一"), S("是")}});
+    const QString file =
+        writeBook(S("bad.xlsx"),
+                  {header, {S("< 甲>|<乙 >"), S("星期一"), S("是")}, {S("甲|乙"), S("星期一"), S("是")}});
     EXPECT_FALSE(import(file));
     EXPECT_EQ(count(S("course_mutex")), 0);
     EXPECT_EQ(texts, QStringList{S("第1行：找不到【 甲】【乙 】；请先导入互斥教师，未导入\n"
@@ -94,12 +98,13 @@ TEST_F(WeekdayWorkbook, ObjectNamesAreExactAndAFileWithoutUsableRowsWritesNothin
 
 TEST_F(WeekdayWorkbook, AStoredRuleWithTheSameObjectListIsWrittenOver)
 {
-    exec(S("insert into course_mutex(id,name,mutex_object_list,mutex_type,weekly_list,is_class) "
-           "values(900,'<甲>|<乙>','<甲>|<乙> ',2301,'星期一,星期二',1);"
-           "insert into course_mutex_object(order_id,group_index,teacher_id) values(900,0,4001),(900,0,4002),"
-           "(900,0,4005);"
-           "insert into course_mutex_line(order_id,weekly_id,is_mutex,sequence) values(900,1,1,1),(900,2,1,2);"
-           "insert into course_mutex(id,name,mutex_object_list,mutex_type) values(901,'x','<甲>|<乙>',2302);"));
+    exec(S(
+        "insert into course_mutex(id,name,mutex_object_list,mutex_type,weekly_list,is_class) "
+        "values(900,'<甲>|<乙>','<甲>|<乙> ',2301,'星期一,星期二',1);"
+        "insert into course_mutex_object(order_id,group_index,teacher_id) values(900,0,4001),(900,0,4002),"
+        "(900,0,4005);"
+        "insert into course_mutex_line(order_id,weekly_id,is_mutex,sequence) values(900,1,1,1),(900,2,1,2);"
+        "insert into course_mutex(id,name,mutex_object_list,mutex_type) values(901,'x','<甲>|<乙>',2302);"));
     ASSERT_TRUE(import(writeBook(S("again.xlsx"), {header, {S("<甲>|<乙>"), S("星期二,星期四"), S("否")}})));
     EXPECT_EQ(count(S("course_mutex")), 2);
     EXPECT_EQ(column(S("select weekly_list,is_class from course_mutex where id=900")),
@@ -116,9 +121,10 @@ TEST_F(WeekdayWorkbook, ExportThenImportKeepsEveryObjectAndAddsNoRule)
     ExportWeeklyMutexRules(api, list, S("教师"), MutexKind::TeacherWeekday);
     EXPECT_EQ(boxes, QStringList{S("选择先导出数据")});
 
-    ASSERT_TRUE(import(writeBook(S("five.xlsx"), {header, {S("<甲>|<乙>|<丙>|<丁>|<戊>"), S("星期一"), S("是")},
-                                                  {S("教师组1:<甲,乙,丙>|教师组2:<丁,戊>"), S("星期二,星期三"),
-                                                   S("否")}})));
+    ASSERT_TRUE(import(
+        writeBook(S("five.xlsx"), {header,
+                                   {S("<甲>|<乙>|<丙>|<丁>|<戊>"), S("星期一"), S("是")},
+                                   {S("教师组1:<甲,乙,丙>|教师组2:<丁,戊>"), S("星期二,星期三"), S("否")}})));
     ASSERT_TRUE(LoadMutexRuleList(api, list, MutexKind::TeacherWeekday));
     ASSERT_EQ(list.RecordCount(), 2);
     const QString out = dir.filePath(S("out.xlsx"));
@@ -128,8 +134,9 @@ TEST_F(WeekdayWorkbook, ExportThenImportKeepsEveryObjectAndAddsNoRule)
                            S("教师组1:<甲,乙,丙>|教师组2:<丁,戊>|星期二,星期三|否")}));
 
     const QStringList before = rules();
-    const QStringList objectsBefore = column(S("select order_id,group_index,teacher_id from course_mutex_object "
-                                               "order by order_id,group_index,teacher_id"));
+    const QStringList objectsBefore =
+        column(S("select order_id,group_index,teacher_id from course_mutex_object "
+                 "order by order_id,group_index,teacher_id"));
     ASSERT_EQ(objectsBefore.size(), 10);
     texts.clear();
     ASSERT_TRUE(import(out));

@@ -59,11 +59,12 @@ protected:
             dropped << key(d.ClassId, d.SectionPeriodId, d.WeeklyId, d.ClassHoursId);
         TSqlRows rows;
         QString msg;
-        EXPECT_TRUE(con().QueryRows(QStringLiteral("select class_id,section_period_id,weekly_id,class_hours_id "
-                                                   "from course_timetable where schedule_type=%1 and "
-                                                   "class_hours_id>0")
-                                        .arg(scheduleType),
-                                    rows, &msg));
+        EXPECT_TRUE(
+            con().QueryRows(QStringLiteral("select class_id,section_period_id,weekly_id,class_hours_id "
+                                           "from course_timetable where schedule_type=%1 and "
+                                           "class_hours_id>0")
+                                .arg(scheduleType),
+                            rows, &msg));
         QSet<QString> stored;
         for (const QVariantList &r : rows.Rows) {
             int32_t day = 0, period = 0;

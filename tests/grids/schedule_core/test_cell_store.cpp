@@ -16,8 +16,9 @@ protected:
     static constexpr int Lunch = 1250;
     void addLunchBreak()
     {
-        exec(QStringLiteral("insert into school_section_period(id,name,time_type,section_index,is_course,active) "
-                            "values(1250,'午休',3,0,0,1);"));
+        exec(QStringLiteral(
+            "insert into school_section_period(id,name,time_type,section_index,is_course,active) "
+            "values(1250,'午休',3,0,0,1);"));
     }
 };
 
@@ -87,7 +88,7 @@ TEST_F(CellStoreTest, PeriodsWeekdaysAndConversionsInBothOrientations)
     for (const TWeekGridPeriod &p : data.PeriodRows())
         ids << p.Id;
     EXPECT_EQ(ids, (QList<int>{Reading, Am1, Am3, Am4, Lunch, Pm1, Pm2}));
-    EXPECT_FALSE(ids.contains(202)); // inactive
+    EXPECT_FALSE(ids.contains(202));         // inactive
     EXPECT_EQ(data.WeekdayRows().size(), 7); // inactive weekend days too
     EXPECT_EQ(data.Periods().RecordCount(), data.PeriodRows().size());
 
@@ -95,8 +96,8 @@ TEST_F(CellStoreTest, PeriodsWeekdaysAndConversionsInBothOrientations)
         bool dateCol;
         int fixedCols, fixedRows, periodStart, weekdayStart;
     };
-    for (const Orientation o : {Orientation{true, 2, 1, 1, 2}, Orientation{false, 1, 2, 1, 2},
-                                Orientation{true, 3, 2, 2, 3}}) {
+    for (const Orientation o :
+         {Orientation{true, 2, 1, 1, 2}, Orientation{false, 1, 2, 1, 2}, Orientation{true, 3, 2, 2, 3}}) {
         data.SetLayout(o.dateCol, o.fixedCols, o.fixedRows);
         EXPECT_EQ(data.PeriodAxisStart(), o.periodStart);
         EXPECT_EQ(data.WeekdayAxisStart(), o.weekdayStart);
@@ -252,8 +253,10 @@ TEST_F(CellStoreTest, LessonTextsAndCellRecordsOfClassAndTeacherGrids)
     EXPECT_EQ(byKey.value(ScheduleCellKey(Am1, 1)),
               qMakePair(int(Chinese2), QStringLiteral("初一(1)班语文\r\n初一(2)班语文")));
     EXPECT_EQ(byKey.value(ScheduleCellKey(Am3, 1)), qMakePair(0, QStringLiteral("张老师禁排")));
-    EXPECT_EQ(byKey.value(ScheduleCellKey(Am4, 1)), qMakePair(int(Chinese4), QStringLiteral("初一(4)班语文")));
-    EXPECT_EQ(byKey.value(ScheduleCellKey(Reading, 2)), qMakePair(int(Chinese4), QStringLiteral("初一(4)班\r\n语文")));
+    EXPECT_EQ(byKey.value(ScheduleCellKey(Am4, 1)),
+              qMakePair(int(Chinese4), QStringLiteral("初一(4)班语文")));
+    EXPECT_EQ(byKey.value(ScheduleCellKey(Reading, 2)),
+              qMakePair(int(Chinese4), QStringLiteral("初一(4)班\r\n语文")));
     EXPECT_EQ(byKey.value(ScheduleCellKey(Pm2, 2)), qMakePair(0, QString()));
 }
 
@@ -273,7 +276,8 @@ TEST_F(CellStoreTest, MarkForbiddenCellsMarksSchoolWideAndClassSlots)
     EXPECT_FALSE(data->FindCell(Pm2, 5)->RuleText.isEmpty());
     EXPECT_EQ(data->FindCell(Am1, 1)->ClassHoursId, 0); // cleared first
     data->MarkForbiddenCells(Class1);
-    EXPECT_EQ(kinds(), (QMap<QString, int>{{ScheduleCellKey(Pm2, 5), 1001}, {ScheduleCellKey(Am4, 4), 1002}}));
+    EXPECT_EQ(kinds(),
+              (QMap<QString, int>{{ScheduleCellKey(Pm2, 5), 1001}, {ScheduleCellKey(Am4, 4), 1002}}));
     EXPECT_EQ(data->FindCell(Am4, 4)->RuleText,
               QString::fromStdString(core->RuleStore().GetClassSlotLabel(Class1, Am4, 4)));
     data->MarkForbiddenCells(Class2);
@@ -350,9 +354,11 @@ TEST_F(CellStoreTest, RefusedAndFailedWritesLeaveRowsAndMemoryAsBefore)
     };
     const Case cases[] = {
         {"swap orders", ScheduleMode::TempSwap, 1, ScheduleAction::Place, Am3, 3, Am3, 3, English3, 0},
-        {"swap orders, two cells", ScheduleMode::TempSwap, 2, ScheduleAction::Swap, Am3, 3, Am1, 1, English3, 0},
+        {"swap orders, two cells", ScheduleMode::TempSwap, 2, ScheduleAction::Swap, Am3, 3, Am1, 1, English3,
+         0},
         {"substitutes", ScheduleMode::Substitute, 1, ScheduleAction::Place, Am3, 3, Am3, 3, English3, 0},
-        {"substitutes, undo", ScheduleMode::Substitute, 1, ScheduleAction::Restore, Am3, 3, Am3, 3, 0, English3},
+        {"substitutes, undo", ScheduleMode::Substitute, 1, ScheduleAction::Restore, Am3, 3, Am3, 3, 0,
+         English3},
         {"no mode", 0, 1, ScheduleAction::Place, Am3, 3, Am3, 3, English3, 0},
         {"unknown lesson", ScheduleMode::Scheduled, 1, ScheduleAction::Place, Am3, 3, Am3, 3, 9999, 0},
         {"no lesson", ScheduleMode::Scheduled, 1, ScheduleAction::Place, Am3, 3, Am3, 3, 0, 0},
@@ -362,8 +368,8 @@ TEST_F(CellStoreTest, RefusedAndFailedWritesLeaveRowsAndMemoryAsBefore)
     for (const Case &c : cases) {
         data->ScheduleMode = c.mode;
         TShownMessages shown;
-        EXPECT_FALSE(data->SaveCellChange(c.count, c.action, c.periodA, c.weeklyA, c.periodB, c.weeklyB, c.lesson,
-                                          c.old))
+        EXPECT_FALSE(data->SaveCellChange(c.count, c.action, c.periodA, c.weeklyA, c.periodB, c.weeklyB,
+                                          c.lesson, c.old))
             << c.name;
         EXPECT_EQ(dump(QStringLiteral("course_timetable")), before) << c.name;
         EXPECT_TRUE(shown.Boxes.isEmpty() && shown.Texts.isEmpty()) << c.name;
@@ -404,7 +410,9 @@ TEST_F(CellStoreTest, SetLockStateWritesTheShownClassOrTeacher)
     for (const Case &c : cases) {
         data.ObjectKind = c.kind;
         EXPECT_EQ(data.SetLockState(c.id, c.locked), c.written);
-        EXPECT_EQ(value(QStringLiteral("select is_locked from %1 where id=%2").arg(QString::fromLatin1(c.table)).arg(c.id))
+        EXPECT_EQ(value(QStringLiteral("select is_locked from %1 where id=%2")
+                            .arg(QString::fromLatin1(c.table))
+                            .arg(c.id))
                       .toInt(),
                   c.locked ? 1 : 0)
             << c.table << c.id;

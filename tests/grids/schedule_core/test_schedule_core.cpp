@@ -54,8 +54,11 @@ TEST_F(ScheduleCoreTest, LoadTimetablePlacesScheduledRowsAndReportsTheOnesLeftOu
     for (const TDroppedRow &d : core->DroppedRows()) {
         EXPECT_EQ(d.ScheduleType, 2);
         EXPECT_FALSE(d.Reason.isEmpty());
-        dropped << QStringLiteral("%1-%2-%3=%4").arg(d.ClassId).arg(d.SectionPeriodId).arg(d.WeeklyId).arg(
-                       d.ClassHoursId);
+        dropped << QStringLiteral("%1-%2-%3=%4")
+                       .arg(d.ClassId)
+                       .arg(d.SectionPeriodId)
+                       .arg(d.WeeklyId)
+                       .arg(d.ClassHoursId);
     }
     dropped.sort();
     EXPECT_EQ(dropped, QStringList({QStringLiteral("2001-204-4=6002"), QStringLiteral("2001-302-5=6001")}));
@@ -85,7 +88,8 @@ TEST_F(ScheduleCoreTest, ForbiddenToTheClassWinsOverSchoolWide)
         "insert into course_disable(id,name,disable_type) values(9001,'2班',1002);"
         "insert into course_disable_object(order_id,class_id) values(9001,2002);"
         "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule) values"
-        " (9001,302,5,1),(9001,101,1,1),(9001,201,1,1),(9001,203,1,1),(9001,204,1,1),(9001,301,1,1),(9001,302,1,1);"
+        " (9001,302,5,1),(9001,101,1,1),(9001,201,1,1),(9001,203,1,1),(9001,204,1,1),(9001,301,1,1),(9001,"
+        "302,1,1);"
         "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule) values"
         " (1,101,1,1),(1,201,1,1),(1,203,1,1),(1,204,1,1),(1,301,1,1),(1,302,1,1);"));
     auto core = loadCore(ScheduleMode::Scheduled);
@@ -107,10 +111,10 @@ TEST_F(ScheduleCoreTest, ForbiddenToTheClassWinsOverSchoolWide)
 
 TEST_F(ScheduleCoreTest, FixedLessonOnASlotForbiddenToItsClassIsLeftOut)
 {
-    exec(QStringLiteral(
-        "insert into course_disable(id,name,disable_type) values(9001,'4班',1002);"
-        "insert into course_disable_object(order_id,class_id) values(9001,2004);"
-        "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule) values(9001,301,1,1);"));
+    exec(QStringLiteral("insert into course_disable(id,name,disable_type) values(9001,'4班',1002);"
+                        "insert into course_disable_object(order_id,class_id) values(9001,2004);"
+                        "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule) "
+                        "values(9001,301,1,1);"));
     auto core = loadCore(ScheduleMode::Fixed);
     EXPECT_EQ(geneAt(*core, Class4, Pm1, 1), -2);
     ASSERT_EQ(core->DroppedRows().size(), 1);
@@ -124,10 +128,13 @@ TEST_F(ScheduleCoreTest, TwoRowsForOneClassAndSlotKeepTheFirst)
     // 英语 of class 3 twice more: on its own slot again (the same lesson) and
     // a second lesson of class 3 on that slot.
     exec(QStringLiteral(
-        "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name,weekly_class_hours) values"
+        "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name,weekly_class_hours) "
+        "values"
         " (6090,2003,'数学','李老师',5);"
-        "insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) values(6090,3002,4002,0);"
-        "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id) values"
+        "insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) "
+        "values(6090,3002,4002,0);"
+        "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values"
         " (2,2003,201,1,6090);"));
     for (int round = 0; round < 2; ++round) {
         auto core = loadCore(ScheduleMode::Scheduled);
@@ -216,8 +223,7 @@ TEST_F(ScheduleCoreTest, SaveTimetableWritesEveryCellAndALaterLoadReadsTheLesson
     QString reason;
     ASSERT_TRUE(core->PlaceLesson(English3, Am3, 1, reason)) << reason.toStdString();
     ASSERT_TRUE(core->SetCellValue(Class1, Pm1, 3, 0));
-    const QString fixedRows =
-        dump(QStringLiteral("(select * from course_timetable where schedule_type=1)"));
+    const QString fixedRows = dump(QStringLiteral("(select * from course_timetable where schedule_type=1)"));
     ASSERT_TRUE(core->SaveTimetable());
     // Every cell of the four classes, free and marked cells with 0, -1, -2.
     const TClassManager &store = core->RuleStore();
@@ -225,18 +231,20 @@ TEST_F(ScheduleCoreTest, SaveTimetableWritesEveryCellAndALaterLoadReadsTheLesson
                     QStringLiteral("schedule_type=2 and section_period_id in (101,201,203,204,301,302) "
                                    "and weekly_id between 1 and 5")),
               4 * store.DayCount * store.PeriodsPerDay);
-    EXPECT_EQ(count(QStringLiteral("course_timetable"),
-                    QStringLiteral("schedule_type=2 and class_id=2001 and section_period_id=204 and weekly_id=4 "
-                                   "and class_hours_id=-2")),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("course_timetable"),
+              QStringLiteral("schedule_type=2 and class_id=2001 and section_period_id=204 and weekly_id=4 "
+                             "and class_hours_id=-2")),
+        1);
     EXPECT_EQ(count(QStringLiteral("course_timetable"),
                     QStringLiteral("schedule_type=2 and section_period_id=302 and weekly_id=5 and "
                                    "class_hours_id=-1")),
               4);
-    EXPECT_EQ(count(QStringLiteral("course_timetable"),
-                    QStringLiteral("schedule_type=2 and class_id=2001 and section_period_id=301 and weekly_id=3 "
-                                   "and class_hours_id=0")),
-              1);
+    EXPECT_EQ(
+        count(QStringLiteral("course_timetable"),
+              QStringLiteral("schedule_type=2 and class_id=2001 and section_period_id=301 and weekly_id=3 "
+                             "and class_hours_id=0")),
+        1);
     EXPECT_EQ(dump(QStringLiteral("(select * from course_timetable where schedule_type=1)")), fixedRows);
     const QSet<QString> saved = workingLessons(*core);
 
@@ -273,7 +281,8 @@ TEST_F(ScheduleCoreTest, FailedSaveLeavesRowsAndMemoryAsBefore)
     EXPECT_EQ(dump(QStringLiteral("course_timetable")), before);
     EXPECT_EQ(core->Individual().Genes, genes);
     // The data layer's reason reaches the caller.
-    EXPECT_TRUE(msg.contains(QStringLiteral("磁盘已满")) || shown.Texts.join(QString()).contains(QStringLiteral("磁盘已满")))
+    EXPECT_TRUE(msg.contains(QStringLiteral("磁盘已满")) ||
+                shown.Texts.join(QString()).contains(QStringLiteral("磁盘已满")))
         << msg.toStdString();
 }
 
@@ -298,9 +307,11 @@ TEST_F(ScheduleCoreTest, UpdateRemainingHoursWritesTheUnplacedCountsIntoTheRow)
     for (const Case &c : cases) {
         t.AppendRecord({c.lesson, 99, 99, 99});
         core->UpdateRemainingHours(t);
-        EXPECT_EQ(t.FieldByName(QStringLiteral("morning_weekly_class_hours"))->AsInteger(), c.morning) << c.lesson;
+        EXPECT_EQ(t.FieldByName(QStringLiteral("morning_weekly_class_hours"))->AsInteger(), c.morning)
+            << c.lesson;
         EXPECT_EQ(t.FieldByName(QStringLiteral("weekly_class_hours"))->AsInteger(), c.regular) << c.lesson;
-        EXPECT_EQ(t.FieldByName(QStringLiteral("evening_weekly_class_hours"))->AsInteger(), c.evening) << c.lesson;
+        EXPECT_EQ(t.FieldByName(QStringLiteral("evening_weekly_class_hours"))->AsInteger(), c.evening)
+            << c.lesson;
     }
     // More placed than planned counts below zero.
     QString reason;
@@ -329,7 +340,12 @@ TEST_F(ScheduleCoreTest, ClearClassTimetableAsksThenDeletesTheClassRowsOfTheType
         {"no row", -1, 0, true, ID::OK, false, {}},
         {"class 0", 0, 0, true, ID::OK, false, {}},
         {"declined", Class1, 0, true, ID::CANCEL, false, {ask1}},
-        {"locked", Class3, 1, true, ID::OK, false,
+        {"locked",
+         Class3,
+         1,
+         true,
+         ID::OK,
+         false,
          {QStringLiteral("当前班级[初一(3)班]班级课表已锁定，操作被取消")}},
         {"locked, no lock check", Class3, 1, false, ID::OK, true, {ask3}},
         {"accepted", Class1, 0, true, ID::OK, true, {ask1}},
@@ -341,11 +357,12 @@ TEST_F(ScheduleCoreTest, ClearClassTimetableAsksThenDeletesTheClassRowsOfTheType
         fillObjectRow(t, QStringLiteral("class_id"), QStringLiteral("class_complete_name"),
                       QStringLiteral("class_is_locked"), c.classId, name, c.locked);
         const int classId = c.classId > 0 ? c.classId : Class1;
-        const int type2 =
-            count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_id=%1").arg(classId));
-        const int type1 =
-            count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=1 and class_id=%1").arg(classId));
-        const int others = count(QStringLiteral("course_timetable"), QStringLiteral("class_id<>%1").arg(classId));
+        const int type2 = count(QStringLiteral("course_timetable"),
+                                QStringLiteral("schedule_type=2 and class_id=%1").arg(classId));
+        const int type1 = count(QStringLiteral("course_timetable"),
+                                QStringLiteral("schedule_type=1 and class_id=%1").arg(classId));
+        const int others =
+            count(QStringLiteral("course_timetable"), QStringLiteral("class_id<>%1").arg(classId));
         ASSERT_GT(type2, 0) << c.name;
         TShownMessages shown;
         shown.Answer = c.answer;
@@ -359,11 +376,13 @@ TEST_F(ScheduleCoreTest, ClearClassTimetableAsksThenDeletesTheClassRowsOfTheType
                         QStringLiteral("schedule_type=1 and class_id=%1").arg(classId)),
                   type1)
             << c.name;
-        EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("class_id<>%1").arg(classId)), others)
+        EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("class_id<>%1").arg(classId)),
+                  others)
             << c.name;
         if (c.deleted) // back for the next case
-            exec(QStringLiteral("insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,"
-                                "class_hours_id) values(2,%1,201,1,%2);")
+            exec(QStringLiteral(
+                     "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,"
+                     "class_hours_id) values(2,%1,201,1,%2);")
                      .arg(classId)
                      .arg(classId == Class1 ? Chinese1 : English3));
     }
@@ -384,11 +403,10 @@ TEST_F(ScheduleCoreTest, ClearTeacherTimetableDeletesEveryRowOfTheTeachersLesson
 {
     auto core = loadCore(ScheduleMode::Scheduled);
     auto row = [](TQMemTable &t, int id, const QString &name, int locked) {
-        fillObjectRow(t, QStringLiteral("teacher_id"), QStringLiteral("name"), QStringLiteral("teacher_is_locked"),
-                      id, name, locked);
+        fillObjectRow(t, QStringLiteral("teacher_id"), QStringLiteral("name"),
+                      QStringLiteral("teacher_is_locked"), id, name, locked);
     };
-    const QString rowsOfZhang =
-        QStringLiteral("class_hours_id in (6001,6003,6005) and schedule_type=2");
+    const QString rowsOfZhang = QStringLiteral("class_hours_id in (6001,6003,6005) and schedule_type=2");
     ASSERT_GT(count(QStringLiteral("course_timetable"), rowsOfZhang), 0);
     {
         TQMemTable t;
@@ -417,12 +435,13 @@ TEST_F(ScheduleCoreTest, ClearTeacherTimetableDeletesEveryRowOfTheTeachersLesson
         row(t, Zhang, QStringLiteral("张老师"), 0);
         TShownMessages shown;
         const int fixed = count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=1"));
-        const int otherLessons =
-            count(QStringLiteral("course_timetable"), QStringLiteral("class_hours_id not in (6001,6003,6005)"));
+        const int otherLessons = count(QStringLiteral("course_timetable"),
+                                       QStringLiteral("class_hours_id not in (6001,6003,6005)"));
         EXPECT_TRUE(core->ClearTeacherTimetable(t, 2, true));
         EXPECT_EQ(count(QStringLiteral("course_timetable"), rowsOfZhang), 0);
         EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=1")), fixed);
-        EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("class_hours_id not in (6001,6003,6005)")),
+        EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                        QStringLiteral("class_hours_id not in (6001,6003,6005)")),
                   otherLessons);
     }
     {

@@ -124,7 +124,8 @@ protected:
         QTreeWidgetItem *item = d.FieldTree()->FieldItem(source, field);
         ASSERT_NE(item, nullptr) << field.toStdString();
         // The tree's own drag data, as a drag from it would carry.
-        std::unique_ptr<QMimeData> mime(d.FieldTree()->model()->mimeData({d.FieldTree()->indexFromItem(item)}));
+        std::unique_ptr<QMimeData> mime(
+            d.FieldTree()->model()->mimeData({d.FieldTree()->indexFromItem(item)}));
         ASSERT_TRUE(mime);
         QWidget *viewport = d.Canvas()->viewport();
         QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, {});
@@ -142,7 +143,8 @@ protected:
                            {{QStringLiteral("i"), id}});
         TReportTemplate t;
         QString error;
-        EXPECT_TRUE(UnpackReportTemplate(r.Rows.value(0).value(0).toByteArray(), t, error)) << error.toStdString();
+        EXPECT_TRUE(UnpackReportTemplate(r.Rows.value(0).value(0).toByteArray(), t, error))
+            << error.toStdString();
         return t;
     }
     static const TReportObject *findByText(const TReportTemplate &t, const QString &text)
@@ -191,7 +193,8 @@ TEST_F(ReportDesigner, AnEditedTimetableTemplateIsSavedAndOpensAgain)
 
         // Move it 10 mm right and 2 mm down.
         const QPoint grip = d.Canvas()->ViewPointOf(0, {125 * mm, 10 * mm});
-        drag(viewport, grip, grip + (d.Canvas()->ViewPointOf(0, {10 * mm, 2 * mm}) - d.Canvas()->ViewPointOf(0, {0, 0})));
+        drag(viewport, grip,
+             grip + (d.Canvas()->ViewPointOf(0, {10 * mm, 2 * mm}) - d.Canvas()->ViewPointOf(0, {0, 0})));
         field = findByText(d.Document()->Template(), fieldText);
         ASSERT_NE(field, nullptr);
         EXPECT_DOUBLE_EQ(field->Left, 130 * mm);
@@ -225,7 +228,8 @@ TEST_F(ReportDesigner, AnEditedTimetableTemplateIsSavedAndOpensAgain)
                        {{QStringLiteral("i"), seeded}});
     QByteArray json;
     QString error;
-    ASSERT_TRUE(UnpackReportBytes(r.Rows.value(0).value(0).toByteArray(), json, error)) << error.toStdString();
+    ASSERT_TRUE(UnpackReportBytes(r.Rows.value(0).value(0).toByteArray(), json, error))
+        << error.toStdString();
     EXPECT_TRUE(json.contains(S("制表人").toUtf8()));
     EXPECT_TRUE(json.contains(S("[课程表.\\\"name\\\"]").toUtf8()));
     const TReportTemplate saved = stored(seeded);
@@ -309,12 +313,14 @@ TEST_F(ReportDesigner, TablesAreShapedWithTheMouse)
 
         // Its first inner line dragged 5 mm right widens column 0.
         const QPoint line = d.Canvas()->ViewPointOf(1, {40 * mm, 22 * mm});
-        drag(viewport, line, line + (d.Canvas()->ViewPointOf(1, {5 * mm, 0}) - d.Canvas()->ViewPointOf(1, {0, 0})));
+        drag(viewport, line,
+             line + (d.Canvas()->ViewPointOf(1, {5 * mm, 0}) - d.Canvas()->ViewPointOf(1, {0, 0})));
         EXPECT_DOUBLE_EQ(d.Document()->Object(table)->Table.ColumnWidth(0), 25 * mm);
 
         // Click the first cell, shift-click the second: join them, then split.
         QTest::mouseClick(viewport, Qt::LeftButton, {}, d.Canvas()->ViewPointOf(1, {30 * mm, 22 * mm}));
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, d.Canvas()->ViewPointOf(1, {55 * mm, 22 * mm}));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier,
+                          d.Canvas()->ViewPointOf(1, {55 * mm, 22 * mm}));
         EXPECT_EQ(d.Canvas()->CellRange(), QRect(0, 0, 2, 1));
         ASSERT_TRUE(d.JoinSelectedCells());
         EXPECT_EQ(d.Document()->Object(table)->Table.Cell(0, 0).ColSpan, 2);

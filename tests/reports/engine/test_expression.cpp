@@ -7,8 +7,9 @@
 namespace
 {
 struct ExpressionData {
-    TReportTableSource master{QStringLiteral("课程表"), {QStringLiteral("id"), QStringLiteral("name"),
-                                                       QStringLiteral("cell 1"), QStringLiteral("hours")}};
+    TReportTableSource master{
+        QStringLiteral("课程表"),
+        {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("cell 1"), QStringLiteral("hours")}};
     TReportData data;
     TReportEvalContext context;
     ExpressionData()
@@ -20,7 +21,10 @@ struct ExpressionData {
         data.Functions = [](const QString &name, const QVariantList &args, bool &handled) -> QVariant {
             handled = true;
             if (name.compare(QStringLiteral("GetStr"), Qt::CaseInsensitive) == 0)
-                return args.value(0).toString().section(args.value(1).toString(), 1).section(args.value(2).toString(), 0, 0);
+                return args.value(0)
+                    .toString()
+                    .section(args.value(1).toString(), 1)
+                    .section(args.value(2).toString(), 0, 0);
             if (name == QStringLiteral("_"))
                 return QStringLiteral("译:") + args.value(0).toString();
             handled = false;
@@ -55,7 +59,8 @@ TEST(ReportExpression, ExpandsFieldsVariablesFunctionsAndOperators)
     };
     for (const Case &c : cases) {
         QString out, error;
-        EXPECT_TRUE(ExpandReportText(c.text, d.context, out, error)) << c.text.toStdString() << error.toStdString();
+        EXPECT_TRUE(ExpandReportText(c.text, d.context, out, error))
+            << c.text.toStdString() << error.toStdString();
         EXPECT_EQ(out, c.expected) << c.text.toStdString();
     }
 }
@@ -85,7 +90,8 @@ TEST(ReportExpression, RefusesWhatItCannotResolveOrRead)
         {QStringLiteral("[1 2]"), QStringLiteral("报表表达式[1 2]无法识别")},
         {QStringLiteral("['a' * 2]"), QStringLiteral("报表表达式['a' * 2]无法识别")},
         {QStringLiteral("[4 / (2 - 2)]"), QStringLiteral("报表表达式[4 / (2 - 2)]除数为零")},
-        {QStringLiteral("[%1]").arg(QString(200, QLatin1Char('('))), QStringLiteral("报表表达式[%1]无法识别").arg(QString(200, QLatin1Char('(')))},
+        {QStringLiteral("[%1]").arg(QString(200, QLatin1Char('('))),
+         QStringLiteral("报表表达式[%1]无法识别").arg(QString(200, QLatin1Char('(')))},
     };
     for (const Case &c : cases) {
         QString out, error;
@@ -99,5 +105,6 @@ TEST(ReportExpression, ValuesPrintInTheirPlainForm)
     EXPECT_EQ(ReportValueText(QVariant()), QString());
     EXPECT_EQ(ReportValueText(2.50), QStringLiteral("2.5"));
     EXPECT_EQ(ReportValueText(QDate(2026, 9, 1)), QStringLiteral("2026-09-01"));
-    EXPECT_EQ(ReportValueText(QDateTime(QDate(2026, 9, 1), QTime(8, 5, 0))), QStringLiteral("2026-09-01 08:05:00"));
+    EXPECT_EQ(ReportValueText(QDateTime(QDate(2026, 9, 1), QTime(8, 5, 0))),
+              QStringLiteral("2026-09-01 08:05:00"));
 }

@@ -13,7 +13,8 @@ namespace
 {
 constexpr double U = kReportUnitsPerMm;
 
-TReportObject Text(const QString &text, double left, double top, double width, double height, double size = 11)
+TReportObject Text(const QString &text, double left, double top, double width, double height,
+                   double size = 11)
 {
     TReportObject o;
     o.Content.Text = text;
@@ -36,8 +37,9 @@ TReportBand Band(TReportBandKind kind, double heightMm, const QString &dataSet =
 
 struct School {
     TReportTableSource classes{QStringLiteral("课程表"), {QStringLiteral("id"), QStringLiteral("name")}};
-    TReportTableSource lessons{QStringLiteral("课程表明细"),
-                               {QStringLiteral("order_id"), QStringLiteral("cell1"), QStringLiteral("cell2")}};
+    TReportTableSource lessons{
+        QStringLiteral("课程表明细"),
+        {QStringLiteral("order_id"), QStringLiteral("cell1"), QStringLiteral("cell2")}};
     TReportData data;
     School(int classCount = 3)
     {
@@ -125,8 +127,9 @@ TEST(ReportLayout, TheMasterBandReadsItsFirstLinkedDetailRow)
 {
     School school(3);
     // Class 2 has no detail row, class 3 two.
-    TReportTableSource lessons(QStringLiteral("课程表明细"),
-                               {QStringLiteral("order_id"), QStringLiteral("cell1"), QStringLiteral("cell2")});
+    TReportTableSource lessons(
+        QStringLiteral("课程表明细"),
+        {QStringLiteral("order_id"), QStringLiteral("cell1"), QStringLiteral("cell2")});
     lessons.AppendRow({3, QStringLiteral("物理"), QString()});
     lessons.AppendRow({1, QStringLiteral("语文"), QString()});
     lessons.AppendRow({3, QStringLiteral("化学"), QString()});
@@ -239,9 +242,11 @@ TEST(ReportLayout, UnknownSourcesAndFieldsBuildNothing)
          QStringLiteral("模板引用了不存在的字段：课程表明细.class_id")},
         {"master link", [](TReportTemplate &r) { r.Bands[4].MasterField = QStringLiteral("class_id"); },
          QStringLiteral("模板引用了不存在的字段：课程表.class_id")},
-        {"data field", [](TReportTemplate &r) { r.Bands[4].Objects[0].Content.DataField = QStringLiteral("cell9"); },
+        {"data field",
+         [](TReportTemplate &r) { r.Bands[4].Objects[0].Content.DataField = QStringLiteral("cell9"); },
          QStringLiteral("模板引用了不存在的字段：课程表明细.cell9")},
-        {"text", [](TReportTemplate &r) { r.Bands[0].Objects[0].Content.Text = QStringLiteral("[学期名称]"); },
+        {"text",
+         [](TReportTemplate &r) { r.Bands[0].Objects[0].Content.Text = QStringLiteral("[学期名称]"); },
          QStringLiteral("模板引用了不存在的字段：学期名称")},
     };
     for (const Case &c : cases) {
@@ -286,9 +291,10 @@ TEST(ReportLayout, OverlongTextShrinksByHalfPointsThenClipsAtSixPoints)
         if (c.shrinks && !c.clipped) {
             const QSizeF box(c.width - 4, c.height - 4);
             const int flags = ReportTextFlags(item.Align, false);
-            EXPECT_TRUE(ReportTextFits(ReportFont(item.Family, item.FontSize, false, false, false), c.text, box, flags));
-            EXPECT_FALSE(
-                ReportTextFits(ReportFont(item.Family, item.FontSize + 0.5, false, false, false), c.text, box, flags));
+            EXPECT_TRUE(ReportTextFits(ReportFont(item.Family, item.FontSize, false, false, false), c.text,
+                                       box, flags));
+            EXPECT_FALSE(ReportTextFits(ReportFont(item.Family, item.FontSize + 0.5, false, false, false),
+                                        c.text, box, flags));
         }
     }
 }
@@ -365,7 +371,8 @@ TEST(ReportLayout, TableCellsBecomeFramedItemsWithTheirJoinsAndBoundFields)
     EXPECT_NEAR(joined->Rect.top(), 10 * U, 1e-6);
     bool hasDiagonal = false;
     for (const TReportItem &item : page.Items)
-        hasDiagonal |= item.ItemKind == TReportItemKind::Diagonal && item.Text == QStringLiteral("星期;课程;节次");
+        hasDiagonal |=
+            item.ItemKind == TReportItemKind::Diagonal && item.Text == QStringLiteral("星期;课程;节次");
     EXPECT_TRUE(hasDiagonal);
 }
 
@@ -373,7 +380,8 @@ TEST(ReportLayout, UserFunctionsAreCalledWithTheirArguments)
 {
     School school(1);
     QStringList calls;
-    school.data.Functions = [&calls](const QString &name, const QVariantList &args, bool &handled) -> QVariant {
+    school.data.Functions = [&calls](const QString &name, const QVariantList &args,
+                                     bool &handled) -> QVariant {
         calls << name + QLatin1Char(':') + args.value(0).toString();
         handled = name == QStringLiteral("CurrToBigNum");
         return QStringLiteral("壹佰元整");

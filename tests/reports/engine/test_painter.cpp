@@ -63,7 +63,9 @@ TEST(ReportPainter, RendersAtTheAskedResolution)
         const int y = qRound(120 * dpi / 96);
         EXPECT_GT(DarkPixels(img, QRect(qRound(20 * dpi / 96), y - 1, qRound(200 * dpi / 96), 3)), 0) << dpi;
         // Nothing is drawn below the line.
-        EXPECT_EQ(DarkPixels(img, QRect(0, y + qRound(5 * dpi / 96), img.width(), img.height() - y - qRound(5 * dpi / 96))), 0)
+        EXPECT_EQ(DarkPixels(img, QRect(0, y + qRound(5 * dpi / 96), img.width(),
+                                        img.height() - y - qRound(5 * dpi / 96))),
+                  0)
             << dpi;
     }
 }

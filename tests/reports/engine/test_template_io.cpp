@@ -75,7 +75,10 @@ TReportTemplate Sample()
     return r;
 }
 
-QByteArray Json(const char *text) { return QByteArray(text); }
+QByteArray Json(const char *text)
+{
+    return QByteArray(text);
+}
 } // namespace
 
 TEST(ReportTemplateIO, JsonAndPackedFormsRoundTrip)
@@ -148,17 +151,22 @@ TEST(ReportTemplateIO, RefusesDocumentsOfTheWrongShape)
         {R"([1,2])", QStringLiteral("报表模板不是有效的模板文档：不是对象")},
         {R"({"format":"fr3","version":1})", QStringLiteral("报表模板的格式[fr3]不可识别")},
         {R"({"version":1})", QStringLiteral("报表模板的格式[]不可识别")},
-        {R"({"format":"courseschedule-report","version":"1"})", QStringLiteral("报表模板的[version]项类型不对")},
-        {R"({"format":"courseschedule-report","version":9})", QStringLiteral("报表模板的版本[9]高于本程序支持的版本[1]")},
-        {R"({"format":"courseschedule-report","version":1,"bands":{}})", QStringLiteral("报表模板的[bands]项类型不对")},
-        {R"({"format":"courseschedule-report","version":1,"bands":[3]})", QStringLiteral("报表模板的[bands[0]]项类型不对")},
+        {R"({"format":"courseschedule-report","version":"1"})",
+         QStringLiteral("报表模板的[version]项类型不对")},
+        {R"({"format":"courseschedule-report","version":9})",
+         QStringLiteral("报表模板的版本[9]高于本程序支持的版本[1]")},
+        {R"({"format":"courseschedule-report","version":1,"bands":{}})",
+         QStringLiteral("报表模板的[bands]项类型不对")},
+        {R"({"format":"courseschedule-report","version":1,"bands":[3]})",
+         QStringLiteral("报表模板的[bands[0]]项类型不对")},
         {R"({"format":"courseschedule-report","version":1,"page":{"paperWidth":"A4"}})",
          QStringLiteral("报表模板的[page.paperWidth]项类型不对")},
         {R"({"format":"courseschedule-report","version":1,"page":{"paperWidth":0}})",
          QStringLiteral("报表模板的[page.paperWidth]项超出范围")},
         {R"({"format":"courseschedule-report","version":1,"page":{"leftMargin":150,"rightMargin":60}})",
          QStringLiteral("报表模板的[page]项超出范围")},
-        {R"({"format":"courseschedule-report","version":1,"page":{"rows":1.5}})", QStringLiteral("报表模板的[page.rows]项类型不对")},
+        {R"({"format":"courseschedule-report","version":1,"page":{"rows":1.5}})",
+         QStringLiteral("报表模板的[page.rows]项类型不对")},
         {R"({"format":"courseschedule-report","version":1,"bands":[{"kind":"groupHeader"}]})",
          QStringLiteral("报表模板的[bands[0].kind]项的值[groupHeader]无效")},
         {R"({"format":"courseschedule-report","version":1,"bands":[{"objects":[{"left":1}]}]})",
@@ -200,8 +208,9 @@ TEST(ReportTemplateIO, RefusesTablesTooLargeToHold)
     for (int i = 0; i < 1000; ++i)
         cols += i ? ",1" : "1";
     cols += "]";
-    const QByteArray json = R"({"format":"courseschedule-report","version":1,"bands":[{"objects":[{"type":"table","columns":)" +
-                            cols + R"(,"rows":)" + cols + "}]}]}";
+    const QByteArray json =
+        R"({"format":"courseschedule-report","version":1,"bands":[{"objects":[{"type":"table","columns":)" +
+        cols + R"(,"rows":)" + cols + "}]}]}";
     TReportTemplate r;
     QString error;
     EXPECT_FALSE(ReportTemplateFromJson(json, r, error));

@@ -31,7 +31,8 @@ TEST(ReportTable, JoinRefusesRangesOutsideTheGrid)
     struct Case {
         int l, t, r, b;
     };
-    for (const Case c : {Case{-1, 0, 1, 1}, Case{0, 0, 4, 0}, Case{0, 0, 0, 3}, Case{2, 0, 1, 0}, Case{0, 2, 0, 1}}) {
+    for (const Case c :
+         {Case{-1, 0, 1, 1}, Case{0, 0, 4, 0}, Case{0, 0, 0, 3}, Case{2, 0, 1, 0}, Case{0, 2, 0, 1}}) {
         TReportTable t = Grid(4, 3);
         EXPECT_FALSE(t.JoinCells(c.l, c.t, c.r, c.b)) << c.l << c.t << c.r << c.b;
         EXPECT_EQ(t.Cell(0, 0).ColSpan, 1);

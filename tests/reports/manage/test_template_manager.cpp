@@ -3,9 +3,9 @@
 #include "reports/service/ServiceFixture.h"
 
 #include "controls/GridComboBox.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "reports/manage/TemplateCategoryStore.h"
 #include "reports/manage/Tfrmprinttemplate.h"
@@ -72,8 +72,9 @@ protected:
     // built-in ones), or below parent.
     void addCategory(int id, const QString &code, int left, int right, int parent = 0)
     {
-        exec(QStringLiteral("insert into ir_report_category(id,name,code,order_id,parent_id,parent_left,parent_right,"
-                            "level,sequence) values(%1,'分类%1','%2',1,%3,%4,%5,0,%1)")
+        exec(QStringLiteral(
+                 "insert into ir_report_category(id,name,code,order_id,parent_id,parent_left,parent_right,"
+                 "level,sequence) values(%1,'分类%1','%2',1,%3,%4,%5,0,%1)")
                  .arg(id)
                  .arg(code)
                  .arg(parent)
@@ -103,7 +104,8 @@ int saveCategory(Tfrmprinttemplatecateg &e, const QString &name, const QString &
 TEST_F(TemplateManager, TheRootListsEveryTemplateAndACategoryItsOwn)
 {
     const int all = reportInt(QStringLiteral("select count(*) from reportsource"));
-    const int own = reportInt(QStringLiteral("select count(*) from reportsource where category='classtimetable'"));
+    const int own =
+        reportInt(QStringLiteral("select count(*) from reportsource where category='classtimetable'"));
     ASSERT_GT(all, own);
     ASSERT_GT(own, 0);
     auto v = open();
@@ -115,9 +117,9 @@ TEST_F(TemplateManager, TheRootListsEveryTemplateAndACategoryItsOwn)
     v->SelectCategory(1);
     EXPECT_EQ(v->CurrentCategoryCode(), kClass);
     EXPECT_EQ(v->dsMain->RecordCount(), own);
-    for (const char *action : {"asloadtemplate", "ascopytemplet", "asedittemplet", "asdeletetemplate",
-                               "asdesigntemplate", "asimporttemplate", "asexporttemplate", "asclearprintername",
-                               "asrefresh", "asclose"})
+    for (const char *action :
+         {"asloadtemplate", "ascopytemplet", "asedittemplet", "asdeletetemplate", "asdesigntemplate",
+          "asimporttemplate", "asexporttemplate", "asclearprintername", "asrefresh", "asclose"})
         EXPECT_NE(v->ToolBar->Button(QString::fromLatin1(action)), nullptr) << action;
     v->SelectCategory(0);
     const QImage shot = Screenshot::save(v.get(), QStringLiteral("template_manager"));
@@ -147,7 +149,8 @@ TEST_F(TemplateManager, NewTemplateNeedsACategoryAndGoesIntoIt)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(v->dsMain->RecordCount(), before + 1);
     EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where style=:s and category=:c"),
-                        {{QStringLiteral("s"), S("新模板")}, {QStringLiteral("c"), QStringLiteral("teachertimetable")}}),
+                        {{QStringLiteral("s"), S("新模板")},
+                         {QStringLiteral("c"), QStringLiteral("teachertimetable")}}),
               1);
 }
 
@@ -155,7 +158,8 @@ TEST_F(TemplateManager, CopyAndEditKeepTheBlobAndWriteTheInputs)
 {
     auto v = open();
     v->SelectCategory(1);
-    ASSERT_TRUE(v->SelectTemplate(reportInt(QStringLiteral("select min(id) from reportsource where category='classtimetable'"))));
+    ASSERT_TRUE(v->SelectTemplate(
+        reportInt(QStringLiteral("select min(id) from reportsource where category='classtimetable'"))));
     const int id = v->CurrentTemplateId();
     v->RunEditor = [&](Tfrmprinttempletinfo &e) {
         EXPECT_EQ(e.windowTitle(), S("复制新增模板信息"));
@@ -165,10 +169,13 @@ TEST_F(TemplateManager, CopyAndEditKeepTheBlobAndWriteTheInputs)
         return e.result();
     };
     press(*v, "ascopytemplet");
-    const int copy = reportInt(QStringLiteral("select id from reportsource where style=:s"), {{QStringLiteral("s"), S("副本")}});
+    const int copy = reportInt(QStringLiteral("select id from reportsource where style=:s"),
+                               {{QStringLiteral("s"), S("副本")}});
     ASSERT_GT(copy, 0);
     EXPECT_EQ(blobOf(copy), blobOf(id));
-    EXPECT_EQ(reportInt(QStringLiteral("select bdefault from reportsource where id=:i"), {{QStringLiteral("i"), copy}}), 0);
+    EXPECT_EQ(reportInt(QStringLiteral("select bdefault from reportsource where id=:i"),
+                        {{QStringLiteral("i"), copy}}),
+              0);
 
     ASSERT_TRUE(v->SelectTemplate(copy));
     v->RunEditor = [&](Tfrmprinttempletinfo &e) {
@@ -198,10 +205,14 @@ TEST_F(TemplateManager, DeleteTemplateAsksFirst)
     answer = ID::CANCEL;
     press(*v, "asdeletetemplate");
     EXPECT_EQ(messages, QStringList{S("是否删除该记录?")});
-    EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where id=:i"), {{QStringLiteral("i"), id}}), 1);
+    EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where id=:i"),
+                        {{QStringLiteral("i"), id}}),
+              1);
     answer = ID::OK;
     press(*v, "asdeletetemplate");
-    EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where id=:i"), {{QStringLiteral("i"), id}}), 0);
+    EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where id=:i"),
+                        {{QStringLiteral("i"), id}}),
+              0);
 }
 
 TEST_F(TemplateManager, CategoryDeleteRefusalsAndConfirmation)
@@ -222,7 +233,8 @@ TEST_F(TemplateManager, CategoryDeleteRefusalsAndConfirmation)
         int id;
         const char *refusal;
     };
-    const Case cases[] = {{999, "此分类不能删除"}, {1, "此分类不能删除"}, {1002, "该分类下还有1个模板，请先删除"}};
+    const Case cases[] = {
+        {999, "此分类不能删除"}, {1, "此分类不能删除"}, {1002, "该分类下还有1个模板，请先删除"}};
     for (const Case &c : cases) {
         messages.clear();
         v->SelectCategory(c.id);
@@ -318,10 +330,12 @@ TEST_F(TemplateManager, NewCategoryChecksItsCodeAndCanContinue)
     };
     v->btnnewcategoryClick();
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(count(QStringLiteral("ir_report_category"), QStringLiteral("code in ('examnotice','examcount')")), 2);
+    EXPECT_EQ(
+        count(QStringLiteral("ir_report_category"), QStringLiteral("code in ('examnotice','examcount')")), 2);
     EXPECT_EQ(v->CurrentCategoryCode(), QStringLiteral("examcount"));
     TSqlRows r;
-    report().QueryRows(QStringLiteral("select printername,bseltemplate from reportsetting where category='examnotice'"), r);
+    report().QueryRows(
+        QStringLiteral("select printername,bseltemplate from reportsetting where category='examnotice'"), r);
     ASSERT_EQ(r.Rows.size(), 1);
     EXPECT_EQ(r.Rows.first().value(0).toString(), S("打印机'); drop table reportsetting; --"));
     EXPECT_EQ(r.Rows.first().value(1).toInt(), 0);
@@ -334,12 +348,15 @@ TEST_F(TemplateManager, NewCategoryChecksItsCodeAndCanContinue)
     };
     v->btnnewcategoryClick();
     const int sub = value(QStringLiteral("select id from ir_report_category where code='examsub'")).toInt();
-    const int parent = value(QStringLiteral("select id from ir_report_category where code='examcount'")).toInt();
-    EXPECT_EQ(value(QStringLiteral("select parent_id from ir_report_category where id=%1").arg(sub)).toInt(), parent);
+    const int parent =
+        value(QStringLiteral("select id from ir_report_category where code='examcount'")).toInt();
+    EXPECT_EQ(value(QStringLiteral("select parent_id from ir_report_category where id=%1").arg(sub)).toInt(),
+              parent);
     v->SelectCategory(parent);
     ASSERT_GE(parent, 1000);
     v->btndelcategoryClick();
-    EXPECT_EQ(count(QStringLiteral("ir_report_category"), QStringLiteral("code in ('examcount','examsub')")), 0);
+    EXPECT_EQ(count(QStringLiteral("ir_report_category"), QStringLiteral("code in ('examcount','examsub')")),
+              0);
     EXPECT_EQ(count(QStringLiteral("ir_report_category"), QStringLiteral("code='examnotice'")), 1);
 }
 
@@ -466,7 +483,8 @@ TEST_F(TemplateManager, DesignOpensTheDesignerOnTheChosenTemplate)
 TEST_F(TemplateManager, PrinterNamesAreClearedForTemplatesAndCategories)
 {
     reportExec(QStringLiteral("update reportsource set printername='打印机甲'"));
-    reportExec(QStringLiteral("insert into reportsetting(category,printername) values('classtimetable','打印机乙')"));
+    reportExec(QStringLiteral(
+        "insert into reportsetting(category,printername) values('classtimetable','打印机乙')"));
     auto v = open();
     answer = ID::CANCEL;
     press(*v, "asclearprintername");

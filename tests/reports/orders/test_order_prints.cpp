@@ -39,9 +39,9 @@ QString run(const QString &program, const QStringList &args)
 bool firstPageHasInk(const QString &pdf, const QString &dir)
 {
     const QString base = QDir(dir).filePath(QStringLiteral("page1"));
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
-                                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                     QStringLiteral("-png"), pdf, base});
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"), QStringLiteral("1"),
+                       QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), pdf, base});
     QImage image;
     for (const QString &name : QDir(dir).entryList({QStringLiteral("page1*.png")}))
         image.load(QDir(dir).filePath(name));
@@ -91,12 +91,13 @@ protected:
                 break;
             }
         ASSERT_FALSE(b.isEmpty());
-        exec(QStringLiteral("insert into course_timetable_adjust_order(id,name,from_time,to_time,reg_operator_id,remark)"
-                            " values(1,'','2024-05-06','2024-05-10',0,'');"
-                            "insert into course_timetable_adjust_line(id,order_id,src_class_id,src_teacher_id,"
-                            "src_section_period_id,src_weekly_id,src_class_hours_id,dest_class_id,dest_teacher_id,"
-                            "dest_section_period_id,dest_weekly_id,dest_class_hours_id)"
-                            " values(1,1,2001,%1,%2,%3,%4,2001,%5,%6,%7,%8);")
+        exec(QStringLiteral(
+                 "insert into course_timetable_adjust_order(id,name,from_time,to_time,reg_operator_id,remark)"
+                 " values(1,'','2024-05-06','2024-05-10',0,'');"
+                 "insert into course_timetable_adjust_line(id,order_id,src_class_id,src_teacher_id,"
+                 "src_section_period_id,src_weekly_id,src_class_hours_id,dest_class_id,dest_teacher_id,"
+                 "dest_section_period_id,dest_weekly_id,dest_class_hours_id)"
+                 " values(1,1,2001,%1,%2,%3,%4,2001,%5,%6,%7,%8);")
                  .arg(a.value(3).toInt())
                  .arg(a.value(0).toInt())
                  .arg(a.value(1).toInt())
@@ -109,9 +110,10 @@ protected:
     // One order on 2024-05-08: 教师3 covers lesson 5001 of 教师1.
     void addTakeoverOrder()
     {
-        const QVariantList slot = rows(QStringLiteral("select section_period_id,weekly_id from course_timetable"
-                                                      " where schedule_type=2 and class_hours_id=5001 limit 1"))
-                                      .value(0);
+        const QVariantList slot =
+            rows(QStringLiteral("select section_period_id,weekly_id from course_timetable"
+                                " where schedule_type=2 and class_hours_id=5001 limit 1"))
+                .value(0);
         ASSERT_FALSE(slot.isEmpty());
         TQMemTable list;
         DefineTakeoverList(list);
@@ -171,24 +173,36 @@ TEST_F(OrderPrints, EachPrintPreviewsItsOrdersAndReadsBackAsPdf)
         // Texts printed besides.
         QStringList Texts;
     } cases[] = {
-        {101162, false, "调课汇总账",
-         {QStringLiteral("src_teacher_name"), QStringLiteral("dest_teacher_name"), QStringLiteral("src_course_name"),
-          QStringLiteral("dest_course_name"), QStringLiteral("src_class_name"), QStringLiteral("src_section_weekly"),
+        {101162,
+         false,
+         "调课汇总账",
+         {QStringLiteral("src_teacher_name"), QStringLiteral("dest_teacher_name"),
+          QStringLiteral("src_course_name"), QStringLiteral("dest_course_name"),
+          QStringLiteral("src_class_name"), QStringLiteral("src_section_weekly"),
           QStringLiteral("dest_section_weekly")},
          {QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31")}},
-        {101162, true, "调课通知单",
-         {QStringLiteral("src_teacher_name"), QStringLiteral("dest_teacher_name"), QStringLiteral("src_course_name"),
-          QStringLiteral("dest_course_name"), QStringLiteral("src_class_name"), QStringLiteral("src_section_weekly"),
+        {101162,
+         true,
+         "调课通知单",
+         {QStringLiteral("src_teacher_name"), QStringLiteral("dest_teacher_name"),
+          QStringLiteral("src_course_name"), QStringLiteral("dest_course_name"),
+          QStringLiteral("src_class_name"), QStringLiteral("src_section_weekly"),
           QStringLiteral("dest_section_weekly"), QStringLiteral("from_time")},
          {}},
-        {101167, false, "代课汇总账",
-         {QStringLiteral("dest_teacher_name"), QStringLiteral("src_teacher_name"), QStringLiteral("course_all_name"),
-          QStringLiteral("class_complete_name"), QStringLiteral("weekly_name"), QStringLiteral("section_period_name"),
+        {101167,
+         false,
+         "代课汇总账",
+         {QStringLiteral("dest_teacher_name"), QStringLiteral("src_teacher_name"),
+          QStringLiteral("course_all_name"), QStringLiteral("class_complete_name"),
+          QStringLiteral("weekly_name"), QStringLiteral("section_period_name"),
           QStringLiteral("takeover_time"), QStringLiteral("takeover_reason")},
          {QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31")}},
-        {101167, true, "代课通知单",
-         {QStringLiteral("dest_teacher_name"), QStringLiteral("src_teacher_name"), QStringLiteral("course_all_name"),
-          QStringLiteral("class_complete_name"), QStringLiteral("weekly_name"), QStringLiteral("section_period_name"),
+        {101167,
+         true,
+         "代课通知单",
+         {QStringLiteral("dest_teacher_name"), QStringLiteral("src_teacher_name"),
+          QStringLiteral("course_all_name"), QStringLiteral("class_complete_name"),
+          QStringLiteral("weekly_name"), QStringLiteral("section_period_name"),
           QStringLiteral("takeover_time"), QStringLiteral("takeover_reason"), QStringLiteral("remark")},
          {}},
     };
@@ -213,7 +227,8 @@ TEST_F(OrderPrints, EachPrintPreviewsItsOrdersAndReadsBackAsPdf)
         ASSERT_FALSE(preview.Doc.Pages.isEmpty());
 
         const QString pdf = QDir(out.path()).filePath(QStringLiteral("%1.pdf").arg(++n));
-        const TReportExportResult written = ExportReport(preview.Doc, TReportExportFormat::Pdf, pdf, preview.Info);
+        const TReportExportResult written =
+            ExportReport(preview.Doc, TReportExportFormat::Pdf, pdf, preview.Info);
         ASSERT_TRUE(written.Ok) << written.Error.toStdString();
         // Cells may wrap: compare without the layout's spaces and breaks.
         QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

@@ -8,7 +8,10 @@
 
 inline constexpr int kSampleClasses = 3;
 
-inline QString SampleClassName(int i) { return QStringLiteral("初一(%1)班").arg(i + 1); }
+inline QString SampleClassName(int i)
+{
+    return QStringLiteral("初一(%1)班").arg(i + 1);
+}
 // The lesson of class i in period p (0, 1) on weekday w (0, 1).
 inline QString SampleLesson(int i, int p, int w)
 {
@@ -20,9 +23,9 @@ inline TReportDocument SampleReport()
 {
     constexpr double U = kReportUnitsPerMm;
     TReportTableSource classes(QStringLiteral("课程表"), {QStringLiteral("id"), QStringLiteral("name")});
-    TReportTableSource cells(QStringLiteral("课程表明细"), {QStringLiteral("order_id"), QStringLiteral("cell1"),
-                                                            QStringLiteral("cell2"), QStringLiteral("cell3"),
-                                                            QStringLiteral("cell4")});
+    TReportTableSource cells(QStringLiteral("课程表明细"),
+                             {QStringLiteral("order_id"), QStringLiteral("cell1"), QStringLiteral("cell2"),
+                              QStringLiteral("cell3"), QStringLiteral("cell4")});
     for (int i = 0; i < kSampleClasses; ++i) {
         classes.AppendRow({i + 1, SampleClassName(i)});
         cells.AppendRow({i + 1, SampleLesson(i, 0, 0), SampleLesson(i, 0, 1), SampleLesson(i, 1, 0),

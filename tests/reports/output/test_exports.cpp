@@ -124,21 +124,24 @@ TEST_F(ReportExports, PdfHasAPagePerClassTitleCreatorAndTheTexts)
     const QString meta = RunTool(QStringLiteral("pdfinfo"), {Path(QStringLiteral("课程表.pdf"))});
     ASSERT_FALSE(meta.isEmpty()) << "pdfinfo failed";
     EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << meta.toStdString();
-    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Title:\\s+班级课程表\\n")))) << meta.toStdString();
-    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Creator:\\s+admin\\n")))) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Title:\\s+班级课程表\\n"))))
+        << meta.toStdString();
+    EXPECT_TRUE(meta.contains(QRegularExpression(QStringLiteral("Creator:\\s+admin\\n"))))
+        << meta.toStdString();
     const QByteArray bytes = Read(Path(QStringLiteral("课程表.pdf")));
     EXPECT_TRUE(bytes.contains("<pdf:Producer>ascompany</pdf:Producer>"));
     EXPECT_TRUE(bytes.contains("<rdf:li>admin</rdf:li>"));
     for (int i = 0; i < kSampleClasses; ++i) {
         const QString page = RunTool(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(i + 1),
-                                  QStringLiteral("-l"), QString::number(i + 1), Path(QStringLiteral("课程表.pdf")),
-                                  QStringLiteral("-")});
+                                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(i + 1),
+                                      QStringLiteral("-l"), QString::number(i + 1),
+                                      Path(QStringLiteral("课程表.pdf")), QStringLiteral("-")});
         EXPECT_TRUE(page.contains(SampleClassName(i))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("第1节"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("星期二"))) << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("张%1").arg(i))) << page.toStdString();
-        EXPECT_TRUE(page.contains(SampleLesson(i, 1, 1).section(QLatin1Char('\r'), 0, 0))) << page.toStdString();
+        EXPECT_TRUE(page.contains(SampleLesson(i, 1, 1).section(QLatin1Char('\r'), 0, 0)))
+            << page.toStdString();
     }
 }
 
@@ -197,7 +200,8 @@ TEST_F(ReportExports, SpreadsheetXmlUsesTheSameGridWithMerges)
     EXPECT_EQ(down, kSampleClasses * 1);         // the caption over two periods
     for (int i = 0; i < kSampleClasses; ++i) {
         EXPECT_TRUE(texts.contains(QStringLiteral("演示中学, \"实验\"校区 ") + SampleClassName(i)));
-        EXPECT_TRUE(texts.contains(SampleLesson(i, 0, 1).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        EXPECT_TRUE(
+            texts.contains(SampleLesson(i, 0, 1).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
     }
 }
 
@@ -274,7 +278,8 @@ TEST_F(ReportExports, ImagesAreOnePerPageAt150Dpi)
     }
     TReportDocument one;
     one.Pages.append(doc.Pages.first());
-    const TReportExportResult single = ExportReport(one, TReportExportFormat::Png, Path(QStringLiteral("一页.png")));
+    const TReportExportResult single =
+        ExportReport(one, TReportExportFormat::Png, Path(QStringLiteral("一页.png")));
     ASSERT_TRUE(single.Ok);
     EXPECT_EQ(single.Files, QStringList{Path(QStringLiteral("一页.png"))});
 }

@@ -112,7 +112,8 @@ TEST_F(ReportPreview, PrintSendsEveryPageToThePrinterTheUserChose)
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {file});
     ASSERT_TRUE(info.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
     EXPECT_TRUE(messages.isEmpty());
     // Cancelling the print dialog prints nothing.
     preview.AskPrinter = [](QPrinter &) { return false; };

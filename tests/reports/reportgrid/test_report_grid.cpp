@@ -195,15 +195,21 @@ TEST(GridExpansion, CellTexts)
         const char *expected;
     };
     const Case cases[] = {
-        {QVariant(1234.5), 1, "1,234.50"}, {QVariant(3), 1, "3.00"},    {QVariant(0), 1, ""},
-        {QVariant(0.0), 0, ""},            {QVariant(12), 0, "12"},     {QVariant(QStringLiteral("甲")), 1, "甲"},
-        {QVariant(), 0, ""},               {QVariant(QStringLiteral("[课程表.name]")), 0, "[课程表.name]"},
+        {QVariant(1234.5), 1, "1,234.50"},
+        {QVariant(3), 1, "3.00"},
+        {QVariant(0), 1, ""},
+        {QVariant(0.0), 0, ""},
+        {QVariant(12), 0, "12"},
+        {QVariant(QStringLiteral("甲")), 1, "甲"},
+        {QVariant(), 0, ""},
+        {QVariant(QStringLiteral("[课程表.name]")), 0, "[课程表.name]"},
     };
     for (const Case &c : cases) {
         TCellData cell;
         cell.Value = c.value;
         cell.NumberFlag = c.numberFlag;
-        EXPECT_EQ(ReportGridCellText(cell), QString::fromUtf8(c.expected)) << c.value.toString().toStdString();
+        EXPECT_EQ(ReportGridCellText(cell), QString::fromUtf8(c.expected))
+            << c.value.toString().toStdString();
     }
 }
 
@@ -215,7 +221,8 @@ TEST(GridExpansion, FontSaledScalesAndSurvivesTheTemplateFile)
 
     TReportTemplate back;
     QString error;
-    ASSERT_TRUE(UnpackReportTemplate(PackReportTemplate(GridReport(1.5)), back, error)) << error.toStdString();
+    ASSERT_TRUE(UnpackReportTemplate(PackReportTemplate(GridReport(1.5)), back, error))
+        << error.toStdString();
     const TReportObject &grid = back.Bands[0].Objects[0];
     EXPECT_EQ(grid.Kind, TReportObjectKind::Grid);
     EXPECT_EQ(grid.FontSaled, 1.5);

@@ -6,9 +6,9 @@
 
 #include "core/api/QMsgPack.h"
 #include "core/client/PrintClient.h"
-#include "core/db/UserInfo.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
+#include "core/db/UserInfo.h"
 #include "reports/ReportService.h"
 #include "reports/engine/ReportTemplateIO.h"
 #include "reports/service/ReportSeeds.h"
@@ -67,11 +67,13 @@ protected:
     }
     void clearTemplates(const QString &code)
     {
-        reportExec(QStringLiteral("delete from reportsource where category=:c"), {{QStringLiteral("c"), code}});
+        reportExec(QStringLiteral("delete from reportsource where category=:c"),
+                   {{QStringLiteral("c"), code}});
     }
     void setReportSetting(const QString &code, int bsel, int direct, int setPrinter)
     {
-        reportExec(QStringLiteral("delete from reportsetting where category=:c"), {{QStringLiteral("c"), code}});
+        reportExec(QStringLiteral("delete from reportsetting where category=:c"),
+                   {{QStringLiteral("c"), code}});
         reportExec(QStringLiteral("insert into reportsetting(category,bseltemplate,is_direct,is_setprinter)"
                                   " values(:c,:b,:d,:s)"),
                    {{QStringLiteral("c"), code},

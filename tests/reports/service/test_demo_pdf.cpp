@@ -5,7 +5,6 @@
 #include "core/api/QMsgPack.h"
 #include "core/client/PrintClient.h"
 #include "core/data/QMemTable.h"
-#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/db/UniConnection.h"
 #include "core/db/UserInfo.h"
@@ -13,6 +12,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
 #include "core/remote/RemoteApi.h"
+#include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "reports/ReportService.h"
 #include "support/test_env.h"
@@ -21,10 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,7 +60,8 @@ protected:
                            {}});
         SequenceCache().Clear();
         path = dir.filePath(QStringLiteral("演示课表.qvx"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(CS_TESTS_DIR "/core/template/fixtures/previous-template.qvx"), path));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(CS_TESTS_DIR "/core/template/fixtures/previous-template.qvx"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         dc = std::make_unique<TDBControl>();
         InstallMainClientParsers(*dc);
@@ -88,10 +89,11 @@ protected:
     // weekday: a plain timetable, not a good one.
     void placeLessons()
     {
-        const TSqlRows freeSlots = rows(QStringLiteral(
-            "select w.id, p.id from school_section_weekly w, school_section_period p where w.active=1 and w.id<8"
-            " and p.active=1 and p.is_course=1 and p.section_index>0 and p.time_type in (2,3)"
-            " order by w.id, p.time_type, p.section_index"));
+        const TSqlRows freeSlots = rows(
+            QStringLiteral("select w.id, p.id from school_section_weekly w, school_section_period p where "
+                           "w.active=1 and w.id<8"
+                           " and p.active=1 and p.is_course=1 and p.section_index>0 and p.time_type in (2,3)"
+                           " order by w.id, p.time_type, p.section_index"));
         const TSqlRows lessons = rows(QStringLiteral(
             "select id, class_id, weekly_class_hours from course_class_hours order by class_id, id"));
         QMap<int, int> used; // class -> freeSlots taken
@@ -159,7 +161,9 @@ TEST_F(DemoPdf, TheTwelveClassTimetablesPrintAsAPdfThatReadsBack)
     const QStringList weekdays = [&] {
         QStringList out;
         for (const QVariantList &r :
-             rows(QStringLiteral("select name from school_section_weekly where active=1 and id<8 order by id")).Rows)
+             rows(
+                 QStringLiteral("select name from school_section_weekly where active=1 and id<8 order by id"))
+                 .Rows)
             out << r.value(0).toString();
         return out;
     }();
@@ -179,11 +183,13 @@ TEST_F(DemoPdf, TheTwelveClassTimetablesPrintAsAPdfThatReadsBack)
         for (const QString &w : weekdays)
             EXPECT_TRUE(page.contains(w)) << w.toStdString();
         // every lesson of the class, as the timetable rows say
-        const TSqlRows lessons = rows(QStringLiteral(
-            "select distinct c.name, t.name from course_timetable tt"
-            " join course_class_hours_line l on l.order_id = tt.class_hours_id"
-            " join course_course c on c.id = l.course_id left join course_teacher t on t.id = l.teacher_id"
-            " where tt.schedule_type=2 and tt.class_id=%1").arg(classId));
+        const TSqlRows lessons =
+            rows(QStringLiteral("select distinct c.name, t.name from course_timetable tt"
+                                " join course_class_hours_line l on l.order_id = tt.class_hours_id"
+                                " join course_course c on c.id = l.course_id left join course_teacher t on "
+                                "t.id = l.teacher_id"
+                                " where tt.schedule_type=2 and tt.class_id=%1")
+                     .arg(classId));
         ASSERT_FALSE(lessons.Rows.isEmpty());
         for (const QVariantList &l : lessons.Rows) {
             EXPECT_TRUE(page.contains(l.value(0).toString())) << l.value(0).toString().toStdString();
@@ -194,9 +200,9 @@ TEST_F(DemoPdf, TheTwelveClassTimetablesPrintAsAPdfThatReadsBack)
     }
     // page 1 is not blank: it was rendered, not just written
     const QString png = dir.filePath(QStringLiteral("page1"));
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"),
-                                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                     QStringLiteral("-png"), file, png});
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-f"), QStringLiteral("1"),
+                       QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), file, png});
     QImage image;
     for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("page1*.png")}))
         image.load(dir.filePath(name));

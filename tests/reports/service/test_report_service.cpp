@@ -74,7 +74,8 @@ TEST_F(ReportServiceApi, TheDefaultTemplatePreviewsTheClassTimetables)
     const TReportRecorder::TOutput &out = ui->Outputs.first();
     EXPECT_EQ(out.Title, S("课程表"));
     const QStringList page1 = pageTexts(out.Doc, 0);
-    EXPECT_TRUE(page1.join(QLatin1Char('|')).contains(S("1班"))) << page1.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(page1.join(QLatin1Char('|')).contains(S("1班")))
+        << page1.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(page1.contains(S("第1节")));
     EXPECT_TRUE(page1.join(QLatin1Char('|')).contains(S("语文")));
     EXPECT_TRUE(pageTexts(out.Doc, 1).join(QLatin1Char('|')).contains(S("2班")));
@@ -102,7 +103,8 @@ TEST_F(ReportServiceApi, EmptyTablesPrintNothingAndBadTablesAreNamed)
         TQMemTable master, detail;
         tables(master, detail, c.rows, c.masterId, c.detailOrder);
         PrintApiInitSlaveFields();
-        PrintApiAddSlaveField(QStringLiteral("cell1"), QStringLiteral("cell1"), QStringLiteral("ftWideMemo"), 0);
+        PrintApiAddSlaveField(QStringLiteral("cell1"), QStringLiteral("cell1"), QStringLiteral("ftWideMemo"),
+                              0);
         sendMasterDetail(QStringLiteral("asPrintMSData"), &master, &detail);
         EXPECT_TRUE(ui->Outputs.isEmpty());
         EXPECT_TRUE(ui->Choosers.isEmpty());
@@ -135,7 +137,8 @@ TEST_F(ReportServiceApi, TheSettingAndTheTemplatesChooseBetweenChooserPreviewAnd
         SCOPED_TRACE(c.name);
         clearTemplates(kClass);
         addTemplate(kClass, S("模板一"), 0);
-        const int id = addTemplate(kClass, S("模板二"), c.defaultMark, {{QStringLiteral("is_direct"), c.templateDirect}});
+        const int id = addTemplate(kClass, S("模板二"), c.defaultMark,
+                                   {{QStringLiteral("is_direct"), c.templateDirect}});
         setReportSetting(kClass, c.bsel, c.settingDirect, 0);
         ui->Outputs.clear();
         ui->Choosers.clear();
@@ -161,7 +164,8 @@ TEST_F(ReportServiceApi, TheChooserPrintsWithTheCallersDataStillInPlace)
         EXPECT_EQ(service->DataSourceCount(), 2);
         EXPECT_EQ(service->DataSourceName(0), S("课程表"));
         EXPECT_EQ(service->DataSourceName(1), S("课程表明细"));
-        EXPECT_TRUE(PrintApiShowOrDesignReport(id, S("班级课程表"), false, false, false, QString(), QString()));
+        EXPECT_TRUE(
+            PrintApiShowOrDesignReport(id, S("班级课程表"), false, false, false, QString(), QString()));
     };
     printClasses();
     ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")});
@@ -181,10 +185,12 @@ TEST_F(ReportServiceApi, ExportTakesTheDefaultElseTheFirstAndSaysWhenThereIsNone
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
         clearTemplates(kClass);
-        const int ids[] = {addTemplate(kClass, S("一"), c.firstDefault), addTemplate(kClass, S("二"), c.secondDefault)};
+        const int ids[] = {addTemplate(kClass, S("一"), c.firstDefault),
+                           addTemplate(kClass, S("二"), c.secondDefault)};
         ui->Outputs.clear();
         printClassesAs(QStringLiteral("asPrintMSPDFData"), false, QString(), file);
-        ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("export")}) << ui->Messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("export")})
+            << ui->Messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(ui->Outputs.first().File, file);
         EXPECT_EQ(ui->Outputs.first().Doc.Pages.size(), 2);
         EXPECT_EQ(service->CurrentTemplateId(), ids[c.expected]);
@@ -204,8 +210,8 @@ TEST_F(ReportServiceApi, OffsetsShiftEveryPageAndThePdfCarriesItsAuthorship)
 {
     clearTemplates(kClass);
     const int plain = addTemplate(kClass, S("无偏移"), 1);
-    const int moved = addTemplate(kClass, S("偏移"), 0,
-                                  {{QStringLiteral("down_offset"), 0.5}, {QStringLiteral("right_offset"), 1.0}});
+    const int moved = addTemplate(
+        kClass, S("偏移"), 0, {{QStringLiteral("down_offset"), 0.5}, {QStringLiteral("right_offset"), 1.0}});
     setSetting("ascompany", S("某某软件"));
     UserInfo().username = S("教务处");
     ui->OnChooser = [&](const TReportChooserRequest &) {
@@ -213,7 +219,8 @@ TEST_F(ReportServiceApi, OffsetsShiftEveryPageAndThePdfCarriesItsAuthorship)
         PrintApiShowOrDesignReport(moved, S("课表"), false, false, false, QString(), QString());
     };
     printClasses(true);
-    ASSERT_EQ(ui->Outputs.size(), 2) << ui->Kinds().join(QLatin1Char(',')).toStdString() << ui->Choosers.size();
+    ASSERT_EQ(ui->Outputs.size(), 2) << ui->Kinds().join(QLatin1Char(',')).toStdString()
+                                     << ui->Choosers.size();
     const TReportDocument &a = ui->Outputs.at(0).Doc, &b = ui->Outputs.at(1).Doc;
     ASSERT_EQ(a.Pages.size(), b.Pages.size());
     for (int p = 0; p < a.Pages.size(); ++p) {
@@ -243,7 +250,8 @@ TEST_F(ReportServiceApi, TheTemplatesPrinterWinsThenTheRequestsThenTheCurrentOne
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
         clearTemplates(kClass);
-        const int id = addTemplate(kClass, S("模板"), 1, {{QStringLiteral("printername"), c.templatePrinter}});
+        const int id =
+            addTemplate(kClass, S("模板"), 1, {{QStringLiteral("printername"), c.templatePrinter}});
         ui->Outputs.clear();
         ui->OnChooser = [&](const TReportChooserRequest &) {
             PrintApiShowOrDesignReport(id, S("课表"), true, false, false, c.requested, QString());
@@ -348,10 +356,12 @@ TEST_F(ReportServiceApi, PrintCountStatementsRunOnlyWhenEachLineIsOneUpdate)
         int remark; // school_class 2001's sequence afterwards
     } cases[] = {
         {"upper case", S("UPDATE school_class SET sequence=7 WHERE id=2001"), true, QString(), 7},
-        {"two lines", S("update school_class set sequence=8 where id=2001\r\nupdate school_class set sequence=9 "
-                        "where id=2002"),
+        {"two lines",
+         S("update school_class set sequence=8 where id=2001\r\nupdate school_class set sequence=9 "
+           "where id=2002"),
          true, QString(), 8},
-        {"insert", S("insert into course_course(id,name) values(3999,'x')"), false, S("● 更新打印的SQL非法！\r\n"), 8},
+        {"insert", S("insert into course_course(id,name) values(3999,'x')"), false,
+         S("● 更新打印的SQL非法！\r\n"), 8},
         {"update then delete", S("update school_class set sequence=1; delete from school_class"), false,
          S("● 更新打印的SQL非法！\r\n"), 8},
         {"fails when run", S("update school_class set id=null where id=2001"), false,
@@ -410,8 +420,8 @@ TEST_F(ReportServiceApi, ADesignedTemplateIsSavedCompressedIntoItsRow)
     QString printer;
     double d = 0, r = 0;
     int direct = 0, setPrinter = 0;
-    ASSERT_TRUE(ReportSourceLoad(QStringLiteral("id=%1").arg(second), false, msg, printer, &blob, d, r, direct,
-                                 setPrinter));
+    ASSERT_TRUE(ReportSourceLoad(QStringLiteral("id=%1").arg(second), false, msg, printer, &blob, d, r,
+                                 direct, setPrinter));
     EXPECT_TRUE(IsZSTDFrame(blob.data()));
     TReportTemplate back;
     ASSERT_TRUE(UnpackReportTemplate(blob.data(), back, error)) << error.toStdString();
@@ -438,7 +448,8 @@ TEST_F(ReportServiceApi, DesigningNeedsFormTablesWithFields)
                         "delete from ir_report_fields where order_id=1 and table_index=1"),
          S("报表单据[班级课程表]第2个表没有字段定义")},
         {"unknown field type",
-         QStringLiteral("update ir_report_fields set fieldtype='ftNoSuch' where order_id=1 and fieldname='name'"),
+         QStringLiteral(
+             "update ir_report_fields set fieldtype='ftNoSuch' where order_id=1 and fieldname='name'"),
          S("报表字段[name]的类型[ftNoSuch]无效，操作被取消")},
     };
     for (const TCase &c : cases) {
@@ -476,10 +487,11 @@ TEST_F(ReportServiceApi, BuiltInTemplatesAreSeededOncePerCategory)
     EXPECT_EQ(codes.size(), 7);
     for (const QString &code : codes) {
         SCOPED_TRACE(code.toStdString());
-        EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where category=:c and bdefault=1"
-                                           " and style='默认模板'"),
-                            {{QStringLiteral("c"), code}}),
-                  1);
+        EXPECT_EQ(
+            reportInt(QStringLiteral("select count(*) from reportsource where category=:c and bdefault=1"
+                                     " and style='默认模板'"),
+                      {{QStringLiteral("c"), code}}),
+            1);
         TReportTemplate report;
         QString error;
         EXPECT_TRUE(UnpackReportTemplate(SeedTemplateBlob(code), report, error)) << error.toStdString();
@@ -538,8 +550,9 @@ TEST_F(ReportServiceApi, OneTablePrintsInTheOrderAskedAndExports)
         rq.SetString(QStringLiteral("cmd.ExportFileName"), dir.filePath(QStringLiteral("名单.pdf")));
         service->DoPrintAPI(rq, rs);
         ASSERT_EQ(ui->Outputs.size(), 1) << ui->Messages.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(ui->Outputs.first().Kind,
-                  QLatin1String(api) == QLatin1String("asPrintData") ? QStringLiteral("preview") : QStringLiteral("export"));
+        EXPECT_EQ(ui->Outputs.first().Kind, QLatin1String(api) == QLatin1String("asPrintData")
+                                                ? QStringLiteral("preview")
+                                                : QStringLiteral("export"));
         EXPECT_EQ(pageTexts(ui->Outputs.first().Doc, 0), (QStringList{S("丙"), S("甲"), S("乙")}));
     }
     EXPECT_EQ(service->DataSourceCount(), 0);
@@ -548,7 +561,8 @@ TEST_F(ReportServiceApi, OneTablePrintsInTheOrderAskedAndExports)
 TEST_F(ReportServiceApi, TranslatedFieldsStayTranslatedInMasterDetailPrints)
 {
     SetLangText(S("1班"), S("一班"));
-    exec(QStringLiteral("update ir_report_fields set translate=1 where order_id=1 and table_index=0 and fieldname='name'"));
+    exec(QStringLiteral(
+        "update ir_report_fields set translate=1 where order_id=1 and table_index=0 and fieldname='name'"));
     printClasses();
     SetLangText(S("1班"), S("1班"));
     ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")});

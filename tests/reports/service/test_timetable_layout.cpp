@@ -45,9 +45,14 @@ TTimetableShape shapeOf(const QVector<TPeriod> &periods, const QString &orientat
 // Eight lessons: one morning reading, four morning, three afternoon.
 QVector<TPeriod> eightLessons()
 {
-    return {{"早读", 1, 1, 1, "07:20", "07:50"}, {"1", 1, 2, 1, "08:00", "08:45"}, {"2", 2, 2, 1, "", ""},
-            {"3", 3, 2, 1, "", ""},              {"4", 4, 2, 1, "", ""},          {"5", 1, 3, 1, "", ""},
-            {"6", 2, 3, 1, "", ""},              {"7", 3, 3, 1, "", ""}};
+    return {{"早读", 1, 1, 1, "07:20", "07:50"},
+            {"1", 1, 2, 1, "08:00", "08:45"},
+            {"2", 2, 2, 1, "", ""},
+            {"3", 3, 2, 1, "", ""},
+            {"4", 4, 2, 1, "", ""},
+            {"5", 1, 3, 1, "", ""},
+            {"6", 2, 3, 1, "", ""},
+            {"7", 3, 3, 1, "", ""}};
 }
 
 // A landscape page holding a title band and the table band.
@@ -92,7 +97,8 @@ TEST(TimetableLayout, BothOrientationsBindTheSameSlotToTheSameField)
         SCOPED_TRACE(c.orientation);
         TReportTemplate t = timetableTemplate();
         QString error;
-        ASSERT_TRUE(LayoutTimetableObject(t, shapeOf(eightLessons(), QString::fromLatin1(c.orientation)), error));
+        ASSERT_TRUE(
+            LayoutTimetableObject(t, shapeOf(eightLessons(), QString::fromLatin1(c.orientation)), error));
         const TReportTable &table = tableOf(t);
         EXPECT_EQ(table.ColumnCount(), c.columns);
         EXPECT_EQ(table.RowCount(), c.rows);
@@ -123,7 +129,7 @@ TEST(TimetableLayout, DateColumnsSizeRowsByKindAndCaptionTheirPeriods)
     const TReportTable &table = tableOf(t);
     ASSERT_EQ(table.RowCount(), 10);
     const double regular = table.RowHeight(2);
-    EXPECT_NEAR(table.RowHeight(1), regular * 1.2, 1e-6); // morning reading
+    EXPECT_NEAR(table.RowHeight(1), regular * 1.2, 1e-6);   // morning reading
     EXPECT_NEAR(table.RowHeight(4), regular * 2 / 3, 1e-6); // the break
     EXPECT_NEAR(table.RowHeight(0), regular, 1e-6);
     const double unit = 277.0 / 6 * kReportUnitsPerMm;
@@ -184,7 +190,8 @@ TEST(TimetableLayout, OtherOrientationsPutTheWeekdaysAcrossAndOtherTemplatesStay
         SCOPED_TRACE(orientation);
         TReportTemplate t = timetableTemplate();
         QString error;
-        ASSERT_TRUE(LayoutTimetableObject(t, shapeOf(eightLessons(), QString::fromLatin1(orientation)), error));
+        ASSERT_TRUE(
+            LayoutTimetableObject(t, shapeOf(eightLessons(), QString::fromLatin1(orientation)), error));
         EXPECT_EQ(tableOf(t).ColumnCount(), 7);
         EXPECT_EQ(tableOf(t).RowCount(), 9);
         EXPECT_EQ(tableOf(t).Cell(0, 2).Content.Text, S("星期一"));

@@ -3,9 +3,9 @@
 #include "reports/service/ServiceFixture.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/notice/Messages.h"
 #include "reports/ReportService.h"
 #include "reports/engine/ReportTemplateIO.h"
@@ -177,7 +177,8 @@ TEST_F(TemplateChooser, PreviewAndDesignStayOpenPrintCloses)
         EXPECT_EQ(request.SelectId, ids.at(1));
         auto v = open(request.SelectId);
         press(*v, "asprintpreview");
-        ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")}) << ui->Messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")})
+            << ui->Messages.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(ui->Outputs.first().Title, S("班级课程表"));
         EXPECT_EQ(ui->Outputs.first().Doc.Pages.size(), 2);
         EXPECT_EQ(service->CurrentTemplateId(), ids.at(1));
@@ -236,7 +237,8 @@ TEST_F(TemplateChooser, ACopyOfTheDefaultIsNeverDefaultAndKeepsTheBlob)
     ASSERT_EQ(v->dsTemplet->RecordCount(), 2);
     const int copy = reportInt(QStringLiteral("select id from reportsource where style='复制的模板'"));
     EXPECT_GT(copy, 0);
-    EXPECT_EQ(reportInt(QStringLiteral("select bdefault from reportsource where id=:i"), {{QStringLiteral("i"), copy}}),
+    EXPECT_EQ(reportInt(QStringLiteral("select bdefault from reportsource where id=:i"),
+                        {{QStringLiteral("i"), copy}}),
               0);
     EXPECT_EQ(blobOf(copy), blobOf(ids.first()));
 }

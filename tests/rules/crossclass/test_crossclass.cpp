@@ -39,13 +39,15 @@ protected:
             return true;
         }();
         (void)registered;
-        exec(S("insert into school_department(id,name,sequence) values(501,'初中部',1);"
-               "insert into school_grade(id,name,dept_id,sequence) values(601,'七年级',501,1),(602,'八年级',501,2);"
-               "insert into school_class(id,name,grade_id,sequence) values(801,'1班',601,1),(802,'2班',601,2),"
-               "(803,'1班',602,3);"
-               "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name) values"
-               "(901,801,'语文','张三'),(902,802,'语文','李四'),(903,803,'语文','王五'),(904,801,'数学','张三'),"
-               "(905,802,'语,文','李四'),(906,803,'x''; --%','王五');"));
+        exec(S(
+            "insert into school_department(id,name,sequence) values(501,'初中部',1);"
+            "insert into school_grade(id,name,dept_id,sequence) "
+            "values(601,'七年级',501,1),(602,'八年级',501,2);"
+            "insert into school_class(id,name,grade_id,sequence) values(801,'1班',601,1),(802,'2班',601,2),"
+            "(803,'1班',602,3);"
+            "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name) values"
+            "(901,801,'语文','张三'),(902,802,'语文','李四'),(903,803,'语文','王五'),(904,801,'数学','张三'),"
+            "(905,802,'语,文','李四'),(906,803,'x''; --%','王五');"));
     }
     // Lessons as the class-course picker hands them back.
     static void picked(TQMemTable &out, const QString &ids)
@@ -60,7 +62,8 @@ protected:
     }
     void storeRule(int id, const QList<QPair<int, int>> &lines)
     {
-        exec(S("insert into course_cross_class_consecutive(id,name,cross_class_consecutive_line,continuous_count,"
+        exec(S("insert into "
+               "course_cross_class_consecutive(id,name,cross_class_consecutive_line,continuous_count,"
                "sequence,active) values(%1,'旧','旧',1,%1,1);")
                  .arg(id));
         int seq = 0;
@@ -74,7 +77,8 @@ protected:
     }
     std::unique_ptr<Tfrmcoursecrossclassconsecutiveinfo> openEditor(int mode, int id = 0)
     {
-        std::unique_ptr<Tfrmcoursecrossclassconsecutiveinfo> dlg(CreateForm<Tfrmcoursecrossclassconsecutiveinfo>());
+        std::unique_ptr<Tfrmcoursecrossclassconsecutiveinfo> dlg(
+            CreateForm<Tfrmcoursecrossclassconsecutiveinfo>());
         if (mode != 0) {
             TQMemTable row;
             TRemoteApi api;
@@ -178,10 +182,11 @@ TEST_F(CrossClass, EditorSavesNewRuleAndRefusesWhatCannotBeSaved)
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(rules(), QStringList{S("语文,语文|语文,七年级,2班|语文,七年级,1班|2|0|1|1")});
     const int id = dlg->EditContext->CurrentId;
-    EXPECT_EQ(column(S("select class_hours_id,sequence from course_cross_class_consecutive_line where order_id=%1 "
-                       "order by sequence")
-                         .arg(id)),
-              (QStringList{S("902|1"), S("901|2")}));
+    EXPECT_EQ(
+        column(S("select class_hours_id,sequence from course_cross_class_consecutive_line where order_id=%1 "
+                 "order by sequence")
+                   .arg(id)),
+        (QStringList{S("902|1"), S("901|2")}));
 }
 
 TEST_F(CrossClass, EditFromThreeLinesToTwoKeepsTheirIdsAndShowsEveryStoredLine)
@@ -236,10 +241,11 @@ TEST_F(CrossClass, ImportMatchesWholePartsListsTheRestAndUpdatesOnReimport)
                       {QString(), 0, 0, 0}});
     list.ImportTable(rows);
     EXPECT_EQ(messages.Boxes, QStringList{S("导入成功！")});
-    EXPECT_EQ(messages.Texts, QStringList{S("第3行：未找到【英语,七年级,1班】\r\n第3行：未找到【x】\r\n"
-                                            "第4行：连课次数必须在1到50之间，早读、晚修连课次数在0到50之间\r\n"
-                                            "第5行：班级[七年级1班]只能选择一个班级课程\r\n"
-                                            "第6行：未填写跨班连堂明细")});
+    EXPECT_EQ(messages.Texts,
+              QStringList{S("第3行：未找到【英语,七年级,1班】\r\n第3行：未找到【x】\r\n"
+                            "第4行：连课次数必须在1到50之间，早读、晚修连课次数在0到50之间\r\n"
+                            "第5行：班级[七年级1班]只能选择一个班级课程\r\n"
+                            "第6行：未填写跨班连堂明细")});
     EXPECT_EQ(rules(), (QStringList{S("语文,语文|语文,七年级,1班|语文,七年级,2班|2|0|1|1"),
                                     S("语,文,语文|语,文,七年级,2班|语文,八年级,1班|1|1|0|1"),
                                     S("语文|语文,七年级,1班|3|0|0|1"),
@@ -267,7 +273,8 @@ TEST_F(CrossClass, ListSavesOrderDeletesWithLinesAndOpensFromItsCommand)
 {
     storeRule(50, {{71, 901}, {72, 902}});
     storeRule(51, {{73, 903}, {74, 904}});
-    std::unique_ptr<Tfrmselcoursecrossclassconsecutive> list(CreateForm<Tfrmselcoursecrossclassconsecutive>());
+    std::unique_ptr<Tfrmselcoursecrossclassconsecutive> list(
+        CreateForm<Tfrmselcoursecrossclassconsecutive>());
     list->resize(1000, 500);
     list->show();
     EXPECT_EQ(list->windowTitle(), S("跨班连课设置"));

@@ -22,17 +22,21 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        exec(S("delete from res_config where keyname in ('ascoursegrid','asweektype');"
-               "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol'),('asweektype','weekly');"
-               "insert into school_department(id,name) values(1001,'初中部');"
-               "insert into school_grade(id,name,dept_id) values(1001,'初一',1001);"
-               "insert into course_teacher_group(id,name) values(5001,'语文组'),(5002,'数学组'),(5003,'英语组'),"
-               " (5004,'物理组');"
-               "insert into course_teacher(id,name,teacher_group_id) values(4001,'张老师',5001),(4002,'李老师',5001),"
-               " (4003,'王老师',5001),(4004,'赵老师',5001);"
-               "insert into course_course(id,name,is_public_course) values(3001,'语文',0),(3002,'数学',0),"
-               " (3003,'英语',0),(3004,'物理',0),(3005,'班会',1);"
-               "insert into course_place(id,name) values(6001,'101室'),(6002,'102室'),(6003,'103室'),(6004,'104室');"));
+        exec(S(
+            "delete from res_config where keyname in ('ascoursegrid','asweektype');"
+            "insert into res_config(keyname,keyvalue) "
+            "values('ascoursegrid','datecol'),('asweektype','weekly');"
+            "insert into school_department(id,name) values(1001,'初中部');"
+            "insert into school_grade(id,name,dept_id) values(1001,'初一',1001);"
+            "insert into course_teacher_group(id,name) values(5001,'语文组'),(5002,'数学组'),(5003,'英语组'),"
+            " (5004,'物理组');"
+            "insert into course_teacher(id,name,teacher_group_id) "
+            "values(4001,'张老师',5001),(4002,'李老师',5001),"
+            " (4003,'王老师',5001),(4004,'赵老师',5001);"
+            "insert into course_course(id,name,is_public_course) values(3001,'语文',0),(3002,'数学',0),"
+            " (3003,'英语',0),(3004,'物理',0),(3005,'班会',1);"
+            "insert into course_place(id,name) "
+            "values(6001,'101室'),(6002,'102室'),(6003,'103室'),(6004,'104室');"));
         for (int i = 0; i < 4; ++i)
             exec(S("insert into school_class(id,name,complete_name,grade_id,class_teacher_id,sequence)"
                    " values(%1,'%2班','初一%2班',1001,%3,%2);"
@@ -64,13 +68,20 @@ protected:
         static const char *const groups[] = {"语文组", "数学组", "英语组", "物理组"};
         const QString cls = S("初一%1班").arg(i + 1);
         switch (code) {
-        case DisableKind::Class: return cls;
-        case DisableKind::ClassHours: return S("%1班-语文").arg(i + 1);
-        case DisableKind::Course: return S(courses[i]);
-        case DisableKind::ClassTeacher: return cls + QLatin1Char('-') + S(teachers[i]);
-        case DisableKind::Teacher: return S(teachers[i]);
-        case DisableKind::TeacherGroup: return S(groups[i]);
-        default: return S("%1室").arg(101 + i);
+        case DisableKind::Class:
+            return cls;
+        case DisableKind::ClassHours:
+            return S("%1班-语文").arg(i + 1);
+        case DisableKind::Course:
+            return S(courses[i]);
+        case DisableKind::ClassTeacher:
+            return cls + QLatin1Char('-') + S(teachers[i]);
+        case DisableKind::Teacher:
+            return S(teachers[i]);
+        case DisableKind::TeacherGroup:
+            return S(groups[i]);
+        default:
+            return S("%1室").arg(101 + i);
         }
     }
 
@@ -84,9 +95,9 @@ protected:
         out.AddField(QStringLiteral("checked"), ftInteger);
         out.AddField(QStringLiteral("id"), ftInteger);
         out.AddField(field, ftInteger);
-        const QStringList texts{QStringLiteral("class_name"), QStringLiteral("class_complete_name"),
-                                QStringLiteral("dept_name"), QStringLiteral("grade_name"),
-                                QStringLiteral("course_name"), QStringLiteral("class_hours_name"),
+        const QStringList texts{QStringLiteral("class_name"),         QStringLiteral("class_complete_name"),
+                                QStringLiteral("dept_name"),          QStringLiteral("grade_name"),
+                                QStringLiteral("course_name"),        QStringLiteral("class_hours_name"),
                                 QStringLiteral("class_teacher_name"), QStringLiteral("teacher_name"),
                                 QStringLiteral("teacher_group_name"), QStringLiteral("place_name")};
         for (const QString &t : texts)
@@ -113,7 +124,8 @@ protected:
             set(QStringLiteral("class_teacher_id"), 4001 + i);
             set(QStringLiteral("class_teacher_name"), S(teachers[i]));
             set(QStringLiteral("teacher_name"), S(teachers[i]));
-            set(QStringLiteral("teacher_group_name"), code == DisableKind::Teacher ? S("语文组") : S(groups[i]));
+            set(QStringLiteral("teacher_group_name"),
+                code == DisableKind::Teacher ? S("语文组") : S(groups[i]));
             set(QStringLiteral("place_name"), S("%1室").arg(101 + i));
             out.Post();
         }

@@ -59,7 +59,9 @@ protected:
     {
         QString field;
         GetDisableObjectField(GetParam(), field);
-        return rows(S("select %1 from course_disable_object where order_id=%2 order by sequence").arg(field).arg(rule))
+        return rows(S("select %1 from course_disable_object where order_id=%2 order by sequence")
+                        .arg(field)
+                        .arg(rule))
             .join(QLatin1Char(','));
     }
 };
@@ -78,8 +80,10 @@ TEST_P(DisableEditor, NamesListsEditCopyAndPickingTwice)
     for (const Case &c : cases) {
         const int id = saveNew(c.Objects);
         ids << id;
-        EXPECT_EQ(rows(S("select name,disable_object_list,disable_type,active from course_disable where id=%1").arg(id)),
-                  QStringList{c.Name + QLatin1Char('|') + labels(0, c.Objects) + S("|%1|1").arg(code)})
+        EXPECT_EQ(
+            rows(S("select name,disable_object_list,disable_type,active from course_disable where id=%1")
+                     .arg(id)),
+            QStringList{c.Name + QLatin1Char('|') + labels(0, c.Objects) + S("|%1|1").arg(code)})
             << c.Objects;
     }
 
@@ -98,8 +102,9 @@ TEST_P(DisableEditor, NamesListsEditCopyAndPickingTwice)
         EXPECT_EQ(dlg->result(), QDialog::Accepted);
     }
     const QStringList kept{label(code, 0), label(code, 2), label(code, 3)};
-    EXPECT_EQ(value(S("select disable_object_list from course_disable where id=%1").arg(ids.last())).toString(),
-              kept.join(QLatin1Char(';')));
+    EXPECT_EQ(
+        value(S("select disable_object_list from course_disable where id=%1").arg(ids.last())).toString(),
+        kept.join(QLatin1Char(';')));
     EXPECT_EQ(count(S("course_disable_object"), S("order_id=%1").arg(ids.last())), 3);
 
     // Copy: a new rule with the same objects, the source untouched.
@@ -126,7 +131,8 @@ TEST_P(DisableEditor, NamesListsEditCopyAndPickingTwice)
 
 TEST_P(DisableEditor, ProposesTheNextOrderOverAllKindsAndRefusesWithoutObjects)
 {
-    exec(S("insert into course_disable(id,name,disable_type,sequence) values(900,'x',1008,41),(901,'y',1002,7)"));
+    exec(S("insert into course_disable(id,name,disable_type,sequence) "
+           "values(900,'x',1008,41),(901,'y',1002,7)"));
     auto dlg = open(0);
     EXPECT_EQ(dlg->edtsequence->value(), 42);
     EXPECT_TRUE(dlg->chkactive->isChecked());
@@ -154,13 +160,16 @@ INSTANTIATE_TEST_SUITE_P(SevenKinds, DisableEditor,
                          ::testing::Values(DisableKind::Class, DisableKind::ClassHours, DisableKind::Course,
                                            DisableKind::ClassTeacher, DisableKind::Teacher,
                                            DisableKind::TeacherGroup, DisableKind::Place),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param);
+                         });
 
 using DisableEditorFailures = DisableRuleFixture;
 
 TEST_F(DisableEditorFailures, AnObjectDeletedElsewhereFailsTheSaveAndWritesNothing)
 {
-    std::unique_ptr<TDisableRuleEditor> dlg(CreateForm<TDisableRuleEditor>(*FindDisableKind(DisableKind::Class)));
+    std::unique_ptr<TDisableRuleEditor> dlg(
+        CreateForm<TDisableRuleEditor>(*FindDisableKind(DisableKind::Class)));
     dlg->show();
     TQMemTable rows;
     picked(DisableKind::Class, 2, rows);
@@ -177,7 +186,8 @@ TEST_F(DisableEditorFailures, AnObjectDeletedElsewhereFailsTheSaveAndWritesNothi
     // The edited rule itself deleted elsewhere: no orphan object rows.
     exec(S("insert into course_disable(id,name,disable_type,sequence,active) values(1500,'初一1班',1002,1,1);"
            "insert into course_disable_object(order_id,class_id,sequence) values(1500,2001,1);"));
-    std::unique_ptr<TDisableRuleEditor> edit(CreateForm<TDisableRuleEditor>(*FindDisableKind(DisableKind::Class)));
+    std::unique_ptr<TDisableRuleEditor> edit(
+        CreateForm<TDisableRuleEditor>(*FindDisableKind(DisableKind::Class)));
     TQMemTable list;
     TRemoteApi api;
     ASSERT_TRUE(LoadDisableRuleList(api, list, DisableKind::Class));
@@ -186,7 +196,8 @@ TEST_F(DisableEditorFailures, AnObjectDeletedElsewhereFailsTheSaveAndWritesNothi
     edit->EditContext->LoadValuesFromDataset(&list, false);
     edit->show();
     ASSERT_EQ(edit->dsmain->RecordCount(), 1);
-    exec(S("delete from course_disable where id=1500; delete from course_disable_object where order_id=1500;"));
+    exec(S(
+        "delete from course_disable where id=1500; delete from course_disable_object where order_id=1500;"));
     edit->btnokClick();
     EXPECT_EQ(boxes.last(), S("● 【初一1班】已在其他窗口删除，操作被取消\r\n"));
     EXPECT_EQ(count(S("course_disable_object")), 0);

@@ -12,8 +12,8 @@
 #include "grids/course/CourseCellData.h"
 #include "grids/kinds/DisableFixedGrid.h"
 #include "rules/disable/DisableRuleEditor.h"
-#include "rules/disable/DisableRuleViews.h"
 #include "rules/disable/DisableRuleView.h"
+#include "rules/disable/DisableRuleViews.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/pages/QPages.h"
@@ -39,11 +39,12 @@ protected:
         DisableRuleFixture::SetUp();
         // Two class groups (1500 first by order), a school-wide "禁排" on
         // Wednesday's second lesson, one own mark of 1500 on Monday's first.
-        exec(S("insert into course_disable(id,name,disable_type,sequence,active) values"
-               " (1500,'初一1班',1002,1,1),(1501,'初一2班',1002,2,1);"
-               "insert into course_disable_object(order_id,class_id,sequence) values(1500,2001,1),(1501,2002,1);"
-               "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
-               " values(1,202,3,1),(1500,201,1,1);"));
+        exec(S(
+            "insert into course_disable(id,name,disable_type,sequence,active) values"
+            " (1500,'初一1班',1002,1,1),(1501,'初一2班',1002,2,1);"
+            "insert into course_disable_object(order_id,class_id,sequence) values(1500,2001,1),(1501,2002,1);"
+            "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
+            " values(1,202,3,1),(1500,201,1,1);"));
     }
     void TearDown() override
     {
@@ -76,7 +77,8 @@ protected:
         int p = 0, w = 0, col = 0, row = 0;
         ASSERT_TRUE(view->Grid()->GetCellData().IdsToIndexes(period, weekday, p, w));
         view->Grid()->MapCell(w, p, col, row);
-        QTest::mouseClick(view->Grid()->viewport(), Qt::LeftButton, {}, view->Grid()->CellRect(col, row).center());
+        QTest::mouseClick(view->Grid()->viewport(), Qt::LeftButton, {},
+                          view->Grid()->CellRect(col, row).center());
     }
     // A click on the name of group row (0-based) in the group grid.
     static void clickGroup(TDisableRuleView *view, int row)
@@ -184,8 +186,9 @@ TEST_F(DisableView, TwoViewsOnOneRuleStaleUndoRefusedAndReloadKeepsHistory)
     EXPECT_EQ(stored(203, 2), 0);
     const int linesBefore = count(S("course_disable_line"));
     a->btnUndoClick();
-    EXPECT_EQ(a->Grid()->LastHint(), S("【%1】已在其他窗口修改，不能撤销，操作被取消")
-                                         .arg(a->Grid()->GetCellData().CellCaption(203, 2)));
+    EXPECT_EQ(
+        a->Grid()->LastHint(),
+        S("【%1】已在其他窗口修改，不能撤销，操作被取消").arg(a->Grid()->GetCellData().CellCaption(203, 2)));
     EXPECT_FALSE(a->Grid()->CanUndo());
     EXPECT_FALSE(a->btnUndo->isEnabled());
     EXPECT_EQ(stored(203, 2), 0);
@@ -265,8 +268,8 @@ TEST_F(DisableView, EmptyKindDisablesGroupButtonsAndIgnoresClicks)
     TDisableRuleView *view = openView(DisableKind::Teacher);
     EXPECT_EQ(view->CurrentGroupId(), 0);
     EXPECT_EQ(view->Grid()->RuleId(), 0);
-    for (QPushButton *b : {view->btnedit, view->btnCopyNew, view->btndelete, view->btnClear, view->btnCopy,
-                           view->btnBatchAdd})
+    for (QPushButton *b :
+         {view->btnedit, view->btnCopyNew, view->btndelete, view->btnClear, view->btnCopy, view->btnBatchAdd})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(view->btnadd->isEnabled());
     const int lines = count(S("course_disable_line"));
@@ -296,7 +299,8 @@ TEST_F(DisableView, RegistryOpensEveryKindByItsClassName)
 {
     RegisterViews();
     RegisterDisableRuleViews();
-    exec(S("insert into course_disable(id,name,disable_type,sequence,active) values(1600,'初一1班-张老师',1005,1,1);"
+    exec(S("insert into course_disable(id,name,disable_type,sequence,active) "
+           "values(1600,'初一1班-张老师',1005,1,1);"
            "insert into course_disable_object(order_id,class_id,sequence) values(1600,2001,1);"));
     for (const TDisableKind &k : DisableKinds()) {
         EXPECT_TRUE(HasViewClass(QString::fromLatin1(k.ViewClass))) << k.ViewClass;

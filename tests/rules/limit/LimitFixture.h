@@ -6,9 +6,9 @@
 #include "grids/rules_limits/RuleWorkbookFixture.h"
 
 #include "controls/CheckComBo.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/remote/RemoteApi.h"
 #include "rules/limit/LimitKinds.h"
 #include "rules/limit/LimitRuleEditor.h"

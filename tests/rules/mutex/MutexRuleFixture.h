@@ -26,14 +26,15 @@ protected:
     {
         ProjectFixture::SetUp();
         addSchool();
-        exec(QStringLiteral(
-            "delete from res_config where keyname in ('ascoursegrid','asweektype');"
-            "insert into res_config(keyname,keyvalue) values('ascoursegrid','datecol'),('asweektype','weekly');"
-            "insert into course_course(id,name) values(3003,'英语'),(3004,'物理');"
-            "insert into course_teacher(id,name) values(4003,'王老师');"
-            "insert into course_place(id,name) values(5001,'操场'),(5002,'机房');"
-            "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
-            " values(1,202,3,1);"));
+        exec(
+            QStringLiteral("delete from res_config where keyname in ('ascoursegrid','asweektype');"
+                           "insert into res_config(keyname,keyvalue) "
+                           "values('ascoursegrid','datecol'),('asweektype','weekly');"
+                           "insert into course_course(id,name) values(3003,'英语'),(3004,'物理');"
+                           "insert into course_teacher(id,name) values(4003,'王老师');"
+                           "insert into course_place(id,name) values(5001,'操场'),(5002,'机房');"
+                           "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
+                           " values(1,202,3,1);"));
         TMessageWindows windows;
         windows.MessageBox = [this](const QString &text, const QString &, int) {
             boxes << text;
@@ -53,8 +54,9 @@ protected:
 
     // A stored rule with its objects (group index per object) and slot rows
     // "period:weekday:group".
-    void addRule(int id, int mutexType, const QString &name, int sequence, const QList<QPair<int, int>> &objects,
-                 const QStringList &lines = {}, int isGlobal = 0, int isGroup = 0)
+    void addRule(int id, int mutexType, const QString &name, int sequence,
+                 const QList<QPair<int, int>> &objects, const QStringList &lines = {}, int isGlobal = 0,
+                 int isGroup = 0)
     {
         QString field;
         GetMutexObjectField(mutexType, field);
@@ -67,15 +69,17 @@ protected:
                           .arg(isGlobal)
                           .arg(isGroup);
         for (const auto &o : objects)
-            sql += QStringLiteral("insert into course_mutex_object(order_id,group_index,%1) values(%2,%3,%4);")
-                       .arg(field)
-                       .arg(id)
-                       .arg(o.second)
-                       .arg(o.first);
+            sql +=
+                QStringLiteral("insert into course_mutex_object(order_id,group_index,%1) values(%2,%3,%4);")
+                    .arg(field)
+                    .arg(id)
+                    .arg(o.second)
+                    .arg(o.first);
         for (const QString &l : lines) {
             const QStringList p = l.split(QLatin1Char(':'));
-            sql += QStringLiteral("insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,"
-                                  "is_mutex) values(%1,%2,%3,%4,1);")
+            sql += QStringLiteral(
+                       "insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,"
+                       "is_mutex) values(%1,%2,%3,%4,1);")
                        .arg(id)
                        .arg(p.value(2, QStringLiteral("0")), p.at(0), p.at(1));
         }

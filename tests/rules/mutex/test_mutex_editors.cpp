@@ -68,8 +68,9 @@ protected:
         TSqlRows r;
         QString msg;
         ASSERT_TRUE(con().QueryRows(
-            QStringLiteral("select id,is_global,is_group,active,sequence,name from course_mutex where id=%1").arg(id), r,
-            &msg));
+            QStringLiteral("select id,is_global,is_group,active,sequence,name from course_mutex where id=%1")
+                .arg(id),
+            r, &msg));
         ASSERT_EQ(r.Rows.size(), 1);
         row.AppendRecord(r.Rows.first());
         api.LoadValuesFromDataset(&row, false);
@@ -94,7 +95,9 @@ TEST_F(MutexEditors, SlotEditorRefusesIncompleteGroupsAndWritesNothing)
         {false, kChinese, {}, {U("互斥课程至少二个，当前操作被取消")}},
         {true, kChinese, {}, {U("请先导入课程组2")}},
         {true, {}, {}, {U("请先导入课程组1"), U("请先导入课程组2")}},
-        {true, kTwo + both, kMaths + both,
+        {true,
+         kTwo + both,
+         kMaths + both,
          {U("【数学】两组【课程】组不存同时存在"), U("【英语】两组【课程】组不存同时存在")}},
     };
     for (const auto &c : cases) {
@@ -127,12 +130,29 @@ TEST_F(MutexEditors, SlotEditorWritesTextsAndObjectRowsOfEitherGrouping)
         QStringList objects;
     } cases[] = {
         {2002, false, false, kTwo, {}, "<语文>|<数学>", "<语文>|<数学>", {U("3001:0"), U("3002:0")}},
-        {2002, false, true, kFour, {}, "<语文>|<数学>|<英语>", "<语文>|<数学>|<英语>|<物理>",
+        {2002,
+         false,
+         true,
+         kFour,
+         {},
+         "<语文>|<数学>|<英语>",
+         "<语文>|<数学>|<英语>|<物理>",
          {U("3001:0"), U("3002:0"), U("3003:0"), U("3004:0")}},
-        {2002, true, false, kFour.mid(0, 3), kFour.mid(3), "课程组1:<语文,数学,英语等等>|课程组2:<物理>",
-         "课程组1:<语文,数学,英语>|课程组2:<物理>", {U("3001:1"), U("3002:1"), U("3003:1"), U("3004:2")}},
-        {2001, true, false, {{4001, U("张老师")}}, {{4002, U("李老师")}, {4003, U("王老师")}},
-         "教师组1:<张老师>|教师组2:<李老师,王老师等等>", "教师组1:<张老师>|教师组2:<李老师,王老师>",
+        {2002,
+         true,
+         false,
+         kFour.mid(0, 3),
+         kFour.mid(3),
+         "课程组1:<语文,数学,英语等等>|课程组2:<物理>",
+         "课程组1:<语文,数学,英语>|课程组2:<物理>",
+         {U("3001:1"), U("3002:1"), U("3003:1"), U("3004:2")}},
+        {2001,
+         true,
+         false,
+         {{4001, U("张老师")}},
+         {{4002, U("李老师")}, {4003, U("王老师")}},
+         "教师组1:<张老师>|教师组2:<李老师,王老师等等>",
+         "教师组1:<张老师>|教师组2:<李老师,王老师>",
          {U("4001:1"), U("4002:2"), U("4003:2")}},
     };
     for (const auto &c : cases) {
@@ -272,7 +292,8 @@ TEST_F(MutexEditors, PeriodEditorNeedsOneObjectAndKeepsMarksOnEdit)
     EXPECT_EQ(edit->dsmain->RecordCount(), 1);
     add(edit->Objects, 2202, kFour);
     QTest::mouseClick(edit->btnok, Qt::LeftButton);
-    EXPECT_EQ(value(U("select name from course_mutex where id=%1").arg(id)).toString(), U("语文;数学;英语等等"));
+    EXPECT_EQ(value(U("select name from course_mutex where id=%1").arg(id)).toString(),
+              U("语文;数学;英语等等"));
     EXPECT_EQ(value(U("select mutex_object_list from course_mutex where id=%1").arg(id)).toString(),
               U("语文;数学;英语;物理"));
     EXPECT_EQ(count(U("course_mutex_line"), U("order_id=%1").arg(id)), 2);

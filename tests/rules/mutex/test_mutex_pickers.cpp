@@ -51,7 +51,8 @@ TEST_F(MutexPickers, SlotEditorAppendsPickedTeachersOnce)
     answer("teacher_id", {{1402, true}, {1403, true}}, true);
     e->Group1->btnimport->click();
     // In the picker's tree order.
-    EXPECT_EQ(column(*e->dsmain1, "teacher_name"), (QStringList{QStringLiteral("王五"), QStringLiteral("李四")}));
+    EXPECT_EQ(column(*e->dsmain1, "teacher_name"),
+              (QStringList{QStringLiteral("王五"), QStringLiteral("李四")}));
     EXPECT_EQ(column(*e->dsmain1, "teacher_group_name"),
               (QStringList{QStringLiteral("语文组"), QStringLiteral("数学组")}));
 

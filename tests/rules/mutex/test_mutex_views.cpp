@@ -360,7 +360,8 @@ TEST_F(MutexViews, TwoViewsOnOneProjectMeetThroughNotices)
     ASSERT_TRUE(ga->CanUndo());
     QTest::mouseClick(a->btnUndo, Qt::LeftButton);
     EXPECT_TRUE(ga->LastHint().startsWith(U("【")));
-    EXPECT_TRUE(ga->LastHint().endsWith(U("】已在其他窗口修改，不能撤销，操作被取消"))) << ga->LastHint().toStdString();
+    EXPECT_TRUE(ga->LastHint().endsWith(U("】已在其他窗口修改，不能撤销，操作被取消")))
+        << ga->LastHint().toStdString();
     EXPECT_FALSE(ga->CanUndo());
     EXPECT_FALSE(a->btnUndo->isEnabled());
     EXPECT_EQ(stored(901, 204, 1), 0);
@@ -420,8 +421,8 @@ TEST_F(MutexViews, PicturesOfTheSlotAndPeriodViews)
         QApplication::processEvents();
         toggle(v->Grid(v->PeriodMode() ? 2 : 1), 302, 3);
         QApplication::processEvents();
-        const QImage shot = Screenshot::save(v.get(), type == 2001 ? U("rules_mutex_slot_view") : U("rules_mutex_period_view"));
+        const QImage shot = Screenshot::save(v.get(), type == 2001 ? U("rules_mutex_slot_view")
+                                                                   : U("rules_mutex_period_view"));
         EXPECT_TRUE(Screenshot::notBlank(shot));
     }
 }
-

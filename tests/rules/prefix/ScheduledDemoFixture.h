@@ -54,7 +54,8 @@ protected:
             job.SetLogMemo(&memo);
             job.SetAllRuleSwitches(true);
             job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
-            for (const QVariantList &r : rows(QStringLiteral("select id from school_class order by sequence,id")))
+            for (const QVariantList &r :
+                 rows(QStringLiteral("select id from school_class order by sequence,id")))
                 job.AddClass(r.value(0).toInt());
             job.Execute(true);
             ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
@@ -125,12 +126,14 @@ protected:
     }
     int classIdAt(int index)
     {
-        return value(QStringLiteral("select id from school_class order by sequence,id limit 1 offset %1").arg(index))
+        return value(QStringLiteral("select id from school_class order by sequence,id limit 1 offset %1")
+                         .arg(index))
             .toInt();
     }
     QString className(int classId)
     {
-        return value(QStringLiteral("select complete_name from school_class where id=%1").arg(classId)).toString();
+        return value(QStringLiteral("select complete_name from school_class where id=%1").arg(classId))
+            .toString();
     }
 
     std::unique_ptr<TQPages> pages;

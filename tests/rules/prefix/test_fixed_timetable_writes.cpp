@@ -19,7 +19,8 @@ protected:
     // Copies the class's scheduled lessons into fixed lessons.
     void fixAll(int classId)
     {
-        exec(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        exec(S("insert into "
+               "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
                "select 800000+id,1,class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
                "where schedule_type=2 and class_hours_id>0 and class_id=%1")
                  .arg(classId));
@@ -67,16 +68,19 @@ TEST_F(FixedTimetableWrites, ClearingATeacherRemovesSharedLessonsAndRefusesInOrd
 {
     // A lesson of the first class taught by two teachers.
     const int a = classIdAt(0);
-    const int shared = value(S("select class_hours_id from course_timetable where schedule_type=2 and class_id=%1 "
-                               "and class_hours_id>0 order by id limit 1")
-                                 .arg(a))
-                           .toInt();
-    const int first = value(S("select teacher_id from course_class_hours_line where order_id=%1").arg(shared)).toInt();
-    const int second = value(S("select teacher_id from course_class_hours_line where teacher_id<>%1 and order_id in "
-                               "(select class_hours_id from course_timetable where class_id<>%2) limit 1")
-                                 .arg(first)
-                                 .arg(a))
-                           .toInt();
+    const int shared =
+        value(S("select class_hours_id from course_timetable where schedule_type=2 and class_id=%1 "
+                "and class_hours_id>0 order by id limit 1")
+                  .arg(a))
+            .toInt();
+    const int first =
+        value(S("select teacher_id from course_class_hours_line where order_id=%1").arg(shared)).toInt();
+    const int second =
+        value(S("select teacher_id from course_class_hours_line where teacher_id<>%1 and order_id in "
+                "(select class_hours_id from course_timetable where class_id<>%2) limit 1")
+                  .arg(first)
+                  .arg(a))
+            .toInt();
     ASSERT_GT(shared, 0);
     ASSERT_GT(second, 0);
     exec(S("insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) "
@@ -108,62 +112,70 @@ TEST_F(FixedTimetableWrites, ClearingATeacherRemovesSharedLessonsAndRefusesInOrd
     }
 
     // The second teacher's ticking clears the shared lesson for both.
-    const int firstOnly = value(S("select count(*) from course_timetable where schedule_type=1 and class_hours_id in "
-                                  "(select order_id from course_class_hours_line where teacher_id=%1) "
-                                  "and class_hours_id not in (select order_id from course_class_hours_line "
-                                  "where teacher_id=%2)")
-                                    .arg(first)
-                                    .arg(second))
-                              .toInt();
+    const int firstOnly =
+        value(S("select count(*) from course_timetable where schedule_type=1 and class_hours_id in "
+                "(select order_id from course_class_hours_line where teacher_id=%1) "
+                "and class_hours_id not in (select order_id from course_class_hours_line "
+                "where teacher_id=%2)")
+                  .arg(first)
+                  .arg(second))
+            .toInt();
     const TToolOutcome done = ClearTeacherFixedRows(api, 1, {second});
     EXPECT_TRUE(done.Written);
     EXPECT_EQ(cells(1, S("class_hours_id=%1").arg(shared)), 0);
     EXPECT_EQ(cells(1, S("class_hours_id<>%1").arg(shared)), othersBefore - secondsOwn);
-    EXPECT_EQ(value(S("select count(*) from course_timetable where schedule_type=1 and class_hours_id in "
-                      "(select order_id from course_class_hours_line where teacher_id=%1) "
-                      "and class_hours_id not in (select order_id from course_class_hours_line where teacher_id=%2)")
-                        .arg(first)
-                        .arg(second))
-                  .toInt(),
-              firstOnly);
+    EXPECT_EQ(
+        value(
+            S("select count(*) from course_timetable where schedule_type=1 and class_hours_id in "
+              "(select order_id from course_class_hours_line where teacher_id=%1) "
+              "and class_hours_id not in (select order_id from course_class_hours_line where teacher_id=%2)")
+                .arg(first)
+                .arg(second))
+            .toInt(),
+        firstOnly);
 }
 
 TEST_F(FixedTimetableWrites, GeneratingTheTimetableReplacesTheSlotAndKeepsTheLessonsCount)
 {
     const int a = classIdAt(0), b = classIdAt(1);
     // A lesson L of the class and a slot where another lesson M stands.
-    const QVariantList l = rows(S("select class_hours_id,count(*) from course_timetable where schedule_type=2 and "
-                                  "class_id=%1 and class_hours_id>0 group by class_hours_id having count(*)>=2 "
-                                  "order by class_hours_id limit 1")
-                                    .arg(a))
-                               .value(0);
+    const QVariantList l =
+        rows(S("select class_hours_id,count(*) from course_timetable where schedule_type=2 and "
+               "class_id=%1 and class_hours_id>0 group by class_hours_id having count(*)>=2 "
+               "order by class_hours_id limit 1")
+                 .arg(a))
+            .value(0);
     ASSERT_FALSE(l.isEmpty());
     const int lesson = l.value(0).toInt(), lessonCount = l.value(1).toInt();
-    const QVariantList slot = rows(S("select section_period_id,weekly_id,class_hours_id from course_timetable where "
-                                     "schedule_type=2 and class_id=%1 and class_hours_id>0 and class_hours_id<>%2 "
-                                     "order by weekly_id,section_period_id limit 1")
-                                       .arg(a)
-                                       .arg(lesson))
-                                  .value(0);
+    const QVariantList slot =
+        rows(S("select section_period_id,weekly_id,class_hours_id from course_timetable where "
+               "schedule_type=2 and class_id=%1 and class_hours_id>0 and class_hours_id<>%2 "
+               "order by weekly_id,section_period_id limit 1")
+                 .arg(a)
+                 .arg(lesson))
+            .value(0);
     ASSERT_FALSE(slot.isEmpty());
     const int period = slot.value(0).toInt(), weekday = slot.value(1).toInt(), other = slot.value(2).toInt();
     const int otherCount = cells(2, S("class_hours_id=%1").arg(other));
     // The cell given up: L's last one by weekday, then period.
-    const QVariantList last = rows(S("select t.section_period_id,t.weekly_id from course_timetable t join "
-                                     "school_section_period p on p.id=t.section_period_id where t.schedule_type=2 "
-                                     "and t.class_id=%1 and t.class_hours_id=%2 "
-                                     "order by t.weekly_id desc,p.time_type desc,p.section_index desc limit 1")
-                                       .arg(a)
-                                       .arg(lesson))
-                                  .value(0);
-    exec(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+    const QVariantList last =
+        rows(S("select t.section_period_id,t.weekly_id from course_timetable t join "
+               "school_section_period p on p.id=t.section_period_id where t.schedule_type=2 "
+               "and t.class_id=%1 and t.class_hours_id=%2 "
+               "order by t.weekly_id desc,p.time_type desc,p.section_index desc limit 1")
+                 .arg(a)
+                 .arg(lesson))
+            .value(0);
+    exec(S("insert into "
+           "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
            "values(900001,1,%1,%2,%3,%4)")
              .arg(a)
              .arg(period)
              .arg(weekday)
              .arg(lesson));
     // A fixed lesson of the other class that already stands at its slot.
-    exec(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+    exec(S("insert into "
+           "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
            "select 800000+id,1,class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
            "where schedule_type=2 and class_id=%1 and class_hours_id>0 limit 1")
              .arg(b));
@@ -171,7 +183,8 @@ TEST_F(FixedTimetableWrites, GeneratingTheTimetableReplacesTheSlotAndKeepsTheLes
     const QString others = timetableText(S("schedule_type=2 and class_id not in (%1,%2)").arg(a).arg(b));
 
     EXPECT_EQ(MakeClassFixedTimetable(api, {}).Refusals, QStringList{S("至少勾选一个要生成固排的班级")});
-    EXPECT_EQ(MakeClassFixedTimetable(api, {classIdAt(2)}).Refusals, QStringList{S("该无班级固排，操作被取消")});
+    EXPECT_EQ(MakeClassFixedTimetable(api, {classIdAt(2)}).Refusals,
+              QStringList{S("该无班级固排，操作被取消")});
 
     const TToolOutcome done = MakeClassFixedTimetable(api, {a, b});
     ASSERT_TRUE(done.Written);
@@ -187,27 +200,31 @@ TEST_F(FixedTimetableWrites, GeneratingTheTimetableReplacesTheSlotAndKeepsTheLes
 TEST_F(FixedTimetableWrites, TeacherGenerationSkipsLockedClassesAndNamesThem)
 {
     // A teacher with lessons in two classes.
-    const QVariantList t = rows(S("select l.teacher_id,min(h.class_id),max(h.class_id) from course_class_hours_line l "
-                                  "join course_class_hours h on h.id=l.order_id group by l.teacher_id "
-                                  "having count(distinct h.class_id)>=2 order by l.teacher_id limit 1"))
-                               .value(0);
+    const QVariantList t =
+        rows(S("select l.teacher_id,min(h.class_id),max(h.class_id) from course_class_hours_line l "
+               "join course_class_hours h on h.id=l.order_id group by l.teacher_id "
+               "having count(distinct h.class_id)>=2 order by l.teacher_id limit 1"))
+            .value(0);
     ASSERT_FALSE(t.isEmpty());
     const int teacher = t.value(0).toInt(), locked = t.value(1).toInt(), open = t.value(2).toInt();
     const QString teachersLessons =
-        S("class_hours_id in (select order_id from course_class_hours_line where teacher_id=%1)").arg(teacher);
+        S("class_hours_id in (select order_id from course_class_hours_line where teacher_id=%1)")
+            .arg(teacher);
     // No fixed lesson yet: refused, nothing written.
     const QString untouched = timetableText();
     EXPECT_EQ(MakeTeacherFixedTimetable(api, {teacher}).Refusals, QStringList{S("该无教师固排，操作被取消")});
     EXPECT_EQ(timetableText(), untouched);
     // Their scheduled cells become fixed and are emptied in the timetable.
-    exec(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
-           "select 800000+id,1,class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
-           "where schedule_type=2 and class_id in (%1,%2) and %3;"
-           "update course_timetable set class_hours_id=0 where schedule_type=2 and class_id in (%1,%2) and %3;"
-           "update school_class set is_locked=1 where id=%1")
-             .arg(locked)
-             .arg(open)
-             .arg(teachersLessons));
+    exec(
+        S("insert into "
+          "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+          "select 800000+id,1,class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
+          "where schedule_type=2 and class_id in (%1,%2) and %3;"
+          "update course_timetable set class_hours_id=0 where schedule_type=2 and class_id in (%1,%2) and %3;"
+          "update school_class set is_locked=1 where id=%1")
+            .arg(locked)
+            .arg(open)
+            .arg(teachersLessons));
     const QString lockedBefore = timetableText(S("schedule_type=2 and class_id=%1").arg(locked));
     const int fixedInOpen = cells(1, S("class_id=%1 and %2").arg(open).arg(teachersLessons));
     ASSERT_GT(fixedInOpen, 0);
@@ -228,13 +245,15 @@ TEST_F(FixedTimetableWrites, FixingTheTimetableClearsOnlyTheTickedClassesWhenAsk
     fixAll(b);
     const QString fixedOfB = timetableText(S("schedule_type=1 and class_id=%1").arg(b));
     // A fixed lesson of a at a slot where a has nothing scheduled.
-    const QVariantList cell = rows(S("select section_period_id,weekly_id,class_hours_id from course_timetable "
-                                     "where schedule_type=2 and class_id=%1 and class_hours_id>0 limit 1")
-                                       .arg(a))
-                                  .value(0);
+    const QVariantList cell =
+        rows(S("select section_period_id,weekly_id,class_hours_id from course_timetable "
+               "where schedule_type=2 and class_id=%1 and class_hours_id>0 limit 1")
+                 .arg(a))
+            .value(0);
     exec(S("delete from course_timetable where schedule_type=2 and class_id=%1 and section_period_id=%2 and "
            "weekly_id=%3;"
-           "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+           "insert into "
+           "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
            "values(900001,1,%1,%2,%3,%4)")
              .arg(a)
              .arg(cell.value(0).toInt())
@@ -242,7 +261,8 @@ TEST_F(FixedTimetableWrites, FixingTheTimetableClearsOnlyTheTickedClassesWhenAsk
              .arg(cell.value(2).toInt()));
     const int scheduledOfA = cells(2, S("class_id=%1 and class_hours_id>0").arg(a));
 
-    EXPECT_EQ(MakeClassFixedRows(api, {}, false).Refusals, QStringList{S("至少勾选一个要生成固排课表的班级")});
+    EXPECT_EQ(MakeClassFixedRows(api, {}, false).Refusals,
+              QStringList{S("至少勾选一个要生成固排课表的班级")});
 
     for (bool clearFirst : {false, true}) {
         SCOPED_TRACE(clearFirst ? "cleared first" : "kept");
@@ -250,7 +270,8 @@ TEST_F(FixedTimetableWrites, FixingTheTimetableClearsOnlyTheTickedClassesWhenAsk
         ASSERT_TRUE(done.Written) << done.Error.toStdString() << done.Refusals.join(S("|")).toStdString()
                                   << boxes.join(S("|")).toStdString() << texts.join(S("|")).toStdString()
                                   << notices.join(S("|")).toStdString();
-        EXPECT_EQ(lessonAt(1, a, cell.value(0).toInt(), cell.value(1).toInt()), clearFirst ? 0 : cell.value(2).toInt());
+        EXPECT_EQ(lessonAt(1, a, cell.value(0).toInt(), cell.value(1).toInt()),
+                  clearFirst ? 0 : cell.value(2).toInt());
         EXPECT_EQ(cells(1, S("class_id=%1").arg(a)), scheduledOfA + (clearFirst ? 0 : 1));
         EXPECT_EQ(cells(1, S("class_id=%1 and (is_locked<>0 or sequence<>0)").arg(a)), 0);
         EXPECT_EQ(timetableText(S("schedule_type=1 and class_id=%1").arg(b)), fixedOfB);

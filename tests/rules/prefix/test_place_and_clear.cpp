@@ -43,14 +43,17 @@ protected:
     // Two scheduled lessons of the class with their first slots.
     QList<QVariantList> twoLessons(int classId)
     {
-        return rows(S("select class_hours_id,min(section_period_id),min(weekly_id) from course_timetable where "
-                      "schedule_type=2 and class_id=%1 and class_hours_id>0 group by class_hours_id "
-                      "order by class_hours_id limit 2")
-                        .arg(classId));
+        return rows(
+            S("select class_hours_id,min(section_period_id),min(weekly_id) from course_timetable where "
+              "schedule_type=2 and class_id=%1 and class_hours_id>0 group by class_hours_id "
+              "order by class_hours_id limit 2")
+                .arg(classId));
     }
     QString lessonText(int lesson, const char *field)
     {
-        return value(S("select %1 from course_class_hours where id=%2").arg(QString::fromLatin1(field)).arg(lesson))
+        return value(S("select %1 from course_class_hours where id=%2")
+                         .arg(QString::fromLatin1(field))
+                         .arg(lesson))
             .toString();
     }
     TRemoteApi api;
@@ -98,12 +101,13 @@ TEST_F(PlaceAndClear, BatchPlacingPlacesTheFirstLessonOfAClassAndNamesTheRefused
     ASSERT_EQ(two.size(), 2);
     const int first = two[0][0].toInt(), second = two[1][0].toInt();
     const int period = two[0][1].toInt();
-    const int weekday = value(S("select weekly_id from course_timetable where schedule_type=2 and class_id=%1 and "
-                                "class_hours_id=%2 and section_period_id=%3 limit 1")
-                                  .arg(a)
-                                  .arg(first)
-                                  .arg(period))
-                            .toInt();
+    const int weekday =
+        value(S("select weekly_id from course_timetable where schedule_type=2 and class_id=%1 and "
+                "class_hours_id=%2 and section_period_id=%3 limit 1")
+                  .arg(a)
+                  .arg(first)
+                  .arg(period))
+            .toInt();
     Tfrmbatchaddcoursehours d;
     d.EnsureCreated();
     ASSERT_TRUE(tick(d, "class_hours_id", first));
@@ -113,12 +117,13 @@ TEST_F(PlaceAndClear, BatchPlacingPlacesTheFirstLessonOfAClassAndNamesTheRefused
     QTest::mouseClick(d.btnok, Qt::LeftButton);
 
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
-    EXPECT_EQ(value(S("select group_concat(class_hours_id) from course_timetable where schedule_type=1")).toString(),
+    EXPECT_EQ(value(S("select group_concat(class_hours_id) from course_timetable where schedule_type=1"))
+                  .toString(),
               QString::number(first));
     ASSERT_EQ(texts.size(), 1);
-    const QString refusal = S("请%1 %2 %3【")
-                                .arg(className(a), lessonText(second, "teacher_all_name"),
-                                     lessonText(second, "course_all_name"));
+    const QString refusal =
+        S("请%1 %2 %3【")
+            .arg(className(a), lessonText(second, "teacher_all_name"), lessonText(second, "course_all_name"));
     EXPECT_TRUE(texts[0].startsWith(S("已固排1个课时，以下课时未能放置："))) << texts[0].toStdString();
     EXPECT_TRUE(texts[0].contains(S("● ") + refusal)) << texts[0].toStdString();
     EXPECT_TRUE(texts[0].endsWith(S("】，当前操作被取消\r\n"))) << texts[0].toStdString();
@@ -134,7 +139,8 @@ TEST_F(PlaceAndClear, BatchPlacingPlacesTheFirstLessonOfAClassAndNamesTheRefused
     choose(again.cbbsection, period);
     QTest::mouseClick(again.btnok, Qt::LeftButton);
     EXPECT_NE(again.result(), int(QDialog::Accepted));
-    EXPECT_EQ(value(S("select group_concat(class_hours_id) from course_timetable where schedule_type=1")).toString(),
+    EXPECT_EQ(value(S("select group_concat(class_hours_id) from course_timetable where schedule_type=1"))
+                  .toString(),
               QString::number(first));
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].startsWith(S("● ") + refusal)) << texts[0].toStdString();
@@ -143,7 +149,8 @@ TEST_F(PlaceAndClear, BatchPlacingPlacesTheFirstLessonOfAClassAndNamesTheRefused
 TEST_F(PlaceAndClear, ClearingAClassTakesOnlyTheChosenKindsOfPeriods)
 {
     const int a = classIdAt(0);
-    exec(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+    exec(S("insert into "
+           "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
            "select 800000+id,1,class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
            "where schedule_type=2 and class_id=%1")
              .arg(a));
@@ -162,7 +169,9 @@ TEST_F(PlaceAndClear, ClearingAClassTakesOnlyTheChosenKindsOfPeriods)
         TPeriodKinds kinds;
         QStringList refusals;
     } refused[] = {
-        {"nothing chosen", {}, {false, false, false},
+        {"nothing chosen",
+         {},
+         {false, false, false},
          {S("至少勾选一个要清除课表的班级"), S("请选择清空时段，操作被取消")}},
         {"no period kind", {a}, {false, false, false}, {S("请选择清空时段，操作被取消")}},
     };
@@ -208,7 +217,9 @@ TEST_F(PlaceAndClear, LockingAGradeLocksItsClassesWhichThenCannotBeTicked)
     QTest::mouseClick(d.btnlock, Qt::LeftButton);
     EXPECT_EQ(count(S("school_class"), S("grade_id=%1 and is_locked=0").arg(grade)), 0);
     EXPECT_EQ(count(S("school_class"), S("grade_id<>%1 and is_locked=1").arg(grade)), 0);
-    EXPECT_EQ(d.dscategory->RowValue(treeRow(d, "class_id", a), d.dscategory->FieldIndex(S("img_state"))).toInt(), 3);
+    EXPECT_EQ(
+        d.dscategory->RowValue(treeRow(d, "class_id", a), d.dscategory->FieldIndex(S("img_state"))).toInt(),
+        3);
     EXPECT_FALSE(tick(d, "class_id", a));
     EXPECT_EQ(d.dsmain->RecordCount(), 0);
 
@@ -220,17 +231,20 @@ TEST_F(PlaceAndClear, LockingAGradeLocksItsClassesWhichThenCannotBeTicked)
 
 TEST_F(PlaceAndClear, ClearingATeacherLeavesLockedClassesAndNamesThem)
 {
-    const QVariantList t = rows(S("select l.teacher_id,min(h.class_id),max(h.class_id) from course_class_hours_line l "
-                                  "join course_class_hours h on h.id=l.order_id group by l.teacher_id "
-                                  "having count(distinct h.class_id)>=2 order by l.teacher_id limit 1"))
-                               .value(0);
+    const QVariantList t =
+        rows(S("select l.teacher_id,min(h.class_id),max(h.class_id) from course_class_hours_line l "
+               "join course_class_hours h on h.id=l.order_id group by l.teacher_id "
+               "having count(distinct h.class_id)>=2 order by l.teacher_id limit 1"))
+            .value(0);
     ASSERT_FALSE(t.isEmpty());
     const int teacher = t.value(0).toInt(), locked = t.value(1).toInt(), open = t.value(2).toInt();
     exec(S("update school_class set is_locked=1 where id=%1").arg(locked));
     const QString lessons =
-        S("class_hours_id in (select order_id from course_class_hours_line where teacher_id=%1)").arg(teacher);
+        S("class_hours_id in (select order_id from course_class_hours_line where teacher_id=%1)")
+            .arg(teacher);
     const QString lockedBefore = timetableText(S("class_id=%1").arg(locked));
-    ASSERT_GT(count(S("course_timetable"), S("schedule_type=2 and class_id=%1 and %2").arg(open).arg(lessons)), 0);
+    ASSERT_GT(
+        count(S("course_timetable"), S("schedule_type=2 and class_id=%1 and %2").arg(open).arg(lessons)), 0);
 
     Tfrmclearteachertimetable d;
     d.EnsureCreated();
@@ -244,7 +258,8 @@ TEST_F(PlaceAndClear, ClearingATeacherLeavesLockedClassesAndNamesThem)
     EXPECT_EQ(texts, QStringList{BulletLine(S("以下班级课表已锁定，未清除：%1").arg(className(locked)))});
     EXPECT_EQ(boxes, QStringList{S("删除成功")});
     EXPECT_EQ(timetableText(S("class_id=%1").arg(locked)), lockedBefore);
-    EXPECT_EQ(count(S("course_timetable"), S("schedule_type=2 and class_id=%1 and %2").arg(open).arg(lessons)), 0);
+    EXPECT_EQ(
+        count(S("course_timetable"), S("schedule_type=2 and class_id=%1 and %2").arg(open).arg(lessons)), 0);
 }
 
 } // namespace

@@ -76,7 +76,8 @@ protected:
 TEST_F(ToolDialogs, LaunchersOpenTheDialogsWhichWriteOnOkOnly)
 {
     const int a = classIdAt(0);
-    exec(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+    exec(S("insert into "
+           "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
            "select 800000+id,1,class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
            "where schedule_type=2 and class_hours_id>0 and class_id=%1")
              .arg(a));
@@ -154,7 +155,8 @@ TEST_F(ToolDialogs, LockedClassesCannotBeTickedWhereTheTimetableIsWritten)
     const int a = classIdAt(0), b = classIdAt(1);
     exec(S("update school_class set is_locked=1 where id=%1").arg(a));
     auto d = open<Tfrmmakeclassfixedtimetable>();
-    EXPECT_EQ(d->dscategory->RowValue(treeRow(*d, "class_id", a), d->dscategory->FieldIndex(S("img_state"))).toInt(),
+    EXPECT_EQ(d->dscategory->RowValue(treeRow(*d, "class_id", a), d->dscategory->FieldIndex(S("img_state")))
+                  .toInt(),
               3);
     EXPECT_FALSE(tick(*d, "class_id", a));
     EXPECT_TRUE(tick(*d, "class_id", b));
@@ -176,11 +178,14 @@ TEST_F(ToolDialogs, EveryDialogShowsItsTreeAndChosenList)
     } cases[] = {
         {"clear_class_fixed_dialog", [] { return new Tfrmselclearclassfixed; }, "选择要清空班级预排"},
         {"clear_teacher_fixed_dialog", [] { return new Tfrmselclearteacherfixed; }, "选择要清空教师预排"},
-        {"class_fixed_timetable_dialog", [] { return new Tfrmmakeclassfixedtimetable; }, "将当前固排生成班级课表"},
-        {"teacher_fixed_timetable_dialog", [] { return new Tfrmmaketeacherfixedtimetable; }, "生成教师固定课表"},
+        {"class_fixed_timetable_dialog", [] { return new Tfrmmakeclassfixedtimetable; },
+         "将当前固排生成班级课表"},
+        {"teacher_fixed_timetable_dialog", [] { return new Tfrmmaketeacherfixedtimetable; },
+         "生成教师固定课表"},
         {"batch_add_course_hours_dialog", [] { return new Tfrmbatchaddcoursehours; }, "批量添加课时"},
         {"clear_class_timetable_dialog", [] { return new Tfrmclearclasstimetable; }, "选择要清空课表班级"},
-        {"clear_teacher_timetable_dialog", [] { return new Tfrmclearteachertimetable; }, "选择要清空课表教师"},
+        {"clear_teacher_timetable_dialog", [] { return new Tfrmclearteachertimetable; },
+         "选择要清空课表教师"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,7 +31,8 @@ protected:
             "insert into course_teacher_group(id,name,sequence) values(7001,'文科组',1),(7002,'理科组',2);"
             "update course_teacher set teacher_group_id=7001 where id in (3001,3003,3005);"
             "update course_teacher set teacher_group_id=7002 where id in (3002,3004,3006);"
-            "insert into course_class_hours_line(id,order_id,course_id,teacher_id) values(6100,5001,4001,3005);"));
+            "insert into course_class_hours_line(id,order_id,course_id,teacher_id) "
+            "values(6100,5001,4001,3005);"));
         TMessageWindows windows;
         windows.MessageBox = [this](const QString &text, const QString &, int) {
             shown << text;
@@ -61,8 +62,9 @@ protected:
         job.AddClass(2001);
         job.AddClass(2002);
         job.Execute(true);
-        ASSERT_GT(count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_hours_id>0")),
-                  50);
+        ASSERT_GT(
+            count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_hours_id>0")),
+            50);
     }
 
     // A page host on which views open by id, as the main window has.
@@ -84,8 +86,9 @@ protected:
     {
         QMap<QString, int> out;
         for (const QVariantList &r :
-             rows(QStringLiteral("select class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
-                                 "where schedule_type=%1 and class_hours_id>0")
+             rows(QStringLiteral(
+                      "select class_id,section_period_id,weekly_id,class_hours_id from course_timetable "
+                      "where schedule_type=%1 and class_hours_id>0")
                       .arg(scheduleType)))
             out.insert(key(r[0].toInt(), r[1].toInt(), r[2].toInt()), r[3].toInt());
         return out;

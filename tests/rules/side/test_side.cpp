@@ -3,9 +3,9 @@
 #include "HandSchool.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
@@ -77,7 +77,8 @@ protected:
         TMemTableModel *m = side->LessonList->Model();
         const int row = side->Lessons().RecNo() - 1;
         QStringList out;
-        for (const char *f : {"morning_weekly_class_hours", "weekly_class_hours", "evening_weekly_class_hours"})
+        for (const char *f :
+             {"morning_weekly_class_hours", "weekly_class_hours", "evening_weekly_class_hours"})
             out << m->DisplayText(row, m->ColumnOfField(QString::fromLatin1(f)));
         return out;
     }
@@ -96,8 +97,8 @@ protected:
     // A user's click on a tree node by its caption.
     void chooseNode(TTimetableSide *side, const QString &caption)
     {
-        const QModelIndexList hits = side->Tree->model()->match(side->Tree->model()->index(0, 0), Qt::DisplayRole,
-                                                                caption, 1, Qt::MatchRecursive);
+        const QModelIndexList hits = side->Tree->model()->match(
+            side->Tree->model()->index(0, 0), Qt::DisplayRole, caption, 1, Qt::MatchRecursive);
         ASSERT_FALSE(hits.isEmpty()) << caption.toStdString();
         side->Tree->setCurrentIndex(hits.first());
     }

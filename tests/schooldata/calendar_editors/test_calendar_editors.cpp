@@ -51,9 +51,12 @@ protected:
         std::unique_ptr<Tfrmsectioninfo> dlg(CreateForm<Tfrmsectioninfo>());
         dlg->EditContext->CurrentId = id;
         dlg->EditContext->EditMode = true;
-        dlg->edtname->setText(value(S("select name from school_section_period where id=%1").arg(id)).toString());
-        dlg->edtfromtime->setText(value(S("select from_time from school_section_period where id=%1").arg(id)).toString());
-        dlg->edttotime->setText(value(S("select to_time from school_section_period where id=%1").arg(id)).toString());
+        dlg->edtname->setText(
+            value(S("select name from school_section_period where id=%1").arg(id)).toString());
+        dlg->edtfromtime->setText(
+            value(S("select from_time from school_section_period where id=%1").arg(id)).toString());
+        dlg->edttotime->setText(
+            value(S("select to_time from school_section_period where id=%1").arg(id)).toString());
         dlg->show();
         return dlg;
     }
@@ -73,8 +76,9 @@ protected:
     // The public periods, in list order, as "label|name|is_home".
     QStringList publicPeriods()
     {
-        return column(S("select section_index,name,is_home from school_section_period "
-                        "where is_course=0 and section_index>0 and active=1 order by time_type,section_index,id"));
+        return column(
+            S("select section_index,name,is_home from school_section_period "
+              "where is_course=0 and section_index>0 and active=1 order by time_type,section_index,id"));
     }
 };
 } // namespace
@@ -210,7 +214,8 @@ TEST_F(CalendarEditors, PublicPeriodsAreAddedEditedAndDeletedAtOnce)
     dlg->cbbtimename->setCurrentText(S("早读"));
     dlg->cbbpos->setCurrentIndex(0); // before P1
     dlg->btnnewClick();
-    EXPECT_EQ(messages.Boxes.mid(1), QStringList({S("新建成功"), S("新建成功")})) << messages.Texts.join(S("\n")).toStdString() << notices.join(S("\n")).toStdString();
+    EXPECT_EQ(messages.Boxes.mid(1), QStringList({S("新建成功"), S("新建成功")}))
+        << messages.Texts.join(S("\n")).toStdString() << notices.join(S("\n")).toStdString();
     EXPECT_EQ(publicPeriods(), QStringList({S("1|早读|1"), S("2|课间操|0"), S("3|午休|0")}));
     QStringList labels;
     for (int r = 0; r < dlg->dsmain->RecordCount(); ++r)

@@ -48,7 +48,8 @@ protected:
              {"res_config", "school_section_weekly", "school_section_period", "course_disable_line"}) {
             TSqlRows r;
             QString msg;
-            EXPECT_TRUE(con().QueryRows(S("select * from %1 order by id").arg(QLatin1String(table)), r, &msg));
+            EXPECT_TRUE(
+                con().QueryRows(S("select * from %1 order by id").arg(QLatin1String(table)), r, &msg));
             out += QLatin1String(table) + QLatin1Char('\n');
             for (const auto &row : r.Rows) {
                 QStringList cells;

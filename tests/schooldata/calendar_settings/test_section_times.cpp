@@ -112,7 +112,11 @@ TEST_F(SectionTimes, SaveWithOneSeasonCopiesSpringToAutumnAndWritesTheKeys)
 TEST_F(SectionTimes, ImportReadsTimeCellsByPeriodName)
 {
     auto d = open();
-    import(*d, {{"上午第1节", "8:00", "08:45:00"}, {"课间操", "09:40", "10:00"}, {"午休", "12:00", "14:00"}});
+    import(*d, {{"上午第1节", "8:00", "08:45:00"},
+                {"课间操", "09:40", "10:00"},
+                { "午休",
+                  "12:00",
+                  "14:00" }});
     EXPECT_TRUE(messages.Boxes.contains(S("导入成功")));
     EXPECT_EQ(times(201), S("08:00-08:45|08:00-08:45"));
     EXPECT_EQ(times(1001), S("09:40-10:00|09:40-10:00"));
@@ -121,7 +125,7 @@ TEST_F(SectionTimes, ImportReadsTimeCellsByPeriodName)
     // Rows that all miss leave an empty batch, which the data layer refuses.
     messages.Boxes.clear();
     const QString before = dump();
-    import(*d, {{"午休", "12:00", "14:00"}});
+    import(*d, {{ "午休", "12:00", "14:00" }});
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(messages.Boxes.contains(S("导入成功")));
     EXPECT_FALSE((messages.Boxes + messages.Texts).filter(S("没有添加数据")).isEmpty())
@@ -132,7 +136,11 @@ TEST_F(SectionTimes, ImportWithABadCellWritesNothing)
 {
     auto d = open();
     const QString before = dump();
-    import(*d, {{"上午第1节", "7:30", "8:15"}, {"上午第2节", "9点", "09:45"}, {"上午第3节", "10:00", "25:00"}});
+    import(*d, {{"上午第1节", "7:30", "8:15"},
+                {"上午第2节", "9点", "09:45"},
+                { "上午第3节",
+                  "10:00",
+                  "25:00" }});
     EXPECT_EQ(dump(), before);
     ASSERT_EQ(messages.Texts.size(), 1);
     EXPECT_TRUE(messages.Texts.first().contains(S("第2行：【9点】")));
@@ -146,7 +154,7 @@ TEST_F(SectionTimes, ImportWithTwoSeasonsReadsTheAutumnPairAndKeepsTheColumns)
     TSettings::Load();
     auto d = open();
     ASSERT_TRUE(d->chkactivedifftime->isChecked());
-    import(*d, {{"上午第2节", "8:55", "9:40", "9:00", "9:45"}});
+    import(*d, {{ "上午第2节", "8:55", "9:40", "9:00", "9:45" }});
     EXPECT_EQ(times(202), S("08:55-09:40|09:00-09:45"));
     EXPECT_FALSE(d->TimeGrid->isColumnHidden(4));
     EXPECT_EQ(d->TimeGrid->Cells(3, 0), S("开始时间(秋)"));

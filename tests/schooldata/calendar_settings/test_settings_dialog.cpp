@@ -101,13 +101,15 @@ TEST_F(SettingsDialog, SummaryFollowsCountsTicksAndMarks)
     doubleClick(*d, 201, 1);
     EXPECT_EQ(mark(*d, 201, 1), 1);
     EXPECT_TRUE(d->btnUndo->isEnabled());
-    EXPECT_EQ(d->SummaryText(), S(" 学校排位：总计 42 节 , 其中  【正课】 42 节  ,【禁固】 1 节  , 实际可用 41 节."));
+    EXPECT_EQ(d->SummaryText(),
+              S(" 学校排位：总计 42 节 , 其中  【正课】 42 节  ,【禁固】 1 节  , 实际可用 41 节."));
     // A count change refills the ticks from the stored weekdays and keeps the mark.
     d->edtMorningSessionCountSelfStudy->setValue(1);
     EXPECT_EQ(d->CountCheckedWeekdays(), 5);
     EXPECT_EQ(mark(*d, 201, 1), 1);
-    EXPECT_EQ(d->SummaryText(),
-              S(" 学校排位：总计 40 节 , 其中  【早读】 5 节 ; 【正课】 35 节  ,【禁固】 1 节  , 实际可用 39 节."));
+    EXPECT_EQ(
+        d->SummaryText(),
+        S(" 学校排位：总计 40 节 , 其中  【早读】 5 节 ; 【正课】 35 节  ,【禁固】 1 节  , 实际可用 39 节."));
     d->btnUndo->click(); // the rebuild starts a new history
     EXPECT_EQ(mark(*d, 201, 1), 1);
     d->btnClearAll->click();
@@ -259,7 +261,8 @@ TEST_F(SettingsDialog, PeriodTimeButtonSavesTheCalendarFirstAndItStays)
     EXPECT_GE(mark(*d, 304, 1), 0);
     d->btncancel->click();
     EXPECT_EQ(value(S("select active from school_section_period where id=304")).toInt(), 1);
-    EXPECT_EQ(text(S("select from_time||'-'||to_time from school_section_period where id=304")), S("15:00-15:45"));
+    EXPECT_EQ(text(S("select from_time||'-'||to_time from school_section_period where id=304")),
+              S("15:00-15:45"));
     EXPECT_EQ(setting("asafternoonsessioncount"), S("3")); // settings wait for OK
 }
 

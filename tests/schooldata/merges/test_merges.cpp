@@ -30,12 +30,15 @@ protected:
     void SetUp() override
     {
         SchoolListFixture::SetUp();
-        exec(S("insert into school_department(id,name,sequence) values(501,'初中部',1);"
-               "insert into school_grade(id,name,dept_id,sequence) values(601,'七年级',501,1),(602,'八年级',501,2);"
-               "insert into school_class(id,name,grade_id,sequence) values(801,'1班',601,1),(802,'2班',601,2),"
-               "(803,'1班',602,3);"
-               "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name) values"
-               "(901,801,'语文','张三'),(902,802,'语文','李四'),(903,803,'语文','王五'),(904,801,'数学','张三');"));
+        exec(
+            S("insert into school_department(id,name,sequence) values(501,'初中部',1);"
+              "insert into school_grade(id,name,dept_id,sequence) "
+              "values(601,'七年级',501,1),(602,'八年级',501,2);"
+              "insert into school_class(id,name,grade_id,sequence) values(801,'1班',601,1),(802,'2班',601,2),"
+              "(803,'1班',602,3);"
+              "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name) values"
+              "(901,801,'语文','张三'),(902,802,'语文','李四'),(903,803,'语文','王五'),(904,801,'数学','张三'"
+              ");"));
     }
     // A stored merged class with lines (line id, lesson).
     void storeMerge(int id, const QList<QPair<int, int>> &lines, int singles = 0)
@@ -59,7 +62,8 @@ protected:
         api.AddQueryModel(S("course.class.hours"));
         api.AddQueryFields(
             S("0 as checked,id,id as class_hours_id,course_all_name as class_hours_name,%1 as class_id,"
-              "course_all_name as course_name,teacher_all_name as teacher_name,class_name,grade_name,dept_name")
+              "course_all_name as course_name,teacher_all_name as "
+              "teacher_name,class_name,grade_name,dept_name")
                 .arg(withClass ? S("class_id") : S("0")));
         ASSERT_TRUE(api.Query({&out}, msg, false)) << msg.toStdString();
     }
@@ -84,12 +88,14 @@ protected:
     }
     QStringList lines(int order)
     {
-        return column(S("select id,class_hours_id from course_class_merge_line where order_id=%1 order by id").arg(order));
+        return column(S("select id,class_hours_id from course_class_merge_line where order_id=%1 order by id")
+                          .arg(order));
     }
     QStringList merges()
     {
-        return column(S("select name,merge_class_line,single_qty,continuous_count,active from course_class_merge "
-                        "order by id"));
+        return column(
+            S("select name,merge_class_line,single_qty,continuous_count,active from course_class_merge "
+              "order by id"));
     }
     static QList<int> lineLessons(const Tfrmcourseclassmergeinfo &dlg)
     {
@@ -137,8 +143,9 @@ TEST_F(Merges, NewMergedClassGetsItsNameAndLineTexts)
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(merges(), QStringList{S("语文,语文|语文,七年级,1班|语文,八年级,1班|3|0|1")});
     const int id = dlg->EditContext->CurrentId;
-    EXPECT_EQ(column(S("select class_hours_id from course_class_merge_line where order_id=%1 order by id").arg(id)),
-              QStringList({S("901"), S("903")}));
+    EXPECT_EQ(
+        column(S("select class_hours_id from course_class_merge_line where order_id=%1 order by id").arg(id)),
+        QStringList({S("901"), S("903")}));
     Screenshot::save(dlg.get(), S("schooldata_merge_info"));
 }
 
@@ -218,20 +225,22 @@ TEST_F(Merges, ImportResolvesMembersListsTheRestAndUpdatesEqualMerges)
 {
     storeMerge(50, {{61, 901}, {62, 903}}, 1);
     std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
-    auto d = importOf(*list, {
-                                 {{"merge_class_line", S("语文,七年级,1班|语文,七年级,2班")}, {"single_qty", 2}},
-                                 {{"merge_class_line", S("语文, 七年级,1班|数学,七年级,3班")}, {"single_qty", 1}},
-                                 {{"merge_class_line", S("语文,八年级,1班|语文,七年级,1班")},
-                                  {"single_qty", 4},
-                                  {"continuous_count", 1}},
-                             });
+    auto d =
+        importOf(*list, {
+                            {{"merge_class_line", S("语文,七年级,1班|语文,七年级,2班")}, {"single_qty", 2}},
+                            {{"merge_class_line", S("语文, 七年级,1班|数学,七年级,3班")}, {"single_qty", 1}},
+                            {{"merge_class_line", S("语文,八年级,1班|语文,七年级,1班")},
+                             {"single_qty", 4},
+                             {"continuous_count", 1}},
+                        });
     for (int round = 0; round < 2; ++round) {
         messages.Boxes.clear();
         messages.Texts.clear();
         list->ImportTable(*d->DataTable);
         EXPECT_EQ(messages.Boxes, QStringList{S("导入成功！")});
         EXPECT_EQ(messages.Texts.size(), 1);
-        EXPECT_TRUE(messages.Texts.value(0).contains(S("第2行：[语文, 七年级,1班]"))) << messages.Texts.value(0).toStdString();
+        EXPECT_TRUE(messages.Texts.value(0).contains(S("第2行：[语文, 七年级,1班]")))
+            << messages.Texts.value(0).toStdString();
         EXPECT_TRUE(messages.Texts.value(0).contains(S("第2行：[数学,七年级,3班]")));
         // The same file again changes nothing.
         EXPECT_EQ(merges(), QStringList({S("语文,语文|语文,八年级,1班|语文,七年级,1班|4|1|1"),
@@ -254,7 +263,8 @@ TEST_F(Merges, MenuCommandShowsTheListAndDeleteTakesTheLines)
 {
     storeMerge(50, {{61, 901}, {62, 903}});
     storeMerge(51, {{71, 902}, {72, 904}});
-    exec(S("update course_class_merge set name='语文,语文',merge_class_line='语文,七年级,1班|语文,八年级,1班' where id=50;"));
+    exec(S("update course_class_merge set "
+           "name='语文,语文',merge_class_line='语文,七年级,1班|语文,八年级,1班' where id=50;"));
     bool shown = false;
     AnswerNext<Tfrmselcourseclassmerge>([&](Tfrmselcourseclassmerge *list) {
         shown = true;
@@ -288,8 +298,9 @@ TEST_F(Merges, CopyAddsAMergedClassWithItsOwnLines)
     const int id = dlg->EditContext->CurrentId;
     EXPECT_NE(id, 50);
     EXPECT_EQ(lines(50), QStringList({S("61|901"), S("62|903")}));
-    EXPECT_EQ(column(S("select class_hours_id from course_class_merge_line where order_id=%1 order by id").arg(id)),
-              QStringList({S("901"), S("903")}));
+    EXPECT_EQ(
+        column(S("select class_hours_id from course_class_merge_line where order_id=%1 order by id").arg(id)),
+        QStringList({S("901"), S("903")}));
 }
 
 TEST_F(Merges, HostileCourseNamesAreMatchedAndStoredVerbatim)
@@ -299,7 +310,8 @@ TEST_F(Merges, HostileCourseNamesAreMatchedAndStoredVerbatim)
     int lesson = 910;
     for (const QString &n : HostileNames()) {
         const QString q = QString(n).replace(S("'"), S("''"));
-        exec(S("insert into course_class_hours(id,class_id,course_all_name) values(%1,801,'%3'),(%2,803,'%3');")
+        exec(S("insert into course_class_hours(id,class_id,course_all_name) "
+               "values(%1,801,'%3'),(%2,803,'%3');")
                  .arg(lesson)
                  .arg(lesson + 1)
                  .arg(q));

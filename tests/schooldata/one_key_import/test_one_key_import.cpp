@@ -54,28 +54,34 @@ struct OneKeyImportTest : ProjectFixture {
     // A stand-in reader and importer: the import body decides the outcome.
     void useFake(std::function<TPlanImportResult(TQwthread *)> body)
     {
-        import.Hooks.ShowSchoolSettings = [] { return true; };
-        import.Hooks.ChooseWorkbook = [] { return S("plan.xlsx"); };
-        import.Hooks.ReadWorkbook = [](const QString &, TQMemTable &, int &kind, QString &sheet, QString &,
-                                       const TXLReadWatch &) {
-            kind = 2;
-            sheet = S("教学计划");
-            return true;
-        };
-        import.Hooks.Import = [body = std::move(body)](TRemoteApi &, TQMemTable &, int, TQwthread *task) {
-            return body(task);
-        };
-        import.Hooks.CheckClassHours = [](TRemoteApi &) { return false; };
-    }
-    static TPlanImportResult ok()
-    {
-        TPlanImportResult r;
-        r.Ok = true;
-        return r;
-    }
-    TOneKeyImport import;
-    QStringList shown, captions;
+        import.Hooks.ShowSchoolSettings = [] { return true;
+    };
+    import.Hooks.ChooseWorkbook = [] { return S("plan.xlsx");
 };
+import.Hooks.ReadWorkbook =
+    [](const QString &, TQMemTable &, int &kind, QString &sheet, QString &, const TXLReadWatch &) {
+        kind = 2;
+sheet = S("教学计划");
+return true;
+}; // namespace
+import.Hooks.Import = [body = std::move(body)](TRemoteApi &, TQMemTable &, int, TQwthread *task) {
+    return body(task);
+}
+;
+import.Hooks.CheckClassHours = [](TRemoteApi &) { return false;
+}
+;
+}
+static TPlanImportResult ok()
+{
+    TPlanImportResult r;
+    r.Ok = true;
+    return r;
+}
+TOneKeyImport import;
+QStringList shown, captions;
+}
+;
 } // namespace
 
 TEST_F(OneKeyImportTest, ASuccessSaysWhatWasAddedAndUpdatedAndRunsTheCheck)
@@ -116,7 +122,8 @@ TEST_F(OneKeyImportTest, OutcomeTexts)
              return r;
          }(),
          "教学计划", false,
-         "导入失败，数据未导入。工作表【教学计划】以下行有错误：\n第3行：课程名称为空\n第7行：周课时【2.5】不是整数"},
+         "导入失败，数据未导入。工作表【教学计划】以下行有错误：\n第3行：课程名称为空\n第7行：周课时【2."
+         "5】不是整数"},
         {"write failed",
          [] {
              TPlanImportResult r;
@@ -127,8 +134,8 @@ TEST_F(OneKeyImportTest, OutcomeTexts)
         {"no reason", TPlanImportResult(), "教学计划", false, "导入失败，数据未导入：导入授权计划数据失败"},
     };
     for (const auto &c : cases) {
-        const QString text = c.success ? ImportSuccessText(c.result, S(c.sheet))
-                                       : ImportFailureText(c.result, S(c.sheet));
+        const QString text =
+            c.success ? ImportSuccessText(c.result, S(c.sheet)) : ImportFailureText(c.result, S(c.sheet));
         EXPECT_EQ(text, S(c.expected)) << c.name;
     }
 }
@@ -185,11 +192,14 @@ TEST_F(OneKeyImportTest, TheSchoolComesFirst)
     TSettings::SetStr(S("asschoolname"), S("  "));
     int chosen = 0;
     useFake([](TQwthread *) { return ok(); });
-    import.Hooks.ShowSchoolSettings = [] { return false; };
-    import.Hooks.ChooseWorkbook = [&chosen] { return ++chosen, QString(); };
-    EXPECT_EQ(import.Run(), -1);
-    EXPECT_EQ(chosen, 0);
-    EXPECT_EQ(shown, QStringList{S("一键导入，必须先设置学校课表及信息")});
+    import.Hooks.ShowSchoolSettings = [] { return false;
+};
+import.Hooks.ChooseWorkbook = [&chosen] { return ++chosen, QString();
+}
+;
+EXPECT_EQ(import.Run(), -1);
+EXPECT_EQ(chosen, 0);
+EXPECT_EQ(shown, QStringList{S("一键导入，必须先设置学校课表及信息")});
 }
 
 // The workbook is read on the worker too: its progress reaches the dialog,
@@ -202,38 +212,39 @@ TEST_F(OneKeyImportTest, TheWorkbookIsReadOnTheWorker)
     import.Hooks.ReadWorkbook = [&readFile](const QString &file, TQMemTable &, int &, QString &, QString &,
                                             const TXLReadWatch &watch) {
         readFile = file;
-        for (qint64 cells = kXLWatchEvery;; cells += kXLWatchEvery) {
-            if (!watch(cells))
-                return false;
-            QThread::msleep(2);
-        }
-    };
-    QString progress;
-    QTimer poll;
-    poll.setInterval(2);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        TfrmTaskDialog *d = import.Dialog();
-        if (!d || !d->lblInfo->text().contains(S("已读取")))
-            return;
-        poll.stop();
-        progress = d->lblInfo->text();
-        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
-    });
-    poll.start();
-    EXPECT_EQ(import.Run(), int(QDialog::Rejected));
-    EXPECT_EQ(readFile, S("plan.xlsx"));
-    EXPECT_TRUE(progress.startsWith(S("正在读取工作簿，已读取"))) << progress.toStdString();
-    EXPECT_EQ(imports, 0);
-    EXPECT_TRUE(shown.isEmpty());
+    for (qint64 cells = kXLWatchEvery;; cells += kXLWatchEvery) {
+        if (!watch(cells))
+            return false;
+        QThread::msleep(2);
+    }
+};
+QString progress;
+QTimer poll;
+poll.setInterval(2);
+QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+    TfrmTaskDialog *d = import.Dialog();
+    if (!d || !d->lblInfo->text().contains(S("已读取")))
+        return;
+    poll.stop();
+    progress = d->lblInfo->text();
+    QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+});
+poll.start();
+EXPECT_EQ(import.Run(), int(QDialog::Rejected));
+EXPECT_EQ(readFile, S("plan.xlsx"));
+EXPECT_TRUE(progress.startsWith(S("正在读取工作簿，已读取"))) << progress.toStdString();
+EXPECT_EQ(imports, 0);
+EXPECT_TRUE(shown.isEmpty());
 
-    import.Hooks.ReadWorkbook = [](const QString &, TQMemTable &, int &, QString &, QString &msg,
-                                   const TXLReadWatch &) {
+import.Hooks.ReadWorkbook =
+    [](const QString &, TQMemTable &, int &, QString &, QString &msg, const TXLReadWatch &) {
         msg = S("工作簿文件已损坏，无法读取");
-        return false;
-    };
-    EXPECT_EQ(import.Run(), -1);
-    EXPECT_EQ(shown, QStringList{S("工作簿文件已损坏，无法读取")});
-    EXPECT_EQ(imports, 0);
+return false;
+}
+;
+EXPECT_EQ(import.Run(), -1);
+EXPECT_EQ(shown, QStringList{S("工作簿文件已损坏，无法读取")});
+EXPECT_EQ(imports, 0);
 }
 
 // A plan workbook with two grades of the same department: both grades' first
@@ -246,12 +257,13 @@ TEST_F(OneKeyImportTest, ARealWorkbookImportsWithOneNamePerClass)
         TXLShelper book;
         book.ClearWorkbook();
         book.AddSheet(S("授权计划"));
-        const QStringList header{S("学部"), S("年级"), S("班级"), S("班主任"), S("课程名称"), S("任课教师"),
-                                 S("教研组"), S("周课时")};
+        const QStringList header{S("学部"),     S("年级"),     S("班级"),   S("班主任"),
+                                 S("课程名称"), S("任课教师"), S("教研组"), S("周课时")};
         for (int c = 0; c < header.size(); ++c)
             book.SetCellValue(0, c, header.at(c), 0); // 0-based
-        const QList<QStringList> rows{{S("初中"), S("初一"), S("1班"), S(""), S("语文"), S("张老师"), S("语文组"), S("5")},
-                                      {S("初中"), S("初二"), S("1班"), S(""), S("语文"), S("李老师"), S("语文组"), S("5")}};
+        const QList<QStringList> rows{
+            {S("初中"), S("初一"), S("1班"), S(""), S("语文"), S("张老师"), S("语文组"), S("5")},
+            {S("初中"), S("初二"), S("1班"), S(""), S("语文"), S("李老师"), S("语文组"), S("5")}};
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows.at(r).size(); ++c)
                 book.SetCellValue(r + 1, c, rows.at(r).at(c), 0);
@@ -259,32 +271,38 @@ TEST_F(OneKeyImportTest, ARealWorkbookImportsWithOneNamePerClass)
         book.FixedFileName = file;
         ASSERT_TRUE(book.SaveToFile());
     }
-    import.Hooks.ChooseWorkbook = [file] { return file; };
-    // The name lives in memory only here; the import reloads the stored settings.
-    import.Hooks.ShowSchoolSettings = [] { return true; };
-    import.Hooks.CheckClassHours = [](TRemoteApi &) { return false; };
-    EXPECT_EQ(import.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
-    EXPECT_EQ(value(S("select group_concat(complete_name, ',') from (select complete_name from school_class "
-                      "order by id)"))
-                  .toString(),
-              S("初一1班,初二1班"));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(S("导入完成工作表【授权计划】：\n"))) << shown.first().toStdString();
-    EXPECT_TRUE(shown.first().contains(S("班级：新增2条"))) << shown.first().toStdString();
-    EXPECT_TRUE(shown.first().contains(S("教师：新增2条"))) << shown.first().toStdString();
+    import.Hooks.ChooseWorkbook = [file] { return file;
+};
+// The name lives in memory only here; the import reloads the stored settings.
+import.Hooks.ShowSchoolSettings = [] { return true;
+}
+;
+import.Hooks.CheckClassHours = [](TRemoteApi &) { return false;
+}
+;
+EXPECT_EQ(import.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
+EXPECT_EQ(value(S("select group_concat(complete_name, ',') from (select complete_name from school_class "
+                  "order by id)"))
+              .toString(),
+          S("初一1班,初二1班"));
+ASSERT_EQ(shown.size(), 1);
+EXPECT_TRUE(shown.first().startsWith(S("导入完成工作表【授权计划】：\n"))) << shown.first().toStdString();
+EXPECT_TRUE(shown.first().contains(S("班级：新增2条"))) << shown.first().toStdString();
+EXPECT_TRUE(shown.first().contains(S("教师：新增2条"))) << shown.first().toStdString();
 
-    // The same workbook again adds nothing and says so.
-    shown.clear();
-    EXPECT_EQ(import.Run(), int(QDialog::Accepted));
-    EXPECT_EQ(shown, QStringList{S("导入完成工作表【授权计划】，没有新增或更新的数据")});
+// The same workbook again adds nothing and says so.
+shown.clear();
+EXPECT_EQ(import.Run(), int(QDialog::Accepted));
+EXPECT_EQ(shown, QStringList{S("导入完成工作表【授权计划】，没有新增或更新的数据")});
 }
 
 TEST(ClassCompleteName, TheGradeGoesInFrontOnce)
 {
     const struct {
         const char *grade, *cls, *expected;
-    } cases[] = {{"初一", "1班", "初一1班"},   {"初二", "1班", "初二1班"},     {"高一", "(3)班", "高一(3)班"},
-                 {"七年级", "1班", "七年级1班"}, {"初一", "初一1班", "初一1班"}, {"", "1班", "1班"}};
+    } cases[] = {{"初一", "1班", "初一1班"},     {"初二", "1班", "初二1班"},
+                 {"高一", "(3)班", "高一(3)班"}, {"七年级", "1班", "七年级1班"},
+                 {"初一", "初一1班", "初一1班"}, {"", "1班", "1班"}};
     for (const auto &c : cases)
         EXPECT_EQ(ClassCompleteName(S(c.grade), S(c.cls)), S(c.expected)) << c.grade << c.cls;
 }

@@ -3,9 +3,9 @@
 // grades, three classes (two with a class teacher), two teacher groups with
 // three teachers, three courses, two places and five lessons; the message
 // windows recorded and the forms registered once.
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/pickers/SelCheckedPickers.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"

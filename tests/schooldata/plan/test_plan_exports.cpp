@@ -82,7 +82,8 @@ TEST_F(PlanExports, CrossTabGivesOneColumnPairPerCourseText)
     save(record(802, {line(3003, 4003, 0, 2), line(3002, 4002, 0, 1)}, 2));
     // Saved rows name their courses in week order; an imported workbook may
     // carry the other order.
-    exec(S("update course_class_hours set course_all_name='英语(双)&数学(单)', teacher_all_name='王五&李四' where class_id=802"));
+    exec(S("update course_class_hours set course_all_name='英语(双)&数学(单)', teacher_all_name='王五&李四' "
+           "where class_id=802"));
     QStringList headers;
     const QStringList rows = crossTab(&headers);
     EXPECT_EQ(headers, (QStringList{S("学部/院系/专业"), S("年级名称"), S("班级名称"), S("班主任名称"),

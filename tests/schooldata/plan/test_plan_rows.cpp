@@ -58,7 +58,12 @@ TEST(PlanAllNames, JoinsCoursesWithWeeksAndOtherNamesAgainstTheWholeText)
          "A&B&A",
          "",
          ""},
-        {"even week entered first", {named("B", "A", "", "", 2), named("A", "A", "", "", 1)}, "A(单)&B(双)", "A", "", ""},
+        {"even week entered first",
+         {named("B", "A", "", "", 2), named("A", "A", "", "", 1)},
+         "A(单)&B(双)",
+         "A",
+         "",
+         ""},
         {"empty names add nothing", {named("", "", "", "", 1), named("C", "A", "", "", 0)}, "C", "A", "", ""},
         {"no lines", {}, "", "", "", ""},
     };

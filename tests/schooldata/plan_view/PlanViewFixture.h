@@ -4,9 +4,9 @@
 // three teachers (王老师 teaches nothing) and four plan rows with their
 // lines, with ids far above those the project hands out to new records.
 // The forms are registered once and the message windows recorded.
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/plan/ClassHoursView.h"
 #include "schooldata/plan/PlanTreePage.h"

@@ -6,14 +6,14 @@
 #include "core/task/TaskEvents.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QPointer>
-#include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <functional>
 

@@ -63,7 +63,8 @@ protected:
             return;
         }
         QString msg;
-        const QString old = EditContext->EditMode ? EditContext->GetValueString(QStringLiteral("name")) : QString();
+        const QString old =
+            EditContext->EditMode ? EditContext->GetValueString(QStringLiteral("name")) : QString();
         if (EditContext->ValueExists(ModelName, QStringLiteral("name"), name, msg, old)) {
             ShowMessageBox(QStringLiteral("名称[%1]已存在，请重新输入").arg(name));
             return;

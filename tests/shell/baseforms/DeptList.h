@@ -23,7 +23,8 @@ protected:
         AddToolButton(QStringLiteral("刷新"), QStringLiteral("asrefresh"), true, QStringLiteral("刷新"), 1);
         AddToolButton(QStringLiteral("新建"), QStringLiteral("asnew"), false, QStringLiteral("新建"), 2);
         AddToolButton(QStringLiteral("编辑"), QStringLiteral("asedit"), false, QStringLiteral("编辑"), 3);
-        AddToolButton(QStringLiteral("复制新增"), QStringLiteral("ascopy"), false, QStringLiteral("复制新增"), 4);
+        AddToolButton(QStringLiteral("复制新增"), QStringLiteral("ascopy"), false, QStringLiteral("复制新增"),
+                      4);
         AddToolButton(QStringLiteral("删除"), QStringLiteral("asdelete"), true, QStringLiteral("删除"), 5);
         AddToolButton(QStringLiteral("关闭"), QStringLiteral("asclosewin"), false, QStringLiteral("关闭"), 6);
         TBaseDBGridEh &g = *MainGridHelper;
@@ -54,7 +55,8 @@ protected:
         if (!HasRecords(MainData.get()))
             return;
         ++Selections;
-        DataApi->SetResultString(QStringLiteral("name"), MainData->FieldByName(QStringLiteral("name"))->AsString());
+        DataApi->SetResultString(QStringLiteral("name"),
+                                 MainData->FieldByName(QStringLiteral("name"))->AsString());
         DataApi->SetResultString(QStringLiteral("short_name"),
                                  MainData->FieldByName(QStringLiteral("short_name"))->AsString());
         AcceptCurrent();

@@ -6,12 +6,16 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 class EditDialog : public ProjectFixture
 {
 protected:
-    int depts(const QString &where = QStringLiteral("1=1")) { return count(QStringLiteral("school_department"), where); }
+    int depts(const QString &where = QStringLiteral("1=1"))
+    {
+        return count(QStringLiteral("school_department"), where);
+    }
     TMessageRecorder messages;
 };
 
@@ -141,7 +145,8 @@ TEST_F(EditDialog, CopyModeStoresANewRecord)
     EXPECT_EQ(depts(QStringLiteral("short_name='初'")), 2);
 }
 
-namespace {
+namespace
+{
 // Validate answering True stops everything before DoSave.
 class TStopping : public TfrmBaseInfoV
 {

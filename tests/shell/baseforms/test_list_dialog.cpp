@@ -13,7 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 class ListDialog : public ProjectFixture
 {
@@ -24,7 +25,10 @@ protected:
         exec(QStringLiteral("insert into school_department(id,name,short_name,sequence) values"
                             "(501,'小学部','小',1),(502,'初中部','初',2),(503,'高中部','高',3);"));
     }
-    int depts(const QString &where = QStringLiteral("1=1")) { return count(QStringLiteral("school_department"), where); }
+    int depts(const QString &where = QStringLiteral("1=1"))
+    {
+        return count(QStringLiteral("school_department"), where);
+    }
     QStringList names(TfrmDeptList &list)
     {
         QStringList out;
@@ -37,8 +41,9 @@ protected:
     }
     QString currentName(TfrmDeptList &list)
     {
-        return HasRecords(list.MainData.get()) ? list.MainData->FieldByName(QStringLiteral("name"))->AsString()
-                                               : QString();
+        return HasRecords(list.MainData.get())
+                   ? list.MainData->FieldByName(QStringLiteral("name"))->AsString()
+                   : QString();
     }
     // A data cell of the grid (grid column 2 is the first data column).
     static QPoint cell(TfrmDeptList &list, int row, int column = 2)
@@ -59,7 +64,8 @@ TEST_F(ListDialog, PageShowsRowsAndEditsThroughTheEditor)
     list->resize(host.size());
     host.show();
     list->Refresh();
-    EXPECT_EQ(names(*list), (QStringList{QStringLiteral("小学部"), QStringLiteral("初中部"), QStringLiteral("高中部")}));
+    EXPECT_EQ(names(*list),
+              (QStringList{QStringLiteral("小学部"), QStringLiteral("初中部"), QStringLiteral("高中部")}));
     EXPECT_FALSE(list->btnok->isVisible());
     EXPECT_TRUE(list->btncancel->isVisible());
 
@@ -212,7 +218,8 @@ TEST_F(ListDialog, PickModeReturnsTheRow)
         int row;
         const char *name;
     };
-    const Case cases[] = {{"ok", 0, "小学部"}, {"double", 1, "初中部"}, {"enter", 2, "高中部"}, {"action", 1, "初中部"}};
+    const Case cases[] = {
+        {"ok", 0, "小学部"}, {"double", 1, "初中部"}, {"enter", 2, "高中部"}, {"action", 1, "初中部"}};
     for (const Case &c : cases) {
         std::unique_ptr<TfrmDeptList> picker(CreateForm<TfrmDeptList>());
         picker->SetPickMode(2);

@@ -1,8 +1,8 @@
 #include "BaseFormsTestSupport.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
-#include "core/gridmodel/MemTableModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/remote/RemoteApi.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/CheckedIds.h"
@@ -11,9 +11,9 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseMenu.h"
 
-#include <QAction>
 #include "support/ProjectFixture.h"
 #include "support/Screenshot.h"
+#include <QAction>
 
 #include <QTest>
 #include <QToolButton>
@@ -51,11 +51,13 @@ TEST(DeleteBatches, OnlyTheWholeWordIdIsRewritten)
         {"valid = 1", "x_id", "valid = 1"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(RewriteIdColumn(QString::fromUtf8(c.where), QString::fromUtf8(c.column)), QString::fromUtf8(c.want))
+        EXPECT_EQ(RewriteIdColumn(QString::fromUtf8(c.where), QString::fromUtf8(c.column)),
+                  QString::fromUtf8(c.want))
             << c.where;
 }
 
-namespace {
+namespace
+{
 
 // The departments as a model list page, with their grades as dependent rows.
 class TDeptPage : public Tfrmbaseview
@@ -103,9 +105,10 @@ protected:
 
 TEST_F(ModelList, DeletesTickedRowsWithTheirDependentRowsInOneTransaction)
 {
-    exec(QStringLiteral("insert into school_department(id,name) values(501,'小学部'),(502,'初中部'),(503,'高中部');"
-                        "insert into school_grade(id,name,dept_id) values(604,'高一',503);"
-                        "insert into school_class(id,name,grade_id) values(701,'高一1班',604);"));
+    exec(QStringLiteral(
+        "insert into school_department(id,name) values(501,'小学部'),(502,'初中部'),(503,'高中部');"
+        "insert into school_grade(id,name,dept_id) values(604,'高一',503);"
+        "insert into school_class(id,name,grade_id) values(701,'高一1班',604);"));
     QWidget host;
     host.resize(1200, 650);
     TDeptPage *page = CreateForm<TDeptPage>();
@@ -125,7 +128,8 @@ TEST_F(ModelList, DeletesTickedRowsWithTheirDependentRowsInOneTransaction)
     EXPECT_EQ(CheckedRowIds(page->MainData.get()), (QList<qint64>{501, 502}));
     QTest::mouseClick(page->ToolBar->Button(QStringLiteral("asdelete")), Qt::LeftButton);
     EXPECT_EQ(messages.Boxes.value(0), QStringLiteral("确认删除所选记录吗？"));
-    EXPECT_EQ(count(QStringLiteral("school_department")), 1) << messages.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("school_department")), 1)
+        << messages.Texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(page->MainData->RecordCount(), 1);
     // The dependent rows' group comes first, its where text rewritten.
     const TQMsgPack &doc = page->DataApi->Request;
@@ -198,7 +202,8 @@ TEST_F(ModelList, OpensModallyAndRunsActionsFromButtonAndPopupItem)
         w->MainGridHelper->Menu()->Items().value(QStringLiteral("asdelete"))->trigger();
         EXPECT_EQ(w->MainData->RecordCount(), 1);
         const QModelIndex cell = w->MainGrid->model()->index(0, 2);
-        QTest::mouseDClick(w->MainGrid->viewport(), Qt::LeftButton, {}, w->MainGrid->visualRect(cell).center());
+        QTest::mouseDClick(w->MainGrid->viewport(), Qt::LeftButton, {},
+                           w->MainGrid->visualRect(cell).center());
         EXPECT_EQ(w->Edits, 1);
         w->reject();
     });

@@ -21,8 +21,8 @@ TEST(RegProc, NamesAreLowerCasedAndTheFirstRegistrationWins)
     EXPECT_EQ(actions.Count(), 1);
 
     actions.Call(QStringLiteral("AsNew"));
-    actions.Call(QStringLiteral("asedit"));     // registered without a method: nothing
-    actions.Call(QStringLiteral("asunknown"));  // nothing, no error
+    actions.Call(QStringLiteral("asedit"));    // registered without a method: nothing
+    actions.Call(QStringLiteral("asunknown")); // nothing, no error
     EXPECT_EQ(ran, QStringList{QStringLiteral("first")});
     EXPECT_TRUE(actions.Exists(QStringLiteral("ASNEW")));
     EXPECT_FALSE(actions.Exists(QStringLiteral("asedit")));
@@ -34,7 +34,8 @@ TEST(RegProc, NamesAreLowerCasedAndTheFirstRegistrationWins)
     EXPECT_EQ(ran.last(), QStringLiteral("derived"));
 }
 
-namespace {
+namespace
+{
 struct Bar {
     QToolBar bar;
     TBaseToolsBar builder;
@@ -85,9 +86,10 @@ TEST(BaseToolsBar, ClicksReportTheTrimmedLowerCaseName)
 {
     Bar b;
     QToolButton *btn = b.builder.AddButton(QStringLiteral("刷新"), QStringLiteral(" AsRefresh "), 0);
-    QToolButton *dd = b.builder.AddDropDownButton(
-        QStringLiteral("打印"), QStringLiteral("asPrint"), 0, {QStringLiteral("打印"), QStringLiteral("报表选择器")},
-        {QStringLiteral("asprint"), QStringLiteral("asSelPrint")}, {QStringLiteral("Ctrl+P")}, {0, 1});
+    QToolButton *dd = b.builder.AddDropDownButton(QStringLiteral("打印"), QStringLiteral("asPrint"), 0,
+                                                  {QStringLiteral("打印"), QStringLiteral("报表选择器")},
+                                                  {QStringLiteral("asprint"), QStringLiteral("asSelPrint")},
+                                                  {QStringLiteral("Ctrl+P")}, {0, 1});
     b.bar.show();
     QTest::mouseClick(btn, Qt::LeftButton);
     dd->click();
@@ -106,15 +108,16 @@ TEST(BaseToolsBar, ClicksReportTheTrimmedLowerCaseName)
 TEST(BaseToolsBar, DropDownItemsNeedMatchingListsAndUniqueNames)
 {
     Bar b;
-    QToolButton *first = b.builder.AddDropDownButton(
-        QStringLiteral("导出"), QStringLiteral("asexport"), 0,
-        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
-        {QStringLiteral("asa"), QStringLiteral("asb")});
+    QToolButton *first =
+        b.builder.AddDropDownButton(QStringLiteral("导出"), QStringLiteral("asexport"), 0,
+                                    {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                    {QStringLiteral("asa"), QStringLiteral("asb")});
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(b.builder.DropDown(QStringLiteral("asexport"))->actions().isEmpty());
 
     // Empty captions give no item.
-    b.builder.AddDropDownButton(QStringLiteral("x"), QStringLiteral("asx"), 0, {QString(), QStringLiteral("b")},
+    b.builder.AddDropDownButton(QStringLiteral("x"), QStringLiteral("asx"), 0,
+                                {QString(), QStringLiteral("b")},
                                 {QStringLiteral("asa"), QStringLiteral("asb")});
     EXPECT_EQ(b.builder.DropDown(QStringLiteral("asx"))->actions().size(), 1);
 
@@ -135,21 +138,21 @@ TEST(BaseToolsBar, HidingAButtonWithItsSeparator)
     b.builder.SetButtonVisible(QStringLiteral("asprint"), false, true);
     EXPECT_FALSE(entries[0]->isVisible()); // the leading separator, registered under the name
     EXPECT_FALSE(entries[1]->isVisible());
-    EXPECT_TRUE(entries[2]->isVisible());  // the one after it was not registered
+    EXPECT_TRUE(entries[2]->isVisible()); // the one after it was not registered
     EXPECT_TRUE(entries[3]->isVisible());
     b.builder.SetButtonVisible(QStringLiteral("asclose"), false);
     EXPECT_FALSE(entries[3]->isVisible());
     b.builder.SetButtonVisible(QStringLiteral("asnothing"), false, true); // nothing
-    b.builder.SetButtonVisible(QStringLiteral("asprintSeparator"), true);  // a separator is no button
+    b.builder.SetButtonVisible(QStringLiteral("asprintSeparator"), true); // a separator is no button
     EXPECT_FALSE(entries[0]->isVisible());
 }
 
 TEST(BaseToolsBar, ColourButtonPaintsItsStrip)
 {
     Bar b;
-    auto *btn = qobject_cast<TToolButtonEx *>(b.builder.AddDropDownButton(
-        QString(), QStringLiteral("ascolor"), 0, {QStringLiteral("红")}, {QStringLiteral("asred")}, {}, {},
-        QStringLiteral("颜色"), false, true));
+    auto *btn = qobject_cast<TToolButtonEx *>(
+        b.builder.AddDropDownButton(QString(), QStringLiteral("ascolor"), 0, {QStringLiteral("红")},
+                                    {QStringLiteral("asred")}, {}, {}, QStringLiteral("颜色"), false, true));
     ASSERT_NE(btn, nullptr);
     EXPECT_EQ(btn->Color(), QColor(Qt::black));
     btn->SetColor(QColor(0xFF, 0, 0));
@@ -164,8 +167,8 @@ TEST(BaseToolsBar, ColourButtonPaintsItsStrip)
 TEST(BaseToolsBar, CaptionsAreRecordedForRelookup)
 {
     Bar b;
-    QToolButton *btn =
-        b.builder.AddButton(QStringLiteral("删除"), QStringLiteral("asdelete"), 0, QStringLiteral("删除所选"));
+    QToolButton *btn = b.builder.AddButton(QStringLiteral("删除"), QStringLiteral("asdelete"), 0,
+                                           QStringLiteral("删除所选"));
     btn->setText(QStringLiteral("changed"));
     b.builder.RefreshCaptions();
     EXPECT_EQ(btn->text(), QStringLiteral("删除"));
@@ -180,7 +183,8 @@ TEST(BaseToolsBar, CaptionsAreRecordedForRelookup)
 #include <QBuffer>
 #include <QPainter>
 
-namespace {
+namespace
+{
 QByteArray Png(const QColor &c)
 {
     QImage img(16, 16, QImage::Format_ARGB32);
@@ -201,8 +205,8 @@ TEST(BaseToolsBar, ButtonImagesCountFromOneItemImagesFromZero)
     EXPECT_EQ(b.builder.ImageCount(), 2);
     QToolButton *none = b.builder.AddButton(QStringLiteral("新建"), QStringLiteral("asnew"), 0);
     QToolButton *second = b.builder.AddButton(QStringLiteral("编辑"), QStringLiteral("asedit"), 2);
-    b.builder.AddDropDownButton(QStringLiteral("打印"), QStringLiteral("asprint"), 1, {QStringLiteral("打印")},
-                                {QStringLiteral("asprint")}, {}, {0});
+    b.builder.AddDropDownButton(QStringLiteral("打印"), QStringLiteral("asprint"), 1,
+                                {QStringLiteral("打印")}, {QStringLiteral("asprint")}, {}, {0});
     EXPECT_TRUE(none->icon().isNull());
     EXPECT_EQ(none->toolButtonStyle(), Qt::ToolButtonTextOnly);
     ASSERT_FALSE(second->icon().isNull());

@@ -1,16 +1,16 @@
 #include "BaseFormsTestSupport.h"
+#include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/PagesToolsBarApi.h"
 #include "shell/baseforms/frmbasepview.h"
-#include "controls/grid/DataGrid.h"
-#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseMenu.h"
 
-#include <QAction>
 #include "support/ProjectFixture.h"
 #include "support/Screenshot.h"
+#include <QAction>
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 class TCoursePages : public Tfrmbasepview
 {
@@ -61,7 +62,9 @@ protected:
     {
         QString sql = QStringLiteral("insert into course_course(id,name,sequence) values");
         for (int i = 1; i <= n; ++i)
-            sql += QStringLiteral("%1(%2,'课程%2',%2)").arg(i > 1 ? QStringLiteral(",") : QString()).arg(100 + i);
+            sql += QStringLiteral("%1(%2,'课程%2',%2)")
+                       .arg(i > 1 ? QStringLiteral(",") : QString())
+                       .arg(100 + i);
         exec(sql + QLatin1Char(';'));
     }
     struct Buttons {
@@ -188,8 +191,10 @@ TEST(PagesToolsBarApi, EnableRule)
         int pageCount, page;
         bool first, prior, next, last, edit;
     };
-    const Case cases[] = {{0, 1, false, false, false, false, false}, {1, 1, false, false, false, false, true},
-                          {3, 1, true, false, true, true, true},     {3, 2, true, true, true, true, true},
+    const Case cases[] = {{0, 1, false, false, false, false, false},
+                          {1, 1, false, false, false, false, true},
+                          {3, 1, true, false, true, true, true},
+                          {3, 2, true, true, true, true, true},
                           {3, 3, true, true, false, true, true}};
     for (const Case &c : cases) {
         pager.Page = c.page;
@@ -216,7 +221,8 @@ TEST_F(PagedList, OpensModallyAndRunsActionsFromButtonAndPopupItem)
         EXPECT_EQ(w->MainData->RecordCount(), 3);
         // A double click on a row reaches the view.
         const QModelIndex cell = w->MainGrid->model()->index(0, 2);
-        QTest::mouseDClick(w->MainGrid->viewport(), Qt::LeftButton, {}, w->MainGrid->visualRect(cell).center());
+        QTest::mouseDClick(w->MainGrid->viewport(), Qt::LeftButton, {},
+                           w->MainGrid->visualRect(cell).center());
         EXPECT_EQ(w->DoubleClicks, 1);
         w->reject();
     });

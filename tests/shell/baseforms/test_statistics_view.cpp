@@ -4,17 +4,17 @@
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
 #include "core/task/TaskDebug.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/Loading.h"
 #include "shell/baseforms/ViewTask.h"
 #include "shell/baseforms/frmbasehview.h"
-#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseMenu.h"
 
-#include <QAction>
-#include <QToolButton>
 #include "support/ProjectFixture.h"
 #include "support/Screenshot.h"
+#include <QAction>
+#include <QToolButton>
 
 #include <QTest>
 #include <QThread>
@@ -22,7 +22,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 // Course counts as a statistics view: one query into ResultData.
 class TCourseCount : public Tfrmbasehview
@@ -100,14 +101,16 @@ TEST_F(StatisticsView, StepsInlineWithDebugAndOnTheWorkerWithout)
         bool onGui;
         const char *after;
     };
-    const Case cases[] = {{true, false, true, "after"}, {false, true, true, "after"}, {false, false, false, "after+window"}};
+    const Case cases[] = {
+        {true, false, true, "after"}, {false, true, true, "after"}, {false, false, false, "after+window"}};
     for (const Case &c : cases) {
         DebugSwitch sw(c.debug);
         std::unique_ptr<TCourseCount> view(CreateForm<TCourseCount>());
         EXPECT_EQ(view->DebugMode, c.debug);
         view->RunInUiThread = c.uiThread;
         view->Refresh();
-        EXPECT_EQ(view->Steps, (QStringList{QStringLiteral("before"), QString::fromUtf8(c.after)})) << c.debug;
+        EXPECT_EQ(view->Steps, (QStringList{QStringLiteral("before"), QString::fromUtf8(c.after)}))
+            << c.debug;
         EXPECT_EQ(view->QueryOnGui.load(), c.onGui);
         EXPECT_EQ(view->MainData->RecordCount(), 3);
         EXPECT_TRUE(CurrentLoading().isNull());
@@ -137,7 +140,8 @@ TEST_F(StatisticsView, RefreshKeepsTheCurrentRowAndFootsTheSums)
 
     // A double click on a row opens it.
     const QModelIndex cell = view->MainGrid->model()->index(1, 2);
-    QTest::mouseDClick(view->MainGrid->viewport(), Qt::LeftButton, {}, view->MainGrid->visualRect(cell).center());
+    QTest::mouseDClick(view->MainGrid->viewport(), Qt::LeftButton, {},
+                       view->MainGrid->visualRect(cell).center());
     EXPECT_EQ(view->Opened, 1);
 }
 
@@ -165,8 +169,9 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
         QTest::keyClick(loading, Qt::Key_Escape);
         WaitUntil([&] { return stopSeen.load(); });
         openAfterEsc = loading->isVisible();
-        EXPECT_TRUE(messages.Boxes.isEmpty()) << messages.Boxes.join(QLatin1Char('|')).toStdString(); // not before the window closed
-        view->Refresh();                        // nothing while the query runs
+        EXPECT_TRUE(messages.Boxes.isEmpty())
+            << messages.Boxes.join(QLatin1Char('|')).toStdString(); // not before the window closed
+        view->Refresh();                                            // nothing while the query runs
         secondSteps = view->Steps.size();
         mayEnd = true;
     });
@@ -199,7 +204,8 @@ TEST(StatisticsViewBase, ViewNoticeDispatch)
         int code, param;
         int refreshes, deferred;
     };
-    const Case cases[] = {{99, 0, 1, 0}, {2, 0, 0, 1}, {2, 5, 1, 0}, {98, 0, 0, 0}, {12, 3, 1, 0}, {1, 0, 0, 0}};
+    const Case cases[] = {{99, 0, 1, 0}, {2, 0, 0, 1},  {2, 5, 1, 0},
+                          {98, 0, 0, 0}, {12, 3, 1, 0}, {1, 0, 0, 0}};
     for (const Case &c : cases) {
         std::unique_ptr<TCourseCount> view(CreateForm<TCourseCount>());
         SendViewNotice(view.get(), c.code, c.param);
@@ -229,7 +235,8 @@ TEST_F(StatisticsView, TypingInAGridOfEditOnTypeStartsEditing)
     view->show();
     view->Refresh();
     const QModelIndex cell = view->MainGrid->model()->index(1, 2);
-    QTest::mouseClick(view->MainGrid->viewport(), Qt::LeftButton, {}, view->MainGrid->visualRect(cell).center());
+    QTest::mouseClick(view->MainGrid->viewport(), Qt::LeftButton, {},
+                      view->MainGrid->visualRect(cell).center());
     view->MainGrid->setFocus();
     QTest::keyClick(view->MainGrid, Qt::Key_Down); // arrows still move
     EXPECT_EQ(view->MainGrid->currentIndex().row(), 2);

@@ -1,9 +1,9 @@
 #include "BaseFormsTestSupport.h"
 #include "core/task/TaskDebug.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/Loading.h"
 #include "shell/baseforms/LoadingSpinner.h"
 #include "shell/baseforms/ViewTask.h"
-#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/frmbasetview.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseMenu.h"
@@ -11,28 +11,29 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QMutex>
 #include <QTest>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // A tool view that writes down what ran, and on which thread.
 class TTestTool : public Tfrmbasetview
 {
 public:
-    QStringList Steps;              // GUI-thread steps and the work's "body"
+    QStringList Steps; // GUI-thread steps and the work's "body"
     QMutex StepsLock;
     std::atomic<bool> BodyOnGui{false};
     std::atomic<bool> WorkEnded{false};
-    std::function<void()> Body;     // the work; default: nothing
+    std::function<void()> Body; // the work; default: nothing
     int Refreshes = 0, Changes = 0;
     QList<std::pair<int, int>> RefreshArgs;
 
@@ -121,7 +122,8 @@ TEST(ToolView, StatusTextsAndMessagesFromTheWork)
     QTimer poll;
     poll.setInterval(2);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (CurrentLoading() && CurrentLoading()->lblStatusInfo->text() == QStringLiteral("正在读取课表...")) {
+        if (CurrentLoading() &&
+            CurrentLoading()->lblStatusInfo->text() == QStringLiteral("正在读取课表...")) {
             seenStatus = CurrentLoading()->lblStatusInfo->text();
             Screenshot::save(CurrentLoading(), QStringLiteral("baseforms_loading_window"));
             statusSeen = true;
@@ -181,7 +183,8 @@ TEST(ToolView, AFailingWorkStillRunsTheAfterStepAndShowsItsText)
         view->RunTask();
         EXPECT_EQ(view->Steps.last(), QStringLiteral("after"));
         ASSERT_EQ(messages.Boxes.size(), 1) << "debug " << debug;
-        EXPECT_TRUE(messages.Boxes[0].contains(QStringLiteral("磁盘已满"))) << messages.Boxes[0].toStdString();
+        EXPECT_TRUE(messages.Boxes[0].contains(QStringLiteral("磁盘已满")))
+            << messages.Boxes[0].toStdString();
         EXPECT_FALSE(view->Task->Busy());
         // It runs again afterwards.
         view->Body = {};

@@ -5,8 +5,8 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseMenu.h"
 
-#include <QAction>
 #include "support/Screenshot.h"
+#include <QAction>
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +16,8 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 class TTestWork : public Tfrmbaseeview
 {
@@ -75,9 +76,15 @@ TEST(WorkView, ViewNoticeDispatch)
         int code, param;
         const char *call;
     };
-    const Case cases[] = {{99, 0, "refresh 99/0"}, {98, 0, "changed"},      {98, 3, "refresh 98/3"},
-                          {2, 0, "deferred"},      {10, 12, "refresh 10/12"}, {0, 4, "refresh 0/4"},
-                          {11, 0, ""},             {1, 0, ""},              {-1, 0, ""}};
+    const Case cases[] = {{99, 0, "refresh 99/0"},
+                          {98, 0, "changed"},
+                          {98, 3, "refresh 98/3"},
+                          {2, 0, "deferred"},
+                          {10, 12, "refresh 10/12"},
+                          {0, 4, "refresh 0/4"},
+                          {11, 0, ""},
+                          {1, 0, ""},
+                          {-1, 0, ""}};
     for (const Case &c : cases) {
         std::unique_ptr<TTestWork> view(CreateForm<TTestWork>());
         SendViewNotice(view.get(), c.code, c.param);
@@ -133,7 +140,8 @@ TEST(WorkView, RunBetweenAlwaysRunsTheAfterStep)
     auto before = [&] { order << QStringLiteral("before"); };
     auto after = [&] { order << QStringLiteral("after"); };
     Tfrmbaseeview::RunBetween([&] { order << QStringLiteral("step"); }, before, after);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("before"), QStringLiteral("step"), QStringLiteral("after")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("before"), QStringLiteral("step"), QStringLiteral("after")}));
     order.clear();
     EXPECT_THROW(Tfrmbaseeview::RunBetween([] { throw std::runtime_error("x"); }, before, after),
                  std::runtime_error);

@@ -128,7 +128,7 @@ TEST_F(DemoSchool, ItsDepartmentAndGradesCanBeDeletedLikeTheUsersOwn)
     EXPECT_EQ(count(S("school_department"), S("name='本部' and id>=1000")), 1);
     EXPECT_GT(count(S("school_grade"), S("id>=1000")), 1);
     EXPECT_EQ(count(S("school_grade"), S("id<1000 and dept_id in (select id from school_department "
-                                          "where name='本部')")),
+                                         "where name='本部')")),
               0);
 
     QStringList shown;

@@ -4,9 +4,9 @@
 // workbooks written into a temporary folder (xlsx by libxlsxwriter, ods as
 // a zip of hand-written XML, csv as bytes).
 #include "core/AppPaths.h"
-#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/notice/Messages.h"
+#include "core/service/DBControl.h"
 #include "core/xls/WorkbookHooks.h"
 #include "support/test_env.h"
 

@@ -355,14 +355,15 @@ TEST_F(ImportDialogTest, ANulInANameIsNamedBySheetRowAndColumn)
     const QByteArray sheet = "<?xml version=\"1.0\"?><worksheet "
                              "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
                              "<row r=\"1\">" +
-                             inlineCell("A1", "教师姓名") + inlineCell("B1", "教研组") + "</row><row r=\"2\">" +
-                             inlineCell("A2", "王老师") + inlineCell("B2", "语文组") + "</row><row r=\"3\">" +
-                             inlineCell("A3", "李_x0000_老师") + inlineCell("B3", "数学组") +
-                             "</row></sheetData></worksheet>";
+                             inlineCell("A1", "教师姓名") + inlineCell("B1", "教研组") +
+                             "</row><row r=\"2\">" + inlineCell("A2", "王老师") + inlineCell("B2", "语文组") +
+                             "</row><row r=\"3\">" + inlineCell("A3", "李_x0000_老师") +
+                             inlineCell("B3", "数学组") + "</row></sheetData></worksheet>";
     ASSERT_TRUE(WriteZip(
         path(QStringLiteral("nul.xlsx")),
         {{QStringLiteral("xl/workbook.xml"),
-          "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "<?xml version=\"1.0\"?><workbook "
+          "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
           "<sheet name=\"教师名单\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
          {QStringLiteral("xl/_rels/workbook.xml.rels"),
@@ -370,15 +371,15 @@ TEST_F(ImportDialogTest, ANulInANameIsNamedBySheetRowAndColumn)
           "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
           "Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
          {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
-    ASSERT_TRUE(dlg->LoadFile(path(QStringLiteral("nul.xlsx")))) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(dlg->LoadFile(path(QStringLiteral("nul.xlsx"))))
+        << messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(dlg->Rows()->RecordCount(), 2);
     EXPECT_EQ(chosen(), (QList<int>{1, 2}));
     messages.clear();
     EXPECT_FALSE(dlg->Convert());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.last(),
-              QStringLiteral("工作表[教师名单]第3行第1列（%1）含有空字符(NUL)，数据未导入")
-                  .arg(dlg->ColumnCombo(0)->currentText()));
+    EXPECT_EQ(messages.last(), QStringLiteral("工作表[教师名单]第3行第1列（%1）含有空字符(NUL)，数据未导入")
+                                   .arg(dlg->ColumnCombo(0)->currentText()));
     EXPECT_TRUE(dlg->ColumnCombo(0)->currentText().contains(QStringLiteral("教师姓名")));
     EXPECT_EQ(desc->DataTable, nullptr) << "nothing is handed on";
 }

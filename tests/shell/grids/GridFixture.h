@@ -5,9 +5,9 @@
 #include "controls/grid/DataGrid.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
-#include "core/service/DBControl.h"
 #include "core/db/DbNotice.h"
 #include "core/notice/Messages.h"
+#include "core/service/DBControl.h"
 #include "support/test_env.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The tree helper: images, selection painting, copy, check box clicks.
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/ui/Clipboard.h"
 #include "shell/grids/BaseDBTreeFun.h"
 #include "shell/grids/BaseMenu.h"

@@ -1,5 +1,5 @@
-#include "shell/help/frmhelpreader.h"
 #include "shell/help/PdfPageView.h"
+#include "shell/help/frmhelpreader.h"
 #include "support/Screenshot.h"
 
 #include <QBuffer>
@@ -11,10 +11,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QScrollArea>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -23,7 +23,8 @@
 
 #include <deque>
 
-namespace {
+namespace
+{
 
 QString fixture(const char *name)
 {
@@ -44,15 +45,15 @@ QByteArray onePagePdf()
 }
 
 // A reader whose dialogs answer from a queue and whose messages are kept.
-struct Reader
-{
+struct Reader {
     Tfrmhelpreader w;
     std::deque<std::optional<QString>> answers;
     QStringList messages;
 
     Reader()
     {
-        w.AskText = [this](const QString &, const QString &, const QString &, bool) -> std::optional<QString> {
+        w.AskText = [this](const QString &, const QString &, const QString &,
+                           bool) -> std::optional<QString> {
             if (answers.empty())
                 return std::nullopt;
             auto a = answers.front();
@@ -70,9 +71,9 @@ struct Reader
 
 bool allPagingOff(Tfrmhelpreader &w)
 {
-    return !w.SpeedButtonFirstPage->isEnabled() && !w.SpeedButtonPreviousPage->isEnabled()
-        && !w.SpeedButtonNextPage->isEnabled() && !w.SpeedButtonLastPage->isEnabled()
-        && !w.SpeedButtonPageNumber->isEnabled();
+    return !w.SpeedButtonFirstPage->isEnabled() && !w.SpeedButtonPreviousPage->isEnabled() &&
+           !w.SpeedButtonNextPage->isEnabled() && !w.SpeedButtonLastPage->isEnabled() &&
+           !w.SpeedButtonPageNumber->isEnabled();
 }
 
 } // namespace
@@ -86,9 +87,10 @@ TEST(HelpReader, EmptyWindowOffersOnlyOpenAndSplit)
     EXPECT_TRUE(r.w.SpeedButtonOpenPdf->isEnabled());
     EXPECT_TRUE(r.w.SpeedButtonSplit->isEnabled());
     EXPECT_TRUE(allPagingOff(r.w));
-    for (QWidget *c : {static_cast<QWidget *>(r.w.SpeedButtonSaveAs), static_cast<QWidget *>(r.w.SpeedButtonPrint),
-                       static_cast<QWidget *>(r.w.SpeedButtonSearch), static_cast<QWidget *>(r.w.ComboBoxZoom),
-                       static_cast<QWidget *>(r.w.SpeedButtonZoomIn)})
+    for (QWidget *c :
+         {static_cast<QWidget *>(r.w.SpeedButtonSaveAs), static_cast<QWidget *>(r.w.SpeedButtonPrint),
+          static_cast<QWidget *>(r.w.SpeedButtonSearch), static_cast<QWidget *>(r.w.ComboBoxZoom),
+          static_cast<QWidget *>(r.w.SpeedButtonZoomIn)})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     EXPECT_TRUE(r.w.TreeViewBookmarks->isHidden());
 }
@@ -133,7 +135,10 @@ TEST(HelpReader, PagingButtonsFollowThePage)
 
 TEST(HelpReader, PageNumberInput)
 {
-    struct Case { const char *typed; int expected; };
+    struct Case {
+        const char *typed;
+        int expected;
+    };
     const Case cases[] = {{"abc", 2}, {"0", 2}, {"4", 2}, {"-1", 2}, {"", 2}, {" 3 ", 3}, {"1", 1}};
     for (const Case &c : cases) {
         Reader r;
@@ -320,8 +325,12 @@ TEST(HelpReader, PasswordIsAskedOnce)
     QFile f(fixture("locked.pdf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    struct Case { std::optional<QString> answer; bool opens; };
-    const Case cases[] = {{QStringLiteral("secret"), true}, {QStringLiteral("wrong"), false}, {std::nullopt, false}};
+    struct Case {
+        std::optional<QString> answer;
+        bool opens;
+    };
+    const Case cases[] = {
+        {QStringLiteral("secret"), true}, {QStringLiteral("wrong"), false}, {std::nullopt, false}};
     for (const Case &c : cases) {
         Reader r;
         r.answers.push_back(c.answer);
@@ -342,9 +351,14 @@ TEST(HelpReader, PasswordIsAskedOnce)
 
 TEST(HelpReader, KeysPageThroughTheDocument)
 {
-    struct Case { Qt::Key key; int from; int to; };
-    const Case cases[] = {{Qt::Key_PageDown, 1, 2}, {Qt::Key_Down, 2, 3}, {Qt::Key_Right, 3, 3}, {Qt::Key_PageUp, 2, 1},
-                          {Qt::Key_Left, 1, 1}, {Qt::Key_End, 1, 3}, {Qt::Key_Home, 3, 1}, {Qt::Key_Up, 3, 2}};
+    struct Case {
+        Qt::Key key;
+        int from;
+        int to;
+    };
+    const Case cases[] = {{Qt::Key_PageDown, 1, 2}, {Qt::Key_Down, 2, 3}, {Qt::Key_Right, 3, 3},
+                          {Qt::Key_PageUp, 2, 1},   {Qt::Key_Left, 1, 1}, {Qt::Key_End, 1, 3},
+                          {Qt::Key_Home, 3, 1},     {Qt::Key_Up, 3, 2}};
     Reader r;
     ASSERT_TRUE(r.openFixture());
     r.w.show();
@@ -384,7 +398,10 @@ TEST(HelpReader, DoubleClickSelectsTheWordUnderThePointer)
     ASSERT_TRUE(r.openFixture());
     // "beta" on page 1: 24 pt Helvetica from x 72 pt, baseline 700 pt.
     const double k = 96.0 / 72.0;
-    struct Case { double x; const char *word; };
+    struct Case {
+        double x;
+        const char *word;
+    };
     for (const Case c : {Case{160, "beta"}, Case{90, "alpha"}, Case{400, ""}}) {
         r.w.PdfView->clearMarks();
         const bool hit = r.w.PdfView->SelectWordAt(QPointF(c.x * k, (792 - 708) * k));
@@ -393,7 +410,8 @@ TEST(HelpReader, DoubleClickSelectsTheWordUnderThePointer)
     }
 }
 
-namespace {
+namespace
+{
 // A text that speaks a language other than the program's: Latin words
 // other than the file type's name.
 bool hasForeignWord(const QString &text)

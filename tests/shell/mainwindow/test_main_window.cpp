@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 namespace
 {
 struct MainWindowFixture : ProjectFixture {
@@ -132,9 +131,10 @@ TEST_F(MainWindowFixture, LayoutPanelShowsTheSchoolsDaysAndPeriods)
         {"weekly", "update school_section_weekly set active=0 where id=5;", 0, "排位：星期，【4×7】"},
     };
     for (const auto &c : cases) {
-        exec(QStringLiteral("update school_section_weekly set active = (id between 1 and 5 or id between 8 and 17);"
-                            "update school_section_period set active = (id between 201 and 204 or "
-                            "id between 301 and 303 or id in (200, 300));"));
+        exec(QStringLiteral(
+            "update school_section_weekly set active = (id between 1 and 5 or id between 8 and 17);"
+            "update school_section_period set active = (id between 201 and 204 or "
+            "id between 301 and 303 or id in (200, 300));"));
         if (*c.sql)
             exec(QString::fromUtf8(c.sql));
         TSettings::SetStr(QStringLiteral("asweektype"), QString::fromLatin1(c.week));
@@ -264,4 +264,3 @@ TEST_F(MainWindowFixture, BackgroundIsDrawnOncePerSize)
     main->grab();
     EXPECT_EQ(main->BackgroundDraws(), first + 1);
 }
-

@@ -6,9 +6,9 @@
 #include "shell/menu/MenuApi.h"
 #include "shell/registry/ViewRegistry.h"
 
-#include <QCoreApplication>
 #include <QAction>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>

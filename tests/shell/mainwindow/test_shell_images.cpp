@@ -35,8 +35,8 @@ TEST_F(ShellImages, ImageListsHandOutRealPictures)
     ASSERT_FALSE(numbers.isEmpty());
     ASSERT_EQ(tools->Images.size(), numbers.last());
     // Every number the tool bars use is listed, and drawn at index number - 1.
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 15, 21, 35, 46, 48, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73,
-                  74, 75, 76, 95}) {
+    for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  10, 15, 21, 35, 46, 48, 61, 62,
+                  63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 95}) {
         EXPECT_TRUE(numbers.contains(n)) << n;
         EXPECT_TRUE(Drawn(tools->Images.at(n - 1), 16)) << n;
     }
@@ -64,8 +64,8 @@ TEST(ShellToolImages, EveryListedNumberHasAPictureOfItsOwn)
         const QString path = ToolImagePath(n);
         EXPECT_TRUE(QFile::exists(path)) << n << " " << path.toStdString();
         EXPECT_NE(path, QStringLiteral(":/images/neutral.svg")) << n;
-        EXPECT_FALSE(numberOf.contains(path)) << n << " and " << numberOf.value(path) << " share "
-                                              << path.toStdString();
+        EXPECT_FALSE(numberOf.contains(path))
+            << n << " and " << numberOf.value(path) << " share " << path.toStdString();
         numberOf.insert(path, n);
     }
     // The data launchers of the tool bars are among them.

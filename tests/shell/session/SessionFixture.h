@@ -32,8 +32,8 @@ protected:
     // The save and open dialogs answer `chosen`.
     void chooseInDialogs(const QString &chosen)
     {
-        SetProjectFileDialogs({[chosen](const QString &) { return chosen; },
-                               [chosen](const QString &) { return chosen; }});
+        SetProjectFileDialogs(
+            {[chosen](const QString &) { return chosen; }, [chosen](const QString &) { return chosen; }});
     }
 
     QStringList shown;

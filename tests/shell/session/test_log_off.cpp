@@ -3,9 +3,9 @@
 #include "SessionFixture.h"
 
 #include "core/data/QMemTable.h"
+#include "shell/baseforms/frmbaseeview.h"
 #include "shell/frmMain.h"
 #include "shell/pages/QPages.h"
-#include "shell/baseforms/frmbaseeview.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 #include "shell/session/frmAbout.h"

@@ -1,9 +1,9 @@
 // Logging in to real encrypted project files, and changing the password.
 #include "SessionFixture.h"
 
-#include "core/service/DBControl.h"
 #include "core/db/UniConnection.h"
 #include "core/db/UserInfo.h"
+#include "core/service/DBControl.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"
 #include "shell/session/LoginDialog.h"
@@ -52,7 +52,8 @@ TEST_F(Login, HeaderCheckNeedsSQLiteInTheFirst38Bytes)
         {"lower.qvx", QByteArray("sqlite") + QByteArray(40, 'x'), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IsSQLiteFile(writeFile(dir.filePath(QString::fromUtf8(c.name)), c.bytes)), c.expected) << c.name;
+        EXPECT_EQ(IsSQLiteFile(writeFile(dir.filePath(QString::fromUtf8(c.name)), c.bytes)), c.expected)
+            << c.name;
     EXPECT_TRUE(IsSQLiteFile(path));
     EXPECT_FALSE(IsSQLiteFile(dir.filePath(QStringLiteral("missing.qvx"))));
     EXPECT_FALSE(IsSQLiteFile(dir.path()));
@@ -156,8 +157,9 @@ TEST_F(Login, PasswordChangeThenLoginWithTheNewOne)
 
     ASSERT_TRUE(change(QString(), QStringLiteral("新密码1"), QStringLiteral("新密码1")));
     EXPECT_EQ(shown.value(0), QStringLiteral("密码修改成功"));
-    EXPECT_TRUE(value(QStringLiteral("select password from res_users where id=1")).toString().startsWith(
-        QStringLiteral("pbkdf2_sha256$")));
+    EXPECT_TRUE(value(QStringLiteral("select password from res_users where id=1"))
+                    .toString()
+                    .startsWith(QStringLiteral("pbkdf2_sha256$")));
     EXPECT_EQ(value(QStringLiteral("select password_crypt from res_users where id=1")).toString(), QString());
 
     EXPECT_FALSE(OpenAndLoginProject(path, QString(), msg));
@@ -263,7 +265,8 @@ TEST_F(Login, TheEmptyPasswordHintFollowsTheChosenProject)
     const struct {
         QString file;
         bool hint;
-    } cases[] = {{path, false}, {other, true}, {text, false}, {dir.filePath(QStringLiteral("missing.qvx")), false}};
+    } cases[] = {
+        {path, false}, {other, true}, {text, false}, {dir.filePath(QStringLiteral("missing.qvx")), false}};
     Tfrmlogin dialog;
     dialog.show();
     for (const auto &c : cases) {

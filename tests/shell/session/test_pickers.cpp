@@ -20,7 +20,8 @@ class CoursePickList : public Tfrmbasesview
 public:
     void SelectCurrent() override
     {
-        DataApi->SetResultString(QStringLiteral("name"), MainData->FieldByName(QStringLiteral("name"))->AsString());
+        DataApi->SetResultString(QStringLiteral("name"),
+                                 MainData->FieldByName(QStringLiteral("name"))->AsString());
         AcceptCurrent();
     }
 
@@ -52,7 +53,8 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
-        RegisterViewClass(QStringLiteral("Tfrmselcourse"), [](QWidget *) -> QWidget * { return new CoursePickList(); });
+        RegisterViewClass(QStringLiteral("Tfrmselcourse"),
+                          [](QWidget *) -> QWidget * { return new CoursePickList(); });
         exec(QStringLiteral("insert into course_course(id,name) values(3001,'语文');"));
     }
 };

@@ -228,7 +228,8 @@ TEST_F(ProjectFiles, NextSequenceNumberAnswersOneOnEmptyAndMaxPlusOne)
 {
     TRemoteApi api;
     EXPECT_EQ(NextSequenceNumber(api, QStringLiteral("course.course"), QStringLiteral(" 1=1 ")), 1);
-    exec(QStringLiteral("insert into course_course(id,name,sequence) values(3001,'语文',3),(3002,'数学',7);"));
+    exec(
+        QStringLiteral("insert into course_course(id,name,sequence) values(3001,'语文',3),(3002,'数学',7);"));
     EXPECT_EQ(NextSequenceNumber(api, QStringLiteral("course.course"), QStringLiteral(" 1=1 ")), 8);
 }
 
@@ -250,11 +251,12 @@ TEST(SessionLookups, ExtractTextBetweenCases)
         const char *text, *start, *end, *expected;
     };
     const Case cases[] = {
-        {"a[x]b", "[", "]", "x"},     {"a[]b", "[", "]", ""},     {"a[xyz", "[", "]", ""},
-        {"axyz]", "[", "]", ""},      {"]a[bc]d]", "[", "]", "bc"}, {"#1 p ->> t", " ", " ->>", "p"},
+        {"a[x]b", "[", "]", "x"}, {"a[]b", "[", "]", ""},       {"a[xyz", "[", "]", ""},
+        {"axyz]", "[", "]", ""},  {"]a[bc]d]", "[", "]", "bc"}, {"#1 p ->> t", " ", " ->>", "p"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ExtractTextBetween(QString::fromUtf8(c.text), QString::fromUtf8(c.start), QString::fromUtf8(c.end)),
+        EXPECT_EQ(ExtractTextBetween(QString::fromUtf8(c.text), QString::fromUtf8(c.start),
+                                     QString::fromUtf8(c.end)),
                   QString::fromUtf8(c.expected))
             << c.text;
 }

@@ -77,7 +77,8 @@ protected:
         QWidget *vp = grid->viewport();
         const QPoint from = grid->CellRect(fromCell.x(), fromCell.y()).center();
         const QPoint to = grid->CellRect(toCell.x(), toCell.y()).center();
-        auto send = [vp](QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        auto send = [vp](QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+                         Qt::MouseButtons buttons) {
             QMouseEvent e(type, QPointF(pos), QPointF(vp->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
             QApplication::sendEvent(vp, &e);
         };

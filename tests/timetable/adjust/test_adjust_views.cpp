@@ -17,8 +17,8 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QTimer>
 #include <QTreeView>
 
@@ -38,8 +38,8 @@ class AdjustViews : public AdjustFixture
 protected:
     void chooseNode(TTimetableSide *side, const QString &caption)
     {
-        const QModelIndexList hits = side->Tree->model()->match(side->Tree->model()->index(0, 0), Qt::DisplayRole,
-                                                                caption, 1, Qt::MatchRecursive);
+        const QModelIndexList hits = side->Tree->model()->match(
+            side->Tree->model()->index(0, 0), Qt::DisplayRole, caption, 1, Qt::MatchRecursive);
         ASSERT_FALSE(hits.isEmpty()) << caption.toStdString();
         side->Tree->setCurrentIndex(hits.first());
     }
@@ -63,8 +63,8 @@ TEST_F(AdjustViews, TheMenuIdsOpenTheirViews)
     const struct {
         int id;
         const char *title;
-    } cases[] = {{101101, "班级教师双表调课"}, {101102, "班级单表调课"},     {101103, "教师单表调课"},
-                 {100601, "班级教师双表固排"}, {100602, "班级单表固排"},     {100603, "教师单表固排"},
+    } cases[] = {{101101, "班级教师双表调课"}, {101102, "班级单表调课"}, {101103, "教师单表调课"},
+                 {100601, "班级教师双表固排"}, {100602, "班级单表固排"}, {100603, "教师单表固排"},
                  {100651, "班级教师总表固排"}};
     for (const auto &c : cases) {
         QWidget *w = OpenViewPage(c.id);
@@ -130,10 +130,12 @@ TEST_F(AdjustViews, ADoubleClickedLessonOpensThePlanEditorAndTheListStaysOnIt)
     timer->start();
     const QModelIndex current = s->LessonList->currentIndex().isValid() ? s->LessonList->currentIndex()
                                                                         : s->LessonList->model()->index(0, 1);
-    QTest::mouseDClick(s->LessonList->viewport(), Qt::LeftButton, {}, s->LessonList->visualRect(current).center());
+    QTest::mouseDClick(s->LessonList->viewport(), Qt::LeftButton, {},
+                       s->LessonList->visualRect(current).center());
     settle();
     EXPECT_TRUE(edited);
-    EXPECT_EQ(value(QStringLiteral("select sequence from course_class_hours where id=%1").arg(lesson)).toInt(), 77);
+    EXPECT_EQ(
+        value(QStringLiteral("select sequence from course_class_hours where id=%1").arg(lesson)).toInt(), 77);
     EXPECT_EQ(s->CurrentLesson(), lesson);
 }
 
@@ -167,7 +169,8 @@ TEST_F(AdjustViews, ClearingATeacherLeavesTheLessonsOfLockedClasses)
     ASSERT_EQ(v->TeacherSide->ObjectId(), 3001);
     const QMap<QString, int> before = stored();
     click(v, "清除当前");
-    EXPECT_EQ(shown, (QStringList{S("是否确认清除当前教师[教师1]排课?"), S("以下班级课表已锁定，未清除：初一1班")}));
+    EXPECT_EQ(shown,
+              (QStringList{S("是否确认清除当前教师[教师1]排课?"), S("以下班级课表已锁定，未清除：初一1班")}));
     QMap<QString, int> expected = before;
     for (auto it = expected.begin(); it != expected.end();)
         it = it.value() == 5007 ? expected.erase(it) : std::next(it);
@@ -492,13 +495,14 @@ TEST_F(AdjustViews, TwoHundredRandomStepsLeaveTheFileAsBothGridsShowIt)
                 EXPECT_EQ(file.value(key(s->ObjectId(), c.Period, c.Weekday)), c.Lesson);
                 continue;
             }
-            const QVariant inFile = value(
-                QStringLiteral("select t.class_hours_id from course_timetable t join course_class_hours_line l on "
-                               "l.order_id=t.class_hours_id where t.schedule_type=2 and l.teacher_id=%1 and "
-                               "t.section_period_id=%2 and t.weekly_id=%3")
-                    .arg(s->ObjectId())
-                    .arg(c.Period)
-                    .arg(c.Weekday));
+            const QVariant inFile =
+                value(QStringLiteral(
+                          "select t.class_hours_id from course_timetable t join course_class_hours_line l on "
+                          "l.order_id=t.class_hours_id where t.schedule_type=2 and l.teacher_id=%1 and "
+                          "t.section_period_id=%2 and t.weekly_id=%3")
+                          .arg(s->ObjectId())
+                          .arg(c.Period)
+                          .arg(c.Weekday));
             EXPECT_EQ(inFile.isValid() ? inFile.toInt() : 0, c.Lesson);
         }
     };
@@ -519,8 +523,9 @@ TEST_F(AdjustViews, TwoHundredRandomStepsLeaveTheFileAsBothGridsShowIt)
                         "group by l.teacher_id,t.section_period_id,t.weekly_id having count(*)>1)"))
                   .toInt(),
               0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from (select class_id from course_timetable where "
-                                   "schedule_type=2 group by class_id,section_period_id,weekly_id having count(*)>1)"))
+    EXPECT_EQ(value(QStringLiteral(
+                        "select count(*) from (select class_id from course_timetable where "
+                        "schedule_type=2 group by class_id,section_period_id,weekly_id having count(*)>1)"))
                   .toInt(),
               0);
 }

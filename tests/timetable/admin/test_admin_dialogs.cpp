@@ -3,9 +3,9 @@
 #include "timetable/TimetableFixture.h"
 
 #include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTreeModel.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "grids/launch/TimetableToolLaunchers.h"
 #include "shell/registry/ViewRegistry.h"

@@ -7,11 +7,11 @@
 #include "engine/ui/ScheduleTask.h"
 #include "engine/ui/TaskDialog.h"
 #include "enginejob/SchoolFixture.h"
-#include "shell/registry/ViewRegistry.h"
-#include "shell/session/MenuCommands.h"
 #include "rules/prefix/ClearTimetableDialogs.h"
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/PrefixToolViews.h"
+#include "shell/registry/ViewRegistry.h"
+#include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 #include "timetable/frmAutoCourseSchedule.h"
 
@@ -365,7 +365,8 @@ TEST_F(AutoScheduleWindow, ClearSelectedClearsTheTickedClassesThroughTheDialog)
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_TRUE(ticked);
     EXPECT_EQ(shown, QStringList{QStringLiteral("删除成功")});
-    EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_id=2001")), 0);
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_id=2001")),
+              0);
     EXPECT_EQ(count(QStringLiteral("course_timetable"), untouched), kept);
 }
 

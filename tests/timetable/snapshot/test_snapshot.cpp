@@ -123,7 +123,8 @@ TEST_F(SnapshotView, DeleteTakesTheTickedSnapshotsWithTheirLinesAndLocksOnly)
         ids << id;
     }
     TfrmSnapshot &w = open();
-    EXPECT_EQ(listed(), (QStringList{QString::number(ids[2]), QString::number(ids[1]), QString::number(ids[0])}));
+    EXPECT_EQ(listed(),
+              (QStringList{QString::number(ids[2]), QString::number(ids[1]), QString::number(ids[0])}));
     const int linesOfKept = count(S("course_timetable_snapshot_line"), S("order_id=%1").arg(ids[1]));
     ASSERT_GT(linesOfKept, 0);
 

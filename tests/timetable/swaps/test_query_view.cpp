@@ -30,28 +30,33 @@ protected:
         if (HasFatalFailure())
             return;
         for (const QVariantList &r : rows(QStringLiteral(
-                 "select section_period_id,weekly_id,class_hours_id from course_timetable where schedule_type=2 "
+                 "select section_period_id,weekly_id,class_hours_id from course_timetable where "
+                 "schedule_type=2 "
                  "and class_id=2001 and class_hours_id>0 order by weekly_id,section_period_id")))
             lessonSlots << TSlotRow{r[0].toInt(), r[1].toInt(), r[2].toInt()};
         ASSERT_GE(lessonSlots.size(), 4);
     }
     int teacherOf(int lesson)
     {
-        return value(QStringLiteral("select min(teacher_id) from course_class_hours_line where order_id=%1").arg(lesson))
+        return value(QStringLiteral("select min(teacher_id) from course_class_hours_line where order_id=%1")
+                         .arg(lesson))
             .toInt();
     }
     // An order of one swap (slot i with slot j) over the span.
     void addOrder(int id, const char *from, const char *to, int i, int j)
     {
         const TSlotRow &a = lessonSlots[i], &b = lessonSlots[j];
-        exec(QStringLiteral("insert into course_timetable_adjust_order(id,name,from_time,to_time,reg_operator_id,remark) "
-                            "values(%1,'','%2','%3',0,'');")
-                 .arg(id)
-                 .arg(QLatin1String(from), QLatin1String(to)));
-        exec(QStringLiteral("insert into course_timetable_adjust_line(id,order_id,src_class_id,src_teacher_id,"
-                            "src_section_period_id,src_weekly_id,src_class_hours_id,dest_class_id,dest_teacher_id,"
-                            "dest_section_period_id,dest_weekly_id,dest_class_hours_id) "
-                            "values(%1,%2,2001,%3,%4,%5,%6,2001,%7,%8,%9,%10);")
+        exec(
+            QStringLiteral(
+                "insert into course_timetable_adjust_order(id,name,from_time,to_time,reg_operator_id,remark) "
+                "values(%1,'','%2','%3',0,'');")
+                .arg(id)
+                .arg(QLatin1String(from), QLatin1String(to)));
+        exec(QStringLiteral(
+                 "insert into course_timetable_adjust_line(id,order_id,src_class_id,src_teacher_id,"
+                 "src_section_period_id,src_weekly_id,src_class_hours_id,dest_class_id,dest_teacher_id,"
+                 "dest_section_period_id,dest_weekly_id,dest_class_hours_id) "
+                 "values(%1,%2,2001,%3,%4,%5,%6,2001,%7,%8,%9,%10);")
                  .arg(id * 10 + lineCount++)
                  .arg(id)
                  .arg(teacherOf(a.lesson))
@@ -116,7 +121,9 @@ TEST_F(SwapQuery, OrdersOverlappingTheSpanAreListed)
     v->BuildFilter();
     TQMemTable &t = *v->MainData;
     ASSERT_EQ(t.RecordCount(), 1);
-    auto text = [&t](const char *f) { return t.RowValue(0, t.FieldIndex(QString::fromLatin1(f))).toString(); };
+    auto text = [&t](const char *f) {
+        return t.RowValue(0, t.FieldIndex(QString::fromLatin1(f))).toString();
+    };
     EXPECT_EQ(text("from_time"), QStringLiteral("2024-03-01"));
     EXPECT_EQ(text("src_class_name"), S("1班"));
     EXPECT_FALSE(text("src_class_complete_name").isEmpty());
@@ -166,8 +173,9 @@ TEST_F(SwapQuery, DeletingAsksThenRemovesEveryLineOfTheTickedOrders)
 {
     addOrder(1, "2024-03-01", "2024-03-31", 0, 1);
     // A second line of the same order.
-    exec(QStringLiteral("insert into course_timetable_adjust_line(id,order_id,src_class_hours_id,dest_class_hours_id) "
-                        "values(99,1,%1,%2)")
+    exec(QStringLiteral(
+             "insert into course_timetable_adjust_line(id,order_id,src_class_hours_id,dest_class_hours_id) "
+             "values(99,1,%1,%2)")
              .arg(lessonSlots[2].lesson)
              .arg(lessonSlots[3].lesson));
     addOrder(2, "2024-03-02", "2024-03-03", 2, 3);

@@ -41,7 +41,8 @@ TEST_F(SwapView, ADragJoinsTheListAndNothingIsWritten)
     EXPECT_EQ(l.SrcClassId, 2001);
     EXPECT_EQ(l.DestClassId, 2001);
     const int firstTeacherA =
-        value(QStringLiteral("select min(teacher_id) from course_class_hours_line where order_id=%1").arg(a.Lesson))
+        value(QStringLiteral("select min(teacher_id) from course_class_hours_line where order_id=%1")
+                  .arg(a.Lesson))
             .toInt();
     EXPECT_EQ(l.SrcTeacherId, firstTeacherA);
     EXPECT_FALSE(l.SrcCourseName.isEmpty());
@@ -51,7 +52,8 @@ TEST_F(SwapView, ADragJoinsTheListAndNothingIsWritten)
     // The list shows the row.
     TMemTableModel *model = v->MainGridHelper->Model();
     ASSERT_EQ(model->rowCount(), 1);
-    EXPECT_EQ(model->DisplayText(0, model->ColumnOfField(QStringLiteral("src_course_name"))), l.SrcCourseName);
+    EXPECT_EQ(model->DisplayText(0, model->ColumnOfField(QStringLiteral("src_course_name"))),
+              l.SrcCourseName);
     QTest::qWait(50);
     const QImage img = Screenshot::save(v, QStringLiteral("swap_view"));
     EXPECT_TRUE(Screenshot::notBlank(img));
@@ -168,8 +170,8 @@ TEST_F(SwapView, TheOrderIsStoredWithOneLinePerSwapAndTheListEmpties)
     QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
     EXPECT_EQ(shown, QStringList{S("生成调课成功")});
     EXPECT_FALSE(v->SwapList().Table().Active());
-    const QList<QVariantList> orders =
-        rows(QStringLiteral("select id,name,from_time,to_time,reg_operator_id,remark from course_timetable_adjust_order"));
+    const QList<QVariantList> orders = rows(QStringLiteral(
+        "select id,name,from_time,to_time,reg_operator_id,remark from course_timetable_adjust_order"));
     ASSERT_EQ(orders.size(), 1);
     EXPECT_EQ(orders[0][1].toString(), QString());
     EXPECT_EQ(orders[0][2].toString(), today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
@@ -181,8 +183,9 @@ TEST_F(SwapView, TheOrderIsStoredWithOneLinePerSwapAndTheListEmpties)
         "dest_class_id,dest_teacher_id,dest_section_period_id,dest_weekly_id,dest_class_hours_id "
         "from course_timetable_adjust_line"));
     ASSERT_EQ(lines.size(), 1);
-    const QVariantList want{orders[0][0], l.SrcClassId,  l.SrcTeacherId,  l.SrcPeriodId, l.SrcWeeklyId, l.SrcLesson,
-                            l.DestClassId, l.DestTeacherId, l.DestPeriodId, l.DestWeeklyId, l.DestLesson};
+    const QVariantList want{orders[0][0],   l.SrcClassId,   l.SrcTeacherId, l.SrcPeriodId,
+                            l.SrcWeeklyId,  l.SrcLesson,    l.DestClassId,  l.DestTeacherId,
+                            l.DestPeriodId, l.DestWeeklyId, l.DestLesson};
     for (int i = 0; i < want.size(); ++i)
         EXPECT_EQ(lines[0][i].toInt(), want[i].toInt()) << i;
     // The grid keeps its state after the save.
@@ -199,7 +202,8 @@ TEST_F(SwapView, SavingRefusesAnEmptyListAndWrongDatesTogether)
     shown.clear();
     QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first(), S("● 至少要有一条调课明细行,操作被取消\r\n● 调课结束日期不能小于开始日期,操作被取消\r\n"));
+    EXPECT_EQ(shown.first(),
+              S("● 至少要有一条调课明细行,操作被取消\r\n● 调课结束日期不能小于开始日期,操作被取消\r\n"));
     EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_order"), QStringLiteral("1=1")), 0);
 }
 
@@ -266,7 +270,8 @@ TEST_F(SwapView, AReloadAfterAnOutsideChangeKeepsTheSwapsThatStillApply)
     ASSERT_EQ(v->SwapList().Count(), 1);
     EXPECT_EQ(v->SwapList().Lines().first().SrcLesson, c.Lesson);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(S("以下调课已不适用，已从列表移除："))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().startsWith(S("以下调课已不适用，已从列表移除：")))
+        << shown.first().toStdString();
     // The kept swap is on the grid again, the dropped one is not.
     EXPECT_EQ(at(c).Lesson, d.Lesson);
     EXPECT_EQ(at(d).Lesson, c.Lesson);
