@@ -99,11 +99,13 @@ TEST_F(PlanViewFixture, FirstShowLoadsBothTreesAndEveryRowWithAllNames)
         QStringLiteral("5"));
     // every control a user acts on tells what it is
     for (QAbstractButton *b : v->findChildren<QAbstractButton *>())
-        if ((qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)) && b->isVisibleTo(v.get()))
+        if ((qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)) && b->isVisibleTo(v.get())) {
             EXPECT_FALSE(b->text().isEmpty() && b->accessibleName().isEmpty()) << b->toolTip().toStdString();
+        }
     for (QWidget *w : v->findChildren<QWidget *>())
-        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTreeView *>(w) || qobject_cast<TDataGrid *>(w))
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTreeView *>(w) || qobject_cast<TDataGrid *>(w)) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
 }
 
 TEST_F(PlanViewFixture, ClassTreeNodesFilterRowsAndHideTheNamesTheyFix)

@@ -32,8 +32,9 @@ TEST(DeleteBatches, AtMostAThousandIdsPerBatch)
             ids << 5000 + i;
         const QStringList b = BuildIdBatches(ids);
         ASSERT_EQ(b.size(), c.batches) << c.ids;
-        if (c.batches)
+        if (c.batches) {
             EXPECT_EQ(b.last().count(QLatin1Char(',')) + 1, c.lastBatchIds) << c.ids;
+        }
     }
     EXPECT_EQ(BuildIdBatches({5, 7}), QStringList{QStringLiteral(" id IN (5,7) ")});
 }

@@ -206,8 +206,9 @@ TEST(ToolView, ViewNoticeDispatch)
         SendViewNotice(view.get(), c.code, c.param);
         EXPECT_EQ(view->Refreshes, c.refreshes) << c.code << "/" << c.param;
         EXPECT_EQ(view->Changes, c.changes) << c.code << "/" << c.param;
-        if (c.refreshes)
+        if (c.refreshes) {
             EXPECT_EQ(view->RefreshArgs.first(), std::make_pair(c.code, c.param));
+        }
     }
 }
 

@@ -181,8 +181,9 @@ TEST_F(MainWindowFixture, MainWindowPictureWithTheRulesMenuOpen)
     // The menu opens with its separator line.
     QMenu *rulesMenu = rules->menu();
     EXPECT_GT(rulesMenu->actionGeometry(rulesMenu->actions().first()).height(), 0);
-    if (QMenu *menu = rules->menu(); menu && menu->isVisible())
+    if (QMenu *menu = rules->menu(); menu && menu->isVisible()) {
         EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(menu, QStringLiteral("mainwindow_rules_menu"))));
+    }
     main->menuBar()->setActiveAction(nullptr);
 }
 

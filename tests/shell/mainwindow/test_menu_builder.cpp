@@ -74,8 +74,9 @@ TEST(MenuWorkbook, ReadsBackCellByCellAsItsSource)
             const bool textColumn = r == 1 || c == 1 || c == 2 || c == 4 || c == 5 || c == 6;
             if (textColumn) {
                 EXPECT_EQ(xls.GetCellText(r, c), want) << "row " << r << " col " << c;
-                if (!want.isEmpty())
+                if (!want.isEmpty()) {
                     EXPECT_EQ(cell->kind, TXLCell::Text) << "row " << r << " col " << c;
+                }
             } else {
                 ASSERT_NE(cell, nullptr) << "row " << r << " col " << c;
                 EXPECT_EQ(cell->kind, TXLCell::Number) << "row " << r << " col " << c;

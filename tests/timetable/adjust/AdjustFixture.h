@@ -37,8 +37,9 @@ protected:
         QWidget *w = OpenViewPage(id);
         auto *view = qobject_cast<T *>(w);
         EXPECT_NE(view, nullptr) << id;
-        if (view)
+        if (view) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        }
         settle();
         return view;
     }

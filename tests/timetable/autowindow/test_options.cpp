@@ -211,8 +211,9 @@ TEST(AutoScheduleSelectAll, FollowsTheEighteenCancelBoxes)
     job.SetAllRuleSwitches(true);
     CopyAutoScheduleTicksIntoJob(ticks, reach, job);
     for (const TAutoScheduleOption &o : AutoScheduleOptions())
-        if (o.Negated)
+        if (o.Negated) {
             EXPECT_FALSE(job.*o.Field) << o.Key;
+        }
 
     SetAllCancelBoxes(ticks, false);
     EXPECT_FALSE(AllCancelBoxesTicked(ticks));

@@ -226,8 +226,9 @@ TEST_F(AutoScheduleWindow, SelectAllFollowsTheCancelBoxes)
     Tfrmautocourseschedule &w = open();
     w.chkallcancel->setChecked(true);
     for (const TAutoScheduleOption &o : AutoScheduleOptions())
-        if (o.Negated)
+        if (o.Negated) {
             EXPECT_TRUE(w.OptionBox(o.Control)->isChecked()) << o.Control;
+        }
     w.OptionBox("chkteachermutex")->setChecked(false);
     EXPECT_FALSE(w.chkallcancel->isChecked());
     // The others stay ticked when 全选 clears itself.

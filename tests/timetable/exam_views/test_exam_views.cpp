@@ -91,8 +91,9 @@ TEST_F(ExamViews, GridLayoutLabelsMergesAndCells)
     grid->SetSessionCell(9, 1, S("X"), S("08:00"), S("09:00")); // day outside
     for (int c = 2; c < 5; ++c)
         for (int row = 1; row < 4; ++row)
-            if (!(c == 3 && row == 3))
+            if (!(c == 3 && row == 3)) {
                 EXPECT_TRUE(grid->Cells(c, row).isEmpty()) << c << ',' << row;
+            }
     grid->SetCurrentCell(3, 2);
     EXPECT_EQ(grid->GetCurrentSessionId(), 2);
     grid->SetTitle(S("初中部七年级\r\n日程表"));

@@ -145,8 +145,9 @@ protected:
     {
         auto *view = qobject_cast<Tfrmcoursetimetabletakeoverquery *>(OpenViewPage(101167));
         EXPECT_NE(view, nullptr);
-        if (view)
+        if (view) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+        }
         settle();
         return view;
     }
