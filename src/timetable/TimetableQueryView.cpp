@@ -13,6 +13,7 @@
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
+#include "timetable/DataLaunchers.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetablePrint.h"
 #include "timetable/TimetableSheet.h"
@@ -231,32 +232,7 @@ void TTimetableQueryView::addToolButtons()
     AddDropDownButton(S("打印"), QStringLiteral("asprint"), true, S("打印"), 7,
                       {printCaption, S("报表选择器")},
                       {QStringLiteral("asprint"), QStringLiteral("asselprint")});
-    // the data launchers: caption, action, launcher, separator after
-    struct TLauncher {
-        const char *caption, *action;
-        bool (*show)();
-        bool separator;
-        int image;
-    };
-    static const TLauncher launchers[] = {
-        {"学校信息", "asSchoolSetting", ShowSchoolSettings, true, ToolImageNo::SchoolSettings},
-        {"学部", "asschooldept", ShowDepartmentList, false, ToolImageNo::Department},
-        {"年级", "asschoolgrade", ShowGradeList, false, ToolImageNo::Grade},
-        {"班级", "asschoolclass", ShowClassList, true, ToolImageNo::SchoolClass},
-        {"教师", "ascourseteacher", ShowTeacherList, false, ToolImageNo::Teacher},
-        {"课程", "ascoursecourse", ShowCourseList, false, ToolImageNo::Course},
-        {"场地", "ascourseplace", ShowPlaceList, true, ToolImageNo::Place},
-        {"授课计划", "asclasshours", ShowTeachingPlan, true, ToolImageNo::TeachingPlan},
-        {"合班设置", "asmergeclass", ShowClassMergeList, false, ToolImageNo::ClassMerge},
-        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false,
-         ToolImageNo::CrossClass},
-        {"教师特殊设置", "ascourseteacherlimit", ShowTeacherLimitList, false, ToolImageNo::TeacherLimit},
-        {"班级课时特殊设置", "asclasshourslimit", ShowClassHoursLimitList, true,
-         ToolImageNo::ClassHoursLimit},
-        {"公共时段", "asbreaktimesetting", ShowClassBreakTime, false, ToolImageNo::BreakTime},
-        {"节次时间", "assectiontimesetting", ShowSectionTimeSetting, true, ToolImageNo::SectionTime},
-    };
-    for (const TLauncher &l : launchers) {
+    for (const TDataLauncher &l : DataLaunchers()) {
         AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
         bool (*show)() = l.show;
         RegisterAction(QString::fromLatin1(l.action), [show] { show(); });

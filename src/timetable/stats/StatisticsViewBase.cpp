@@ -8,6 +8,7 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
+#include "timetable/DataLaunchers.h"
 #include "timetable/stats/StatsExport.h"
 
 #include <QHBoxLayout>
@@ -42,29 +43,12 @@ void TStatisticsViewBase::AddStatisticsToolBar(bool launcherButtons)
 {
     if (launcherButtons)
         AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);
-    struct TLauncher {
-        const char *caption, *action;
-        bool (*show)();
-        bool separator;
-        int image;
-    };
-    static const TLauncher launchers[] = {
-        {"学校信息", "asSchoolSetting", ShowSchoolSettings, true, ToolImageNo::SchoolSettings},
-        {"学部", "asschooldept", ShowDepartmentList, false, ToolImageNo::Department},
-        {"年级", "asschoolgrade", ShowGradeList, false, ToolImageNo::Grade},
-        {"班级", "asschoolclass", ShowClassList, true, ToolImageNo::SchoolClass},
-        {"教师", "ascourseteacher", ShowTeacherList, false, ToolImageNo::Teacher},
-        {"课程", "ascoursecourse", ShowCourseList, false, ToolImageNo::Course},
-        {"场地", "ascourseplace", ShowPlaceList, true, ToolImageNo::Place},
-        {"授课计划", "asclasshours", ShowTeachingPlan, true, ToolImageNo::TeachingPlan},
-        {"合班设置", "asmergeclass", ShowClassMergeList, false, ToolImageNo::ClassMerge},
-        {"跨班连堂", "ascrossclassconsecutive", ShowCrossClassConsecutiveList, false,
-         ToolImageNo::CrossClass},
-        {"教师特殊设置", "ascourseteacherlimit", ShowTeacherLimitList, true, ToolImageNo::TeacherLimit},
-    };
-    for (const TLauncher &l : launchers) {
+    // The first launchers of the query views; the last one shown ends a group.
+    const auto launchers = DataLaunchers().first(StatisticsLauncherCount);
+    for (const TDataLauncher &l : launchers) {
+        const bool separator = l.separator || &l == &launchers.back();
         if (launcherButtons)
-            AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
+            AddToolButton(S(l.caption), QString::fromLatin1(l.action), separator, S(l.caption), l.image);
         bool (*show)() = l.show;
         RegisterAction(QString::fromLatin1(l.action), [show] { show(); });
     }
