@@ -152,6 +152,7 @@ void TBaseDBTreeFun::SetCheckTree(QTreeView *tree)
     if (!tree || tree == m_checkTree)
         return;
     m_checkTree = tree;
+    m_checkViewport = tree->viewport();
     setupTree(tree, m_checkModel, true);
 }
 
@@ -209,7 +210,7 @@ bool TBaseDBTreeFun::eventFilter(QObject *watched, QEvent *event)
             OnKeyUp(watched, ke->key(), ke->modifiers());
         return false;
     }
-    if (!m_checkTree || watched != m_checkTree->viewport())
+    if (!m_checkViewport || watched != m_checkViewport.data())
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);

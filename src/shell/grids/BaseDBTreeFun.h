@@ -64,6 +64,9 @@ private:
 
     QPointer<QTreeView> m_tree;
     QPointer<QTreeView> m_checkTree;
+    // Compared by address: while the tree is being destroyed it is no longer a
+    // tree, but its viewport may still send events.
+    QPointer<QObject> m_checkViewport;
     TMemTreeModel *m_treeModel;
     TMemTreeModel *m_checkModel;
     TBaseMenu *m_menu;
