@@ -119,11 +119,18 @@ void RunSize(const char *label, const schoolgen::TSchoolParams &params, int thre
     if (best)
         placed -= engine::CountBrokenBlockPeriods(engine::FindBrokenBlocks(*best));
     const double building = std::chrono::duration<double>(buildEnd - buildStart).count();
+    // FNV-1a over the best timetable's genes: equal hashes, equal timetables.
+    unsigned long long hash = 1469598103934665603ull;
+    if (best)
+        for (int32_t g : best->Genes) {
+            hash ^= uint32_t(g);
+            hash *= 1099511628211ull;
+        }
     std::printf("%-7s classes=%-3d teachers=%-4d lessons=%-5d wall=%.2fs (building %.2fs) peak_rss=%.1fMB "
-                "best_penalty=%d generations=%d planned=%d placed=%ld threads=%d\n",
+                "best_penalty=%d generations=%d planned=%d placed=%ld threads=%d hash=%016llx\n",
                 label, summary.Classes, summary.Teachers, summary.Lessons, seconds, building,
                 PeakRssKb() / 1024.0, best ? best->Fitness : -1, generations, summary.PlannedPeriods, placed,
-                worker.ChildThreads());
+                worker.ChildThreads(), hash);
     if (unplaced && best)
         ListUnplaced(store, *best);
     std::fflush(stdout);

@@ -109,15 +109,26 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     // The periods of a block not standing whole are not placed.
     if (!placed.Rows.isEmpty() && !placed.Rows[0].isEmpty())
         placed.Rows[0][0] = placed.Rows[0][0].toInt() - engine::CountBrokenBlockPeriods(job.BrokenBlocks);
+    // FNV-1a over the written rows: equal hashes, equal timetables.
+    TSqlRows written;
+    con->QueryRows(QStringLiteral("select class_id, section_period_id, weekly_id, class_hours_id from "
+                                  "course_timetable where schedule_type=2 order by 1, 2, 3, 4"),
+                   written);
+    unsigned long long hash = 1469598103934665603ull;
+    for (const QVariantList &r : written.Rows)
+        for (const QVariant &v : r) {
+            hash ^= quint64(v.toLongLong());
+            hash *= 1099511628211ull;
+        }
     const engine::TIndividual *best = job.Driver.GetBest();
     std::printf(
         "%-8s classes %4lld  load %7lld ms  search %7lld ms  write %6lld ms  total %7lld ms  peak %7ld KB  "
-        "penalty %8d  placed %5d / planned %5d  generations %3d  seed %u  threads %d\n",
+        "penalty %8d  placed %5d / planned %5d  generations %3d  seed %u  threads %d  hash %016llx\n",
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(writeEnd - writeStart), qlonglong(total),
         PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
         int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation, job.Driver.UsedSeed,
-        job.Worker.ChildThreads());
+        job.Worker.ChildThreads(), hash);
     if (opt.PrintLog)
         for (const QString &line : memo.Lines())
             std::printf("  | %s\n", qPrintable(line));

@@ -2,10 +2,12 @@
 // Per-slot tables: flat storage indexed by day and period (both from 1), so
 // the hot checks reach a slot's data with one multiply instead of a hash.
 
+#include <array>
 #include <vector>
 
+#include "engine/base/EngineSets.h"
+#include "engine/base/PeriodType.h"
 #include "engine/base/TimeSlot.h"
-#include "engine/rules/TimeModel.h"
 
 namespace engine
 {
