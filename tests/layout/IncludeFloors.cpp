@@ -31,6 +31,17 @@ const std::vector<std::vector<std::string>> kCoreFloors = {
     {"ui"},
 };
 
+// engine/ (the search library without job/ and ui/), bottom first.
+const std::vector<std::vector<std::string>> kEngineFloors = {
+    {"base"}, {"rules"}, {"timetable", "sample"}, {"search"}, {"builder"},
+};
+
+// The libraries whose folders stand on floors.
+const std::map<std::string, const std::vector<std::vector<std::string>> *> kFloored = {
+    {"core", &kCoreFloors},
+    {"engine", &kEngineFloors},
+};
+
 // Each library with those it may include directly (and so, through them,
 // everything they may include).
 const std::map<std::string, std::vector<std::string>> kLibraries = {
@@ -82,9 +93,17 @@ const std::set<std::string> &reachable(const std::string &library)
     return memo.emplace(library, std::move(all)).first->second;
 }
 
-std::string coreName(const std::string &folder)
+std::string folderName(const std::string &library, const std::string &folder)
 {
-    return folder.empty() ? std::string("core/") : "core/" + folder + "/";
+    return folder.empty() ? library + "/" : library + "/" + folder + "/";
+}
+
+int floorIn(const std::vector<std::vector<std::string>> &floors, const std::string &folder)
+{
+    for (std::size_t i = 0; i < floors.size(); ++i)
+        if (std::find(floors[i].begin(), floors[i].end(), folder) != floors[i].end())
+            return int(i);
+    return -1;
 }
 
 } // namespace
@@ -111,10 +130,20 @@ std::string CoreFolderOf(const std::string &path)
 
 int CoreFloor(const std::string &folder)
 {
-    for (std::size_t i = 0; i < kCoreFloors.size(); ++i)
-        if (std::find(kCoreFloors[i].begin(), kCoreFloors[i].end(), folder) != kCoreFloors[i].end())
-            return int(i);
-    return -1;
+    return floorIn(kCoreFloors, folder);
+}
+
+std::string EngineFolderOf(const std::string &path)
+{
+    const std::vector<std::string> p = parts(path);
+    if (p.size() < 3 || p[0] != "engine" || p[1] == "job" || p[1] == "ui")
+        return "-";
+    return p[1];
+}
+
+int EngineFloor(const std::string &folder)
+{
+    return floorIn(kEngineFloors, folder);
 }
 
 std::vector<std::string> Libraries()
@@ -129,6 +158,14 @@ std::vector<std::string> CoreFolders()
 {
     std::vector<std::string> out;
     for (const auto &floor : kCoreFloors)
+        out.insert(out.end(), floor.begin(), floor.end());
+    return out;
+}
+
+std::vector<std::string> EngineFolders()
+{
+    std::vector<std::string> out;
+    for (const auto &floor : kEngineFloors)
         out.insert(out.end(), floor.begin(), floor.end());
     return out;
 }
@@ -148,17 +185,21 @@ std::vector<std::string> Violations(const std::vector<TInclude> &includes)
             out.push_back(where + "library " + from + " may not include " + to);
             continue;
         }
-        const std::string a = CoreFolderOf(inc.file);
-        const std::string b = CoreFolderOf(inc.target);
-        if (from != "core" || to != "core" || a == b)
+        const auto floors = kFloored.find(from);
+        if (from != to || floors == kFloored.end())
             continue;
-        const int fa = CoreFloor(a);
-        const int fb = CoreFloor(b);
+        const bool core = from == "core";
+        const std::string a = core ? CoreFolderOf(inc.file) : EngineFolderOf(inc.file);
+        const std::string b = core ? CoreFolderOf(inc.target) : EngineFolderOf(inc.target);
+        if (a == b)
+            continue;
+        const int fa = floorIn(*floors->second, a);
+        const int fb = floorIn(*floors->second, b);
         if (fa < 0 || fb < 0)
-            out.push_back(where + "a core folder on no floor");
+            out.push_back(where + "a " + from + " folder on no floor");
         else if (fb >= fa)
-            out.push_back(where + coreName(a) + (fb == fa ? " and " : " stands below ") + coreName(b) +
-                          (fb == fa ? " share a floor" : ""));
+            out.push_back(where + folderName(from, a) + (fb == fa ? " and " : " stands below ") +
+                          folderName(from, b) + (fb == fa ? " share a floor" : ""));
     }
     return out;
 }

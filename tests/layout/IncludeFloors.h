@@ -1,7 +1,8 @@
 #pragma once
 // The order in which the program's code may include itself: the src/
 // libraries, each with the libraries it may include, and the floors of
-// core/, where a folder includes only folders on floors below its own.
+// core/ and engine/, where a folder includes only folders on floors below
+// its own.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,10 +24,15 @@ std::string LibraryOf(const std::string &path);
 std::string CoreFolderOf(const std::string &path);
 // The floor of a core/ folder (0 at the bottom), -1 when it has none.
 int CoreFloor(const std::string &folder);
+// The same for the engine's folders ("search" for "engine/search/X.h");
+// "-" for job/ and ui/, which are libraries of their own.
+std::string EngineFolderOf(const std::string &path);
+int EngineFloor(const std::string &folder);
 
 // Every library and core/ folder the rules name.
 std::vector<std::string> Libraries();
 std::vector<std::string> CoreFolders();
+std::vector<std::string> EngineFolders();
 
 // What is wrong with the includes: one line for each that runs up or
 // sideways, or leaves a library for one it may not include.

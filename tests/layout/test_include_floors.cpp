@@ -42,6 +42,11 @@ TEST(IncludeFloors, EveryFolderHasItsPlace)
         const std::string folder = entry.path().filename().string();
         EXPECT_GE(CoreFloor(folder), 0) << "core/" << folder << " stands on no floor";
     }
+    for (const auto &entry : std::filesystem::directory_iterator(srcDir() / "engine")) {
+        const std::string folder = entry.path().filename().string();
+        if (entry.is_directory() && folder != "job" && folder != "ui")
+            EXPECT_GE(EngineFloor(folder), 0) << "engine/" << folder << " stands on no floor";
+    }
     for (const auto &entry : std::filesystem::directory_iterator(srcDir())) {
         if (!entry.is_directory())
             continue;
@@ -64,6 +69,8 @@ TEST(IncludeFloors, PathsNameTheirLibraryAndFolder)
     EXPECT_EQ(CoreFolderOf("core/db/CustomDB.h"), "db");
     EXPECT_EQ(CoreFolderOf("core/AppPaths.h"), "");
     EXPECT_EQ(CoreFolderOf("shell/frmMain.h"), "-");
+    EXPECT_EQ(EngineFolderOf("engine/search/Fitness.h"), "search");
+    EXPECT_EQ(EngineFolderOf("engine/job/AutoScheduler.h"), "-");
 }
 
 // One include each: what the check must say about it ("" for nothing).
@@ -102,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"core/AppPaths.cpp", "core/util/StrUtils.h", "core/ stands below core/util/"},
         Case{"core/model/SysID.cpp", "core/gridmodel/MemTableModel.h", "share a floor"},
         Case{"core/client/DBClient.cpp", "core/service/DBControl.h", "share a floor"},
+        // engine/ folders likewise; job/ and ui/ are libraries above them.
+        Case{"engine/search/Fitness.cpp", "engine/timetable/Individual.h", ""},
+        Case{"engine/base/SlotTable.h", "engine/rules/TimeModel.h",
+             "engine/base/ stands below engine/rules/"},
+        Case{"engine/timetable/Individual.cpp", "engine/sample/PlantedWeek.h", "share a floor"},
+        Case{"engine/job/AutoScheduler.h", "engine/builder/ScheduleWorker.h", ""},
         // Libraries: down the links, also through others; never up.
         Case{"core/ui/ShowMsgBox.cpp", "core/xls/XLWorkbook.h", ""},
         Case{"shell/frmMain.cpp", "core/db/CustomDB.h", ""},
