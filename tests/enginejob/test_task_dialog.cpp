@@ -1,10 +1,11 @@
 #include "SchoolFixture.h"
 
 #include "core/task/TaskEvents.h"
+#include "core/ui/TaskDialog.h"
+#include "core/ui/TaskRunner.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/ui/ScheduleTask.h"
-#include "engine/ui/TaskDialog.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -143,8 +144,9 @@ TEST_F(ScheduleTaskRun, CancelPressedAtOnceIsNotLost)
     };
     TScheduleTask task(job);
     // Cancel asked the moment the dialog shows, before the job got far.
-    QTimer::singleShot(
-        0, &task, [&task] { QCoreApplication::postEvent(&task, new TPostedMessage(WinMsg::TaskNotify, 3)); });
+    QTimer::singleShot(0, &task, [&task] {
+        QCoreApplication::postEvent(&task.Runner(), new TPostedMessage(WinMsg::TaskNotify, 3));
+    });
     EXPECT_EQ(task.Run(true), int(QDialog::Rejected));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 0);
 }

@@ -20,15 +20,25 @@ inline constexpr int RestoreRequest = WM_USER + 200; // 1224: a second start ask
 inline constexpr int TaskMessage = WM_USER + 276;    // 1300: background task report
 } // namespace WinMsg
 
-// Task report codes posted by the runner itself (message 1300).
+// Task report codes (message 1300): the runner's own and the work's.
 namespace TaskCode
 {
+inline constexpr int Status = 1;    // a status line for the progress dialog
 inline constexpr int Raised = 5;    // the work raised; empty text
 inline constexpr int Stopped = 6;   // stop flag set before the work started
 inline constexpr int Text = 10;     // PostText kind 0
 inline constexpr int Progress = 11; // PostProgress: Value1 total, Value2 position
 inline constexpr int Text2 = 12;    // PostText kind 1
 } // namespace TaskCode
+
+// Codes of message 1124: how a task ended, or its dialog asks it to stop.
+namespace TaskNotice
+{
+inline constexpr int Done = 0;
+inline constexpr int Cancelled = 1;
+inline constexpr int Failed = 2;
+inline constexpr int CancelAsked = 3;
+} // namespace TaskNotice
 
 // One posted window message: its number, a code (the wParam or lParam that
 // the message is about), an optional text, two integers and any other value.

@@ -3,123 +3,58 @@
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"
 #include "core/service/DBControl.h"
-#include "core/task/QwThread.h"
-#include "core/task/TaskDebug.h"
-#include "core/task/TaskEvents.h"
+#include "core/ui/TaskRunner.h"
 #include "engine/job/AutoScheduler.h"
-#include "engine/ui/TaskDialog.h"
+
+namespace
+{
+// The modal result of a run that failed.
+constexpr int Failed = 3;
+} // namespace
 
 TScheduleTask::TScheduleTask(TAutoScheduler &job, QObject *parent)
-    : QObject(parent), m_job(job), m_task(std::make_unique<TQwthread>(this))
+    : QObject(parent), m_job(job), m_runner(std::make_unique<TTaskRunner>())
 {
-    // The cancel flag is cleared in Run, on this thread, before the worker starts.
-    m_task->OnExecute = [this] { RunInOneTransaction([this] { m_job.ExecuteAsPrepared(m_fixedTake); }); };
-    m_task->OnMessage = [this](quint16 code, const QVariant &data) { TaskMessage(code, data); };
-    m_task->OnFinish = [this](quint16, const QVariant &) { TaskFinished(); };
+    m_runner->DebugSetting = QStringLiteral("asscheduledebug");
+    m_runner->OnCancelAsked = [this] { m_job.RuleStore.Cancel(); };
+    // Said while the dialog still shows, as the run ends.
+    m_runner->OnEnded = [this](TTaskResult result) {
+        if (result == TTaskResult::Failed)
+            ShowMessageBox(QStringLiteral("发生错误: ") + m_runner->ErrorText());
+    };
 }
 
 TScheduleTask::~TScheduleTask()
 {
     // The job must not outlive its reports' receiver: stop and wait.
     m_job.RuleStore.Cancel();
-    m_task.reset();
-    // Run bound the job's reports to the task just freed.
+    m_runner.reset();
+    // Run bound the job's reports to the runner just freed.
     m_job.OnLog = nullptr;
     m_job.OnProgress = nullptr;
-    delete m_dialog.data();
+}
+
+TfrmTaskDialog *TScheduleTask::Dialog() const
+{
+    return m_runner->Dialog();
 }
 
 int TScheduleTask::Run(bool fixedTake)
 {
     m_fixedTake = fixedTake;
-    m_failed = false;
-    TQwthread *task = m_task.get();
+    TQwthread *task = &m_runner->Task();
     m_job.OnLog = [task](const QString &text) { task->PostText(text, 0); };
     m_job.OnProgress = [task](int maxStage, int stage) { task->PostProgress(maxStage, stage); };
-    if (TaskDebug::IsOn(QStringLiteral("asscheduledebug"))) {
-        RunInOneTransaction([this, fixedTake] { m_job.Execute(fixedTake); });
-        return QDialog::Accepted;
-    }
+    // Cleared here, before the worker starts, so that a cancel pressed at
+    // once is not wiped out by the run.
     m_job.RuleStore.BeginRun();
-    auto *dialog = new TfrmTaskDialog(nullptr);
-    m_dialog = dialog;
-    dialog->Start();
-    dialog->Tag = this;
-    m_task->Start();
-    const int result = dialog->exec();
-    // The dialog ends with the task's end notice: the work is over or about
-    // to be; wait for it before the job can be touched again.
-    m_task->WaitFor();
-    delete dialog;
-    return result;
-}
-
-void TScheduleTask::TaskMessage(quint16 code, const QVariant &data)
-{
-    switch (code) {
-    case TaskCode::Text:
-    case TaskCode::Text2:
-        if (m_dialog)
-            m_dialog->SetInfo(data.toString());
-        break;
-    case TaskCode::Progress: {
-        const QVariantList v = data.toList();
-        if (m_dialog && v.size() == 2)
-            m_dialog->SetProgress(v.at(0).toInt(), v.at(1).toInt());
-        break;
-    }
-    case TaskCode::Raised:
-        m_failed = true;
-        Notify(2, data.toString());
-        break;
-    case TaskCode::Stopped:
-        Notify(1);
-        break;
-    default:
-        break;
-    }
-}
-
-void TScheduleTask::TaskFinished()
-{
-    if (m_failed)
-        return;
-    Notify(m_job.RuleStore.IsCancelled() || m_task->Stop() ? 1 : 0);
-}
-
-void TScheduleTask::Notify(int code, const QString &text)
-{
-    PostMessageTo(QPointer<QObject>(this), new TPostedMessage(WinMsg::TaskNotify, code, text));
-}
-
-bool TScheduleTask::event(QEvent *e)
-{
-    const TPostedMessage *m = AsPostedMessage(e, WinMsg::TaskNotify);
-    if (!m)
-        return QObject::event(e);
-    switch (m->Code) {
-    case 0:
-        if (m_dialog && m_dialog->isVisible())
-            m_dialog->done(QDialog::Accepted);
-        break;
-    case 1:
-        if (m_dialog && m_dialog->isVisible())
-            m_dialog->done(QDialog::Rejected);
-        break;
-    case 2:
-        if (m_dialog && m_dialog->isVisible()) {
-            ShowMessageBox(QStringLiteral("发生错误: ") + m->Text);
-            m_dialog->done(3);
-        }
-        break;
-    case 3:
-        m_job.RuleStore.Cancel();
-        m_task->SetStop(true);
-        break;
-    default:
-        break;
-    }
-    return true;
+    const TTaskResult result =
+        m_runner->Run([this] { RunInOneTransaction([this] { m_job.ExecuteAsPrepared(m_fixedTake); }); });
+    if (result == TTaskResult::Failed)
+        return Failed;
+    if (result == TTaskResult::Cancelled || m_job.RuleStore.IsCancelled())
+        return QDialog::Rejected;
+    return QDialog::Accepted;
 }
 
 void TScheduleTask::RunInOneTransaction(const std::function<void()> &work)

@@ -5,19 +5,15 @@
 #include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
-#include "core/task/QwThread.h"
-#include "core/task/TaskEvents.h"
+#include "core/ui/TaskRunner.h"
 #include "core/xls/WorkbookHooks.h"
 #include "coursedata/TeachingPlanWorkbook.h"
 #include "engine/job/SchedulerQueries.h"
-#include "engine/ui/TaskDialog.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 
 #include <QDir>
-
-#include <exception>
 
 namespace
 {
@@ -103,26 +99,26 @@ QString ImportFailureText(const TPlanImportResult &r, const QString &sheet)
            r.Errors.join(QLatin1Char('\n'));
 }
 
-TOneKeyImport::TOneKeyImport(QObject *parent)
-    : QObject(parent), Hooks(defaultHooks()), m_api(std::make_unique<TRemoteApi>()),
-      m_data(std::make_unique<TQMemTable>()), m_task(std::make_unique<TQwthread>(this))
+TOneKeyImport::TOneKeyImport()
+    : Hooks(defaultHooks()), m_api(std::make_unique<TRemoteApi>()), m_data(std::make_unique<TQMemTable>()),
+      m_runner(std::make_unique<TTaskRunner>())
 {
-    m_task->OnExecute = [this] { Execute(); };
-    m_task->OnMessage = [this](quint16 code, const QVariant &data) { TaskMessage(code, data); };
-    m_task->OnFinish = [this](quint16, const QVariant &) { TaskFinished(); };
 }
 
 TOneKeyImport::~TOneKeyImport()
 {
     // The worker uses this object: stop and wait before anything goes.
-    m_task->SetStop(true);
-    m_task.reset();
-    delete m_dialog.data();
+    m_runner.reset();
 }
 
 TfrmTaskDialog *TOneKeyImport::Dialog() const
 {
-    return m_dialog;
+    return m_runner->Dialog();
+}
+
+TQwthread *TOneKeyImport::Task() const
+{
+    return &m_runner->Task();
 }
 
 int TOneKeyImport::Run()
@@ -135,23 +131,18 @@ int TOneKeyImport::Run()
     }
     TSettings::Load();
     m_file = Hooks.ChooseWorkbook ? Hooks.ChooseWorkbook() : QString();
-    if (m_file.isEmpty() || !Hooks.ReadWorkbook || m_task->IsRunning())
+    if (m_file.isEmpty() || !Hooks.ReadWorkbook || m_runner->Running())
         return -1;
     m_result = TPlanImportResult();
     m_readError.clear();
     m_raised.clear();
     m_sheet.clear();
     m_classHoursChecked = false;
-    auto *dialog = new TfrmTaskDialog(nullptr);
-    m_dialog = dialog;
-    dialog->Tag = this;
-    dialog->Start();
-    m_task->Start();
-    const int result = dialog->exec();
-    // The dialog ends with the task's end notice: wait for the work itself
-    // before its results are read.
-    m_task->WaitFor();
-    delete dialog;
+    const TTaskResult ended = m_runner->Run([this] { Execute(); });
+    if (ended == TTaskResult::Failed)
+        m_raised =
+            m_runner->ErrorText().isEmpty() ? QStringLiteral("导入数据时发生异常") : m_runner->ErrorText();
+    const int result = ModalResult(ended == TTaskResult::Cancelled);
 
     if (!m_readError.isEmpty()) {
         Say(m_readError, MB::ICONWARNING);
@@ -177,6 +168,16 @@ int TOneKeyImport::Run()
     return result;
 }
 
+int TOneKeyImport::ModalResult(bool stopped) const
+{
+    // A stop or a refused workbook counts as Cancel, a failure as Abort.
+    if (!m_raised.isEmpty() || (!m_result.Ok && !m_result.Cancelled && m_readError.isEmpty() && !stopped))
+        return Abort;
+    if (stopped || m_result.Cancelled || !m_readError.isEmpty())
+        return QDialog::Rejected;
+    return QDialog::Accepted;
+}
+
 void TOneKeyImport::Say(const QString &text, int icon)
 {
     m_outcome = text;
@@ -185,87 +186,29 @@ void TOneKeyImport::Say(const QString &text, int icon)
 
 void TOneKeyImport::Execute()
 {
-    TQwthread *task = m_task.get();
+    TTaskRunner *runner = m_runner.get();
     // The workbook is read here too, so that a large one neither freezes the
     // window nor escapes the cancel button.
-    task->PostText(QStringLiteral("正在读取工作簿...."), 1);
-    const TXLReadWatch watch = [task](qint64 cells) {
-        task->PostText(QStringLiteral("正在读取工作簿，已读取%1个单元格....").arg(cells), 1);
-        return !task->Stop();
+    runner->PostStatus(QStringLiteral("正在读取工作簿...."));
+    const TXLReadWatch watch = [runner](qint64 cells) {
+        runner->PostStatus(QStringLiteral("正在读取工作簿，已读取%1个单元格....").arg(cells));
+        return !runner->StopRequested();
     };
     QString readError;
     const bool read = Hooks.ReadWorkbook(m_file, *m_data, m_kind, m_sheet, readError, watch);
-    if (task->Stop())
+    if (runner->StopRequested())
         return;
     if (!read) {
         m_readError = readError.isEmpty() ? QStringLiteral("不是可读的工作簿文件") : readError;
         return;
     }
-    task->PostText(QStringLiteral("开始导入数据...."), 1);
-    if (task->Stop() || !Hooks.Import)
+    runner->PostStatus(QStringLiteral("开始导入数据...."));
+    if (runner->StopRequested() || !Hooks.Import)
         return;
-    try {
-        m_result = Hooks.Import(*m_api, *m_data, m_kind, task);
-    } catch (const std::exception &e) {
-        // Its own words, so the box can say what went wrong.
-        m_raised = QString::fromUtf8(e.what());
-        return;
-    }
-    if (m_result.Ok && !task->Stop())
-        task->PostText(QStringLiteral("导入数据完成...."), 1);
-}
-
-void TOneKeyImport::TaskMessage(int code, const QVariant &data)
-{
-    switch (code) {
-    case TaskCode::Raised:
-        m_raised = data.toString().isEmpty() ? QStringLiteral("导入数据时发生异常") : data.toString();
-        break;
-    case TaskCode::Stopped:
-        m_task->SetStop(true);
-        break;
-    case TaskCode::Progress:
-        if (m_dialog) {
-            const QVariantList v = data.toList();
-            if (v.size() >= 2)
-                m_dialog->SetProgress(v.at(0).toInt(), v.at(1).toInt()); // total, position
-        }
-        break;
-    case TaskCode::Text:
-    case TaskCode::Text2:
-        if (m_dialog)
-            m_dialog->SetInfo(data.toString());
-        break;
-    default:
-        break;
-    }
-}
-
-void TOneKeyImport::TaskFinished()
-{
-    // A stop or a refused workbook ends the dialog with Cancel, a failure
-    // with Abort, else OK.
-    int code = 0;
-    if (!m_raised.isEmpty() ||
-        (!m_result.Ok && !m_result.Cancelled && m_readError.isEmpty() && !m_task->Stop()))
-        code = 2;
-    else if (m_task->Stop() || m_result.Cancelled || !m_readError.isEmpty())
-        code = 1;
-    PostMessageTo(QPointer<QObject>(this), new TPostedMessage(WinMsg::TaskNotify, code));
-}
-
-bool TOneKeyImport::event(QEvent *e)
-{
-    const TPostedMessage *m = AsPostedMessage(e, WinMsg::TaskNotify);
-    if (!m)
-        return QObject::event(e);
-    if (m->Code == 3) { // the dialog's cancel button
-        m_task->SetStop(true);
-        return true;
-    }
-    if (m_dialog && m_dialog->isVisible())
-        m_dialog->done(m->Code == 0 ? QDialog::Accepted : m->Code == 1 ? QDialog::Rejected : Abort);
-    return true;
+    // An exception ends the run as failed with its own words.
+    m_result = Hooks.Import(*m_api, *m_data, m_kind, &runner->Task());
+    if (m_result.Ok && !runner->StopRequested())
+        runner->PostStatus(QStringLiteral("导入数据完成...."));
 }
 
 void RunOneKeyImport()

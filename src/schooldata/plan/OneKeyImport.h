@@ -7,8 +7,6 @@
 #include "core/xls/XLWorkbook.h"
 #include "coursedata/TeachingPlanImport.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -17,6 +15,7 @@
 class TQMemTable;
 class TQwthread;
 class TRemoteApi;
+class TTaskRunner;
 class TfrmTaskDialog;
 
 // What the import calls on; the defaults are the school settings dialog, the
@@ -36,14 +35,16 @@ struct TOneKeyImportHooks {
     std::function<bool(TRemoteApi &api)> CheckClassHours;
 };
 
-class TOneKeyImport : public QObject
+class TOneKeyImport
 {
 public:
     // Modal result of the progress dialog when the import failed.
     static constexpr int Abort = 3;
 
-    explicit TOneKeyImport(QObject *parent = nullptr);
-    ~TOneKeyImport() override;
+    TOneKeyImport();
+    ~TOneKeyImport();
+    TOneKeyImport(const TOneKeyImport &) = delete;
+    TOneKeyImport &operator=(const TOneKeyImport &) = delete;
 
     TOneKeyImportHooks Hooks;
 
@@ -52,24 +53,19 @@ public:
     int Run();
 
     TfrmTaskDialog *Dialog() const;
-    TQwthread *Task() const { return m_task.get(); }
+    TQwthread *Task() const;
     bool ClassHoursChecked() const { return m_classHoursChecked; }
     // The text of the last message box the import showed.
     QString Outcome() const { return m_outcome; }
 
-protected:
-    bool event(QEvent *e) override;
-
 private:
     void Execute();
-    void TaskMessage(int code, const QVariant &data);
-    void TaskFinished();
+    int ModalResult(bool stopped) const;
     void Say(const QString &text, int icon);
 
     std::unique_ptr<TRemoteApi> m_api;
     std::unique_ptr<TQMemTable> m_data;
-    std::unique_ptr<TQwthread> m_task;
-    QPointer<TfrmTaskDialog> m_dialog;
+    std::unique_ptr<TTaskRunner> m_runner;
     QString m_file;
     QString m_sheet;
     int m_kind = 0;

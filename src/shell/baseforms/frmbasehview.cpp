@@ -17,7 +17,7 @@
 
 Tfrmbasehview::Tfrmbasehview(QWidget *parent)
     : TGridFormBase(parent, true), ResultData(std::make_unique<TQMemTable>()),
-      DebugMode(TaskDebug::IsOn(QStringLiteral("aschkdebug"))), Task(std::make_unique<TViewTask>(this)),
+      DebugMode(TaskDebug::IsOn(QStringLiteral("aschkdebug"))), Task(std::make_unique<TViewTask>()),
       TreeHelper(std::make_unique<TBaseDBTreeFun>()), Workbook(std::make_unique<TXLShelper>())
 {
     setObjectName(QStringLiteral("frmbasehview"));

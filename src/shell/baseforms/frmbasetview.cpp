@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 Tfrmbasetview::Tfrmbasetview(QWidget *parent)
-    : TBaseForm(parent), Task(std::make_unique<TViewTask>(this)), ToolBar(std::make_unique<TBaseToolsBar>()),
+    : TBaseForm(parent), Task(std::make_unique<TViewTask>()), ToolBar(std::make_unique<TBaseToolsBar>()),
       DataApi(std::make_unique<TRemoteApi>()), MainGridHelper(std::make_unique<TBaseDBGridEh>()),
       DetailGridHelper(std::make_unique<TBaseDBGridEh>()), TreeHelper(std::make_unique<TBaseDBTreeFun>()),
       Workbook(std::make_unique<TXLShelper>())

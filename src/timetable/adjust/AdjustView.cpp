@@ -3,11 +3,11 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
+#include "core/ui/TaskDialog.h"
 #include "coursedata/TimetableSnapshot.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/ScheduleTask.h"
-#include "engine/ui/TaskDialog.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "timetable/TimetablePrint.h"
 

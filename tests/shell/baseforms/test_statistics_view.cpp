@@ -4,8 +4,8 @@
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
 #include "core/task/TaskDebug.h"
+#include "core/ui/TaskDialog.h"
 #include "shell/baseforms/BaseToolsBar.h"
-#include "shell/baseforms/Loading.h"
 #include "shell/baseforms/ViewTask.h"
 #include "shell/baseforms/frmbasehview.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -66,7 +66,7 @@ protected:
     }
     void AfterQuery() override
     {
-        Steps << (CurrentLoading() ? QStringLiteral("after+window") : QStringLiteral("after"));
+        Steps << (CurrentTaskDialog() ? QStringLiteral("after+window") : QStringLiteral("after"));
         BindData();
     }
     void RefreshView(int code, int param) override { Refreshes << std::make_pair(code, param); }
@@ -113,7 +113,7 @@ TEST_F(StatisticsView, StepsInlineWithDebugAndOnTheWorkerWithout)
             << c.debug;
         EXPECT_EQ(view->QueryOnGui.load(), c.onGui);
         EXPECT_EQ(view->MainData->RecordCount(), 3);
-        EXPECT_TRUE(CurrentLoading().isNull());
+        EXPECT_TRUE(CurrentTaskDialog().isNull());
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
     bool openAfterEsc = false;
     bool endedWhenClosed = false;
     int secondSteps = -1;
-    AnswerNext<Tfrmloading>([&](Tfrmloading *loading) {
+    AnswerNext<TfrmTaskDialog>([&](TfrmTaskDialog *loading) {
         QObject::connect(loading, &QDialog::finished, [&] { endedWhenClosed = view->QueryEnded.load(); });
         QTest::keyClick(loading, Qt::Key_Escape);
         WaitUntil([&] { return stopSeen.load(); });

@@ -1,8 +1,8 @@
 #include "BaseFormsTestSupport.h"
 #include "core/task/TaskDebug.h"
+#include "core/ui/LoadingSpinner.h"
+#include "core/ui/TaskDialog.h"
 #include "shell/baseforms/BaseToolsBar.h"
-#include "shell/baseforms/Loading.h"
-#include "shell/baseforms/LoadingSpinner.h"
 #include "shell/baseforms/ViewTask.h"
 #include "shell/baseforms/frmbasetview.h"
 #include "shell/grids/BaseDBGridEh.h"
@@ -64,7 +64,7 @@ protected:
     void TaskBody() override
     {
         BodyOnGui = QThread::currentThread() == qApp->thread();
-        Note(CurrentLoading() ? QStringLiteral("body+window") : QStringLiteral("body"));
+        Note(CurrentTaskDialog() ? QStringLiteral("body+window") : QStringLiteral("body"));
         if (Body)
             Body();
         WorkEnded = true;
@@ -101,7 +101,7 @@ TEST(ToolView, StepsRunInOrderInlineOrOnTheWorker)
                                             QStringLiteral("after")}))
             << "debug " << c.debug;
         EXPECT_EQ(view->BodyOnGui.load(), c.bodyOnGui);
-        EXPECT_TRUE(CurrentLoading().isNull());
+        EXPECT_TRUE(CurrentTaskDialog().isNull());
         EXPECT_FALSE(view->Task->Busy());
     }
 }
@@ -122,10 +122,10 @@ TEST(ToolView, StatusTextsAndMessagesFromTheWork)
     QTimer poll;
     poll.setInterval(2);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (CurrentLoading() &&
-            CurrentLoading()->lblStatusInfo->text() == QStringLiteral("正在读取课表...")) {
-            seenStatus = CurrentLoading()->lblStatusInfo->text();
-            Screenshot::save(CurrentLoading(), QStringLiteral("baseforms_loading_window"));
+        if (CurrentTaskDialog() &&
+            CurrentTaskDialog()->lblInfo->text() == QStringLiteral("正在读取课表...")) {
+            seenStatus = CurrentTaskDialog()->lblInfo->text();
+            Screenshot::save(CurrentTaskDialog(), QStringLiteral("baseforms_loading_window"));
             statusSeen = true;
             poll.stop();
         }
@@ -151,9 +151,9 @@ TEST(ToolView, EscAsksToStopButTheWindowClosesOnlyWhenTheWorkHasEnded)
     QString statusAfterEsc;
     bool workEndedWhenClosed = false;
     AnswerNextModal([&](QWidget *w) {
-        auto *loading = qobject_cast<Tfrmloading *>(w);
+        auto *loading = qobject_cast<TfrmTaskDialog *>(w);
         ASSERT_NE(loading, nullptr);
-        EXPECT_EQ(loading, CurrentLoading().data());
+        EXPECT_EQ(loading, CurrentTaskDialog().data());
         EXPECT_EQ(loading->size(), QSize(650, 100));
         EXPECT_TRUE(loading->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(loading->imgLoading->Animating());
@@ -161,7 +161,7 @@ TEST(ToolView, EscAsksToStopButTheWindowClosesOnlyWhenTheWorkHasEnded)
         QTest::keyClick(loading, Qt::Key_Escape);
         WaitUntil([&] { return stopSeen.load(); });
         stillOpenAfterEsc = loading->isVisible();
-        statusAfterEsc = loading->lblStatusInfo->text();
+        statusAfterEsc = loading->lblInfo->text();
         view->RunTask(); // a second run while the task runs does nothing
     });
     view->RunTask();
@@ -170,7 +170,7 @@ TEST(ToolView, EscAsksToStopButTheWindowClosesOnlyWhenTheWorkHasEnded)
     EXPECT_TRUE(workEndedWhenClosed);
     EXPECT_EQ(view->Steps, (QStringList{QStringLiteral("before"), QStringLiteral("body+window"),
                                         QStringLiteral("after")}));
-    EXPECT_TRUE(CurrentLoading().isNull());
+    EXPECT_TRUE(CurrentTaskDialog().isNull());
 }
 
 TEST(ToolView, AFailingWorkStillRunsTheAfterStepAndShowsItsText)
@@ -253,20 +253,20 @@ TEST(ToolView, OpensAsPageAndAsWindowAndRunsActionsFromButtonsAndItems)
 TEST(LoadingWindow, CodeThreeWithoutAWindowAndEscWithoutATask)
 {
     // The end of a task when no loading window is open changes nothing.
-    TViewTask task(nullptr);
+    TViewTask task;
     int after = 0;
     task.AfterStep = [&] { ++after; };
     EXPECT_TRUE(task.Run(true));
     EXPECT_EQ(after, 1);
-    EXPECT_TRUE(CurrentLoading().isNull());
+    EXPECT_TRUE(CurrentTaskDialog().isNull());
 
-    Tfrmloading loading;
+    TfrmTaskDialog loading(nullptr, TfrmTaskDialog::Compact);
     loading.show();
     QTest::keyClick(&loading, Qt::Key_Escape);
     EXPECT_TRUE(loading.isVisible()); // no task: it still waits for its end
-    EXPECT_EQ(loading.lblStatusInfo->text(), QStringLiteral("正在关闭任务..."));
-    EXPECT_FALSE(loading.imgClose->isEnabled());
-    EXPECT_FALSE(loading.imgClose->accessibleName().isEmpty());
-    loading.CloseWhenDone();
+    EXPECT_EQ(loading.lblInfo->text(), QStringLiteral("正在关闭任务..."));
+    EXPECT_FALSE(loading.btnCancel->isEnabled());
+    EXPECT_FALSE(loading.btnCancel->accessibleName().isEmpty());
+    loading.Finish(QDialog::Accepted);
     EXPECT_FALSE(loading.isVisible());
 }

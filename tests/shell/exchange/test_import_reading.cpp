@@ -3,7 +3,7 @@
 // cancelled read leaves the dialog with what it held before.
 #include "ExchangeTestSupport.h"
 #include "core/data/QMemTable.h"
-#include "engine/ui/TaskDialog.h"
+#include "core/ui/TaskDialog.h"
 #include "shell/exchange/WorkbookReadTask.h"
 #include "shell/exchange/frmImportByXLS.h"
 #include "support/Screenshot.h"

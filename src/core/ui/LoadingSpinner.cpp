@@ -1,4 +1,4 @@
-#include "shell/baseforms/LoadingSpinner.h"
+#include "core/ui/LoadingSpinner.h"
 
 #include <QPainter>
 

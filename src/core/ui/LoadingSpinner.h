@@ -1,5 +1,5 @@
 #pragma once
-// The turning wheel of the loading window, drawn (12 spokes fading round).
+// The turning wheel of the compact progress dialog, drawn (12 spokes fading round).
 #include <QTimer>
 #include <QWidget>
 
