@@ -66,11 +66,11 @@ void TfrmMain::InstallViewRegistry(std::function<void(int uiId)> commands)
 {
     RegisterViews();
     SetGlimsUIDispatcher([commands = std::move(commands)](int uiId, int index) {
-        if (index == 1)
+        if (index == MenuShow::Page)
             OpenViewPage(uiId, 0, false, QString(), false);
-        else if (index == 2)
+        else if (index == MenuShow::Modal)
             ShowViewModal(uiId);
-        else if (index == 3 && commands)
+        else if (index == MenuShow::Command && commands)
             commands(uiId);
     });
     SetExceptLocalMenuFilter(&BuildExceptLocalMenuFilter);
@@ -211,15 +211,15 @@ QLabel *TfrmMain::StatusPanel(int index) const
 void TfrmMain::StatusPanelClick(int index)
 {
     switch (index) {
-    case 0:
+    case MainPanel::Project:
         OpenProjectFolder();
         break;
-    case 1:
-    case 2:
+    case MainPanel::School:
+    case MainPanel::Layout:
         if (ShowSchoolSettingsHook ? ShowSchoolSettingsHook() : ShowSchoolSettings())
             UpdateLayoutPanel();
         break;
-    case 3:
+    case MainPanel::Lock:
         LogOff();
         break;
     default:
@@ -307,7 +307,7 @@ void TfrmMain::UpdateLayoutPanel()
         periods = std::min(periods, periodRows.RecordCount());
     }
     text += QStringLiteral("【%1×%2】").arg(days).arg(periods);
-    FPanels.at(2)->setText(text);
+    FPanels.at(MainPanel::Layout)->setText(text);
 }
 
 void TfrmMain::EnableProjectCommands(bool enabled)
@@ -322,9 +322,9 @@ void TfrmMain::UpdateProjectPanel()
     RebuildRecentMenu();
     const QString path = CurrentProjectFile();
     EnableProjectCommands(!path.isEmpty());
-    FPanels.at(0)->setText(path.isEmpty() ? QString()
-                                          : QStringLiteral("课表位置：%1").arg(DisplayProjectPath(path)));
-    FPanels.at(0)->setToolTip(QStringLiteral("课表位置"));
+    FPanels.at(MainPanel::Project)
+        ->setText(path.isEmpty() ? QString() : QStringLiteral("课表位置：%1").arg(DisplayProjectPath(path)));
+    FPanels.at(MainPanel::Project)->setToolTip(QStringLiteral("课表位置"));
 }
 
 void TfrmMain::OpenNavigationPage()
@@ -359,9 +359,9 @@ QWidget *TfrmMain::ActiveView() const
 
 void TfrmMain::WMPageCommand(int code)
 {
-    if (code > 0)
+    if (code >= PageCommand::CloseActive)
         FPages->CloseActivePage();
-    else if (code == -1)
+    else if (code == PageCommand::CloseAllButFirst)
         FPages->CloseAllButFirst();
 }
 
@@ -448,7 +448,7 @@ bool TfrmMain::event(QEvent *e)
         return true;
     }
     if (const TPostedMessage *m = AsPostedMessage(e, WinMsg::ViewNotice)) {
-        if (m->Value2 == -1)
+        if (m->Value2 == MainNotice::ProjectChanged)
             UpdateProjectPanel();
         UpdateCaption(CurrentProjectFile());
         UpdateLayoutPanel(); // the school's days or periods may have changed

@@ -13,6 +13,15 @@ class QMenu;
 class QSystemTrayIcon;
 class TQPages;
 
+// The status bar's panels, left to right (StatusPanel's index).
+namespace MainPanel
+{
+inline constexpr int Project = 0; // 课表位置: a click opens the project's folder
+inline constexpr int School = 1;  // 学校信息: a click opens the school settings
+inline constexpr int Layout = 2;  // 排位: the days and periods; a click as School
+inline constexpr int Lock = 3;    // 锁屏(F4)
+} // namespace MainPanel
+
 // The one main window of the program, created third at start-up (after the
 // data centre and the report service). It registers the shell's named
 // handlers, hosts the pages, keeps caption and status bar in step with the

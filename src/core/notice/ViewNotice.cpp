@@ -48,5 +48,5 @@ void PostToMainForm(int code)
 
 void CloseActivePage()
 {
-    PostToMainForm(1);
+    PostToMainForm(PageCommand::CloseActive);
 }

@@ -3,37 +3,21 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
-#include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
+#include "grids/rules/MutexKindColumns.h"
 #include "grids/rules/RuleRecordParts.h"
 
 #include <QSet>
 #include <QStringList>
 
-namespace
+namespace MutexParts
 {
-
-QString S(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-const QString kRuleModel = QStringLiteral("course.mutex");
-const QString kObjectModel = QStringLiteral("course.mutex.object");
-const QString kLineModel = QStringLiteral("course.mutex.line");
 
 int rowsOf(const TQMemTable &t)
 {
     return t.Active() ? t.RecordCount() : 0;
 }
-
-struct TKindColumns {
-    QString objectField;
-    QString nameField;
-    QString kindWord;
-    bool teacher = false;
-};
 
 TKindColumns kindColumns(int mutexType)
 {
@@ -44,6 +28,13 @@ TKindColumns kindColumns(int mutexType)
     k.teacher = IsTeacherMutexKind(mutexType);
     return k;
 }
+
+} // namespace MutexParts
+
+using namespace MutexParts;
+
+namespace
+{
 
 QList<TFieldDef> objectListDefs(int mutexType)
 {
@@ -57,12 +48,6 @@ QList<TFieldDef> objectListDefs(int mutexType)
         defs << TFieldDef{S("teacher_group_name"), ftWideString, 32, false};
     }
     return defs;
-}
-
-void emptyTable(TQMemTable &t)
-{
-    if (t.Active())
-        t.EmptyDataSet();
 }
 
 // The names of a list, in list order.
@@ -81,115 +66,6 @@ void groupTexts(const QStringList &names, QString &full, QString &brief)
     brief = names.mid(0, 3).join(QLatin1Char(','));
     if (names.size() >= 2)
         brief += S("等等");
-}
-
-// " AND (column NOT IN ('1','2'))" over the keys collected for one group.
-// The keys are ids this code formatted, quoted all the same.
-QString notInFilter(const QString &column, const QStringList &keys)
-{
-    if (keys.isEmpty())
-        return QString();
-    QStringList quoted;
-    for (const QString &k : keys)
-        quoted << QuotedStr(k);
-    return S(" AND (") + column + S(" NOT IN (") + quoted.join(QLatin1Char(',')) + S("))");
-}
-
-// The header group: an update of the current id in edit mode, else an insert.
-bool addHeader(TRemoteApi &api)
-{
-    api.ResetRequest();
-    api.DefaultModel = kRuleModel;
-    api.AddGroup(kRuleModel, S("one2many"));
-    const bool edit = api.EditMode && api.CurrentId > 0;
-    if (edit)
-        api.AddUpdate(S("id=%1").arg(api.CurrentId), api.CurrentId);
-    else
-        api.AddInsert();
-    return edit;
-}
-
-// One group's objects as upserts under the header; answers the "not in"
-// filter of the objects written.
-QString addObjectGroup(TRemoteApi &api, bool edit, const TKindColumns &k, const TQMemTable &objects,
-                       int groupIndex)
-{
-    QStringList kept;
-    if (rowsOf(objects) == 0)
-        return QString();
-    api.AddSubGroup(kObjectModel, S("order_id"));
-    for (int i = 0; i < rowsOf(objects); ++i) {
-        const int v = RuleIntAt(objects, i, k.objectField);
-        QString key = S("group_index= %1 and %2=%3").arg(groupIndex).arg(k.objectField).arg(v);
-        if (edit)
-            key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);
-        // An object listed twice is written once.
-        if (!api.MarkKeyOnce(key))
-            continue;
-        kept << QString::number(v);
-        api.AddSubRecordCheck(key, true);
-        api.SetSubRecordInt(S("group_index"), groupIndex);
-        api.SetSubRecordInt(k.objectField, v);
-    }
-    return notInFilter(k.objectField, kept);
-}
-
-void addDelete(TRemoteApi &api, const QString &model, const QString &where)
-{
-    api.AddGroup(model);
-    api.AddDelete(where, true, S("id"));
-}
-
-// The object deletes of an edited rule: objects dropped from each group and
-// every row of the other group layout.
-void addObjectDeletes(TRemoteApi &api, bool isGroup, const QString &filter1, const QString &filter2)
-{
-    const int id = api.CurrentId;
-    addDelete(api, kObjectModel,
-              S(" order_id=%1 and group_index= %2").arg(id).arg(isGroup ? 1 : 0) + filter1);
-    if (isGroup)
-        addDelete(api, kObjectModel, S(" order_id=%1 and group_index= 2").arg(id) + filter2);
-    addDelete(api, kObjectModel,
-              isGroup ? S(" order_id=%1 and group_index= 0").arg(id)
-                      : S(" order_id=%1 and (group_index= 1 or group_index= 2) ").arg(id));
-}
-
-// Splits loaded objects into the group lists.
-void splitGroups(int mutexType, TQMemTable &loaded, TQMemTable &group1, TQMemTable &group2, bool isGroup)
-{
-    if (isGroup) {
-        loaded.SetFilter(S(" group_index =1 "));
-        loaded.SetFiltered(true);
-        MergePickedMutexObjects(mutexType, loaded, group1);
-        loaded.SetFiltered(false);
-        loaded.SetFilter(S(" group_index =2 "));
-        loaded.SetFiltered(true);
-        MergePickedMutexObjects(mutexType, loaded, group2);
-        loaded.SetFiltered(false);
-    } else {
-        MergePickedMutexObjects(mutexType, loaded, group1);
-    }
-}
-
-QString objectFields(int mutexType)
-{
-    QString kindWord;
-    GetMutexObjectKindName(mutexType, kindWord);
-    QString fields = S("id,group_index") + S(",course_id,course_name") + S(",place_id,place_name") +
-                     S(",teacher_id,teacher_name");
-    if (IsTeacherMutexKind(mutexType))
-        fields += S(",teacher_teacher_group_id as teacher_group_id") +
-                  S(",teacher_teacher_group_name as teacher_group_name");
-    fields += S(",coalesce((case when group_index =1 then  '%1组1' when group_index =2 then '%1组2' else "
-                "'%1组内'  end),'') as group_index_name")
-                  .arg(kindWord);
-    fields += S(",0 as checked");
-    return fields;
-}
-
-QString objectWhere(int orderId, int mutexType)
-{
-    return S("order_id =%1 and mutex_type =%2 order by group_index").arg(orderId).arg(mutexType);
 }
 
 // The last two digits of a kind name its objects: 1 teachers, 2 courses,
@@ -374,55 +250,6 @@ bool BuildSectionMutexTexts(int mutexType, const TQMemTable &objects, QString &n
         name += S("等等");
     return true;
 }
-
-bool LoadMutexRuleList(TRemoteApi &api, TQMemTable &dest, int mutexType)
-{
-    api.ClearQuery();
-    api.AddQueryWhere(S(" 1=1 and mutex_type =%1 order by sequence,id").arg(mutexType));
-    api.AddQueryModel(kRuleModel);
-    api.AddQueryFields(S("id,name,is_global,is_group,is_class,active,sequence,0 as checked"));
-    TQMemTable rows;
-    QString msg;
-    if (!api.Query({&rows}, msg)) {
-        emptyTable(dest);
-        return false;
-    }
-    dest.DisableControls();
-    dest.Assign(rows);
-    if (dest.IsEmpty())
-        dest.Close();
-    dest.EnableControls();
-    return true;
-}
-
-bool LoadMutexObjects(TRemoteApi &api, TQMemTable &dest, int orderId, int mutexType)
-{
-    emptyTable(dest);
-    api.ClearQuery();
-    api.AddQueryWhere(objectWhere(orderId, mutexType));
-    api.AddQueryModel(kObjectModel);
-    api.AddQueryFields(objectFields(mutexType));
-    QString msg;
-    const bool ok = api.Query({&dest}, msg);
-    if (!ok)
-        emptyTable(dest);
-    if (dest.Active() && dest.IsEmpty())
-        dest.Close();
-    return ok;
-}
-
-bool FilterMutexGroup(TRemoteApi &api, TQMemTable &group1, TQMemTable &group2, int orderId, int mutexType,
-                      bool isGroup)
-{
-    emptyTable(group1);
-    emptyTable(group2);
-    TQMemTable loaded;
-    if (!LoadMutexObjects(api, loaded, orderId, mutexType))
-        return false;
-    splitGroups(mutexType, loaded, group1, group2, isGroup);
-    return true;
-}
-
 void MergePickedMutexObjects(int mutexType, TQMemTable &source, TQMemTable &dest)
 {
     if (!source.Active())
@@ -467,197 +294,4 @@ void MergePickedMutexObjects(int mutexType, TQMemTable &source, TQMemTable &dest
 void DeleteCheckedMutexObjects(int, TQMemTable &list)
 {
     DeleteCheckedRuleRows(list);
-}
-
-bool SaveMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, const TQMemTable &group2,
-                   int sequence, bool isGlobal, bool isGroup, bool active, QString &msg)
-{
-    if (ValidateMutexGroups(mutexType, group1, group2, isGroup, msg))
-        return false;
-    QString name, objectList;
-    if (!BuildMutexRuleTexts(mutexType, group1, group2, isGroup, name, objectList))
-        return false;
-    const TKindColumns k = kindColumns(mutexType);
-
-    const bool edit = addHeader(api);
-    api.SetDataString(S("name"), name);
-    api.SetDataString(S("mutex_object_list"), objectList);
-    api.SetDataInt(S("mutex_type"), mutexType);
-    api.SetDataInt(S("sequence"), sequence);
-    api.SetDataInt(S("is_global"), isGlobal ? 1 : 0);
-    api.SetDataInt(S("is_group"), isGroup ? 1 : 0);
-    api.SetDataInt(S("active"), active ? 1 : 0);
-
-    const QString filter1 = addObjectGroup(api, edit, k, group1, isGroup ? 1 : 0);
-    const QString filter2 = isGroup ? addObjectGroup(api, edit, k, group2, 2) : QString();
-    if (edit)
-        addObjectDeletes(api, isGroup, filter1, filter2);
-    QString execMsg;
-    return api.Execute(execMsg, true, true) > 0;
-}
-
-bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &objects, int sequence,
-                          bool active, QString &msg)
-{
-    msg.clear();
-    QString name, objectList;
-    if (!BuildSectionMutexTexts(mutexType, objects, name, objectList)) {
-        QString kindWord;
-        GetMutexObjectKindName(mutexType, kindWord);
-        msg = BulletLine(S("请先导入互斥%1").arg(kindWord));
-        return false;
-    }
-    const TKindColumns k = kindColumns(mutexType);
-
-    const bool edit = addHeader(api);
-    api.SetDataString(S("name"), name);
-    api.SetDataString(S("mutex_object_list"), objectList);
-    api.SetDataInt(S("mutex_type"), mutexType);
-    api.SetDataInt(S("sequence"), sequence);
-    api.SetDataInt(S("is_global"), 0);
-    api.SetDataInt(S("is_group"), 0);
-    api.SetDataInt(S("active"), active ? 1 : 0);
-
-    QStringList kept;
-    api.AddSubGroup(kObjectModel, S("order_id"));
-    for (int i = 0; i < rowsOf(objects); ++i) {
-        const int v = RuleIntAt(objects, i, k.objectField);
-        QString key = S("%1=%2").arg(k.objectField).arg(v);
-        if (edit)
-            key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);
-        kept << QString::number(v);
-        if (!api.MarkKeyOnce(key))
-            continue;
-        api.AddSubRecordCheck(key, true);
-        api.SetSubRecordInt(S("group_index"), 0);
-        api.SetSubRecordInt(k.objectField, v);
-    }
-    if (edit)
-        addDelete(api, kObjectModel,
-                  S(" order_id=%1 and group_index =0 ").arg(api.CurrentId) +
-                      notInFilter(k.objectField, kept));
-    QString execMsg;
-    return api.Execute(execMsg, true, true) > 0;
-}
-
-bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group1, const TQMemTable &group2,
-                         const TQMemTable &weekdays, int sequence, bool isClass, bool isGroup, bool active,
-                         QString &msg)
-{
-    if (ValidateMutexGroups(mutexType, group1, group2, isGroup, msg))
-        return false;
-    QString name, objectList, weeklyList;
-    if (!BuildWeeklyMutexTexts(mutexType, group1, group2, weekdays, isGroup, name, objectList, weeklyList)) {
-        msg = BulletLine(S("请选择互斥工作日"));
-        return false;
-    }
-    const TKindColumns k = kindColumns(mutexType);
-
-    const bool edit = addHeader(api);
-    api.SetDataString(S("name"), name);
-    api.SetDataString(S("mutex_object_list"), objectList);
-    api.SetDataString(S("weekly_list"), weeklyList);
-    api.SetDataString(S("section_list"), QString());
-    api.SetDataInt(S("mutex_type"), mutexType);
-    api.SetDataInt(S("sequence"), sequence);
-    api.SetDataInt(S("is_class"), isClass ? 1 : 0);
-    api.SetDataInt(S("is_group"), isGroup ? 1 : 0);
-    api.SetDataInt(S("active"), active ? 1 : 0);
-    api.SetDataInt(S("is_global"), 0);
-
-    const QString filter1 = addObjectGroup(api, edit, k, group1, isGroup ? 1 : 0);
-    const QString filter2 = isGroup ? addObjectGroup(api, edit, k, group2, 2) : QString();
-
-    QStringList keptDays;
-    api.AddSubGroup(kLineModel, S("order_id"));
-    for (int i = 0; i < rowsOf(weekdays); ++i) {
-        const int w = RuleIntAt(weekdays, i, S("id"));
-        QString key = S(" group_index= 0 and section_period_id=0 ") + S(" and weekly_id=%1").arg(w);
-        if (edit)
-            key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);
-        if (!api.MarkKeyOnce(key))
-            continue;
-        keptDays << QString::number(w);
-        api.AddSubRecordCheck(key, true);
-        api.SetSubRecordInt(S("group_index"), 0);
-        api.SetSubRecordInt(S("weekly_id"), w);
-        api.SetSubRecordInt(S("section_period_id"), 0);
-        api.SetSubRecordInt(S("is_mutex"), 1);
-        api.SetSubRecordInt(S("sequence"), i + 1);
-    }
-    if (edit) {
-        const int id = api.CurrentId;
-        addDelete(api, kObjectModel,
-                  S(" order_id=%1 and group_index= %2").arg(id).arg(isGroup ? 1 : 0) + filter1);
-        if (isGroup)
-            addDelete(api, kObjectModel, S(" order_id=%1 and group_index= 2").arg(id) + filter2);
-        addDelete(api, kLineModel,
-                  S(" order_id=%1 and group_index= 0 and section_period_id=0 ").arg(id) +
-                      notInFilter(S("weekly_id"), keptDays));
-        addDelete(api, kObjectModel,
-                  isGroup ? S(" order_id=%1 and group_index= 0").arg(id)
-                          : S(" order_id=%1 and (group_index= 1 or group_index= 2) ").arg(id));
-    }
-    QString execMsg;
-    const qint64 id = api.Execute(execMsg, true, true);
-    // A new rule's editor hands its id to the list.
-    if (id > 0 && !edit)
-        api.CurrentId = int(id);
-    return id > 0;
-}
-
-bool DeleteMutexRules(TRemoteApi &api, TQMemTable &ruleList)
-{
-    if (!ruleList.Active() || ruleList.IsEmpty())
-        return false;
-    const int fid = ruleList.FieldIndex(S("id"));
-    const int fchecked = ruleList.FieldIndex(S("checked"));
-    if (fid < 0)
-        return false;
-    QStringList ids;
-    auto take = [&](int id) {
-        if (id > 0 && !ids.contains(QString::number(id)))
-            ids << QString::number(id);
-    };
-    for (int i = 0; fchecked >= 0 && i < ruleList.RecordCount(); ++i)
-        if (ruleList.RowValue(i, fchecked).toInt() != 0)
-            take(ruleList.RowValue(i, fid).toInt());
-    if (ids.isEmpty() && ruleList.RecNo() > 0)
-        take(ruleList.CurrentValue(fid).toInt());
-    if (ids.isEmpty())
-        return false;
-    const QString idList = ids.join(QLatin1Char(','));
-    api.ResetRequest();
-    // Lines and objects first, so that the header goes last.
-    addDelete(api, kLineModel, S("order_id IN (%1)").arg(idList));
-    addDelete(api, kObjectModel, S("order_id IN (%1)").arg(idList));
-    addDelete(api, kRuleModel, S("id IN (%1)").arg(idList));
-    QString msg;
-    return api.Execute(msg, true, true) > 0;
-}
-
-bool LoadWeeklyMutexObjects(TRemoteApi &api, TQMemTable &group1, TQMemTable &group2, TQMemTable &weekdayLines,
-                            int orderId, int mutexType, bool isGroup)
-{
-    emptyTable(group1);
-    emptyTable(group2);
-    emptyTable(weekdayLines);
-    TQMemTable loaded;
-    api.ClearQuery();
-    api.AddQueryWhere(objectWhere(orderId, mutexType));
-    api.AddQueryModel(kObjectModel);
-    api.AddQueryFields(objectFields(mutexType));
-    api.AddQueryWhere(S("order_id =%1 and mutex_type =%2  and group_index =0 ").arg(orderId).arg(mutexType));
-    api.AddQueryModel(kLineModel);
-    api.AddQueryFields(S("weekly_id"));
-    QString msg;
-    const bool ok = api.Query({&loaded, &weekdayLines}, msg);
-    if (ok)
-        splitGroups(mutexType, loaded, group1, group2, isGroup);
-    else
-        emptyTable(weekdayLines);
-    for (TQMemTable *t : {&group1, &group2})
-        if (t->Active() && t->IsEmpty())
-            t->Close();
-    return ok;
 }

@@ -8,23 +8,16 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
-#include <QPdfSelection>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -35,10 +28,6 @@
 
 namespace
 {
-const double kZoomFactors[] = {0.1, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 4, 8};
-constexpr int kActualSize = 10, kZoomToPage = 11, kFitWidth = 12;
-constexpr int kLastListedZoom = 9;
-
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, const QString &text = {})
 {
     auto *b = new QToolButton(parent);
@@ -50,10 +39,6 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, 
     return b;
 }
 
-QString PageCaptionText(int page, int count)
-{
-    return QStringLiteral("第%1页/共%2页").arg(page).arg(count);
-}
 } // namespace
 
 QString Tfrmhelpreader::FileFilter()
@@ -310,311 +295,6 @@ bool Tfrmhelpreader::OpenFile(const QString &path)
         return false;
     }
     return OpenBytes(f.readAll());
-}
-
-void Tfrmhelpreader::ShowPage(int page)
-{
-    if (page < 1 || page > PageCount())
-        return;
-    FPage = page;
-    pageChanged();
-}
-
-void Tfrmhelpreader::pageChanged()
-{
-    const int count = PageCount();
-    for (QWidget *w : std::initializer_list<QWidget *>{SpeedButtonSaveAs, SpeedButtonPrint, ComboBoxZoom,
-                                                       SpeedButtonRotateLeft, SpeedButtonRotateRight})
-        w->setEnabled(count > 0);
-    SpeedButtonFirstPage->setEnabled(FPage > 1);
-    SpeedButtonPreviousPage->setEnabled(FPage > 1);
-    SpeedButtonNextPage->setEnabled(FPage < count);
-    SpeedButtonLastPage->setEnabled(FPage < count);
-    SpeedButtonPageNumber->setText(PageCaptionText(FPage, count));
-    SpeedButtonPageNumber->setEnabled(count > 1);
-    SpeedButtonSearch->setEnabled(count > 0 && !EditSearch->text().isEmpty());
-    PdfView->clearMarks();
-    if (FMatchPage != FPage - 1)
-        FMatchStart = -1;
-    layoutPage();
-    if (!FFromTree)
-        selectTreeNodeForPage();
-}
-
-void Tfrmhelpreader::selectTreeNodeForPage()
-{
-    TreeViewBookmarks->clearSelection();
-    for (int p = FPage; p >= 1; --p) {
-        if (p <= FPageNodes.size() && FPageNodes[p - 1]) {
-            TreeViewBookmarks->setCurrentItem(FPageNodes[p - 1]);
-            return;
-        }
-    }
-}
-
-void Tfrmhelpreader::layoutPage()
-{
-    const int index = ComboBoxZoom->currentIndex();
-    SpeedButtonZoomIn->setEnabled(PageCount() > 0 && index < kLastListedZoom);
-    SpeedButtonZoomOut->setEnabled(PageCount() > 0 && index >= 1 && index <= kLastListedZoom);
-    if (PageCount() == 0)
-        return;
-    PdfView->setPage(FPage - 1, 1, FTurns);
-    const QSizeF points = PdfView->turnedPointSize();
-    const QSize area = ScrollBox->viewport()->size() - QSize(8, 8);
-    const QSizeF atOne = points * (96.0 / 72.0);
-    if (index >= 0 && index <= kLastListedZoom)
-        FZoom = kZoomFactors[index];
-    else if (index == kActualSize)
-        FZoom = 1;
-    else if (index == kZoomToPage)
-        FZoom = qMin(area.width() / atOne.width(), area.height() / atOne.height());
-    else if (index == kFitWidth)
-        FZoom = area.width() / atOne.width();
-    FZoom = qMax(FZoom, 0.01);
-    ScrollBox->setAlignment(index == kZoomToPage ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignTop));
-    PdfView->setPage(FPage - 1, FZoom, FTurns);
-}
-
-void Tfrmhelpreader::zoomStep(int delta)
-{
-    const int index = ComboBoxZoom->currentIndex();
-    if (index < 0 || index > kLastListedZoom)
-        return;
-    ComboBoxZoom->setCurrentIndex(qBound(0, index + delta, kLastListedZoom));
-}
-
-void Tfrmhelpreader::turn(int delta)
-{
-    FTurns = (FTurns + delta + 4) % 4;
-    layoutPage();
-}
-
-void Tfrmhelpreader::askPageNumber()
-{
-    const auto text =
-        AskText(QStringLiteral("转到页"), QStringLiteral("页码："), QString::number(FPage), false);
-    if (!text)
-        return;
-    bool ok = false;
-    const int page = text->trimmed().toInt(&ok);
-    if (ok)
-        ShowPage(page);
-}
-
-void Tfrmhelpreader::setBusy(bool busy, int maximum)
-{
-    PanelButtons->setVisible(!busy);
-    PanelCancel->setVisible(busy);
-    ProgressBar->setRange(0, qMax(0, maximum));
-    ProgressBar->setValue(0);
-    FCancel = false;
-}
-
-bool Tfrmhelpreader::SearchNext()
-{
-    const QString needle = EditSearch->text();
-    if (needle.isEmpty() || PageCount() == 0)
-        return false;
-    setBusy(true, PageCount() - FPage);
-    int page = FPage - 1;
-    int from = (FMatchPage == page && FMatchStart >= 0) ? FMatchStart + 1 : 0;
-    bool found = false;
-    while (page < PageCount() && !FCancel) {
-        const QString text = FDoc->getAllText(page).text();
-        const int at = text.indexOf(needle, from, Qt::CaseInsensitive);
-        if (at >= 0) {
-            FMatchPage = page;
-            ShowPage(page + 1);
-            FMatchStart = at;
-            PdfView->setMatch(FDoc->getSelectionAtIndex(page, at, int(needle.size())).bounds());
-            found = true;
-            break;
-        }
-        ++page;
-        from = 0;
-        ProgressBar->setValue(ProgressBar->value() + 1);
-        QApplication::processEvents();
-    }
-    const bool cancelled = FCancel;
-    setBusy(false, 0);
-    if (!found && !cancelled)
-        ShowMessage(QStringLiteral("没有找到要查找的文字"));
-    return found;
-}
-
-void Tfrmhelpreader::searchClicked()
-{
-    SearchNext();
-}
-
-void Tfrmhelpreader::ApplyPrinterOrientation(QPrinter &printer) const
-{
-    printer.setPageOrientation(FTurns % 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-}
-
-bool Tfrmhelpreader::PrintPages(QPrinter &printer, int from, int to, int copies, bool collate)
-{
-    if (PageCount() == 0)
-        return false;
-    from = qBound(1, from, PageCount());
-    to = qBound(from, to, PageCount());
-    copies = qMax(1, copies);
-    const QString title = FDoc->metaData(QPdfDocument::MetaDataField::Title).toString();
-    printer.setDocName(title.isEmpty() ? windowTitle() : title);
-    QList<int> order;
-    for (int c = 0; c < copies && collate; ++c)
-        for (int p = from; p <= to; ++p)
-            order << p;
-    for (int p = from; p <= to && !collate; ++p)
-        for (int c = 0; c < copies; ++c)
-            order << p;
-    setBusy(true, int(order.size()));
-    QPainter painter;
-    bool ok = painter.begin(&printer);
-    QPdfDocumentRenderOptions opts;
-    opts.setRotation(static_cast<QPdfDocumentRenderOptions::Rotation>(FTurns));
-    opts.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    for (int i = 0; ok && i < order.size(); ++i) {
-        if (FCancel) {
-            ok = false;
-            break;
-        }
-        if (i > 0 && !printer.newPage()) {
-            ok = false;
-            break;
-        }
-        const QRect target = painter.viewport();
-        QSizeF points = FDoc->pagePointSize(order[i] - 1);
-        if (FTurns % 2)
-            points.transpose();
-        const QSize size = points.scaled(target.size(), Qt::KeepAspectRatio).toSize();
-        // 300 dpi is sharp on paper; a 1200 dpi bitmap of a page costs seconds.
-        const double scale = qMin(1.0, 300.0 / qMax(1, printer.resolution()));
-        const QImage img = FDoc->render(order[i] - 1, size * scale, opts);
-        painter.drawImage(QRect(target.topLeft(), size), img);
-        ProgressBar->setValue(i + 1);
-        QApplication::processEvents();
-    }
-    if (painter.isActive())
-        painter.end();
-    setBusy(false, 0);
-    return ok;
-}
-
-void Tfrmhelpreader::printDialog()
-{
-    if (PageCount() == 0)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    ApplyPrinterOrientation(printer);
-    printer.setFromTo(FPage, FPage);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, PageCount());
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    int from = 1, to = PageCount();
-    if (printer.printRange() == QPrinter::PageRange) {
-        from = printer.fromPage();
-        to = printer.toPage();
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        from = to = FPage;
-    }
-    PrintPages(printer, from, to, printer.copyCount(), printer.collateCopies());
-}
-
-bool Tfrmhelpreader::SaveTo(const QString &path)
-{
-    QFile f(path);
-    if (FBytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(FBytes) != FBytes.size()) {
-        ShowMessage(QStringLiteral("无法保存文件 %1：%2").arg(path, f.errorString()));
-        return false;
-    }
-    return f.flush();
-}
-
-void Tfrmhelpreader::saveDialog()
-{
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
-                                                      QStringLiteral("document.pdf"), FileFilter());
-    if (!path.isEmpty())
-        SaveTo(path);
-}
-
-void Tfrmhelpreader::openDialog()
-{
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("打开PDF文件"), QString(), FileFilter());
-    if (!path.isEmpty())
-        OpenFile(path);
-}
-
-void Tfrmhelpreader::splitClicked()
-{
-    int nodes = 0;
-    for (QTreeWidgetItemIterator it(TreeViewBookmarks); *it; ++it)
-        ++nodes;
-    if (nodes == 1)
-        ShowMessage(QStringLiteral("你还没对该进行处理！"));
-}
-
-bool Tfrmhelpreader::pageKey(QKeyEvent *e)
-{
-    const bool inSearch = EditSearch->hasFocus();
-    auto press = [](QToolButton *b) {
-        if (b->isEnabled())
-            b->click();
-        return true;
-    };
-    switch (e->key()) {
-    case Qt::Key_PageUp:
-    case Qt::Key_Up:
-        return press(SpeedButtonPreviousPage);
-    case Qt::Key_PageDown:
-    case Qt::Key_Down:
-        return press(SpeedButtonNextPage);
-    case Qt::Key_Left:
-        return !inSearch && press(SpeedButtonPreviousPage);
-    case Qt::Key_Right:
-        return !inSearch && press(SpeedButtonNextPage);
-    case Qt::Key_Home:
-        return !inSearch && press(SpeedButtonFirstPage);
-    case Qt::Key_End:
-        return !inSearch && press(SpeedButtonLastPage);
-    default:
-        return false;
-    }
-}
-
-void Tfrmhelpreader::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    if (!pageKey(e))
-        QWidget::keyPressEvent(e);
-}
-
-bool Tfrmhelpreader::eventFilter(QObject *watched, QEvent *e)
-{
-    // The scroll area would take the paging keys for scrolling.
-    if ((watched == PdfView || watched == ScrollBox) && e->type() == QEvent::KeyPress)
-        return pageKey(static_cast<QKeyEvent *>(e));
-    // A click beside the page gives the page the keys.
-    if (watched == ScrollBox->viewport() && e->type() == QEvent::MouseButtonPress)
-        PdfView->setFocus();
-    return QWidget::eventFilter(watched, e);
-}
-
-void Tfrmhelpreader::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    if (PageCount() > 0)
-        layoutPage();
 }
 
 Tfrmhelpreader *ShowHelpReader()

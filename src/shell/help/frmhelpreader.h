@@ -59,6 +59,8 @@ public:
     std::function<void(const QString &)> ShowMessage;
 
 private:
+    // "第n页/共m页"
+    static QString PageCaptionText(int page, int count);
     void buildControls();
     void clearDocument();
     void pageChanged();

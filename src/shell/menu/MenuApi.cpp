@@ -12,6 +12,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace
+{
+// The menu workbook's columns (1-based; column 7 is not read).
+namespace MenuColumn
+{
+inline constexpr int Id = 1, ParentId = 2, Level = 3, Name = 4, Caption = 5, Shortcut = 6, IconId = 8,
+                     UiViewId = 9, ShowType = 10, AddSeparator = 11, ToolbarShow = 12;
+} // namespace MenuColumn
+} // namespace
+
 void RequestGlimsUI(int index, int uiId)
 {
     TQMsgPack request, response;
@@ -117,39 +127,39 @@ bool TMenuApi::LoadLocalMenu(TQMemTable &table)
             ++sequence;
             table.FieldByName(QStringLiteral("sequence"))->SetAsInteger(sequence);
             switch (col) {
-            case 1:
+            case MenuColumn::Id:
                 table.FieldByName(QStringLiteral("id"))->SetAsInteger(xls.GetCellInt(row, col));
                 break;
-            case 2:
+            case MenuColumn::ParentId:
                 table.FieldByName(QStringLiteral("parent_id"))->SetAsInteger(xls.GetCellInt(row, col));
                 break;
-            case 3:
+            case MenuColumn::Level:
                 table.FieldByName(QStringLiteral("level"))->SetAsInteger(number(row, col));
                 break;
-            case 4:
+            case MenuColumn::Name:
                 table.FieldByName(QStringLiteral("name"))->SetAsString(xls.GetCellText(row, col).trimmed());
                 break;
-            case 5:
+            case MenuColumn::Caption:
                 table.FieldByName(QStringLiteral("caption"))
                     ->SetAsString(xls.GetCellText(row, col).trimmed());
                 break;
-            case 6:
+            case MenuColumn::Shortcut:
                 table.FieldByName(QStringLiteral("shortcut"))
                     ->SetAsString(xls.GetCellText(row, col).trimmed());
                 break;
-            case 8:
+            case MenuColumn::IconId:
                 table.FieldByName(QStringLiteral("icon_id"))->SetAsInteger(number(row, col));
                 break;
-            case 9:
+            case MenuColumn::UiViewId:
                 table.FieldByName(QStringLiteral("ui_view_id"))->SetAsInteger(number(row, col));
                 break;
-            case 10:
+            case MenuColumn::ShowType:
                 table.FieldByName(QStringLiteral("show_type"))->SetAsInteger(number(row, col));
                 break;
-            case 11:
+            case MenuColumn::AddSeparator:
                 table.FieldByName(QStringLiteral("add_separator"))->SetAsInteger(number(row, col));
                 break;
-            case 12:
+            case MenuColumn::ToolbarShow:
                 table.FieldByName(QStringLiteral("toolbar_show"))->SetAsInteger(number(row, col));
                 break;
             default:
@@ -254,7 +264,7 @@ QAction *TMenuApi::AddMenuItem(QMenu *parent, const TChildRow &row)
     item->setData(row.UiId);
     if (row.IconId > 0)
         item->setIcon(ToolImage(row.IconId));
-    if (!row.IsParent && row.OnClick >= 0 && row.OnClick <= 2) {
+    if (!row.IsParent && row.OnClick >= MenuShow::Page - 1 && row.OnClick <= MenuShow::Command - 1) {
         const int index = row.OnClick + 1;
         QObject::connect(item, &QAction::triggered, item,
                          [item, index] { RequestGlimsUI(index, item->data().toInt()); });

@@ -2,12 +2,21 @@
 // The main menu builder: reads the menu workbook the program carries, drops
 // the rows of views the local menu hides, and builds a menu bar of entries,
 // items and sub-items. Each clickable item carries its view id and asks
-// "asDoGlimsUI" to open it as a page (1), modally (2) or as a command (3).
+// "asDoGlimsUI" to open it as a page, modally or as a command (MenuShow).
 #include <QHash>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+
+// How "asDoGlimsUI" shows a view (its "Index"); a menu row's show_type is
+// one less.
+namespace MenuShow
+{
+inline constexpr int Page = 1;
+inline constexpr int Modal = 2;
+inline constexpr int Command = 3;
+} // namespace MenuShow
 
 class QAction;
 class QMenu;

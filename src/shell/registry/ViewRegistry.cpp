@@ -1,5 +1,6 @@
 #include "shell/registry/ViewRegistry.h"
 
+#include "core/notice/ViewNotice.h"
 #include "core/task/TaskEvents.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/frmPendingView.h"
@@ -259,7 +260,10 @@ QWidget *OpenViewPage(int id, int param, bool flagA, const QString &caption, boo
     SetViewTag(form, id);
     if (param > 0) {
         QCoreApplication::processEvents();
-        const int code = flagA && newInstance ? 10 : flagA ? 11 : newInstance ? 12 : 0;
+        const int code = flagA && newInstance ? ViewCode::OpenedFlaggedNewInstance
+                         : flagA              ? ViewCode::OpenedFlagged
+                         : newInstance        ? ViewCode::OpenedNewInstance
+                                              : ViewCode::OpenedWithParam;
         PostMessageTo(QPointer<QObject>(form),
                       new TPostedMessage(WinMsg::ViewNotice, code, QString(), param, code));
     }

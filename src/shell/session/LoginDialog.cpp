@@ -266,56 +266,58 @@ void Tfrmlogin::btnokClick()
 
 void Tfrmlogin::LoginTaskExecute()
 {
-    FLoginTask.PostMessage(1, QStringLiteral("禁用状态"));
+    FLoginTask.PostMessage(LoginMessage::Disable, QStringLiteral("禁用状态"));
     try {
         QString msg;
         bool opened = false;
         if (openAndCheck(FTaskFile, FTaskPassword, msg, opened)) {
             TSettings::Load();
             TLocalSettings::Load();
-            FLoginTask.PostMessage(2, QStringLiteral("开始登录系统..."));
-            FLoginTask.PostMessage(3, QStringLiteral("登录完成"));
+            FLoginTask.PostMessage(LoginMessage::Started, QStringLiteral("开始登录系统..."));
+            FLoginTask.PostMessage(LoginMessage::Succeeded, QStringLiteral("登录完成"));
         } else if (!opened) {
-            FLoginTask.PostMessage(5, msg.isEmpty() ? QStringLiteral("登录失败")
-                                                    : QStringLiteral("登录失败：%1").arg(msg));
+            FLoginTask.PostMessage(LoginMessage::Failed, msg.isEmpty()
+                                                             ? QStringLiteral("登录失败")
+                                                             : QStringLiteral("登录失败：%1").arg(msg));
         } else {
             if (TDBControl *dc = TDBControl::Current())
                 dc->CloseProjectDatabase(1);
-            FLoginTask.PostMessage(4, QStringLiteral("登录出错，请检查账户密码"));
+            FLoginTask.PostMessage(LoginMessage::Refused, QStringLiteral("登录出错，请检查账户密码"));
         }
     } catch (const std::exception &e) {
-        FLoginTask.PostMessage(5, QStringLiteral("登录失败：%1").arg(QString::fromUtf8(e.what())));
+        FLoginTask.PostMessage(LoginMessage::Failed,
+                               QStringLiteral("登录失败：%1").arg(QString::fromUtf8(e.what())));
     }
     FTaskPassword.clear();
-    FLoginTask.PostMessage(6, QStringLiteral("恢复状态"));
+    FLoginTask.PostMessage(LoginMessage::Restore, QStringLiteral("恢复状态"));
 }
 
 void Tfrmlogin::LoginTaskMessage(int code, const QString &text)
 {
     switch (code) {
-    case 1:
+    case LoginMessage::Disable:
         btnok->setEnabled(false);
         break;
-    case 2:
+    case LoginMessage::Started:
         ShowStatus(text, true);
         break;
-    case 3:
+    case LoginMessage::Succeeded:
         AddRecentFile(FTaskFile);
         setResult(QDialog::Accepted);
         done(QDialog::Accepted);
         break;
-    case 4:
+    case LoginMessage::Refused:
         ShowStatus(text, false);
         reportFailure(text);
         FLoginTask.SetStop(true);
         setResult(0);
         break;
-    case 5:
+    case LoginMessage::Failed:
         ShowStatus(text, false);
         reportFailure(text);
         setResult(0);
         break;
-    case 6:
+    case LoginMessage::Restore:
         btnok->setEnabled(true);
         // A refused login leaves the user at the password again, not at the
         // next button in the tab order (退出) that took the focus meanwhile.

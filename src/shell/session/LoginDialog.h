@@ -15,6 +15,17 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
+// What the login task reports to the dialog, in the order it happens.
+namespace LoginMessage
+{
+inline constexpr int Disable = 1;   // 登录 is disabled while the task runs
+inline constexpr int Started = 2;   // the file opened, logging in
+inline constexpr int Succeeded = 3; // the dialog closes accepted
+inline constexpr int Refused = 4;   // wrong password: the task stops
+inline constexpr int Failed = 5;    // the file could not be opened
+inline constexpr int Restore = 6;   // 登录 is enabled again
+} // namespace LoginMessage
+
 class Tfrmlogin : public QDialog
 {
     Q_OBJECT

@@ -293,7 +293,7 @@ void RunMenuCommand(int id)
     case 100101:
         // The status bar shows the school's days and periods.
         if (ShowSchoolSettings())
-            PostToView(MainForm(), 0);
+            PostToView(MainForm(), MainNotice::LayoutChanged);
         break;
     case 100102:
         ShowTeacherList();

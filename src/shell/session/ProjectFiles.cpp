@@ -311,7 +311,7 @@ void LogOffAndLogin(const QString &path)
     const bool in = g_loginRunner ? g_loginRunner(path) : ShowLogin(path);
     if (in && g_afterOpened)
         g_afterOpened();
-    PostToMainForm(-1);
+    PostToMainForm(PageCommand::CloseAllButFirst);
 }
 
 bool OpenWithDesktop(const QString &path)

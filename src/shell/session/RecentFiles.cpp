@@ -31,7 +31,7 @@ bool runList(const QStringList &list)
             ShowMessageBox(msg);
         return false;
     }
-    PostToView(MainForm(), -1);
+    PostToView(MainForm(), MainNotice::ProjectChanged);
     return true;
 }
 } // namespace

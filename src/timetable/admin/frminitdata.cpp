@@ -1,6 +1,7 @@
 #include "timetable/admin/frminitdata.h"
 
 #include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
 #include "core/task/TaskEvents.h"
 #include "shell/session/Lookups.h"
 
@@ -84,6 +85,6 @@ void Tfrminitdata::ClearData()
     if (!ClearBaseData(*EditContext, kinds))
         return;
     ShowMessageBox(QStringLiteral("初始化成功"));
-    NotifyAllViews(WinMsg::ViewNotice, 99, true);
+    NotifyAllViews(WinMsg::ViewNotice, ViewCode::Reload, true);
     AcceptAndClose();
 }
