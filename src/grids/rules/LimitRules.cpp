@@ -388,17 +388,8 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
     QString msg;
     if (!ok || !api.Query({&stored}, msg))
         return report;
-    const auto byName = [](const TQMemTable &t) {
-        QHash<QString, int> out;
-        for (int i = 0; i < rowsOf(&t); ++i) {
-            const QString name = RuleTextAt(t, i, S("name"));
-            if (!out.contains(name))
-                out.insert(name, RuleIntAt(t, i, S("id")));
-        }
-        return out;
-    };
-    const QHash<QString, int> objectIds = byName(objects), weekdayIds = byName(weekdays),
-                              periodIds = byName(periods);
+    const QHash<QString, int> objectIds = RuleIdsByName(objects), weekdayIds = RuleIdsByName(weekdays),
+                              periodIds = RuleIdsByName(periods);
     const QSet<int> storedIds = [&] {
         QSet<int> s;
         for (int id : idsOf(stored))
@@ -517,11 +508,7 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
             deleteDropped(api, id, filters);
         ++report.Written;
     }
-    if (report.Written == 0)
-        return report;
-    report.Ok = api.Execute(msg, true, true) > 0;
-    if (!report.Ok)
-        report.Written = 0;
+    ExecuteRuleImport(api, report);
     return report;
 }
 
@@ -531,9 +518,5 @@ bool ImportCourseLimits(TRemoteApi &api, const QString &title, int code)
     if (!d->ShowImportDialog() || !d->DataTable || !d->DataTable->Active())
         return false;
     const TRuleImportReport report = WriteCourseLimitRows(api, *d->DataTable, code);
-    // After a failed document the data layer has shown its text and nothing
-    // was written, so the notes would mislead.
-    if ((report.Ok || report.Written == 0) && !report.Notes.isEmpty())
-        ShowTextWindow(report.NotesText());
-    return report.Ok;
+    return TellRuleImport(report);
 }

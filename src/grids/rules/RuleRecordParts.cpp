@@ -1,6 +1,9 @@
 #include "grids/rules/RuleRecordParts.h"
 
 #include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
+#include "grids/rules/RuleRowParsers.h"
 
 QString RuleTextAt(const TQMemTable &t, int row, const QString &field)
 {
@@ -32,4 +35,32 @@ void DeleteCheckedRuleRows(TQMemTable &list)
     list.EnableControls();
     if (list.IsEmpty())
         list.Close();
+}
+
+QHash<QString, int> RuleIdsByName(const TQMemTable &t)
+{
+    QHash<QString, int> out;
+    for (int i = 0; t.Active() && i < t.RecordCount(); ++i) {
+        const QString name = RuleTextAt(t, i, QStringLiteral("name"));
+        if (!out.contains(name))
+            out.insert(name, RuleIntAt(t, i, QStringLiteral("id")));
+    }
+    return out;
+}
+
+void ExecuteRuleImport(TRemoteApi &api, TRuleImportReport &report)
+{
+    if (report.Written == 0)
+        return;
+    QString msg;
+    report.Ok = api.Execute(msg, true, true) > 0;
+    if (!report.Ok)
+        report.Written = 0;
+}
+
+bool TellRuleImport(const TRuleImportReport &report)
+{
+    if ((report.Ok || report.Written == 0) && !report.Notes.isEmpty())
+        ShowTextWindow(report.NotesText());
+    return report.Ok;
 }

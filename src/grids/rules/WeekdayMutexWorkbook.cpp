@@ -158,16 +158,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
     api.AddQueryFields(S("id"));
     if (!api.Query({&weekdays, &objects, &stored}, msg))
         return report;
-    const auto byName = [](const TQMemTable &t) {
-        QHash<QString, int> out;
-        for (int i = 0; i < rowsOf(t); ++i) {
-            const QString name = RuleTextAt(t, i, S("name"));
-            if (!out.contains(name))
-                out.insert(name, RuleIntAt(t, i, S("id")));
-        }
-        return out;
-    };
-    const QHash<QString, int> weekdayIds = byName(weekdays), objectIds = byName(objects);
+    const QHash<QString, int> weekdayIds = RuleIdsByName(weekdays), objectIds = RuleIdsByName(objects);
     QSet<int> storedIds;
     for (int i = 0; i < rowsOf(stored); ++i)
         storedIds.insert(RuleIntAt(stored, i, S("id")));
@@ -314,11 +305,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
         }
         ++report.Written;
     }
-    if (report.Written == 0)
-        return report;
-    report.Ok = api.Execute(msg, true, true) > 0;
-    if (!report.Ok)
-        report.Written = 0;
+    ExecuteRuleImport(api, report);
     return report;
 }
 
@@ -328,9 +315,5 @@ bool ImportWeeklyMutexRules(TRemoteApi &api, int mutexType)
     if (!d->ShowImportDialog() || !d->DataTable || !d->DataTable->Active())
         return false;
     const TRuleImportReport report = WriteWeeklyMutexRows(api, *d->DataTable, mutexType);
-    // After a failed document the data layer has shown its text and nothing
-    // was written, so the notes would mislead.
-    if ((report.Ok || report.Written == 0) && !report.Notes.isEmpty())
-        ShowTextWindow(report.NotesText());
-    return report.Ok;
+    return TellRuleImport(report);
 }

@@ -3,12 +3,16 @@
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
+#include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
 #include "core/util/StrUtils.h"
 #include "shell/baseforms/frmBaseInfoV.h"
 #include "shell/grids/BaseDBGridEh.h"
+#include "shell/images/ToolImageNumbers.h"
+#include "shell/session/MenuCommands.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -59,6 +63,31 @@ void TRuleListDialog::FinishGrid(const QString &layoutKey)
     g.SetTitleSort(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
     g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
+}
+
+void TRuleListDialog::AddRuleButtons()
+{
+    RegisterAction(QStringLiteral("asSchoolSetting"), [] { ShowSchoolSettings(); });
+    AddToolButton(S("新建"), QStringLiteral("asnew"), false, S("新建"), 1);
+    AddToolButton(S("复制新增"), QStringLiteral("ascopy"), false, S("复制新增"), 48);
+    AddToolButton(S("编辑"), QStringLiteral("asedit"), false, S("编辑"), 2);
+    AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
+    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"),
+                  ToolImageNo::SchoolSettings);
+}
+
+void TRuleListDialog::AddClosingButtons()
+{
+    AddToolButton(S("导入"), QStringLiteral("asimport"), false, S("导入"), 4);
+    AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);
+    AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
+    AddToolButton(S("关闭"), QStringLiteral("asclosewin"), false, S("关闭"), 10);
+}
+
+void TRuleListDialog::ImportDone()
+{
+    ShowMessageBox(GetLangText(S("导入成功！")));
+    Refresh();
 }
 
 void TRuleListDialog::BuildQuery()

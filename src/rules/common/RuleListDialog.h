@@ -39,6 +39,13 @@ protected:
 
     // The shared grid set-up: layout key, tick column, title sort, pop-up.
     void FinishGrid(const QString &layoutKey);
+    // The tool bar's first buttons: new, copy, edit, delete and the school
+    // settings (with its action).
+    void AddRuleButtons();
+    // The tool bar's last buttons: import, export, refresh and close.
+    void AddClosingButtons();
+    // After a workbook import that wrote: "导入成功！" and the list again.
+    void ImportDone();
 
 private:
     // 0 new, 1 edit, 2 copy of the current row.

@@ -13,6 +13,7 @@
 #include "engine/job/SchedulerQueries.h"
 #include "grids/rules/LimitRules.h"
 #include "rules/limit/LimitKinds.h"
+#include "schooldata/lists/EditorSave.h"
 #include "schooldata/pickers/TickPickerRows.h"
 #include "schooldata/pickers/TickPickerSpec.h"
 #include "schooldata/pickers/TickTreeSetup.h"
@@ -225,7 +226,7 @@ void TLimitRuleEditor::InitControls()
                                   QStringLiteral("img_state"), QStringLiteral("id"),
                                   QStringLiteral("parent_id"), QString());
     TreeModel()->OnChecking = [this](const QModelIndex &, Qt::CheckState) {
-        queueRebuild();
+        m_rebuild.Queue();
         return true;
     };
     DefineChosenFields(m_kind.Tree, *dsmain);
@@ -270,20 +271,9 @@ void TLimitRuleEditor::loadTree()
     DBTree->expandAll();
 }
 
-void TLimitRuleEditor::queueRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            RebuildChosen();
-    });
-}
-
 void TLimitRuleEditor::RebuildChosen()
 {
-    m_rebuildPending = false;
+    m_rebuild.Done();
     TMemTreeModel *model = TreeModel();
     if (!model)
         return;
@@ -311,7 +301,7 @@ void TLimitRuleEditor::RebuildChosen()
 
 void TLimitRuleEditor::RemoveCurrentChosen()
 {
-    if (m_rebuildPending)
+    if (m_rebuild.Pending())
         RebuildChosen();
     if (!dsmain->Active() || dsmain->RecordCount() == 0 || dsmain->RecNo() < 1)
         return;
@@ -322,30 +312,14 @@ void TLimitRuleEditor::RemoveCurrentChosen()
 
 void TLimitRuleEditor::SearchTree()
 {
-    const QString text = TrimControl(edttext->text());
-    if (text.isEmpty())
-        return;
-    const int row = FirstRowContaining(*dscategory, text);
-    if (row < 0)
-        return;
-    const QModelIndex node = TreeModel()->IndexOfTableRow(row);
-    DBTree->setCurrentIndex(node);
-    DBTree->setFocus();
-    DBTree->scrollTo(node);
+    if (ShowNodeContaining(*DBTree, *TreeModel(), *dscategory, edttext->text()))
+        DBTree->setFocus();
 }
 
 void TLimitRuleEditor::TickByNames()
 {
-    const QString text = TrimControl(edttext->text());
-    if (text.isEmpty()) {
-        ShowMessageBox(GetLangText(S("请选输入勾选的课程名称,（多课程，请用逗号或分号隔开如：语文,数学）")));
-        return;
-    }
-    const QSet<QString> keys = KeysOfNamesContaining(*dscategory, SplitCourseNames(text));
-    if (keys.isEmpty())
-        return;
-    TreeModel()->SetTickedKeys(keys);
-    RebuildChosen();
+    if (TickNodesNamed(*TreeModel(), *dscategory, edttext->text()))
+        RebuildChosen();
 }
 
 QString TLimitRuleEditor::DayPart() const
@@ -420,7 +394,7 @@ void TLimitRuleEditor::DoSave()
 {
     TfrmBaseInfoV::DoSave();
     // A tick whose rebuild has not run yet still counts.
-    if (m_rebuildPending)
+    if (m_rebuild.Pending())
         RebuildChosen();
     TRemoteApi &api = *EditContext;
     if (!dsmain->Active() || dsmain->RecordCount() == 0) {
@@ -439,16 +413,5 @@ void TLimitRuleEditor::DoSave()
     if (!SaveCourseLimit(api, objects, weekdays, periods, m_kind.Code, edtweeklyMaxCount->value(),
                          edtsectionmaxcount->value(), DayPart(), chkactive->isChecked(), sequence))
         return;
-    if (edit) {
-        AcceptAndClose();
-        return;
-    }
-    Saved = true;
-    if (chkContinue->isChecked()) {
-        const int saved = api.CurrentId;
-        ResetForNew();
-        api.CurrentId = saved; // the list shows the rule saved last
-        return;
-    }
-    AcceptAndClose();
+    CloseOrContinue(*this, edit, api.CurrentId, [this] { ResetForNew(); });
 }

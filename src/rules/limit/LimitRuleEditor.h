@@ -4,6 +4,7 @@
 // with their lesson cap, the periods with theirs, the part of the day for
 // the regular lessons and the state. New, edit and copy modes as every
 // record editor; the rule goes in one document on OK.
+#include "schooldata/pickers/TickTreeSetup.h"
 #include "shell/baseforms/frmBaseInfoV.h"
 
 #include <memory>
@@ -65,7 +66,7 @@ public:
     void TickByNames();
     // The stored day part of the selected radio button.
     QString DayPart() const;
-    bool RebuildPending() const { return m_rebuildPending; }
+    bool RebuildPending() const { return m_rebuild.Pending(); }
 
 protected:
     void InitControls() override;
@@ -78,11 +79,10 @@ private:
     QGroupBox *buildSettings(QWidget *host);
     void loadTree();
     void loadPickers();
-    void queueRebuild();
     void updateEveningChoice();
     // Names the rule when some of its stored objects are no longer found.
     void tellVanishedObjects(int found);
 
     const TLimitKind &m_kind;
-    bool m_rebuildPending = false;
+    TPendingRebuild m_rebuild{this, [this] { RebuildChosen(); }};
 };

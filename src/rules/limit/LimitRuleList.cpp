@@ -32,7 +32,6 @@ void TLimitRuleList::InitView()
 {
     TRuleListDialog::InitView();
     ModelName = QStringLiteral("course.limit");
-    RegisterAction(QStringLiteral("asSchoolSetting"), [] { ShowSchoolSettings(); });
     RegisterAction(QStringLiteral("asteachergroup"), [] { ShowTeacherGroupList(); });
     RegisterAction(QStringLiteral("ascourseteacher"), [] { ShowTeacherList(); });
 
@@ -58,19 +57,11 @@ void TLimitRuleList::InitView()
     g.AddCheckColumn(QStringLiteral("active"), GetLangText(S("启用")), 41, 1);
     FinishGrid(QString::fromLatin1(m_kind.ListLayoutKey));
 
-    AddToolButton(S("新建"), QStringLiteral("asnew"), false, S("新建"), 1);
-    AddToolButton(S("复制新增"), QStringLiteral("ascopy"), false, S("复制新增"), 48);
-    AddToolButton(S("编辑"), QStringLiteral("asedit"), false, S("编辑"), 2);
-    AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
-    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"),
-                  ToolImageNo::SchoolSettings);
+    AddRuleButtons();
     AddToolButton(S("教研组"), QStringLiteral("asteachergroup"), false, S("教研组"),
                   ToolImageNo::TeacherGroup);
     AddToolButton(S("教师"), QStringLiteral("ascourseteacher"), true, S("教师"), ToolImageNo::Teacher);
-    AddToolButton(S("导入"), QStringLiteral("asimport"), false, S("导入"), 4);
-    AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);
-    AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
-    AddToolButton(S("关闭"), QStringLiteral("asclosewin"), false, S("关闭"), 10);
+    AddClosingButtons();
     Refresh();
 }
 
@@ -111,10 +102,8 @@ void TLimitRuleList::DoExport()
 
 void TLimitRuleList::DoImport()
 {
-    if (!ImportCourseLimits(*DataApi, S(m_kind.ObjectWord), m_kind.Code))
-        return;
-    ShowMessageBox(GetLangText(S("导入成功！")));
-    Refresh();
+    if (ImportCourseLimits(*DataApi, S(m_kind.ObjectWord), m_kind.Code))
+        ImportDone();
 }
 
 void TLimitRuleList::GetCellParams(TCellParams &params)

@@ -124,58 +124,19 @@ void Tfrmselcoursecrossclassconsecutive::AddColumns()
     g.AddCheckColumn(QStringLiteral("active"), S("启用"), 41, 1);
 }
 
-void Tfrmselcoursecrossclassconsecutive::OpenRuleEditor(int mode)
+TfrmBaseInfoV *Tfrmselcoursecrossclassconsecutive::CreateEditor()
 {
-    if (mode != 0 && !HasRecords(MainData.get()))
-        return;
-    std::unique_ptr<Tfrmcoursecrossclassconsecutiveinfo> dlg(
-        CreateForm<Tfrmcoursecrossclassconsecutiveinfo>(this));
-    if (mode != 0) {
-        dlg->EditContext->SetEditMode(mode == 2);
-        dlg->EditContext->CurrentId = int(CurrentId());
-        dlg->EditContext->LoadValuesFromDataset(MainData.get(), false);
-    }
-    const bool ok = dlg->exec() == QDialog::Accepted;
-    if (ok || dlg->RecordAdded) {
-        Refresh();
-        LocateId(dlg->EditContext->CurrentId);
-    }
+    return new Tfrmcoursecrossclassconsecutiveinfo(this);
+}
+
+std::unique_ptr<TImportExport> Tfrmselcoursecrossclassconsecutive::MakeExchange(bool exportMode) const
+{
+    return MakeCrossClassExchange(exportMode, const_cast<Tfrmselcoursecrossclassconsecutive *>(this));
 }
 
 void Tfrmselcoursecrossclassconsecutive::DoDelete()
 {
-    if (!HasRecords(MainData.get()))
-        return;
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
-        return;
-    QString idWhere, orderWhere;
-    if (!GetCheckedIds(idWhere, orderWhere, QStringLiteral("order_id")) || idWhere.isEmpty())
-        return;
-    if (DeleteWithLines(*DataApi, ModelName, kLineModel, idWhere, orderWhere))
-        Refresh();
-}
-
-void Tfrmselcoursecrossclassconsecutive::DoExport()
-{
-    auto d = MakeCrossClassExchange(true, this);
-    if (!d->BuildImportTable()) {
-        ShowMessageBox(S("生成导入头出错，请检查"));
-        return;
-    }
-    if (MainData->Active())
-        TRemoteApi::CopyDataset(d->DataTable.get(), MainData.get(), false);
-    if (d->DataTable->Active() && !d->DataTable->IsEmpty())
-        d->ShowExportDialog();
-    else
-        ShowMessageBox(S("选择先导出数据"));
-}
-
-void Tfrmselcoursecrossclassconsecutive::DoImport()
-{
-    auto d = MakeCrossClassExchange(false, this);
-    if (!d->ShowImportDialog() || !d->DataTable || !d->DataTable->Active())
-        return;
-    ImportTable(*d->DataTable);
+    DeleteCheckedWithLines(kLineModel);
 }
 
 TImportOutcome Tfrmselcoursecrossclassconsecutive::WriteImport(TQMemTable &rows)

@@ -21,18 +21,13 @@ public:
     explicit Tfrmselcoursecrossclassconsecutive(QWidget *parent = nullptr);
 
     void ImportTable(TQMemTable &rows) override;
-    // 0 new, 1 edit, 2 copy of the current row.
-    void OpenRuleEditor(int mode);
+    std::unique_ptr<TImportExport> MakeExchange(bool exportMode) const override;
 
 protected:
     void InitView() override;
     void RegisterViewActions() override;
-    void DoNew() override { OpenRuleEditor(0); }
-    void DoEdit() override { OpenRuleEditor(1); }
-    void DoCopy() override { OpenRuleEditor(2); }
+    TfrmBaseInfoV *CreateEditor() override;
     void DoDelete() override;
-    void DoExport() override;
-    void DoImport() override;
     TImportOutcome WriteImport(TQMemTable &rows) override;
 
 private:

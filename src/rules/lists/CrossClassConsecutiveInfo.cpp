@@ -6,12 +6,11 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "grids/launch/PickerLaunchers.h"
 #include "rules/common/RuleObjectCheck.h"
 #include "rules/lists/CrossClassWrites.h"
 #include "schooldata/lists/ClassLessonLines.h"
+#include "schooldata/lists/EditorSave.h"
 #include "shell/grids/BaseDBGridEh.h"
-#include "shell/session/Lookups.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -38,7 +37,7 @@ const TLineAppend kSkipNoLesson{true, false, {}};
 } // namespace
 
 Tfrmcoursecrossclassconsecutiveinfo::Tfrmcoursecrossclassconsecutiveinfo(QWidget *parent)
-    : TfrmBaseInfoV(parent), dsmain(std::make_unique<TQMemTable>())
+    : TfrmLessonSetInfo(parent)
 {
     setObjectName(QStringLiteral("Tfrmcoursecrossclassconsecutiveinfo"));
     setWindowTitle(GetLangText(S("连班课连堂信息")));
@@ -48,7 +47,7 @@ Tfrmcoursecrossclassconsecutiveinfo::~Tfrmcoursecrossclassconsecutiveinfo() = de
 
 void Tfrmcoursecrossclassconsecutiveinfo::InitControls()
 {
-    TfrmBaseInfoV::InitControls();
+    TfrmLessonSetInfo::InitControls();
     ModelName = kModel;
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -111,17 +110,8 @@ void Tfrmcoursecrossclassconsecutiveinfo::InitControls()
 
     DefineClassLessonLines(*dsmain);
     dsmain->Open();
-    TBaseDBGridEh &g = *MainGridHelper;
-    g.SetGrid(dbgrdhMain);
-    AddClassLessonColumns(g);
-    g.ModuleNo = QStringLiteral("ascoursecrossclassconsecutiveinfo");
-    g.SetTitleSort(true);
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetEditMode(false);
-    g.SetCheckColumnVisible(true);
+    SetUpClassLessonGrid(*MainGridHelper, dbgrdhMain, *dsmain,
+                         QStringLiteral("ascoursecrossclassconsecutiveinfo"));
     resize(820, 560);
 }
 
@@ -162,15 +152,6 @@ QList<TCrossClassLesson> Tfrmcoursecrossclassconsecutiveinfo::Lessons() const
     return out;
 }
 
-void Tfrmcoursecrossclassconsecutiveinfo::btnimportClick()
-{
-    TQMemTable current;
-    current.Assign(*dsmain);
-    TQMemTable result;
-    if (PickManyClassHours(current, result, true))
-        ReplaceLines(result);
-}
-
 void Tfrmcoursecrossclassconsecutiveinfo::btndeleteClick()
 {
     DeleteCheckedLines(*dsmain);
@@ -188,39 +169,11 @@ void Tfrmcoursecrossclassconsecutiveinfo::btnMoveDownClick()
         MoveRecord(dsmain.get(), true);
 }
 
-int Tfrmcoursecrossclassconsecutiveinfo::NextSequence()
+void Tfrmcoursecrossclassconsecutiveinfo::ShowCounts(TRemoteApi &api)
 {
-    return NextSequenceNumber(*EditContext, kModel, QStringLiteral("1=1"));
-}
-
-void Tfrmcoursecrossclassconsecutiveinfo::LoadRecord()
-{
-    TfrmBaseInfoV::LoadRecord();
-    TRemoteApi &api = *EditContext;
-    chkContinue->setVisible(!api.EditMode);
-    if (api.CurrentId < 1 && !api.CopyMode) {
-        ResetForNew();
-        return;
-    }
-    LoadLines(api.CurrentId);
-    if (api.CopyMode) {
-        api.CurrentId = 0;
-        edtsequence->setValue(NextSequence());
-    } else {
-        edtsequence->setValue(api.GetValueInt(QStringLiteral("sequence")));
-    }
     edtcontinuouscount->setValue(api.GetValueInt(QStringLiteral("continuous_count")));
     edtmorningcontinuouscount->setValue(api.GetValueInt(QStringLiteral("morning_continuous_count")));
     edteveningcontinuouscount->setValue(api.GetValueInt(QStringLiteral("evening_continuous_count")));
-    chkActive->setChecked(api.GetValueInt(QStringLiteral("active")) == 1);
-}
-
-void Tfrmcoursecrossclassconsecutiveinfo::ResetForNew()
-{
-    TfrmBaseInfoV::ResetForNew();
-    EditContext->CurrentId = 0;
-    LoadLines(0);
-    edtsequence->setValue(NextSequence());
 }
 
 void Tfrmcoursecrossclassconsecutiveinfo::DoSave()
@@ -263,17 +216,5 @@ void Tfrmcoursecrossclassconsecutiveinfo::DoSave()
     const int id = SaveCrossClassRule(api, record, ids);
     if (id <= 0)
         return;
-    api.CurrentId = id;
-    if (record.Id > 0) {
-        AcceptAndClose();
-        return;
-    }
-    RecordAdded = true;
-    if (chkContinue->isChecked()) {
-        ResetForNew();
-        // The list locates the rule saved last.
-        api.CurrentId = id;
-        return;
-    }
-    AcceptAndClose();
+    CloseOrContinue(*this, record.Id > 0, id, [this] { ResetForNew(); });
 }

@@ -3,21 +3,14 @@
 // block counts (regular, morning reading, evening study), the display
 // order, the state and the class courses, one per class, picked from the
 // teaching plan and ordered by hand. Written with its lines on OK.
-#include "shell/baseforms/frmBaseInfoV.h"
+#include "schooldata/lists/LessonSetInfo.h"
 
 #include <QList>
 
-#include <memory>
-
-class QCheckBox;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
 class TDataGrid;
-class TQMemTable;
 struct TCrossClassLesson;
 
-class Tfrmcoursecrossclassconsecutiveinfo : public TfrmBaseInfoV
+class Tfrmcoursecrossclassconsecutiveinfo : public TfrmLessonSetInfo
 {
     Q_OBJECT
 public:
@@ -27,34 +20,21 @@ public:
     QSpinBox *edtcontinuouscount = nullptr;
     QSpinBox *edtmorningcontinuouscount = nullptr;
     QSpinBox *edteveningcontinuouscount = nullptr;
-    QSpinBox *edtsequence = nullptr;
-    QCheckBox *chkActive = nullptr;
-    QTabWidget *pcMain = nullptr;
     QWidget *tsmergeclass = nullptr;
-    QPushButton *btnimport = nullptr;
-    QPushButton *btndelete = nullptr;
     QPushButton *btnMoveUp = nullptr;
     QPushButton *btnMoveDown = nullptr;
     TDataGrid *dbgrdhMain = nullptr;
-    // The lines: checked, id, class_hours_id, class_id and the names.
-    std::unique_ptr<TQMemTable> dsmain;
 
-    void LoadLines(int id);
-    // The picker's rows replace the lines.
-    void ReplaceLines(TQMemTable &picked);
+    void LoadLines(int id) override;
+    void ReplaceLines(TQMemTable &picked) override;
     // The lines in table order.
     QList<TCrossClassLesson> Lessons() const;
-    void btnimportClick();
     void btndeleteClick();
     void btnMoveUpClick();
     void btnMoveDownClick();
 
 protected:
     void InitControls() override;
-    void LoadRecord() override;
-    void ResetForNew() override;
+    void ShowCounts(TRemoteApi &api) override;
     void DoSave() override;
-
-private:
-    int NextSequence();
 };

@@ -6,11 +6,7 @@
 #include "schooldata/lists/LessonSets.h"
 
 #include <QHash>
-#include <QMap>
 #include <QSet>
-
-#include <algorithm>
-#include <vector>
 
 namespace
 {
@@ -118,13 +114,7 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
         return out;
     }
 
-    struct TPending {
-        TCrossClassRecord Record;
-        QList<int> Lessons;
-    };
-    std::vector<TPending> pending;        // new rules, in row order
-    QHash<QString, int> pendingByKey;     // index into pending
-    QMap<int, TCrossClassRecord> updates; // stored id -> values
+    TLessonSetImport batch(std::move(storedByKey));
     const int lineCol = rows.FieldIndex(QStringLiteral("cross_class_consecutive_line"));
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const int rowNo = r + 1;
@@ -174,50 +164,8 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
         QList<int> ids;
         for (const TCrossClassLesson &l : found)
             ids << l.ClassHoursId;
-        const QString key = LessonSetKey(ids);
-        if (const int storedId = storedByKey.value(key); storedId > 0) {
-            record.Id = storedId;
-            updates.insert(storedId, record);
-        } else if (pendingByKey.contains(key)) {
-            pending[size_t(pendingByKey.value(key))].Record = record;
-        } else {
-            pendingByKey.insert(key, int(pending.size()));
-            pending.push_back({record, ids});
-        }
+        batch.Add(ids, [record](TRemoteApi &a) { writeCounts(a, record); });
     }
-    if (pending.empty() && updates.isEmpty()) {
-        out.Ok = true;
-        return out;
-    }
-    api.ResetRequest();
-    api.DefaultModel = kRule;
-    for (const TPending &p : pending) {
-        api.AddGroup(kRule, QStringLiteral("one2many"));
-        api.AddInsert();
-        api.SetDataString(QStringLiteral("code"), QString());
-        writeCounts(api, p.Record);
-        api.SetDataInt(QStringLiteral("active"), 1);
-        api.AddSubGroup(kLine, QStringLiteral("order_id"));
-        int position = 0;
-        for (int id : p.Lessons) {
-            api.AddSubRecordInsert();
-            api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
-            api.SetSubRecordInt(QStringLiteral("sequence"), ++position);
-        }
-    }
-    // A stored rule keeps its order, state and lines; its texts and counts
-    // come from the sheet.
-    for (const TCrossClassRecord &u : updates) {
-        api.AddGroup(kRule);
-        api.AddUpdate(QStringLiteral("id=%1").arg(u.Id), u.Id);
-        writeCounts(api, u);
-    }
-    if (api.Execute(msg, true, false) <= 0) {
-        out.Message = msg;
-        return out;
-    }
-    out.Ok = true;
-    out.Added = int(pending.size());
-    out.Updated = updates.size();
+    batch.Write(api, kRule, kLine, true, out);
     return out;
 }

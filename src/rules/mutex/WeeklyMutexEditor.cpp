@@ -9,6 +9,7 @@
 #include "core/remote/RemoteApi.h"
 #include "grids/rules/MutexRules.h"
 #include "rules/mutex/WeeklyMutexMembers.h"
+#include "schooldata/lists/EditorSave.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
@@ -347,16 +348,5 @@ void TWeeklyMutexEditor::DoSave()
             ShowTextWindow(msg);
         return;
     }
-    if (edit) {
-        AcceptAndClose();
-        return;
-    }
-    Saved = true;
-    if (chkContinue->isChecked()) {
-        const int saved = api.CurrentId;
-        ResetForNew();
-        api.CurrentId = saved; // the list shows the rule saved last
-        return;
-    }
-    AcceptAndClose();
+    CloseOrContinue(*this, edit, api.CurrentId, [this] { ResetForNew(); });
 }

@@ -9,7 +9,6 @@
 #include "rules/mutex/WeeklyMutexEditor.h"
 #include "rules/mutex/WeeklyMutexMembers.h"
 #include "shell/grids/BaseDBGridEh.h"
-#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 
 namespace
@@ -44,7 +43,6 @@ void TWeeklyMutexList::InitView()
 {
     TRuleListDialog::InitView();
     ModelName = QStringLiteral("course.mutex");
-    RegisterAction(QStringLiteral("asSchoolSetting"), [] { ShowSchoolSettings(); });
     for (const TWeeklyMutexButton &b : m_member.ExtraButtons)
         if (auto show = lookupOf(QString::fromLatin1(b.Action)))
             RegisterAction(QString::fromLatin1(b.Action), [show] { show(); });
@@ -61,21 +59,13 @@ void TWeeklyMutexList::InitView()
     g.AddCheckColumn(QStringLiteral("active"), GetLangText(S("启用")), 41, 1);
     FinishGrid(QString::fromLatin1(m_member.ListLayoutKey));
 
-    AddToolButton(S("新建"), QStringLiteral("asnew"), false, S("新建"), 1);
-    AddToolButton(S("复制新增"), QStringLiteral("ascopy"), false, S("复制新增"), 48);
-    AddToolButton(S("编辑"), QStringLiteral("asedit"), false, S("编辑"), 2);
-    AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
-    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"),
-                  ToolImageNo::SchoolSettings);
+    AddRuleButtons();
     for (size_t i = 0; i < m_member.ExtraButtons.size(); ++i) {
         const TWeeklyMutexButton &b = m_member.ExtraButtons[i];
         AddToolButton(S(b.Caption), QString::fromLatin1(b.Action), i + 1 == m_member.ExtraButtons.size(),
                       S(b.Caption), 21);
     }
-    AddToolButton(S("导入"), QStringLiteral("asimport"), false, S("导入"), 4);
-    AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);
-    AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
-    AddToolButton(S("关闭"), QStringLiteral("asclosewin"), false, S("关闭"), 10);
+    AddClosingButtons();
     Refresh();
 }
 
@@ -112,8 +102,6 @@ void TWeeklyMutexList::DoExport()
 
 void TWeeklyMutexList::DoImport()
 {
-    if (!ImportWeeklyMutexRules(*DataApi, m_member.MutexType))
-        return;
-    ShowMessageBox(GetLangText(S("导入成功！")));
-    Refresh();
+    if (ImportWeeklyMutexRules(*DataApi, m_member.MutexType))
+        ImportDone();
 }

@@ -127,15 +127,7 @@ void Tfrmbatchaddcoursehours::completeRow(int treeRow, QVariantList &values)
 
 void Tfrmbatchaddcoursehours::SearchTree()
 {
-    const QString text = TrimControl(edttext->text());
-    if (text.isEmpty())
-        return;
-    const int row = FirstRowContaining(*dscategory, text);
-    if (row < 0)
-        return;
-    const QModelIndex node = TreeModel()->IndexOfTableRow(row);
-    DBTree->setCurrentIndex(node);
-    DBTree->scrollTo(node);
+    ShowNodeContaining(*DBTree, *TreeModel(), *dscategory, edttext->text());
 }
 
 void Tfrmbatchaddcoursehours::TickByCourseNames()

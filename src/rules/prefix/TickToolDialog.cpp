@@ -95,7 +95,7 @@ void TTickToolDialog::FormCreate()
         // A locked object cannot be ticked by itself.
         if (SkipLocked && requested == Qt::Checked && lockedRow(TreeModel()->TableRowOf(node)))
             return false;
-        queueRebuild();
+        m_rebuild.Queue();
         return true;
     };
     DefineChosenFields(m_spec, *dsmain);
@@ -149,20 +149,9 @@ bool TTickToolDialog::lockedRow(int treeRow) const
     return treeRow >= 0 && col >= 0 && dscategory->RowValue(treeRow, col).toInt() == 3;
 }
 
-void TTickToolDialog::queueRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            RebuildSelection();
-    });
-}
-
 void TTickToolDialog::RebuildSelection()
 {
-    m_rebuildPending = false;
+    m_rebuild.Done();
     TMemTreeModel *model = TreeModel();
     if (!model)
         return;
@@ -191,7 +180,7 @@ void TTickToolDialog::RebuildSelection()
 
 void TTickToolDialog::RemoveSelectedRow()
 {
-    if (m_rebuildPending)
+    if (m_rebuild.Pending())
         RebuildSelection();
     if (!dsmain->Active() || dsmain->RecordCount() == 0)
         return;
@@ -207,7 +196,7 @@ void TTickToolDialog::TickKeys(const QSet<QString> &keys)
 
 QList<int> TTickToolDialog::ChosenIds(const QString &field)
 {
-    if (m_rebuildPending)
+    if (m_rebuild.Pending())
         RebuildSelection();
     QList<int> ids;
     const int col = dsmain->FieldIndex(field);

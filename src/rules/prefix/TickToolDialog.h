@@ -5,6 +5,7 @@
 // every tick queues one rebuild of the list. Locked objects (image state 3)
 // can be kept out of the list where the dialog's write must not touch them.
 #include "grids/launch/LaunchSetup.h"
+#include "schooldata/pickers/TickTreeSetup.h"
 #include "shell/baseforms/frmBaseInfoV.h"
 
 #include <QList>
@@ -76,8 +77,7 @@ protected:
 
 private:
     void setUpGrid();
-    void queueRebuild();
 
     const TTickPickerSpec &m_spec;
-    bool m_rebuildPending = false;
+    TPendingRebuild m_rebuild{this, [this] { RebuildSelection(); }};
 };

@@ -30,14 +30,23 @@ void DefineClassLessonLines(TQMemTable &lines)
         lines.AddField(QString::fromLatin1(f), ftWideString, 32);
 }
 
-void AddClassLessonColumns(TBaseDBGridEh &grid)
+void SetUpClassLessonGrid(TBaseDBGridEh &helper, TDataGrid *grid, TQMemTable &lines, const QString &moduleNo)
 {
+    helper.SetGrid(grid);
     for (const auto &[field, caption] :
          {std::pair{"course_name", "课程名称"}, std::pair{"teacher_name", "教师名称"},
           std::pair{"class_name", "班级名称"}, std::pair{"grade_name", "年级名称"},
           std::pair{"dept_name", "学部"}})
-        grid.AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 100, 1, false, false, false,
-                       clNone, clNone, QStringLiteral("align_left"));
+        helper.AddColumn(QString::fromLatin1(field), QString::fromUtf8(caption), 100, 1, false, false, false,
+                         clNone, clNone, QStringLiteral("align_left"));
+    helper.ModuleNo = moduleNo;
+    helper.SetTitleSort(true);
+    helper.AddPopupItem(QString::fromUtf8("复制当前内容"), QStringLiteral("CopyCurText"));
+    helper.AddPopupItem(QString::fromUtf8("刷新"), QStringLiteral("asrefresh"));
+    helper.SetDataSet(&lines);
+    helper.LoadLayout(24);
+    helper.SetEditMode(false);
+    helper.SetCheckColumnVisible(true);
 }
 
 void AppendClassLessonLines(TQMemTable &lines, const TQMemTable &rows, const TLineAppend &how)

@@ -8,6 +8,7 @@
 #include <QString>
 
 class TBaseDBGridEh;
+class TDataGrid;
 class TQMemTable;
 class TRemoteApi;
 
@@ -17,8 +18,10 @@ int LineInt(const TQMemTable &t, int row, const char *field);
 
 // Closes the table and defines the line fields.
 void DefineClassLessonLines(TQMemTable &lines);
-// Course, teacher, class, grade and department, left aligned.
-void AddClassLessonColumns(TBaseDBGridEh &grid);
+// The lines grid of an editor: course, teacher, class, grade and
+// department, left aligned, a tick column, read-only, its layout saved
+// under moduleNo.
+void SetUpClassLessonGrid(TBaseDBGridEh &helper, TDataGrid *grid, TQMemTable &lines, const QString &moduleNo);
 
 struct TLineAppend {
     bool SkipNoLesson = false; // rows without a lesson are left out

@@ -6,12 +6,11 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "grids/launch/PickerLaunchers.h"
 #include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/ClassMergeWrites.h"
+#include "schooldata/lists/EditorSave.h"
 #include "schooldata/lists/MergeLineText.h"
 #include "shell/grids/BaseDBGridEh.h"
-#include "shell/session/Lookups.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -52,8 +51,7 @@ const TCountInput kCounts[MergeCountCount] = {
 };
 } // namespace
 
-Tfrmcourseclassmergeinfo::Tfrmcourseclassmergeinfo(QWidget *parent)
-    : TfrmBaseInfoV(parent), dsmain(std::make_unique<TQMemTable>())
+Tfrmcourseclassmergeinfo::Tfrmcourseclassmergeinfo(QWidget *parent) : TfrmLessonSetInfo(parent)
 {
     setWindowTitle(GetLangText(S("合班走班课信息")));
 }
@@ -71,7 +69,7 @@ QSpinBox *Tfrmcourseclassmergeinfo::CountEdit(int index) const
 
 void Tfrmcourseclassmergeinfo::InitControls()
 {
-    TfrmBaseInfoV::InitControls();
+    TfrmLessonSetInfo::InitControls();
     ModelName = kModel;
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -131,17 +129,7 @@ void Tfrmcourseclassmergeinfo::InitControls()
     connect(btndelete, &QPushButton::clicked, this, [this] { btndeleteClick(); });
 
     DefineClassLessonLines(*dsmain);
-    TBaseDBGridEh &g = *MainGridHelper;
-    g.SetGrid(dbgrdhmain);
-    AddClassLessonColumns(g);
-    g.ModuleNo = QStringLiteral("ascourseclassmergeinfo");
-    g.SetTitleSort(true);
-    g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
-    g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
-    g.SetDataSet(dsmain.get());
-    g.LoadLayout(24);
-    g.SetEditMode(false);
-    g.SetCheckColumnVisible(true);
+    SetUpClassLessonGrid(*MainGridHelper, dbgrdhmain, *dsmain, QStringLiteral("ascourseclassmergeinfo"));
     resize(820, 560);
 }
 
@@ -186,55 +174,16 @@ void Tfrmcourseclassmergeinfo::ReplaceLines(TQMemTable &picked)
     MainGridHelper->BindDataSet(dsmain.get(), true);
 }
 
-void Tfrmcourseclassmergeinfo::btnimportClick()
-{
-    TQMemTable current;
-    current.CopyStructure(*dsmain);
-    if (dsmain->Active())
-        current.Assign(*dsmain);
-    TQMemTable result;
-    if (PickManyClassHours(current, result, true))
-        ReplaceLines(result);
-}
-
 void Tfrmcourseclassmergeinfo::btndeleteClick()
 {
     if (DeleteCheckedLines(*dsmain))
         MainGridHelper->BindDataSet(dsmain.get(), true);
 }
 
-int Tfrmcourseclassmergeinfo::NextSequence()
+void Tfrmcourseclassmergeinfo::ShowCounts(TRemoteApi &api)
 {
-    return NextSequenceNumber(*EditContext, kModel, QStringLiteral("1=1"));
-}
-
-void Tfrmcourseclassmergeinfo::LoadRecord()
-{
-    TfrmBaseInfoV::LoadRecord();
-    TRemoteApi &api = *EditContext;
-    chkContinue->setVisible(!api.EditMode);
-    if (api.CurrentId <= 0 && !api.CopyMode) {
-        ResetForNew();
-        return;
-    }
-    LoadLines(api.CurrentId);
-    if (api.CopyMode) {
-        api.CurrentId = 0;
-        edtsequence->setValue(NextSequence());
-    } else {
-        edtsequence->setValue(api.GetValueInt(QStringLiteral("sequence")));
-    }
     for (int i = 0; i < MergeCountCount; ++i)
         CountEdit(i)->setValue(api.GetValueInt(QString::fromLatin1(MergeCountField(i))));
-    chkActive->setChecked(api.GetValueInt(QStringLiteral("active")) == 1);
-}
-
-void Tfrmcourseclassmergeinfo::ResetForNew()
-{
-    TfrmBaseInfoV::ResetForNew();
-    EditContext->CurrentId = 0;
-    LoadLines(0);
-    edtsequence->setValue(NextSequence());
 }
 
 void Tfrmcourseclassmergeinfo::DoSave()
@@ -287,18 +236,6 @@ void Tfrmcourseclassmergeinfo::DoSave()
     const int id = SaveClassMerge(api, record, lessons);
     if (id <= 0)
         return;
-    api.CurrentId = id;
     api.SetResultString(QStringLiteral("name"), record.Name);
-    if (record.Id > 0) {
-        AcceptAndClose();
-        return;
-    }
-    RecordAdded = true;
-    if (chkContinue->isChecked()) {
-        ResetForNew();
-        // The list locates the record saved last.
-        api.CurrentId = id;
-        return;
-    }
-    AcceptAndClose();
+    CloseOrContinue(*this, record.Id > 0, id, [this] { ResetForNew(); });
 }

@@ -7,11 +7,6 @@
 #include "schooldata/lists/MergeLineText.h"
 
 #include <QHash>
-#include <QMap>
-#include <QSet>
-
-#include <algorithm>
-#include <vector>
 
 namespace
 {
@@ -77,13 +72,7 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
         return out;
     }
 
-    struct TPending {
-        TMergeRecord Record;
-        QList<int> Lessons;
-    };
-    std::vector<TPending> pending;    // new merged classes, in row order
-    QHash<QString, int> pendingByKey; // index into pending
-    QMap<int, TMergeRecord> updates;  // stored id -> values
+    TLessonSetImport batch(std::move(storedByKey));
     const int lineCol = rows.FieldIndex(QStringLiteral("merge_class_line"));
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const int rowNo = r + 1;
@@ -110,51 +99,8 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
             continue;
         record.Name = MergeNameText(members);
         record.Line = MergeLineText(members);
-        const QString key = LessonSetKey(ids);
-        if (const int storedId = storedByKey.value(key); storedId > 0) {
-            record.Id = storedId;
-            updates.insert(storedId, record);
-        } else if (pendingByKey.contains(key)) {
-            pending[size_t(pendingByKey.value(key))].Record = record;
-        } else {
-            pendingByKey.insert(key, int(pending.size()));
-            pending.push_back({record, ids});
-        }
+        batch.Add(ids, [record](TRemoteApi &a) { writeValues(a, record); });
     }
-    if (pending.empty() && updates.isEmpty()) {
-        out.Ok = true;
-        return out;
-    }
-    api.ResetRequest();
-    api.DefaultModel = kMerge;
-    for (const TPending &p : pending) {
-        api.AddGroup(kMerge, QStringLiteral("one2many"));
-        api.AddInsert();
-        api.SetDataString(QStringLiteral("code"), QString());
-        writeValues(api, p.Record);
-        api.SetDataInt(QStringLiteral("active"), 1);
-        api.AddSubGroup(kLine, QStringLiteral("order_id"));
-        QSet<int> seen;
-        for (int id : p.Lessons) {
-            if (seen.contains(id))
-                continue;
-            seen.insert(id);
-            api.AddSubRecordInsert();
-            api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
-        }
-    }
-    // An existing merged class keeps its order, state and lines.
-    for (const TMergeRecord &u : updates) {
-        api.AddGroup(kMerge);
-        api.AddUpdate(QStringLiteral("id=%1").arg(u.Id), u.Id);
-        writeValues(api, u);
-    }
-    if (api.Execute(msg, true, false) <= 0) {
-        out.Message = msg;
-        return out;
-    }
-    out.Ok = true;
-    out.Added = int(pending.size());
-    out.Updated = updates.size();
+    batch.Write(api, kMerge, kLine, false, out);
     return out;
 }

@@ -113,32 +113,14 @@ void Tfrmselcourseclassmerge::AddColumns()
     g.AddCheckColumn(QStringLiteral("active"), S("启用"), 41, 1);
 }
 
-void Tfrmselcourseclassmerge::OpenMergeEditor(int mode)
+TfrmBaseInfoV *Tfrmselcourseclassmerge::CreateEditor()
 {
-    if (mode != 0 && !HasRecords(MainData.get()))
-        return;
-    std::unique_ptr<Tfrmcourseclassmergeinfo> dlg(CreateForm<Tfrmcourseclassmergeinfo>(this));
-    if (mode != 0) {
-        dlg->EditContext->SetEditMode(mode == 2);
-        dlg->EditContext->CurrentId = int(CurrentId());
-        dlg->EditContext->LoadValuesFromDataset(MainData.get(), false);
-    }
-    const bool ok = dlg->exec() == QDialog::Accepted;
-    if (ok || dlg->RecordAdded) {
-        Refresh();
-        LocateId(dlg->EditContext->CurrentId);
-    }
+    return new Tfrmcourseclassmergeinfo(this);
 }
 
 void Tfrmselcourseclassmerge::DoDelete()
 {
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
-        return;
-    QString idWhere, orderWhere;
-    if (!GetCheckedIds(idWhere, orderWhere, QStringLiteral("order_id")) || idWhere.isEmpty())
-        return;
-    if (DeleteWithLines(*DataApi, ModelName, QStringLiteral("course.class.merge.line"), idWhere, orderWhere))
-        Refresh();
+    DeleteCheckedWithLines(QStringLiteral("course.class.merge.line"));
 }
 
 TImportOutcome Tfrmselcourseclassmerge::WriteImport(TQMemTable &rows)

@@ -19,14 +19,10 @@ public:
 protected:
     void InitView() override;
     void RegisterViewActions() override;
-    void DoNew() override { OpenMergeEditor(0); }
-    void DoEdit() override { OpenMergeEditor(1); }
-    void DoCopy() override { OpenMergeEditor(2); }
+    TfrmBaseInfoV *CreateEditor() override;
     void DoDelete() override;
     TImportOutcome WriteImport(TQMemTable &rows) override;
 
 private:
-    // 0 new, 1 edit, 2 copy of the current row.
-    void OpenMergeEditor(int mode);
     void AddColumns();
 };

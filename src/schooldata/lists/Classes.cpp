@@ -47,51 +47,17 @@ void Tfrmschoolclassinfo::AddInputs(QFormLayout *form)
         form->addRow(GetLangText(S(label)), e);
         return e;
     };
-    auto chooser = [&](const char *name, const char *label) {
-        auto *c = new TGridComboBox(pnlclient);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setAccessibleName(GetLangText(S(label)));
-        c->SetLikeWord(QStringLiteral("%%"));
-        form->addRow(GetLangText(S(label)), c);
-        return c;
-    };
     edtcompletename = edit("edtcompletename", "班级全称");
-    cbbgrade = chooser("cbbgrade", "所属年级");
-    cbbclassteacher = chooser("cbbclassteacher", "班主任");
+    cbbgrade = AddChooser(form, "cbbgrade", "所属年级");
+    cbbclassteacher = AddChooser(form, "cbbclassteacher", "班主任");
     edtclassroomname = edit("edtclassroomname", "教室名称");
     LoadGrades(true);
     LoadClassTeachers(true);
-    wireChooser(cbbgrade, dsgrade.get(), &GradeId, &Tfrmschoolclassinfo::LoadGrades, &PickGrades);
-    wireChooser(cbbclassteacher, dsclassteacher.get(), &ClassTeacherId,
-                &Tfrmschoolclassinfo::LoadClassTeachers, &PickTeachers);
-}
-
-void Tfrmschoolclassinfo::wireChooser(TGridComboBox *box, TQMemTable *list, int *id,
-                                      void (Tfrmschoolclassinfo::*load)(bool), bool (*pick)(TSqlParams &))
-{
-    connect(box, &QLineEdit::textChanged, this, [box, id] {
-        if (box->text().trimmed().isEmpty())
-            *id = 0;
-    });
-    connect(box, &TGridComboBox::ResultClick, this, [box, list, id] {
-        if (!HasRecords(list))
-            return;
-        box->SyncListRecord();
-        *id = list->FieldByName(QStringLiteral("id"))->AsInteger();
-    });
-    connect(box, &TGridComboBox::RefreshClick, this, [this, load] { (this->*load)(false); });
-    connect(box, &TGridComboBox::SearchClick, this, [this, box, id, load, pick] {
-        TSqlParams params;
-        if (pick(params)) {
-            for (const TSqlParam &p : params) {
-                if (p.Name == QLatin1String("id"))
-                    *id = p.Value.toInt();
-                else if (p.Name == QLatin1String("name"))
-                    box->SetCaption(p.Value.toString());
-            }
-        }
-        (this->*load)(false);
-    });
+    WireChooser(
+        cbbgrade, dsgrade.get(), &GradeId, [this](bool first) { LoadGrades(first); }, &PickGrades);
+    WireChooser(
+        cbbclassteacher, dsclassteacher.get(), &ClassTeacherId,
+        [this](bool first) { LoadClassTeachers(first); }, &PickTeachers);
 }
 
 void Tfrmschoolclassinfo::LoadGrades(bool first)
@@ -157,16 +123,7 @@ void Tfrmschoolclassinfo::SetResults(const QString &name)
 
 Tfrmselschoolclass::Tfrmselschoolclass(QWidget *parent) : TfrmSchoolDataList(ClassListSpec(), parent)
 {
-    TSchoolTreePanel *panel = AddCategoryPanel(S("学部/院系/专业>年级"));
-    panel->OnNew = [this] { NewCategory(); };
-    panel->OnEdit = [this] { EditCategory(); };
-    panel->OnDelete = [this] { DeleteCategory(); };
-    panel->OnImport = [this] {
-        auto d = makeGradeExchange(false);
-        if (d->ShowImportDialog() && d->DataTable && d->DataTable->Active())
-            ImportGradeTable(*d->DataTable);
-    };
-    panel->OnExport = [this] { exportGrades(); };
+    AddCategoryPanel(S("学部/院系/专业>年级"));
 }
 
 void Tfrmselschoolclass::RegisterViewActions()
@@ -237,7 +194,7 @@ void Tfrmselschoolclass::DeleteCategory()
         ReloadTree();
 }
 
-std::unique_ptr<TImportExport> Tfrmselschoolclass::makeGradeExchange(bool exportMode)
+std::unique_ptr<TImportExport> Tfrmselschoolclass::MakeCategoryExchange(bool exportMode)
 {
     auto d = std::make_unique<TImportExport>(exportMode);
     d->Title = S("全校年级");
@@ -255,9 +212,9 @@ std::unique_ptr<TImportExport> Tfrmselschoolclass::makeGradeExchange(bool export
     return d;
 }
 
-void Tfrmselschoolclass::exportGrades()
+void Tfrmselschoolclass::ExportCategories()
 {
-    auto d = makeGradeExchange(true);
+    auto d = MakeCategoryExchange(true);
     if (!d->BuildImportTable()) {
         ShowMessageBox(S("生成导入头出错，请检查"));
         return;
@@ -277,7 +234,7 @@ void Tfrmselschoolclass::exportGrades()
         ShowMessageBox(S("选择先导出数据"));
 }
 
-void Tfrmselschoolclass::ImportGradeTable(TQMemTable &rows)
+void Tfrmselschoolclass::ImportCategoryTable(TQMemTable &rows)
 {
     if (ReportImport(ImportGrades(*DataApi, rows, false)))
         ReloadTreeAndList();
@@ -286,10 +243,4 @@ void Tfrmselschoolclass::ImportGradeTable(TQMemTable &rows)
 TImportOutcome Tfrmselschoolclass::WriteImport(TQMemTable &rows)
 {
     return ImportClasses(*DataApi, rows);
-}
-
-void Tfrmselschoolclass::ImportTable(TQMemTable &rows)
-{
-    if (ReportImport(WriteImport(rows)))
-        ReloadTreeAndList();
 }

@@ -36,12 +36,6 @@ protected:
     void FillInputs() override;
     void StartValues() override;
     void SetResults(const QString &name) override;
-
-private:
-    // Wires a chooser: cleared text drops the id, a taken row or a picked
-    // record sets it.
-    void wireChooser(TGridComboBox *box, TQMemTable *list, int *id, void (Tfrmschoolclassinfo::*load)(bool),
-                     bool (*pick)(TSqlParams &));
 };
 
 class Tfrmselschoolclass : public TfrmSchoolDataList
@@ -50,11 +44,11 @@ class Tfrmselschoolclass : public TfrmSchoolDataList
 public:
     explicit Tfrmselschoolclass(QWidget *parent = nullptr);
 
-    void NewCategory();
-    void EditCategory();
-    void DeleteCategory();
+    void NewCategory() override;
+    void EditCategory() override;
+    void DeleteCategory() override;
     // The panel's grade import (name, dept_name, sequence).
-    void ImportGradeTable(TQMemTable &rows);
+    void ImportCategoryTable(TQMemTable &rows) override;
 
 protected:
     void RegisterViewActions() override;
@@ -62,11 +56,6 @@ protected:
     QString CategoryCondition() const override;
     TfrmSchoolDataInfo *CreateEditor() override { return new Tfrmschoolclassinfo(this); }
     TImportOutcome WriteImport(TQMemTable &rows) override;
-
-public:
-    void ImportTable(TQMemTable &rows) override;
-
-private:
-    std::unique_ptr<TImportExport> makeGradeExchange(bool exportMode);
-    void exportGrades();
+    std::unique_ptr<TImportExport> MakeCategoryExchange(bool exportMode) override;
+    void ExportCategories() override;
 };

@@ -5,11 +5,11 @@
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/TableRows.h"
+#include "schooldata/lists/ImportRows.h"
 
 #include <QHash>
 #include <QVariantHash>
 
-#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -128,13 +128,7 @@ public:
                 setValue(api, f, wanted[f]);
             ++out.Updated;
         }
-        if (api.GetGroupCount() == 0) {
-            out.Ok = true;
-            return;
-        }
-        out.Ok = api.Execute(out.Message, true, false, false) > 0;
-        if (!out.Ok)
-            out.Added = out.Updated = 0;
+        ExecuteImport(api, true, out);
     }
 
 private:
@@ -162,35 +156,6 @@ void startCourse(TRemoteApi &api, const QString &name)
     api.SetDataInt(S("active"), 1);
 }
 
-// Cells of an imported row by field name (missing columns read empty).
-class TCells
-{
-public:
-    explicit TCells(const TQMemTable &t) : m_rows(t) {}
-    int Count() const { return m_rows.Count(); }
-    QString Text(int row, const char *field) const
-    {
-        return TrimControl(m_rows.Text(row, m_rows.Col(field)));
-    }
-    // Empty when blank or not a number.
-    std::optional<int> Int(int row, const char *field) const
-    {
-        const QString text = Text(row, field);
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (text.isEmpty() || !ok || !std::isfinite(v) || std::fabs(v) > 2147483647.0)
-            return std::nullopt;
-        return int(std::lround(v));
-    }
-
-private:
-    TTableRows m_rows;
-};
-
-QString rowText(int row, const QString &text)
-{
-    return S("第%1行：%2").arg(row + 1).arg(text);
-}
 } // namespace
 
 TImportOutcome BatchAddCourses(TRemoteApi &api, const QStringList &lines)
@@ -216,13 +181,11 @@ TImportOutcome ImportCourses(TRemoteApi &api, const TQMemTable &table)
                         {{"complete_name", false}, {"short_name", false}, {"sequence", true}});
     if (!courses.Load(api, out.Message))
         return out;
-    const TCells rows(table);
+    const TImportRows rows(table);
     for (int i = 0; i < rows.Count(); ++i) {
-        const QString name = rows.Text(i, "name");
-        if (name.isEmpty()) {
-            out.Skipped << rowText(i, S("课程名称为空，已跳过"));
+        const QString name = rows.Name(i, "课程名称", out.Skipped);
+        if (name.isEmpty())
             continue;
-        }
         QVariantHash values;
         for (const char *f : {"complete_name", "short_name"}) {
             const QString text = rows.Text(i, f);
@@ -243,17 +206,15 @@ TImportOutcome ImportPlaces(TRemoteApi &api, const TQMemTable &table)
     TNamedWrite places("course.place", " 1=1 order by id", {{"class_max_count", true}, {"sequence", true}});
     if (!places.Load(api, out.Message))
         return out;
-    const TCells rows(table);
+    const TImportRows rows(table);
     for (int i = 0; i < rows.Count(); ++i) {
-        const QString name = rows.Text(i, "name");
-        if (name.isEmpty()) {
-            out.Skipped << rowText(i, S("场地名称为空，已跳过"));
+        const QString name = rows.Name(i, "场地名称", out.Skipped);
+        if (name.isEmpty())
             continue;
-        }
         const auto capacity = rows.Int(i, "class_max_count");
         if (capacity && (*capacity < 0 || *capacity > 100)) {
-            out.Skipped << rowText(i, S("场地[%1]的班级容量[%2]不是0到100之间的整数，已跳过")
-                                          .arg(name, rows.Text(i, "class_max_count")));
+            out.Skipped << ImportRowText(i, S("场地[%1]的班级容量[%2]不是0到100之间的整数，已跳过")
+                                                .arg(name, rows.Text(i, "class_max_count")));
             continue;
         }
         QVariantHash values;

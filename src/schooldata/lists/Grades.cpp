@@ -44,43 +44,15 @@ void Tfrmschoolgradeinfo::AddInputs(QFormLayout *form)
     edtshortname->setObjectName(QStringLiteral("edtshortname"));
     edtshortname->setAccessibleName(GetLangText(S("年级简称")));
     form->addRow(GetLangText(S("年级简称")), edtshortname);
-    cbbdept = new TGridComboBox(pnlclient);
-    cbbdept->setObjectName(QStringLiteral("cbbdept"));
-    cbbdept->setAccessibleName(GetLangText(S("学部/院系/专业")));
-    cbbdept->SetLikeWord(QStringLiteral("%%"));
-    form->addRow(GetLangText(S("学部/院系/专业")), cbbdept);
+    cbbdept = AddChooser(form, "cbbdept", "学部/院系/专业");
     LoadDepartments(true);
-    connect(cbbdept, &QLineEdit::textChanged, this, [this] {
-        if (cbbdept->text().trimmed().isEmpty())
-            DeptId = 0;
-    });
-    connect(cbbdept, &TGridComboBox::ResultClick, this, [this] {
-        if (!HasRecords(dsdept.get()))
-            return;
-        cbbdept->SyncListRecord();
-        DeptId = dsdept->FieldByName(QStringLiteral("id"))->AsInteger();
-    });
-    connect(cbbdept, &TGridComboBox::RefreshClick, this, [this] { LoadDepartments(); });
-    connect(cbbdept, &TGridComboBox::SearchClick, this, [this] { cbbdeptSearchClick(); });
+    WireChooser(
+        cbbdept, dsdept.get(), &DeptId, [this](bool first) { LoadDepartments(first); }, &PickDepartments);
 }
 
 void Tfrmschoolgradeinfo::LoadDepartments(bool first)
 {
     LoadDepartmentLookup(*EditContext, *dsdept, cbbdept, QStringLiteral("1=1"), first);
-}
-
-void Tfrmschoolgradeinfo::cbbdeptSearchClick()
-{
-    TSqlParams params;
-    if (PickDepartments(params)) {
-        for (const TSqlParam &p : params) {
-            if (p.Name == QLatin1String("id"))
-                DeptId = p.Value.toInt();
-            else if (p.Name == QLatin1String("name"))
-                cbbdept->SetCaption(p.Value.toString());
-        }
-    }
-    LoadDepartments();
 }
 
 QString Tfrmschoolgradeinfo::EmptyNameText() const
@@ -123,21 +95,7 @@ void Tfrmschoolgradeinfo::StartValues()
 
 Tfrmselschoolgrade::Tfrmselschoolgrade(QWidget *parent) : TfrmSchoolDataList(GradeListSpec(), parent)
 {
-    TSchoolTreePanel *panel = AddCategoryPanel(S("学部/院系/专业"));
-    panel->OnNew = [this] { NewCategory(); };
-    panel->OnEdit = [this] { EditCategory(); };
-    panel->OnDelete = [this] { DeleteCategory(); };
-    panel->OnImport = [this] {
-        auto d = MakeDepartmentExchange(false, QStringLiteral("asselschooldepartmentinfo"), this);
-        if (d->ShowImportDialog() && d->DataTable && d->DataTable->Active())
-            ImportCategoryTable(*d->DataTable);
-    };
-    panel->OnExport = [this] { ExportCategories(); };
-}
-
-void Tfrmselschoolgrade::InitView()
-{
-    TfrmSchoolDataList::InitView();
+    AddCategoryPanel(S("学部/院系/专业"));
 }
 
 void Tfrmselschoolgrade::RegisterViewActions()
@@ -150,29 +108,7 @@ void Tfrmselschoolgrade::RegisterViewActions()
 
 void Tfrmselschoolgrade::LoadCategoryTree()
 {
-    TQMemTable rows;
-    QString msg;
-    DataApi->ClearQuery();
-    DataApi->AddQueryWhere(QStringLiteral(" 1=1 order by sequence "));
-    DataApi->AddQueryModel(QStringLiteral("school.department"));
-    DataApi->AddQueryFields(QStringLiteral("id,name,0 as parent_id,0 as img_state"));
-    if (!DataApi->Query({&rows}, msg, true))
-        return;
-    TQMemTable &tree = *CategoryPanel->dscategory;
-    tree.Close();
-    tree.ClearFields();
-    tree.AddField(QStringLiteral("id"), ftInteger);
-    tree.AddField(QStringLiteral("name"), ftWideString, 32);
-    tree.AddField(QStringLiteral("parent_id"), ftInteger);
-    tree.AddField(QStringLiteral("img_state"), ftInteger);
-    tree.Open();
-    tree.AppendRecord({0, S("全部"), -1, 0});
-    const int cId = rows.FieldIndex(QStringLiteral("id")), cName = rows.FieldIndex(QStringLiteral("name"));
-    for (int r = 0; r < rows.RecordCount(); ++r)
-        tree.AppendRecord({rows.RowValue(r, cId), rows.RowValue(r, cName), 0, 0});
-    tree.First();
-    CategoryPanel->Rebind();
-    CategoryPanel->SelectKey(0);
+    LoadFlatCategoryTree(QStringLiteral("school.department"), QStringLiteral(" 1=1 order by sequence "));
 }
 
 QString Tfrmselschoolgrade::CategoryCondition() const
@@ -189,31 +125,23 @@ QString Tfrmselschoolgrade::CategoryCondition() const
 
 void Tfrmselschoolgrade::NewCategory()
 {
-    const int id = OpenCategoryEditor(new Tfrmschooldeptinfo(this), 0, QString());
-    if (id <= 0)
-        return;
-    ReloadTree();
-    CategoryPanel->SelectKey(id);
+    NewFlatCategory(std::make_unique<Tfrmschooldeptinfo>(this));
 }
 
 void Tfrmselschoolgrade::EditCategory()
 {
-    const int node = CategoryPanel->CurrentInt("id");
-    if (node <= 0)
-        return;
-    if (OpenCategoryEditor(new Tfrmschooldeptinfo(this), node,
-                           QStringLiteral("id,name,short_name,sequence")) <= 0)
-        return;
-    ReloadTree();
-    CategoryPanel->SelectKey(node);
+    EditFlatCategory(std::make_unique<Tfrmschooldeptinfo>(this),
+                     QStringLiteral("id,name,short_name,sequence"));
 }
 
 void Tfrmselschoolgrade::DeleteCategory()
 {
-    if (!CategoryPanel->HasRows())
-        return;
-    if (DeleteCategoryRecord(*DataApi, QStringLiteral("school.department"), CategoryPanel->CurrentInt("id")))
-        ReloadTree();
+    DeleteFlatCategory(QStringLiteral("school.department"));
+}
+
+std::unique_ptr<TImportExport> Tfrmselschoolgrade::MakeCategoryExchange(bool exportMode)
+{
+    return MakeDepartmentExchange(exportMode, QStringLiteral("asselschooldepartmentinfo"), this);
 }
 
 void Tfrmselschoolgrade::ImportCategoryTable(TQMemTable &rows)
@@ -222,35 +150,7 @@ void Tfrmselschoolgrade::ImportCategoryTable(TQMemTable &rows)
         ReloadTree();
 }
 
-void Tfrmselschoolgrade::ExportCategories()
-{
-    auto d = MakeDepartmentExchange(true, QStringLiteral("asselschooldepartmentinfo"), this);
-    if (!d->BuildImportTable()) {
-        ShowMessageBox(S("生成导入头出错，请检查"));
-        return;
-    }
-    TQMemTable &tree = *CategoryPanel->dscategory;
-    if (tree.Active()) {
-        TQMemTable &out = *d->DataTable;
-        const int cId = tree.FieldIndex(QStringLiteral("id")),
-                  cName = tree.FieldIndex(QStringLiteral("name"));
-        for (int r = 0; r < tree.RecordCount(); ++r)
-            if (tree.RowValue(r, cId).toInt() > 0)
-                out.AppendRecord({tree.RowValue(r, cName), QString()});
-    }
-    if (d->DataTable->Active() && !d->DataTable->IsEmpty())
-        d->ShowExportDialog();
-    else
-        ShowMessageBox(S("选择先导出数据"));
-}
-
 TImportOutcome Tfrmselschoolgrade::WriteImport(TQMemTable &rows)
 {
     return ImportGrades(*DataApi, rows, true);
-}
-
-void Tfrmselschoolgrade::ImportTable(TQMemTable &rows)
-{
-    if (ReportImport(WriteImport(rows)))
-        ReloadTreeAndList();
 }

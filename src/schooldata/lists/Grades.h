@@ -21,7 +21,6 @@ public:
     int DeptId = 0;
 
     void LoadDepartments(bool first = false);
-    void cbbdeptSearchClick();
 
 protected:
     void AddInputs(QFormLayout *form) override;
@@ -38,22 +37,16 @@ class Tfrmselschoolgrade : public TfrmSchoolDataList
 public:
     explicit Tfrmselschoolgrade(QWidget *parent = nullptr);
 
-    void NewCategory();
-    void EditCategory();
-    void DeleteCategory();
-    void ImportCategoryTable(TQMemTable &rows);
+    void NewCategory() override;
+    void EditCategory() override;
+    void DeleteCategory() override;
+    void ImportCategoryTable(TQMemTable &rows) override;
 
 protected:
-    void InitView() override;
     void RegisterViewActions() override;
     void LoadCategoryTree() override;
     QString CategoryCondition() const override;
     TfrmSchoolDataInfo *CreateEditor() override { return new Tfrmschoolgradeinfo(this); }
     TImportOutcome WriteImport(TQMemTable &rows) override;
-
-public:
-    void ImportTable(TQMemTable &rows) override;
-
-private:
-    void ExportCategories();
+    std::unique_ptr<TImportExport> MakeCategoryExchange(bool exportMode) override;
 };

@@ -6,7 +6,7 @@
 #include "schooldata/lists/SchoolDataList.h"
 #include "schooldata/lists/SchoolImports.h"
 
-#include <QMap>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -45,6 +45,65 @@ bool StoredLessonSets(TRemoteApi &api, const QString &lineModel, const QString &
         if (!byKey.contains(LessonSetKey(it.value())))
             byKey.insert(LessonSetKey(it.value()), it.key());
     return true;
+}
+
+TLessonSetImport::TLessonSetImport(QHash<QString, int> storedByKey) : m_stored(std::move(storedByKey)) {}
+
+void TLessonSetImport::Add(const QList<int> &lessons, TValues values)
+{
+    const QString key = LessonSetKey(lessons);
+    if (const int storedId = m_stored.value(key); storedId > 0) {
+        m_updates.insert(storedId, std::move(values));
+    } else if (m_pendingByKey.contains(key)) {
+        m_pending[size_t(m_pendingByKey.value(key))].Values = std::move(values);
+    } else {
+        m_pendingByKey.insert(key, int(m_pending.size()));
+        m_pending.push_back({std::move(values), lessons});
+    }
+}
+
+void TLessonSetImport::Write(TRemoteApi &api, const QString &model, const QString &lineModel, bool numbered,
+                             TImportOutcome &out) const
+{
+    if (m_pending.empty() && m_updates.isEmpty()) {
+        out.Ok = true;
+        return;
+    }
+    api.ResetRequest();
+    api.DefaultModel = model;
+    for (const TPending &p : m_pending) {
+        api.AddGroup(model, QStringLiteral("one2many"));
+        api.AddInsert();
+        api.SetDataString(QStringLiteral("code"), QString());
+        p.Values(api);
+        api.SetDataInt(QStringLiteral("active"), 1);
+        api.AddSubGroup(lineModel, QStringLiteral("order_id"));
+        QSet<int> seen;
+        int position = 0;
+        for (int id : p.Lessons) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            api.AddSubRecordInsert();
+            api.SetSubRecordInt(QStringLiteral("class_hours_id"), id);
+            if (numbered)
+                api.SetSubRecordInt(QStringLiteral("sequence"), ++position);
+        }
+    }
+    // A stored record keeps its order, state and lines.
+    for (auto it = m_updates.cbegin(); it != m_updates.cend(); ++it) {
+        api.AddGroup(model);
+        api.AddUpdate(QStringLiteral("id=%1").arg(it.key()), it.key());
+        it.value()(api);
+    }
+    QString msg;
+    if (api.Execute(msg, true, false) <= 0) {
+        out.Message = msg;
+        return;
+    }
+    out.Ok = true;
+    out.Added = int(m_pending.size());
+    out.Updated = m_updates.size();
 }
 
 int SaveLessonSetRecord(TRemoteApi &api, const QString &model, const QString &lineModel, int id,

@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <QMap>
+
 #include <functional>
+#include <vector>
 
 struct TImportOutcome;
 class TQMemTable;
@@ -36,6 +39,35 @@ bool StoredLessonSets(TRemoteApi &api, const QString &lineModel, const QString &
 int SaveLessonSetRecord(TRemoteApi &api, const QString &model, const QString &lineModel, int id,
                         const std::function<void(TRemoteApi &)> &writeValues, int sequence, bool active,
                         const QList<int> &classHoursIds, bool numbered);
+
+// The rows of a lesson-set import, gathered before one command writes
+// them: a set equal to a stored record updates that record, one equal to an
+// earlier row takes that row's values, any other adds a record.
+class TLessonSetImport
+{
+public:
+    using TValues = std::function<void(TRemoteApi &)>;
+
+    // storedByKey: as StoredLessonSets answers it.
+    explicit TLessonSetImport(QHash<QString, int> storedByKey);
+    void Add(const QList<int> &lessons, TValues values);
+    // One command document: the new records of model (empty code, active)
+    // with their lessons as lines in lineModel, each once (numbered: with
+    // sequence 1, 2, …); a stored record keeps its order, state and lines.
+    // Sets out's counts, or its message when the write failed.
+    void Write(TRemoteApi &api, const QString &model, const QString &lineModel, bool numbered,
+               TImportOutcome &out) const;
+
+private:
+    struct TPending {
+        TValues Values;
+        QList<int> Lessons;
+    };
+    QHash<QString, int> m_stored;
+    std::vector<TPending> m_pending;    // new records, in row order
+    QHash<QString, int> m_pendingByKey; // index into m_pending
+    QMap<int, TValues> m_updates;       // stored id -> values
+};
 
 // One command document deleting the checked records (idWhere) and their
 // lines (orderWhere) in lineModel.

@@ -1,5 +1,9 @@
 #include "schooldata/lists/SchoolDataInfo.h"
 
+#include "controls/GridComboBox.h"
+#include "core/data/DatasetHelpers.h"
+#include "core/data/QField.h"
+#include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
@@ -40,6 +44,44 @@ void TfrmSchoolDataInfo::InitControls()
     ClientLayout->addStretch(1);
     WireEnterKey(edtname);
     resize(460, 120 + form->rowCount() * 40);
+}
+
+TGridComboBox *TfrmSchoolDataInfo::AddChooser(QFormLayout *form, const char *name, const char *label)
+{
+    auto *c = new TGridComboBox(pnlclient);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setAccessibleName(GetLangText(QString::fromUtf8(label)));
+    c->SetLikeWord(QStringLiteral("%%"));
+    form->addRow(GetLangText(QString::fromUtf8(label)), c);
+    return c;
+}
+
+void TfrmSchoolDataInfo::WireChooser(TGridComboBox *box, TQMemTable *list, int *id,
+                                     std::function<void(bool)> load, bool (*pick)(TSqlParams &))
+{
+    connect(box, &QLineEdit::textChanged, this, [box, id] {
+        if (box->text().trimmed().isEmpty())
+            *id = 0;
+    });
+    connect(box, &TGridComboBox::ResultClick, this, [box, list, id] {
+        if (!HasRecords(list))
+            return;
+        box->SyncListRecord();
+        *id = list->FieldByName(QStringLiteral("id"))->AsInteger();
+    });
+    connect(box, &TGridComboBox::RefreshClick, this, [load] { load(false); });
+    connect(box, &TGridComboBox::SearchClick, this, [box, id, load, pick] {
+        TSqlParams params;
+        if (pick(params)) {
+            for (const TSqlParam &p : params) {
+                if (p.Name == QLatin1String("id"))
+                    *id = p.Value.toInt();
+                else if (p.Name == QLatin1String("name"))
+                    box->SetCaption(p.Value.toString());
+            }
+        }
+        load(false);
+    });
 }
 
 int TfrmSchoolDataInfo::NextSequence()

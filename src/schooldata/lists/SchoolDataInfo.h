@@ -3,11 +3,16 @@
 // own inputs, the display order, the empty-name and duplicate checks, and
 // save, save-and-continue and copy as every school-data editor does them.
 // A member gives its texts, inputs and written values.
+#include "core/db/UniConnection.h"
 #include "shell/baseforms/frmBaseInfoV.h"
+
+#include <functional>
 
 class QFormLayout;
 class QLineEdit;
 class QSpinBox;
+class TGridComboBox;
+class TQMemTable;
 class TRemoteApi;
 
 class TfrmSchoolDataInfo : public TfrmBaseInfoV
@@ -42,6 +47,13 @@ protected:
     virtual void StartValues() {}
     // Result values of a save that closes the dialog.
     virtual void SetResults(const QString &name);
+
+    // A chooser row of the form: a grid combo box of that object name and label.
+    TGridComboBox *AddChooser(QFormLayout *form, const char *name, const char *label);
+    // Wires a chooser: cleared text drops the id, a taken row of list or a
+    // record picked by pick sets it; refresh and search load the list again.
+    void WireChooser(TGridComboBox *box, TQMemTable *list, int *id, std::function<void(bool)> load,
+                     bool (*pick)(TSqlParams &));
 
     void InitControls() override;
     void LoadRecord() override;

@@ -10,6 +10,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/OrphanCleanup.h"
+#include "schooldata/lists/LessonSets.h"
 #include "schooldata/lists/SchoolDataInfo.h"
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
@@ -149,7 +150,7 @@ void TfrmSchoolDataList::OpenEditor(int mode)
 {
     if (mode != 0 && !HasRecords(MainData.get()))
         return;
-    std::unique_ptr<TfrmSchoolDataInfo> dlg(CreateEditor());
+    std::unique_ptr<TfrmBaseInfoV> dlg(CreateEditor());
     if (!dlg)
         return;
     dlg->EnsureCreated();
@@ -158,10 +159,25 @@ void TfrmSchoolDataList::OpenEditor(int mode)
         dlg->EditContext->CurrentId = int(CurrentId());
         dlg->EditContext->LoadValuesFromDataset(MainData.get(), false);
     }
-    if (dlg->exec() == QDialog::Accepted) {
+    // Records saved before "关闭" (continued entry) count too.
+    const bool ok = dlg->exec() == QDialog::Accepted;
+    if (ok || dlg->RecordAdded) {
         Refresh();
         LocateId(dlg->EditContext->CurrentId);
     }
+}
+
+void TfrmSchoolDataList::DeleteCheckedWithLines(const QString &lineModel)
+{
+    if (!HasRecords(MainData.get()))
+        return;
+    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+        return;
+    QString idWhere, orderWhere;
+    if (!GetCheckedIds(idWhere, orderWhere, QStringLiteral("order_id")) || idWhere.isEmpty())
+        return;
+    if (DeleteWithLines(*DataApi, ModelName, lineModel, idWhere, orderWhere))
+        Refresh();
 }
 
 void TfrmSchoolDataList::DoDelete()
@@ -253,7 +269,7 @@ TImportOutcome TfrmSchoolDataList::WriteImport(TQMemTable &rows)
 void TfrmSchoolDataList::ImportTable(TQMemTable &rows)
 {
     if (ReportImport(WriteImport(rows)))
-        Refresh();
+        ReloadTreeAndList();
 }
 
 bool TfrmSchoolDataList::ReportImport(const TImportOutcome &outcome)
@@ -294,7 +310,105 @@ TSchoolTreePanel *TfrmSchoolDataList::AddCategoryPanel(const QString &caption)
     MidLayout->insertWidget(0, split, 1);
     CategoryPanel->OnNodeChanged = [this] { Refresh(); };
     CategoryPanel->OnReload = [this] { ReloadTreeAndList(); };
+    CategoryPanel->OnNew = [this] { NewCategory(); };
+    CategoryPanel->OnEdit = [this] { EditCategory(); };
+    CategoryPanel->OnDelete = [this] { DeleteCategory(); };
+    CategoryPanel->OnImport = [this] {
+        auto d = MakeCategoryExchange(false);
+        if (d && d->ShowImportDialog() && d->DataTable && d->DataTable->Active())
+            ImportCategoryTable(*d->DataTable);
+    };
+    CategoryPanel->OnExport = [this] { ExportCategories(); };
     return CategoryPanel;
+}
+
+std::unique_ptr<TImportExport> TfrmSchoolDataList::MakeCategoryExchange(bool)
+{
+    return nullptr;
+}
+
+void TfrmSchoolDataList::ExportCategories()
+{
+    auto d = MakeCategoryExchange(true);
+    if (!d)
+        return;
+    if (!d->BuildImportTable()) {
+        ShowMessageBox(S("生成导入头出错，请检查"));
+        return;
+    }
+    // The tree's categories without its root.
+    TQMemTable &tree = *CategoryPanel->dscategory;
+    TQMemTable &out = *d->DataTable;
+    if (tree.Active() && out.FieldCount() > 0) {
+        const int cId = tree.FieldIndex(QStringLiteral("id")),
+                  cName = tree.FieldIndex(QStringLiteral("name"));
+        QVariantList record(out.FieldCount(), QString());
+        for (int r = 0; r < tree.RecordCount(); ++r) {
+            if (tree.RowValue(r, cId).toInt() <= 0)
+                continue;
+            record[0] = tree.RowValue(r, cName);
+            out.AppendRecord(record);
+        }
+    }
+    if (out.Active() && !out.IsEmpty())
+        d->ShowExportDialog();
+    else
+        ShowMessageBox(S("选择先导出数据"));
+}
+
+void TfrmSchoolDataList::LoadFlatCategoryTree(const QString &model, const QString &where)
+{
+    TQMemTable rows;
+    QString msg;
+    DataApi->ClearQuery();
+    DataApi->AddQueryWhere(where);
+    DataApi->AddQueryModel(model);
+    DataApi->AddQueryFields(QStringLiteral("id,name,0 as parent_id,0 as img_state"));
+    if (!DataApi->Query({&rows}, msg, true))
+        return;
+    TQMemTable &tree = *CategoryPanel->dscategory;
+    tree.Close();
+    tree.ClearFields();
+    tree.AddField(QStringLiteral("id"), ftInteger);
+    tree.AddField(QStringLiteral("name"), ftWideString, 32);
+    tree.AddField(QStringLiteral("parent_id"), ftInteger);
+    tree.AddField(QStringLiteral("img_state"), ftInteger);
+    tree.Open();
+    tree.AppendRecord({0, S("全部"), -1, 0});
+    const int cId = rows.FieldIndex(QStringLiteral("id")), cName = rows.FieldIndex(QStringLiteral("name"));
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        tree.AppendRecord({rows.RowValue(r, cId), rows.RowValue(r, cName), 0, 0});
+    tree.First();
+    CategoryPanel->Rebind();
+    CategoryPanel->SelectKey(0);
+}
+
+void TfrmSchoolDataList::NewFlatCategory(std::unique_ptr<TfrmSchoolDataInfo> editor)
+{
+    const int id = OpenCategoryEditor(editor.release(), 0, QString());
+    if (id <= 0)
+        return;
+    ReloadTree();
+    CategoryPanel->SelectKey(id);
+}
+
+void TfrmSchoolDataList::EditFlatCategory(std::unique_ptr<TfrmSchoolDataInfo> editor, const QString &fields)
+{
+    const int node = CategoryPanel->CurrentInt("id");
+    if (node <= 0)
+        return;
+    if (OpenCategoryEditor(editor.release(), node, fields) <= 0)
+        return;
+    ReloadTree();
+    CategoryPanel->SelectKey(node);
+}
+
+void TfrmSchoolDataList::DeleteFlatCategory(const QString &model)
+{
+    if (!CategoryPanel->HasRows())
+        return;
+    if (DeleteCategoryRecord(*DataApi, model, CategoryPanel->CurrentInt("id")))
+        ReloadTree();
 }
 
 void TfrmSchoolDataList::showEvent(QShowEvent *e)

@@ -12,6 +12,8 @@ class QLineEdit;
 class QPushButton;
 class TImportExport;
 class TSchoolTreePanel;
+class TfrmBaseInfoV;
+class TfrmSchoolDataInfo;
 struct TImportOutcome;
 struct TSchoolListSpec;
 
@@ -32,7 +34,7 @@ public:
     const TSchoolListSpec &Spec() const { return m_spec; }
 
     // The list's export or import descriptor (import: "不指定" first).
-    std::unique_ptr<TImportExport> MakeExchange(bool exportMode) const;
+    virtual std::unique_ptr<TImportExport> MakeExchange(bool exportMode) const;
     // Writes rows an import dialog delivered, tells the outcome, refreshes.
     virtual void ImportTable(TQMemTable &rows);
 
@@ -43,14 +45,33 @@ public:
     // The tree again, no node change reported.
     void ReloadTree();
 
+    // The category panel's buttons; lists with a panel answer them.
+    virtual void NewCategory() {}
+    virtual void EditCategory() {}
+    virtual void DeleteCategory() {}
+    // Writes the rows of the panel's import dialog.
+    virtual void ImportCategoryTable(TQMemTable &rows) {}
+
 protected:
-    // Puts the category panel left of the grid; tree and list then load at
-    // the first show.
+    // Puts the category panel left of the grid, its buttons wired to the
+    // category members; tree and list then load at the first show.
     TSchoolTreePanel *AddCategoryPanel(const QString &caption);
     virtual void LoadCategoryTree() {}
+    // The panel's import or export descriptor (import: "不指定" first).
+    virtual std::unique_ptr<TImportExport> MakeCategoryExchange(bool exportMode);
+    // The panel's export: the tree's categories by name, other columns empty.
+    virtual void ExportCategories();
     // Opens a category editor, new (id 0) or on the stored record of that
     // id; answers the id saved last, 0 when nothing was saved.
-    int OpenCategoryEditor(class TfrmSchoolDataInfo *editor, int id, const QString &fields);
+    int OpenCategoryEditor(TfrmSchoolDataInfo *editor, int id, const QString &fields);
+
+    // A flat category tree: "全部" (id 0) over the records of model, read
+    // with that condition and order.
+    void LoadFlatCategoryTree(const QString &model, const QString &where);
+    // New or edit of a flat tree's category; the tree again on that node.
+    void NewFlatCategory(std::unique_ptr<TfrmSchoolDataInfo> editor);
+    void EditFlatCategory(std::unique_ptr<TfrmSchoolDataInfo> editor, const QString &fields);
+    void DeleteFlatCategory(const QString &model);
     void showEvent(QShowEvent *e) override;
     // 99 rebuilds the list (and tree); 98, data changed elsewhere, marks
     // it stale: rebuilt now when shown, else when next shown.
@@ -62,7 +83,10 @@ protected:
     // Fixed conditions of the list (" and ..."), before the name condition.
     virtual QString CategoryCondition() const { return QString(); }
     // The member's editor, not yet shown; nullptr: none.
-    virtual class TfrmSchoolDataInfo *CreateEditor() { return nullptr; }
+    virtual TfrmBaseInfoV *CreateEditor() { return nullptr; }
+    // Deletes the checked records (else the current one) with their lines
+    // in lineModel (order_id), after asking.
+    void DeleteCheckedWithLines(const QString &lineModel);
     virtual TImportOutcome WriteImport(TQMemTable &rows);
     virtual void BatchAdd() {}
 

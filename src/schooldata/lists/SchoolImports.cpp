@@ -1,18 +1,17 @@
 #include "schooldata/lists/SchoolImports.h"
 
-#include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/TableRows.h"
+#include "schooldata/lists/ImportRows.h"
 
 #include <QHash>
 #include <QSet>
 #include <QVector>
 
 #include <array>
-#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -195,65 +194,16 @@ private:
             else
                 stored.insert(e.Id);
         }
-        if (count == 0)
-            return true;
         QList<int> ids;
-        if (!DBReserveIDList(model, count, ids, msg, api.ConnectApi))
+        if (!ReserveImportIds(api, model, count, stored, ids, msg))
             return false;
         int k = 0;
-        for (TRecord &e : set) {
-            if (!e.New)
-                continue;
-            const int id = ids.value(k++);
-            // An id the project holds already would make the insert write nothing.
-            if (id <= 0 || stored.contains(id)) {
-                msg = S("新记录的编号%1与【%2】中已有的记录相同，操作被取消").arg(id).arg(model);
-                return false;
-            }
-            e.Id = id;
-        }
+        for (TRecord &e : set)
+            if (e.New)
+                e.Id = ids.value(k++);
         return true;
     }
 };
-
-// Cells of an imported row, by field name (missing columns read empty).
-class TRowReader
-{
-public:
-    explicit TRowReader(const TQMemTable &t) : m_rows(t) {}
-    int Count() const { return m_rows.Count(); }
-    QString Text(int row, const char *field) const { return TrimControl(m_rows.Text(row, col(field))); }
-    // Empty when the cell is blank or not a number.
-    std::optional<int> Int(int row, const char *field) const
-    {
-        const QString text = Text(row, field);
-        if (text.isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-        return int(std::lround(v));
-    }
-
-private:
-    int col(const char *field) const
-    {
-        auto it = m_cols.constFind(QLatin1String(field));
-        if (it != m_cols.constEnd())
-            return *it;
-        const int c = m_rows.Col(field);
-        m_cols.insert(QLatin1String(field), c);
-        return c;
-    }
-    TTableRows m_rows;
-    mutable QHash<QString, int> m_cols;
-};
-
-QString rowText(int row, const QString &text)
-{
-    return S("第%1行：%2").arg(row + 1).arg(text);
-}
 
 void writeNewDepartment(TRemoteApi &api, const TRecord &e)
 {
@@ -330,13 +280,7 @@ void writeAll(TRemoteApi &api, TSchoolStore &store, TImportOutcome &out,
     }
     if (more)
         more();
-    if (api.GetGroupCount() == 0) {
-        out.Ok = true;
-        return;
-    }
-    out.Ok = api.Execute(out.Message, true, false, false) > 0;
-    if (!out.Ok)
-        out.Added = out.Updated = 0;
+    ExecuteImport(api, true, out);
 }
 
 } // namespace
@@ -373,14 +317,12 @@ TImportOutcome ImportDepartments(TRemoteApi &api, const TQMemTable &table)
     TSchoolStore store;
     if (!store.Load(api, false, out.Message))
         return out;
-    const TRowReader rows(table);
+    const TImportRows rows(table);
     QSet<QString> asked;
     for (int i = 0; i < rows.Count(); ++i) {
-        const QString name = rows.Text(i, "name");
-        if (name.isEmpty()) {
-            out.Skipped << rowText(i, S("学部/院系/专业名称为空，已跳过"));
+        const QString name = rows.Name(i, "学部/院系/专业名称", out.Skipped);
+        if (name.isEmpty())
             continue;
-        }
         const int at = store.Department(name, true);
         const QString shortName = rows.Text(i, "short_name");
         if (!asked.contains(name) && !shortName.isEmpty())
@@ -397,14 +339,12 @@ TImportOutcome ImportGrades(TRemoteApi &api, const TQMemTable &table, bool withS
     TSchoolStore store;
     if (!store.Load(api, false, out.Message))
         return out;
-    const TRowReader rows(table);
+    const TImportRows rows(table);
     QSet<QString> asked;
     for (int i = 0; i < rows.Count(); ++i) {
-        const QString name = rows.Text(i, "name");
-        if (name.isEmpty()) {
-            out.Skipped << rowText(i, S("年级名称为空，已跳过"));
+        const QString name = rows.Name(i, "年级名称", out.Skipped);
+        if (name.isEmpty())
             continue;
-        }
         const int dept = store.Department(rows.Text(i, "dept_name"), true);
         const int at = store.Grade(dept, name, true);
         const QString k = key(dept, name);
@@ -429,18 +369,16 @@ TImportOutcome ImportClasses(TRemoteApi &api, const TQMemTable &table)
     TSchoolStore store;
     if (!store.Load(api, true, out.Message))
         return out;
-    const TRowReader rows(table);
+    const TImportRows rows(table);
     QSet<QString> asked;
     for (int i = 0; i < rows.Count(); ++i) {
-        const QString name = rows.Text(i, "name");
+        const QString name = rows.Name(i, "班级名称", out.Skipped);
+        if (name.isEmpty())
+            continue;
         const QString deptName = rows.Text(i, "dept_name");
         const QString gradeName = rows.Text(i, "grade_name");
-        if (name.isEmpty()) {
-            out.Skipped << rowText(i, S("班级名称为空，已跳过"));
-            continue;
-        }
         if (deptName.isEmpty() || gradeName.isEmpty()) {
-            out.Skipped << rowText(i, S("班级[%1]的学部/院系/专业或年级名称为空，已跳过").arg(name));
+            out.Skipped << ImportRowText(i, S("班级[%1]的学部/院系/专业或年级名称为空，已跳过").arg(name));
             continue;
         }
         const int grade = store.Grade(store.Department(deptName, true), gradeName, true);

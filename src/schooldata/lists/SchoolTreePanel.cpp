@@ -26,33 +26,18 @@ TSchoolTreePanel::TSchoolTreePanel(const QString &tabCaption, QWidget *parent)
     layout->setContentsMargins(2, 2, 2, 2);
     auto *buttons = new QGridLayout;
     buttons->setSpacing(2);
-    auto button = [&](const char *name, const char *text, int at,
-                      std::function<void()> TSchoolTreePanel::*slot) {
-        auto *b = new QPushButton(GetLangText(QString::fromUtf8(text)), page);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        b->setAccessibleName(b->text());
-        buttons->addWidget(b, at / 3, at % 3);
-        connect(b, &QPushButton::clicked, this, [this, slot] {
-            if (this->*slot)
-                (this->*slot)();
-        });
-        return b;
+    auto button = [&](const char *name, const char *text, int at, const std::function<void()> &handler) {
+        return AddPanelButton(page, buttons, QString::fromLatin1(name), text, at, &handler);
     };
-    btnnewcategory = button("btnnewcategory", "新建", 0, &TSchoolTreePanel::OnNew);
-    btneditcategory = button("btneditcategory", "编辑", 1, &TSchoolTreePanel::OnEdit);
-    btndelcategory = button("btndelcategory", "删除", 2, &TSchoolTreePanel::OnDelete);
-    btnimportcategory = button("btnimportcategory", "导入", 3, &TSchoolTreePanel::OnImport);
-    btnexportcategory = button("btnexportcategory", "导出", 4, &TSchoolTreePanel::OnExport);
-    btnquerycategory = button("btnquerycategory", "刷新", 5, &TSchoolTreePanel::OnReload);
+    btnnewcategory = button("btnnewcategory", "新建", 0, OnNew);
+    btneditcategory = button("btneditcategory", "编辑", 1, OnEdit);
+    btndelcategory = button("btndelcategory", "删除", 2, OnDelete);
+    btnimportcategory = button("btnimportcategory", "导入", 3, OnImport);
+    btnexportcategory = button("btnexportcategory", "导出", 4, OnExport);
+    btnquerycategory = button("btnquerycategory", "刷新", 5, OnReload);
     layout->addLayout(buttons);
-    DBTree = new QTreeView(page);
+    DBTree = NewPanelTree(page, tabCaption, TreeModel);
     DBTree->setObjectName(QStringLiteral("DBTree"));
-    DBTree->setAccessibleName(tabCaption);
-    DBTree->setHeaderHidden(true);
-    TreeModel = new TMemTreeModel(this);
-    TreeModel->SetDefaultImages(true);
-    DBTree->setModel(TreeModel);
     layout->addWidget(DBTree, 1);
     tabs->addTab(page, tabCaption);
     outer->addWidget(tabs);
@@ -99,6 +84,32 @@ int TSchoolTreePanel::CurrentInt(const char *field) const
         return 0;
     const TField *f = dscategory->FindField(QString::fromLatin1(field));
     return f ? f->AsInteger() : 0;
+}
+
+QPushButton *AddPanelButton(QWidget *parent, QGridLayout *grid, const QString &name, const char *text, int at,
+                            const std::function<void()> *handler)
+{
+    auto *b = new QPushButton(GetLangText(QString::fromUtf8(text)), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setAccessibleName(b->text());
+    grid->addWidget(b, at / 3, at % 3);
+    QObject::connect(b, &QPushButton::clicked, b, [handler] {
+        if (*handler)
+            (*handler)();
+    });
+    return b;
+}
+
+QTreeView *NewPanelTree(QWidget *parent, const QString &accessibleName, TMemTreeModel *&model)
+{
+    auto *tree = new QTreeView(parent);
+    tree->setAccessibleName(accessibleName);
+    tree->setHeaderHidden(true);
+    model = new TMemTreeModel(parent);
+    model->SetDefaultImages(true);
+    tree->setModel(model);
+    return tree;
 }
 
 bool DeleteCategoryRecord(TRemoteApi &api, const QString &model, int id)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QGridLayout;
 class QPushButton;
 class QTreeView;
 class TMemTreeModel;
@@ -43,3 +44,10 @@ public:
 // The category delete: ids below 1000 answer "此分类不能删除"; otherwise asks
 // and deletes with the reference check. True when deleted.
 bool DeleteCategoryRecord(TRemoteApi &api, const QString &model, int id);
+
+// The parts of the category panels (this one and the plan view's pages):
+// a button in the three-column grid, its click running *handler when set;
+// and the headerless tree over a new tree model with the default images.
+QPushButton *AddPanelButton(QWidget *parent, QGridLayout *grid, const QString &name, const char *text, int at,
+                            const std::function<void()> *handler);
+QTreeView *NewPanelTree(QWidget *parent, const QString &accessibleName, TMemTreeModel *&model);

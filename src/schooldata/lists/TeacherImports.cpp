@@ -1,17 +1,16 @@
 #include "schooldata/lists/TeacherImports.h"
 
-#include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/TableRows.h"
+#include "schooldata/lists/ImportRows.h"
 
 #include <QHash>
 #include <QSet>
 #include <QVector>
 
-#include <cmath>
 #include <optional>
 
 namespace
@@ -32,36 +31,6 @@ struct TRecord {
     bool New = false;
     std::optional<int> NewSequence;
 };
-
-// Cells of an imported row, by field name (missing columns read empty).
-class TRowReader
-{
-public:
-    explicit TRowReader(const TQMemTable &t) : m_rows(t) {}
-    int Count() const { return m_rows.Count(); }
-    QString Text(int row, const char *field) const
-    {
-        return TrimControl(m_rows.Text(row, m_rows.Col(field)));
-    }
-    // Empty when the cell is blank or not a number.
-    std::optional<int> Int(int row, const char *field) const
-    {
-        const QString text = Text(row, field);
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (text.isEmpty() || !ok)
-            return std::nullopt;
-        return int(std::lround(v));
-    }
-
-private:
-    TTableRows m_rows;
-};
-
-QString rowText(int row, const QString &text)
-{
-    return S("第%1行：%2").arg(row + 1).arg(text);
-}
 
 QString teacherKey(int group, const QString &name)
 {
@@ -137,23 +106,13 @@ public:
         int count = 0;
         for (const TRecord &e : std::as_const(Groups))
             count += e.New ? 1 : 0;
-        if (count == 0)
-            return true;
         QList<int> ids;
-        if (!DBReserveIDList(S(kGroupModel), count, ids, msg, api.ConnectApi))
+        if (!ReserveImportIds(api, S(kGroupModel), count, StoredGroupIds, ids, msg))
             return false;
         int k = 0;
-        for (TRecord &e : Groups) {
-            if (!e.New)
-                continue;
-            const int id = ids.value(k++);
-            // An id the project holds already would make the insert write nothing.
-            if (id <= 0 || StoredGroupIds.contains(id)) {
-                msg = S("新记录的编号%1与【%2】中已有的记录相同，操作被取消").arg(id).arg(S(kGroupModel));
-                return false;
-            }
-            e.Id = id;
-        }
+        for (TRecord &e : Groups)
+            if (e.New)
+                e.Id = ids.value(k++);
         return true;
     }
 
@@ -182,17 +141,6 @@ void writeGroups(TRemoteApi &api, const TTeacherStore &store, TImportOutcome &ou
     }
 }
 
-// Runs the document; nothing to change is no failure, no row at all is.
-void execute(TRemoteApi &api, bool anyRow, TImportOutcome &out)
-{
-    if (anyRow && api.GetGroupCount() == 0) {
-        out.Ok = true;
-        return;
-    }
-    out.Ok = api.Execute(out.Message, true, false, false) > 0;
-    if (!out.Ok)
-        out.Added = out.Updated = 0;
-}
 } // namespace
 
 TImportOutcome ImportTeacherGroups(TRemoteApi &api, const TQMemTable &table)
@@ -201,14 +149,12 @@ TImportOutcome ImportTeacherGroups(TRemoteApi &api, const TQMemTable &table)
     TTeacherStore store;
     if (!store.Load(api, false, out.Message))
         return out;
-    const TRowReader rows(table);
+    const TImportRows rows(table);
     QSet<QString> asked;
     for (int i = 0; i < rows.Count(); ++i) {
-        const QString name = rows.Text(i, "name");
-        if (name.isEmpty()) {
-            out.Skipped << rowText(i, S("教研组名称为空，已跳过"));
+        const QString name = rows.Name(i, "教研组名称", out.Skipped);
+        if (name.isEmpty())
             continue;
-        }
         if (asked.contains(name))
             continue;
         asked.insert(name);
@@ -218,7 +164,7 @@ TImportOutcome ImportTeacherGroups(TRemoteApi &api, const TQMemTable &table)
         return out;
     api.ResetRequest();
     writeGroups(api, store, out);
-    execute(api, !asked.isEmpty(), out);
+    ExecuteImport(api, !asked.isEmpty(), out);
     return out;
 }
 
@@ -228,7 +174,7 @@ TImportOutcome ImportTeachers(TRemoteApi &api, const TQMemTable &table)
     TTeacherStore store;
     if (!store.Load(api, true, out.Message))
         return out;
-    const TRowReader rows(table);
+    const TImportRows rows(table);
     struct TWanted {
         QString Name;
         int Group; // index in store.Groups, -1 none
@@ -237,11 +183,9 @@ TImportOutcome ImportTeachers(TRemoteApi &api, const TQMemTable &table)
     QVector<TWanted> wanted;
     QSet<QString> asked;
     for (int i = 0; i < rows.Count(); ++i) {
-        const QString name = rows.Text(i, "name");
-        if (name.isEmpty()) {
-            out.Skipped << rowText(i, S("教师姓名为空，已跳过"));
+        const QString name = rows.Name(i, "教师姓名", out.Skipped);
+        if (name.isEmpty())
             continue;
-        }
         const QString groupName = rows.Text(i, "teacher_group_name");
         const int group = groupName.isEmpty() ? -1 : store.Group(groupName);
         const QString k = teacherKey(group, name);
@@ -278,6 +222,6 @@ TImportOutcome ImportTeachers(TRemoteApi &api, const TQMemTable &table)
         api.SetDataInt(S("active"), 1);
         ++out.Added;
     }
-    execute(api, !wanted.isEmpty(), out);
+    ExecuteImport(api, !wanted.isEmpty(), out);
     return out;
 }

@@ -72,43 +72,15 @@ Tfrmcourseteacherinfo::~Tfrmcourseteacherinfo() = default;
 
 void Tfrmcourseteacherinfo::AddInputs(QFormLayout *form)
 {
-    cbbgroup = new TGridComboBox(pnlclient);
-    cbbgroup->setObjectName(QStringLiteral("cbbgroup"));
-    cbbgroup->setAccessibleName(GetLangText(S("教研组")));
-    cbbgroup->SetLikeWord(QStringLiteral("%%"));
-    form->addRow(GetLangText(S("教研组")), cbbgroup);
+    cbbgroup = AddChooser(form, "cbbgroup", "教研组");
     LoadGroups(true);
-    connect(cbbgroup, &QLineEdit::textChanged, this, [this] {
-        if (cbbgroup->text().trimmed().isEmpty())
-            GroupId = 0;
-    });
-    connect(cbbgroup, &TGridComboBox::ResultClick, this, [this] {
-        if (!HasRecords(dsgroup.get()))
-            return;
-        cbbgroup->SyncListRecord();
-        GroupId = dsgroup->FieldByName(QStringLiteral("id"))->AsInteger();
-    });
-    connect(cbbgroup, &TGridComboBox::RefreshClick, this, [this] { LoadGroups(); });
-    connect(cbbgroup, &TGridComboBox::SearchClick, this, [this] { cbbgroupSearchClick(); });
+    WireChooser(
+        cbbgroup, dsgroup.get(), &GroupId, [this](bool first) { LoadGroups(first); }, &PickTeacherGroups);
 }
 
 void Tfrmcourseteacherinfo::LoadGroups(bool first)
 {
     LoadTeacherGroupLookup(*EditContext, *dsgroup, cbbgroup, QStringLiteral("1=1"), first);
-}
-
-void Tfrmcourseteacherinfo::cbbgroupSearchClick()
-{
-    TSqlParams params;
-    if (PickTeacherGroups(params)) {
-        for (const TSqlParam &p : params) {
-            if (p.Name == QLatin1String("id"))
-                GroupId = p.Value.toInt();
-            else if (p.Name == QLatin1String("name"))
-                cbbgroup->SetCaption(p.Value.toString());
-        }
-    }
-    LoadGroups();
 }
 
 QString Tfrmcourseteacherinfo::EmptyNameText() const
@@ -185,16 +157,7 @@ Tfrmselcourseteacher::Tfrmselcourseteacher(QWidget *parent)
         if (row)
             row->insertWidget(at++, w);
 
-    TSchoolTreePanel *panel = AddCategoryPanel(S("教研组"));
-    panel->OnNew = [this] { NewCategory(); };
-    panel->OnEdit = [this] { EditCategory(); };
-    panel->OnDelete = [this] { DeleteCategory(); };
-    panel->OnImport = [this] {
-        auto d = makeGroupExchange(false);
-        if (d->ShowImportDialog() && d->DataTable && d->DataTable->Active())
-            ImportCategoryTable(*d->DataTable);
-    };
-    panel->OnExport = [this] { exportGroups(); };
+    AddCategoryPanel(S("教研组"));
 }
 
 Tfrmselcourseteacher::~Tfrmselcourseteacher() = default;
@@ -235,30 +198,7 @@ void Tfrmselcourseteacher::LoadGradeFilter()
 
 void Tfrmselcourseteacher::LoadCategoryTree()
 {
-    TQMemTable rows;
-    QString msg;
-    DataApi->ClearQuery();
-    DataApi->AddQueryWhere(QStringLiteral(" 1=1 order by id "));
-    DataApi->AddQueryModel(QStringLiteral("course.teacher.group"));
-    DataApi->AddQueryFields(QStringLiteral("id,name,0 as parent_id,0 as img_state"));
-    if (!DataApi->Query({&rows}, msg, true))
-        return;
-    TQMemTable &tree = *CategoryPanel->dscategory;
-    tree.Close();
-    tree.ClearFields();
-    tree.AddField(QStringLiteral("id"), ftInteger);
-    tree.AddField(QStringLiteral("name"), ftWideString, 32);
-    tree.AddField(QStringLiteral("parent_id"), ftInteger);
-    tree.AddField(QStringLiteral("img_state"), ftInteger);
-    tree.Open();
-    tree.AppendRecord({0, S("全部"), -1, 0});
-    const TTableRows r(rows);
-    const int cId = r.Col("id"), cName = r.Col("name");
-    for (int i = 0; i < r.Count(); ++i)
-        tree.AppendRecord({r.Value(i, cId), r.Value(i, cName), 0, 0});
-    tree.First();
-    CategoryPanel->Rebind();
-    CategoryPanel->SelectKey(0);
+    LoadFlatCategoryTree(QStringLiteral("course.teacher.group"), QStringLiteral(" 1=1 order by id "));
 }
 
 QString Tfrmselcourseteacher::CategoryCondition() const
@@ -277,35 +217,20 @@ QString Tfrmselcourseteacher::CategoryCondition() const
 
 void Tfrmselcourseteacher::NewCategory()
 {
-    const int id = OpenCategoryEditor(new Tfrmcourseteachergroupinfo(this), 0, QString());
-    if (id <= 0)
-        return;
-    ReloadTree();
-    CategoryPanel->SelectKey(id);
+    NewFlatCategory(std::make_unique<Tfrmcourseteachergroupinfo>(this));
 }
 
 void Tfrmselcourseteacher::EditCategory()
 {
-    const int node = CategoryPanel->CurrentInt("id");
-    if (node <= 0)
-        return;
-    if (OpenCategoryEditor(new Tfrmcourseteachergroupinfo(this), node, QStringLiteral("id,name,sequence")) <=
-        0)
-        return;
-    ReloadTree();
-    CategoryPanel->SelectKey(node);
+    EditFlatCategory(std::make_unique<Tfrmcourseteachergroupinfo>(this), QStringLiteral("id,name,sequence"));
 }
 
 void Tfrmselcourseteacher::DeleteCategory()
 {
-    if (!CategoryPanel->HasRows())
-        return;
-    if (DeleteCategoryRecord(*DataApi, QStringLiteral("course.teacher.group"),
-                             CategoryPanel->CurrentInt("id")))
-        ReloadTree();
+    DeleteFlatCategory(QStringLiteral("course.teacher.group"));
 }
 
-std::unique_ptr<TImportExport> Tfrmselcourseteacher::makeGroupExchange(bool exportMode)
+std::unique_ptr<TImportExport> Tfrmselcourseteacher::MakeCategoryExchange(bool exportMode)
 {
     auto d = std::make_unique<TImportExport>(exportMode);
     d->Title = S("教研组");
@@ -319,28 +244,6 @@ std::unique_ptr<TImportExport> Tfrmselcourseteacher::makeGroupExchange(bool expo
     return d;
 }
 
-void Tfrmselcourseteacher::exportGroups()
-{
-    auto d = makeGroupExchange(true);
-    if (!d->BuildImportTable()) {
-        ShowMessageBox(S("生成导入头出错，请检查"));
-        return;
-    }
-    // The tree's groups without its root.
-    TQMemTable &tree = *CategoryPanel->dscategory;
-    if (tree.Active()) {
-        const TTableRows r(tree);
-        const int cId = r.Col("id"), cName = r.Col("name");
-        for (int i = 0; i < r.Count(); ++i)
-            if (r.Int(i, cId) > 0)
-                d->DataTable->AppendRecord({r.Value(i, cName)});
-    }
-    if (d->DataTable->Active() && !d->DataTable->IsEmpty())
-        d->ShowExportDialog();
-    else
-        ShowMessageBox(S("选择先导出数据"));
-}
-
 void Tfrmselcourseteacher::ImportCategoryTable(TQMemTable &rows)
 {
     // The teacher rows do not change: only the tree reloads.
@@ -351,10 +254,4 @@ void Tfrmselcourseteacher::ImportCategoryTable(TQMemTable &rows)
 TImportOutcome Tfrmselcourseteacher::WriteImport(TQMemTable &rows)
 {
     return ImportTeachers(*DataApi, rows);
-}
-
-void Tfrmselcourseteacher::ImportTable(TQMemTable &rows)
-{
-    if (ReportImport(WriteImport(rows)))
-        ReloadTreeAndList();
 }

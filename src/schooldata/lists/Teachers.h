@@ -24,7 +24,6 @@ public:
     int GroupId = 0; // the chosen group, 0 for none
 
     void LoadGroups(bool first = false);
-    void cbbgroupSearchClick();
 
 protected:
     void AddInputs(QFormLayout *form) override;
@@ -49,14 +48,13 @@ public:
 
     // The grades as the grade filter's items, after its "全部".
     void LoadGradeFilter();
-    void NewCategory();
-    void EditCategory();
-    void DeleteCategory();
+    void NewCategory() override;
+    void EditCategory() override;
+    void DeleteCategory() override;
     // The tree's group import (name).
-    void ImportCategoryTable(TQMemTable &rows);
+    void ImportCategoryTable(TQMemTable &rows) override;
     // The group list, modal; tree and list again after it.
     void ShowGroups();
-    void ImportTable(TQMemTable &rows) override;
 
 protected:
     void InitView() override;
@@ -65,10 +63,7 @@ protected:
     QString CategoryCondition() const override;
     TfrmSchoolDataInfo *CreateEditor() override { return new Tfrmcourseteacherinfo(this); }
     TImportOutcome WriteImport(TQMemTable &rows) override;
-
-private:
-    std::unique_ptr<TImportExport> makeGroupExchange(bool exportMode);
-    void exportGroups();
+    std::unique_ptr<TImportExport> MakeCategoryExchange(bool exportMode) override;
 };
 
 const TSchoolListSpec &TeacherListSpec();

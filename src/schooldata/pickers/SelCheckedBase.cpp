@@ -226,20 +226,9 @@ void TfrmSelCheckedBase::CheckFromRows(TQMemTable &currentRows)
     TreeModel()->SetTickedKeys(keys);
 }
 
-void TfrmSelCheckedBase::queueRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending)
-            RebuildSelection();
-    });
-}
-
 void TfrmSelCheckedBase::RebuildSelection()
 {
-    m_rebuildPending = false;
+    m_rebuild.Done();
     if (TMemTreeModel *m = TreeModel())
         RebuildChosenList(m_spec, *m, *dsmain, OneLessonPerClass);
 }
@@ -247,7 +236,7 @@ void TfrmSelCheckedBase::RebuildSelection()
 bool TfrmSelCheckedBase::treeChecking(const QModelIndex &node, Qt::CheckState requested)
 {
     // Whatever the rule does to other nodes, the list follows once.
-    queueRebuild();
+    m_rebuild.Queue();
     if (!OneLessonPerClass)
         return true;
     return OneLessonChecking(*TreeModel(), node, requested);
@@ -263,40 +252,20 @@ void TfrmSelCheckedBase::RemoveSelectedRow()
 
 void TfrmSelCheckedBase::SearchTree()
 {
-    if (!edttext)
-        return;
-    const QString text = TrimControl(edttext->text());
-    if (text.isEmpty())
-        return;
-    const int row = FirstRowContaining(*dscategory, text);
-    if (row < 0)
-        return;
-    const QModelIndex node = TreeModel()->IndexOfTableRow(row);
-    DBTree->setCurrentIndex(node);
-    DBTree->setFocus();
-    DBTree->scrollTo(node);
+    if (edttext && ShowNodeContaining(*DBTree, *TreeModel(), *dscategory, edttext->text()))
+        DBTree->setFocus();
 }
 
 void TfrmSelCheckedBase::TickByCourseNames()
 {
-    if (!edttext)
-        return;
-    const QString text = TrimControl(edttext->text());
-    if (text.isEmpty()) {
-        ShowMessageBox(GetLangText(S("请选输入勾选的课程名称,（多课程，请用逗号或分号隔开如：语文,数学）")));
-        return;
-    }
-    const QSet<QString> keys = KeysOfNamesContaining(*dscategory, SplitCourseNames(text));
-    if (keys.isEmpty())
-        return;
-    TreeModel()->SetTickedKeys(keys);
-    RebuildSelection();
+    if (edttext && TickNodesNamed(*TreeModel(), *dscategory, edttext->text()))
+        RebuildSelection();
 }
 
 void TfrmSelCheckedBase::DoSave()
 {
     // A tick whose rebuild has not run yet still counts.
-    if (m_rebuildPending)
+    if (m_rebuild.Pending())
         RebuildSelection();
     if (!dsmain->Active() || dsmain->RecordCount() == 0) {
         ShowTextWindow(BulletLine(GetLangText(S(m_spec.RefusalText))));

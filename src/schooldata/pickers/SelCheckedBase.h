@@ -6,6 +6,7 @@
 // class-course member adds a search box, ticking by course names and the
 // one-lesson-per-class rule.
 #include "grids/launch/LaunchSetup.h"
+#include "schooldata/pickers/TickTreeSetup.h"
 #include "shell/baseforms/frmBaseInfoV.h"
 
 #include <memory>
@@ -62,7 +63,7 @@ public:
     // "勾选": ticks exactly the nodes whose names contain one of the names.
     void TickByCourseNames();
     // Whether a queued rebuild has yet to run.
-    bool RebuildPending() const { return m_rebuildPending; }
+    bool RebuildPending() const { return m_rebuild.Pending(); }
 
 protected:
     void FormCreate() override;
@@ -74,8 +75,7 @@ private:
     QWidget *buildTreeSide(QWidget *host);
     void setUpGrid();
     bool treeChecking(const QModelIndex &node, Qt::CheckState requested);
-    void queueRebuild();
 
     const TTickPickerSpec &m_spec;
-    bool m_rebuildPending = false;
+    TPendingRebuild m_rebuild{this, [this] { RebuildSelection(); }};
 };

@@ -1,9 +1,16 @@
 #include "schooldata/pickers/TickTreeSetup.h"
 
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
+#include "core/util/StrUtils.h"
+#include "schooldata/pickers/TickPickerRows.h"
 #include "schooldata/pickers/TickPickerSpec.h"
 #include "shell/grids/BaseDBGridEh.h"
+
+#include <QTimer>
+#include <QTreeView>
 
 void FillTickTree(TQMemTable &tree, const TQMemTable &rows)
 {
@@ -37,4 +44,44 @@ void SetUpChosenGrid(TBaseDBGridEh &g, TDataGrid *grid, const TTickPickerSpec &s
     g.ApplyEditMode(false);
     g.AddPopupItem(QString::fromUtf8("复制当前内容"), QStringLiteral("CopyCurText"));
     g.AddPopupItem(QString::fromUtf8("刷新"), QStringLiteral("asrefresh"));
+}
+
+bool ShowNodeContaining(QTreeView &tree, TMemTreeModel &model, const TQMemTable &nodes, const QString &text)
+{
+    const QString wanted = TrimControl(text);
+    if (wanted.isEmpty())
+        return false;
+    const int row = FirstRowContaining(nodes, wanted);
+    if (row < 0)
+        return false;
+    const QModelIndex node = model.IndexOfTableRow(row);
+    tree.setCurrentIndex(node);
+    tree.scrollTo(node);
+    return true;
+}
+
+bool TickNodesNamed(TMemTreeModel &model, const TQMemTable &nodes, const QString &text)
+{
+    const QString names = TrimControl(text);
+    if (names.isEmpty()) {
+        ShowMessageBox(GetLangText(
+            QString::fromUtf8("请选输入勾选的课程名称,（多课程，请用逗号或分号隔开如：语文,数学）")));
+        return false;
+    }
+    const QSet<QString> keys = KeysOfNamesContaining(nodes, SplitCourseNames(names));
+    if (keys.isEmpty())
+        return false;
+    model.SetTickedKeys(keys);
+    return true;
+}
+
+void TPendingRebuild::Queue()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, m_owner, [this] {
+        if (m_pending)
+            m_rebuild();
+    });
 }

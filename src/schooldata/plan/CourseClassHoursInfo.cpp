@@ -10,6 +10,7 @@
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
 #include "schooldata/lists/ClassLessonLines.h"
+#include "schooldata/lists/EditorSave.h"
 #include "schooldata/plan/CourseTeacherPlaceInfo.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
@@ -423,17 +424,5 @@ void Tfrmcourseclasshoursinfo::DoSave()
     const int id = SavePlanRecord(api, record, msg, true);
     if (id <= 0)
         return; // the data layer said why; the inputs stay
-    api.CurrentId = id;
-    if (record.Id > 0) {
-        AcceptAndClose();
-        return;
-    }
-    RecordAdded = true;
-    if (chkContinue->isChecked()) {
-        ResetForNew();
-        // The caller locates the record saved last.
-        api.CurrentId = id;
-        return;
-    }
-    AcceptAndClose();
+    CloseOrContinue(*this, record.Id > 0, id, [this] { ResetForNew(); });
 }

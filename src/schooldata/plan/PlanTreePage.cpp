@@ -5,6 +5,7 @@
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/util/StrUtils.h"
+#include "schooldata/lists/SchoolTreePanel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,33 +46,18 @@ TPlanTreePage::TPlanTreePage(const TPlanTreePageNames &names, QWidget *parent)
     auto *buttons = new QGridLayout;
     buttons->setSpacing(2);
     const QString suffix = QString::fromLatin1(names.Suffix);
-    auto button = [&](const char *prefix, const char *text, int at,
-                      std::function<void()> TPlanTreePage::*slot) {
-        auto *b = new QPushButton(GetLangText(S(text)), this);
-        b->setObjectName(QString::fromLatin1(prefix) + suffix);
-        b->setAutoDefault(false);
-        b->setAccessibleName(b->text());
-        buttons->addWidget(b, at / 3, at % 3);
-        connect(b, &QPushButton::clicked, this, [this, slot] {
-            if (this->*slot)
-                (this->*slot)();
-        });
-        return b;
+    auto button = [&](const char *prefix, const char *text, int at, const std::function<void()> &handler) {
+        return AddPanelButton(this, buttons, QString::fromLatin1(prefix) + suffix, text, at, &handler);
     };
-    btnNew = button("btnnew", "新建", 0, &TPlanTreePage::OnNew);
-    btnEdit = button("btnedit", "编辑", 1, &TPlanTreePage::OnEdit);
-    btnDelete = button("btndel", "删除", 2, &TPlanTreePage::OnDelete);
-    btnImport = button("btnimport", "导入", 3, &TPlanTreePage::OnImport);
-    btnExport = button("btnexport", "导出", 4, &TPlanTreePage::OnExport);
+    btnNew = button("btnnew", "新建", 0, OnNew);
+    btnEdit = button("btnedit", "编辑", 1, OnEdit);
+    btnDelete = button("btndel", "删除", 2, OnDelete);
+    btnImport = button("btnimport", "导入", 3, OnImport);
+    btnExport = button("btnexport", "导出", 4, OnExport);
     layout->addLayout(buttons);
 
-    Tree = new QTreeView(this);
+    Tree = NewPanelTree(this, GetLangText(S(names.TreeName)), TreeModel);
     Tree->setObjectName(QString::fromLatin1(names.Tree));
-    Tree->setAccessibleName(GetLangText(S(names.TreeName)));
-    Tree->setHeaderHidden(true);
-    TreeModel = new TMemTreeModel(this);
-    TreeModel->SetDefaultImages(true);
-    Tree->setModel(TreeModel);
     layout->addWidget(Tree, 1);
 
     connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,

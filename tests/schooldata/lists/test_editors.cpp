@@ -10,7 +10,9 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace
 {
@@ -108,6 +110,25 @@ TEST_F(SchoolEditors, DepartmentNewContinueCopyAndEdit)
     EXPECT_EQ(edit->EditContext->GetResultString(S("short_name")), S("中"));
     EXPECT_EQ(column(S("select name,short_name,alias,sequence from school_department where id=501")),
               QStringList{S("初中部|中|别名|3")});
+}
+
+TEST_F(SchoolEditors, RecordsSavedBeforeCloseShowInTheList)
+{
+    // "保存后继续新增", then "关闭": the list shows the new record all the same.
+    std::unique_ptr<Tfrmselschooldept> list(CreateForm<Tfrmselschooldept>());
+    ASSERT_EQ(list->MainData->RecordCount(), 2);
+    AnswerNextModal([](QWidget *w) {
+        auto *dlg = qobject_cast<Tfrmschooldeptinfo *>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->chkContinue->setChecked(true);
+        dlg->edtname->setText(S("小学部"));
+        QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+        EXPECT_TRUE(dlg->isVisible());
+        QTest::mouseClick(dlg->btncancel, Qt::LeftButton);
+    });
+    list->Actions.Call(QStringLiteral("asnew"));
+    EXPECT_EQ(list->MainData->RecordCount(), 3);
+    EXPECT_EQ(list->MainData->FieldByName(S("name"))->AsString(), S("小学部"));
 }
 
 TEST_F(SchoolEditors, EmptyNamesAndDuplicatesAreRefusedWithTheirTexts)

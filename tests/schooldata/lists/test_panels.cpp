@@ -142,7 +142,7 @@ TEST_F(SchoolPanels, PanelImportsWriteOnlyWhatTheyCarry)
     d.AddField(S("sequence"), S("sequence"), S("ftInteger"), 32, true, false, false, false, false, 0);
     fillImport(d, {{{"name", S("七年级")}, {"dept_name", S("初中部")}, {"sequence", 9}},
                    {{"name", S("高一")}, {"dept_name", S("高中部")}, {"sequence", 1}}});
-    classes->ImportGradeTable(*d.DataTable);
+    classes->ImportCategoryTable(*d.DataTable);
     EXPECT_EQ(column(S("select g.name,g.short_name,g.sequence,g.enrol_year,d.name from school_grade g "
                        "join school_department d on d.id=g.dept_id order by g.id")),
               QStringList({S("七年级|初一|9|2024|初中部"), S("高一||1|0|高中部")}));
