@@ -52,3 +52,36 @@ TEST_F(Writer, ReplacesOnlyTheCellsOfItsClassesAndPeriodTypes)
     EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("id=902")), 0);
     EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("id in (901,903)")), 2);
 }
+
+// A school's timetable is written in batches of many rows: every new row gets
+// its own system id, a changed lesson is updated in place, and a second pass
+// adds no row.
+TEST_F(Writer, LargeTimetablesAreWrittenWholeInBatches)
+{
+    std::vector<TTimetableRow> rows;
+    for (int weekly = 1; weekly <= 3; ++weekly)
+        for (int period = 1000; period < 1400; ++period)
+            rows.push_back({2003, period, weekly, period});
+    TRemoteApi api;
+    QString msg;
+    ASSERT_TRUE(SaveTimetableRows(api, rows, 2, {}, &msg)) << msg.toStdString();
+    const QString mine = QStringLiteral("schedule_type=2 and class_id=2003");
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), mine), 1200);
+    EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                    mine + QStringLiteral(" and class_hours_id=section_period_id")),
+              1200);
+    EXPECT_EQ(value(QStringLiteral("select count(distinct id) from course_timetable where ") + mine).toInt(),
+              1200);
+    EXPECT_GT(value(QStringLiteral("select min(id) from course_timetable where ") + mine).toInt(), 999);
+    const int lastId = value(QStringLiteral("select max(id) from course_timetable")).toInt();
+
+    for (size_t i = 0; i < rows.size(); i += 2)
+        rows[i].ClassHoursId = 7;
+    ASSERT_TRUE(SaveTimetableRows(api, rows, 2, {}, &msg)) << msg.toStdString();
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), mine), 1200);
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), mine + QStringLiteral(" and class_hours_id=7")), 600);
+    EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                    mine + QStringLiteral(" and class_hours_id=section_period_id")),
+              600);
+    EXPECT_EQ(value(QStringLiteral("select max(id) from course_timetable")).toInt(), lastId);
+}

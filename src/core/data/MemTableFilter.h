@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/FieldTypes.h"
+#include "core/data/MemValueCompare.h"
 
 #include <QString>
 #include <QVariant>
@@ -35,13 +36,3 @@ private:
     std::unique_ptr<Node> m_root;
     bool m_caseInsensitive;
 };
-
-// Compares two stored values for sorting and searching: numbers as numbers,
-// texts as texts (case-insensitively when asked), dates as dates; a text is
-// converted to the other side's kind when that side is a number, boolean or
-// date. Answers <0, 0, >0. Both sides must be non-null.
-int CompareMemValues(const QVariant &a, const QVariant &b, bool caseInsensitive);
-
-// SQL-style LIKE: % any run of characters, _ one character; the escape
-// character (when given) makes the character after it literal.
-bool LikeMatch(const QString &text, const QString &pattern, bool caseInsensitive, QChar escape = QChar());

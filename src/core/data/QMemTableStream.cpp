@@ -12,6 +12,7 @@
 
 #include "core/data/ControlsOff.h"
 #include "core/data/MemRow.h"
+#include "core/data/MemTableImage.h"
 
 #include <QSet>
 #include <QtEndian>
@@ -23,34 +24,9 @@
 namespace
 {
 
-constexpr char kMagic[4] = {'Q', 'M', 'T', 'B'};
-constexpr quint16 kVersion = 1;
-constexpr int kHeaderSize = 4 + 2 + 4 + 4;
-
-class Writer
-{
-public:
-    std::string data; // grows geometrically, unlike repeated QByteArray appends in Qt 6.4
-
-    template <typename T> void Int(T v)
-    {
-        char buf[sizeof(T)];
-        qToLittleEndian(v, buf);
-        data.append(buf, sizeof(T));
-    }
-    void Double(double d)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &d, sizeof bits);
-        Int<quint64>(bits);
-    }
-    void Bytes(const QByteArray &b)
-    {
-        Int<quint32>(quint32(b.size()));
-        data.append(b.constData(), size_t(b.size()));
-    }
-    void Text(const QString &s) { Bytes(s.toUtf8()); }
-};
+constexpr const char *kMagic = memimage::Magic;
+constexpr quint16 kVersion = memimage::Version;
+constexpr int kHeaderSize = memimage::HeaderSize;
 
 class Reader
 {
@@ -84,7 +60,20 @@ public:
         m_i += len;
         return b;
     }
-    QString Text() { return QString::fromUtf8(Bytes()); }
+    QString Text()
+    {
+        const QByteArrayView raw = Raw();
+        return QString::fromUtf8(raw.data(), raw.size());
+    }
+    // A text's bytes where they stand, without copying them.
+    QByteArrayView Raw()
+    {
+        const quint32 len = Int<quint32>();
+        Need(len);
+        const QByteArrayView raw(m_p + m_i, qsizetype(len));
+        m_i += len;
+        return raw;
+    }
     bool AtEnd() const { return m_i == m_n; }
     qsizetype Remaining() const { return m_n - m_i; }
 
@@ -99,43 +88,30 @@ private:
     qsizetype m_i = 0;
 };
 
-void WriteValue(Writer &w, TFieldType type, const QVariant &v)
-{
-    if (!v.isValid()) {
-        w.Int<quint8>(0);
-        return;
-    }
-    w.Int<quint8>(1);
-    if (IsTextFieldType(type)) {
-        w.Text(v.toString());
-    } else if (IsIntegerFieldType(type)) {
-        w.Int<qint64>(v.toLongLong());
-    } else if (type == ftBoolean) {
-        w.Int<quint8>(v.toBool() ? 1 : 0);
-    } else if (IsFloatFieldType(type)) {
-        w.Double(v.toDouble());
-    } else if (type == ftDate) {
-        w.Int<qint64>(v.toDate().toJulianDay());
-    } else if (type == ftTime) {
-        w.Int<qint32>(v.toTime().msecsSinceStartOfDay());
-    } else if (type == ftDateTime) {
-        const QDateTime dt = v.toDateTime();
-        w.Int<qint64>(dt.date().toJulianDay());
-        w.Int<qint32>(dt.time().msecsSinceStartOfDay());
-    } else {
-        w.Bytes(v.toByteArray());
-    }
-}
+// The last text read in one column: the same text in the next row shares
+// its string instead of allocating another (names repeat down a column).
+struct TLastText {
+    QByteArrayView Raw;
+    QString Text;
+};
 
-QVariant ReadValue(Reader &r, TFieldType type)
+QVariant ReadValue(Reader &r, TFieldType type, TLastText *last = nullptr)
 {
     const quint8 mark = r.Int<quint8>();
     if (mark == 0)
         return {};
     if (mark != 1)
         Reader::Corrupt(QStringLiteral("bad value mark"));
-    if (IsTextFieldType(type))
-        return r.Text();
+    if (IsTextFieldType(type)) {
+        if (!last)
+            return r.Text();
+        const QByteArrayView raw = r.Raw();
+        if (raw.data() == nullptr || raw != last->Raw || last->Raw.data() == nullptr) {
+            last->Raw = raw;
+            last->Text = QString::fromUtf8(raw.data(), raw.size());
+        }
+        return last->Text;
+    }
     if (IsIntegerFieldType(type))
         return QVariant::fromValue<qint64>(r.Int<qint64>());
     if (type == ftBoolean)
@@ -209,38 +185,21 @@ void TQMemTable::Assign(const TQMemTable &source)
 
 QByteArray TQMemTable::SaveToBytes() const
 {
-    Writer w;
-    w.Int<quint32>(quint32(m_fields.size()));
-    for (const auto &f : m_fields) {
-        w.Text(f->FieldName());
-        w.Int<quint8>(quint8(f->DataType()));
-        w.Int<qint32>(f->Size());
-        w.Int<quint8>(quint8((f->Required ? 1 : 0) | (f->Visible ? 2 : 0)));
-        w.Int<qint32>(f->Tag);
-        w.Text(f->m_displayLabel);
-        w.Int<qint32>(f->DisplayWidth);
-        w.Text(f->DisplayFormat);
-    }
-    const quint32 count = quint32(TotalRecordCount());
-    w.Int<quint32>(count);
+    QList<TImageField> fields;
+    fields.reserve(qsizetype(m_fields.size()));
+    for (const auto &f : m_fields)
+        fields.append({f->FieldName(), f->DataType(), f->Size(), f->Required, f->Visible, f->Tag,
+                       f->m_displayLabel, f->DisplayWidth, f->DisplayFormat});
+    TMemTableImageWriter w;
+    w.Fields(fields);
+    w.RowCount(quint32(TotalRecordCount()));
     for (const auto &row : m_rows) {
         if (row->deleted)
             continue;
         for (size_t i = 0; i < m_fields.size(); ++i)
-            WriteValue(w, m_fields[i]->DataType(), row->values[i]);
+            w.Value(m_fields[i]->DataType(), row->values[i]);
     }
-
-    Writer head;
-    head.data.append(kMagic, 4);
-    head.Int<quint16>(kVersion);
-    head.Int<quint32>(quint32(w.data.size()));
-    head.Int<quint32>(
-        quint32(crc32(0L, reinterpret_cast<const Bytef *>(w.data.data()), uInt(w.data.size()))));
-    QByteArray out;
-    out.reserve(qsizetype(head.data.size() + w.data.size()));
-    out.append(head.data.data(), qsizetype(head.data.size()));
-    out.append(w.data.data(), qsizetype(w.data.size()));
-    return out;
+    return w.Finish();
 }
 
 void TQMemTable::LoadFromBytes(const QByteArray &bytes)
@@ -301,11 +260,12 @@ void TQMemTable::LoadFromBytes(const QByteArray &bytes)
         Reader::Corrupt(QStringLiteral("bad row count"));
     std::vector<std::vector<QVariant>> rows;
     rows.reserve(rowCount);
+    std::vector<TLastText> lastTexts(fieldCount);
     for (quint32 i = 0; i < rowCount; ++i) {
         std::vector<QVariant> values;
         values.reserve(fieldCount);
         for (quint32 f = 0; f < fieldCount; ++f)
-            values.push_back(ReadValue(r, defs[qsizetype(f)].DataType));
+            values.push_back(ReadValue(r, defs[qsizetype(f)].DataType, &lastTexts[f]));
         rows.push_back(std::move(values));
     }
     if (!r.AtEnd())

@@ -172,14 +172,8 @@ bool TCustomDB::OpenSQLToStream(const QString &sql, QByteArray &stream, QString 
         const QString model = modelOfViewAlias(sql);
         return fail(model.isEmpty() ? m : QStringLiteral("[%1]:%2").arg(model, m), msg);
     }
-    TQMemTable table;
-    if (!SqlRowsToTable(rows, table, &m))
+    if (!SqlRowsToImage(rows, stream, &m))
         return fail(m, msg);
-    try {
-        stream = table.SaveToBytes();
-    } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()), msg);
-    }
     return !stream.isEmpty();
 }
 

@@ -1,6 +1,7 @@
 #include "core/db/SqlRowsToTable.h"
 
 #include "core/data/ControlsOff.h"
+#include "core/data/MemTableImage.h"
 #include "core/data/QMemTable.h"
 
 #include <QRegularExpression>
@@ -51,6 +52,70 @@ TColumnKind kindOfValue(const QVariant &v)
     }
 }
 
+// The fields of the rows: names made unique and trimmed, kinds from the
+// declared types or the values. False with the table's own text for a name
+// it would refuse.
+bool fieldsOf(const TSqlRows &rows, QList<TImageField> &fields, QString &msg)
+{
+    QSet<QString> used, trimmedUsed;
+    const int n = rows.Columns.size();
+    fields.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        TColumnKind k = kindOfDecl(c < rows.DeclTypes.size() ? rows.DeclTypes.at(c) : QString());
+        if (k.Type == ftUnknown) {
+            for (const QVariantList &r : rows.Rows)
+                if (!r.at(c).isNull()) {
+                    k = kindOfValue(r.at(c));
+                    break;
+                }
+            if (k.Type == ftUnknown)
+                k = {ftWideString, 0};
+        }
+        if (IsNumericFieldType(k.Type) || k.Type == ftBoolean) {
+            // SQLite keeps whatever was written: a text that is no number
+            // in a numeric column makes the whole column text.
+            for (const QVariantList &r : rows.Rows) {
+                const QVariant &v = r.at(c);
+                if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty()) {
+                    bool ok = false;
+                    v.toString().trimmed().toDouble(&ok);
+                    if (!ok) {
+                        k = {ftWideString, 0};
+                        break;
+                    }
+                } else if (v.typeId() == QMetaType::QByteArray) {
+                    k = {ftBlob, 0};
+                    break;
+                }
+            }
+        }
+        QString name = rows.Columns.at(c);
+        if (used.contains(name.toLower())) {
+            int i = 1;
+            while (used.contains(QStringLiteral("%1_%2").arg(name).arg(i).toLower()))
+                ++i;
+            name = QStringLiteral("%1_%2").arg(name).arg(i);
+        }
+        used.insert(name.toLower());
+        name = name.trimmed();
+        if (name.isEmpty()) {
+            msg = QStringLiteral("Field name missing");
+            return false;
+        }
+        if (trimmedUsed.contains(name.toLower())) {
+            msg = QStringLiteral("Duplicate field name '%1'").arg(name);
+            return false;
+        }
+        trimmedUsed.insert(name.toLower());
+        TImageField f;
+        f.Name = name;
+        f.Type = k.Type;
+        f.Size = k.Size;
+        fields.append(f);
+    }
+    return true;
+}
+
 } // namespace
 
 bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
@@ -58,49 +123,19 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
     try {
         table.Close();
         table.ClearFields();
-        QSet<QString> used;
+        QList<TImageField> fields;
+        QString m;
+        if (!fieldsOf(rows, fields, m)) {
+            if (msg)
+                *msg = m;
+            return false;
+        }
         QList<int> numeric;
-        const int n = rows.Columns.size();
-        for (int c = 0; c < n; ++c) {
-            TColumnKind k = kindOfDecl(c < rows.DeclTypes.size() ? rows.DeclTypes.at(c) : QString());
-            if (k.Type == ftUnknown) {
-                for (const QVariantList &r : rows.Rows)
-                    if (!r.at(c).isNull()) {
-                        k = kindOfValue(r.at(c));
-                        break;
-                    }
-                if (k.Type == ftUnknown)
-                    k = {ftWideString, 0};
-            }
-            if (IsNumericFieldType(k.Type) || k.Type == ftBoolean) {
-                // SQLite keeps whatever was written: a text that is no number
-                // in a numeric column makes the whole column text.
-                for (const QVariantList &r : rows.Rows) {
-                    const QVariant &v = r.at(c);
-                    if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty()) {
-                        bool ok = false;
-                        v.toString().trimmed().toDouble(&ok);
-                        if (!ok) {
-                            k = {ftWideString, 0};
-                            break;
-                        }
-                    } else if (v.typeId() == QMetaType::QByteArray) {
-                        k = {ftBlob, 0};
-                        break;
-                    }
-                }
-                if (IsNumericFieldType(k.Type) || k.Type == ftBoolean)
-                    numeric << c;
-            }
-            QString name = rows.Columns.at(c);
-            if (used.contains(name.toLower())) {
-                int i = 1;
-                while (used.contains(QStringLiteral("%1_%2").arg(name).arg(i).toLower()))
-                    ++i;
-                name = QStringLiteral("%1_%2").arg(name).arg(i);
-            }
-            used.insert(name.toLower());
-            table.AddField(name, k.Type, k.Size);
+        for (int c = 0; c < fields.size(); ++c) {
+            const TImageField &f = fields.at(c);
+            if (IsNumericFieldType(f.Type) || f.Type == ftBoolean)
+                numeric << c;
+            table.AddField(f.Name, f.Type, f.Size);
         }
         table.Open();
         TControlsOff off(&table);
@@ -114,6 +149,53 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
             table.AppendRecord(values);
         }
         table.First();
+    } catch (const EDatabaseError &e) {
+        if (msg)
+            *msg = e.message();
+        return false;
+    } catch (const std::exception &e) {
+        if (msg)
+            *msg = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool SqlRowsToImage(const TSqlRows &rows, QByteArray &image, QString *msg)
+{
+    image.clear();
+    try {
+        QList<TImageField> fields;
+        QString m;
+        if (!fieldsOf(rows, fields, m)) {
+            if (msg)
+                *msg = m;
+            return false;
+        }
+        // About a number's or a short text's bytes per cell.
+        TMemTableImageWriter w(qsizetype(rows.Rows.size()) * qsizetype(fields.size()) * 12);
+        w.Fields(fields);
+        w.RowCount(quint32(rows.Rows.size()));
+        const int n = int(fields.size());
+        for (const QVariantList &r : rows.Rows) {
+            for (int c = 0; c < n; ++c) {
+                const QVariant &v = r.at(c);
+                const TFieldType type = fields.at(c).Type;
+                // The common cells go as read; the rest converts as a
+                // field's value would.
+                if (!v.isValid() || v.isNull())
+                    w.Null();
+                else if (v.typeId() == QMetaType::QString && IsTextFieldType(type))
+                    w.Text(*static_cast<const QString *>(v.constData()));
+                else if (v.typeId() == QMetaType::LongLong && IsIntegerFieldType(type))
+                    w.Integer(*static_cast<const qint64 *>(v.constData()));
+                else if (v.typeId() == QMetaType::Double && IsFloatFieldType(type))
+                    w.Float(*static_cast<const double *>(v.constData()));
+                else
+                    w.Value(type, TField::ConvertTo(type, v, fields.at(c).Name));
+            }
+        }
+        image = w.Finish();
     } catch (const EDatabaseError &e) {
         if (msg)
             *msg = e.message();

@@ -8,3 +8,7 @@ class TQMemTable;
 // that is not null); a repeated column name gets "_1", "_2", ... as the
 // dataset layer names them. False with the table's error text on a failure.
 bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg = nullptr);
+
+// The saved image of the table SqlRowsToTable would fill (the same bytes as
+// its SaveToBytes), written straight from the rows.
+bool SqlRowsToImage(const TSqlRows &rows, QByteArray &image, QString *msg = nullptr);

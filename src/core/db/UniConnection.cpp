@@ -1,10 +1,14 @@
 #include "core/db/UniConnection.h"
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QUtf8StringView>
 
 #include <sqlite3.h>
+
+#include <vector>
 
 namespace
 {
@@ -57,16 +61,22 @@ bool bindValue(sqlite3_stmt *st, int index, const QVariant &v)
     }
 }
 
-QVariant columnValue(sqlite3_stmt *st, int i)
+// lastText: the column's text of the row before; an equal text shares its
+// string instead of allocating another (names repeat down a column).
+QVariant columnValue(sqlite3_stmt *st, int i, QString &lastText)
 {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER:
         return QVariant(static_cast<qint64>(sqlite3_column_int64(st, i)));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_TEXT: {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        const int size = sqlite3_column_bytes(st, i);
+        if (lastText.isNull() || !QAnyStringView::equal(QUtf8StringView(text, size), lastText))
+            lastText = QString::fromUtf8(text, size);
+        return QVariant(lastText);
+    }
     case SQLITE_BLOB: {
         const void *p = sqlite3_column_blob(st, i);
         return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(st, i)));
@@ -428,13 +438,14 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
         }
         int rc;
         QVariantList values;
+        std::vector<QString> lastTexts(size_t(cols > 0 ? cols : 0));
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (!onRow)
                 continue;
             values.clear();
             values.reserve(cols);
             for (int i = 0; i < cols; ++i)
-                values << columnValue(st, i);
+                values << columnValue(st, i, lastTexts[size_t(i)]);
             if (!onRow(names, values)) {
                 stopped = true;
                 rc = SQLITE_DONE;

@@ -1,5 +1,7 @@
 #include "engine/job/TimetableWriter.h"
 
+#include "core/api/QMsgPack.h"
+#include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "engine/rules/ClassManager.h"
@@ -8,6 +10,10 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 using engine::TClassManager;
 using engine::TIndividual;
@@ -76,6 +82,10 @@ QList<int> ScheduledTimeTypes(const TClassManager &store)
 namespace
 {
 
+// Rows per statement of the batch: long enough that a school's timetable
+// takes a few statements, short enough to stay a modest text.
+constexpr size_t kRowsPerStatement = 500;
+
 QString JoinIds(const QList<int> &ids)
 {
     QStringList parts;
@@ -90,10 +100,36 @@ QString CellKey(int classId, int periodId, int weeklyId)
     return QStringLiteral("%1,%2,%3").arg(classId).arg(periodId).arg(weeklyId);
 }
 
+struct TCell {
+    int ClassId, PeriodId, WeeklyId;
+    bool operator==(const TCell &o) const
+    {
+        return ClassId == o.ClassId && PeriodId == o.PeriodId && WeeklyId == o.WeeklyId;
+    }
+};
+
+struct TCellHash {
+    size_t operator()(const TCell &c) const
+    {
+        return std::hash<quint64>()((quint64(quint32(c.ClassId)) << 32) ^
+                                    (quint64(quint32(c.PeriodId)) << 16) ^ quint64(quint32(c.WeeklyId)));
+    }
+};
+
 struct TExisting {
     int Id = 0;
     int ClassHoursId = 0;
 };
+
+// One statement of the batch as a command group of its own. The texts hold
+// only numbers the job computed, never a value typed in.
+void AddStatement(TRemoteApi &api, const QString &sql)
+{
+    api.AddGroup(QStringLiteral("course.timetable"));
+    TQMsgPack *g = api.Request.ForcePath(QStringLiteral("Group%1").arg(api.GetGroupCount()));
+    g->SetString(QStringLiteral("method"), QStringLiteral("cmd.sql"));
+    g->SetString(QStringLiteral("sql"), sql);
+}
 
 } // namespace
 
@@ -129,7 +165,7 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
     // One read of the classes' rows instead of one look-up per cell. All
     // their period types are read: a cell whose period row has another
     // time type than the settings place it in is updated, not doubled.
-    QHash<QString, TExisting> existing;
+    std::unordered_map<TCell, TExisting, TCellHash> existing;
     {
         TQMemTable table;
         api.ClearQuery();
@@ -147,41 +183,71 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
                       p = table.FieldIndex(QStringLiteral("section_period_id")),
                       w = table.FieldIndex(QStringLiteral("weekly_id")),
                       l = table.FieldIndex(QStringLiteral("class_hours_id"));
-            for (int r = 0; r < table.RecordCount(); ++r) {
-                const QString key = CellKey(table.RowValue(r, c).toInt(), table.RowValue(r, p).toInt(),
-                                            table.RowValue(r, w).toInt());
-                if (!existing.contains(key))
-                    existing.insert(key, {table.RowValue(r, id).toInt(), table.RowValue(r, l).toInt()});
-            }
+            existing.reserve(size_t(table.RecordCount()));
+            for (int r = 0; r < table.RecordCount(); ++r)
+                existing.emplace(TCell{table.RowValue(r, c).toInt(), table.RowValue(r, p).toInt(),
+                                       table.RowValue(r, w).toInt()},
+                                 TExisting{table.RowValue(r, id).toInt(), table.RowValue(r, l).toInt()});
         }
     }
 
+    // The changes: new cells, cells whose lesson changed; unchanged cells
+    // cost nothing.
     api.ResetRequest();
-    QSet<QString> written;
+    std::unordered_set<TCell, TCellHash> written;
+    written.reserve(rows.size());
+    std::vector<const TTimetableRow *> inserts;
+    std::vector<std::pair<int, int>> updates; // row id, lesson
     for (const TTimetableRow &r : rows) {
         if (cancelSource && cancelSource->IsCancelled())
             return false;
-        const QString key = CellKey(r.ClassId, r.SectionPeriodId, r.WeeklyId);
-        if (written.contains(key))
+        const TCell cell{r.ClassId, r.SectionPeriodId, r.WeeklyId};
+        if (!written.insert(cell).second)
             continue;
-        written.insert(key);
-        api.AddExcludedKey(key);
-        auto found = existing.constFind(key);
-        if (found != existing.constEnd()) {
-            if (found->ClassHoursId == r.ClassHoursId)
-                continue; // the row already says so
-            api.AddGroup(QStringLiteral("course.timetable"));
-            api.AddUpdate(QStringLiteral("id=%1").arg(found->Id), found->Id);
-            api.SetDataInt(QStringLiteral("class_hours_id"), r.ClassHoursId);
-            continue;
+        api.AddExcludedKey(CellKey(r.ClassId, r.SectionPeriodId, r.WeeklyId));
+        const auto found = existing.find(cell);
+        if (found == existing.end())
+            inserts.push_back(&r);
+        else if (found->second.ClassHoursId != r.ClassHoursId)
+            updates.emplace_back(found->second.Id, r.ClassHoursId);
+    }
+
+    // The new rows' ids in one request, as each insert would take its own.
+    QList<int> ids;
+    if (!inserts.empty() && !DBReserveIDList(QStringLiteral("course.timetable"), int(inserts.size()), ids,
+                                             text, api.ConnectApi)) {
+        if (msg)
+            *msg = text.isEmpty() ? QStringLiteral("获得系统ID失败") : text;
+        return false;
+    }
+    for (size_t at = 0; at < inserts.size(); at += kRowsPerStatement) {
+        QString sql =
+            QStringLiteral("insert into course_timetable (id,schedule_type,class_id,section_period_id,"
+                           "weekly_id,class_hours_id) values ");
+        const size_t end = std::min(inserts.size(), at + kRowsPerStatement);
+        for (size_t i = at; i < end; ++i) {
+            const TTimetableRow &r = *inserts[i];
+            sql += QStringLiteral("%1(%2,%3,%4,%5,%6,%7)")
+                       .arg(i > at ? QStringLiteral(",") : QString())
+                       .arg(ids.at(qsizetype(i)))
+                       .arg(scheduleType)
+                       .arg(r.ClassId)
+                       .arg(r.SectionPeriodId)
+                       .arg(r.WeeklyId)
+                       .arg(r.ClassHoursId);
         }
-        api.AddGroup(QStringLiteral("course.timetable"));
-        api.AddInsert();
-        api.SetDataInt(QStringLiteral("schedule_type"), scheduleType);
-        api.SetDataInt(QStringLiteral("class_id"), r.ClassId);
-        api.SetDataInt(QStringLiteral("section_period_id"), r.SectionPeriodId);
-        api.SetDataInt(QStringLiteral("weekly_id"), r.WeeklyId);
-        api.SetDataInt(QStringLiteral("class_hours_id"), r.ClassHoursId);
+        AddStatement(api, sql);
+    }
+    for (size_t at = 0; at < updates.size(); at += kRowsPerStatement) {
+        QString cases, keys;
+        const size_t end = std::min(updates.size(), at + kRowsPerStatement);
+        for (size_t i = at; i < end; ++i) {
+            cases += QStringLiteral(" when %1 then %2").arg(updates[i].first).arg(updates[i].second);
+            keys += (i > at ? QStringLiteral(",") : QString()) + QString::number(updates[i].first);
+        }
+        AddStatement(
+            api, QStringLiteral("update course_timetable set class_hours_id = case id%1 end where id in (%2)")
+                     .arg(cases, keys));
     }
     // The stale rows of the scope: every cell the new rows do not cover.
     QString notIn;

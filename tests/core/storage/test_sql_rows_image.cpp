@@ -1,0 +1,86 @@
+// A read answered as a table image is written straight from the rows: its
+// bytes must be those of the table the same rows fill, for every kind of
+// column the project's reads meet, and a refused name fails the same way.
+#include "core/data/QMemTable.h"
+#include "core/db/CustomDB.h"
+#include "core/db/SqlRowsToTable.h"
+#include "storage_support.h"
+
+namespace
+{
+
+class SqlRowsImageTest : public storage::RootFixture
+{
+protected:
+    void SetUp() override
+    {
+        RootFixture::SetUp();
+        const QString file = path(QStringLiteral("i.qvx"));
+        ASSERT_TRUE(storage::makeProject(file));
+        TDBControl::ConfigureProjectConnection(con, file);
+        QString msg;
+        ASSERT_TRUE(con.Connect(&msg)) << msg.toStdString();
+        ASSERT_TRUE(con.ExecScript(
+            QStringLiteral(
+                "create table k(id integer primary key, name nvarchar(20), n int, big bigint, f double,"
+                " flag bool, d date, dt datetime, b blob, loose int);"
+                "insert into k values(1,'甲',3,1099511627776,0.25,1,'2024-02-29','2024-02-29 13:14:15',"
+                " x'00ff',7);"
+                "insert into k values(2,'',null,-5,null,0,null,null,null,' ');"
+                "insert into k values(3,null,'12',null,'1.5','true','',null,'txt',2.6);"
+                "insert into k values(4,'x''y',-1,0,-0.0,null,null,'',null,'abc');"),
+            &msg))
+            << msg.toStdString();
+        db.SetConnection(&con);
+    }
+
+    TUniConnection con;
+    TCustomDB db;
+};
+
+TEST_F(SqlRowsImageTest, ImageEqualsTheSavedTableOfTheSameRows)
+{
+    const char *const selects[] = {
+        "select * from k order by id",
+        "select id, name, id, name as NAME, n+1, f*2, name||'-'||id as label from k order by id",
+        "select count(*), sum(f), max(name), null as empty_col from k",
+        "select id, case when id>2 then 'many' else id end as mixed from k order by id",
+        "select id, loose from k order by id", // a text no number in an int column: the column is text
+        "select id, n from k where n is null or n = '' order by id", // blanks in a numeric column: nulls
+        "select id, name from k where 0",
+    };
+    for (const char *sql : selects) {
+        SCOPED_TRACE(sql);
+        QString msg;
+        TQMemTable table;
+        ASSERT_TRUE(db.OpenSQL(table, QString::fromUtf8(sql), msg)) << msg.toStdString();
+        QByteArray image;
+        ASSERT_TRUE(db.OpenSQLToStream(QString::fromUtf8(sql), image, msg)) << msg.toStdString();
+        EXPECT_EQ(image, table.SaveToBytes());
+        TQMemTable back;
+        back.LoadFromBytes(image);
+        EXPECT_EQ(back.FieldNames(), table.FieldNames());
+        EXPECT_EQ(back.RecordCount(), table.RecordCount());
+    }
+}
+
+TEST_F(SqlRowsImageTest, ARefusedColumnNameFailsAsTheTableDoes)
+{
+    const QStringList names[] = {{QStringLiteral(" ")}, {QStringLiteral("a"), QStringLiteral("a ")}};
+    for (const QStringList &columns : names) {
+        TSqlRows rows;
+        rows.Columns = columns;
+        rows.DeclTypes = QStringList(columns.size(), QStringLiteral("int"));
+        rows.Rows << QVariantList(columns.size(), QVariant(qint64(1)));
+        TQMemTable table;
+        QString tableMsg, imageMsg;
+        EXPECT_FALSE(SqlRowsToTable(rows, table, &tableMsg));
+        QByteArray image("stale");
+        EXPECT_FALSE(SqlRowsToImage(rows, image, &imageMsg));
+        EXPECT_FALSE(imageMsg.isEmpty());
+        EXPECT_EQ(imageMsg, tableMsg);
+        EXPECT_TRUE(image.isEmpty());
+    }
+}
+
+} // namespace
