@@ -1,8 +1,6 @@
 #include "engine/ui/ScheduleTask.h"
 
-#include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"
-#include "core/service/DBControl.h"
 #include "core/task/QwThread.h"
 #include "core/task/TaskDebug.h"
 #include "core/task/TaskEvents.h"
@@ -13,7 +11,8 @@ TScheduleTask::TScheduleTask(TAutoScheduler &job, QObject *parent)
     : QObject(parent), m_job(job), m_task(std::make_unique<TQwthread>(this))
 {
     // The cancel flag is cleared in Run, on this thread, before the worker starts.
-    m_task->OnExecute = [this] { RunInOneTransaction([this] { m_job.ExecuteAsPrepared(m_fixedTake); }); };
+    // The job holds its own transaction.
+    m_task->OnExecute = [this] { m_job.ExecuteAsPrepared(); };
     m_task->OnMessage = [this](quint16 code, const QVariant &data) { TaskMessage(code, data); };
     m_task->OnFinish = [this](quint16, const QVariant &) { TaskFinished(); };
 }
@@ -29,15 +28,14 @@ TScheduleTask::~TScheduleTask()
     delete m_dialog.data();
 }
 
-int TScheduleTask::Run(bool fixedTake)
+int TScheduleTask::Run()
 {
-    m_fixedTake = fixedTake;
     m_failed = false;
     TQwthread *task = m_task.get();
     m_job.OnLog = [task](const QString &text) { task->PostText(text, 0); };
     m_job.OnProgress = [task](int maxStage, int stage) { task->PostProgress(maxStage, stage); };
     if (TaskDebug::IsOn(QStringLiteral("asscheduledebug"))) {
-        RunInOneTransaction([this, fixedTake] { m_job.Execute(fixedTake); });
+        m_job.Execute();
         return QDialog::Accepted;
     }
     m_job.RuleStore.BeginRun();
@@ -120,35 +118,4 @@ bool TScheduleTask::event(QEvent *e)
         break;
     }
     return true;
-}
-
-void TScheduleTask::RunInOneTransaction(const std::function<void()> &work)
-{
-    // A run writes its timetable, then may write again in its retry pass:
-    // one transaction around both, so a cancel, a failed write or an
-    // exception leaves the timetable as it was before the start.
-    TDBControl *dc = TDBControl::Current();
-    TUniConnection *con = dc ? dc->ProjectConnection(1) : nullptr;
-    if (!con) { // no project open here (a job fed by hand): nothing to guard
-        work();
-        return;
-    }
-    QString startMsg;
-    if (!con->StartTransaction(&startMsg)) {
-        m_job.Log(QStringLiteral("● 保存课表失败: %1").arg(startMsg));
-        return;
-    }
-    try {
-        work();
-    } catch (...) {
-        con->Rollback();
-        throw;
-    }
-    const bool keep = !m_job.RuleStore.IsCancelled() && m_job.LastSaveMessage.isEmpty();
-    QString msg;
-    if (!keep || !con->Commit(&msg)) {
-        con->Rollback();
-        if (keep)
-            m_job.Log(QStringLiteral("● 保存课表失败: %1").arg(msg));
-    }
 }

@@ -21,10 +21,11 @@ public:
     explicit TScheduleTask(TAutoScheduler &job, QObject *parent = nullptr);
     ~TScheduleTask() override;
 
-    // Runs the job and answers the dialog's result: QDialog::Accepted when
-    // the task ended, Rejected when it was stopped or cancelled, 3 when it
-    // failed. The debug setting answers Accepted after running here.
-    int Run(bool fixedTake);
+    // Runs the job's request and answers the dialog's result:
+    // QDialog::Accepted when the task ended, Rejected when it was stopped or
+    // cancelled, 3 when it failed. The debug setting answers Accepted after
+    // running here.
+    int Run();
 
     // The dialog while it is shown (tests drive it).
     TfrmTaskDialog *Dialog() const { return m_dialog; }
@@ -36,11 +37,9 @@ private:
     void TaskMessage(quint16 code, const QVariant &data);
     void TaskFinished();
     void Notify(int code, const QString &text = QString());
-    void RunInOneTransaction(const std::function<void()> &work);
 
     TAutoScheduler &m_job;
     std::unique_ptr<TQwthread> m_task;
     QPointer<TfrmTaskDialog> m_dialog;
-    bool m_fixedTake = false;
     bool m_failed = false;
 };
