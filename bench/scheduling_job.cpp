@@ -60,6 +60,7 @@ struct TRunOptions {
 int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
 {
     TAutoScheduler job;
+    TScheduleRequest request;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
     if (opt.PrintLog)
@@ -67,8 +68,9 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     job.Driver.HasSeed = opt.HasSeed;
     job.Driver.Seed = opt.Seed;
     job.Worker.BuildThreads = opt.Threads;
-    job.SetAllRuleSwitches(true);
-    job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+    request.Options.SetAllRuleSwitches(true);
+    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+        request.Options.EveningSelfStudyEnabled = true;
     TUniConnection *con = dc.ProjectConnection(1);
     if (!con) {
         std::fprintf(stderr, "no project open\n");
@@ -79,7 +81,7 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id"),
         rows);
     for (const QVariantList &r : rows.Rows)
-        job.AddClass(r.value(0).toInt());
+        request.AddClass(r.value(0).toInt());
 
     QElapsedTimer clock;
     qint64 searchStart = -1, writeStart = -1, writeEnd = -1;
@@ -95,8 +97,10 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         job.Driver.OnGeneration = [](int g, double best) {
             std::fprintf(stderr, "generation %d best %.0f\n", g, best);
         };
+    request.FixedTake = opt.FixedTake;
+    job.SetRequest(request);
     clock.start();
-    job.Execute(opt.FixedTake);
+    job.Execute();
     const qint64 total = clock.elapsed();
 
     TSqlRows planned, placed;

@@ -47,20 +47,24 @@ bool TScheduledSchool::Make(QString &msg, const schoolgen::TSchoolParams &params
     // As the automatic-scheduling window runs it: every unlocked class, all
     // rules and all parts of the day.
     TAutoScheduler job;
+    TScheduleRequest request;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    job.SetAllRuleSwitches(true);
-    job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+    request.Options.SetAllRuleSwitches(true);
+    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+        request.Options.EveningSelfStudyEnabled = true;
     TSqlRows rows;
     if (!FDb->ProjectConnection(1)->QueryRows(
             QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id"),
             rows, &msg))
         return false;
     for (const QVariantList &r : rows.Rows)
-        job.AddClass(r.value(0).toInt());
+        request.AddClass(r.value(0).toInt());
     FClasses = int(rows.Rows.size());
+    request.FixedTake = true;
+    job.SetRequest(request);
     clock.restart();
-    job.Execute(true);
+    job.Execute();
     FScheduleMs = clock.elapsed();
     if (!job.LastSaveMessage.isEmpty()) {
         msg = job.LastSaveMessage;

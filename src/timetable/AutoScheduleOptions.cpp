@@ -1,12 +1,12 @@
 #include "timetable/AutoScheduleOptions.h"
 
 #include "core/settings/Settings.h"
-#include "engine/job/AutoScheduler.h"
+#include "engine/job/ScheduleRequest.h"
 
 namespace
 {
 
-using J = TAutoScheduler;
+using J = TScheduleOptions;
 
 const std::array<TAutoScheduleOption, AutoScheduleOptionCount> kOptions{{
     {"chkmorningselfstudy", "早读", "asmorningselfstudy", &J::MorningSelfStudyEnabled, false},
@@ -75,12 +75,12 @@ bool SaveAutoScheduleTicks(const TAutoScheduleTicks &ticks, TRemoteApi &api)
     return TSettings::Store().SaveToServer(api);
 }
 
-void CopyAutoScheduleTicksIntoJob(const TAutoScheduleTicks &ticks, const TAutoScheduleTicks &visible,
-                                  TAutoScheduler &job)
+void CopyAutoScheduleTicksIntoOptions(const TAutoScheduleTicks &ticks, const TAutoScheduleTicks &visible,
+                                      TScheduleOptions &options)
 {
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
         const TAutoScheduleOption &o = kOptions[i];
-        job.*o.Field = visible[i] && (o.Negated ? !ticks[i] : ticks[i]);
+        options.*o.Field = visible[i] && (o.Negated ? !ticks[i] : ticks[i]);
     }
 }
 

@@ -1,20 +1,21 @@
 #pragma once
 // The 27 switches of an automatic run: which box shows each, the project
-// setting that keeps it and the job field it sets. One table drives the
-// window's load, save and copy into the job, so the three cannot drift apart.
+// setting that keeps it and the run option it sets. One table drives the
+// window's load, save and copy into the request, so the three cannot drift
+// apart.
 #include <QString>
 
 #include <array>
 #include <cstddef>
 
-class TAutoScheduler;
+struct TScheduleOptions;
 class TRemoteApi;
 
 struct TAutoScheduleOption {
     const char *Control; // object name of the box
     const char *Caption;
     const char *Key; // `res.config` key name
-    bool TAutoScheduler::*Field;
+    bool TScheduleOptions::*Field;
     // Cancel boxes: ticked means the run leaves those rules out.
     bool Negated;
 };
@@ -47,6 +48,7 @@ TAutoScheduleTicks ApplyPeriodRange(TAutoScheduleTicks &ticks, int morningCount,
 bool AllCancelBoxesTicked(const TAutoScheduleTicks &ticks);
 void SetAllCancelBoxes(TAutoScheduleTicks &ticks, bool state);
 
-// Sets the job's 27 fields. A box the user cannot see reaches the job as off.
-void CopyAutoScheduleTicksIntoJob(const TAutoScheduleTicks &ticks, const TAutoScheduleTicks &visible,
-                                  TAutoScheduler &job);
+// Sets the 27 options of a run. A box the user cannot see reaches the run
+// as off.
+void CopyAutoScheduleTicksIntoOptions(const TAutoScheduleTicks &ticks, const TAutoScheduleTicks &visible,
+                                      TScheduleOptions &options);

@@ -15,6 +15,7 @@
 #include "coursedata/OrphanCleanup.h"
 #include "coursedata/SchoolTrees.h"
 #include "engine/job/AutoScheduler.h"
+#include "engine/job/LessonPriorities.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/ScheduleTask.h"
 #include "shell/grids/BaseDBTreeFun.h"
@@ -51,8 +52,7 @@ QString S(const char *s)
 Tfrmautocourseschedule::Tfrmautocourseschedule(QWidget *parent)
     : Tfrmbaseeview(parent), dscategory(std::make_unique<TQMemTable>()),
       dscourse(std::make_unique<TQMemTable>()), Job(std::make_unique<TAutoScheduler>()),
-      m_tickTable(std::make_unique<TQMemTable>()), m_runClasses(std::make_unique<TQMemTable>()),
-      m_ownApi(std::make_unique<TRemoteApi>())
+      m_tickTable(std::make_unique<TQMemTable>()), m_ownApi(std::make_unique<TRemoteApi>())
 {
     setObjectName(QStringLiteral("frmautocourseschedule"));
     setWindowTitle(S("自动排课"));
@@ -71,10 +71,6 @@ void Tfrmautocourseschedule::InitView()
     Task = std::make_unique<TScheduleTask>(*Job, this);
     m_memo = std::make_unique<TRichLogMemo>(mmolog);
     Job->SetLogMemo(m_memo.get());
-    // Runs on the job's thread: it reads only the window's copy of the run's rows.
-    Job->OnUpdateState = [this](engine::TIndividual &individual) {
-        Job->VisitClasses(individual, m_runClasses.get());
-    };
     m_guard = false;
     ApplyPeriodRange();
     LoadOptions();
@@ -333,9 +329,11 @@ void Tfrmautocourseschedule::ApplyPeriodRange()
     gbPeriod->setVisible(m > 0 || e > 0);
 }
 
-void Tfrmautocourseschedule::copyBoxesIntoJob()
+TScheduleOptions Tfrmautocourseschedule::currentOptions() const
 {
-    CopyAutoScheduleTicksIntoJob(currentTicks(), m_reach, *Job);
+    TScheduleOptions options;
+    CopyAutoScheduleTicksIntoOptions(currentTicks(), m_reach, options);
+    return options;
 }
 
 QStringList Tfrmautocourseschedule::TickedKeys() const
@@ -526,10 +524,18 @@ int Tfrmautocourseschedule::StartSchedule()
     if (cleaned.Total() > 0)
         m_memo->AppendLine(S("已删除不完整的授课计划 %1 条").arg(cleaned.Total()));
 
-    // The run's classes, and the window's own copy of their rows.
-    Job->ClearClasses();
-    m_runClasses->CopyStructure(*dscategory);
-    m_runClasses->Open();
+    Job->SetRequest(BuildRequest());
+    // A failure is shown by the task itself ("发生错误: " and the text).
+    const int result = Task->Run();
+    if (result == QDialog::Accepted && !Job->Request().Classes.empty())
+        NotifyAllViews(WinMsg::ViewNotice, 98, false);
+    return result;
+}
+
+TScheduleRequest Tfrmautocourseschedule::BuildRequest() const
+{
+    TScheduleRequest request;
+    // Locked classes and tree nodes above the classes are left out.
     const int fk = dscategory->FieldIndex(QStringLiteral("id"));
     const int fc = dscategory->FieldIndex(QStringLiteral("class_id"));
     const int fl = dscategory->FieldIndex(QStringLiteral("class_is_locked"));
@@ -538,59 +544,34 @@ int Tfrmautocourseschedule::StartSchedule()
             if (dscategory->RowValue(r, fk).toString() != key)
                 continue;
             const int classId = dscategory->RowValue(r, fc).toInt();
-            if (classId > 0 && dscategory->RowValue(r, fl).toInt() != 1) {
-                Job->AddClass(classId);
-                QVariantList values;
-                for (int f = 0; f < dscategory->FieldCount(); ++f)
-                    values << dscategory->RowValue(r, f);
-                m_runClasses->AppendRecord(values);
-            }
+            if (classId > 0 && dscategory->RowValue(r, fl).toInt() != 1)
+                request.AddClass(classId);
             break;
         }
     }
-
-    Job->ClearLessonPriorities();
+    // A course's priority is its place in the priority list.
+    std::vector<TPriorityCourse> courses;
     if (dscourse->Active()) {
         const int fck = dscourse->FieldIndex(QStringLiteral("checked"));
         const int fid = dscourse->FieldIndex(QStringLiteral("id"));
         const int fweek = dscourse->FieldIndex(QStringLiteral("is_week"));
-        TQMemTable lines;
-        bool fetched = false;
-        for (int r = 0; r < dscourse->RecordCount(); ++r) {
-            if (dscourse->RowValue(r, fck).toInt() != 1)
-                continue;
-            if (!fetched) {
-                QString msg;
-                DBGetData(lines, QStringLiteral("course.class.hours.line"), QStringLiteral("1=1"),
-                          QStringLiteral("course_id,order_id,week_num"), msg);
-                fetched = true;
-            }
-            if (!lines.Active())
-                break;
-            const int course = dscourse->RowValue(r, fid).toInt();
-            const bool weekOnly = dscourse->RowValue(r, fweek).toInt() == 1;
-            const int lc = lines.FieldIndex(QStringLiteral("course_id"));
-            const int lo = lines.FieldIndex(QStringLiteral("order_id"));
-            const int lw = lines.FieldIndex(QStringLiteral("week_num"));
-            for (int k = 0; k < lines.RecordCount(); ++k)
-                if (lines.RowValue(k, lc).toInt() == course &&
-                    (!weekOnly || lines.RowValue(k, lw).toInt() > 0))
-                    Job->AddLessonPriority(lines.RowValue(k, lo).toInt(), r + 1);
-        }
+        for (int r = 0; r < dscourse->RecordCount(); ++r)
+            if (dscourse->RowValue(r, fck).toInt() == 1)
+                courses.push_back(
+                    {dscourse->RowValue(r, fid).toInt(), dscourse->RowValue(r, fweek).toInt() == 1, r + 1});
     }
-
-    copyBoxesIntoJob();
-    // A failure is shown by the task itself ("发生错误: " and the text).
-    const int result = Task->Run(FixedTake);
-    if (result == QDialog::Accepted && m_runClasses->RecordCount() > 0)
-        NotifyAllViews(WinMsg::ViewNotice, 98, false);
-    return result;
+    AddCoursePriorities(request, courses);
+    request.Options = currentOptions();
+    request.FixedTake = !rbRand->isChecked();
+    return request;
 }
 
 void Tfrmautocourseschedule::ScheduleCheck()
 {
     // The check reads the switches as they stand on screen; nothing is saved.
-    copyBoxesIntoJob();
+    TScheduleRequest request = Job->Request();
+    request.Options = currentOptions();
+    Job->SetRequest(std::move(request));
     Job->CheckBeforeRun();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The automatic-scheduling window: the classes to schedule, the switches of
-// a run and its log. A run goes through the scheduling task behind the
-// modal progress dialog; the window keeps its own copy of the run's class
-// rows for the job's state callback.
+// a run and its log. A run is one request built from the controls, handed to
+// the job and run through the scheduling task behind the modal progress
+// dialog.
+#include "engine/job/ScheduleRequest.h"
 #include "engine/ui/RichLogMemo.h"
 #include "shell/baseforms/frmbaseeview.h"
 #include "timetable/AutoScheduleOptions.h"
@@ -64,6 +65,10 @@ public:
     void ApplyPeriodRange();
     void LoadPriorityCourses();
     void SaveCoursePriorities();
+    // The run the controls describe: the ticked unlocked classes in tree
+    // order, the priorities of the courses put first, the options of the
+    // boxes the user can see and the take.
+    TScheduleRequest BuildRequest() const;
     // The dialog's result of a run; -1 when the start was refused.
     int StartSchedule();
     void ScheduleCheck();
@@ -80,14 +85,13 @@ private:
     void setTicks(const TAutoScheduleTicks &ticks);
     void syncSelectAll();
     void rebuildTickTable(const QStringList &keep);
-    void copyBoxesIntoJob();
+    TScheduleOptions currentOptions() const;
 
     TBaseDBTreeFun *m_treeBinder = nullptr;
     TMemTreeModel *m_treeModel = nullptr;
     TMemTableModel *m_courseModel = nullptr;
-    std::unique_ptr<TQMemTable> m_tickTable;  // tree rows plus the ticks, by node key
-    std::unique_ptr<TQMemTable> m_runClasses; // the run's class rows (job callback)
-    std::unique_ptr<TRemoteApi> m_ownApi;     // the clean-up at start
+    std::unique_ptr<TQMemTable> m_tickTable; // tree rows plus the ticks, by node key
+    std::unique_ptr<TRemoteApi> m_ownApi;    // the clean-up at start
     std::unique_ptr<TRichLogMemo> m_memo;
     TAutoScheduleTicks m_reach{};
     bool m_guard = false;

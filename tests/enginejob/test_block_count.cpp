@@ -42,13 +42,16 @@ protected:
     }
     void run(TAutoScheduler &job, bool acrossLunch)
     {
-        job.SetAllRuleSwitches(true);
-        job.RegularEnabled = true;
-        job.LastAmFirstPmConsecutive = acrossLunch;
+        TScheduleRequest request;
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.RegularEnabled = true;
+        request.Options.LastAmFirstPmConsecutive = acrossLunch;
         job.SetLogMemo(&memo);
-        job.AddClass(2001);
-        job.AddClass(2002);
-        job.Execute(true);
+        request.AddClass(2001);
+        request.AddClass(2002);
+        request.FixedTake = true;
+        job.SetRequest(request);
+        job.Execute();
         ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
     }
     TStringLogMemo memo;

@@ -9,21 +9,24 @@
 TEST(JobFilters, RuleSwitchesBecomeConditionTexts)
 {
     TAutoScheduler job;
+    TScheduleRequest request;
     EXPECT_EQ(job.BuildDisableFilter(), QStringLiteral("disable_type IN (1001,1002)"));
     EXPECT_EQ(job.BuildMutexFilter(),
               QStringLiteral("mutex_type not IN (2001,2002,2003,2201,2202,2203,2301,2302,2303)"));
     EXPECT_EQ(job.BuildLimitFilter(), QStringLiteral("limit_type not IN (3001,3003)"));
 
-    job.SetAllRuleSwitches(true);
+    request.Options.SetAllRuleSwitches(true);
+    job.SetRequest(request);
     EXPECT_EQ(job.BuildDisableFilter(),
               QStringLiteral("disable_type IN (1001,1002,1003,1004,1005,1006,1007,1008)"));
     EXPECT_EQ(job.BuildMutexFilter(), QStringLiteral("1 = 1"));
     EXPECT_EQ(job.BuildLimitFilter(), QStringLiteral("1 = 1"));
 
-    job.UseCourseDisable = false;
-    job.UsePlaceSectionMutex = false;
-    job.UseTeacherWeeklyMutex = false;
-    job.UseClassHoursLimitCondition = false;
+    request.Options.UseCourseDisable = false;
+    request.Options.UsePlaceSectionMutex = false;
+    request.Options.UseTeacherWeeklyMutex = false;
+    request.Options.UseClassHoursLimitCondition = false;
+    job.SetRequest(request);
     EXPECT_EQ(job.BuildDisableFilter(),
               QStringLiteral("disable_type IN (1001,1002,1003,1005,1006,1007,1008)"));
     EXPECT_EQ(job.BuildMutexFilter(), QStringLiteral("mutex_type not IN (2203,2301)"));
@@ -69,15 +72,17 @@ TEST(JobFilters, TimetableFilterByClassesTypesAndPrefixed)
         {false, false, false, false, {}, "1 = 0"},
     };
     for (const Case &c : cases) {
-        TAutoScheduler job;
-        job.UsePrefixed = c.prefixed;
-        job.MorningSelfStudyEnabled = c.morning;
-        job.RegularEnabled = c.regular;
-        job.EveningSelfStudyEnabled = c.evening;
+        TScheduleRequest request;
+        request.Options.UsePrefixed = c.prefixed;
+        request.Options.MorningSelfStudyEnabled = c.morning;
+        request.Options.RegularEnabled = c.regular;
+        request.Options.EveningSelfStudyEnabled = c.evening;
         for (int id : c.classes) {
-            job.AddClass(id);
-            job.AddClass(id); // a class is listed once
+            request.AddClass(id);
+            request.AddClass(id); // a class is listed once
         }
+        TAutoScheduler job;
+        job.SetRequest(request);
         EXPECT_EQ(job.BuildTimetableFilter(), QString::fromUtf8(c.expected));
     }
 }
@@ -85,15 +90,22 @@ TEST(JobFilters, TimetableFilterByClassesTypesAndPrefixed)
 class Job : public SchoolFixture
 {
 protected:
-    void configure(TAutoScheduler &job)
+    static TScheduleRequest twoClasses()
     {
-        job.SetAllRuleSwitches(true);
-        job.UsePrefixed = true;
-        job.RegularEnabled = true;
+        TScheduleRequest request;
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.UsePrefixed = true;
+        request.Options.RegularEnabled = true;
+        request.AddClass(2001);
+        request.AddClass(2002);
+        request.FixedTake = true;
+        return request;
+    }
+    void configure(TAutoScheduler &job, const TScheduleRequest &request = twoClasses())
+    {
+        job.SetRequest(request);
         job.SetLogMemo(&memo);
         job.OnLog = [this](const QString &t) { info << t; };
-        job.AddClass(2001);
-        job.AddClass(2002);
     }
     // Every course_timetable row as text, in id order.
     QStringList snapshot()
@@ -110,6 +122,25 @@ protected:
                        .arg(r[4].toInt())
                        .arg(r[5].toInt());
         return out;
+    }
+    // Teacher 1 teaches ten periods in the two classes but may teach on
+    // Mondays only: both classes stay unfinished, and a retry pass follows.
+    void teacherOneOnMondaysOnly()
+    {
+        QString sql = QStringLiteral(
+            "insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
+            "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
+        int line = 7201;
+        for (int day = 2; day <= 5; ++day)
+            for (int period : {201, 202, 203, 204, 301, 302, 303})
+                sql +=
+                    QStringLiteral("insert into "
+                                   "course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+                                   "values(%1,7001,%2,%3,1);")
+                        .arg(line++)
+                        .arg(period)
+                        .arg(day);
+        exec(sql);
     }
     TStringLogMemo memo;
     QStringList info;
@@ -129,7 +160,7 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
         "(900,2,2099,201,1,7777),(901,2,2001,101,1,5001),(902,1,2001,201,1,5002),(903,2,2001,205,1,5001);"));
     TAutoScheduler job;
     configure(job);
-    job.Execute(true);
+    job.Execute();
 
     EXPECT_EQ(
         value(QStringLiteral(
@@ -170,7 +201,7 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
     const QStringList before = snapshot();
     TAutoScheduler again;
     configure(again);
-    again.Execute(true);
+    again.Execute();
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -189,13 +220,13 @@ TEST_F(Job, CancelDuringTheSearchWritesNothing)
         if (stage == 2 && cancels++ == 0)
             job.RuleStore.Cancel(); // as the dialog's button does, mid-search
     };
-    job.Execute(true);
+    job.Execute();
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(info.contains(QStringLiteral("排课已取消，课表未保存")));
     EXPECT_FALSE(memo.Lines().join('\n').contains(QStringLiteral("排课位未排课")));
 
     // The next run of the same job is not stopped by the earlier cancel.
-    job.Execute(true);
+    job.Execute();
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(),
               70);
 }
@@ -203,33 +234,23 @@ TEST_F(Job, CancelDuringTheSearchWritesNothing)
 TEST_F(Job, RetryPassLogsAndNoClassStops)
 {
     addSmallSchool();
-    // Teacher 1 teaches ten periods in the two classes but may teach on
-    // Mondays only: both classes stay unfinished.
-    QString sql =
-        QStringLiteral("insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
-                       "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
-    int line = 7201;
-    for (int day = 2; day <= 5; ++day)
-        for (int period : {201, 202, 203, 204, 301, 302, 303})
-            sql += QStringLiteral(
-                       "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
-                       "values(%1,7001,%2,%3,1);")
-                       .arg(line++)
-                       .arg(period)
-                       .arg(day);
-    exec(sql);
+    teacherOneOnMondaysOnly();
     TAutoScheduler job;
-    configure(job);
-    job.RetryUnscheduled = true;
-    job.Execute(true);
+    TScheduleRequest retry = twoClasses();
+    retry.Options.RetryUnscheduled = true;
+    configure(job, retry);
+    job.Execute();
     EXPECT_TRUE(info.contains(QStringLiteral("发现 2 个班级排课未完成")));
     EXPECT_TRUE(memo.Lines().contains(QStringLiteral("正在进行第2次局部重排...")));
     EXPECT_TRUE(info.contains(QStringLiteral("警告: 经过1次尝试仍有2个班级未排课")));
 
     TAutoScheduler none;
     none.SetLogMemo(&memo);
-    none.RegularEnabled = true;
-    none.Execute(true);
+    TScheduleRequest noClass;
+    noClass.Options.RegularEnabled = true;
+    noClass.FixedTake = true;
+    none.SetRequest(noClass);
+    none.Execute();
     EXPECT_TRUE(memo.Lines().contains(QStringLiteral("无班级可分配，操作被取消.....")));
     EXPECT_FALSE(TAutoScheduler::RescheduleClass(0, true));
 }
@@ -242,7 +263,7 @@ TEST_F(Job, SearchStopsSoonWhenOnlyTheNamedShortfallIsLeft)
                         "update course_class_hours set weekly_class_hours=1 where id=5002;"));
     TAutoScheduler job;
     configure(job);
-    job.Execute(true);
+    job.Execute();
     ASSERT_EQ(job.ImpossibleShortfall(), (std::map<int, int>{{5001, 1}}));
     EXPECT_EQ(memo.Lines().filter(QStringLiteral("⚠")).size(), 1);
     ASSERT_NE(job.Driver.GetBest(), nullptr);
@@ -255,4 +276,79 @@ TEST_F(Job, SearchStopsSoonWhenOnlyTheNamedShortfallIsLeft)
                                    "class_hours_id=5001"))
                   .toInt(),
               10);
+}
+
+TEST_F(Job, TheBestTimetableIsWrittenOnceAfterTheSearch)
+{
+    addSmallSchool();
+    // Every row the run inserts, counted by the database.
+    exec(QStringLiteral("create table inserted_rows(cell text);"
+                        "create trigger count_inserts after insert on course_timetable begin "
+                        "insert into inserted_rows values(new.class_id||'/'||new.section_period_id||'/'||"
+                        "new.weekly_id); end;"));
+    TAutoScheduler job;
+    configure(job);
+    QList<int> stages;
+    QList<int> rowsAtStage;
+    job.OnProgress = [&](int, int stage) {
+        stages << stage;
+        rowsAtStage << count(QStringLiteral("course_timetable"));
+    };
+    job.Execute();
+    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    // Nothing is written while the search runs (stages 0 to 5); the rows
+    // stand when the write is reported ended (stage 6, once, last).
+    ASSERT_FALSE(stages.isEmpty());
+    EXPECT_EQ(stages.count(6), 1);
+    EXPECT_EQ(stages.last(), 6);
+    EXPECT_TRUE(stages.contains(5));
+    EXPECT_EQ(stages.indexOf(5), stages.size() - 2);
+    for (int i = 0; i + 1 < rowsAtStage.size(); ++i)
+        EXPECT_EQ(rowsAtStage[i], 0) << "stage " << stages[i];
+    EXPECT_EQ(rowsAtStage.last(), 70);
+    // Each cell was inserted once.
+    EXPECT_EQ(count(QStringLiteral("inserted_rows")), 70);
+    EXPECT_EQ(value(QStringLiteral("select count(distinct cell) from inserted_rows")).toInt(), 70);
+}
+
+TEST_F(Job, AFailedWriteInTheRetryPassKeepsNothingOfTheRun)
+{
+    addSmallSchool();
+    teacherOneOnMondaysOnly();
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values(900,2,2099,201,1,7777),(903,2,2001,205,1,5001);"));
+    const QStringList before = snapshot();
+    TAutoScheduler job;
+    TScheduleRequest retry = twoClasses();
+    retry.Options.RetryUnscheduled = true;
+    configure(job, retry);
+    int writes = 0, rowsSeenBySecondPass = -1;
+    job.OnProgress = [&](int, int stage) {
+        if (stage != 5 || ++writes != 2)
+            return;
+        // The second pass is about to write: the first pass's rows stand in
+        // the run's transaction. Spoil them and refuse every change, so the
+        // second write fails.
+        rowsSeenBySecondPass = count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2"));
+        exec(QStringLiteral("update course_timetable set class_hours_id=0 where class_id=2001;"
+                            "create trigger refuse_change before update on course_timetable begin "
+                            "select raise(abort,'磁盘已满'); end;"));
+    };
+    job.Execute();
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(rowsSeenBySecondPass, 70 + 1); // both classes' cells and the other class's row
+    EXPECT_TRUE(job.LastSaveMessage.contains(QStringLiteral("磁盘已满")))
+        << job.LastSaveMessage.toStdString();
+    EXPECT_TRUE(memo.Lines().join('\n').contains(QStringLiteral("● 保存课表失败: ")));
+    // One transaction: the first pass's write went with the second's.
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(count(QStringLiteral("sqlite_master"), QStringLiteral("name='refuse_change'")), 0);
+
+    // The next run writes as usual.
+    TAutoScheduler again;
+    configure(again);
+    again.Execute();
+    EXPECT_TRUE(again.LastSaveMessage.isEmpty()) << again.LastSaveMessage.toStdString();
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("id=903")), 0);
 }

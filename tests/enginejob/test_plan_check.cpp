@@ -78,7 +78,9 @@ TEST_F(PlanCheck, CheckBeforeRunSummarisesEachPeriodTypeFirst)
     // Only the period types the run would schedule are checked.
     EXPECT_TRUE(memo.Lines().filter(QStringLiteral("[正课]")).isEmpty());
     memo.Clear();
-    job.RegularEnabled = true;
+    TScheduleRequest regular;
+    regular.Options.RegularEnabled = true;
+    job.SetRequest(regular);
     job.CheckBeforeRun();
     const QStringList lines = memo.Lines();
     ASSERT_FALSE(lines.isEmpty());

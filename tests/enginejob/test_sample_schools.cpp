@@ -141,17 +141,21 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
     TUniConnection &con = *dc.ProjectConnection(1);
 
     TAutoScheduler job;
+    TScheduleRequest request;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    job.SetAllRuleSwitches(true);
-    job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+    request.Options.SetAllRuleSwitches(true);
+    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+        request.Options.EveningSelfStudyEnabled = true;
     for (const QVariantList &r :
          Rows(con, QStringLiteral(
                        "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-        job.AddClass(r.value(0).toInt());
+        request.AddClass(r.value(0).toInt());
     job.Driver.HasSeed = seed != 0;
     job.Driver.Seed = seed;
-    job.Execute(true);
+    request.FixedTake = true;
+    job.SetRequest(request);
+    job.Execute();
     ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
 
     EXPECT_EQ(ClashesText(con).toStdString(), "");

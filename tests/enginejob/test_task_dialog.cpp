@@ -96,11 +96,14 @@ class ScheduleTaskRun : public SchoolFixture
 protected:
     void configure(TAutoScheduler &job)
     {
-        job.UsePrefixed = true;
-        job.RegularEnabled = true;
-        job.UseTeacherMutex = true;
-        job.AddClass(2001);
-        job.AddClass(2002);
+        TScheduleRequest request;
+        request.Options.UsePrefixed = true;
+        request.Options.RegularEnabled = true;
+        request.Options.UseTeacherMutex = true;
+        request.AddClass(2001);
+        request.AddClass(2002);
+        request.FixedTake = true;
+        job.SetRequest(request);
     }
 };
 
@@ -122,7 +125,7 @@ TEST_F(ScheduleTaskRun, RunsBehindTheDialogAndWrites)
         }
     });
     watch.start(1);
-    EXPECT_EQ(task.Run(true), int(QDialog::Accepted));
+    EXPECT_EQ(task.Run(), int(QDialog::Accepted));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(),
               70);
     EXPECT_EQ(task.Dialog(), nullptr);
@@ -147,7 +150,7 @@ TEST_F(ScheduleTaskRun, CancelPressedAtOnceIsNotLost)
     QTimer::singleShot(0, &task, [&task] {
         QCoreApplication::postEvent(&task.Runner(), new TPostedMessage(WinMsg::TaskNotify, 3));
     });
-    EXPECT_EQ(task.Run(true), int(QDialog::Rejected));
+    EXPECT_EQ(task.Run(), int(QDialog::Rejected));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 0);
 }
 
@@ -172,7 +175,7 @@ TEST_F(ScheduleTaskRun, DialogCancelStopsTheJobWithoutWriting)
             QTest::mouseClick(d->btnCancel, Qt::LeftButton);
     });
     clicker.start(5);
-    EXPECT_EQ(task.Run(true), int(QDialog::Rejected));
+    EXPECT_EQ(task.Run(), int(QDialog::Rejected));
     EXPECT_TRUE(job.RuleStore.IsCancelled());
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(),
@@ -212,7 +215,7 @@ TEST_F(ScheduleTaskRun, ARaiseAfterTheWriteLeavesTheTimetableAsBefore)
     };
     job.SetLogMemo(&memo);
     TScheduleTask task(job);
-    EXPECT_NE(task.Run(true), int(QDialog::Accepted));
+    EXPECT_NE(task.Run(), int(QDialog::Accepted));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select class_hours_id from course_timetable where id=900")).toInt(),
               5003);

@@ -138,14 +138,18 @@ TEST_P(TightJob, WritesACompleteTimetableWithoutAClash)
               schoolCells);
 
     TAutoScheduler job;
+    TScheduleRequest request;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    job.SetAllRuleSwitches(true);
-    job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+    request.Options.SetAllRuleSwitches(true);
+    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+        request.Options.EveningSelfStudyEnabled = true;
     for (const QVariantList &r : rows(QStringLiteral(
              "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-        job.AddClass(r.value(0).toInt());
-    job.Execute(true);
+        request.AddClass(r.value(0).toInt());
+    request.FixedTake = true;
+    job.SetRequest(request);
+    job.Execute();
     ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
 
     EXPECT_EQ(clashes().toStdString(), "");

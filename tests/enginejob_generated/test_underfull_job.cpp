@@ -44,14 +44,18 @@ TEST_F(UnderFullJob, SpreadsEveryClassOverTheWholeWeek)
     EXPECT_GT(regular, summary.Classes * regularCells / 2);
 
     TAutoScheduler job;
+    TScheduleRequest request;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    job.SetAllRuleSwitches(true);
-    job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+    request.Options.SetAllRuleSwitches(true);
+    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+        request.Options.EveningSelfStudyEnabled = true;
     for (const QVariantList &r : rows(QStringLiteral(
              "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-        job.AddClass(r.value(0).toInt());
-    job.Execute(true);
+        request.AddClass(r.value(0).toInt());
+    request.FixedTake = true;
+    job.SetRequest(request);
+    job.Execute();
     ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
 
     // every planned period stands, and no class holds two lessons at once

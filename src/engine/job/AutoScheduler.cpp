@@ -2,6 +2,7 @@
 
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
+#include "engine/job/RunTransaction.h"
 #include "engine/job/TimetableWriter.h"
 #include "engine/rules/PlanShortfall.h"
 #include "engine/timetable/Individual.h"
@@ -43,17 +44,18 @@ QString Codes(const QList<int> &codes)
 
 TAutoScheduler::TAutoScheduler()
 {
-    Worker.OnSaveBest = [this](engine::TIndividual &ind) { return SaveBest(ind); };
     Driver.SetRuleStore(&RuleStore);
     Driver.SetWorker(&Worker);
     Driver.OnLog = [this](const std::string &text) { DoLog(QString::fromStdString(text)); };
     Driver.OnProgress = [this](int maxStage, int stage) {
+        // The search's end is reported once the job has written its best.
+        if (stage == 6) {
+            FWriteDue = true;
+            FMaxStage = maxStage;
+            return;
+        }
         if (OnProgress)
             OnProgress(maxStage, stage);
-    };
-    Driver.OnUpdateState = [this](engine::TIndividual &ind) {
-        if (OnUpdateState)
-            OnUpdateState(ind);
     };
     Driver.SetScheduleLog(true);
     Driver.StagnationLimit = 10;
@@ -69,47 +71,21 @@ TAutoScheduler::TAutoScheduler()
 
 TAutoScheduler::~TAutoScheduler() = default;
 
-void TAutoScheduler::ClearClasses()
+void TAutoScheduler::SetRequest(TScheduleRequest request)
 {
-    if (ClassTable.Active())
-        ClassTable.EmptyDataSet();
+    FRequest = std::move(request);
+    FillPassTables(FRequest.Classes, FRequest.LessonPriorities);
 }
 
-void TAutoScheduler::AddClass(int classId)
+void TAutoScheduler::FillPassTables(const std::vector<int> &classes,
+                                    const std::vector<TLessonPriority> &priorities)
 {
-    if (ClassTable.Lookup(QStringLiteral("class_id"), {classId}, QStringLiteral("class_id")).isValid())
-        return;
-    ClassTable.AppendRecord({classId});
-}
-
-void TAutoScheduler::ClearLessonPriorities()
-{
-    if (PriorityTable.Active())
-        PriorityTable.EmptyDataSet();
-}
-
-void TAutoScheduler::AddLessonPriority(int lessonId, int priority)
-{
-    if (PriorityTable.Lookup(QStringLiteral("class_hours_id"), {lessonId}, QStringLiteral("class_hours_id"))
-            .isValid())
-        return;
-    PriorityTable.AppendRecord({lessonId, priority});
-}
-
-void TAutoScheduler::SetAllRuleSwitches(bool value)
-{
-    for (bool *flag : {&UseClassHoursDisable, &UseCourseDisable, &UseClassTeacherDisable,
-                       &UseCourseWeeklyMutex, &UsePlaceWeeklyMutex, &UsePrefixed, &UseTeacherWeeklyMutex,
-                       &UseCourseMutex, &UseCourseSectionMutex, &UsePlaceSectionMutex, &UsePlaceDisable,
-                       &UsePlaceMutex, &UseTeacherDisable, &UseTeacherGroupDisable, &UseTeacherMutex,
-                       &UseTeacherSectionMutex, &UseClassHoursLimitCondition, &UseTeacherLimitCondition})
-        *flag = value;
-}
-
-void TAutoScheduler::SetFixedTake(bool value)
-{
-    FixedTake = value;
-    Driver.SetFixedTake(value);
+    ClassTable.EmptyDataSet();
+    for (int classId : classes)
+        ClassTable.AppendRecord({classId});
+    PriorityTable.EmptyDataSet();
+    for (const TLessonPriority &p : priorities)
+        PriorityTable.AppendRecord({p.LessonId, p.Priority});
 }
 
 void TAutoScheduler::Log(const QString &text)
@@ -124,43 +100,52 @@ void TAutoScheduler::DoLog(const QString &text)
         OnLog(text);
 }
 
-bool TAutoScheduler::SaveBest(engine::TIndividual &individual)
+void TAutoScheduler::WriteBest(engine::TIndividual &individual)
 {
     if (RuleStore.IsCancelled())
-        return false;
+        return;
     QString msg;
-    const bool ok = SaveIndividualTimetable(Api, individual, RuleStore, 2, &msg);
-    LastSaveMessage = ok ? QString() : msg;
-    return ok;
+    // A pass run on its own writes in the writer's own transaction.
+    bool ok = !FTransaction || FTransaction->Begin(&msg);
+    if (ok) {
+        msg.clear();
+        ok = SaveIndividualTimetable(Api, individual, RuleStore, 2, &msg);
+    }
+    // One failed write spoils the run: nothing of it is kept. (A cancel seen
+    // by the writer fails without a text.)
+    if (!ok && LastSaveMessage.isEmpty())
+        LastSaveMessage = msg;
 }
 
 // ---- filters -------------------------------------------------------------------
 
 QString TAutoScheduler::BuildDisableFilter() const
 {
+    const TScheduleOptions &o = FRequest.Options;
     QList<int> codes{1001, 1002};
-    if (UseClassHoursDisable)
+    if (o.UseClassHoursDisable)
         codes << 1003;
-    if (UseCourseDisable)
+    if (o.UseCourseDisable)
         codes << 1004;
-    if (UseClassTeacherDisable)
+    if (o.UseClassTeacherDisable)
         codes << 1005;
-    if (UseTeacherDisable)
+    if (o.UseTeacherDisable)
         codes << 1006;
-    if (UseTeacherGroupDisable)
+    if (o.UseTeacherGroupDisable)
         codes << 1007;
-    if (UsePlaceDisable)
+    if (o.UsePlaceDisable)
         codes << 1008;
     return QStringLiteral("disable_type IN (%1)").arg(Codes(codes));
 }
 
 QString TAutoScheduler::BuildMutexFilter() const
 {
+    const TScheduleOptions &o = FRequest.Options;
     QList<int> codes;
     const std::pair<bool, int> kinds[] = {
-        {UseTeacherMutex, 2001},        {UseCourseMutex, 2002},        {UsePlaceMutex, 2003},
-        {UseTeacherSectionMutex, 2201}, {UseCourseSectionMutex, 2202}, {UsePlaceSectionMutex, 2203},
-        {UseTeacherWeeklyMutex, 2301},  {UseCourseWeeklyMutex, 2302},  {UsePlaceWeeklyMutex, 2303}};
+        {o.UseTeacherMutex, 2001},        {o.UseCourseMutex, 2002},        {o.UsePlaceMutex, 2003},
+        {o.UseTeacherSectionMutex, 2201}, {o.UseCourseSectionMutex, 2202}, {o.UsePlaceSectionMutex, 2203},
+        {o.UseTeacherWeeklyMutex, 2301},  {o.UseCourseWeeklyMutex, 2302},  {o.UsePlaceWeeklyMutex, 2303}};
     for (const auto &[on, code] : kinds)
         if (!on)
             codes << code;
@@ -170,16 +155,17 @@ QString TAutoScheduler::BuildMutexFilter() const
 
 QString TAutoScheduler::BuildLimitFilter() const
 {
+    const TScheduleOptions &o = FRequest.Options;
     QList<int> codes;
-    if (!UseTeacherLimitCondition)
+    if (!o.UseTeacherLimitCondition)
         codes << 3001;
-    if (!UseClassHoursLimitCondition)
+    if (!o.UseClassHoursLimitCondition)
         codes << 3003;
     return codes.isEmpty() ? QStringLiteral("1 = 1")
                            : QStringLiteral("limit_type not IN (%1)").arg(Codes(codes));
 }
 
-QStringList TAutoScheduler::ClassIdList()
+QStringList TAutoScheduler::ClassIdList() const
 {
     QStringList ids;
     const int c = ClassTable.FieldIndex(QStringLiteral("class_id"));
@@ -188,15 +174,16 @@ QStringList TAutoScheduler::ClassIdList()
     return ids;
 }
 
-QString TAutoScheduler::BuildTimetableFilter()
+QString TAutoScheduler::BuildTimetableFilter() const
 {
+    const TScheduleOptions &o = FRequest.Options;
     const QStringList classes = ClassIdList();
     QStringList types;
-    if (MorningSelfStudyEnabled)
+    if (o.MorningSelfStudyEnabled)
         types << QStringLiteral("1");
-    if (RegularEnabled)
+    if (o.RegularEnabled)
         types << QStringLiteral("2") << QStringLiteral("3") << QStringLiteral("4");
-    if (EveningSelfStudyEnabled)
+    if (o.EveningSelfStudyEnabled)
         types << QStringLiteral("5");
     QString inner;
     if (!classes.isEmpty() && !types.isEmpty())
@@ -206,7 +193,7 @@ QString TAutoScheduler::BuildTimetableFilter()
         inner = QStringLiteral("class_id NOT IN (%1)").arg(classes.join(QLatin1Char(',')));
     else if (!types.isEmpty())
         inner = QStringLiteral("time_type NOT IN (%1)").arg(types.join(QLatin1Char(',')));
-    if (UsePrefixed) {
+    if (o.UsePrefixed) {
         const QString base = QStringLiteral("schedule_type = %1").arg(1);
         return inner.isEmpty() ? base : QStringLiteral("%1 OR (schedule_type = 2 AND (%2))").arg(base, inner);
     }
@@ -223,6 +210,7 @@ QString TAutoScheduler::BuildTimetableFilter()
 
 bool TAutoScheduler::RunOnce()
 {
+    const TScheduleOptions &o = FRequest.Options;
     const QString timetableFilter = BuildTimetableFilter();
     if (!LoadScheduleData(RuleStore, BuildDisableFilter(), BuildMutexFilter(), BuildLimitFilter(),
                           timetableFilter))
@@ -232,21 +220,21 @@ bool TAutoScheduler::RunOnce()
         return false;
     }
     LoadLessonPriorities(RuleStore, PriorityTable);
-    RuleStore.LastAmFirstPmConsecutive = LastAmFirstPmConsecutive;
-    RuleStore.DailyDuplicateCourse = DailyDuplicateCourse;
-    RuleStore.EarlyFirstConsecutive = EarlyFirstConsecutive;
-    RuleStore.MorningSelfStudyEnabled = MorningSelfStudyEnabled;
-    RuleStore.RegularEnabled = RegularEnabled;
-    RuleStore.EveningSelfStudyEnabled = EveningSelfStudyEnabled;
-    RuleStore.TeacherRotation = TeacherRotation;
+    RuleStore.LastAmFirstPmConsecutive = o.LastAmFirstPmConsecutive;
+    RuleStore.DailyDuplicateCourse = o.DailyDuplicateCourse;
+    RuleStore.EarlyFirstConsecutive = o.EarlyFirstConsecutive;
+    RuleStore.MorningSelfStudyEnabled = o.MorningSelfStudyEnabled;
+    RuleStore.RegularEnabled = o.RegularEnabled;
+    RuleStore.EveningSelfStudyEnabled = o.EveningSelfStudyEnabled;
+    RuleStore.TeacherRotation = o.TeacherRotation;
     // What no timetable can hold is named before the search starts.
     Shortfalls.clear();
     engine::TPeriodTypeSet types;
-    if (MorningSelfStudyEnabled)
+    if (o.MorningSelfStudyEnabled)
         types.Include(engine::ptMorningReading);
-    if (RegularEnabled)
+    if (o.RegularEnabled)
         types.Include(engine::ptRegular);
-    if (EveningSelfStudyEnabled)
+    if (o.EveningSelfStudyEnabled)
         types.Include(engine::ptNightStudy);
     int32_t unavoidable = 0;
     for (const engine::TPlanShortfall &s : engine::FindPlanShortfalls(RuleStore, types)) {
@@ -259,32 +247,49 @@ bool TAutoScheduler::RunOnce()
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
     Log(QStringLiteral("正在排课分配....."));
     Worker.LogTarget = [this](const std::string &text) { Log(QString::fromStdString(text)); };
-    Driver.OutputEnabled = UnscheduledLog;
+    Driver.OutputEnabled = o.UnscheduledLog;
+    FWriteDue = false;
     Driver.Run();
+    // The best timetable is written once, after the search.
+    if (FWriteDue) {
+        if (engine::TIndividual *best = Driver.GetBest())
+            WriteBest(*best);
+        if (OnProgress)
+            OnProgress(FMaxStage, 6);
+    }
     Log(QStringLiteral("排课分配完成....."));
     return true;
 }
 
-void TAutoScheduler::Execute(bool fixedTake)
+void TAutoScheduler::Execute()
 {
     // A cancel of an earlier run of this job must not stop this one.
     RuleStore.BeginRun();
-    ExecuteAsPrepared(fixedTake);
+    ExecuteAsPrepared();
 }
 
-void TAutoScheduler::ExecuteAsPrepared(bool fixedTake)
+void TAutoScheduler::ExecuteAsPrepared()
 {
     LastSaveMessage.clear();
     PlacedPeriods = 0;
     BrokenBlocks.clear();
-    SetFixedTake(fixedTake);
+    FillPassTables(FRequest.Classes, FRequest.LessonPriorities);
+    Driver.SetFixedTake(FRequest.FixedTake);
+    // Opened by the first write; what is left open when the run raises is
+    // rolled back on the way out, on this thread.
+    FTransaction = std::make_unique<TRunTransaction>();
+    struct TRunEnd {
+        std::unique_ptr<TRunTransaction> &Transaction;
+        ~TRunEnd() { Transaction.reset(); }
+    } runEnd{FTransaction};
     const QDateTime start = QDateTime::currentDateTime();
     Log(QStringLiteral("排课开始时间: ") + FormatStamp(start));
     int pass = 0;
-    const int maxRetry = RetryUnscheduled ? 1 : 0;
+    const int maxRetry = FRequest.Options.RetryUnscheduled ? 1 : 0;
     qsizetype last = 2147483647;
     bool cancelled = false;
     bool report = false;
+    bool failureLogged = false;
     do {
         if (pass == 0)
             Log(QStringLiteral("正在初始化数据....."));
@@ -301,8 +306,10 @@ void TAutoScheduler::ExecuteAsPrepared(bool fixedTake)
         if (!searched || !best)
             break;
         report = true;
-        if (!LastSaveMessage.isEmpty())
+        if (!LastSaveMessage.isEmpty() && !failureLogged) {
+            failureLogged = true;
             Log(QStringLiteral("● 保存课表失败: %1。").arg(LastSaveMessage.trimmed()));
+        }
         const std::vector<int32_t> unfinished = best->GetUnfinishedClasses();
         const qsizetype count = qsizetype(unfinished.size());
         if (count <= 0) {
@@ -317,10 +324,7 @@ void TAutoScheduler::ExecuteAsPrepared(bool fixedTake)
         }
         last = count;
         DoLog(QStringLiteral("发现 %1 个班级排课未完成").arg(count));
-        ClearLessonPriorities();
-        ClearClasses();
-        for (int32_t c : unfinished)
-            AddClass(c);
+        FillPassTables(std::vector<int>(unfinished.begin(), unfinished.end()), {});
         ++pass;
     } while (pass <= maxRetry);
     if (cancelled) {
@@ -333,6 +337,13 @@ void TAutoScheduler::ExecuteAsPrepared(bool fixedTake)
     const QDateTime end = QDateTime::currentDateTime();
     Log(QStringLiteral("排课结束时间: ") + FormatStamp(end));
     Log(QStringLiteral("总耗时: %1").arg(FormatDuration(start.msecsTo(end))));
+    // Kept only when the run was neither cancelled nor had a write fail.
+    const bool keep = !RuleStore.IsCancelled() && LastSaveMessage.isEmpty();
+    QString msg;
+    if (!keep)
+        FTransaction->Rollback();
+    else if (!FTransaction->Commit(&msg))
+        Log(QStringLiteral("● 保存课表失败: %1").arg(msg));
 }
 
 void TAutoScheduler::ColourLog()
@@ -349,30 +360,9 @@ bool TAutoScheduler::RescheduleClass(int classId, bool fixedTake)
     if (classId <= 0)
         return false;
     auto job = std::make_unique<TAutoScheduler>();
-    job->ClearClasses();
-    job->AddClass(classId);
-    job->SetAllRuleSwitches(true);
-    job->LastAmFirstPmConsecutive = false;
-    job->DailyDuplicateCourse = false;
-    job->EarlyFirstConsecutive = false;
-    job->MorningSelfStudyEnabled = true;
-    job->RegularEnabled = true;
-    job->EveningSelfStudyEnabled = true;
-    job->Execute(fixedTake);
+    job->SetRequest(ClassRescheduleRequest(classId, fixedTake));
+    job->Execute();
     return true;
-}
-
-void TAutoScheduler::VisitClasses(engine::TIndividual &, TQMemTable *classDataSet)
-{
-    if (!classDataSet || !classDataSet->Active())
-        return;
-    const auto mark = classDataSet->GetBookmark();
-    for (int i = 0; i < RuleStore.GetClassCount(); ++i) {
-        int32_t classId = 0;
-        RuleStore.GetClassIdByIndex(i, classId);
-    }
-    if (mark && classDataSet->BookmarkValid(mark))
-        classDataSet->GotoBookmark(mark);
 }
 
 std::map<int, int> TAutoScheduler::ImpossibleShortfall() const

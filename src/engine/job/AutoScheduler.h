@@ -1,8 +1,8 @@
 #pragma once
 // One automatic scheduling job: it owns the rule store, the school worker and
-// the search driver, holds the options the user chose, the classes to
-// schedule and the lesson priorities, and runs the whole road from the first
-// query to the written course.timetable rows. It also checks the planned
+// the search driver, holds the request of its run (the classes, the lesson
+// priorities and the options), and runs the whole road from the first query
+// to the written course.timetable rows. It also checks the planned
 // hours against the free slots before a run, and reschedules one class for
 // the manual adjustment views.
 //
@@ -12,6 +12,7 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "engine/builder/ScheduleWorker.h"
+#include "engine/job/ScheduleRequest.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/PlanShortfall.h"
 #include "engine/search/BrokenBlocks.h"
@@ -21,9 +22,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TLogMemo;
+class TRunTransaction;
 
 class TAutoScheduler
 {
@@ -33,83 +36,50 @@ public:
     TAutoScheduler(const TAutoScheduler &) = delete;
     TAutoScheduler &operator=(const TAutoScheduler &) = delete;
 
-    // ---- options (False after construction) ------------------------------
-    bool EarlyFirstConsecutive = false;  // 同一教师早自习和上午第一节连排
-    bool DailyDuplicateCourse = false;   // 允许一个班同一科目一天排两次课
-    bool UseClassHoursDisable = false;   // 1003
-    bool UseCourseDisable = false;       // 1004
-    bool UseClassTeacherDisable = false; // 1005
-    TRemoteApi Api;                      // the result writer's command document
+    // ---- the request -----------------------------------------------------------
+    // The classes, priorities, options and take of the next run.
+    void SetRequest(TScheduleRequest request);
+    const TScheduleRequest &Request() const { return FRequest; }
+    const TScheduleOptions &Options() const { return FRequest.Options; }
+
+    TRemoteApi Api; // the result writer's command document
     engine::TClassManager RuleStore;
-    bool UseCourseWeeklyMutex = false;    // 2302
-    bool EveningSelfStudyEnabled = false; // 晚修 (time type 5)
-    bool MorningSelfStudyEnabled = false; // 早读 (time type 1)
-    bool UsePlaceWeeklyMutex = false;     // 2303
-    bool UsePrefixed = false;             // respect the lessons fixed by hand
-    bool RegularEnabled = false;          // 正课 (time types 2, 3, 4)
-    bool TeacherRotation = false;
-    bool UseTeacherWeeklyMutex = false; // 2301
-    bool LastAmFirstPmConsecutive = false;
-    bool RetryUnscheduled = false;
-    bool UnscheduledLog = false;
     engine::TScheduleWorker Worker;
     engine::TScheduleGA Driver;
-    std::function<void(engine::TIndividual &)> OnUpdateState;
-    TQMemTable ClassTable;                    // "class_id"
-    TQMemTable PriorityTable;                 // "class_hours_id", "priority"
-    bool UseCourseMutex = false;              // 2002
-    bool UseCourseSectionMutex = false;       // 2202
-    bool UsePlaceSectionMutex = false;        // 2203
-    bool UsePlaceDisable = false;             // 1008
-    bool UsePlaceMutex = false;               // 2003
-    bool UseTeacherDisable = false;           // 1006
-    bool UseTeacherGroupDisable = false;      // 1007
-    bool UseTeacherMutex = false;             // 2001
-    bool UseTeacherSectionMutex = false;      // 2201
-    bool UseClassHoursLimitCondition = false; // 3003
-    bool UseTeacherLimitCondition = false;    // 3001
-    TLogMemo *LogMemo = nullptr;              // not owned; may be unset
+    TLogMemo *LogMemo = nullptr; // not owned; may be unset
     std::function<void(const QString &)> OnLog;
+    // Stage 0 the search started, 5 the write started, 6 it ended.
     std::function<void(int maxStage, int stage)> OnProgress;
-    bool FixedTake = false;
 
-    // ---- classes and priorities ---------------------------------------------
-    void ClearClasses();
-    void AddClass(int classId);
-    void ClearLessonPriorities();
-    void AddLessonPriority(int lessonId, int priority);
-
-    // Every rule switch (the eighteen fields whose names begin with Use).
-    void SetAllRuleSwitches(bool value);
     void SetLogMemo(TLogMemo *memo) { LogMemo = memo; }
-    void SetFixedTake(bool value);
     void Log(const QString &text);
     void DoLog(const QString &text);
-    bool SaveBest(engine::TIndividual &individual);
 
     // ---- the rule filters -------------------------------------------------------
     QString BuildDisableFilter() const;
     QString BuildMutexFilter() const;
     QString BuildLimitFilter() const;
-    QString BuildTimetableFilter();
+    QString BuildTimetableFilter() const;
 
     // ---- running -----------------------------------------------------------------
-    // Clears the cancel flag of an earlier run, then runs the job.
-    void Execute(bool fixedTake);
-    // Runs the job as it stands. A caller that hands the job to another
+    // Clears the cancel flag of an earlier run, then runs the request.
+    void Execute();
+    // Runs the request as it stands. A caller that hands the job to another
     // thread clears the flag (RuleStore.BeginRun) before that thread starts,
     // so that a cancel pressed at once is not wiped out by the reset.
-    void ExecuteAsPrepared(bool fixedTake);
-    // One pass; false when it ended before the search (load failed, no class).
+    // The run's writes go into one transaction on the project connection,
+    // opened at the first write and committed once at the end; a cancel, a
+    // failed write or a raise rolls it back.
+    void ExecuteAsPrepared();
+    // One pass: the search, then the write of its best timetable. False when
+    // it ended before the search (load failed, no class).
     bool RunOnce();
     void ReportResult();
     void ColourLog();
     void CheckBeforeRun();
     static bool RescheduleClass(int classId, bool fixedTake);
-    // Walks the class indexes of the rule store; changes nothing.
-    void VisitClasses(engine::TIndividual &individual, TQMemTable *classDataSet);
 
-    // The text of the last failed write ("" when none).
+    // The text of the run's failed write ("" when none).
     QString LastSaveMessage;
     // The pre-run check of the last pass: lessons that cannot be placed in
     // full under the caps, and per lesson the periods that cannot be placed.
@@ -121,5 +91,18 @@ public:
     std::vector<engine::TBrokenBlock> BrokenBlocks;
 
 private:
-    QStringList ClassIdList();
+    QStringList ClassIdList() const;
+    // The classes and lesson priorities of the next pass.
+    void FillPassTables(const std::vector<int> &classes, const std::vector<TLessonPriority> &priorities);
+    // Writes the best timetable of the pass into the run's transaction.
+    void WriteBest(engine::TIndividual &individual);
+
+    TScheduleRequest FRequest;
+    // The pass's classes and lesson priorities as the loader reads them.
+    TQMemTable ClassTable;    // "class_id"
+    TQMemTable PriorityTable; // "class_hours_id", "priority"
+    std::unique_ptr<TRunTransaction> FTransaction;
+    // The search reached its end and waits for the write.
+    bool FWriteDue = false;
+    int FMaxStage = 0;
 };

@@ -67,12 +67,12 @@ void TAutoScheduler::ReportResult()
                 .arg(b.Blocks)
                 .arg(b.Whole));
     }
-    if (UnscheduledLog) {
+    if (Options().UnscheduledLog) {
         Log(QStringLiteral("★=====================未排课位列表=======================★"));
         const std::pair<bool, engine::TPeriodType> types[] = {
-            {MorningSelfStudyEnabled, engine::ptMorningReading},
-            {RegularEnabled, engine::ptRegular},
-            {EveningSelfStudyEnabled, engine::ptNightStudy}};
+            {Options().MorningSelfStudyEnabled, engine::ptMorningReading},
+            {Options().RegularEnabled, engine::ptRegular},
+            {Options().EveningSelfStudyEnabled, engine::ptNightStudy}};
         for (const auto &[enabled, type] : types) {
             if (!enabled)
                 continue;
@@ -118,9 +118,9 @@ void TAutoScheduler::CheckBeforeRun()
             if (!RuleStore.GetActivePeriodTypes().Contains(engine::TPeriodType(type)))
                 continue;
             // Only the period types this run would schedule are checked.
-            const bool enabled = type == engine::ptMorningReading ? MorningSelfStudyEnabled
-                                 : type == engine::ptNightStudy   ? EveningSelfStudyEnabled
-                                                                  : RegularEnabled;
+            const bool enabled = type == engine::ptMorningReading ? Options().MorningSelfStudyEnabled
+                                 : type == engine::ptNightStudy   ? Options().EveningSelfStudyEnabled
+                                                                  : Options().RegularEnabled;
             if (!enabled)
                 continue;
             const QString name = Q(engine::GetPeriodTypeName(type));

@@ -19,19 +19,16 @@ public:
     explicit TScheduleTask(TAutoScheduler &job, QObject *parent = nullptr);
     ~TScheduleTask() override;
 
-    // Runs the job and answers the dialog's result: QDialog::Accepted when
-    // the task ended, Rejected when it was stopped or cancelled, 3 when it
-    // failed (said in a message box first).
-    int Run(bool fixedTake);
+    // Runs the job's request and answers the dialog's result:
+    // QDialog::Accepted when the task ended, Rejected when it was stopped or
+    // cancelled, 3 when it failed (said in a message box first).
+    int Run();
 
     // The dialog while it is shown (tests drive it).
     TfrmTaskDialog *Dialog() const;
     TTaskRunner &Runner() { return *m_runner; }
 
 private:
-    void RunInOneTransaction(const std::function<void()> &work);
-
     TAutoScheduler &m_job;
     std::unique_ptr<TTaskRunner> m_runner;
-    bool m_fixedTake = false;
 };

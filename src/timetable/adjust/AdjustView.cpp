@@ -107,19 +107,9 @@ int TAdjustView::Reschedule()
         ShowMessageBox(S("当前班级[%1]班级课表已锁定，操作被取消").arg(side->ObjectName()));
         return -1;
     }
-    Job->ClearClasses();
-    Job->AddClass(side->ObjectId());
-    Job->SetAllRuleSwitches(true);
-    Job->UsePrefixed = true;
-    Job->LastAmFirstPmConsecutive = false;
-    Job->DailyDuplicateCourse = false;
-    Job->EarlyFirstConsecutive = false;
-    Job->MorningSelfStudyEnabled = true;
-    Job->RegularEnabled = true;
-    Job->EveningSelfStudyEnabled = true;
-    const bool fixedTake = !rbRand || !rbRand->isChecked();
+    Job->SetRequest(ClassRescheduleRequest(side->ObjectId(), !rbRand || !rbRand->isChecked()));
     // The job writes in one transaction: a cancel leaves the rows as they were.
-    const int result = Task->Run(fixedTake);
+    const int result = Task->Run();
     RefreshBothGrids();
     if (result == QDialog::Accepted)
         TellOtherViews();

@@ -50,14 +50,18 @@ protected:
             ASSERT_TRUE(WriteSampleSchool(params, school, msg)) << msg.toStdString();
             TSettings::Load();
             TAutoScheduler job;
+            TScheduleRequest request;
             TStringLogMemo memo;
             job.SetLogMemo(&memo);
-            job.SetAllRuleSwitches(true);
-            job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+            request.Options.SetAllRuleSwitches(true);
+            request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+                request.Options.EveningSelfStudyEnabled = true;
             for (const QVariantList &r :
                  rows(QStringLiteral("select id from school_class order by sequence,id")))
-                job.AddClass(r.value(0).toInt());
-            job.Execute(true);
+                request.AddClass(r.value(0).toInt());
+            request.FixedTake = true;
+            job.SetRequest(request);
+            job.Execute();
             ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
             dc->CloseProjectDatabase(1);
             const QString copy = cacheDir.filePath(QStringLiteral("scheduled.qvx"));

@@ -54,14 +54,17 @@ protected:
     void schedule()
     {
         TAutoScheduler job;
+        TScheduleRequest request;
         TStringLogMemo memo;
         job.SetLogMemo(&memo);
-        job.SetAllRuleSwitches(true);
-        job.UsePrefixed = true;
-        job.RegularEnabled = true;
-        job.AddClass(2001);
-        job.AddClass(2002);
-        job.Execute(true);
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.UsePrefixed = true;
+        request.Options.RegularEnabled = true;
+        request.AddClass(2001);
+        request.AddClass(2002);
+        request.FixedTake = true;
+        job.SetRequest(request);
+        job.Execute();
         ASSERT_GT(
             count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_hours_id>0")),
             50);

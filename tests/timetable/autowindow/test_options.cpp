@@ -2,7 +2,7 @@
 // what it saves back as and what the job receives.
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
-#include "engine/job/AutoScheduler.h"
+#include "engine/job/ScheduleRequest.h"
 #include "support/ProjectFixture.h"
 #include "timetable/AutoScheduleOptions.h"
 
@@ -93,9 +93,9 @@ TEST_F(AutoScheduleOptionsTest, EachKeyLoadsSavesAndReachesTheJob)
             for (std::size_t k = 0; k < AutoScheduleOptionCount; ++k)
                 EXPECT_EQ(ticks[k], k == i && c.ticked) << AutoScheduleOptions()[k].Key;
 
-            TAutoScheduler job;
-            CopyAutoScheduleTicksIntoJob(ticks, allVisible(), job);
-            EXPECT_EQ(job.*o.Field, o.Negated ? !c.ticked : c.ticked);
+            TScheduleOptions options;
+            CopyAutoScheduleTicksIntoOptions(ticks, allVisible(), options);
+            EXPECT_EQ(options.*o.Field, o.Negated ? !c.ticked : c.ticked);
 
             ASSERT_TRUE(SaveAutoScheduleTicks(ticks, api));
             EXPECT_EQ(stored(key).toString(), c.saved);
@@ -115,15 +115,15 @@ TEST_F(AutoScheduleOptionsTest, HiddenBoxesReachTheJobAsOffAndSaveAsLoaded)
     for (const char *hidden : {"chkDailyDuplicateCourse", "chkteacherrotation", "chkmorningselfstudy"})
         visible[std::size_t(AutoScheduleOptionIndex(QLatin1String(hidden)))] = false;
 
-    TAutoScheduler job;
-    job.DailyDuplicateCourse = job.TeacherRotation = job.MorningSelfStudyEnabled = true;
-    CopyAutoScheduleTicksIntoJob(ticks, visible, job);
-    EXPECT_FALSE(job.DailyDuplicateCourse);
-    EXPECT_FALSE(job.TeacherRotation);
-    EXPECT_FALSE(job.MorningSelfStudyEnabled);
+    TScheduleOptions options;
+    options.DailyDuplicateCourse = options.TeacherRotation = options.MorningSelfStudyEnabled = true;
+    CopyAutoScheduleTicksIntoOptions(ticks, visible, options);
+    EXPECT_FALSE(options.DailyDuplicateCourse);
+    EXPECT_FALSE(options.TeacherRotation);
+    EXPECT_FALSE(options.MorningSelfStudyEnabled);
     // Unticked cancel boxes: every rule kind is used.
-    EXPECT_TRUE(job.UsePrefixed);
-    EXPECT_TRUE(job.UseTeacherLimitCondition);
+    EXPECT_TRUE(options.UsePrefixed);
+    EXPECT_TRUE(options.UseTeacherLimitCondition);
 
     TRemoteApi api;
     ASSERT_TRUE(SaveAutoScheduleTicks(ticks, api));
@@ -182,10 +182,10 @@ TEST(AutoSchedulePeriodRange, SessionCountsDecideWhichPeriodBoxesCount)
         EXPECT_EQ(ticks[at("chkregular")], c.regularTicked);
 
         // A morning box hidden by a 0 count never schedules 早读.
-        TAutoScheduler job;
-        CopyAutoScheduleTicksIntoJob(ticks, reach, job);
-        EXPECT_EQ(job.MorningSelfStudyEnabled, c.morningReaches);
-        EXPECT_EQ(job.RegularEnabled, c.regularTicked);
+        TScheduleOptions options;
+        CopyAutoScheduleTicksIntoOptions(ticks, reach, options);
+        EXPECT_EQ(options.MorningSelfStudyEnabled, c.morningReaches);
+        EXPECT_EQ(options.RegularEnabled, c.regularTicked);
     }
 }
 
@@ -207,12 +207,12 @@ TEST(AutoScheduleSelectAll, FollowsTheEighteenCancelBoxes)
     // Ticked cancel boxes leave every optional rule kind out of the run.
     TAutoScheduleTicks reach;
     reach.fill(true);
-    TAutoScheduler job;
-    job.SetAllRuleSwitches(true);
-    CopyAutoScheduleTicksIntoJob(ticks, reach, job);
+    TScheduleOptions options;
+    options.SetAllRuleSwitches(true);
+    CopyAutoScheduleTicksIntoOptions(ticks, reach, options);
     for (const TAutoScheduleOption &o : AutoScheduleOptions())
         if (o.Negated) {
-            EXPECT_FALSE(job.*o.Field) << o.Key;
+            EXPECT_FALSE(options.*o.Field) << o.Key;
         }
 
     SetAllCancelBoxes(ticks, false);

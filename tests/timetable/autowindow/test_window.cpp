@@ -18,12 +18,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include <memory>
@@ -136,13 +138,13 @@ TEST_F(AutoScheduleWindow, CheckUsesTheBoxesOnScreen)
     QTest::mouseClick(w.btnScheduleCheck, Qt::LeftButton);
     QCoreApplication::processEvents(); // the memo's lines arrive queued
     EXPECT_TRUE(w.mmolog->toPlainText().contains(QStringLiteral("检查开始时间")));
-    EXPECT_TRUE(w.Job->MorningSelfStudyEnabled);
+    EXPECT_TRUE(w.Job->Options().MorningSelfStudyEnabled);
 
     w.mmolog->clear();
     w.OptionBox("chkmorningselfstudy")->setChecked(false);
     QTest::mouseClick(w.btnScheduleCheck, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w.Job->MorningSelfStudyEnabled);
+    EXPECT_FALSE(w.Job->Options().MorningSelfStudyEnabled);
     // The check saves nothing.
     EXPECT_EQ(value(QStringLiteral("select keyvalue from res_config where keyname='asmorningselfstudy'"))
                   .toString(),
@@ -167,6 +169,60 @@ TEST_F(AutoScheduleWindow, StartPlacesEveryPlannedPeriod)
               QStringLiteral("1"));
     const QImage shot = Screenshot::save(&w, QStringLiteral("autocourseschedule_after_run"));
     EXPECT_TRUE(Screenshot::notBlank(shot));
+}
+
+TEST_F(AutoScheduleWindow, TheRequestCarriesTheTickedClassesOptionsAndPriorities)
+{
+    exec(QStringLiteral("update school_class set is_locked=1 where id=2002;"
+                        // 英语 (4003) of 2班 (lesson 5009) is taught in alternate weeks.
+                        "update course_class_hours_line set week_num=1 where order_id=5009;"));
+    Tfrmautocourseschedule &w = open();
+    w.SetTicked(keyOf(QStringLiteral("初一")), true); // the grade: its two classes, one locked
+    w.OptionBox("chkprefixed")->setChecked(true);     // a cancel box: the rule is left out
+    w.OptionBox("chkteachermutex")->setChecked(false);
+    w.OptionBox("chkretrynuschedule")->setChecked(true);
+    w.OptionBox("chkmorningselfstudy")->setChecked(true); // hidden: no morning session
+    w.rbRand->setChecked(true);
+    // 数学 (4002: lessons 5002, 5008) put first for every line, 英语 for its
+    // alternate-week lines only.
+    const int fid = w.dscourse->FieldIndex(QStringLiteral("id"));
+    for (int r = 0; r < w.dscourse->RecordCount(); ++r) {
+        const int course = w.dscourse->RowValue(r, fid).toInt();
+        if (course != 4002 && course != 4003)
+            continue;
+        w.dscourse->SetRecNo(r + 1);
+        w.dscourse->Edit();
+        w.dscourse->FieldByName(QStringLiteral("checked"))->SetAsInteger(1);
+        w.dscourse->FieldByName(QStringLiteral("is_week"))->SetAsInteger(course == 4003 ? 1 : 0);
+        w.dscourse->Post();
+    }
+    std::map<int, int> rank; // course id -> place in the list
+    for (int r = 0; r < w.dscourse->RecordCount(); ++r)
+        rank[w.dscourse->RowValue(r, fid).toInt()] = r + 1;
+
+    const TScheduleRequest request = w.BuildRequest();
+    EXPECT_EQ(request.Classes, std::vector<int>{2001});
+    std::map<int, int> priorities;
+    for (const TLessonPriority &p : request.LessonPriorities)
+        priorities[p.LessonId] = p.Priority;
+    EXPECT_EQ(priorities, (std::map<int, int>{{5002, rank[4002]}, {5008, rank[4002]}, {5009, rank[4003]}}));
+    EXPECT_FALSE(request.Options.UsePrefixed);
+    EXPECT_TRUE(request.Options.UseTeacherMutex);
+    EXPECT_TRUE(request.Options.RetryUnscheduled);
+    EXPECT_TRUE(request.Options.RegularEnabled);
+    EXPECT_FALSE(request.Options.MorningSelfStudyEnabled);
+    EXPECT_FALSE(request.FixedTake);
+
+    // The run hands that request to the job whole; nothing is left over
+    // from an earlier one.
+    w.rbFixed->setChecked(true);
+    w.SetTicked(keyOf(QStringLiteral("初一")), false);
+    w.SetTicked(keyOf(QStringLiteral("1班")), true);
+    EXPECT_EQ(w.StartSchedule(), int(QDialog::Accepted));
+    EXPECT_EQ(w.Job->Request().Classes, std::vector<int>{2001});
+    EXPECT_TRUE(w.Job->Request().FixedTake);
+    EXPECT_TRUE(w.Job->Options().RetryUnscheduled);
+    EXPECT_EQ(w.Job->Request().LessonPriorities.size(), 3u);
 }
 
 TEST_F(AutoScheduleWindow, RefusedStartWritesNothing)

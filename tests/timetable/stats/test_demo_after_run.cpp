@@ -28,16 +28,20 @@ protected:
         ASSERT_EQ(FillEmptyDemoProject(demo, msg), TDemoFill::Filled) << msg.toStdString();
         TSettings::Load();
         TAutoScheduler job;
+        TScheduleRequest request;
         TStringLogMemo memo;
         job.SetLogMemo(&memo);
-        job.SetAllRuleSwitches(true);
-        job.MorningSelfStudyEnabled = job.RegularEnabled = job.EveningSelfStudyEnabled = true;
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+            request.Options.EveningSelfStudyEnabled = true;
         TSqlRows rows;
         ASSERT_TRUE(con().QueryRows(
             QStringLiteral("select id from school_class where active=1 and is_locked=0"), rows, &msg));
         for (const QVariantList &r : rows.Rows)
-            job.AddClass(r.value(0).toInt());
-        job.Execute(true);
+            request.AddClass(r.value(0).toInt());
+        request.FixedTake = true;
+        job.SetRequest(request);
+        job.Execute();
         ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
         ASSERT_GT(
             count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_hours_id>0")),

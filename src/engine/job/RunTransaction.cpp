@@ -1,0 +1,43 @@
+#include "engine/job/RunTransaction.h"
+
+#include "core/db/UniConnection.h"
+#include "core/service/DBControl.h"
+
+TRunTransaction::~TRunTransaction()
+{
+    Rollback();
+}
+
+bool TRunTransaction::Begin(QString *msg)
+{
+    if (FConnection)
+        return true;
+    TDBControl *dc = TDBControl::Current();
+    TUniConnection *con = dc ? dc->ProjectConnection(1) : nullptr;
+    if (!con)
+        return true;
+    if (!con->StartTransaction(msg))
+        return false;
+    FConnection = con;
+    return true;
+}
+
+bool TRunTransaction::Commit(QString *msg)
+{
+    if (!FConnection)
+        return true;
+    TUniConnection *con = FConnection;
+    FConnection = nullptr;
+    if (con->Commit(msg))
+        return true;
+    con->Rollback();
+    return false;
+}
+
+void TRunTransaction::Rollback()
+{
+    if (!FConnection)
+        return;
+    FConnection->Rollback();
+    FConnection = nullptr;
+}
