@@ -8,6 +8,7 @@
 #include "core/gridmodel/MemTableModel.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "core/task/TaskEvents.h"
@@ -528,7 +529,7 @@ int Tfrmautocourseschedule::StartSchedule()
     // A failure is shown by the task itself ("发生错误: " and the text).
     const int result = Task->Run();
     if (result == QDialog::Accepted && !Job->Request().Classes.empty())
-        NotifyAllViews(WinMsg::ViewNotice, 98, false);
+        NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     return result;
 }
 
