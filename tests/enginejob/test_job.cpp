@@ -263,6 +263,13 @@ TEST_F(Job, SearchStopsSoonWhenOnlyTheNamedShortfallIsLeft)
                         "update course_class_hours set weekly_class_hours=1 where id=5002;"));
     TAutoScheduler job;
     configure(job);
+    // The first generation whose best is on the floor (0: the initial
+    // build already was).
+    int firstAtFloor = 0;
+    job.Driver.OnGeneration = [&firstAtFloor](int generation, double best) {
+        if (best <= 50 && firstAtFloor == 0)
+            firstAtFloor = generation;
+    };
     job.Execute();
     ASSERT_EQ(job.ImpossibleShortfall(), (std::map<int, int>{{5001, 1}}));
     EXPECT_EQ(memo.Lines().filter(QStringLiteral("⚠")).size(), 1);
@@ -270,7 +277,7 @@ TEST_F(Job, SearchStopsSoonWhenOnlyTheNamedShortfallIsLeft)
     EXPECT_EQ(job.Driver.FloorFitness, 50);
     EXPECT_EQ(job.Driver.GetBest()->Fitness, 50);
     // Without the rule the run would wait out ten generations of no gain.
-    EXPECT_EQ(job.Driver.Generation, 1 + job.Driver.FloorPatience);
+    EXPECT_EQ(job.Driver.Generation, firstAtFloor);
     EXPECT_TRUE(info.contains(QStringLiteral("提前终止: 余下的罚分均为排课前检查所列 50")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2 and "
                                    "class_hours_id=5001"))

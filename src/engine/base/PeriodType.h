@@ -3,6 +3,7 @@
 // below every other part of the scheduler, so the slot tables can use them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace engine

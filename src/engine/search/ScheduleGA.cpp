@@ -162,14 +162,25 @@ void TScheduleGA::Reset()
     bestHistory_.clear();
 }
 
+bool TScheduleGA::ReachedEnd()
+{
+    if (Best->Fitness <= TargetFitness) {
+        Log("提前终止: 达到目标适应度 " + std::to_string(TargetFitness));
+        return true;
+    }
+    // The pre-run check's floor is a bound no timetable gets under: a best
+    // on it is the result, however many generations would follow.
+    if (Best->Fitness <= FloorFitness) {
+        Log("提前终止: 余下的罚分均为排课前检查所列 " + std::to_string(Best->Fitness));
+        return true;
+    }
+    return false;
+}
+
 bool TScheduleGA::CannotGain()
 {
     const int32_t best = Best->Fitness;
     bestHistory_.push_back(best);
-    if (best <= FloorFitness && NoImproveCount >= FloorPatience) {
-        Log("提前终止: 余下的罚分均为排课前检查所列 " + std::to_string(best));
-        return true;
-    }
     if (GainWindow > 0 && bestHistory_.size() > size_t(GainWindow)) {
         const int32_t before = bestHistory_[bestHistory_.size() - 1 - size_t(GainWindow)];
         if (double(before - best) < MinRelativeGain * double(before)) {
@@ -280,9 +291,11 @@ TIndividual *TScheduleGA::TakeSpare()
 
 bool TScheduleGA::AtTarget(int32_t fitness) const
 {
-    // Penalties are never negative: no child after one without any can be
-    // better, so the first such child is the best the generation can give.
-    return fitness <= TargetFitness && fitness <= 0;
+    // Penalties are never negative nor below the pre-run check's floor: no
+    // child after one without any, or on the floor, can be better, so the
+    // first such child is the best the generation can give (and the run's
+    // result).
+    return (fitness <= TargetFitness && fitness <= 0) || fitness <= FloorFitness;
 }
 
 int32_t TScheduleGA::CallFitness(TIndividual &ind)
@@ -491,7 +504,11 @@ void TScheduleGA::Run()
         Cancelled = IsCancelled();
         if (Cancelled)
             return;
-        while (Generation < kMaxGenerations && !Cancelled && NoImproveCount < StagnationLimit) {
+        // An initial best already on the pre-run check's floor needs no
+        // generation at all (one at the target ends in the first, which
+        // then makes no child).
+        const bool ended = BestIndex != -1 && Best->Fitness > TargetFitness && ReachedEnd();
+        while (!ended && Generation < kMaxGenerations && !Cancelled && NoImproveCount < StagnationLimit) {
             Cancelled = IsCancelled();
             ++Generation;
             TPopulationList next;
@@ -513,10 +530,8 @@ void TScheduleGA::Run()
             if (OnGeneration && BestIndex != -1)
                 OnGeneration(Generation, double(Best->Fitness));
             if (BestIndex != -1) {
-                if (Best->Fitness <= TargetFitness) {
-                    Log("提前终止: 达到目标适应度 " + std::to_string(TargetFitness));
+                if (ReachedEnd())
                     break;
-                }
                 if (Best->Fitness < LastBestFitness)
                     NoImproveCount = 0;
                 else

@@ -56,12 +56,11 @@ public:
     bool Cancelled = false;
     int StagnationLimit = 10;
     int32_t TargetFitness = 0;
-    // The search ends when it cannot gain: the best penalty has not fallen
-    // for FloorPatience generations and is down to FloorFitness (what the
-    // pre-run check shows no timetable can avoid), or it fell by less than
-    // MinRelativeGain of itself over the last GainWindow generations.
+    // The search ends when it cannot gain: at once when the best penalty is
+    // down to FloorFitness (what the pre-run check shows no timetable can
+    // avoid), or once it fell by less than MinRelativeGain of itself over
+    // the last GainWindow generations.
     int32_t FloorFitness = 0;
-    int FloorPatience = 3;
     int GainWindow = 10;
     double MinRelativeGain = 0.01;
     int NoImproveCount = 0;
@@ -81,7 +80,9 @@ public:
 
 private:
     void Reset();
-    // True (with its log line) when the rule above ends the search.
+    // The best is at the target or the floor (with its log line).
+    bool ReachedEnd();
+    // True (with its log line) when the gain window above ends the search.
     bool CannotGain();
     void ResolveHooks();
     void InitializePopulation();

@@ -205,17 +205,32 @@ TEST_F(GaTest, EmptyInitialPopulationIsReportedAndTheRunEndsWithoutSaving)
     EXPECT_EQ(worker.SaveCalls, 0);
 }
 
-TEST_F(GaTest, PenaltyDownToTheUnavoidableEndsAfterThePatience)
+TEST_F(GaTest, PenaltyDownToTheUnavoidableEndsAtOnce)
 {
-    // Every timetable keeps 500 that the pre-run check named: waiting for
-    // the stagnation limit gains nothing.
+    // Every timetable keeps 500 that the pre-run check named: the initial
+    // build is the result, no generation can better it.
     TScheduleGA ga;
     Wire(ga);
     ga.FloorFitness = 500;
     ga.Run();
-    EXPECT_EQ(generations, 1 + ga.FloorPatience);
+    EXPECT_EQ(generations, 0);
     EXPECT_EQ(CountLines("提前终止: 余下的罚分均为排课前检查所列 500"), 1);
     EXPECT_EQ(worker.SavedFitness, 500);
+
+    // A generation that brings the best down to the floor is the last one.
+    log.clear();
+    generations = 0;
+    TScheduleGA falling;
+    Wire(falling);
+    falling.FloorFitness = 497;
+    falling.OnCrossover = [](TIndividual &, TIndividual &, TIndividual &child) {
+        child.PlaceLesson(1, 1, 2, false);
+    };
+    falling.OnFitness = [&falling](TIndividual &) { return 500 - falling.Generation; };
+    falling.Run();
+    EXPECT_EQ(generations, 3);
+    EXPECT_EQ(CountLines("提前终止: 余下的罚分均为排课前检查所列 497"), 1);
+    EXPECT_EQ(worker.SavedFitness, 497);
 
     // Above the unavoidable part the search runs its course.
     log.clear();
