@@ -11,121 +11,13 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/sample/GeneratedWeek.h"
+#include "engine/sample/Planter.h"
 #include "engine/sample/SchoolCourses.h"
 
 namespace schoolgen
 {
-
-using engine::StrFormat;
-using engine::TByteArray;
-using engine::TClassManager;
-
-namespace
+namespace planting
 {
-
-// Period types a class's week is laid out in, in this order.
-constexpr int kPlantTypes[] = {engine::ptMorningReading, engine::ptRegular, engine::ptNightStudy};
-constexpr int kPlantTypeCount = 3;
-// Tries of a pair of classes before the school starts over, and of the
-// school before the generator gives up.
-constexpr int kPairAttempts = 200;
-constexpr int kSchoolAttempts = 50;
-// Layouts of one course tried with each teacher that has room for it.
-constexpr int kDrawsPerTeacher = 3;
-
-// A planted teacher: its cells in use (a merged pair's one period counts
-// once) and what it may still take.
-struct TPlantTeacher {
-    int Course = 0;
-    int Grade = 0;
-    int Classes = 0;
-    int OffDay = 0;
-    std::vector<int> Busy;          // per cell: lesson-periods standing there
-    int Load[kPlantTypeCount] = {}; // cells in use per type
-    int Cap[kPlantTypeCount] = {};  // cells it may use per type
-    std::vector<int32_t> Lessons;
-};
-
-// One step of the layout, kept so a failed attempt can be taken back.
-struct TStep {
-    int Class = 0;
-    int Course = 0;
-    int Cell = 0;
-    int Teacher = 0;
-    int Lab = -1;
-};
-
-class TPlanter
-{
-public:
-    TPlanter(const TSchoolParams &params, TClassManager &store)
-        : params_(params), store_(store), rng_(params.Seed)
-    {
-    }
-
-    TSchoolSummary Run();
-
-private:
-    int Cell(int d, int p) const { return (d - 1) * P_ + p - 1; }
-    int DayOf(int cell) const { return cell / P_ + 1; }
-    int PeriodOf(int cell) const { return cell % P_ + 1; }
-    int32_t LessonId(int c, int k) const { return int32_t(100001 + c * kCourseCount + k); }
-    int TypeSlot(int cell) const { return typeOfCell_[size_t(cell)]; }
-    int &DayCount(int c, int k, int d) { return dayCount_[size_t((c * kCourseCount + k) * (D_ + 1) + d)]; }
-    int &RegularCount(int c, int k) { return regularCount_[size_t(c * kCourseCount + k)]; }
-    int PendingBlocks(int c);
-    int FreePairs(int c) const;
-    bool LeavesRoom(int c, int cell, int length, int placing);
-    // The two cells stand back to back inside one morning, afternoon or evening.
-    bool SameHalfDay(int cell, int next) const
-    {
-        return DayOf(cell) == DayOf(next) && next == cell + 1 && partOfPeriod_[size_t(PeriodOf(cell))] != 0 &&
-               partOfPeriod_[size_t(PeriodOf(cell))] == partOfPeriod_[size_t(PeriodOf(next))];
-    }
-
-    void SetUpWeek();
-    void PlanHours();
-    bool LayOutPair(const std::vector<int> &pair);
-    bool LayOutSchool();
-    bool TryPair(const std::vector<int> &pair);
-    // Two classes of a grade take the course back to back, one teacher.
-    bool IsChained(int k) const
-    {
-        const TCourseHours &h = hours_[size_t(k)];
-        return kCourses[k].Kind == TCourseKind::ChainPairs && params_.CrossClassChains && h.Regular > 0 &&
-               h.MorningReading == 0 && h.NightStudy == 0 && h.Blocks == 0;
-    }
-    bool PlaceUnit(const std::vector<int> &classes, int k, bool chain);
-    bool PlaceWith(const std::vector<int> &classes, int k, bool chain, int t);
-    bool Free(const std::vector<int> &classes, int k, int cell, int t, int most);
-    void Put(int c, int k, int cell, int t);
-    void Undo(size_t mark);
-    int NewTeacher(int k, int grade);
-    int LabOf(int c) const { return labOfClass_[size_t(c)]; }
-    void WriteStore(TSchoolSummary &summary);
-
-    const TSchoolParams &params_;
-    TClassManager &store_;
-    std::mt19937 rng_;
-    int D_ = 0, P_ = 0;
-    std::vector<TByteArray> schoolOff_;
-    std::vector<int> offDays_;      // days free of school-wide forbidden cells
-    std::vector<int> typeOfCell_;   // index into kPlantTypes, -1: not open to classes
-    std::vector<int> partOfPeriod_; // morning, afternoon or evening of a regular period, 0: none
-    std::vector<int> openCells_[kPlantTypeCount];
-    std::vector<TCourseHours> hours_;
-    std::vector<int> classGrade_;
-    std::vector<int> labOfClass_;
-    std::vector<std::vector<int>> classCells_; // per class and cell: course + 1, 0: free
-    std::vector<int> dayCount_;
-    std::vector<int> regularCount_; // per class and course: regular cells placed
-    std::vector<std::vector<int>> labBusy_;
-    std::vector<TPlantTeacher> teachers_;
-    std::vector<TStep> steps_;
-    std::vector<std::pair<int, int>> mergedPairs_; // (class, class) per merged course, by course
-    std::vector<int> mergedCourse_;
-    std::vector<std::pair<int, int>> chainPairs_;
-};
 
 void TPlanter::SetUpWeek()
 {
@@ -509,121 +401,6 @@ bool TPlanter::LayOutPair(const std::vector<int> &pair)
     return false;
 }
 
-void TPlanter::WriteStore(TSchoolSummary &summary)
-{
-    const int C = params_.Classes;
-    std::vector<std::string> classNames;
-    for (int c = 0; c < C; ++c) {
-        const std::string grade = kGradeNames[classGrade_[size_t(c)] % 8];
-        const std::string name =
-            StrFormat("%s(%d)班", grade.c_str(), c % std::max(1, params_.ClassesPerGrade) + 1);
-        store_.AddClass(1001 + c, grade, name);
-        store_.AddRunClass(1001 + c);
-        classNames.push_back(name);
-    }
-    for (int c = 0; c < C; ++c)
-        for (int k = 0; k < kCourseCount; ++k) {
-            const TCourseHours &h = hours_[size_t(k)];
-            if (h.Total() == 0)
-                continue;
-            store_.AddClassHours(1001 + c, kGradeNames[classGrade_[size_t(c)] % 8], classNames[size_t(c)],
-                                 LessonId(c, k), h.Regular, h.MorningReading, h.NightStudy);
-            ++summary.Lessons;
-            summary.PlannedPeriods += h.Total();
-            if (h.Blocks > 0)
-                store_.AddConsecutiveReq(LessonId(c, k), h.Blocks, 2, 0, 2, 0, 2);
-        }
-    int32_t nextGroup = 1;
-    for (size_t i = 0; i < mergedPairs_.size(); ++i) {
-        const int k = mergedCourse_[i];
-        const int32_t pair[] = {LessonId(mergedPairs_[i].first, k), LessonId(mergedPairs_[i].second, k)};
-        store_.AddMergedGroup(nextGroup++, hours_[size_t(k)].Regular, 0, 2, 0, 0, 2, 0, 0, 2, pair);
-    }
-    for (const auto &[a, b] : chainPairs_) {
-        int k = 0;
-        while (kCourses[k].Kind != TCourseKind::ChainPairs)
-            ++k;
-        const int32_t chain[] = {LessonId(a, k), LessonId(b, k)};
-        store_.AddCrossClassGroup(nextGroup++, hours_[size_t(k)].Regular, 0, 0, chain);
-    }
-    // the labs, one class at a time
-    int labs = 0;
-    for (int lab : labOfClass_)
-        labs = std::max(labs, lab + 1);
-    for (int lab = 0; lab < labs; ++lab)
-        for (int k = 0; k < kCourseCount; ++k) {
-            if (kCourses[k].Kind != TCourseKind::Lab || hours_[size_t(k)].Total() == 0)
-                continue;
-            std::vector<int32_t> lessons;
-            for (int c = 0; c < C; ++c)
-                if (labOfClass_[size_t(c)] == lab)
-                    lessons.push_back(LessonId(c, k));
-            const int32_t place = 9001 + lab;
-            store_.SetPlaceName(place, StrFormat("%s实验室%d", kCourses[k].Name, lab + 1));
-            store_.SetLessonPlace(lessons, place);
-            const int32_t everyWeek[] = {2};
-            store_.AddMutexGroup(everyWeek, lessons);
-        }
-    // teachers, with the lessons the week gave them
-    for (const TStep &s : steps_) {
-        std::vector<int32_t> &lessons = teachers_[size_t(s.Teacher)].Lessons;
-        if (std::find(lessons.begin(), lessons.end(), LessonId(s.Class, s.Course)) == lessons.end())
-            lessons.push_back(LessonId(s.Class, s.Course));
-        summary.Week.push_back({LessonId(s.Class, s.Course), DayOf(s.Cell), PeriodOf(s.Cell)});
-    }
-    const int firstAfternoon = store_.GetFirstPeriodIndex(engine::ptAfternoon);
-    const int lastAfternoon = store_.GetLastPeriodIndex(engine::ptAfternoon);
-    int32_t ruleId = 1;
-    for (size_t i = 0; i < teachers_.size(); ++i) {
-        TPlantTeacher &t = teachers_[i];
-        const TCoursePlan &cs = kCourses[t.Course];
-        const int32_t id = 5001 + int32_t(i);
-        const std::string name = StrFormat("%s%02d", cs.Name, int(i) + 1);
-        std::sort(t.Lessons.begin(), t.Lessons.end());
-        store_.SetTeacherName(id, name);
-        store_.AddTeacherLessons(id, t.Lessons);
-        for (int32_t l : t.Lessons) {
-            const int32_t one[] = {id};
-            store_.AddLessonTeachers(l, one);
-            store_.AddTeacherCourseLesson(id, 101 + t.Course, 0, l);
-            const int c = (l - 100001) / kCourseCount;
-            store_.AddLessonInfo(l, classNames[size_t(c)], classNames[size_t(c)], cs.Name, name,
-                                 cs.Kind == TCourseKind::Lab ? "实验室" : "", false);
-        }
-        const int32_t everyWeek[] = {2};
-        store_.AddMutexGroup(everyWeek, t.Lessons);
-        if (t.OffDay > 0) {
-            for (int p = firstAfternoon; firstAfternoon >= 1 && p <= lastAfternoon; ++p) {
-                store_.AddForbiddenLessons(t.OffDay, p, t.Lessons, ruleId, engine::RuleKind::TeacherDisable);
-                for (int32_t l : t.Lessons)
-                    store_.AddLessonForbiddenSlot(engine::RuleKind::TeacherDisable, l, t.OffDay, p);
-            }
-            store_.SetDisableRuleName(ruleId, engine::RuleKind::TeacherDisable, name + "禁排");
-            ++ruleId;
-            for (int p = firstAfternoon; firstAfternoon >= 1 && p <= lastAfternoon; ++p)
-                --t.Busy[size_t(Cell(t.OffDay, p))];
-        }
-        if (params_.DailyLimits && cs.Kind == TCourseKind::Normal && cs.ClassesPerTeacher >= 3) {
-            // the busiest day of the planted week is the limit
-            int most = 0;
-            for (int d = 1; d <= D_; ++d) {
-                int n = 0;
-                for (int p = 1; p <= P_; ++p)
-                    n += t.Busy[size_t(Cell(d, p))] > 0 ? 1 : 0;
-                most = std::max(most, n);
-            }
-            store_.SetDayLimit(engine::RuleKind::TeacherLimit, id, 0, most);
-        }
-    }
-    summary.Teachers = int(teachers_.size());
-    if (!schoolOff_.empty())
-        store_.AddSchoolForbiddenSlots(schoolOff_);
-    store_.MorningSelfStudyEnabled = params_.MorningReading > 0;
-    store_.RegularEnabled = true;
-    store_.EveningSelfStudyEnabled = params_.NightStudy > 0;
-    summary.Classes = C;
-}
-
 // Every class's week, pair by pair; false when a pair finds no layout on
 // top of those before it.
 bool TPlanter::LayOutSchool()
@@ -692,11 +469,11 @@ TSchoolSummary TPlanter::Run()
     return summary;
 }
 
-} // namespace
+} // namespace planting
 
-TSchoolSummary GeneratePlantedSchool(const TSchoolParams &params, TClassManager &store)
+TSchoolSummary GeneratePlantedSchool(const TSchoolParams &params, engine::TClassManager &store)
 {
-    return TPlanter(params, store).Run();
+    return planting::TPlanter(params, store).Run();
 }
 
 } // namespace schoolgen
