@@ -44,8 +44,9 @@ TEST(IncludeFloors, EveryFolderHasItsPlace)
     }
     for (const auto &entry : std::filesystem::directory_iterator(srcDir() / "engine")) {
         const std::string folder = entry.path().filename().string();
-        if (entry.is_directory() && folder != "job" && folder != "ui")
+        if (entry.is_directory() && folder != "job" && folder != "ui") {
             EXPECT_GE(EngineFloor(folder), 0) << "engine/" << folder << " stands on no floor";
+        }
     }
     for (const auto &entry : std::filesystem::directory_iterator(srcDir())) {
         if (!entry.is_directory())
