@@ -214,8 +214,9 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
 
     // The new rows' ids in one request, as each insert would take its own.
     QList<int> ids;
-    if (!inserts.empty() && !DBReserveIDList(QStringLiteral("course.timetable"), int(inserts.size()), ids,
-                                             text, api.ConnectApi)) {
+    if (!inserts.empty() && (!DBReserveIDList(QStringLiteral("course.timetable"), int(inserts.size()), ids,
+                                              text, api.ConnectApi) ||
+                             size_t(ids.size()) < inserts.size())) {
         if (msg)
             *msg = text.isEmpty() ? QStringLiteral("获得系统ID失败") : text;
         return false;
