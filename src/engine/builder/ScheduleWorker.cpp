@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/base/UsableCores.h"
+#include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/Fitness.h"
@@ -72,6 +74,11 @@ TIndividual *TScheduleWorker::BuildSample(int index) const
         ind->SampleId = index + 1;
         BuildIndividual(*ind);
         ind->Fitness = CalcFitness(*ind);
+        if (index < kFinishTrials)
+            if (std::unique_ptr<TIndividual> done = TryFinish(*ind)) {
+                delete ind;
+                ind = done.release();
+            }
     } catch (...) {
         delete ind;
         throw;
@@ -79,11 +86,39 @@ TIndividual *TScheduleWorker::BuildSample(int index) const
     return ind;
 }
 
+std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built) const
+{
+    if (EndFitness == std::numeric_limits<int32_t>::min() || built.Fitness <= EndFitness)
+        return nullptr;
+    // Repaired on a copy: the sample itself stays as built unless the copy
+    // reaches the end, so the population (and the search after it) is what
+    // the builds alone make.
+    std::unique_ptr<TIndividual> copy = built.Clone();
+    for (int pass = 0; pass < kFinishPasses; ++pass) {
+        rowrepair::BeginPinNotes(*copy);
+        Repair(*copy);
+        const int32_t fitness = CalcFitness(*copy);
+        if (fitness <= EndFitness) {
+            copy->Fitness = fitness;
+            return copy;
+        }
+        // Only a build that one repair brings close to complete is worth
+        // more passes; each further pass must still gain.
+        const bool close = fitness <= built.Fitness / kCloseShare;
+        if (!close || fitness >= copy->Fitness)
+            return nullptr;
+        copy->Fitness = fitness;
+    }
+    return nullptr;
+}
+
 void TScheduleWorker::BuildSamplesInOrder(TPopulationList &population) const
 {
     for (int i = 0; i < kSampleCount; ++i) {
         RandSeed(BaseSeed + uint32_t(i));
         population.push_back(BuildSample(i));
+        if (population.back()->Fitness <= EndFitness)
+            return;
     }
 }
 
@@ -93,6 +128,8 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     // it the store is only read, so the other samples can share it.
     RandSeed(BaseSeed);
     population.push_back(BuildSample(0));
+    if (population.back()->Fitness <= EndFitness)
+        return;
 
     std::vector<uint32_t> seeds(kSampleCount, 0);
     for (int i = 1; i < kSampleCount; ++i)
@@ -101,19 +138,27 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     std::vector<TIndividual *> built(kSampleCount, nullptr);
     std::vector<std::vector<std::string>> logs(kSampleCount);
     std::vector<std::exception_ptr> errors(kSampleCount);
-    uint32_t lastState = 0;
+    std::vector<uint32_t> states(kSampleCount, 0);
+    // The first sample at the driver's end is the result whatever the
+    // samples after it hold: those are not built (or not kept), so the
+    // population is the same on any number of threads.
+    std::atomic<int> firstAtEnd{kSampleCount};
     std::atomic<int> nextIndex{1};
     auto work = [&]() {
         for (;;) {
             const int i = nextIndex.fetch_add(1);
-            if (i >= kSampleCount)
+            if (i >= kSampleCount || i > firstAtEnd.load(std::memory_order_relaxed))
                 return;
             t_logBuffer = &logs[size_t(i)];
             try {
                 RandSeed(seeds[size_t(i)]);
                 built[size_t(i)] = BuildSample(i);
-                if (i == kSampleCount - 1)
-                    lastState = GetRandSeed();
+                states[size_t(i)] = GetRandSeed();
+                if (built[size_t(i)]->Fitness <= EndFitness) {
+                    int seen = firstAtEnd.load();
+                    while (i < seen && !firstAtEnd.compare_exchange_weak(seen, i)) {
+                    }
+                }
             } catch (...) {
                 errors[size_t(i)] = std::current_exception();
             }
@@ -127,10 +172,12 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
         for (int t = 0; t < helpers; ++t)
             pool.emplace_back(work);
     }
-    // The generator continues as it would after building the last sample here.
-    RandSeed(lastState);
+    // The generator continues as it would after building the last kept
+    // sample here.
+    const int last = std::min(firstAtEnd.load(), kSampleCount - 1);
+    RandSeed(states[size_t(last)]);
     std::exception_ptr failure;
-    for (int i = 1; i < kSampleCount; ++i) {
+    for (int i = 1; i <= last; ++i) {
         for (const std::string &line : logs[size_t(i)])
             Log(line);
         if (errors[size_t(i)] && !failure)
@@ -141,8 +188,12 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
             delete ind;
         throw failure;
     }
-    for (int i = 1; i < kSampleCount; ++i)
-        population.push_back(built[size_t(i)]);
+    for (int i = 1; i < kSampleCount; ++i) {
+        if (i <= last)
+            population.push_back(built[size_t(i)]);
+        else
+            delete built[size_t(i)];
+    }
 }
 
 int TScheduleWorker::ChildThreads() const

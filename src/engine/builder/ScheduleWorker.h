@@ -22,6 +22,14 @@ class TScheduleWorker : public TGeneWorker
 {
 public:
     static constexpr int kSampleCount = 50;
+    // The first samples are also tried repaired: when one reaches the
+    // driver's end (often on a school the build nearly fits) the run ends
+    // there. A trial takes up to kFinishPasses repairs and goes on after the
+    // first only when that brought the penalty under 1/kCloseShare of the
+    // build's.
+    static constexpr int kFinishTrials = 8;
+    static constexpr int kFinishPasses = 4;
+    static constexpr int32_t kCloseShare = 20;
 
     // Receives the run's log lines (the auto-schedule window's memo); may be empty.
     std::function<void(const std::string &)> LogTarget;
@@ -87,6 +95,8 @@ private:
     void BuildSamplesInOrder(TPopulationList &population) const;
     void BuildSamplesInParallel(TPopulationList &population, int threads) const;
     TIndividual *BuildSample(int index) const;
+    // The built sample repaired on a copy, when that reaches the end; else null.
+    std::unique_ptr<TIndividual> TryFinish(const TIndividual &built) const;
     bool IsTypeEnabled(TPeriodType type) const;
     // The lessons of the run's classes, classes in registry order.
     std::vector<int32_t> RunLessonsInRegistryOrder() const;

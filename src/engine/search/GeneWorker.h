@@ -31,6 +31,9 @@ public:
     // The seed the initial samples are built from (sample i from BaseSeed + i);
     // the driver sets it to the seed of its run, so one seed repeats a run.
     uint32_t BaseSeed = 12345;
+    // The driver's end: a timetable at or under this penalty is the run's
+    // result, so the initial build may stop at the first such one.
+    int32_t EndFitness = -2147483647 - 1;
     // Stores the best individual; may be empty.
     std::function<bool(TIndividual &)> OnSaveBest;
 

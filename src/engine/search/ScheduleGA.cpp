@@ -196,7 +196,9 @@ void TScheduleGA::InitializePopulation()
     FreePopulation();
     ClearPool();
     initOp_(Population);
-    if (static_cast<int>(Population.size()) == kPopulationSize) {
+    // A build may stop at its first timetable at the end: that one is the result.
+    const bool endedEarly = !Population.empty() && AtTarget(Population.back()->Fitness);
+    if (static_cast<int>(Population.size()) == kPopulationSize || endedEarly) {
         FindBest();
         Log("InitializePopulation finished");
     } else {
@@ -480,8 +482,11 @@ void TScheduleGA::Run()
         UsedSeed = GetRandSeed();
     }
     RandSeed(UsedSeed);
-    if (Worker)
+    if (Worker) {
         Worker->BaseSeed = UsedSeed;
+        // what AtTarget accepts, as one bound
+        Worker->EndFitness = std::max(std::min(TargetFitness, int32_t(0)), FloorFitness);
+    }
     // The worker's crossover starts each child as a copy of its parent, so
     // a spare's old cells never reach a child.
     keepSpares_ =

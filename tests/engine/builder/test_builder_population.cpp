@@ -1,6 +1,8 @@
 // Whole initial populations and runs on generated schools.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "BuilderSchool.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
@@ -19,7 +21,9 @@ struct TBuilt {
     uint32_t RandomAfter = 0;
 };
 
-TBuilt BuildPopulation(const schoolgen::TSchoolParams &params, int threads)
+// endFitness: the driver's end; the default leaves the trial repairs off.
+TBuilt BuildPopulation(const schoolgen::TSchoolParams &params, int threads,
+                       int32_t endFitness = std::numeric_limits<int32_t>::min())
 {
     TClassManager store;
     schoolgen::GenerateSchool(params, store);
@@ -27,6 +31,7 @@ TBuilt BuildPopulation(const schoolgen::TSchoolParams &params, int threads)
     worker.RuleStore = &store;
     worker.FixedTake = true;
     worker.BuildThreads = threads;
+    worker.EndFitness = endFitness;
     TPopulationList list;
     worker.InitPopulation(list);
     TBuilt built;
@@ -67,6 +72,39 @@ TEST(PopulationTest, ParallelBuildEqualsBuildingInTurn)
         EXPECT_EQ(inTurn.Genes, parallel.Genes) << params.Classes;
         EXPECT_EQ(inTurn.Fitness, parallel.Fitness) << params.Classes;
         EXPECT_EQ(inTurn.RandomAfter, parallel.RandomAfter) << params.Classes;
+    }
+}
+
+TEST(PopulationTest, BuildEndsAtTheFirstSampleItsTrialRepairFinishes)
+{
+    const auto params = schoolgen::MediumSchool(2);
+    const TBuilt plain = BuildPopulation(params, 1);
+    const TBuilt inTurn = BuildPopulation(params, 1, 0);
+    ASSERT_FALSE(inTurn.Genes.empty());
+    ASSERT_LT(inTurn.Genes.size(), 50u);
+    const size_t last = inTurn.Genes.size() - 1;
+    EXPECT_EQ(inTurn.Fitness[last], 0);
+    EXPECT_GT(plain.Fitness[last], 0); // the trial's repair, not the build, finished it
+    // the samples before it stay as built
+    for (size_t i = 0; i < last; ++i) {
+        EXPECT_EQ(inTurn.Genes[i], plain.Genes[i]) << i;
+        EXPECT_GT(inTurn.Fitness[i], 0) << i;
+    }
+    const TBuilt parallel = BuildPopulation(params, 8, 0);
+    EXPECT_EQ(parallel.Genes, inTurn.Genes);
+    EXPECT_EQ(parallel.RandomAfter, inTurn.RandomAfter);
+}
+
+TEST(PopulationTest, TrialsThatDoNotFinishLeaveThePopulationAsBuilt)
+{
+    // no timetable scores under 0: every trial is given up
+    const auto params = schoolgen::SmallSchool(2);
+    const TBuilt plain = BuildPopulation(params, 1);
+    for (int threads : {1, 8}) {
+        const TBuilt tried = BuildPopulation(params, threads, -1);
+        EXPECT_EQ(tried.Genes, plain.Genes) << threads;
+        EXPECT_EQ(tried.Fitness, plain.Fitness) << threads;
+        EXPECT_EQ(tried.RandomAfter, plain.RandomAfter) << threads;
     }
 }
 

@@ -131,3 +131,14 @@ TEST(SearchThreadsTest, GenerationAtNoPenaltyStopsMakingChildren)
     EXPECT_GE(r.ChildrenPerGeneration.back(), 1);
     EXPECT_LT(r.ChildrenPerGeneration.back(), children);
 }
+
+TEST(SearchThreadsTest, BuildWhoseTrialRepairFinishesEndsTheRunWithoutChildren)
+{
+    for (int threads : {1, 4}) {
+        const TRunResult r = RunSearch(schoolgen::MediumSchool(2), threads, 12345);
+        EXPECT_EQ(r.Fitness, 0) << threads;
+        EXPECT_EQ(r.Scored, 0) << threads;
+        EXPECT_EQ(r.Placed, r.Planned) << threads;
+        EXPECT_EQ(r.ChildrenPerGeneration, std::vector<int>{0}) << threads;
+    }
+}
