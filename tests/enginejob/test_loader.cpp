@@ -40,6 +40,55 @@ TEST_F(Loader, FetchesTheTwentyTablesInOneBatch)
     EXPECT_EQ(t.Weekdays.RecordCount(), 5);
     EXPECT_EQ(t.Classes.RecordCount(), 2);
     EXPECT_EQ(t.ClassHoursLines.RecordCount(), 12);
+    EXPECT_EQ(t.Lessons.RecordCount(), 12); // one row per lesson
+}
+
+TEST_F(Loader, ReadsALessonsOwnColumnsOnceWhateverItsLines)
+{
+    addSmallSchool();
+    // Lesson 5002 (1班 数学) gets two more lines, one of them without a
+    // teacher (not loaded); its hours, blocks and texts stand once, on the
+    // lesson. Lesson 5013 has only a line without a course.
+    exec(QStringLiteral(
+        "update course_class_hours set weekly_class_hours=6,morning_weekly_class_hours=1,"
+        "evening_weekly_class_hours=2,continuous_count=1,continuous_qty=2,evening_continuous_count=1,"
+        "evening_continuous_qty=2,is_multiple_weeks=1,place_all_name='实验室',"
+        "teacher_all_name='教师2,教师5' where id=5002;"
+        "insert into course_class_hours_line(id,order_id,course_id,teacher_id,week_num) values"
+        "(6100,5002,4002,3005,1),(6101,5002,4002,0,0);"
+        "insert into course_class_hours(id,name,class_id,course_all_name,teacher_all_name,weekly_class_hours)"
+        " values(5013,'5013',2002,'音乐','教师6',1);"
+        "insert into course_class_hours_line(id,order_id,course_id,teacher_id) values(6102,5013,0,3006);"));
+    engine::TClassManager store;
+    ASSERT_TRUE(LoadScheduleData(store, QStringLiteral("disable_type IN (1001,1002)"),
+                                 QStringLiteral("1 = 1"), QStringLiteral("1 = 1"), QStringLiteral("1 = 0")));
+
+    EXPECT_EQ(store.GetLessonEntryMap().size(), 12u);
+    engine::TCourseInfo info;
+    ASSERT_TRUE(store.TryGetLessonInfo(5002, info));
+    EXPECT_EQ(info.ClassName, "1班");
+    EXPECT_EQ(info.ClassFullName, "初一1班");
+    EXPECT_EQ(info.CourseName, "数学");
+    EXPECT_EQ(info.TeacherNames, "教师2,教师5");
+    EXPECT_EQ(info.PlaceNames, "实验室");
+    EXPECT_TRUE(info.IsMultiWeek);
+    engine::TCourseEntry entry;
+    ASSERT_TRUE(store.TryGetCourseEntry(5002, entry));
+    EXPECT_EQ(entry, (engine::TCourseEntry{1, 6, 2}));
+    engine::TConsecutiveReq req;
+    ASSERT_TRUE(store.TryGetConsecutiveReq(5002, req));
+    EXPECT_EQ(req, (engine::TConsecutiveReq{1, 2, 0, 0, 1, 2}));
+    const engine::TIntSet *teachers = store.FindLessonTeachers(5002);
+    ASSERT_NE(teachers, nullptr);
+    EXPECT_EQ(*teachers, (engine::TIntSet{3002, 3005}));
+    engine::TClassInfo *classInfo = nullptr;
+    ASSERT_TRUE(store.TryGetClassInfo(2001, classInfo));
+    EXPECT_EQ(classInfo->GradeName, "初一");
+    EXPECT_FALSE(store.TryGetLessonInfo(5013, info));
+    // Lessons keep the order of their first lines.
+    const std::vector<int32_t> first{5001, 5002, 5003, 5004, 5005, 5006};
+    EXPECT_EQ(std::vector<int32_t>(classInfo->LessonOrder.begin(), classInfo->LessonOrder.begin() + 6),
+              first);
 }
 
 namespace

@@ -5,6 +5,9 @@
 #include "engine/job/LoaderRows.h"
 #include "engine/job/SchedulerQueries.h"
 
+#include <QHash>
+#include <QVector>
+
 namespace
 {
 
@@ -82,16 +85,20 @@ bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines)
         {"晚修", E, H.Col("evening_weekly_class_hours"), H.Col("evening_continuous_count"),
          H.Col("evening_continuous_qty")},
     };
+    // Each class's forbidden cells and plan rows, in row order, gathered once.
+    QHash<int, QVector<int>> classCells, classHours;
+    for (int r = 0; r < C.Count(); ++r)
+        if (C.Int(r, cKind) == 1002 && C.Int(r, cSched) > 0)
+            classCells[C.Int(r, cClass)].append(r);
+    for (int h = 0; h < H.Count(); ++h)
+        classHours[H.Int(h, hClass)].append(h);
     for (int k = 0; k < K.Count(); ++k) {
         const int classId = K.Int(k, kId);
         const QString name = K.Text(k, kName);
         TByKind capacity = school, totals;
-        for (int r = 0; r < C.Count(); ++r)
-            if (C.Int(r, cClass) == classId && C.Int(r, cKind) == 1002 && C.Int(r, cSched) > 0)
-                --capacity.At(C.Int(r, cType));
-        for (int h = 0; h < H.Count(); ++h) {
-            if (H.Int(h, hClass) != classId)
-                continue;
+        for (int r : classCells.value(classId))
+            --capacity.At(C.Int(r, cType));
+        for (int h : classHours.value(classId)) {
             totals.Regular += H.Int(h, kinds[0].Hours);
             totals.Morning += H.Int(h, kinds[1].Hours);
             totals.Evening += H.Int(h, kinds[2].Hours);

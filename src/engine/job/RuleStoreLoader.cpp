@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 using engine::TClassManager;
 
@@ -158,18 +160,25 @@ void LoadSchool(TClassManager &store, TScheduleTables &t)
     TRows L(t.ClassHoursLines);
     const int cClass = L.Col("class_id"), cTeacher = L.Col("teacher_id"), cCourse = L.Col("course_id"),
               cLesson = L.Col("class_hours_id"), cWeek = L.Col("week_num"), cPlace = L.Col("place_id"),
-              cGrade = L.Col("grade_name"), cClassName = L.Col("class_name"),
-              cClassFull = L.Col("class_complete_name"), cCourseAll = L.Col("course_all_name"),
-              cTeacherAll = L.Col("teacher_all_name"), cPlaceAll = L.Col("place_all_name"),
-              cMulti = L.Col("is_multiple_weeks"), cHours = L.Col("weekly_class_hours"),
-              cMHours = L.Col("morning_weekly_class_hours"), cEHours = L.Col("evening_weekly_class_hours"),
-              cCC = L.Col("continuous_count"), cCQ = L.Col("continuous_qty"),
-              cMCC = L.Col("morning_continuous_count"), cMCQ = L.Col("morning_continuous_qty"),
-              cECC = L.Col("evening_continuous_count"), cECQ = L.Col("evening_continuous_qty"),
               cClassLocked = L.Col("class_is_locked"), cTeacherLocked = L.Col("teacher_is_locked"),
               cPlaceLocked = L.Col("place_is_locked");
+    // A lesson's own columns, one row per lesson.
+    TRows H(t.Lessons);
+    const int hLesson = H.Col("class_hours_id"), cGrade = H.Col("grade_name"),
+              cClassName = H.Col("class_name"), cClassFull = H.Col("class_complete_name"),
+              cCourseAll = H.Col("course_all_name"), cTeacherAll = H.Col("teacher_all_name"),
+              cPlaceAll = H.Col("place_all_name"), cMulti = H.Col("is_multiple_weeks"),
+              cHours = H.Col("weekly_class_hours"), cMHours = H.Col("morning_weekly_class_hours"),
+              cEHours = H.Col("evening_weekly_class_hours"), cCC = H.Col("continuous_count"),
+              cCQ = H.Col("continuous_qty"), cMCC = H.Col("morning_continuous_count"),
+              cMCQ = H.Col("morning_continuous_qty"), cECC = H.Col("evening_continuous_count"),
+              cECQ = H.Col("evening_continuous_qty");
+    std::unordered_map<int32_t, int> lessonRows;
+    lessonRows.reserve(size_t(H.Count()));
+    for (int r = 0; r < H.Count(); ++r)
+        lessonRows.emplace(H.Int(r, hLesson), r);
 
-    QSet<int32_t> seen;
+    std::unordered_set<int32_t> seen;
     std::vector<int32_t> teacherOrder, placeOrder, lessonOrder;
     std::map<int32_t, TTeacherWeeks> teacherLessons;
     std::map<int32_t, std::vector<int32_t>> placeLessons, lessonTeachers;
@@ -180,15 +189,20 @@ void LoadSchool(TClassManager &store, TScheduleTables &t)
             continue;
         const int week = L.Int(r, cWeek);
         store.AddTeacherCourseLesson(teacher, course, week, lesson);
-        if (!seen.contains(lesson)) {
-            seen.insert(lesson);
+        if (seen.insert(lesson).second) {
             lessonOrder.push_back(lesson);
-            store.AddLessonInfo(lesson, L.Str(r, cClassName), L.Str(r, cClassFull), L.Str(r, cCourseAll),
-                                L.Str(r, cTeacherAll), L.Str(r, cPlaceAll), L.Int(r, cMulti) != 0);
-            store.AddClassHours(classId, L.Str(r, cGrade), L.Str(r, cClassName), lesson, L.Int(r, cHours),
-                                L.Int(r, cMHours), L.Int(r, cEHours));
-            const int cc = L.Int(r, cCC), cq = L.Int(r, cCQ), mcc = L.Int(r, cMCC), mcq = L.Int(r, cMCQ),
-                      ecc = L.Int(r, cECC), ecq = L.Int(r, cECQ);
+            // A lesson missing from the lesson rows (changed between the two
+            // reads) reads as empty.
+            const auto row = lessonRows.find(lesson);
+            const int h = row == lessonRows.end() ? -1 : row->second;
+            const auto text = [&H, h](int c) { return h < 0 ? std::string() : H.Str(h, c); };
+            const auto num = [&H, h](int c) { return h < 0 ? 0 : H.Int(h, c); };
+            store.AddLessonInfo(lesson, text(cClassName), text(cClassFull), text(cCourseAll),
+                                text(cTeacherAll), text(cPlaceAll), num(cMulti) != 0);
+            store.AddClassHours(classId, text(cGrade), text(cClassName), lesson, num(cHours), num(cMHours),
+                                num(cEHours));
+            const int cc = num(cCC), cq = num(cCQ), mcc = num(cMCC), mcq = num(cMCQ), ecc = num(cECC),
+                      ecq = num(cECQ);
             if ((cc > 0 && cq > 0) || (mcc > 0 && mcq > 0) || (ecc > 0 && ecq > 0))
                 store.AddConsecutiveReq(lesson, cc, cq, mcc, mcq, ecc, ecq);
         }

@@ -25,7 +25,7 @@ struct TSessionSettings {
     static TSessionSettings Load();
 };
 
-// Fetches the twenty tables in one batch (the four filters are SQL
+// Fetches the twenty-one tables in one batch (the four filters are SQL
 // conditions) and refills the rule store from them. False when the fetch
 // fails; the rule store is then left as it was.
 bool LoadScheduleData(engine::TClassManager &store, const QString &disableFilter, const QString &mutexFilter,

@@ -15,18 +15,6 @@ QString And(const QString &condition)
     return QStringLiteral(" and %1").arg(condition);
 }
 
-// The lines of merged-class and cross-class groups share their columns.
-const QString kGroupLineFields = QStringLiteral("order_id,order_name,continuous_count,order_sequence"
-                                                ",class_hours_id,is_multiple_weeks"
-                                                ",dept_id,dept_name"
-                                                ",grade_id,grade_name"
-                                                ",class_id,class_name"
-                                                ",class_teacher_id,class_teacher_name"
-                                                ",teacher_group_all_name"
-                                                ",teacher_all_name"
-                                                ",course_all_name"
-                                                ",place_all_name");
-
 } // namespace
 
 void BuildPeriodQuery(QString &where, QString &fields)
@@ -74,23 +62,28 @@ void BuildPlaceQuery(QString &where, QString &fields)
     fields = QStringLiteral("id,name,class_max_count,is_locked");
 }
 
+// The lines carry ids only: a lesson's texts and counts are the same on each
+// of its lines, and are read once per lesson by BuildLessonQuery.
 void BuildClassHoursLineQuery(QString &where, QString &fields)
 {
     where = QStringLiteral(" 1=1  and class_id > 0 and teacher_id > 0 and course_id > 0  ") +
             QStringLiteral("  order by dept_sequence,dept_id") +
             QStringLiteral("  ,grade_sequence,grade_id,class_sequence,class_id ");
-    fields =
-        QStringLiteral("id,dept_id,dept_name,grade_id,grade_name") +
-        QStringLiteral(",class_id,class_name,class_complete_name") +
-        QStringLiteral(",teacher_id,teacher_name") + QStringLiteral(",teacher_group_name,teacher_group_id") +
-        QStringLiteral(",course_id,course_name") + QStringLiteral(",place_id,place_name,class_max_count") +
-        QStringLiteral(",weekly_class_hours,continuous_count,continuous_qty") +
-        QStringLiteral(",morning_weekly_class_hours,morning_continuous_count,morning_continuous_qty") +
-        QStringLiteral(",evening_weekly_class_hours,evening_continuous_count,evening_continuous_qty") +
-        QStringLiteral(",order_id as class_hours_id") + QStringLiteral(",teacher_all_name") +
-        QStringLiteral(",teacher_group_all_name") + QStringLiteral(",course_all_name") +
-        QStringLiteral(",place_all_name") + QStringLiteral(",week_num,is_multiple_weeks") +
-        QStringLiteral(",class_is_locked,teacher_is_locked,place_is_locked");
+    fields = QStringLiteral("class_id,teacher_id,teacher_group_id,course_id,place_id") +
+             QStringLiteral(",order_id as class_hours_id,week_num") +
+             QStringLiteral(",class_is_locked,teacher_is_locked,place_is_locked");
+}
+
+void BuildLessonQuery(QString &where, QString &fields)
+{
+    // Every column below follows from the lesson (order_id) alone, so any
+    // line of a lesson answers for it.
+    where = QStringLiteral(" 1=1  and class_id > 0 and teacher_id > 0 and course_id > 0  group by order_id ");
+    fields = QStringLiteral("order_id as class_hours_id,grade_name,class_name,class_complete_name") +
+             QStringLiteral(",course_all_name,teacher_all_name,place_all_name,is_multiple_weeks") +
+             QStringLiteral(",weekly_class_hours,continuous_count,continuous_qty") +
+             QStringLiteral(",morning_weekly_class_hours,morning_continuous_count,morning_continuous_qty") +
+             QStringLiteral(",evening_weekly_class_hours,evening_continuous_count,evening_continuous_qty");
 }
 
 void BuildDisableQuery(const QString &condition, QString &where, QString &fields)
@@ -167,8 +160,9 @@ void BuildMergeQuery(QString &where, QString &fields)
 
 void BuildMergeLineQuery(QString &where, QString &fields)
 {
+    // The members only: a merged group keeps them as a set.
     where = QStringLiteral(" order_active =1 ");
-    fields = kGroupLineFields;
+    fields = QStringLiteral("order_id,class_hours_id");
 }
 
 void BuildCrossClassQuery(QString &where, QString &fields)
@@ -181,7 +175,16 @@ void BuildCrossClassQuery(QString &where, QString &fields)
 void BuildCrossClassLineQuery(QString &where, QString &fields)
 {
     where = QStringLiteral(" order_active =1 order by sequence ");
-    fields = kGroupLineFields;
+    fields = QStringLiteral("order_id,order_name,continuous_count,order_sequence"
+                            ",class_hours_id,is_multiple_weeks"
+                            ",dept_id,dept_name"
+                            ",grade_id,grade_name"
+                            ",class_id,class_name"
+                            ",class_teacher_id,class_teacher_name"
+                            ",teacher_group_all_name"
+                            ",teacher_all_name"
+                            ",course_all_name"
+                            ",place_all_name");
 }
 
 void BuildTimetableQuery(const QString &condition, QString &where, QString &fields)
@@ -189,12 +192,9 @@ void BuildTimetableQuery(const QString &condition, QString &where, QString &fiel
     where = QStringLiteral("  class_hours_id > 0 ");
     if (!condition.isEmpty())
         where += QStringLiteral(" and (%1)").arg(condition);
-    fields = QStringLiteral("id,schedule_type,section_period_id,section_index,weekly_id") +
-             QStringLiteral(",class_hours_id,is_multiple_weeks,is_locked") +
-             QStringLiteral(",dept_id,dept_name") + QStringLiteral(",grade_id,grade_name") +
-             QStringLiteral(",class_id,class_name") + QStringLiteral(",class_teacher_id,class_teacher_name") +
-             QStringLiteral(",teacher_group_all_name") + QStringLiteral(",teacher_all_name") +
-             QStringLiteral(",course_all_name") + QStringLiteral(",place_all_name");
+    // Where each lesson stands, without its texts: a run on a few classes
+    // reads every other class's rows.
+    fields = QStringLiteral("id,schedule_type,section_period_id,weekly_id,class_hours_id");
 }
 
 void BuildClassHoursQuery(QString &where, QString &fields)
@@ -224,10 +224,10 @@ void BuildCheckDisableLineQuery(QString &where, QString &fields)
 
 QList<TQMemTable *> TScheduleTables::All()
 {
-    return {&Periods,         &Weekdays,   &Classes,        &Teachers,        &Places,
-            &ClassHoursLines, &Disables,   &DisableObjects, &DisableLines,    &Mutexes,
-            &MutexObjects,    &MutexLines, &Limits,         &LimitObjects,    &LimitLines,
-            &Merges,          &MergeLines, &CrossClasses,   &CrossClassLines, &Timetable};
+    return {&Periods,      &Weekdays,        &Classes,        &Teachers,     &Places,  &ClassHoursLines,
+            &Lessons,      &Disables,        &DisableObjects, &DisableLines, &Mutexes, &MutexObjects,
+            &MutexLines,   &Limits,          &LimitObjects,   &LimitLines,   &Merges,  &MergeLines,
+            &CrossClasses, &CrossClassLines, &Timetable};
 }
 
 QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const QString &limitCondition,
@@ -249,6 +249,8 @@ QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const 
     BuildPlaceQuery(w, f);
     add("course.place", w, f);
     BuildClassHoursLineQuery(w, f);
+    add("course.class.hours.line", w, f);
+    BuildLessonQuery(w, f);
     add("course.class.hours.line", w, f);
     BuildDisableQuery(disableCondition, w, f);
     add("course.disable", w, f);

@@ -27,6 +27,8 @@ void BuildClassQuery(QString &where, QString &fields);
 void BuildTeacherQuery(QString &where, QString &fields);
 void BuildPlaceQuery(QString &where, QString &fields);
 void BuildClassHoursLineQuery(QString &where, QString &fields);
+// One row per lesson of those lines: its class, texts, hours and blocks.
+void BuildLessonQuery(QString &where, QString &fields);
 // The rule builders append " and <condition>": the condition is required.
 void BuildDisableQuery(const QString &condition, QString &where, QString &fields);
 void BuildDisableObjectQuery(const QString &condition, QString &where, QString &fields);
@@ -47,9 +49,9 @@ void BuildTimetableQuery(const QString &condition, QString &where, QString &fiel
 void BuildClassHoursQuery(QString &where, QString &fields);
 void BuildCheckDisableLineQuery(QString &where, QString &fields);
 
-// The twenty tables of one load, in the order of the batch.
+// The twenty-one tables of one load, in the order of the batch.
 struct TScheduleTables {
-    TQMemTable Periods, Weekdays, Classes, Teachers, Places, ClassHoursLines;
+    TQMemTable Periods, Weekdays, Classes, Teachers, Places, ClassHoursLines, Lessons;
     TQMemTable Disables, DisableObjects, DisableLines;
     TQMemTable Mutexes, MutexObjects, MutexLines;
     TQMemTable Limits, LimitObjects, LimitLines;
@@ -59,7 +61,7 @@ struct TScheduleTables {
     QList<TQMemTable *> All();
 };
 
-// The twenty queries of one load, periods first, timetable last.
+// The twenty-one queries of one load, periods first, timetable last.
 QList<TSchedulerQuery> ScheduleQueries(const QString &timetableCondition, const QString &limitCondition,
                                        const QString &mutexCondition, const QString &disableCondition);
 

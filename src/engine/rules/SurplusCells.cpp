@@ -96,8 +96,23 @@ private:
         const int32_t cell = Cell(day, period);
         if ((classId == shutClass && cell == shutCell) || ClosedByPlan(classId, cell))
             return false;
-        int32_t ruleId, kind;
-        return !s_.GetForbiddenReason(lesson, day, period, ruleId, kind);
+        return !Forbidden(lesson)[size_t(cell)];
+    }
+
+    // The lesson's forbidden cells of the type; the rules stay as they are
+    // while the plan is made, so each lesson is asked once.
+    const std::vector<char> &Forbidden(int32_t lesson) const
+    {
+        auto [it, added] = forbidden_.try_emplace(lesson);
+        if (added) {
+            it->second.assign(size_t(days_ * span_), 0);
+            for (int32_t d = 1; d <= days_; ++d)
+                for (int32_t p = first_; p <= last_; ++p) {
+                    int32_t ruleId, kind;
+                    it->second[size_t(Cell(d, p))] = s_.GetForbiddenReason(lesson, d, p, ruleId, kind);
+                }
+        }
+        return it->second;
     }
 
     int32_t DayCap(int32_t lesson, int32_t day) const
@@ -151,31 +166,86 @@ private:
     }
 
     // What a merged group can hold over the week: the cells open to every
-    // member, at most its daily maximum a day (a run stands whole).
-    int32_t GroupRoom(const TMergedGroup &g, int32_t shutClass, int32_t shutCell) const
+    // member, at most its daily maximum a day (a run stands whole). Made
+    // once, then kept up to date by Close.
+    struct TGroupRoom {
+        bool Made = false;
+        std::vector<std::pair<int32_t, int32_t>> Members; // lesson, class
+        int32_t Cap = 0;
+        std::vector<char> Common;  // by cell: open to every member
+        std::vector<int32_t> Days; // by day index 1..D: common cells
+        int32_t Room = 0;
+    };
+
+    const TGroupRoom &Room(const TMergedGroup &g) const
     {
-        std::vector<std::pair<int32_t, int32_t>> members;
+        TGroupRoom &r = groupRooms_[g.GroupId];
+        if (r.Made)
+            return r;
+        r.Made = true;
         int32_t cap = span_;
         for (int32_t m : g.Members) {
             int32_t classId;
             if (!s_.TryGetLessonClass(m, classId))
                 continue;
-            members.emplace_back(m, classId);
+            r.Members.emplace_back(m, classId);
+            AddDistinctGroup(groupsOfClass_[classId], g.GroupId);
             if (const int32_t most = s_.GetLessonDailyMax(m); most > 0)
                 cap = std::min(cap, most);
         }
         if (g.GetBlocks(int(type_)) > 0)
             cap = std::max(cap, std::min(span_, g.GetBlockLength(int(type_))));
-        int32_t room = 0;
+        r.Cap = cap;
+        r.Common.assign(size_t(days_ * span_), 0);
+        r.Days.assign(size_t(days_ + 1), 0);
+        r.Room = 0;
         for (int32_t d = 1; d <= days_; ++d) {
-            int32_t common = 0;
-            for (int32_t p = first_; p <= last_; ++p)
-                common += std::all_of(members.begin(), members.end(), [&](const auto &m) {
-                    return Open(m.first, m.second, d, p, shutClass, shutCell);
-                });
-            room += std::min(common, cap);
+            for (int32_t p = first_; p <= last_; ++p) {
+                const bool common = std::all_of(r.Members.begin(), r.Members.end(),
+                                                [&](const auto &m) { return Open(m.first, m.second, d, p); });
+                r.Common[size_t(Cell(d, p))] = common;
+                r.Days[size_t(d)] += common;
+            }
+            r.Room += std::min(r.Days[size_t(d)], cap);
         }
-        return room;
+        return r;
+    }
+
+    static void AddDistinctGroup(std::vector<int32_t> &groups, int32_t groupId)
+    {
+        if (std::find(groups.begin(), groups.end(), groupId) == groups.end())
+            groups.push_back(groupId);
+    }
+
+    // The class's cell is closed: the groups with a member of the class lose
+    // it as a common cell.
+    void CloseInGroupRooms(int32_t classId, int32_t day, int32_t cell)
+    {
+        const auto groups = groupsOfClass_.find(classId);
+        if (groups == groupsOfClass_.end())
+            return;
+        for (int32_t groupId : groups->second) {
+            TGroupRoom &r = groupRooms_[groupId];
+            if (!r.Common[size_t(cell)])
+                continue;
+            r.Common[size_t(cell)] = 0;
+            int32_t &common = r.Days[size_t(day)];
+            r.Room += std::min(common - 1, r.Cap) - std::min(common, r.Cap);
+            --common;
+        }
+    }
+
+    // The same with the cell `shutCell` of class `shutClass` closed as well
+    // (shutClass 0: none): only that cell's day can lose a common cell.
+    int32_t GroupRoom(const TMergedGroup &g, int32_t shutClass, int32_t shutCell) const
+    {
+        const TGroupRoom &r = Room(g);
+        if (shutCell < 0 || !r.Common[size_t(shutCell)] ||
+            std::none_of(r.Members.begin(), r.Members.end(),
+                         [shutClass](const auto &m) { return m.second == shutClass; }))
+            return r.Room;
+        const int32_t day = shutCell / span_ + 1;
+        return r.Room - std::min(r.Days[size_t(day)], r.Cap) + std::min(r.Days[size_t(day)] - 1, r.Cap);
     }
 
     bool CanClose(int32_t classId, const std::vector<TLessonRoom> &lessons, int32_t day, int32_t period) const
@@ -233,6 +303,7 @@ private:
         auto &closed = closed_[classId];
         closed.resize(size_t(days_ * span_), 0);
         closed[size_t(cell)] = 1;
+        CloseInGroupRooms(classId, day, cell);
     }
 
     std::vector<TLessonRoom> LessonsOf(int32_t classId, const TClassInfo &info)
@@ -302,6 +373,10 @@ private:
     std::unordered_map<int32_t, std::vector<char>> closed_;
     std::unordered_map<int32_t, std::vector<char>> needed_;
     std::unordered_map<int32_t, TTeacherRoom> teachers_;
+    mutable std::unordered_map<int32_t, std::vector<char>> forbidden_;
+    mutable std::unordered_map<int32_t, TGroupRoom> groupRooms_;
+    // Class id -> the groups of groupRooms_ with a member of the class.
+    mutable std::unordered_map<int32_t, std::vector<int32_t>> groupsOfClass_;
 };
 
 } // namespace

@@ -108,6 +108,35 @@ TEST(RuleStoreQueries, SurplusCellsAreTheLastOfEachDay)
     EXPECT_EQ(s.CountClassForbiddenOfType(7, ptRegular), 10);
 }
 
+TEST(RuleStoreQueries, SurplusCellsLeaveAMergedGroupItsCommonCells)
+{
+    // Two periods a day; lessons 10 (class 1) and 20 (class 2) are merged and
+    // need 5 common cells. Class 1 gives up the second period of days 5 to 2,
+    // which leaves the group 6 common cells; class 2 then gives up its second
+    // periods as well (the group keeps 5 on day 1's first period and the
+    // first periods of the other days), and none of its first periods.
+    TClassManager s;
+    s.SetSessionCounts(5, 2, 0, 0, 0, 0);
+    s.AddClassHours(1, "g", "c1", 10, 1, 0, 0);
+    s.AddClassHours(1, "g", "c1", 11, 5, 0, 0);
+    s.AddClassHours(2, "g", "c2", 20, 1, 0, 0);
+    s.AddClassHours(2, "g", "c2", 21, 3, 0, 0);
+    const int32_t members[2] = {10, 20};
+    s.AddMergedGroup(5, 5, 0, 0, 0, 0, 0, 0, 0, 0, members);
+    s.FillSurplusCells();
+    auto closed = [&s](int32_t classId) {
+        TSlotSet cells;
+        for (int d = 1; d <= 5; ++d)
+            for (int p = 1; p <= 2; ++p)
+                if (s.IsClassForbidden(classId, d, p))
+                    cells.Add(TTimeSlot(d, p));
+        return cells;
+    };
+    EXPECT_EQ(closed(1), (TSlotSet{TTimeSlot(2, 2), TTimeSlot(3, 2), TTimeSlot(4, 2), TTimeSlot(5, 2)}));
+    EXPECT_EQ(closed(2), (TSlotSet{TTimeSlot(1, 2), TTimeSlot(2, 2), TTimeSlot(3, 2), TTimeSlot(4, 2),
+                                   TTimeSlot(5, 2)}));
+}
+
 TEST(RuleStoreQueries, ForbiddenPenalty)
 {
     TClassManager s;
