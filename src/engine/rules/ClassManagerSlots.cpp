@@ -31,13 +31,15 @@ bool TClassManager::GetForbiddenReason(int32_t lessonId, int32_t day, int32_t pe
 {
     ruleId = -1;
     kind = -1;
-    if (lessonId <= 0 || !IsValidSlot(day, period) || !Registry.HasEntry(lessonId))
+    if (lessonId <= 0 || !IsValidSlot(day, period))
+        return false;
+    // Most cells have no rule at all: asked first, it spares the lesson's
+    // look-ups.
+    const TForbiddenSlotInfo *info = FindForbiddenSlot(day, period);
+    if (!info || !Registry.HasEntry(lessonId))
         return false;
     int32_t classId;
     if (!Registry.TryGetLessonClass(lessonId, classId))
-        return false;
-    const TForbiddenSlotInfo *info = FindForbiddenSlot(day, period);
-    if (!info)
         return false;
     if (info->SchoolWide) {
         ruleId = 0;

@@ -242,8 +242,9 @@ bool TEjection::CollectBlockers(const TUnit &u, const std::vector<std::pair<int3
         const TIntSet &here = ind_.SlotLessons[size_t(day)][size_t(p)];
         const bool placesUsed = PlacesUsedAt(day, p);
         if (rivalsMarked_ && (!ranking || !placesUsed)) {
-            for (int32_t e = rivalHead_[size_t(offset)]; e >= 0; e = rivalNext_[size_t(e)])
-                if (!AddBlocker(rivalAt_[size_t(e)], day, p) || blockCost_ > bound)
+            const TRivalCells &rc = *rivalsHere_;
+            for (int32_t e = rc.Head[size_t(offset)]; e >= 0; e = rc.Next[size_t(e)])
+                if (!AddBlocker(rc.At[size_t(e)], day, p) || blockCost_ > bound)
                     return false;
             if (placesUsed && !addPlaceSharers(here, p))
                 return false;
@@ -275,24 +276,72 @@ bool TEjection::CollectBlockers(const TUnit &u, const std::vector<std::pair<int3
     return true;
 }
 
-void TEjection::MarkRivals(const std::vector<std::pair<int32_t, int32_t>> &rivals)
+TEjection::TScratch &TEjection::ThreadScratch()
+{
+    thread_local TScratch scratch;
+    return scratch;
+}
+
+void TEjection::MarkRivals(const TUnit &u, const std::vector<std::pair<int32_t, int32_t>> &rivals)
 {
     rivalsMarked_ = false;
+    rivalsHere_ = nullptr;
     if (!rivals.empty() && (rivals.front().first < 0 || rivals.back().first >= kNoteTableSize))
         return;
     NextStamp(rivalMark_, rivalStamp_);
     if (!rivals.empty() && size_t(rivals.back().first) >= rivalMark_.size())
         rivalMark_.resize(size_t(rivals.back().first) + 1, 0);
-    for (const auto &[rival, row] : rivals)
+    std::vector<int32_t> &rows = scratch_->RivalRow;
+    if (rows.size() < rivalMark_.size())
+        rows.resize(rivalMark_.size(), -1);
+    for (const auto &[rival, row] : rivals) {
         rivalMark_[size_t(rival)] = rivalStamp_;
+        rows[size_t(rival)] = row;
+    }
     rivalsMarked_ = true;
+    const auto [at, added] = rivalCellsAt_.try_emplace(u.Key(), cellsUsed_);
+    if (added) {
+        if (cellsUsed_ == scratch_->Cells.size())
+            scratch_->Cells.emplace_back();
+        scratch_->Cells[cellsUsed_++].Laid = false;
+    }
+    TRivalCells &rc = scratch_->Cells[at->second];
+    rivalsHere_ = &rc;
+    const std::vector<TChange> &changes = scratch_->Changes;
+    // The writes since the unit's last turn are applied to its lists, unless
+    // there are so many that laying them again is cheaper.
+    const size_t pending = changes.size() - rc.Seen;
+    if (!rc.Laid || rc.Head.size() != cellWrites_.size() || pending > rc.Live + rivals.size() + 64 ||
+        rc.At.size() > 2 * rc.Live + 64) {
+        LayRivalCells(rc, rivals);
+    } else {
+        // Most writes move lessons that are no rivals of the unit.
+        const uint32_t stamp = rivalStamp_;
+        const uint32_t *marks = rivalMark_.data();
+        const size_t marked = rivalMark_.size();
+        auto rival = [&](int32_t lesson) {
+            return lesson > 0 && size_t(lesson) < marked && marks[size_t(lesson)] == stamp;
+        };
+        for (size_t i = rc.Seen; i < changes.size(); ++i) {
+            const TChange &c = changes[i];
+            const bool oldRival = rival(c.Old), newRival = rival(c.New);
+            if (oldRival || newRival)
+                ReplayChange(rc, c, oldRival, newRival);
+        }
+    }
+    rc.Seen = changes.size();
+}
+
+void TEjection::LayRivalCells(TRivalCells &rc, const TLessonRows &rivals)
+{
     // Each rival's own slots (kept by the set-gene core in step with the
     // slots' lessons), so a slot's rivals are found without walking the
     // slot's lessons or the whole list.
-    rivalHead_.assign(size_t(rs_.DayCount * periods_), -1);
-    rivalTail_.resize(rivalHead_.size());
-    rivalNext_.clear();
-    rivalAt_.clear();
+    const size_t cells = cellWrites_.size();
+    rc.Head.assign(cells, -1);
+    rc.Next.clear();
+    rc.At.clear();
+    rivalTail_.resize(cells);
     // Read once: the writes below could alias them for the compiler.
     const int32_t days = rs_.DayCount, first = first_, last = last_;
     const int32_t *genes = ind_.Genes.data();
@@ -306,15 +355,50 @@ void TEjection::MarkRivals(const std::vector<std::pair<int32_t, int32_t>> &rival
             const int32_t offset = Offset(slot.Day, slot.Period);
             if (genes[size_t(row + offset)] != rival)
                 continue;
-            const int32_t e = int32_t(rivalAt_.size());
-            rivalAt_.push_back(rival);
-            rivalNext_.push_back(-1);
-            if (rivalHead_[size_t(offset)] < 0)
-                rivalHead_[size_t(offset)] = e;
+            const int32_t e = int32_t(rc.At.size());
+            rc.At.push_back(rival);
+            rc.Next.push_back(-1);
+            if (rc.Head[size_t(offset)] < 0)
+                rc.Head[size_t(offset)] = e;
             else
-                rivalNext_[size_t(rivalTail_[size_t(offset)])] = e;
+                rc.Next[size_t(rivalTail_[size_t(offset)])] = e;
             rivalTail_[size_t(offset)] = e;
         }
+    }
+    rc.Live = rc.At.size();
+    rc.Laid = true;
+}
+
+void TEjection::ReplayChange(TRivalCells &rc, const TChange &c, bool oldRival, bool newRival)
+{
+    // Lists of cells outside the type's periods may fill here; no unit
+    // reads them.
+    const size_t offset = size_t(c.Offset);
+    int32_t *head = &rc.Head[offset];
+    const std::vector<int32_t> &rows = scratch_->RivalRow;
+    if (oldRival && rows[size_t(c.Old)] == c.Row) {
+        for (int32_t *link = head; *link >= 0; link = &rc.Next[size_t(*link)])
+            if (rc.At[size_t(*link)] == c.Old) {
+                *link = rc.Next[size_t(*link)];
+                --rc.Live;
+                break;
+            }
+    }
+    if (newRival && rows[size_t(c.New)] == c.Row) {
+        // In the order of the rivals, which ascend by lesson id.
+        int32_t before = -1, at = *head;
+        while (at >= 0 && rc.At[size_t(at)] < c.New) {
+            before = at;
+            at = rc.Next[size_t(at)];
+        }
+        const int32_t e = int32_t(rc.At.size());
+        rc.At.push_back(c.New);
+        rc.Next.push_back(at);
+        if (before < 0)
+            *head = e;
+        else
+            rc.Next[size_t(before)] = e;
+        ++rc.Live;
     }
 }
 

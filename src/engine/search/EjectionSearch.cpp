@@ -80,6 +80,17 @@ bool TEjection::DayFull(int32_t lesson, const TUnit &u, int32_t day) const
     return ind_.ExceedsLessonDailyMax(lesson, day, u.Length);
 }
 
+void TEjection::NoteMemberDays()
+{
+    memberDays_.clear();
+    for (const auto &[m, row] : members_) {
+        TMemberDays days{m, 0, nullptr};
+        if (!ind_.LessonDayCounts(m, days.DailyMax, days.PerDay))
+            days.PerDay = nullptr;
+        memberDays_.push_back(days);
+    }
+}
+
 bool TEjection::MemberFits(int32_t lesson, int32_t day, int32_t period)
 {
     return !rs_.IsFixedAt(lesson, day, period) && !ind_.IsPlaceFull(lesson, day, period) &&
@@ -137,14 +148,15 @@ bool TEjection::Place(const TUnit &u)
     if (members_.empty())
         return false;
     const std::vector<std::pair<int32_t, int32_t>> &rivals = RivalsOf(u);
-    MarkRivals(rivals);
+    MarkRivals(u, rivals);
+    NoteMemberDays();
     // The cheapest few slots, found with the cost of the worst of them
     // as a bound on the others.
     std::vector<TSlotCandidate> &best = best_;
     best.clear();
     for (int32_t d = 1; d <= rs_.DayCount; ++d) {
-        if (std::any_of(members_.begin(), members_.end(),
-                        [&](const auto &m) { return DayFull(m.first, u, d); }))
+        if (std::any_of(memberDays_.begin(), memberDays_.end(),
+                        [&](const TMemberDays &m) { return MemberDayFull(m, u, d); }))
             continue;
         for (int32_t s = first_; s + u.Length - 1 <= last_; ++s) {
             const int32_t bound = best.size() < kTriesPerUnit ? INT_MAX : best.back().Cost;

@@ -70,7 +70,14 @@ public:
         if (cache_)
             sharedNotes_ = &cache_->NoteTable(type_);
         cellWrites_.assign(size_t(std::max(rs_.DayCount * periods_, 0)), 0);
+        TScratch &shared = ThreadScratch();
+        scratch_ = shared.InUse ? &ownScratch_ : &shared;
+        scratch_->InUse = true;
+        scratch_->Changes.clear();
     }
+    ~TEjection() { scratch_->InUse = false; }
+    TEjection(const TEjection &) = delete;
+    TEjection &operator=(const TEjection &) = delete;
 
     int32_t Run(int steps);
 
@@ -105,14 +112,40 @@ private:
     std::vector<uint32_t> rivalMark_;
     uint32_t rivalStamp_ = 0;
     bool rivalsMarked_ = false;
-    // The rivals of the unit being placed that stand in their own cells, per
-    // cell of the week, in the order of the rivals: a list through rivalNext_
-    // from rivalHead_ to rivalTail_ (-1 ends). Valid while the timetable is
-    // as it was when the unit was loaded.
-    std::vector<int32_t> rivalHead_;
-    std::vector<int32_t> rivalTail_;
-    std::vector<int32_t> rivalNext_;
-    std::vector<int32_t> rivalAt_;
+    // The rivals of a unit that stand in their own cells, per cell of the
+    // week, in the order of the rivals: a list through Next from Head (-1
+    // ends). Kept per unit from one turn to the next, brought up to date by
+    // the gene writes made since (the scratch's Changes from Seen on).
+    struct TRivalCells {
+        std::vector<int32_t> Head;
+        std::vector<int32_t> Next;
+        std::vector<int32_t> At;
+        size_t Live = 0; // entries in some cell's list (the rest were taken out)
+        size_t Seen = 0;
+        bool Laid = false; // in this run
+    };
+    // Every gene write of the search, in order.
+    struct TChange {
+        int32_t Offset = 0; // cell of the week
+        int32_t Row = 0;    // first gene of the row written
+        int32_t Old = 0;
+        int32_t New = 0;
+    };
+    // Buffers the searches of one thread reuse from one run to the next, so
+    // a run does not allocate them again.
+    struct TScratch {
+        std::vector<TRivalCells> Cells; // the first cellsUsed_ hold this run's units
+        std::vector<TChange> Changes;   // of this run
+        std::vector<int32_t> RivalRow;  // by lesson id, for the marked rivals
+        bool InUse = false;
+    };
+    static TScratch &ThreadScratch();
+    TScratch ownScratch_; // when the thread's are taken
+    TScratch *scratch_ = nullptr;
+    std::unordered_map<int32_t, size_t> rivalCellsAt_; // unit key -> its lists in the scratch
+    size_t cellsUsed_ = 0;
+    const TRivalCells *rivalsHere_ = nullptr; // of the unit being placed, while rivalsMarked_
+    std::vector<int32_t> rivalTail_;          // while every cell's list is laid
     std::vector<TSlotCandidate> best_;
     std::vector<int32_t> lessonScratch_;
     std::vector<uint32_t> seenMark_; // lessons taken while a unit's rivals are gathered
@@ -148,27 +181,34 @@ private:
 
     void Write(int32_t index, int32_t value)
     {
-        journal_.emplace_back(index, ind_.Genes[size_t(index)]);
-        Touch(index);
+        const int32_t old = ind_.Genes[size_t(index)];
+        journal_.emplace_back(index, old);
+        Touch(index, old, value);
         ind_.SetGene(index, value, false);
     }
 
     void Rollback(size_t mark)
     {
         while (journal_.size() > mark) {
-            Touch(journal_.back().first);
-            ind_.SetGene(journal_.back().first, journal_.back().second, false);
+            const auto [index, value] = journal_.back();
+            Touch(index, ind_.Genes[size_t(index)], value);
+            ind_.SetGene(index, value, false);
             journal_.pop_back();
         }
     }
 
     // Every gene the search writes goes through Write or Rollback: a cell's
-    // count of writes tells whether what was noted of it still holds.
-    void Touch(int32_t index)
+    // count of writes tells whether what was noted of it still holds, and
+    // the list of changes brings the units' rival cells up to date.
+    void Touch(int32_t index, int32_t old, int32_t value)
     {
         const int32_t cells = rs_.DayCount * periods_;
-        if (cells > 0 && !cellWrites_.empty())
-            ++cellWrites_[size_t(index % cells)];
+        if (cells > 0 && !cellWrites_.empty()) {
+            const int32_t offset = index % cells;
+            ++cellWrites_[size_t(offset)];
+            if (old != value)
+                scratch_->Changes.push_back(TChange{offset, index - offset, old, value});
+        }
     }
 
     int32_t Offset(int32_t day, int32_t period) const { return (day - 1) * periods_ + period - 1; }
@@ -410,6 +450,25 @@ private:
     // each lesson's daily maximum.
     bool DayFull(int32_t lesson, const TUnit &u, int32_t day) const;
 
+    // DayFull of each member of the unit being placed, from the counts the
+    // timetable keeps: valid while no gene is written.
+    struct TMemberDays {
+        int32_t Lesson = 0;
+        int32_t DailyMax = 0;
+        const uint8_t *PerDay = nullptr; // null: asked of the timetable
+    };
+    std::vector<TMemberDays> memberDays_;
+    void NoteMemberDays();
+    bool MemberDayFull(const TMemberDays &m, const TUnit &u, int32_t day) const
+    {
+        if (!m.PerDay)
+            return DayFull(m.Lesson, u, day);
+        const int32_t count = day >= 1 && day <= ind_.Days() ? m.PerDay[day] : 0;
+        if (u.Group > 0 && u.Length > 1 && count == 0)
+            return false;
+        return m.DailyMax > 0 && m.DailyMax < u.Length + count;
+    }
+
     // The placement check of one member of a merged group at a cell the
     // group check has passed.
     bool MemberFits(int32_t lesson, int32_t day, int32_t period);
@@ -427,7 +486,12 @@ private:
         return stamp;
     }
 
-    void MarkRivals(const std::vector<std::pair<int32_t, int32_t>> &rivals);
+    void MarkRivals(const TUnit &u, const std::vector<std::pair<int32_t, int32_t>> &rivals);
+    // Every cell's list of the unit's rivals, from the rivals' own slots.
+    void LayRivalCells(TRivalCells &rc, const TLessonRows &rivals);
+    // One gene write applied to the lists: a marked rival leaving or
+    // entering its own cell.
+    void ReplayChange(TRivalCells &rc, const TChange &c, bool oldRival, bool newRival);
 
     bool Place(const TUnit &u);
 

@@ -187,6 +187,11 @@ public:
     bool ExceedsTeacherDailyLimitAt(int32_t lessonId, int32_t day, int32_t period, bool adding) const;
     bool ReachesTeacherPeriodLimit(int32_t lessonId, int32_t period) const;
     bool ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t extra) const;
+    // What ExceedsLessonDailyMax and CountLessonDaySlots read, for a caller
+    // asking them day after day while no gene is written: the lesson's daily
+    // maximum and its periods per day (perDay[day], day 1 to Days()); false
+    // when the timetable does not keep those counts.
+    bool LessonDayCounts(int32_t lessonId, int32_t &dailyMax, const uint8_t *&perDay) const;
     bool ReachesLessonPeriodCap(int32_t lessonId, int32_t period) const;
     // The lesson's own and its course's daily cap (limit rules).
     bool ExceedsLessonDayCap(int32_t lessonId, int32_t day, int32_t extra) const;

@@ -381,6 +381,18 @@ bool TIndividual::ExceedsLessonDailyMax(int32_t lessonId, int32_t day, int32_t e
     return cap > 0 && cap < extra + CountLessonDaySlots(lessonId, day);
 }
 
+bool TIndividual::LessonDayCounts(int32_t lessonId, int32_t &dailyMax, const uint8_t *&perDay) const
+{
+    if (!NumberingFits() || !LessonDaysKept())
+        return false;
+    const int32_t i = numbering_->Lessons->IndexOf(lessonId);
+    if (i < 0)
+        return false;
+    dailyMax = numbering_->LessonDailyMax[size_t(i)];
+    perDay = lessonDays_.data() + size_t(i) * (size_t(days_) + 1);
+    return true;
+}
+
 bool TIndividual::ExceedsLessonDayCap(int32_t lessonId, int32_t day, int32_t extra) const
 {
     const int32_t cap = LessonDayCapOf(lessonId, day);

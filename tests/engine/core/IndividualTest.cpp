@@ -132,6 +132,20 @@ void ExpectIndicesMatch(const TIndividual &ind, const TClassManager &s,
                     n += slot.Day == d ? 1 : 0;
             ASSERT_EQ(ind.CountLessonDaySlots(v, d), n) << "day count of " << v << " after write " << step;
         }
+    // the same counts and daily maximum read in one go, as the ejection search does
+    for (int32_t v : {1001, 1002, 1003, 1004, 1005, 1006}) {
+        int32_t most = 0;
+        const uint8_t *perDay = nullptr;
+        ASSERT_TRUE(ind.LessonDayCounts(v, most, perDay)) << "day counts of " << v << " after write " << step;
+        ASSERT_EQ(most, s.GetLessonDailyMax(v));
+        for (int d = 1; d <= s.DayCount; ++d) {
+            ASSERT_EQ(perDay[d], ind.CountLessonDaySlots(v, d))
+                << "day " << d << " of " << v << " after write " << step;
+            for (int32_t extra : {1, 2})
+                ASSERT_EQ(most > 0 && most < extra + perDay[d], ind.ExceedsLessonDailyMax(v, d, extra))
+                    << "daily maximum of " << v << " on day " << d << " after write " << step;
+        }
+    }
 }
 
 void FillWithGroups(TClassManager &s)
