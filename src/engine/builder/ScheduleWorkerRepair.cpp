@@ -32,7 +32,7 @@ namespace
 constexpr int kMoveBudget = 150;
 // All the moves one repair may try: a timetable far from complete is left
 // to later generations rather than held up here.
-constexpr int kRepairBudget = 4000;
+constexpr int kRepairBudget = 40000;
 // Placements the ejection search may try in one repair of one period type.
 constexpr int kEjectionSteps = 8000;
 

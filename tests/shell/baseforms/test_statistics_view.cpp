@@ -152,7 +152,10 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
     // The query ends only when the test lets it, so the checks below see
     // the window still open however slow the machine is.
     std::atomic<bool> mayEnd{false};
+    // Esc before the worker began would rightly skip the query: wait for it.
+    std::atomic<bool> began{false};
     view->Extra = [&] {
+        began = true;
         // mayEnd also ends the wait, so a missed stop fails the test rather
         // than hanging it.
         while (!view->StopRequested() && !mayEnd)
@@ -166,6 +169,7 @@ TEST_F(StatisticsView, EscClosesAfterTheQueryEndedThenSaysForcedClose)
     int secondSteps = -1;
     AnswerNext<TfrmTaskDialog>([&](TfrmTaskDialog *loading) {
         QObject::connect(loading, &QDialog::finished, [&] { endedWhenClosed = view->QueryEnded.load(); });
+        WaitUntil([&] { return began.load(); });
         QTest::keyClick(loading, Qt::Key_Escape);
         WaitUntil([&] { return stopSeen.load(); });
         openAfterEsc = loading->isVisible();

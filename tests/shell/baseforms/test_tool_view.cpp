@@ -141,7 +141,10 @@ TEST(ToolView, EscAsksToStopButTheWindowClosesOnlyWhenTheWorkHasEnded)
 {
     std::unique_ptr<TTestTool> view(CreateForm<TTestTool>());
     std::atomic<bool> stopSeen{false};
+    // Esc before the worker began would rightly skip the work: wait for it.
+    std::atomic<bool> began{false};
     view->Body = [&] {
+        began = true;
         while (!view->StopRequested())
             QThread::msleep(2);
         stopSeen = true;
@@ -158,6 +161,7 @@ TEST(ToolView, EscAsksToStopButTheWindowClosesOnlyWhenTheWorkHasEnded)
         EXPECT_TRUE(loading->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_TRUE(loading->imgLoading->Animating());
         QObject::connect(loading, &QDialog::finished, [&] { workEndedWhenClosed = view->WorkEnded.load(); });
+        WaitUntil([&] { return began.load(); });
         QTest::keyClick(loading, Qt::Key_Escape);
         WaitUntil([&] { return stopSeen.load(); });
         stillOpenAfterEsc = loading->isVisible();
