@@ -26,10 +26,8 @@ namespace
 {
 
 // How many moves one missing period may try before it is given up; with
-// the chains' depth it bounds the repair's time. A period the chains inside
-// its row do not place within this goes to the ejection search across
-// classes, which places it for less than longer chains would.
-constexpr int kMoveBudget = 150;
+// the chains' depth it bounds the repair's time.
+constexpr int kMoveBudget = 1500;
 // All the moves one repair may try: a timetable far from complete is left
 // to later generations rather than held up here.
 constexpr int kRepairBudget = 40000;
