@@ -5,6 +5,7 @@
 // add a function of their own and one call in main.
 //   bench_rules
 #include "support/BestOf3.h"
+#include "support/RuleWorkbookBench.h"
 #include "support/ScheduledSchool.h"
 
 #include "controls/CheckComBo.h"
@@ -341,21 +342,11 @@ void RunLimitListBench(TScheduledSchool &school)
         }
     }
     bool ok = true;
-    const double import =
-        BestOf3([&] { ok = execScript(school, clear) && ok; },
-                [&] {
-                    QTimer::singleShot(0, [&] {
-                        auto *dlg = qobject_cast<TfrmImportByXLS *>(QApplication::activeModalWidget());
-                        if (!dlg || !dlg->LoadFile(file)) {
-                            ok = false;
-                            if (dlg)
-                                dlg->reject();
-                            return;
-                        }
-                        dlg->btnok->click();
-                    });
-                    list->Actions.Call(QStringLiteral("asimport"));
-                });
+    const double import = BestOf3([&] { ok = execScript(school, clear) && ok; },
+                                  [&] {
+                                      ImportOnceOpen(file, ok);
+                                      list->Actions.Call(QStringLiteral("asimport"));
+                                  });
     std::printf("teacher limit list, %d rules:\n", shown);
     std::printf("  list opens               %7.2f ms  (target < 200 ms)\n", open);
     std::printf("  import of %d rows        %7.2f ms  (target < 1000 ms)  %d rules listed%s\n", kRules,

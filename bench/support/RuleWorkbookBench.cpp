@@ -91,6 +91,20 @@ int CountRows(TScheduledSchool &school, const QString &table)
 // each weekday) written with TXLShelper, then imported: the whole import
 // with its dialog confirmed at once, and the rows' write alone from the
 // same workbook read into the import table. Each run starts without rules.
+void ImportOnceOpen(const QString &file, bool &ok)
+{
+    QTimer::singleShot(0, [file, &ok] {
+        auto *dlg = qobject_cast<TfrmImportByXLS *>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->LoadFile(file)) {
+            ok = false;
+            if (dlg)
+                dlg->reject();
+            return;
+        }
+        dlg->btnok->click();
+    });
+}
+
 bool BenchLimitImport(TScheduledSchool &school, QString &msg)
 {
     TQMemTable teachers;
@@ -134,22 +148,12 @@ bool BenchLimitImport(TScheduledSchool &school, QString &msg)
     const QString clear = QStringLiteral("delete from course_limit_line; delete from course_limit_object;"
                                          " delete from course_limit;");
     bool ok = true;
-    const double whole =
-        BestOf3([&] { ok = ExecSql(school, clear) && ok; },
-                [&] {
-                    QTimer::singleShot(0, [&] {
-                        auto *dlg = qobject_cast<TfrmImportByXLS *>(QApplication::activeModalWidget());
-                        if (!dlg || !dlg->LoadFile(file)) {
-                            ok = false;
-                            if (dlg)
-                                dlg->reject();
-                            return;
-                        }
-                        dlg->btnok->click();
-                    });
-                    TRemoteApi api;
-                    ok = ImportCourseLimits(api, QStringLiteral("教师"), 3001) && ok;
-                });
+    const double whole = BestOf3([&] { ok = ExecSql(school, clear) && ok; },
+                                 [&] {
+                                     ImportOnceOpen(file, ok);
+                                     TRemoteApi api;
+                                     ok = ImportCourseLimits(api, QStringLiteral("教师"), 3001) && ok;
+                                 });
     const int written = CountRows(school, QStringLiteral("course_limit"));
 
     // The workbook read into a table of the import's fields.

@@ -8,3 +8,6 @@ class TScheduledSchool;
 
 bool BenchLimitImport(TScheduledSchool &school, QString &msg);
 bool BenchWeekdayMutexExport(TScheduledSchool &school, QString &msg);
+// Once the import window opens: loads the workbook and confirms it; ok is
+// cleared (and the window closed) when it cannot load.
+void ImportOnceOpen(const QString &file, bool &ok);

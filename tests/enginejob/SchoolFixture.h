@@ -55,4 +55,23 @@ protected:
             }
         exec(sql);
     }
+
+    // Teacher 1 (3001) may not teach at the periods on the days (rule 7001).
+    void forbidTeacherOne(int firstDay, int lastDay, std::initializer_list<int> periods)
+    {
+        QString sql = QStringLiteral(
+            "insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
+            "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
+        int line = 7201;
+        for (int day = firstDay; day <= lastDay; ++day)
+            for (int period : periods)
+                sql +=
+                    QStringLiteral("insert into "
+                                   "course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+                                   "values(%1,7001,%2,%3,1);")
+                        .arg(line++)
+                        .arg(period)
+                        .arg(day);
+        exec(sql);
+    }
 };

@@ -24,21 +24,9 @@ protected:
     void addSchoolWithBlockOverLunch()
     {
         addSmallSchool();
-        QString sql = QStringLiteral(
-            "update course_class_hours set continuous_count=1, continuous_qty=2 where id=5001;"
-            "insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
-            "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
-        int line = 7201;
-        for (int day = 1; day <= 5; ++day)
-            for (int period : {202, 203, 302})
-                sql +=
-                    QStringLiteral("insert into "
-                                   "course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
-                                   "values(%1,7001,%2,%3,1);")
-                        .arg(line++)
-                        .arg(period)
-                        .arg(day);
-        exec(sql);
+        exec(QStringLiteral(
+            "update course_class_hours set continuous_count=1, continuous_qty=2 where id=5001;"));
+        forbidTeacherOne(1, 5, {202, 203, 302});
     }
     void run(TAutoScheduler &job, bool acrossLunch)
     {

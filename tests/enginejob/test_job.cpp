@@ -125,23 +125,7 @@ protected:
     }
     // Teacher 1 teaches ten periods in the two classes but may teach on
     // Mondays only: both classes stay unfinished, and a retry pass follows.
-    void teacherOneOnMondaysOnly()
-    {
-        QString sql = QStringLiteral(
-            "insert into course_disable(id,name,disable_type) values(7001,'教师1禁排',1006);"
-            "insert into course_disable_object(id,order_id,teacher_id) values(7101,7001,3001);");
-        int line = 7201;
-        for (int day = 2; day <= 5; ++day)
-            for (int period : {201, 202, 203, 204, 301, 302, 303})
-                sql +=
-                    QStringLiteral("insert into "
-                                   "course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
-                                   "values(%1,7001,%2,%3,1);")
-                        .arg(line++)
-                        .arg(period)
-                        .arg(day);
-        exec(sql);
-    }
+    void teacherOneOnMondaysOnly() { forbidTeacherOne(2, 5, {201, 202, 203, 204, 301, 302, 303}); }
     TStringLogMemo memo;
     QStringList info;
 };

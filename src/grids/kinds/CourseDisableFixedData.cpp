@@ -5,6 +5,7 @@
 #include "core/remote/RemoteApi.h"
 #include "grids/course/CourseCellData.h"
 #include "grids/kinds/SlotLines.h"
+#include "grids/rules/RuleRecordParts.h"
 
 #include <QHash>
 #include <QStringList>
@@ -176,24 +177,8 @@ bool TCourseDisableFixedData::ClearLines(const QString &lineModel, const QString
 
 bool TCourseDisableFixedData::DeleteRules(TQMemTable &ruleList)
 {
-    if (!ruleList.Active() || ruleList.IsEmpty())
-        return false;
-    const int fid = ruleList.FieldIndex(S("id"));
-    const int fchecked = ruleList.FieldIndex(S("checked"));
-    if (fid < 0)
-        return false;
-    QStringList ids;
-    auto take = [&](int id) {
-        // The school-wide rule is part of every project.
-        if (id > 1 && !ids.contains(QString::number(id)))
-            ids << QString::number(id);
-    };
-    for (int i = 0; fchecked >= 0 && i < ruleList.RecordCount(); ++i)
-        if (ruleList.RowValue(i, fchecked).toInt() != 0)
-            take(ruleList.RowValue(i, fid).toInt());
-    const bool anyChecked = !ids.isEmpty();
-    if (!anyChecked && ruleList.RecNo() > 0)
-        take(ruleList.CurrentValue(fid).toInt());
+    // The school-wide rule (id 1) is part of every project.
+    const QStringList ids = CheckedOrCurrentRuleIds(ruleList, 2);
     if (ids.isEmpty())
         return false;
     const QString idList = ids.join(QLatin1Char(','));

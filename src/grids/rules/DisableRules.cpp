@@ -140,11 +140,7 @@ bool LoadDisableRuleList(TRemoteApi &api, TQMemTable &dest, int disableType)
     QString msg;
     if (!api.Query({&rows}, msg))
         return false;
-    dest.DisableControls();
-    dest.Assign(rows);
-    if (dest.IsEmpty())
-        dest.Close();
-    dest.EnableControls();
+    ShowRuleRows(dest, rows);
     return true;
 }
 

@@ -25,18 +25,6 @@ void emptyTable(TQMemTable &t)
         t.EmptyDataSet();
 }
 
-// " AND (column NOT IN ('1','2'))" over the keys collected for one group.
-// The keys are ids this code formatted, quoted all the same.
-QString notInFilter(const QString &column, const QStringList &keys)
-{
-    if (keys.isEmpty())
-        return QString();
-    QStringList quoted;
-    for (const QString &k : keys)
-        quoted << QuotedStr(k);
-    return S(" AND (") + column + S(" NOT IN (") + quoted.join(QLatin1Char(',')) + S("))");
-}
-
 // The header group: an update of the current id in edit mode, else an insert.
 bool addHeader(TRemoteApi &api)
 {
@@ -89,7 +77,7 @@ QString addObjectGroup(TRemoteApi &api, bool edit, const TKindColumns &k, const 
         api.SetSubRecordInt(S("group_index"), groupIndex);
         api.SetSubRecordInt(k.objectField, v);
     }
-    return notInFilter(k.objectField, kept);
+    return RuleNotInFilter(k.objectField, kept);
 }
 
 void addDelete(TRemoteApi &api, const QString &model, const QString &where)
@@ -164,11 +152,7 @@ bool LoadMutexRuleList(TRemoteApi &api, TQMemTable &dest, int mutexType)
         emptyTable(dest);
         return false;
     }
-    dest.DisableControls();
-    dest.Assign(rows);
-    if (dest.IsEmpty())
-        dest.Close();
-    dest.EnableControls();
+    ShowRuleRows(dest, rows);
     return true;
 }
 
@@ -251,7 +235,7 @@ bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &obje
     if (edit)
         addDelete(api, kObjectModel,
                   S(" order_id=%1 and group_index =0 ").arg(api.CurrentId) +
-                      notInFilter(k.objectField, kept));
+                      RuleNotInFilter(k.objectField, kept));
     QString execMsg;
     return api.Execute(execMsg, true, true) > 0;
 }
@@ -309,7 +293,7 @@ bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group
             addDelete(api, kObjectModel, S(" order_id=%1 and group_index= 2").arg(id) + filter2);
         addDelete(api, kLineModel,
                   S(" order_id=%1 and group_index= 0 and section_period_id=0 ").arg(id) +
-                      notInFilter(S("weekly_id"), keptDays));
+                      RuleNotInFilter(S("weekly_id"), keptDays));
         addDelete(api, kObjectModel,
                   isGroup ? S(" order_id=%1 and group_index= 0").arg(id)
                           : S(" order_id=%1 and (group_index= 1 or group_index= 2) ").arg(id));
@@ -324,22 +308,7 @@ bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group
 
 bool DeleteMutexRules(TRemoteApi &api, TQMemTable &ruleList)
 {
-    if (!ruleList.Active() || ruleList.IsEmpty())
-        return false;
-    const int fid = ruleList.FieldIndex(S("id"));
-    const int fchecked = ruleList.FieldIndex(S("checked"));
-    if (fid < 0)
-        return false;
-    QStringList ids;
-    auto take = [&](int id) {
-        if (id > 0 && !ids.contains(QString::number(id)))
-            ids << QString::number(id);
-    };
-    for (int i = 0; fchecked >= 0 && i < ruleList.RecordCount(); ++i)
-        if (ruleList.RowValue(i, fchecked).toInt() != 0)
-            take(ruleList.RowValue(i, fid).toInt());
-    if (ids.isEmpty() && ruleList.RecNo() > 0)
-        take(ruleList.CurrentValue(fid).toInt());
+    const QStringList ids = CheckedOrCurrentRuleIds(ruleList, 1);
     if (ids.isEmpty())
         return false;
     const QString idList = ids.join(QLatin1Char(','));

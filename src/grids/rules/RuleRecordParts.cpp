@@ -2,6 +2,7 @@
 
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
+#include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/rules/RuleRowParsers.h"
 
@@ -35,6 +36,47 @@ void DeleteCheckedRuleRows(TQMemTable &list)
     list.EnableControls();
     if (list.IsEmpty())
         list.Close();
+}
+
+QStringList CheckedOrCurrentRuleIds(TQMemTable &list, int lowestId)
+{
+    QStringList ids;
+    if (!list.Active() || list.IsEmpty())
+        return ids;
+    const int fid = list.FieldIndex(QStringLiteral("id"));
+    const int fchecked = list.FieldIndex(QStringLiteral("checked"));
+    if (fid < 0)
+        return ids;
+    auto take = [&](int id) {
+        if (id >= lowestId && !ids.contains(QString::number(id)))
+            ids << QString::number(id);
+    };
+    for (int i = 0; fchecked >= 0 && i < list.RecordCount(); ++i)
+        if (list.RowValue(i, fchecked).toInt() != 0)
+            take(list.RowValue(i, fid).toInt());
+    if (ids.isEmpty() && list.RecNo() > 0)
+        take(list.CurrentValue(fid).toInt());
+    return ids;
+}
+
+QString RuleNotInFilter(const QString &column, const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return QString();
+    QStringList quoted;
+    for (const QString &k : keys)
+        quoted << QuotedStr(k);
+    return QStringLiteral(" AND (") + column + QStringLiteral(" NOT IN (") + quoted.join(QLatin1Char(',')) +
+           QStringLiteral("))");
+}
+
+void ShowRuleRows(TQMemTable &dest, const TQMemTable &rows)
+{
+    dest.DisableControls();
+    dest.Assign(rows);
+    if (dest.IsEmpty())
+        dest.Close();
+    dest.EnableControls();
 }
 
 QHash<QString, int> RuleIdsByName(const TQMemTable &t)

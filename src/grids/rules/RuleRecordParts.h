@@ -4,6 +4,7 @@
 // and the look-ups, write and report of a rule workbook import.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class TQMemTable;
 class TRemoteApi;
@@ -16,6 +17,14 @@ int RuleIntAt(const TQMemTable &t, int row, const QString &field);
 
 // Deletes every row whose "checked" cell is set; closes the list once empty.
 void DeleteCheckedRuleRows(TQMemTable &list);
+// The ids (from `lowestId` up, each once) of the ticked rows, or of the
+// current row when none is ticked; empty when the list has no "id".
+QStringList CheckedOrCurrentRuleIds(TQMemTable &list, int lowestId);
+// " AND (column NOT IN ('1','2'))" over the keys collected for one group;
+// the keys are quoted all the same. Empty without keys.
+QString RuleNotInFilter(const QString &column, const QStringList &keys);
+// The rows become the list's content; an empty list is closed.
+void ShowRuleRows(TQMemTable &dest, const TQMemTable &rows);
 
 // The id of each name of the rows (id, name); of equal names the first.
 QHash<QString, int> RuleIdsByName(const TQMemTable &t);

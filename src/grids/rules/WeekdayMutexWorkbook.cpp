@@ -40,17 +40,6 @@ QString kindModel(int mutexType)
     }
 }
 
-// Same form as the data object's "not in" filter, over the keys of one part.
-QString notInFilter(const QString &column, const QStringList &keys)
-{
-    if (keys.isEmpty())
-        return QString();
-    QStringList quoted;
-    for (const QString &k : keys)
-        quoted << QuotedStr(k);
-    return S(" AND (") + column + S(" NOT IN (") + quoted.join(QLatin1Char(',')) + S("))");
-}
-
 // The reasons of ValidateMutexGroups without their bullets, on one line.
 QString plainReasons(const QString &bullets)
 {
@@ -269,7 +258,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
                 api.SetSubRecordInt(S("group_index"), index);
                 api.SetSubRecordInt(objectField, v);
             }
-            filters[g] = notInFilter(objectField, keys);
+            filters[g] = RuleNotInFilter(objectField, keys);
         }
         QStringList keys;
         api.AddSubGroup(S("course.mutex.line"), S("order_id"));
@@ -286,7 +275,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
             api.SetSubRecordInt(S("is_mutex"), 1);
             api.SetSubRecordInt(S("sequence"), j + 1);
         }
-        filters[2] = notInFilter(S("weekly_id"), keys);
+        filters[2] = RuleNotInFilter(S("weekly_id"), keys);
 
         // A stored rule loses the objects and weekdays the row no longer has.
         if (existing) {

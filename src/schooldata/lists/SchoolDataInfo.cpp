@@ -1,6 +1,7 @@
 #include "schooldata/lists/SchoolDataInfo.h"
 
 #include "controls/GridComboBox.h"
+#include "controls/GridComboIdChooser.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -59,29 +60,8 @@ TGridComboBox *TfrmSchoolDataInfo::AddChooser(QFormLayout *form, const char *nam
 void TfrmSchoolDataInfo::WireChooser(TGridComboBox *box, TQMemTable *list, int *id,
                                      std::function<void(bool)> load, bool (*pick)(TSqlParams &))
 {
-    connect(box, &QLineEdit::textChanged, this, [box, id] {
-        if (box->text().trimmed().isEmpty())
-            *id = 0;
-    });
-    connect(box, &TGridComboBox::ResultClick, this, [box, list, id] {
-        if (!HasRecords(list))
-            return;
-        box->SyncListRecord();
-        *id = list->FieldByName(QStringLiteral("id"))->AsInteger();
-    });
-    connect(box, &TGridComboBox::RefreshClick, this, [load] { load(false); });
-    connect(box, &TGridComboBox::SearchClick, this, [box, id, load, pick] {
-        TSqlParams params;
-        if (pick(params)) {
-            for (const TSqlParam &p : params) {
-                if (p.Name == QLatin1String("id"))
-                    *id = p.Value.toInt();
-                else if (p.Name == QLatin1String("name"))
-                    box->SetCaption(p.Value.toString());
-            }
-        }
-        load(false);
-    });
+    WireIdChooser(
+        box, list, id, [load] { load(false); }, pick);
 }
 
 int TfrmSchoolDataInfo::NextSequence()

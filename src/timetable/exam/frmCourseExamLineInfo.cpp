@@ -1,6 +1,7 @@
 #include "timetable/exam/frmCourseExamLineInfo.h"
 
 #include "controls/GridComboBox.h"
+#include "controls/GridComboIdChooser.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimeEdit>
+#include <tuple>
 
 namespace
 {
@@ -73,8 +75,10 @@ void Tfrmcourseexamlineinfo::InitControls()
     ClientLayout->addStretch(1);
     LoadTeachers(cbbresponsible, dsresponsible.get(), true);
     LoadTeachers(cbbpreparatory, dspreparatory.get(), true);
-    wirePicker(cbbresponsible, dsresponsible.get(), &ResponsibleId);
-    wirePicker(cbbpreparatory, dspreparatory.get(), &PreparatoryId);
+    for (auto [box, list, id] : {std::tuple{cbbresponsible, dsresponsible.get(), &ResponsibleId},
+                                 std::tuple{cbbpreparatory, dspreparatory.get(), &PreparatoryId}})
+        WireIdChooser(
+            box, list, id, [this, box, list] { LoadTeachers(box, list, false); }, PickTeachers);
     WireEnterKey(edtcode);
     // One item per cell: the editor closes on every save.
     chkContinue->setVisible(false);
@@ -84,33 +88,6 @@ void Tfrmcourseexamlineinfo::InitControls()
 void Tfrmcourseexamlineinfo::LoadTeachers(TGridComboBox *box, TQMemTable *list, bool first)
 {
     LoadTeacherLookupCopy(*EditContext, *list, box, QStringLiteral("1=1"), first);
-}
-
-void Tfrmcourseexamlineinfo::wirePicker(TGridComboBox *box, TQMemTable *list, int *id)
-{
-    connect(box, &QLineEdit::textChanged, this, [box, id] {
-        if (box->text().trimmed().isEmpty())
-            *id = 0;
-    });
-    connect(box, &TGridComboBox::ResultClick, this, [box, list, id] {
-        if (!HasRecords(list))
-            return;
-        box->SyncListRecord();
-        *id = list->FieldByName(QStringLiteral("id"))->AsInteger();
-    });
-    connect(box, &TGridComboBox::RefreshClick, this, [this, box, list] { LoadTeachers(box, list, false); });
-    connect(box, &TGridComboBox::SearchClick, this, [this, box, list, id] {
-        TSqlParams params;
-        if (PickTeachers(params)) {
-            for (const TSqlParam &p : params) {
-                if (p.Name == QLatin1String("id"))
-                    *id = p.Value.toInt();
-                else if (p.Name == QLatin1String("name"))
-                    box->SetCaption(p.Value.toString());
-            }
-        }
-        LoadTeachers(box, list, false);
-    });
 }
 
 TExamItem Tfrmcourseexamlineinfo::Item() const

@@ -42,7 +42,6 @@ protected:
 
 private:
     void LoadTeachers(TGridComboBox *box, TQMemTable *list, bool first);
-    void wirePicker(TGridComboBox *box, TQMemTable *list, int *id);
 
     QString m_oldCode;
 };
