@@ -37,6 +37,11 @@ void LocateById(TQMemTable *ds, qint64 id);
 // An open table without rows is closed.
 void CloseIfEmpty(TQMemTable *ds);
 
+// The current row's value of the field as integer / text; 0 / empty when the
+// table has no such field.
+int CurrentIntOf(const TQMemTable &t, const char *field);
+QString CurrentTextOf(const TQMemTable &t, const char *field);
+
 // When open: empties it (cancelling a pending edit); then clears its index
 // field names and closes it.
 void ResetMemTable(TQMemTable *table);

@@ -116,11 +116,26 @@ bool fieldsOf(const TSqlRows &rows, QList<TImageField> &fields, QString &msg)
     return true;
 }
 
+// Runs the conversion; a raised error answers false with its text.
+template <class Body> bool guarded(QString *msg, Body body)
+{
+    try {
+        return body();
+    } catch (const EDatabaseError &e) {
+        if (msg)
+            *msg = e.message();
+    } catch (const std::exception &e) {
+        if (msg)
+            *msg = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
 } // namespace
 
 bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
 {
-    try {
+    return guarded(msg, [&] {
         table.Close();
         table.ClearFields();
         QList<TImageField> fields;
@@ -149,22 +164,14 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
             table.AppendRecord(values);
         }
         table.First();
-    } catch (const EDatabaseError &e) {
-        if (msg)
-            *msg = e.message();
-        return false;
-    } catch (const std::exception &e) {
-        if (msg)
-            *msg = QString::fromUtf8(e.what());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool SqlRowsToImage(const TSqlRows &rows, QByteArray &image, QString *msg)
 {
     image.clear();
-    try {
+    return guarded(msg, [&] {
         QList<TImageField> fields;
         QString m;
         if (!fieldsOf(rows, fields, m)) {
@@ -196,14 +203,6 @@ bool SqlRowsToImage(const TSqlRows &rows, QByteArray &image, QString *msg)
             }
         }
         image = w.Finish();
-    } catch (const EDatabaseError &e) {
-        if (msg)
-            *msg = e.message();
-        return false;
-    } catch (const std::exception &e) {
-        if (msg)
-            *msg = QString::fromUtf8(e.what());
-        return false;
-    }
-    return true;
+        return true;
+    });
 }

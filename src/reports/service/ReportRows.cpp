@@ -17,14 +17,12 @@ namespace ReportRows
 
 int intOf(const TQMemTable &t, const char *field)
 {
-    const TField *f = t.FindField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
+    return CurrentIntOf(t, field);
 }
 
 QString textOf(const TQMemTable &t, const char *field)
 {
-    const TField *f = t.FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
+    return CurrentTextOf(t, field);
 }
 
 QString extractTextBetween(const QString &source, const QString &begin, const QString &end)

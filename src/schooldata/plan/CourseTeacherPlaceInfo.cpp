@@ -20,17 +20,6 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-int intOf(const TQMemTable &t, const char *field)
-{
-    const TField *f = t.FindField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
-}
-
-QString textOf(const TQMemTable &t, const char *field)
-{
-    const TField *f = t.FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
-}
 } // namespace
 
 Tfrmcourseteacherplaceinfo::Tfrmcourseteacherplaceinfo(QWidget *parent)
@@ -181,7 +170,7 @@ void Tfrmcourseteacherplaceinfo::cbbcourseResultClick()
     if (!HasRecords(dscourse.get()))
         return;
     cbbcourse->SyncListRecord();
-    m_courseKey = intOf(*dscourse, "id");
+    m_courseKey = CurrentIntOf(*dscourse, "id");
 }
 
 void Tfrmcourseteacherplaceinfo::cbbteacherResultClick()
@@ -189,9 +178,9 @@ void Tfrmcourseteacherplaceinfo::cbbteacherResultClick()
     if (!HasRecords(dsteacher.get()))
         return;
     cbbteacher->SyncListRecord();
-    m_teacherKey = intOf(*dsteacher, "id");
-    m_teacherGroupKey = intOf(*dsteacher, "teacher_group_id");
-    m_teacherGroupName = textOf(*dsteacher, "teacher_group_name");
+    m_teacherKey = CurrentIntOf(*dsteacher, "id");
+    m_teacherGroupKey = CurrentIntOf(*dsteacher, "teacher_group_id");
+    m_teacherGroupName = CurrentTextOf(*dsteacher, "teacher_group_name");
 }
 
 void Tfrmcourseteacherplaceinfo::cbbplaceResultClick()
@@ -199,7 +188,7 @@ void Tfrmcourseteacherplaceinfo::cbbplaceResultClick()
     if (!HasRecords(dsplace.get()))
         return;
     cbbplace->SyncListRecord();
-    m_placeKey = intOf(*dsplace, "id");
+    m_placeKey = CurrentIntOf(*dsplace, "id");
 }
 
 namespace
