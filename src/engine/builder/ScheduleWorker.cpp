@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
@@ -69,21 +70,14 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
 
 TIndividual *TScheduleWorker::BuildSample(int index) const
 {
-    auto *ind = new TIndividual(RuleStore);
-    try {
-        ind->SampleId = index + 1;
-        BuildIndividual(*ind);
-        ind->Fitness = CalcFitness(*ind);
-        if (index < kFinishTrials)
-            if (std::unique_ptr<TIndividual> done = TryFinish(*ind)) {
-                delete ind;
-                ind = done.release();
-            }
-    } catch (...) {
-        delete ind;
-        throw;
-    }
-    return ind;
+    auto ind = std::make_unique<TIndividual>(RuleStore);
+    ind->SampleId = index + 1;
+    BuildIndividual(*ind);
+    ind->Fitness = CalcFitness(*ind);
+    if (index < kFinishTrials)
+        if (std::unique_ptr<TIndividual> done = TryFinish(*ind))
+            ind = std::move(done);
+    return ind.release();
 }
 
 std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built) const
