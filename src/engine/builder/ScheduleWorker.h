@@ -66,6 +66,9 @@ public:
     void PlaceMergedGroups(TIndividual &ind, TPeriodType type) const;
     void PlaceCrossClassChains(TIndividual &ind, TPeriodType type) const;
     void PlaceConsecutiveBlocks(TIndividual &ind, TPeriodType type) const;
+    // The listed lessons' blocks of three periods or more, the lesson with
+    // the fewest places to spare first; what stays missing is left in the list.
+    void PlaceLongBlocksFirst(TIndividual &ind, TPeriodType type, std::vector<TConsecutiveStat> &list) const;
 
     // ---- single periods ------------------------------------------------
     void SpreadMorningReading(TIndividual &ind) const;

@@ -311,6 +311,8 @@ void TScheduleWorker::PlaceConsecutiveBlocks(TIndividual &ind, TPeriodType type)
         }
         if (list.empty())
             continue;
+        if (strict)
+            PlaceLongBlocksFirst(ind, type, list);
         std::stable_sort(list.begin(), list.end(), [](const TConsecutiveStat &a, const TConsecutiveStat &b) {
             return a.MissingBlocks > b.MissingBlocks;
         });

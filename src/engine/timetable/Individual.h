@@ -214,6 +214,9 @@ public:
                                            bool checkTeachers) const;
     std::vector<int32_t> GetCommonFreeDays(int32_t lessonId, int type, bool checkTeachers) const;
     bool FindLessonStart(int32_t lessonId, int32_t day, int32_t length, int type, int32_t &start);
+    // Every start FindLessonStart may draw for a block of the length on the
+    // day, in period order.
+    bool CollectLessonStarts(int32_t lessonId, int32_t day, int32_t length, int type, TIntArray &valid);
     bool FindMergedBlockStart(int32_t groupId, int type, int32_t length, int32_t day, int32_t &start);
     bool CanPlaceGroupAt(int32_t groupId, int32_t day, int32_t period) const;
     bool FindChainStart(int32_t groupId, int type, int32_t day, int32_t &start);
@@ -260,6 +263,9 @@ private:
     bool ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, int32_t period, int32_t &start,
                       int32_t &end) const;
     bool LessonPassesAt(int32_t lessonId, int32_t day, int32_t period);
+    // The period type whose range a lesson's starts are sought in, and
+    // whether a block there may straddle the day's parts.
+    int StartRangeType(int32_t lessonId, int type, bool &straddle) const;
     bool CollectStarts(int32_t lessonId, int32_t day, int32_t length, int32_t first, int32_t last,
                        bool sameFineType, TIntArray &valid);
     bool CollectGroupStarts(int32_t groupId, int32_t day, int32_t length, int32_t first, int32_t last,

@@ -263,9 +263,9 @@ bool TIndividual::CollectStarts(int32_t lessonId, int32_t day, int32_t length, i
     return !valid.empty();
 }
 
-bool TIndividual::FindLessonStart(int32_t lessonId, int32_t day, int32_t length, int type, int32_t &start)
+int TIndividual::StartRangeType(int32_t lessonId, int type, bool &straddle) const
 {
-    bool straddle = RuleStore->LastAmFirstPmConsecutive;
+    straddle = RuleStore->LastAmFirstPmConsecutive;
     if (type == ptRegular) {
         TPeriodType restricted;
         if (RuleStore->TryGetLessonPeriodType(lessonId, restricted)) {
@@ -280,6 +280,39 @@ bool TIndividual::FindLessonStart(int32_t lessonId, int32_t day, int32_t length,
                     break;
                 }
     }
+    return type;
+}
+
+bool TIndividual::CollectLessonStarts(int32_t lessonId, int32_t day, int32_t length, int type,
+                                      TIntArray &valid)
+{
+    valid.clear();
+    bool straddle;
+    type = StartRangeType(lessonId, type, straddle);
+    const int32_t first = RuleStore->GetFirstPeriodIndex(type), last = RuleStore->GetLastPeriodIndex(type);
+    if (length < 2 || first <= 0 || last < first)
+        return false;
+    // the starts FindLessonStart draws from, in every part of the day
+    if (type == ptRegular && !straddle) {
+        TIntArray part;
+        for (TPeriodType sub : RuleStore->GetRegularSubTypes())
+            if (CollectStarts(lessonId, day, length, RuleStore->GetFirstPeriodIndex(sub),
+                              RuleStore->GetLastPeriodIndex(sub), false, part))
+                valid.insert(valid.end(), part.begin(), part.end());
+        if (valid.empty())
+            CollectStarts(lessonId, day, length, first, last, true, valid);
+    } else {
+        CollectStarts(lessonId, day, length, first, last, false, valid);
+    }
+    std::sort(valid.begin(), valid.end());
+    valid.erase(std::unique(valid.begin(), valid.end()), valid.end());
+    return !valid.empty();
+}
+
+bool TIndividual::FindLessonStart(int32_t lessonId, int32_t day, int32_t length, int type, int32_t &start)
+{
+    bool straddle;
+    type = StartRangeType(lessonId, type, straddle);
     const int32_t first = RuleStore->GetFirstPeriodIndex(type), last = RuleStore->GetLastPeriodIndex(type);
     if (length == 1) {
         if (first <= 0 || last < first)

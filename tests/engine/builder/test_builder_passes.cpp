@@ -148,6 +148,35 @@ TEST_F(BuilderTest, ConsecutiveBlocksOnSeparateDaysAndNoneWithoutTheHours)
     EXPECT_EQ(ind.CountLessonTypeSlots(2, ptRegular), 0);
 }
 
+TEST_F(BuilderTest, LongBlocksWithFewPlacesGoFirst)
+{
+    // Teacher 7 has a whole morning block on every day: three blocks of four
+    // in class 1001 and two of three in class 1002, which may only use the
+    // mornings of days 4 and 5. Taken in turn, the first block of four often
+    // lands on day 4 or 5 and one block of three is lost.
+    school.Lesson(1, 1001, 7, 12);
+    school.Lesson(2, 1002, 7, 6);
+    school.store.AddConsecutiveReq(1, 3, 4, 0, 0, 0, 0);
+    school.store.AddConsecutiveReq(2, 2, 3, 0, 0, 0, 0);
+    std::vector<TByteArray> closed;
+    for (uint8_t d = 1; d <= 3; ++d)
+        for (uint8_t p = 2; p <= 5; ++p)
+            closed.push_back(TByteArray{d, p});
+    school.store.AddClassForbiddenSlots(1002, closed);
+    school.TeacherGroups();
+    Bind();
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        RandSeed(seed);
+        TIndividual ind(&school.store);
+        worker.MarkForbiddenCells(ind);
+        worker.PlaceConsecutiveBlocks(ind, ptRegular);
+        EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), 12) << seed;
+        EXPECT_EQ(ind.CountLessonTypeSlots(2, ptRegular), 6) << seed;
+        EXPECT_EQ(ConsecutiveBlockPenalty(ind), 0) << seed;
+        EXPECT_EQ(SlotConflictPenalty(ind), 0) << seed;
+    }
+}
+
 TEST_F(BuilderTest, TeacherRotationFillsTheRegularDayWithoutBlockPasses)
 {
     // teacher 7 teaches 5 periods in both classes; the other lessons (not 5
