@@ -1,4 +1,5 @@
 #include "engine/builder/ScheduleWorker.h"
+#include "engine/search/Fitness.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "engine/base/UsableCores.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/BrokenBlocks.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/Fitness.h"
 #include "engine/timetable/Individual.h"
@@ -99,11 +101,51 @@ std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built
         // Only a build that one repair brings close to complete is worth
         // more passes; each further pass must still gain.
         const bool close = fitness <= built.Fitness / kCloseShare;
-        if (!close || fitness >= copy->Fitness)
-            return nullptr;
-        copy->Fitness = fitness;
+        const bool gained = fitness < copy->Fitness;
+        copy->Fitness = std::min(fitness, copy->Fitness);
+        if (!close || !gained)
+            break;
+    }
+    // A copy a few periods from complete, its own lessons short and no
+    // merged group, is stirred: a few lessons of a class that is short leave
+    // and the repair places them again; a stir that does no worse is kept.
+    if (copy->Fitness > kFinishNear || MergedGroupPenalty(*copy) != 0)
+        return nullptr;
+    for (int step = 0; step < kFinishStirs; ++step) {
+        const std::vector<int32_t> classes = PenalizedClasses(*copy);
+        if (classes.empty())
+            break;
+        std::unique_ptr<TIndividual> stirred = copy->Clone();
+        MutateClass(*stirred, classes[size_t(Random(int32_t(classes.size())))]);
+        stirred->Fitness = CalcFitness(*stirred);
+        if (stirred->Fitness <= EndFitness)
+            return stirred;
+        if (stirred->Fitness <= copy->Fitness)
+            copy = std::move(stirred);
     }
     return nullptr;
+}
+
+std::vector<int32_t> TScheduleWorker::PenalizedClasses(const TIndividual &ind) const
+{
+    const TClassManager &rs = *RuleStore;
+    std::vector<int32_t> classes;
+    auto note = [&](int32_t lesson) {
+        int32_t classId = 0;
+        if (rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId) &&
+            std::find(classes.begin(), classes.end(), classId) == classes.end())
+            classes.push_back(classId);
+    };
+    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    for (int32_t lesson : RunLessonsInRegistryOrder())
+        for (TPeriodType type : kScheduledTypes)
+            if (active.Contains(type) && IsTypeEnabled(type) && ind.GetUnplacedCount(lesson, type) > 0) {
+                note(lesson);
+                break;
+            }
+    for (const TBrokenBlock &b : FindBrokenBlocks(ind))
+        note(b.LessonId);
+    return classes;
 }
 
 void TScheduleWorker::BuildSamplesInOrder(TPopulationList &population) const

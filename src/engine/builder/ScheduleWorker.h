@@ -27,9 +27,13 @@ public:
     // there. A trial takes up to kFinishPasses repairs and goes on after the
     // first only when that brought the penalty under 1/kCloseShare of the
     // build's.
+    // A copy left within kFinishNear of no penalty (about four periods) with
+    // only its own lessons short is then stirred up to kFinishStirs times.
     static constexpr int kFinishTrials = 8;
     static constexpr int kFinishPasses = 4;
     static constexpr int32_t kCloseShare = 20;
+    static constexpr int32_t kFinishNear = 210;
+    static constexpr int kFinishStirs = 12;
 
     // Receives the run's log lines (the auto-schedule window's memo); may be empty.
     std::function<void(const std::string &)> LogTarget;
@@ -45,6 +49,8 @@ public:
     void Crossover(TIndividual &parent1, TIndividual &parent2, TIndividual &child) override;
     // A few lessons of one class leave their cells and are placed again.
     void Mutate(TIndividual &child) override;
+    // The same for the given class.
+    void MutateClass(TIndividual &child, int32_t classId) const;
     int ChildThreads() const override;
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
@@ -101,6 +107,8 @@ private:
     // The built sample repaired on a copy, when that reaches the end; else null.
     std::unique_ptr<TIndividual> TryFinish(const TIndividual &built) const;
     bool IsTypeEnabled(TPeriodType type) const;
+    // The run's classes with a lesson short of periods or of whole blocks.
+    std::vector<int32_t> PenalizedClasses(const TIndividual &ind) const;
     // The lessons of the run's classes, classes in registry order.
     std::vector<int32_t> RunLessonsInRegistryOrder() const;
     void PlaceLessonList(TIndividual &ind, const std::vector<TSingleStat> &list, TPeriodType type) const;

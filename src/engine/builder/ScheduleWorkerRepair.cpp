@@ -159,10 +159,15 @@ void TScheduleWorker::Mutate(TIndividual &child)
     const TClassManager &rs = *RuleStore;
     if (rs.RunClassOrder.empty())
         return;
+    MutateClass(child, rs.RunClassOrder[size_t(Random(int32_t(rs.RunClassOrder.size())))]);
+}
+
+void TScheduleWorker::MutateClass(TIndividual &child, int32_t classId) const
+{
+    const TClassManager &rs = *RuleStore;
     BeginPinNotes(child);
-    // A few lessons of one class leave their cells; the repair places them
+    // A few lessons of the class leave their cells; the repair places them
     // again, elsewhere where the checks allow.
-    const int32_t classId = rs.RunClassOrder[size_t(Random(int32_t(rs.RunClassOrder.size())))];
     const TPeriodTypeSet active = rs.GetActivePeriodTypes();
     for (TPeriodType type : kScheduledTypes) {
         if (!active.Contains(type) || !IsTypeEnabled(type))

@@ -95,6 +95,23 @@ TEST(PopulationTest, BuildEndsAtTheFirstSampleItsTrialRepairFinishes)
     EXPECT_EQ(parallel.RandomAfter, inTurn.RandomAfter);
 }
 
+TEST(PopulationTest, TrialNearlyCompleteIsStirredUntilItFinishes)
+{
+    // Teachers near full load: repairs alone leave the first trials a few
+    // periods short, so without the stirs every sample was built.
+    auto params = schoolgen::MediumSchool(4);
+    ASSERT_TRUE(schoolgen::SetTightVariants(params, "teachers"));
+    const TBuilt plain = BuildPopulation(params, 1);
+    ASSERT_EQ(plain.Genes.size(), 50u);
+    const TBuilt inTurn = BuildPopulation(params, 1, 0);
+    ASSERT_EQ(inTurn.Genes.size(), 1u);
+    EXPECT_EQ(inTurn.Fitness[0], 0);
+    EXPECT_GT(plain.Fitness[0], 0);
+    const TBuilt parallel = BuildPopulation(params, 8, 0);
+    EXPECT_EQ(parallel.Genes, inTurn.Genes);
+    EXPECT_EQ(parallel.RandomAfter, inTurn.RandomAfter);
+}
+
 TEST(PopulationTest, TrialsThatDoNotFinishLeaveThePopulationAsBuilt)
 {
     // no timetable scores under 0: every trial is given up
