@@ -1,53 +1,77 @@
 #include "core/api/QMsgPack.h"
 
-#include "core/util/StrUtils.h"
-
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace
 {
 
-bool asciiEqualNoCase(const QString &a, const QString &b)
+ushort foldAscii(ushort c)
+{
+    return c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c;
+}
+
+bool asciiEqualNoCase(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        ushort x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldAscii(a.at(i).unicode()) != foldAscii(b.at(i).unicode()))
             return false;
-    }
     return true;
 }
 
 constexpr size_t kIndexFrom = 32; // children before a node keeps a name index
 
-QStringList splitPath(const QString &path)
+bool isPathSeparator(QChar c)
 {
-    QStringList parts;
-    QString cur;
-    for (const QChar c : path) {
-        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\')) {
-            if (!cur.isEmpty())
-                parts << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.isEmpty())
-        parts << cur;
-    return parts;
+    return c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
+// Calls f with each non-empty name of the path in turn while it answers
+// true; false when f stopped the walk.
+template <class F> bool forEachName(QStringView path, F &&f)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && !isPathSeparator(path.at(i)))
+            continue;
+        if (i > start && !f(path.mid(start, i - start)))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+struct TNameFold {
+    using is_transparent = void;
+    size_t operator()(QStringView s) const noexcept
+    {
+        size_t h = 1469598103934665603ull;
+        for (const QChar c : s)
+            h = (h ^ foldAscii(c.unicode())) * 1099511628211ull;
+        return h;
+    }
+    size_t operator()(const QString &s) const noexcept { return (*this)(QStringView(s)); }
+};
+
+struct TNameSame {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const noexcept { return asciiEqualNoCase(a, b); }
+    bool operator()(const QString &a, const QString &b) const noexcept { return asciiEqualNoCase(a, b); }
+    bool operator()(const QString &a, QStringView b) const noexcept { return asciiEqualNoCase(a, b); }
+    bool operator()(QStringView a, const QString &b) const noexcept { return asciiEqualNoCase(a, b); }
+};
+
 } // namespace
+
+struct TQMsgPack::TNameIndex : std::unordered_map<QString, TQMsgPack *, TNameFold, TNameSame> {
+};
 
 TQMsgPack::TQMsgPack() = default;
 
@@ -280,16 +304,28 @@ int TQMsgPack::IndexOf(const QString &name) const
     return -1;
 }
 
+void TQMsgPack::dropIndex()
+{
+    m_index.reset();
+}
+
 TQMsgPack *TQMsgPack::ItemByName(const QString &name) const
+{
+    return childNamed(name);
+}
+
+TQMsgPack *TQMsgPack::childNamed(QStringView name) const
 {
     if (m_items.size() >= kIndexFrom) {
         if (!m_index) {
-            m_index = std::make_unique<QHash<QString, TQMsgPack *>>();
-            m_index->reserve(static_cast<qsizetype>(m_items.size()));
+            m_index = std::make_unique<TNameIndex>();
+            m_index->reserve(m_items.size());
+            // the last of equal names wins, as in the search below
             for (const auto &c : m_items)
-                m_index->insert(AsciiLower(c->m_name), c.get()); // names are unique within a node
+                m_index->insert_or_assign(c->m_name, c.get());
         }
-        return m_index->value(AsciiLower(name), nullptr);
+        const auto found = m_index->find(name);
+        return found == m_index->end() ? nullptr : found->second;
     }
     // Search from the end: documents are mostly read right after writing
     // their last groups.
@@ -302,14 +338,20 @@ TQMsgPack *TQMsgPack::ItemByName(const QString &name) const
 
 TQMsgPack *TQMsgPack::Add(const QString &name)
 {
-    if (TQMsgPack *found = (m_type == TQMsgPackType::Node ? ItemByName(name) : nullptr))
+    return addChild(name, &name);
+}
+
+// spelled: the name as a string to keep, when the caller has one.
+TQMsgPack *TQMsgPack::addChild(QStringView name, const QString *spelled)
+{
+    if (TQMsgPack *found = (m_type == TQMsgPackType::Node ? childNamed(name) : nullptr))
         return found;
     makeContainer(TQMsgPackType::Node);
-    auto child = std::make_unique<TQMsgPack>(name);
+    auto child = std::make_unique<TQMsgPack>(spelled ? *spelled : name.toString());
     child->m_parent = this;
     m_items.push_back(std::move(child));
     if (m_index)
-        m_index->insert(AsciiLower(name), m_items.back().get());
+        m_index->insert_or_assign(m_items.back()->m_name, m_items.back().get());
     return m_items.back().get();
 }
 
@@ -336,25 +378,25 @@ bool TQMsgPack::Delete(int index)
 TQMsgPack *TQMsgPack::ForcePath(const QString &path)
 {
     TQMsgPack *node = this;
-    for (const QString &part : splitPath(path))
-        node = node->Add(part);
+    // a path of one name keeps the caller's string as the new node's name
+    const bool whole = !std::any_of(path.begin(), path.end(), isPathSeparator);
+    forEachName(path, [&](QStringView name) {
+        node = node->addChild(name, whole ? &path : nullptr);
+        return true;
+    });
     return node;
 }
 
 TQMsgPack *TQMsgPack::ItemByPath(const QString &path) const
 {
-    const QStringList parts = splitPath(path);
-    if (parts.isEmpty())
-        return nullptr;
     const TQMsgPack *node = this;
-    for (const QString &part : parts) {
-        if (node->m_type != TQMsgPackType::Node)
-            return nullptr;
-        node = node->ItemByName(part);
-        if (!node)
-            return nullptr;
-    }
-    return const_cast<TQMsgPack *>(node);
+    bool any = false;
+    const bool found = forEachName(path, [&](QStringView name) {
+        any = true;
+        node = node->m_type == TQMsgPackType::Node ? node->childNamed(name) : nullptr;
+        return node != nullptr;
+    });
+    return found && any ? const_cast<TQMsgPack *>(node) : nullptr;
 }
 
 bool TQMsgPack::Remove(const QString &path)

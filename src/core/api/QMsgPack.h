@@ -1,7 +1,7 @@
 #pragma once
 #include <QByteArray>
-#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -135,9 +135,14 @@ public:
     bool TryLoadFromMsgPack(const QByteArray &bytes, QString *error = nullptr);
 
 private:
+    struct TNameIndex;
+
     void copyFrom(const TQMsgPack &other);
     void makeContainer(TQMsgPackType t);
-    void dropIndex() { m_index.reset(); }
+    void dropIndex();
+    // Child lookups by one name of a path, without copying it.
+    TQMsgPack *childNamed(QStringView name) const;
+    TQMsgPack *addChild(QStringView name, const QString *spelled);
 
     QString m_name;
     TQMsgPackType m_type = TQMsgPackType::Null;
@@ -148,7 +153,8 @@ private:
     bool m_bool = false;
     TQMsgPack *m_parent = nullptr;
     std::vector<std::unique_ptr<TQMsgPack>> m_items;
-    // Lower-case name to child, built on demand for nodes with many children
-    // (command documents hold thousands of "Group%d" nodes).
-    mutable std::unique_ptr<QHash<QString, TQMsgPack *>> m_index;
+    // Name (without regard to ASCII case) to child, built on demand for nodes
+    // with many children (command documents hold thousands of "Group%d"
+    // nodes, id reservations thousands of "ID%d").
+    mutable std::unique_ptr<TNameIndex> m_index;
 };

@@ -103,12 +103,13 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
             const QString table = TableOf(g->AsString(QStringLiteral("ReserveModel")));
             for (int j = 1; j <= m; ++j) {
                 const QString idKey = QStringLiteral("ID%1").arg(j);
-                if (!g->Exists(idKey)) {
+                const TQMsgPack *wanted = g->ItemByName(idKey);
+                if (!wanted) {
                     msg = QStringLiteral("%1-%2:不存在").arg(QStringLiteral("GetReserveIDApi"), idKey);
                     failed = true;
                     break;
                 }
-                if (!g->AsBoolean(idKey))
+                if (!wanted->AsBoolean())
                     continue;
                 TQMsgPack *entry = a->ForcePath(idKey);
                 const QString whereKey = QStringLiteral("checkwhere%1").arg(j);

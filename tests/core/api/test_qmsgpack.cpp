@@ -25,6 +25,12 @@ TEST(QMsgPack, PathSeparatorsAndLetterCaseAddressTheSameNode)
     EXPECT_EQ(doc.Items(0)->Name(), QStringLiteral("Group1"));
     EXPECT_EQ(doc.ItemByPath(QStringLiteral("Group1.data"))->Count(), 2);
     EXPECT_EQ(doc.ItemByPath(QStringLiteral("Group1.data.id"))->Path(), QStringLiteral("Group1.data.id"));
+    // empty names between separators are skipped; a path of none names nothing
+    EXPECT_EQ(doc.AsInteger(QStringLiteral(".group1..data//id.")), 1001);
+    EXPECT_EQ(doc.ItemByPath(QString()), nullptr);
+    EXPECT_EQ(doc.ItemByPath(QStringLiteral("./\\")), nullptr);
+    EXPECT_EQ(doc.ForcePath(QStringLiteral("..")), &doc);
+    EXPECT_EQ(doc.Count(), 1);
 }
 
 TEST(QMsgPack, ValuesConvertBetweenKinds)
