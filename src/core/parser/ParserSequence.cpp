@@ -101,6 +101,9 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
             const int m = g->AsInteger(QStringLiteral("TotalID"));
             a->SetInteger(QStringLiteral("TotalID"), m);
             const QString table = TableOf(g->AsString(QStringLiteral("ReserveModel")));
+            const QString idCounter = TSysID::KeyOf(table, ConnectApi);
+            // A group of only its counts and ID entries holds no look-up condition.
+            const bool anyWhere = g->Count() > m + 2;
             for (int j = 1; j <= m; ++j) {
                 const QString idKey = QStringLiteral("ID%1").arg(j);
                 const TQMsgPack *wanted = g->ItemByName(idKey);
@@ -112,8 +115,8 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                 if (!wanted->AsBoolean())
                     continue;
                 TQMsgPack *entry = a->ForcePath(idKey);
-                const QString whereKey = QStringLiteral("checkwhere%1").arg(j);
-                if (g->Exists(whereKey)) {
+                const QString whereKey = anyWhere ? QStringLiteral("checkwhere%1").arg(j) : QString();
+                if (anyWhere && g->Exists(whereKey)) {
                     const QString where = g->AsString(whereKey);
                     int found = 0;
                     QString err;
@@ -128,9 +131,10 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                         break;
                     }
                 }
-                int id = 0;
+                // the counter in memory first, as NewSysID would ask it
+                int id = SysID().NextID(idCounter);
                 QString err;
-                const bool ok = NewSysID(table, QStringLiteral("id"), id, err);
+                const bool ok = id > 999 || NewSysID(table, QStringLiteral("id"), id, err);
                 entry->SetBoolean(QStringLiteral("result"), ok);
                 if (!ok) {
                     msg += QStringLiteral("获得系统ID失败");
