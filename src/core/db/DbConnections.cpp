@@ -13,8 +13,23 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
+
+// Flushes a file or a folder (its entries) to the disk.
+bool syncToDisk(const QString &path, bool folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 // Refuses a path that is not a readable regular file, or too short to hold
 // a database, before anything opens it (a FIFO would block the open).
@@ -195,32 +210,34 @@ TUniConnection *TDbConnections::SideConnection(const QString &name) const
 // ---- side databases ----------------------------------------------------------
 
 bool TDbConnections::openSide(TUniConnection &con, const QString &file, TCipher cipher, const QByteArray &key,
-                              const QString &script)
+                              const QStringList &script)
 {
     const QString path = AppPaths::dataFolder() + QLatin1Char('/') + file;
     con.Disconnect();
-    con.SetDatabase(path);
     con.SetCipher(cipher, key);
     con.SetExclusive(false); // shared: a second program may read the side databases
     con.SetCreateMissing(true);
-    if (!QFileInfo::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) {
-            DbNotice::Show(
-                QStringLiteral("无法创建文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
-            return false;
-        }
-    }
+    const bool made = !QFileInfo::exists(path);
+    if (made && !buildSide(con, path, script.join(QLatin1Char('\n'))))
+        return false;
+    con.SetDatabase(path);
     QString msg;
     if (!con.Connect(&msg)) {
         DbNotice::Show(msg);
         return false;
     }
-    // One transaction for the whole script, so a new file is written and
-    // synced once, not once per statement. It is a deferred one: auto_vacuum,
-    // the script's first statement, must come before the transaction writes
-    // the file's first page, which an immediate one does at its start.
-    bool ok = con.ExecScript(QStringLiteral("BEGIN;\n") + script + QStringLiteral("\nCOMMIT;"), &msg);
+    // A file made just now holds its tables. An older one gets those it
+    // lacks, in one transaction; its auto_vacuum mode is not set again:
+    // after the first table that can no longer change, yet the statement
+    // would still rewrite the file's first page at every start.
+    if (made)
+        return true;
+    QStringList tables;
+    for (const QString &statement : script)
+        if (!statement.startsWith(QLatin1String("pragma auto_vacuum"), Qt::CaseInsensitive))
+            tables << statement;
+    bool ok = con.ExecScript(
+        QStringLiteral("BEGIN;\n") + tables.join(QLatin1Char('\n')) + QStringLiteral("\nCOMMIT;"), &msg);
     if (!ok)
         con.Exec(QStringLiteral("ROLLBACK;"));
     if (!ok && msg.isEmpty())
@@ -232,24 +249,59 @@ bool TDbConnections::openSide(TUniConnection &con, const QString &file, TCipher 
     return true;
 }
 
+// A missing side database is made under a name of its own without a
+// journal or a sync per step, synced once and then renamed into place: the
+// file is never seen half made, and a start cut short leaves only the aside
+// file, made again next time. The script's auto_vacuum mode comes first,
+// before any page is written.
+bool TDbConnections::buildSide(TUniConnection &con, const QString &path, const QString &script)
+{
+    const QString aside = path + QStringLiteral(".new");
+    QFile::remove(aside);
+    {
+        QFile f(aside);
+        if (!f.open(QIODevice::WriteOnly)) {
+            DbNotice::Show(
+                QStringLiteral("无法创建文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+            return false;
+        }
+    }
+    con.SetDatabase(aside);
+    QString msg;
+    bool ok = con.Connect(&msg) &&
+              con.ExecScript(QStringLiteral("PRAGMA synchronous=OFF;\nPRAGMA journal_mode=OFF;\nBEGIN;\n") +
+                                 script + QStringLiteral("\nCOMMIT;"),
+                             &msg);
+    con.Disconnect();
+    ok = ok && syncToDisk(aside, false);
+    // Another program may have made the file meanwhile: that one is used.
+    if (ok && !QFile::rename(aside, path) && !QFileInfo::exists(path))
+        ok = false;
+    QFile::remove(aside);
+    if (ok)
+        syncToDisk(QFileInfo(path).absolutePath(), true);
+    if (!ok)
+        DbNotice::Show(msg.isEmpty() ? QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(path))
+                                     : msg);
+    return ok;
+}
+
 bool TDbConnections::OpenPublicDatabase()
 {
     return openSide(*m_public, SideDatabases::PublicFileName(), TCipher::Rc4,
-                    KeySettings::ProjectKey().toUtf8(),
-                    SideDatabases::PublicScript().join(QLatin1Char('\n')));
+                    KeySettings::ProjectKey().toUtf8(), SideDatabases::PublicScript());
 }
 
 bool TDbConnections::OpenConfigDatabase()
 {
     return openSide(*m_config, SideDatabases::ConfigFileName(), TCipher::Rc4,
-                    KeySettings::ProjectKey().toUtf8(),
-                    SideDatabases::ConfigScript().join(QLatin1Char('\n')));
+                    KeySettings::ProjectKey().toUtf8(), SideDatabases::ConfigScript());
 }
 
 bool TDbConnections::OpenReportDatabase()
 {
     return openSide(*m_report, SideDatabases::ReportFileName(), TCipher::Aes256Cbc,
-                    KeySettings::ReportKey().toUtf8(), SideDatabases::ReportScript().join(QLatin1Char('\n')));
+                    KeySettings::ReportKey().toUtf8(), SideDatabases::ReportScript());
 }
 
 // ---- project database --------------------------------------------------------

@@ -59,8 +59,9 @@ protected:
     virtual bool LoadProjectModel(TUniConnection *connection, int slot, QString &msg);
 
 private:
+    bool buildSide(TUniConnection &connection, const QString &path, const QString &script);
     bool openSide(TUniConnection &connection, const QString &file, TCipher cipher, const QByteArray &key,
-                  const QString &script);
+                  const QStringList &script);
 
     QString m_programFolder;
 

@@ -9,6 +9,7 @@
 #include "storage_support.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -68,13 +69,39 @@ TEST_F(SideDatabasesTest, FirstStartCreatesTheFilesWithExactlyTheirTablesAndASec
             storage::fileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f))).left(16);
         EXPECT_FALSE(head.startsWith("SQLite format 3")) << f << " is not encrypted";
     }
+    QList<QByteArray> before;
+    for (const char *f : {"public.db", "config.db", "reportres.db"})
+        before << storage::fileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f)));
     TDBControl again;
     EXPECT_TRUE(notices.isEmpty());
+    // a start that finds its tables writes nothing
+    int at = 0;
+    for (const char *f : {"public.db", "config.db", "reportres.db"})
+        EXPECT_EQ(storage::fileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f))),
+                  before.value(at++))
+            << f;
     int id = 0;
     QString msg;
     EXPECT_TRUE(LocalGetFirstRow(QStringLiteral("langinfo"), QStringLiteral("lang_index=2"), msg, id,
                                  QStringLiteral("asConfig")));
     EXPECT_EQ(id, 1);
+}
+
+TEST_F(SideDatabasesTest, AFileLeftHalfMadeByAStartCutShortIsMadeAgain)
+{
+    const QString data = path(QStringLiteral("data"));
+    QDir().mkpath(data);
+    QFile junk(data + QStringLiteral("/config.db.new"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(700, 'x'));
+    junk.close();
+    TDBControl dc;
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(tables(dc.ConfigConnection()), tablesOf(SideDatabases::ConfigScript()));
+    const QStringList left = QDir(data).entryList(QDir::Files);
+    for (const QString &name : left)
+        EXPECT_FALSE(name.endsWith(QLatin1String(".new")) || name.endsWith(QLatin1String("-journal")))
+            << name.toStdString();
 }
 
 TEST_F(SideDatabasesTest, SideDatabaseUnderAnotherKeyIsReportedAndLeftUnusable)
