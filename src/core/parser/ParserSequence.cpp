@@ -102,8 +102,10 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
             a->SetInteger(QStringLiteral("TotalID"), m);
             const QString table = TableOf(g->AsString(QStringLiteral("ReserveModel")));
             const QString idCounter = TSysID::KeyOf(table, ConnectApi);
-            // A group of only its counts and ID entries holds no look-up condition.
-            const bool anyWhere = g->Count() > m + 2;
+            // Most groups hold no look-up condition: then none is asked for per ID.
+            bool anyWhere = false;
+            for (int k = 0; k < g->Count() && !anyWhere; ++k)
+                anyWhere = g->Items(k)->Name().startsWith(QLatin1String("checkwhere"), Qt::CaseInsensitive);
             for (int j = 1; j <= m; ++j) {
                 const QString idKey = QStringLiteral("ID%1").arg(j);
                 const TQMsgPack *wanted = g->ItemByName(idKey);
