@@ -101,7 +101,6 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
             const int m = g->AsInteger(QStringLiteral("TotalID"));
             a->SetInteger(QStringLiteral("TotalID"), m);
             const QString table = TableOf(g->AsString(QStringLiteral("ReserveModel")));
-            const QString idCounter = TSysID::KeyOf(table, ConnectApi);
             // Most groups hold no look-up condition: then none is asked for per ID.
             bool anyWhere = false;
             for (int k = 0; k < g->Count() && !anyWhere; ++k)
@@ -117,9 +116,10 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                 if (!wanted->AsBoolean())
                     continue;
                 TQMsgPack *entry = a->ForcePath(idKey);
-                const QString whereKey = anyWhere ? QStringLiteral("checkwhere%1").arg(j) : QString();
-                if (anyWhere && g->Exists(whereKey)) {
-                    const QString where = g->AsString(whereKey);
+                const TQMsgPack *condition =
+                    anyWhere ? g->ItemByName(QStringLiteral("checkwhere%1").arg(j)) : nullptr;
+                if (condition) {
+                    const QString where = condition->AsString();
                     int found = 0;
                     QString err;
                     if (DB.GetFirstRowInt(table, where, QStringLiteral("id"), found, err)) {
@@ -133,10 +133,9 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                         break;
                     }
                 }
-                // the counter in memory first, as NewSysID would ask it
-                int id = SysID().NextID(idCounter);
+                int id = 0;
                 QString err;
-                const bool ok = id > 999 || NewSysID(table, QStringLiteral("id"), id, err);
+                const bool ok = NewSysID(table, QStringLiteral("id"), id, err);
                 entry->SetBoolean(QStringLiteral("result"), ok);
                 if (!ok) {
                     msg += QStringLiteral("获得系统ID失败");

@@ -1,5 +1,4 @@
 #include "engine/builder/ScheduleWorker.h"
-#include "engine/search/Fitness.h"
 
 #include <algorithm>
 #include <atomic>

@@ -77,15 +77,13 @@ void TScheduleWorker::PlaceLongBlocksFirst(TIndividual &ind, TPeriodType type,
     };
     for (TLongLesson &l : lessons)
         countPlaces(l);
+    const auto spare = [](const TLongLesson &x) { return int32_t(x.Places.size()) - x.Stat->MissingBlocks; };
     for (;;) {
         // the fewest places to spare, then the fewest places, then list order
         TLongLesson *next = nullptr;
         for (TLongLesson &l : lessons) {
             if (l.Done)
                 continue;
-            const auto spare = [](const TLongLesson &x) {
-                return int32_t(x.Places.size()) - x.Stat->MissingBlocks;
-            };
             if (!next || spare(l) < spare(*next) ||
                 (spare(l) == spare(*next) && l.Places.size() < next->Places.size()))
                 next = &l;

@@ -266,8 +266,9 @@ private:
     // The period type whose range a lesson's starts are sought in, and
     // whether a block there may straddle the day's parts.
     int StartRangeType(int32_t lessonId, int type, bool &straddle) const;
+    // shuffled: in a random order (one draw per period), else ascending.
     bool CollectStarts(int32_t lessonId, int32_t day, int32_t length, int32_t first, int32_t last,
-                       bool sameFineType, TIntArray &valid);
+                       bool sameFineType, TIntArray &valid, bool shuffled = true);
     bool CollectGroupStarts(int32_t groupId, int32_t day, int32_t length, int32_t first, int32_t last,
                             bool sameFineType, TIntArray &valid);
 

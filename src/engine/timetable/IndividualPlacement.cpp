@@ -243,12 +243,18 @@ bool TIndividual::LessonPassesAt(int32_t lessonId, int32_t day, int32_t period)
 }
 
 bool TIndividual::CollectStarts(int32_t lessonId, int32_t day, int32_t length, int32_t first, int32_t last,
-                                bool sameFineType, TIntArray &valid)
+                                bool sameFineType, TIntArray &valid, bool shuffled)
 {
     valid.clear();
     if (first <= 0 || last < first)
         return false;
-    for (int32_t s : ShuffledRange(first, last)) {
+    TIntArray range;
+    if (shuffled)
+        range = ShuffledRange(first, last);
+    else
+        for (int32_t s = first; s <= last; ++s)
+            range.push_back(s);
+    for (int32_t s : range) {
         const int32_t e = s + length - 1;
         if (e > last)
             continue;
@@ -297,12 +303,12 @@ bool TIndividual::CollectLessonStarts(int32_t lessonId, int32_t day, int32_t len
         TIntArray part;
         for (TPeriodType sub : RuleStore->GetRegularSubTypes())
             if (CollectStarts(lessonId, day, length, RuleStore->GetFirstPeriodIndex(sub),
-                              RuleStore->GetLastPeriodIndex(sub), false, part))
+                              RuleStore->GetLastPeriodIndex(sub), false, part, false))
                 valid.insert(valid.end(), part.begin(), part.end());
         if (valid.empty())
-            CollectStarts(lessonId, day, length, first, last, true, valid);
+            CollectStarts(lessonId, day, length, first, last, true, valid, false);
     } else {
-        CollectStarts(lessonId, day, length, first, last, false, valid);
+        CollectStarts(lessonId, day, length, first, last, false, valid, false);
     }
     std::sort(valid.begin(), valid.end());
     valid.erase(std::unique(valid.begin(), valid.end()), valid.end());
