@@ -216,18 +216,21 @@ TEST_F(SqlToolWindowTest, AnUpdateAsksAndCancelLeavesTheFileAsItWas)
     w->Actions.Call(QStringLiteral("asquery"));
     const QByteArray before = fileHash();
     w->syndtSQL->setText(QStringLiteral("update school_class set name = 'x' where id > 2001"));
-    answer = ID::CANCEL;
+    QString question, statements;
+    answerConsent(false, [&](Tfrmshowmsgbox *box) {
+        question = box->lblInfo->text();
+        statements = box->redtMsg->toPlainText();
+    });
     w->Actions.Call(QStringLiteral("asquery"));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("以下语句将修改当前课表文件，是否执行?")));
-    EXPECT_TRUE(boxes.first().contains(QStringLiteral("update school_class set name = 'x' where id > 2001")));
+    EXPECT_EQ(question, QStringLiteral("以下语句将修改当前课表文件，是否执行?"));
+    EXPECT_TRUE(statements.contains(QStringLiteral("update school_class set name = 'x' where id > 2001")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(fileHash(), before);
 
-    boxes.clear();
-    answer = ID::OK;
+    answerConsent(true);
     w->Actions.Call(QStringLiteral("asquery"));
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes.at(1), QStringLiteral("执行成功，影响2行"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0), QStringLiteral("执行成功，影响2行"));
     EXPECT_EQ(classNames(), (QStringList{QStringLiteral("1班"), QStringLiteral("x"), QStringLiteral("x")}));
     // A statement without rows leaves the grid as it was.
     EXPECT_EQ(w->dsmain->RecordCount(), 3);
