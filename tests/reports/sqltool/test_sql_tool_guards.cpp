@@ -107,6 +107,20 @@ TEST_F(SqlToolGuardTest, ReadingASettingRunsWithoutAsking)
     }
 }
 
+TEST_F(SqlToolGuardTest, AReadThatReachesASettingWhileItRunsIsStopped)
+{
+    const QByteArray file = fileHash();
+    for (const char *sql : {"select * from pragma_optimize", "select * from pragma_optimize(0x10002)"}) {
+        TQMemTable rows;
+        const TSqlToolAnswer a = DBRunSqlTool(QString::fromUtf8(sql), false, rows);
+        EXPECT_FALSE(a.Ok) << sql;
+        EXPECT_FALSE(a.NeedsConsent) << sql;
+        EXPECT_TRUE(a.Message.contains(QStringLiteral("在读取时修改设置")))
+            << sql << " / " << a.Message.toStdString();
+    }
+    EXPECT_EQ(fileHash(), file);
+}
+
 TEST_F(SqlToolGuardTest, TheSharedPragmaFileIsRefusedAndTheProjectStaysWritable)
 {
     QFile f(sharedFile(QStringLiteral("prepare_time_pragmas.sql")));
