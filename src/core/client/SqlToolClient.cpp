@@ -28,6 +28,7 @@ TSqlToolAnswer DBRunSqlTool(const QString &sql, bool allowWrites, TQMemTable &ro
         a.Writes << rs.AsString(QStringLiteral("__result.write%1").arg(i));
     a.HasRows = rs.AsBoolean(QStringLiteral("__result.hasrows"));
     a.Truncated = rs.AsBoolean(QStringLiteral("__result.truncated"));
+    a.Cancelled = rs.AsBoolean(QStringLiteral("__result.cancelled"));
     a.Changes = rs.AsInt64(QStringLiteral("__result.changes"));
     a.Wrote = rs.AsBoolean(QStringLiteral("__result.wrote"));
     if (a.Ok && a.HasRows) {

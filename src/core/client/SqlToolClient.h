@@ -13,6 +13,7 @@ struct TSqlToolAnswer {
     QStringList Writes;
     bool HasRows = false; // rows (maybe none) of the last statement with columns are in the table
     bool Truncated = false;
+    bool Cancelled = false; // stopped on request; nothing was kept
     qint64 Changes = 0;
     bool Wrote = false;
 };

@@ -1,5 +1,10 @@
 #include "core/parser/SqlToolRunner.h"
 
+#include "core/parser/SqlStatements.h"
+#include "core/parser/SqlToolPragmas.h"
+#include "core/startup/QuitOnSignal.h"
+#include "core/task/QwThread.h"
+
 #include <sqlite3.h>
 
 #include <QByteArray>
@@ -10,23 +15,23 @@
 namespace
 {
 
-enum class TDenial { None, Attach, Transaction, Pragma };
+enum class TDenial { None, Attach, Transaction, Pragma, FileHeld, SettingInRead };
 
 struct TAuthState {
+    bool Checking = false; // check pass: no PRAGMA gets through, it is only noted
+    bool MaySet = false;   // run pass: the statement had consent to set things
     TDenial Denial = TDenial::None;
-    bool SettingPragma = false;
+    bool PragmaNoted = false;
+    TPragmaKind Pragma = TPragmaKind::Read;
+    std::function<bool()> Stop;
+    bool Stopped = false;
 };
 
-bool isLookupPragma(const QString &name)
+int deny(TAuthState *state, TDenial denial)
 {
-    static const char *const names[] = {
-        "table_info",       "table_xinfo",       "index_info",      "index_xinfo", "index_list",
-        "foreign_key_list", "foreign_key_check", "integrity_check", "quick_check", "table_list"};
-    const QString n = name.trimmed().toLower();
-    for (const char *x : names)
-        if (n == QLatin1String(x))
-            return true;
-    return false;
+    if (state->Denial == TDenial::None)
+        state->Denial = denial;
+    return SQLITE_DENY;
 }
 
 int authorize(void *p, int action, const char *a1, const char *a2, const char *, const char *)
@@ -35,40 +40,63 @@ int authorize(void *p, int action, const char *a1, const char *a2, const char *,
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
-        state->Denial = TDenial::Attach;
-        return SQLITE_DENY;
+        return deny(state, TDenial::Attach);
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
         // The tool owns the one transaction its writes run in.
-        state->Denial = TDenial::Transaction;
-        return SQLITE_DENY;
-    case SQLITE_PRAGMA:
-        if (TSqlToolRunner::IsGuardedPragma(QString::fromUtf8(a1 ? a1 : ""))) {
-            state->Denial = TDenial::Pragma;
+        return deny(state, TDenial::Transaction);
+    case SQLITE_FUNCTION:
+        if (IsCipherFunctionName(QString::fromUtf8(a2 ? a2 : "")))
+            return deny(state, TDenial::Pragma);
+        return SQLITE_OK;
+    case SQLITE_PRAGMA: {
+        // Asked before SQLite applies anything of the PRAGMA, even the
+        // settings it applies while preparing.
+        const TPragmaKind kind = PragmaKind(QString::fromUtf8(a1 ? a1 : ""), a2 != nullptr);
+        if (kind == TPragmaKind::Guarded)
+            return deny(state, TDenial::Pragma);
+        if (kind == TPragmaKind::FileHeld)
+            return deny(state, TDenial::FileHeld);
+        if (state->Checking) {
+            state->PragmaNoted = true;
+            state->Pragma = kind;
             return SQLITE_DENY;
         }
-        // A value given to any pragma but the ones that only look at the
-        // schema or the data changes the connection.
-        if (a2 && !isLookupPragma(QString::fromUtf8(a1 ? a1 : "")))
-            state->SettingPragma = true;
+        // A read that reaches a setting PRAGMA while it runs (a pragma table).
+        if (kind == TPragmaKind::Setting && !state->MaySet)
+            return deny(state, TDenial::SettingInRead);
         return SQLITE_OK;
+    }
     default:
         return SQLITE_OK;
     }
 }
 
+int progress(void *p)
+{
+    auto *state = static_cast<TAuthState *>(p);
+    if (state->Stop && state->Stop())
+        state->Stopped = true;
+    return state->Stopped ? 1 : 0;
+}
+
 // Installed while one of the user's statements is prepared or stepped and
 // taken away before any statement of our own runs on the connection.
-class TAuthorizerScope
+class TUserStatementScope
 {
 public:
-    TAuthorizerScope(sqlite3 *db, TAuthState &state) : m_db(db)
+    TUserStatementScope(sqlite3 *db, TAuthState &state) : m_db(db)
     {
         sqlite3_set_authorizer(db, authorize, &state);
+        sqlite3_progress_handler(db, 1000, progress, &state);
     }
-    ~TAuthorizerScope() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
-    TAuthorizerScope(const TAuthorizerScope &) = delete;
-    TAuthorizerScope &operator=(const TAuthorizerScope &) = delete;
+    ~TUserStatementScope()
+    {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    }
+    TUserStatementScope(const TUserStatementScope &) = delete;
+    TUserStatementScope &operator=(const TUserStatementScope &) = delete;
 
 private:
     sqlite3 *m_db;
@@ -86,7 +114,7 @@ struct TStatement {
 
 QString shown(const QByteArray &statement)
 {
-    QString text = QString::fromUtf8(statement).simplified();
+    QString text = SqlWithoutComments(statement).simplified();
     if (text.size() > 200)
         text = text.left(200) + QStringLiteral("…");
     return text;
@@ -101,10 +129,29 @@ QString denialText(TDenial denial, const QByteArray &statement)
         return QStringLiteral("语句[%1]自行控制事务，操作被取消").arg(shown(statement));
     case TDenial::Pragma:
         return QStringLiteral("语句[%1]涉及密钥、加密或数据库结构，操作被取消").arg(shown(statement));
+    case TDenial::FileHeld:
+        return QStringLiteral("语句[%1]改变课表文件的打开、写入或缓存方式，操作被取消").arg(shown(statement));
+    case TDenial::SettingInRead:
+        return QStringLiteral("语句[%1]在读取时修改设置，操作被取消").arg(shown(statement));
     case TDenial::None:
         break;
     }
     return QString();
+}
+
+// What a value costs once kept: its bytes and the cell around them.
+qint64 valueCost(sqlite3_stmt *s, int i)
+{
+    constexpr qint64 cell = 16;
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return cell + sqlite3_column_bytes(s, i);
+    case SQLITE_NULL:
+        return cell;
+    default:
+        return cell + 8;
+    }
 }
 
 QVariant columnValue(sqlite3_stmt *s, int i)
@@ -128,50 +175,20 @@ QVariant columnValue(sqlite3_stmt *s, int i)
 
 } // namespace
 
+TSqlToolRunner::TSqlToolRunner(TUniConnection &connection)
+    : StopRequested([] { return TQwthread::StopRequestedHere() || TerminationRequested(); }),
+      m_con(connection)
+{
+}
+
 bool TSqlToolRunner::IsGuardedPragma(const QString &name)
 {
-    const QString n = name.trimmed().toLower();
-    static const char *const exact[] = {"key",
-                                        "rekey",
-                                        "hexkey",
-                                        "hexrekey",
-                                        "textkey",
-                                        "textrekey",
-                                        "kdf_iter",
-                                        "plaintext_header_size",
-                                        "writable_schema",
-                                        "schema_version"};
-    for (const char *e : exact)
-        if (n == QLatin1String(e))
-            return true;
-    static const char *const prefixes[] = {"cipher", "legacy", "hmac", "fast_kdf", "mc_"};
-    for (const char *p : prefixes)
-        if (n.startsWith(QLatin1String(p)))
-            return true;
-    return false;
+    return IsGuardedPragmaName(name);
 }
 
 QString TSqlToolRunner::FirstKeyword(const QString &statement)
 {
-    int i = 0;
-    const int n = int(statement.size());
-    while (i < n) {
-        if (statement.at(i).isSpace()) {
-            ++i;
-        } else if (statement.mid(i, 2) == QLatin1String("--")) {
-            while (i < n && statement.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (statement.mid(i, 2) == QLatin1String("/*")) {
-            const int end = int(statement.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else {
-            break;
-        }
-    }
-    int j = i;
-    while (j < n && (statement.at(j).isLetter() || statement.at(j) == QLatin1Char('_')))
-        ++j;
-    return statement.mid(i, j - i).toLower();
+    return SqlFirstKeyword(statement.toUtf8());
 }
 
 TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
@@ -188,49 +205,55 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         return r;
     }
 
-    // Check pass: each statement prepared alone, nothing stepped.
+    // Check pass: each statement prepared alone, nothing stepped, and no
+    // PRAGMA let through: it is noted and judged by its name and value.
     QList<TStatement> statements;
-    const QByteArray utf8 = text.toUtf8();
-    const char *start = utf8.constData();
-    const char *end = start + utf8.size();
-    while (start < end) {
-        TAuthState auth;
-        sqlite3_stmt *raw = nullptr;
-        const char *tail = nullptr;
-        int rc;
-        {
-            TAuthorizerScope scope(db, auth);
-            rc = sqlite3_prepare_v2(db, start, int(end - start), &raw, &tail);
-        }
-        TStmtPtr stmt(raw);
-        const QByteArray piece = QByteArray(start, int((tail ? tail : end) - start)).trimmed();
-        if (auth.Denial != TDenial::None) {
-            r.Message =
-                denialText(auth.Denial, piece.isEmpty() ? QByteArray(start, int(end - start)) : piece);
-            return r;
-        }
-        if (rc != SQLITE_OK) {
-            // The parser stops inside the statement: name it up to its ';'.
-            const QByteArray rest(start, int(end - start));
-            const qsizetype from = qMax<qsizetype>(piece.size(), 0);
-            const qsizetype semi = rest.indexOf(';', from);
-            const QByteArray named = semi < 0 ? rest : rest.left(semi + 1);
-            r.Message = QStringLiteral("语句[%1]有错误：%2，操作被取消")
-                            .arg(shown(named.trimmed()), QString::fromUtf8(sqlite3_errmsg(db)));
-            return r;
-        }
-        if (!tail || tail <= start)
-            break;
-        start = tail;
-        if (!stmt)
-            continue; // blanks or comments only
+    for (const QByteArray &piece : SplitSqlStatements(text.toUtf8())) {
         if (FirstKeyword(QString::fromUtf8(piece)) == QLatin1String("vacuum")) {
             r.Message = QStringLiteral("语句[%1]整理数据库文件，操作被取消").arg(shown(piece));
             return r;
         }
+        TAuthState auth;
+        auth.Checking = true;
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        int rc;
+        {
+            TUserStatementScope scope(db, auth);
+            rc = sqlite3_prepare_v2(db, piece.constData(), int(piece.size()), &raw, &tail);
+        }
+        TStmtPtr stmt(raw);
+        if (auth.Denial != TDenial::None) {
+            r.Message = denialText(auth.Denial, piece);
+            return r;
+        }
         TStatement st;
         st.Text = piece;
-        st.Writes = !sqlite3_stmt_readonly(stmt.get()) || auth.SettingPragma;
+        if (auth.PragmaNoted) {
+            st.Writes = auth.Pragma != TPragmaKind::Read;
+            statements << st;
+            continue;
+        }
+        const QByteArray rest =
+            tail ? QByteArray(tail, int(piece.constData() + piece.size() - tail)) : QByteArray();
+        if (rc != SQLITE_OK || !SplitSqlStatements(rest).isEmpty()) {
+            const QString dbText = rc != SQLITE_OK ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                   : QStringLiteral("一个语句中有多条语句");
+            r.Message = QStringLiteral("语句[%1]有错误：%2，操作被取消").arg(shown(piece), dbText);
+            return r;
+        }
+        if (!stmt)
+            continue; // blanks or comments only
+        const int columns = sqlite3_column_count(stmt.get());
+        for (int c = 0; c < columns; ++c) {
+            if (QString::fromUtf8(sqlite3_column_name(stmt.get(), c)).trimmed().isEmpty()) {
+                r.Message = QStringLiteral("语句[%1]的第%2列没有列名，请用AS给它起名，操作被取消")
+                                .arg(shown(piece))
+                                .arg(c + 1);
+                return r;
+            }
+        }
+        st.Writes = !sqlite3_stmt_readonly(stmt.get());
         statements << st;
     }
     if (statements.isEmpty()) {
@@ -239,7 +262,7 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
     }
     for (const TStatement &st : statements)
         if (st.Writes)
-            r.Writes << QString::fromUtf8(st.Text);
+            r.Writes << SqlWithoutComments(st.Text);
     if (!r.Writes.isEmpty() && !allowWrites) {
         r.Ok = true;
         r.NeedsConsent = true;
@@ -254,9 +277,11 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
     }
     for (const TStatement &st : statements) {
         TAuthState auth;
+        auth.MaySet = st.Writes;
+        auth.Stop = StopRequested;
         // Taken away before the rollback below: the authorizer refuses
         // transaction statements, ours included.
-        std::optional<TAuthorizerScope> scope(std::in_place, db, auth);
+        std::optional<TUserStatementScope> scope(std::in_place, db, auth);
         sqlite3_stmt *raw = nullptr;
         int rc = sqlite3_prepare_v2(db, st.Text.constData(), int(st.Text.size()), &raw, nullptr);
         TStmtPtr stmt(raw);
@@ -264,13 +289,14 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         TSqlRows rows;
         if (rc == SQLITE_OK && columns > 0) {
             for (int c = 0; c < columns; ++c) {
-                rows.Columns << QString::fromUtf8(sqlite3_column_name(stmt.get(), c));
+                rows.Columns << QString::fromUtf8(sqlite3_column_name(stmt.get(), c)).trimmed();
                 const char *decl = sqlite3_column_decltype(stmt.get(), c);
                 rows.DeclTypes << QString::fromUtf8(decl ? decl : "").toLower();
             }
         }
         const qint64 before = sqlite3_total_changes64(db);
         bool truncated = false;
+        qint64 kept = 0;
         while (rc == SQLITE_OK && stmt) {
             const int step = sqlite3_step(stmt.get());
             if (step == SQLITE_DONE)
@@ -279,12 +305,16 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
                 rc = step;
                 break;
             }
-            if (rows.Rows.size() >= MaxRows) {
+            qint64 cost = 0;
+            for (int c = 0; c < columns && !truncated; ++c)
+                cost += valueCost(stmt.get(), c);
+            if (truncated || rows.Rows.size() >= MaxRows || kept + cost > MaxValueBytes) {
                 truncated = true;
                 if (!st.Writes)
                     break; // a read need not be stepped to its end
                 continue;
             }
+            kept += cost;
             QVariantList values;
             values.reserve(columns);
             for (int c = 0; c < columns; ++c)
@@ -298,12 +328,21 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
             if (writing) {
                 QString ignored;
                 m_con.Rollback(&ignored);
+            }
+            if (auth.Stopped) {
+                r.Cancelled = true;
+                r.Message =
+                    writing ? QStringLiteral("执行已取消，所有修改已撤销") : QStringLiteral("查询已取消");
+            } else if (auth.Denial != TDenial::None) {
+                r.Message = denialText(auth.Denial, st.Text);
+            } else if (writing) {
                 r.Message =
                     QStringLiteral("语句[%1]执行失败：%2，所有修改已撤销").arg(shown(st.Text), dbText);
             } else {
                 r.Message = QStringLiteral("语句[%1]执行失败：%2").arg(shown(st.Text), dbText);
             }
             r.HasRows = false;
+            r.Truncated = false;
             r.Rows = TSqlRows();
             return r;
         }

@@ -1,21 +1,27 @@
 #pragma once
 // What the administrator's SQL window may run on the open project, and how:
-// every statement is prepared alone behind an authorizer, so that nothing
-// can attach another file, end our transaction, or touch the key, the cipher
-// or the schema; statements that write need the caller's consent and then
-// run together in one transaction.
+// the text is cut into statements without the database; each is then
+// checked alone behind an authorizer that lets no PRAGMA take effect while
+// checking, so that nothing can attach another file, end our transaction,
+// touch the key, the cipher or the schema, or change how the file is held;
+// statements that write or set need the caller's consent and then run
+// together in one transaction. A running statement ends when its task is
+// asked to stop or the program is asked to end.
 #include "core/db/UniConnection.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct TSqlToolResult {
     bool Ok = false;
     QString Message;           // refusal or error text, naming the statement
     bool NeedsConsent = false; // writing statements found, not run
-    QStringList Writes;        // the writing statements, as typed
+    QStringList Writes;        // the writing statements, without comments
     bool HasRows = false;      // a statement with result columns ran
-    bool Truncated = false;    // more rows than MaxRows came back
+    bool Truncated = false;    // more rows than MaxRows or MaxValueBytes came back
+    bool Cancelled = false;    // stopped on request; nothing was kept
     qint64 Changes = 0;        // rows inserted, updated or deleted
     bool Wrote = false;        // writes were committed
     TSqlRows Rows;             // the last statement with result columns
@@ -25,9 +31,15 @@ class TSqlToolRunner
 {
 public:
     static constexpr int MaxRows = 100000;
+    // About the memory the kept values take (their bytes and a cell's own cost).
+    static constexpr qint64 MaxValueBytes = 64LL * 1024 * 1024;
     static constexpr int MaxTextLength = 1000000;
 
-    explicit TSqlToolRunner(TUniConnection &connection) : m_con(connection) {}
+    explicit TSqlToolRunner(TUniConnection &connection);
+
+    // Asked while a statement runs; true interrupts it. By default: the
+    // calling task was asked to stop, or the program to end.
+    std::function<bool()> StopRequested;
 
     // Checks every statement first; refused or broken text runs nothing.
     // Writing statements run only with allowWrites, else the answer lists

@@ -8,7 +8,27 @@ namespace
 {
 // Internal report: the work ended (OnFinish). Never a window message number.
 constexpr int FinishMarker = -1;
+
+// The stop flag of the work the thread runs, if any.
+thread_local const std::atomic<bool> *t_stop = nullptr;
+
+class TStopHere
+{
+public:
+    explicit TStopHere(const std::atomic<bool> &stop) : m_outer(t_stop) { t_stop = &stop; }
+    ~TStopHere() { t_stop = m_outer; }
+    TStopHere(const TStopHere &) = delete;
+    TStopHere &operator=(const TStopHere &) = delete;
+
+private:
+    const std::atomic<bool> *m_outer;
+};
 } // namespace
+
+bool TQwthread::StopRequestedHere()
+{
+    return t_stop && t_stop->load();
+}
 
 // Lives on the thread that made the runner and receives the work's reports
 // there. It may outlive the runner by one turn of the event loop (when the
@@ -96,6 +116,7 @@ void TQwthread::TaskExecute()
         PostMessage(TaskCode::Stopped, QString());
     } else {
         try {
+            const TStopHere here(FStop);
             if (OnExecute)
                 OnExecute();
         } catch (...) {

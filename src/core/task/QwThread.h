@@ -47,6 +47,10 @@ public:
 
     bool Stop() const { return FStop.load(); }
     void SetStop(bool value) { FStop.store(value); }
+    // True when the calling thread runs a work whose stop flag is set: code
+    // deep inside the work (a long statement) can end early without being
+    // handed its runner.
+    static bool StopRequestedHere();
     QMutex &Lock() { return FLock; } // for the owner; the runner never takes it
 
     // Callable from the work. Nothing is posted before the work first started.

@@ -9,21 +9,30 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "core/startup/QuitOnSignal.h"
 #include "core/task/TaskEvents.h"
 #include "core/ui/Clipboard.h"
+#include "core/ui/ShowMsgBox.h"
+#include "core/ui/TaskRunner.h"
 #include "reports/meta/SqlEditor.h"
 #include "shell/session/Lookups.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 TfrmSQLTools::TfrmSQLTools(QWidget *parent)
     : Tfrmbasetview(parent), dsmain(std::make_unique<TQMemTable>()),
-      m_model(std::make_unique<TMemTableModel>())
+      m_model(std::make_unique<TMemTableModel>()), m_queryTask(std::make_unique<TTaskRunner>())
 {
+    m_queryTask->Caption = GetLangText(QStringLiteral("数据库工具"));
+    m_queryTask->FirstStatus = GetLangText(QStringLiteral("正在执行SQL语句，请稍候..."));
+    m_queryTask->Busy = true;
     setObjectName(QStringLiteral("frmSQLTools"));
     setWindowTitle(GetLangText(QStringLiteral("数据库工具")));
     resize(1000, 680);
@@ -70,6 +79,8 @@ TfrmSQLTools::TfrmSQLTools(QWidget *parent)
 
 TfrmSQLTools::~TfrmSQLTools()
 {
+    // A running query is stopped and waited for: it writes into our tables.
+    m_queryTask.reset();
     // The grid lets go of the model before the table goes.
     dbgrdhMain->SetModel(nullptr);
 }
@@ -101,21 +112,20 @@ void TfrmSQLTools::CopySQL()
 void TfrmSQLTools::RunQuery()
 {
     EnsureCreated();
+    if (m_queryTask->Running())
+        return;
     const QString sql = CurrentSQL();
     TQMemTable rows;
-    TSqlToolAnswer a = DBRunSqlTool(sql, false, rows);
-    if (a.Ok && a.NeedsConsent) {
-        QString text =
-            GetLangText(QStringLiteral("以下语句将修改当前课表文件，是否执行?")) + QStringLiteral("\r\n");
-        for (const QString &w : a.Writes)
-            text += BulletLine(w.simplified().left(300));
-        if (ShowMessageBox(text, GetLangText(QStringLiteral("提示")), MB::OKCANCEL | MB::ICONQUESTION) !=
-            ID::OK)
-            return;
-        a = DBRunSqlTool(sql, true, rows);
-    }
+    TSqlToolAnswer a;
+    if (!RunInBackground(sql, false, rows, a))
+        return;
+    const bool writing = a.Ok && a.NeedsConsent;
+    if (writing && (!AskConsent(a.Writes) || !RunInBackground(sql, true, rows, a)))
+        return;
     if (!a.Ok) {
-        ShowMessageBox(a.Message.isEmpty() ? GetLangText(QStringLiteral("查询失败")) : a.Message);
+        // A read the user stopped needs no word; stopped writes were undone.
+        if (!a.Cancelled || writing)
+            ShowMessageBox(a.Message.isEmpty() ? GetLangText(QStringLiteral("查询失败")) : a.Message);
         return;
     }
     if (a.Wrote) {
@@ -128,6 +138,45 @@ void TfrmSQLTools::RunQuery()
     }
     ShowMessageBox(GetLangText(QStringLiteral("执行成功，影响%d行"))
                        .replace(QStringLiteral("%d"), QString::number(a.Changes)));
+}
+
+bool TfrmSQLTools::RunInBackground(const QString &sql, bool allowWrites, TQMemTable &rows,
+                                   TSqlToolAnswer &answer)
+{
+    // The work has the project connection to itself: the dialog keeps the
+    // user out of every window until it has ended.
+    const QPointer<TfrmSQLTools> self(this);
+    const TTaskResult result = m_queryTask->Run(
+        [&sql, allowWrites, &rows, &answer] { answer = DBRunSqlTool(sql, allowWrites, rows); });
+    if (!self || TerminationRequested())
+        return false;
+    if (result == TTaskResult::Failed) {
+        const QString why = m_queryTask->ErrorText();
+        ShowMessageBox(GetLangText(QStringLiteral("查询失败")) +
+                           (why.isEmpty() ? QString() : QStringLiteral(": ") + why),
+                       QString(), MB::ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmSQLTools::AskConsent(const QStringList &writes)
+{
+    Tfrmshowmsgbox box(this);
+    box.setObjectName(QStringLiteral("frmSQLConsent"));
+    box.setWindowTitle(GetLangText(QStringLiteral("提示")));
+    box.lblInfo->setText(GetLangText(QStringLiteral("以下语句将修改当前课表文件，是否执行?")));
+    QStringList lines;
+    for (const QString &w : writes)
+        lines << QStringLiteral("● ") + w;
+    // Whole and without comments, however long: the box scrolls.
+    box.redtMsg->setLineWrapMode(QTextEdit::NoWrap);
+    box.redtMsg->setPlainText(lines.join(QStringLiteral("\n\n")));
+    box.redtMsg->setAccessibleName(GetLangText(QStringLiteral("将执行的语句")));
+    box.btnok->setText(GetLangText(QStringLiteral("执行")));
+    box.btncancel->setText(GetLangText(QStringLiteral("取消")));
+    box.btncancel->setDefault(true);
+    return box.exec() == 1 && !TerminationRequested();
 }
 
 void TfrmSQLTools::ShowResult(TQMemTable &rows, bool truncated)
@@ -148,6 +197,7 @@ void TfrmSQLTools::ShowResult(TQMemTable &rows, bool truncated)
     m_model->SetColumns(columns);
     dsmain->EnableControls();
     dsmain->First();
-    lblRowsNote->setText(GetLangText(QStringLiteral("仅显示前100000行")));
+    lblRowsNote->setText(GetLangText(QStringLiteral("仅显示前%d行"))
+                             .replace(QStringLiteral("%d"), QString::number(dsmain->RecordCount())));
     lblRowsNote->setVisible(truncated);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The administrator's SQL window: two SQL texts of one model (its view SQL
 // and its plain select), "查询" runs the text in front through the project's
-// guarded SQL entry, "复制SQL" copies it. Opened modally by the model fields
-// view.
+// guarded SQL entry on the background task runner (the progress dialog can
+// stop it), "复制SQL" copies it. Opened modally by the model fields view.
 #include "shell/baseforms/frmbasetview.h"
 
 #include <memory>
@@ -14,6 +14,8 @@ class TDataGrid;
 class TMemTableModel;
 class TQMemTable;
 class TSizePanel;
+class TTaskRunner;
+struct TSqlToolAnswer;
 
 class TfrmSQLTools : public Tfrmbasetview
 {
@@ -35,12 +37,18 @@ public:
     QString CurrentSQL() const;
     void RunQuery();
     void CopySQL();
+    // The runner of "查询" (its dialog shows while a query runs).
+    TTaskRunner *QueryTask() const { return m_queryTask.get(); }
 
 protected:
     void InitView() override;
 
 private:
+    // False when the program is ending, or the work failed (said).
+    bool RunInBackground(const QString &sql, bool allowWrites, TQMemTable &rows, TSqlToolAnswer &answer);
+    bool AskConsent(const QStringList &writes);
     void ShowResult(TQMemTable &rows, bool truncated);
 
     std::unique_ptr<TMemTableModel> m_model;
+    std::unique_ptr<TTaskRunner> m_queryTask;
 };

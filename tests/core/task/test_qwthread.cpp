@@ -248,3 +248,28 @@ TEST(QwThread, DebugSettingRunsOnTheCallingThread)
     ASSERT_TRUE(r.WaitFinished(2));
     EXPECT_NE(ranOn, QThread::currentThreadId());
 }
+
+TEST(QwThread, TheWorkSeesItsOwnStopFlagFromDeepInside)
+{
+    TQwthread t;
+    Recorder r;
+    r.Bind(t);
+    QSemaphore started, stopped;
+    bool seenBefore = true, seenAfter = false;
+    t.OnExecute = [&] {
+        seenBefore = TQwthread::StopRequestedHere();
+        started.release();
+        stopped.acquire();
+        seenAfter = TQwthread::StopRequestedHere();
+    };
+    t.Start();
+    started.acquire();
+    // Another thread, the GUI thread here, runs no work.
+    EXPECT_FALSE(TQwthread::StopRequestedHere());
+    t.SetStop(true);
+    EXPECT_FALSE(TQwthread::StopRequestedHere());
+    stopped.release();
+    ASSERT_TRUE(r.WaitFinished());
+    EXPECT_FALSE(seenBefore);
+    EXPECT_TRUE(seenAfter);
+}

@@ -1,67 +1,16 @@
-#include "controls/grid/DataGrid.h"
+#include "SqlToolFixture.h"
 #include "core/client/SqlToolClient.h"
 #include "core/data/QMemTable.h"
-#include "core/notice/Messages.h"
 #include "core/parser/SqlToolRunner.h"
-#include "reports/meta/TfrmSQLTools.h"
-#include "support/ProjectFixture.h"
 #include "support/Screenshot.h"
-
-#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCryptographicHash>
-#include <QFile>
 #include <QLabel>
 #include <QTabWidget>
 
 namespace
 {
-
-class SqlToolTest : public ProjectFixture
-{
-protected:
-    void SetUp() override
-    {
-        ProjectFixture::SetUp();
-        addClasses(3);
-        SetMessageWindows({[this](const QString &t, const QString &, int) {
-                               boxes << t;
-                               return answer;
-                           },
-                           [this](const QString &t, const QString &) { boxes << t; }});
-    }
-    void TearDown() override
-    {
-        SetMessageWindows({});
-        ProjectFixture::TearDown();
-    }
-    // The project file and its journal, as they lie on disk.
-    QByteArray fileHash()
-    {
-        QCryptographicHash h(QCryptographicHash::Sha256);
-        for (const QString &p : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-journal")}) {
-            QFile f(p);
-            if (f.open(QIODevice::ReadOnly))
-                h.addData(f.readAll());
-        }
-        return h.result();
-    }
-    QStringList classNames() { return names(QStringLiteral("select name from school_class order by id")); }
-    QStringList names(const QString &sql)
-    {
-        TSqlRows r;
-        QString msg;
-        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString();
-        QStringList out;
-        for (const auto &row : r.Rows)
-            out << row.value(0).toString();
-        return out;
-    }
-    QStringList boxes;
-    int answer = ID::OK;
-};
 
 TEST_F(SqlToolTest, ASelectAnswersItsRows)
 {
@@ -220,32 +169,6 @@ TEST(SqlToolRunner, GuardedPragmaNamesAndFirstKeywords)
     EXPECT_EQ(TSqlToolRunner::FirstKeyword(QStringLiteral("/* open")), QString());
 }
 
-// The window over the same project.
-class SqlToolWindowTest : public SqlToolTest
-{
-protected:
-    void SetUp() override
-    {
-        SqlToolTest::SetUp();
-        w.reset(CreateForm<TfrmSQLTools>());
-        w->syndtSQL->setText(QStringLiteral("select id, name from school_class order by id"));
-        w->syndtSQL1->setText(QStringLiteral("select name from school_class where id = 2002"));
-    }
-    void TearDown() override
-    {
-        w.reset();
-        SqlToolTest::TearDown();
-    }
-    QStringList columnTitles()
-    {
-        QStringList t;
-        for (int c = 0; c < w->dbgrdhMain->model()->columnCount(); ++c)
-            t << w->dbgrdhMain->model()->headerData(c, Qt::Horizontal).toString();
-        return t;
-    }
-    std::unique_ptr<TfrmSQLTools> w;
-};
-
 TEST_F(SqlToolWindowTest, QueryShowsRowsAndASecondQueryReplacesTheColumns)
 {
     EXPECT_EQ(w->pcMain->currentIndex(), 0);
@@ -293,18 +216,21 @@ TEST_F(SqlToolWindowTest, AnUpdateAsksAndCancelLeavesTheFileAsItWas)
     w->Actions.Call(QStringLiteral("asquery"));
     const QByteArray before = fileHash();
     w->syndtSQL->setText(QStringLiteral("update school_class set name = 'x' where id > 2001"));
-    answer = ID::CANCEL;
+    QString question, statements;
+    answerConsent(false, [&](Tfrmshowmsgbox *box) {
+        question = box->lblInfo->text();
+        statements = box->redtMsg->toPlainText();
+    });
     w->Actions.Call(QStringLiteral("asquery"));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("以下语句将修改当前课表文件，是否执行?")));
-    EXPECT_TRUE(boxes.first().contains(QStringLiteral("update school_class set name = 'x' where id > 2001")));
+    EXPECT_EQ(question, QStringLiteral("以下语句将修改当前课表文件，是否执行?"));
+    EXPECT_TRUE(statements.contains(QStringLiteral("update school_class set name = 'x' where id > 2001")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(fileHash(), before);
 
-    boxes.clear();
-    answer = ID::OK;
+    answerConsent(true);
     w->Actions.Call(QStringLiteral("asquery"));
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes.at(1), QStringLiteral("执行成功，影响2行"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0), QStringLiteral("执行成功，影响2行"));
     EXPECT_EQ(classNames(), (QStringList{QStringLiteral("1班"), QStringLiteral("x"), QStringLiteral("x")}));
     // A statement without rows leaves the grid as it was.
     EXPECT_EQ(w->dsmain->RecordCount(), 3);
