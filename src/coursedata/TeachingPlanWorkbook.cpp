@@ -206,8 +206,7 @@ bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kin
 bool ReadTeachingPlanWorkbook(TQMemTable &dataset, int &kind)
 {
     const auto &ask = WorkbookDialogs().OpenFileName;
-    const QString fileName =
-        ask ? ask(QStringLiteral("打开"), QDir::currentPath(), WorkbookFileFilter()) : QString();
+    const QString fileName = ask ? ask(QStringLiteral("打开"), QString(), WorkbookFileFilter()) : QString();
     if (fileName.isEmpty())
         return false;
     QString msg;

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &options, TQMemTable &master,
-                               TQMemTable &detail, QStringList *cellFields)
+                               TQMemTable &detail, QStringList *cellFields, QStringList *cellCaptions)
 {
     TQMemTable weekdays, periods, objects, schoolMarks, classMarks, lessons;
     if (!LoadTimetableData(api, weekdays, periods, objects, schoolMarks, classMarks, lessons, options.Filter,
@@ -45,6 +45,15 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
     detail.Open();
     if (cellFields)
         *cellFields = cells;
+    if (cellCaptions) {
+        cellCaptions->clear();
+        const int weekName = weekdays.FieldIndex(QStringLiteral("name"));
+        const int periodName = periods.FieldIndex(QStringLiteral("name"));
+        for (int p = 0; p < P; ++p)
+            for (int w = 0; w < W; ++w)
+                *cellCaptions << weekdays.RowValue(w, weekName).toString() +
+                                     periods.RowValue(p, periodName).toString();
+    }
 
     auto objectText = [&](int row, const char *field) {
         const int i = objects.FieldIndex(QString::fromLatin1(field));
@@ -95,12 +104,12 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
 bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options, QString *refusal)
 {
     TQMemTable master, detail;
-    QStringList cells;
-    if (!BuildTimetablePrintTables(api, options, master, detail, &cells))
+    QStringList cells, captions;
+    if (!BuildTimetablePrintTables(api, options, master, detail, &cells, &captions))
         return false;
     PrintApiInitSlaveFields();
-    for (const QString &f : cells)
-        PrintApiAddSlaveField(f, f, QStringLiteral("ftWideMemo"), 0);
+    for (int k = 0; k < cells.size(); ++k)
+        PrintApiAddSlaveField(captions.value(k, cells[k]), cells[k], QStringLiteral("ftWideMemo"), 0);
     const bool choose = options.ChooseTemplate;
     return PrintApiPrintMasterDetail(options.Category, QStringLiteral("课程表"), &master, &detail,
                                      choose ? QStringLiteral("order_id") : QString(),

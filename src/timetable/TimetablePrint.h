@@ -20,9 +20,12 @@ struct TTimetablePrintOptions {
 };
 
 // Fills master and detail from the loaded tables (exposed for checking the
-// print tables without a report service). False when the query failed.
+// print tables without a report service). cellCaptions gets each cell's
+// weekday and period ("星期一上午第1节"), as the designer's field tree shows
+// it. False when the query failed.
 bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &options, TQMemTable &master,
-                               TQMemTable &detail, QStringList *cellFields = nullptr);
+                               TQMemTable &detail, QStringList *cellFields = nullptr,
+                               QStringList *cellCaptions = nullptr);
 
 // Builds the print tables and sends one master-detail print request.
 // Nothing is sent when the query fails. False when the query failed or the

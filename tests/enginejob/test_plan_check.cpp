@@ -85,10 +85,44 @@ TEST_F(PlanCheck, CheckBeforeRunSummarisesEachPeriodTypeFirst)
     const QStringList lines = memo.Lines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("● [正课]基础数据异常."));
-    // Fewer hours than free slots is reported like more.
-    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一初一1班 ，排课位数35，总课时30，异常")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一初一1班 语文 配置合法（连堂2×2=4，单堂1，总5）")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一初一1班 数学 连堂3×2=6 > 总课时5")));
+    // Spare cells are information, not a fault; the class is named once.
+    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一1班 ，排课位数35，总课时30，空余5节")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一1班 语文 配置合法（连堂2×2=4，单堂1，总5）")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[正课]初一1班 数学 连堂3×2=6 > 总课时5")));
+}
+
+TEST_F(PlanCheck, CheckBeforeRunCallsOnlyWhatCannotBeScheduledAbnormal)
+{
+    addSmallSchool();
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    TScheduleRequest regular;
+    regular.Options.RegularEnabled = true;
+    job.SetRequest(regular);
+    job.CheckBeforeRun();
+    // A plan with fewer periods than cells is a normal school.
+    EXPECT_EQ(memo.Lines().value(0), QStringLiteral("● [正课]基础数据正常."));
+    EXPECT_TRUE(memo.Lines().filter(QStringLiteral("异常")).isEmpty())
+        << memo.Lines().join('\n').toStdString();
+    // 1班 loses 25 of its 35 cells: 10 left for 30 periods.
+    QString sql =
+        QStringLiteral("insert into course_disable(id,name,disable_type) values(7002,'1班禁排',1002);"
+                       "insert into course_disable_object(id,order_id,class_id) values(7102,7002,2001);");
+    int line = 7301;
+    for (int day = 1; day <= 5; ++day)
+        for (int period : {201, 202, 203, 204, 301})
+            sql += QStringLiteral("insert into course_disable_line(id,order_id,section_period_id,weekly_id,"
+                                  "is_schedule) values(%1,7002,%2,%3,1);")
+                       .arg(line++)
+                       .arg(period)
+                       .arg(day);
+    exec(sql);
+    memo.Clear();
+    job.CheckBeforeRun();
+    EXPECT_EQ(memo.Lines().value(0), QStringLiteral("● [正课]基础数据异常."));
+    EXPECT_EQ(memo.Lines().filter(QStringLiteral("，异常")).size(), 1)
+        << memo.Lines().join('\n').toStdString();
 }
 
 TEST_F(PlanCheck, LockStatesOfClasses)

@@ -31,6 +31,8 @@ protected:
             if (api == QLatin1String("asAddSlaveFields"))
                 slaveFields << rq.AsString(QStringLiteral("cmd.fieldname")) + QLatin1Char(':') +
                                    rq.AsString(QStringLiteral("cmd.fieldType"));
+            if (api == QLatin1String("asAddSlaveFields"))
+                slaveCaptions << rq.AsString(QStringLiteral("cmd.displayname"));
             if (api == QLatin1String("asPrintMSData")) {
                 category = rq.AsString(QStringLiteral("cmd.TemplatCateg"));
                 show = rq.AsBoolean(QStringLiteral("cmd.bShow"));
@@ -55,7 +57,7 @@ protected:
         o.Show.Course = o.Show.Teacher = true;
         return o;
     }
-    QStringList calls, slaveFields;
+    QStringList calls, slaveFields, slaveCaptions;
     QString category, masterIndex;
     bool show = false;
     TQMemTable master, detail;
@@ -73,6 +75,9 @@ TEST_F(TimetablePrint, MasterDetailRequest)
     EXPECT_EQ(calls.last(), QStringLiteral("asPrintMSData"));
     ASSERT_EQ(slaveFields.size(), 40); // 5 weekdays x 8 periods
     EXPECT_EQ(slaveFields.first(), QStringLiteral("cell1:ftWideMemo"));
+    // The designer names each cell by its weekday and period, period by period.
+    EXPECT_EQ(slaveCaptions.first(), S("星期一早读第1节"));
+    EXPECT_EQ(slaveCaptions.value(1), S("星期二早读第1节"));
     EXPECT_EQ(category, QStringLiteral("classtimetable"));
     EXPECT_TRUE(show);
     EXPECT_EQ(masterIndex, QStringLiteral("id"));

@@ -64,6 +64,8 @@ int ShowQtMessageBox(const QString &text, const QString &caption, int flags)
     for (const TButtonDef &d : defs)
         all |= d.button;
     box.setStandardButtons(all);
+    // Paths and names in a message can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     const int def = (flags >> 8) & 0x0F;
     if (def < defs.size())
         box.setDefaultButton(defs[def].button);

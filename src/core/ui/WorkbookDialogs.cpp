@@ -1,10 +1,12 @@
 #include "core/ui/WorkbookDialogs.h"
 
+#include "core/ui/FileDialogs.h"
 #include "core/xls/WorkbookHooks.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace
@@ -17,24 +19,27 @@ QWidget *DialogParent()
 
 QString AskOpenFile(const QString &caption, const QString &folder, const QString &filter)
 {
-    QFileDialog dialog(DialogParent(), caption, folder, filter);
+    QFileDialog dialog(DialogParent(), caption, folder.isEmpty() ? FileDialogFolder() : folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    RememberFileDialogChoice(dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 
 QString AskSaveFile(const QString &caption, const QString &proposed, const QString &filter)
 {
-    QFileDialog dialog(DialogParent(), caption, QDir::currentPath(), filter);
+    const QString path = FileDialogPath(proposed);
+    QFileDialog dialog(DialogParent(), caption, QFileInfo(path).absolutePath(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-    dialog.selectFile(proposed);
+    dialog.selectFile(QFileInfo(path).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    RememberFileDialogChoice(dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 

@@ -43,7 +43,14 @@ const TWorkbookDialogs &WorkbookDialogs()
 
 QString WorkbookFileFilter()
 {
-    return QStringLiteral("Excel File (*.xls *.xlsx);;所有文件 (*)");
+    return QStringLiteral(
+        "工作簿 (*.xlsx *.xls *.ods *.csv);;Excel 工作簿 (*.xlsx);;Excel 97-2003 工作簿 (*.xls);;"
+        "OpenDocument 电子表格 (*.ods);;CSV 文件 (*.csv);;所有文件 (*)");
+}
+
+QString WorkbookSaveFilter()
+{
+    return QStringLiteral("Excel 工作簿 (*.xlsx);;所有文件 (*)");
 }
 
 bool IsExcelInstalled()

@@ -19,8 +19,10 @@ struct TWorkbookDialogs {
 void SetWorkbookDialogs(TWorkbookDialogs dialogs);
 const TWorkbookDialogs &WorkbookDialogs();
 
-// The filter of the workbook dialogs, in the dialog's notation.
+// The filters of the workbook dialogs, in the dialog's notation: every kind
+// the program reads first, then one filter per kind; saving writes .xlsx.
 QString WorkbookFileFilter();
+QString WorkbookSaveFilter();
 
 // True when a program is registered for xlsx files.
 bool IsExcelInstalled();

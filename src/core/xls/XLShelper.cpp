@@ -108,8 +108,7 @@ bool TXLShelper::OpenFileWithDialog()
 {
     m_lastError.clear();
     const auto &ask = WorkbookDialogs().OpenFileName;
-    const QString fileName =
-        ask ? ask(QStringLiteral("打开"), QDir::currentPath(), WorkbookFileFilter()) : QString();
+    const QString fileName = ask ? ask(QStringLiteral("打开"), QString(), WorkbookFileFilter()) : QString();
     if (fileName.isEmpty())
         return false;
     return LoadFromFile(fileName);

@@ -154,7 +154,7 @@ bool TXLShelper::SaveToFile(const QString &name)
     }
     const auto &ask = WorkbookDialogs().SaveFileName;
     const QString chosen =
-        ask ? ask(QStringLiteral("保存"), XlsxFileName(proposed), WorkbookFileFilter()) : QString();
+        ask ? ask(QStringLiteral("保存"), XlsxFileName(proposed), WorkbookSaveFilter()) : QString();
     if (chosen.isEmpty())
         return false;
     BaseName = XlsxFileName(chosen);

@@ -17,6 +17,13 @@ QString Q(const std::string &s)
     return QString::fromStdString(s);
 }
 
+// "初一(1)班" already names its grade; a short name ("1班") gets it in front.
+QString ClassTitle(const engine::TClassInfo &info)
+{
+    const QString grade = Q(info.GradeName), name = Q(info.ClassName);
+    return name.startsWith(grade) ? name : grade + name;
+}
+
 QString Now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -140,12 +147,16 @@ void TAutoScheduler::CheckBeforeRun()
                 }
                 const int avail = slotCount - RuleStore.CountClassForbiddenOfType(classId, type) -
                                   RuleStore.CountSchoolForbiddenOfType(type);
-                QString line = QStringLiteral("[%1]%2%3 ，排课位数%4，总课时%5")
-                                   .arg(name, Q(info->GradeName), Q(info->ClassName), QString::number(avail),
-                                        QString::number(hours));
-                if (hours != avail) {
+                QString line =
+                    QStringLiteral("[%1]%2 ，排课位数%3，总课时%4")
+                        .arg(name, ClassTitle(*info), QString::number(avail), QString::number(hours));
+                // Spare cells are given up before the build, so only more
+                // periods than cells cannot be scheduled.
+                if (hours > avail) {
                     ++errors;
                     line += QStringLiteral("，异常");
+                } else if (hours < avail) {
+                    line += QStringLiteral("，空余%1节").arg(avail - hours);
                 }
                 Log(line);
             }
@@ -163,8 +174,7 @@ void TAutoScheduler::CheckBeforeRun()
                         !RuleStore.TryGetConsecutiveReq(lesson, req) || !display)
                         continue;
                     const QString head =
-                        QStringLiteral("[%1]%2%3 %4 ")
-                            .arg(name, Q(info->GradeName), Q(info->ClassName), Q(display->CourseName));
+                        QStringLiteral("[%1]%2 %3 ").arg(name, ClassTitle(*info), Q(display->CourseName));
                     const int blocks = engine::GetReqBlocks(type, req),
                               len = engine::GetReqBlockLength(type, req);
                     const int prod = blocks * len;

@@ -222,7 +222,12 @@ void TDesignCanvas::drawBackground(QPainter *painter, const QRectF &rect)
         painter->fillRect(caption, i == m_band ? QColor(170, 200, 240) : QColor(215, 228, 245));
         painter->setPen(Qt::black);
         painter->setFont(captionFont);
-        QString label = QStringLiteral("%1: %2").arg(b.Name, bandKindName(b.Kind));
+        // The band's kind in words, numbered as its name is ("MasterData1"
+        // shows as "主数据1").
+        qsizetype digits = b.Name.size();
+        while (digits > 0 && b.Name.at(digits - 1).isDigit())
+            --digits;
+        QString label = bandKindName(b.Kind) + b.Name.mid(digits);
         if (!b.DataSet.isEmpty())
             label += QStringLiteral(" [%1]").arg(b.DataSet);
         painter->drawText(caption.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, label);

@@ -49,7 +49,9 @@ void TDesignFieldTree::SetContent(const QList<TDesignSource> &sources, const QSt
         }
         for (const QString &f : s.Fields) {
             const QString caption = captions.value(f);
-            leaf(source, caption.isEmpty() ? f : QStringLiteral("%1 (%2)").arg(caption, f), s.Name, f);
+            // The caption first, the field's own name after it when they differ.
+            leaf(source, caption.isEmpty() || caption == f ? f : QStringLiteral("%1 (%2)").arg(caption, f),
+                 s.Name, f);
         }
     }
     auto *vars = new QTreeWidgetItem(this, {S("变量")});

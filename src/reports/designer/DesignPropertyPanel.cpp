@@ -1,5 +1,6 @@
 #include "reports/designer/DesignPropertyPanel.h"
 
+#include "core/ui/FileDialogs.h"
 #include "reports/designer/DesignCanvas.h"
 
 #include "core/notice/Messages.h"
@@ -433,8 +434,7 @@ void TDesignPropertyPanel::PickImage()
     const TReportObject *current = m_doc->Object(ref);
     if (!current)
         return;
-    const QString file =
-        QFileDialog::getOpenFileName(this, S("选择图片"), QString(), S("图片 (*.png *.jpg *.jpeg *.bmp)"));
+    const QString file = AskOpenPath(this, S("选择图片"), S("图片 (*.png *.jpg *.jpeg *.bmp)"));
     QFile f(file);
     if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
         return;

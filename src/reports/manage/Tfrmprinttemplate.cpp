@@ -11,6 +11,7 @@
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
+#include "core/ui/FileDialogs.h"
 #include "reports/manage/TemplateCategoryStore.h"
 #include "reports/manage/Tfrmprinttemplatecateg.h"
 #include "reports/ui/TemplateFileTransfer.h"
@@ -404,8 +405,7 @@ void Tfrmprinttemplate::ReplaceTemplate()
     const int id = CurrentTemplateId();
     if (id <= 0)
         return;
-    const QString file =
-        AskOpenFile ? AskOpenFile() : QFileDialog::getOpenFileName(this, S("替换模板"), QString(), kFilter);
+    const QString file = AskOpenFile ? AskOpenFile() : AskOpenPath(this, S("替换模板"), kFilter);
     if (file.isEmpty() || ShowMessageBox(S("确定要导入吗?"), S("提示"), MB::OKCANCEL) != ID::OK)
         return;
     if (!Tfrmprinttempletinfo::IsUsableTemplateFile(file)) {
@@ -427,8 +427,8 @@ void Tfrmprinttemplate::ExportTemplate()
     if (id <= 0)
         return;
     const QString suggested = TemplateText("style").trimmed();
-    QString file = AskSaveFile ? AskSaveFile(suggested)
-                               : QFileDialog::getSaveFileName(this, S("导出模板"), suggested, kFilter);
+    QString file =
+        AskSaveFile ? AskSaveFile(suggested) : AskSavePath(this, S("导出模板"), suggested, kFilter);
     if (file.isEmpty())
         return;
     // The file always carries the template's extension.

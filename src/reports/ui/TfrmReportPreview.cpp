@@ -1,5 +1,6 @@
 #include "reports/ui/TfrmReportPreview.h"
 
+#include "core/ui/FileDialogs.h"
 #include "reports/output/ReportPrint.h"
 #include "reports/ui/ReportPageView.h"
 
@@ -85,8 +86,7 @@ TfrmReportPreview::TfrmReportPreview(const TReportDocument &doc, const QString &
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
 
     AskExportFile = [this](TReportExportFormat format, const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("导出"), suggested,
-                                            ReportExportFilter(format));
+        return AskSavePath(this, QStringLiteral("导出"), suggested, ReportExportFilter(format));
     };
     AskPrinter = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);

@@ -4,6 +4,7 @@
 #include "core/client/PrintClient.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
+#include "core/ui/FileDialogs.h"
 #include "reports/engine/ReportTemplateIO.h"
 
 #include <QCheckBox>
@@ -180,9 +181,7 @@ void Tfrmprinttempletinfo::SetPrinterName(const QString &name)
 
 void Tfrmprinttempletinfo::Browse()
 {
-    const QString file =
-        AskFile ? AskFile()
-                : QFileDialog::getOpenFileName(this, S("模板文件"), QString(), S("报表文件(*.rdb)"));
+    const QString file = AskFile ? AskFile() : AskOpenPath(this, S("模板文件"), S("报表文件(*.rdb)"));
     if (!file.isEmpty())
         btnBrowser->setText(file);
 }

@@ -10,6 +10,7 @@
 #include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
+#include "core/ui/FileDialogs.h"
 #include "reports/manage/TemplateCategoryStore.h"
 #include "reports/service/ReportUi.h"
 #include "reports/ui/TemplateFileTransfer.h"
@@ -338,8 +339,7 @@ void Tfrmselprinttemplet::ExportTemplate()
     const QString style = dsTemplet->FieldByName(QStringLiteral("style"))->AsString().trimmed();
     const QString suggested = style.isEmpty() ? QString() : QStringLiteral("%1.rdb").arg(style);
     QString file = AskSaveFile ? AskSaveFile(suggested)
-                               : QFileDialog::getSaveFileName(this, S("导出模板"), suggested,
-                                                              S("自定义报表文件(*.rdb)"));
+                               : AskSavePath(this, S("导出模板"), suggested, S("自定义报表文件(*.rdb)"));
     if (file.isEmpty())
         return;
     const QFileInfo info(file);
@@ -353,9 +353,7 @@ void Tfrmselprinttemplet::ReplaceTemplate()
     const int id = CurrentId();
     if (id <= 0)
         return;
-    const QString file =
-        AskOpenFile ? AskOpenFile()
-                    : QFileDialog::getOpenFileName(this, S("替换模板"), QString(), S("报表文件(*.rdb)"));
+    const QString file = AskOpenFile ? AskOpenFile() : AskOpenPath(this, S("替换模板"), S("报表文件(*.rdb)"));
     if (file.isEmpty() || ShowMessageBox(S("确定要导入吗?"), S("提示"), MB::YESNO) != ID::YES)
         return;
     if (!file.contains(QLatin1String(".rdb")))

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -93,7 +94,16 @@ void TfrmSchoolDataInfo::LoadRecord()
 void TfrmSchoolDataInfo::ResetForNew()
 {
     TfrmBaseInfoV::ResetForNew();
-    edtname->clear();
+    // Everything typed for the last record goes; the choosers (the parent
+    // the next record belongs to) keep their choice.
+    for (QLineEdit *edit : pnlclient->findChildren<QLineEdit *>()) {
+        if (!qobject_cast<TGridComboBox *>(edit) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()) &&
+            !edit->isReadOnly())
+            edit->clear();
+    }
+    for (QPlainTextEdit *edit : pnlclient->findChildren<QPlainTextEdit *>())
+        if (!edit->isReadOnly())
+            edit->clear();
     EditContext->CurrentId = 0;
     StartValues();
 }

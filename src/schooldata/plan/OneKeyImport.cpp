@@ -54,7 +54,7 @@ TOneKeyImportHooks defaultHooks()
     h.ShowSchoolSettings = [] { return ShowSchoolSettings(); };
     h.ChooseWorkbook = [] {
         const auto &ask = WorkbookDialogs().OpenFileName;
-        return ask ? ask(QStringLiteral("打开"), QDir::currentPath(), WorkbookFileFilter()) : QString();
+        return ask ? ask(QStringLiteral("打开"), QString(), WorkbookFileFilter()) : QString();
     };
     h.ReadWorkbook = [](const QString &fileName, TQMemTable &data, int &kind, QString &sheet, QString &msg,
                         const TXLReadWatch &watch) {

@@ -316,11 +316,9 @@ void TfrmImportByXLS::ChooseTemplateFile()
     if (!ask)
         return;
     const QString proposed =
-        QDir(QCoreApplication::applicationDirPath())
-            .filePath(QStringLiteral("%1模板-%2.xlsx")
-                          .arg(m_desc->Title, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
-    const QString chosen =
-        ask(QStringLiteral("保存"), proposed, QStringLiteral("Excel File(*.xls *.xlsx);;所有文件(*.*)"));
+        QStringLiteral("%1模板-%2.xlsx")
+            .arg(m_desc->Title, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    const QString chosen = ask(QStringLiteral("保存"), proposed, WorkbookSaveFilter());
     if (chosen.isEmpty())
         return;
     if (WriteTemplate(chosen) && QFileInfo::exists(TXLShelper::XlsxFileName(chosen)))

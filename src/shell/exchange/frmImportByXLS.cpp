@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -223,13 +224,11 @@ void TfrmImportByXLS::ChooseFile()
     const auto &ask = WorkbookDialogs().OpenFileName;
     if (!ask)
         return;
-    const QString filter =
-        QStringLiteral("All spreadsheet files (*.xls *.xlsx *.ods *.csv);;All Excel files (*.xls "
-                       "*.xlsx);;Excel XML spreadsheet "
-                       "(*.xlsx);;Excel 97-2003 spreadsheets (*.xls);;LibreOffice/OpenOffice spreadsheet "
-                       "(*.ods);;Comma-delimited "
-                       "files (*.csv)");
-    const QString chosen = ask(QStringLiteral("打开"), btnXLSFile->text(), filter);
+    // The folder of the workbook shown, else the dialogs' own start folder.
+    const QString shown = btnXLSFile->text().trimmed();
+    const QString chosen =
+        ask(QStringLiteral("打开"), shown.isEmpty() ? QString() : QFileInfo(shown).absolutePath(),
+            WorkbookFileFilter());
     if (chosen.isEmpty())
         return;
     LoadFile(chosen);

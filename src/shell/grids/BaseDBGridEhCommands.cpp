@@ -7,7 +7,9 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/ui/Clipboard.h"
+#include "core/ui/FileDialogs.h"
 #include "core/util/StrUtils.h"
+#include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
 
 #include <QFileDialog>
@@ -99,14 +101,14 @@ void TBaseDBGridEh::ExportSelData()
         return;
     QString fileName = ExportFileName;
     if (fileName.isEmpty()) {
-        QFileDialog dialog(m_grid, GetLangText(QStringLiteral("保存")));
+        QFileDialog dialog(m_grid, GetLangText(QStringLiteral("保存")), FileDialogFolder(),
+                           WorkbookSaveFilter());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-        dialog.setNameFilters(
-            {QStringLiteral("Excel File(*.xls *.xlsx)"), GetLangText(QStringLiteral("所有文件(*.*)"))});
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         fileName = dialog.selectedFiles().constFirst();
+        RememberFileDialogChoice(fileName);
     }
     TQMemTable *source = m_model->Table();
     // The shown data columns in their order, and the selected rows.

@@ -2,6 +2,7 @@
 
 #include "HelpManual.h"
 #include "PdfPageView.h"
+#include "core/ui/FileDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -105,16 +106,15 @@ bool Tfrmhelpreader::SaveTo(const QString &path)
 
 void Tfrmhelpreader::saveDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
-                                                      QStringLiteral("document.pdf"), FileFilter());
+    const QString path =
+        AskSavePath(this, QStringLiteral("另存为"), QStringLiteral("document.pdf"), FileFilter());
     if (!path.isEmpty())
         SaveTo(path);
 }
 
 void Tfrmhelpreader::openDialog()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("打开PDF文件"), QString(), FileFilter());
+    const QString path = AskOpenPath(this, QStringLiteral("打开PDF文件"), FileFilter());
     if (!path.isEmpty())
         OpenFile(path);
 }

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 
 #include <memory>
 
@@ -129,7 +131,12 @@ bool ShowCrossClassConsecutiveList()
 }
 bool ShowSchoolSettings()
 {
-    return ShowClassModal("TfrmSetttingPlanTime", true);
+    if (!ShowClassModal("TfrmSetttingPlanTime", true))
+        return false;
+    // The dialog closes on its own after saving: the status bar says so.
+    if (auto *main = qobject_cast<QMainWindow *>(MainForm()))
+        main->statusBar()->showMessage(QStringLiteral("保存成功"), 5000);
+    return true;
 }
 bool ShowTeacherWeekdayMutexList()
 {
@@ -244,7 +251,7 @@ void OpenTemplateFolder()
     if (!WriteMissingPlanTemplates(folder, msg))
         ShowMessageBox(msg, QString(), MB::ICONWARNING);
     if (QFileInfo(folder).isDir())
-        OpenWithDesktop(folder);
+        ShowFolder(folder);
 }
 
 void OpenPlanTemplate()
@@ -257,7 +264,7 @@ void OpenPlanTemplate()
         return;
     }
     if (!OpenWithDesktop(file))
-        OpenWithDesktop(QFileInfo(file).absolutePath());
+        ShowFolder(QFileInfo(file).absolutePath());
 }
 
 void RunMenuCommand(int id)

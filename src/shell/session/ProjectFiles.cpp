@@ -7,6 +7,7 @@
 #include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "core/startup/QuitOnSignal.h"
+#include "core/ui/FileDialogs.h"
 #include "shell/session/LoginDialog.h"
 
 #include <QDesktopServices>
@@ -31,15 +32,14 @@ QString askSave(const QString &caption)
 {
     if (g_dialogs.SaveFile)
         return g_dialogs.SaveFile(caption);
-    return QFileDialog::getSaveFileName(nullptr, caption, QString(), kFilter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return AskSavePath(nullptr, caption, QString(), kFilter, false);
 }
 
 QString askOpen(const QString &caption)
 {
     if (g_dialogs.OpenFile)
         return g_dialogs.OpenFile(caption);
-    return QFileDialog::getOpenFileName(nullptr, caption, QString(), kFilter);
+    return AskOpenPath(nullptr, caption, kFilter);
 }
 
 QString withExtension(const QString &path)
@@ -297,7 +297,7 @@ void OpenProjectFolder()
 {
     const QString path = CurrentProjectFile();
     if (!path.isEmpty() && QFileInfo(path).isFile())
-        OpenWithDesktop(QFileInfo(path).absolutePath());
+        ShowFolder(QFileInfo(path).absolutePath());
 }
 
 void LogOff()
@@ -317,4 +317,12 @@ void LogOffAndLogin(const QString &path)
 bool OpenWithDesktop(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void ShowFolder(const QString &folder)
+{
+    if (!OpenWithDesktop(folder))
+        ShowMessageBox(QStringLiteral("没有可以打开文件夹的程序，文件夹位置：\n%1")
+                           .arg(QDir::toNativeSeparators(folder)),
+                       QString(), MB::ICONINFORMATION);
 }

@@ -65,3 +65,6 @@ void LogOffAndLogin(const QString &path);
 
 // Opens a folder or a document with the desktop's program.
 bool OpenWithDesktop(const QString &path);
+// Shows the folder in the desktop's file manager; where none can show it,
+// says where the folder is (the path can be selected and copied).
+void ShowFolder(const QString &folder);

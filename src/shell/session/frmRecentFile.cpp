@@ -108,5 +108,5 @@ void TfrmRecentFile::OpenFileFolder()
         return;
     const QFileInfo info(dsmain->FieldByName(QStringLiteral("filename"))->AsString().trimmed());
     if (info.isFile())
-        OpenWithDesktop(info.absolutePath());
+        ShowFolder(info.absolutePath());
 }

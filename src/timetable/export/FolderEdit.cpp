@@ -1,5 +1,7 @@
 #include "timetable/export/FolderEdit.h"
 
+#include "core/ui/FileDialogs.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -35,7 +37,8 @@ void TFolderEdit::setText(const QString &text)
 
 void TFolderEdit::browse()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("选择目录"), Edit->text());
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("选择目录"), Edit->text().isEmpty() ? FileDialogFolder() : Edit->text());
     if (!chosen.isEmpty())
         Edit->setText(QDir::toNativeSeparators(chosen));
 }

@@ -19,7 +19,7 @@ QString S(const char *s)
 using CourseEditors = CourseFixture;
 } // namespace
 
-TEST_F(CourseEditors, NewCourseContinuesWithItsShortNameAndTheNextRegularOrder)
+TEST_F(CourseEditors, NewCourseContinuesEmptyWithTheNextRegularOrder)
 {
     const QStringList publics = publicCourses();
     auto dlg = open<Tfrmcourseinfo>(0);
@@ -34,7 +34,7 @@ TEST_F(CourseEditors, NewCourseContinuesWithItsShortNameAndTheNextRegularOrder)
     EXPECT_EQ(messages.Boxes + messages.Texts, QStringList());
     EXPECT_TRUE(dlg->edtname->text().isEmpty());
     EXPECT_TRUE(dlg->edtcompletename->text().isEmpty());
-    EXPECT_EQ(dlg->edtshortname->text(), S("物 "));
+    EXPECT_TRUE(dlg->edtshortname->text().isEmpty());
     EXPECT_EQ(dlg->edtsequence->value(), 7);
 
     // A public course's name is free for a regular course.
@@ -47,7 +47,7 @@ TEST_F(CourseEditors, NewCourseContinuesWithItsShortNameAndTheNextRegularOrder)
         column(S("select name,complete_name,short_name,alias,code,pycode,sequence,is_public_course,active "
                  "from course_course where is_public_course=0 and id not in (501,502) order by id")),
         QStringList({S("物理| 物理课|物 |||%1|6|0|1").arg(GetPinyinInitials(S("物理"))),
-                     S("班会||物 |||%1|7|0|1").arg(GetPinyinInitials(S("班会")))}));
+                     S("班会|||||%1|7|0|1").arg(GetPinyinInitials(S("班会")))}));
     EXPECT_FALSE(GetPinyinInitials(S("物理")).isEmpty());
     EXPECT_EQ(publicCourses(), publics);
 }

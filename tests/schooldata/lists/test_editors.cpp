@@ -80,14 +80,15 @@ TEST_F(SchoolEditors, DepartmentNewContinueCopyAndEdit)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->RecordAdded);
     EXPECT_TRUE(dlg->edtname->text().isEmpty());
-    EXPECT_EQ(dlg->edtshortname->text(), S("小")); // kept for the next one
+    // Nothing typed for the last record is carried into the next one.
+    EXPECT_TRUE(dlg->edtshortname->text().isEmpty());
     dlg->edtname->setText(S("幼儿部"));
     dlg->chkContinue->setChecked(false);
     dlg->btnokClick();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     EXPECT_EQ(
         column(S("select name,short_name,sequence,active from school_department where id>=1000 order by id")),
-        QStringList({S("小学部|小|0|1"), S("幼儿部|小|0|1")}));
+        QStringList({S("小学部|小|0|1"), S("幼儿部||0|1")}));
 
     // A copy proposes the next display order and refuses the same name.
     auto copy = open<Tfrmschooldeptinfo>(2, S("school.department"), 501);
@@ -159,23 +160,28 @@ TEST_F(SchoolEditors, EmptyNamesAndDuplicatesAreRefusedWithTheirTexts)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(SchoolEditors, GradeEditorProposesTheNextOrderAndKeepsTheDepartmentAfterContinue)
+TEST_F(SchoolEditors, GradeEditorProposesTheNextOrderAndKeepsOnlyTheDepartmentAfterContinue)
 {
     auto dlg = open<Tfrmschoolgradeinfo>(0);
     EXPECT_EQ(dlg->edtsequence->value(), 2);
     dlg->DeptId = 502;
     dlg->cbbdept->SetCaption(S("高中部"));
     dlg->edtname->setText(S("高一"));
+    dlg->edtshortname->setText(S("高1"));
     dlg->chkContinue->setChecked(true);
     dlg->btnokClick();
     EXPECT_EQ(dlg->edtsequence->value(), 3);
     EXPECT_EQ(dlg->DeptId, 502);
+    EXPECT_EQ(dlg->cbbdept->text(), S("高中部"));
+    // The next grade does not silently take this one's short name.
+    EXPECT_TRUE(dlg->edtshortname->text().isEmpty());
     dlg->edtname->setText(S("无学部"));
     dlg->DeptId = 0;
     dlg->chkContinue->setChecked(false);
     dlg->btnokClick();
-    EXPECT_EQ(column(S("select name,dept_id,sequence from school_grade where id<>601 order by id")),
-              QStringList({S("高一|502|2"), S("无学部|0|3")}));
+    EXPECT_EQ(
+        column(S("select name,short_name,dept_id,sequence from school_grade where id<>601 order by id")),
+        QStringList({S("高一|高1|502|2"), S("无学部||0|3")}));
 
     // An edit shows the department and keeps the enrolment year.
     auto edit = open<Tfrmschoolgradeinfo>(1, S("school.grade"), 601);

@@ -177,13 +177,15 @@ TEST_F(SchoolPanels, ClassEditorCopyAndContinueKeepTheChoosers)
     dlg->chkContinue->setChecked(true);
     dlg->btnokClick();
     EXPECT_EQ(dlg->GradeId, 601);
-    EXPECT_EQ(dlg->edtcompletename->text(), S("初七班"));
+    // The chosen grade stays; the full name typed for 2班 does not.
+    EXPECT_TRUE(dlg->edtcompletename->text().isEmpty());
     EXPECT_EQ(dlg->edtsequence->value(), 3);
     dlg->edtname->setText(S("3班"));
+    dlg->edtcompletename->setText(S("初七3班"));
     dlg->btnokClick();
     EXPECT_EQ(
         column(S("select name,complete_name,grade_id,sequence from school_class where id>=1000 order by id")),
-        QStringList({S("2班|初七班|601|2"), S("3班|初七班|601|3")}));
+        QStringList({S("2班|初七班|601|2"), S("3班|初七3班|601|3")}));
 }
 
 TEST_F(SchoolPanels, ExchangeDescriptorsAndAnEmptyExport)
