@@ -350,6 +350,57 @@ TEST_F(ReportExports, AFailedExportLeavesTheEarlierFileAsItWas)
     }
 }
 
+TEST_F(ReportExports, AFailedImageExportLeavesTheEarlierImagesAsTheyWere)
+{
+    for (TReportExportFormat format : {TReportExportFormat::Jpeg, TReportExportFormat::Bmp,
+                                       TReportExportFormat::Tiff, TReportExportFormat::Png}) {
+        const QString suffix = ReportExportSuffix(format);
+        SCOPED_TRACE(suffix.toStdString());
+        const QString first = QStringLiteral("课程表_1.") + suffix;
+        {
+            QFile earlier(Path(first));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        TReportExportResult result;
+        {
+            TNoFileGrowth full;
+            result = Export(format, QStringLiteral("课程表.") + suffix);
+        }
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件["))) << result.Error.toStdString();
+        EXPECT_EQ(Read(Path(first)), QByteArray("earlier"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{first});
+        QFile::remove(Path(first));
+    }
+}
+
+TEST_F(ReportExports, AnExportRemovesWhatInterruptedExportsOfItsFileLeft)
+{
+    for (TReportExportFormat format : {TReportExportFormat::Xlsx, TReportExportFormat::Docx}) {
+        const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
+        SCOPED_TRACE(name.toStdString());
+        const QString other =
+            QStringLiteral(".其他.") + ReportExportSuffix(format) + QStringLiteral(".a1B2c3");
+        for (const QString &left :
+             {QLatin1Char('.') + name + QStringLiteral(".a1B2c3"),
+              QLatin1Char('.') + name + QStringLiteral(".Zz09Yy"), name + QStringLiteral(".part"), other}) {
+            QFile f(Path(left));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("left");
+        }
+        const TReportExportResult result = Export(format, name);
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        entries.sort();
+        QStringList expected{other, name};
+        expected.sort();
+        EXPECT_EQ(entries, expected);
+        QFile::remove(Path(name));
+        QFile::remove(Path(other));
+    }
+}
+
 TEST(ReportExportFormats, NineFormatsWithCaptionsFiltersAndSuffixes)
 {
     const QVector<TReportExportFormat> formats = ReportExportFormats();
