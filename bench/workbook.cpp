@@ -1,9 +1,11 @@
 // Workbooks of a large school's teaching plan: a 3,000-row x 20-column list
 // written by TXLShelper, read back cell by cell, and read as a plan table.
 // Targets: write under 1 s, read under 0.5 s (the "min" rows).
-// A list of a million rows read whole, as xlsx and as csv: time and peak
-// memory against the unpacked size of the file (target: peak growth under 4 x). Tiny files that
-// claim the whole sheet, through the plan reader: each under 1 s.
+// The longest list the workbook limits let in (150,000 rows of up to six
+// columns) read whole, as xlsx and as csv: time and peak memory against the
+// unpacked size of the file (target: peak growth under 4 x). Tiny files that
+// claim the whole sheet, through the plan reader: each under 1 s. The zip
+// bombs of the fuzz corpus: each refused under 1 s and 200 MB of peak memory.
 #include "core/data/QMemTable.h"
 #include "core/xls/XLShelper.h"
 #include "coursedata/TeachingPlanWorkbook.h"
@@ -170,9 +172,9 @@ void WriteSmallOds(const QString &path, const QByteArray &table)
                table + "</table:table></office:spreadsheet></office:body></office:document-content>");
 }
 
-// ---- a million-row list: number, unique name, sex, class, score, note
+// ---- a long list: number, unique name, sex, class, score, note
 
-constexpr int kBigRows = 1000000;
+constexpr int kBigRows = 150000;
 
 QString BigFile()
 {
@@ -307,13 +309,13 @@ void MeasureRead(benchmark::State &state, const QString &file, qint64 unpacked)
     state.counters["growth_per_unpacked"] = growth / double(unpacked);
 }
 
-void BM_ReadMillionRows(benchmark::State &state)
+void BM_ReadLongList(benchmark::State &state)
 {
     const qint64 unpacked = BigUnpacked();
     MeasureRead(state, BigFile(), unpacked);
 }
 
-void BM_ReadMillionRowsCsv(benchmark::State &state)
+void BM_ReadLongListCsv(benchmark::State &state)
 {
     const qint64 size = BigCsvSize();
     MeasureRead(state, Dir().filePath(QStringLiteral("big.csv")), size);
@@ -376,6 +378,25 @@ void BM_TinyPlan(benchmark::State &state)
     }
 }
 
+void BM_ZipBomb(benchmark::State &state)
+{
+    const QString file = QStringLiteral(CS_SOURCE_DIR "/fuzz/corpus/workbook/") +
+                         (state.range(0) == 0 ? QStringLiteral("x01_bomb_one_part.xlsx")
+                                              : QStringLiteral("x02_bomb_40_sheets_one_part.xlsx"));
+    double growth = 0;
+    for (auto _ : state) {
+        const qint64 base = StatusKb("VmRSS:");
+        ResetPeak();
+        TXLShelper xls;
+        // Each is refused.
+        if (xls.LoadFromFile(file))
+            std::abort();
+        growth = double(StatusKb("VmHWM:") - base) * 1024;
+        state.SetLabel(xls.LastError().toStdString());
+    }
+    state.counters["peak_growth_MB"] = growth / 1e6;
+}
+
 double Min(const std::vector<double> &v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -397,8 +418,14 @@ BENCHMARK(BM_ReadPlanTable)
     ->Repetitions(3)
     ->ComputeStatistics("min", Min);
 
-BENCHMARK(BM_ReadMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
-BENCHMARK(BM_ReadMillionRowsCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ReadLongList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ReadLongListCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ZipBomb)
+    ->ArgName("file")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 BENCHMARK(BM_TinyPlan)
     ->ArgName("case")
     ->DenseRange(0, 3)
