@@ -513,6 +513,9 @@ TEST_F(WholePath, ANewSchoolFromNothingToAPrintedClassTimetable)
     for (const char *text :
          {"第一中学", "2班", "2026~2027学年第一学期", "星期一", "星期五", "第4节", "大课间"})
         EXPECT_TRUE(printed.contains(S(text))) << text << "\n" << printed.toStdString();
+    // The heading names the class in full, grade and class.
+    EXPECT_TRUE(printed.contains(QRegularExpression(S("第一中学\\s+初二2班\\s+课程表"))))
+        << printed.toStdString();
     for (const char *text : {"星期六", "第5节"})
         EXPECT_FALSE(printed.contains(S(text))) << text;
     for (const QVariantList &l : lessons) {
