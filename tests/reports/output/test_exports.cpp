@@ -154,7 +154,7 @@ TEST_F(ReportExports, XlsxHasASheetPerPageWithTheCellsAndJoins)
     ASSERT_EQ(book.SheetCount(), kSampleClasses);
     for (int i = 0; i < kSampleClasses; ++i) {
         book.SelectSheet(i + 1);
-        EXPECT_EQ(book.CurrentSheet()->Name, QStringLiteral("第%1页").arg(i + 1));
+        EXPECT_EQ(book.CurrentSheet()->Name, SampleClassName(i)); // the record each page was started for
         EXPECT_EQ(book.GetCellText(1, 1), QStringLiteral("演示中学, \"实验\"校区 ") + SampleClassName(i));
         EXPECT_EQ(book.GetCellText(3, 1), QStringLiteral("节次\\星期"));
         EXPECT_EQ(book.GetCellText(3, 4), QStringLiteral("星期二"));
@@ -171,6 +171,30 @@ TEST_F(ReportExports, XlsxHasASheetPerPageWithTheCellsAndJoins)
         EXPECT_TRUE(has(2, 0, 2, 1));
         EXPECT_TRUE(has(3, 0, 4, 0));
         EXPECT_EQ(merges.size(), 3);
+    }
+}
+
+TEST_F(ReportExports, XlsxSheetsPrintAsOnePageEachTurnedAsTheirPage)
+{
+    for (TReportPage &page : doc.Pages)
+        std::swap(page.WidthMm, page.HeightMm); // turned: landscape
+    const TReportExportResult result = Export(TReportExportFormat::Xlsx, QStringLiteral("课程表.xlsx"));
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    const QByteArray bytes = Read(Path(QStringLiteral("课程表.xlsx")));
+    TXLShelper book;
+    ASSERT_TRUE(book.LoadFromFile(Path(QStringLiteral("课程表.xlsx")))) << book.LastError().toStdString();
+    ASSERT_EQ(book.SheetCount(), kSampleClasses);
+    TZipArchive zip(bytes);
+    for (int i = 0; i < kSampleClasses; ++i) {
+        book.SelectSheet(i + 1);
+        EXPECT_EQ(book.CurrentSheet()->Name, SampleClassName(i));
+        QByteArray xml;
+        ASSERT_TRUE(zip.Read("xl/worksheets/sheet" + QByteArray::number(i + 1) + ".xml", xml, 1 << 24));
+        EXPECT_TRUE(xml.contains("<pageSetUpPr fitToPage=\"1\"/>")) << xml.left(600).toStdString();
+        EXPECT_TRUE(xml.contains("orientation=\"landscape\"")) << i;
+        // One page wide and one page tall: the writer leaves out the ones.
+        EXPECT_FALSE(xml.contains("fitToWidth=")) << i;
+        EXPECT_FALSE(xml.contains("fitToHeight=")) << i;
     }
 }
 

@@ -551,6 +551,7 @@ TEST_F(ReportServiceApi, EveryClassTimetablePageNamesItsClassInFull)
         EXPECT_TRUE(texts.contains(S(" ") + expected[k] + S(" 课程表")) ||
                     texts.contains(expected[k] + S(" 课程表")))
             << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(doc.Pages[k].Name, expected[k]); // its sheet's name in a workbook
     }
 }
 
