@@ -4,7 +4,7 @@
 // deflated XML; past these limits the workbook is refused before the work is
 // done, or as soon as the bytes inflated pass them. A school's workbooks
 // (teaching plans, staff and pupil lists: thousands of rows) stay well
-// inside them; a list of fifty thousand rows of twenty columns still fits.
+// inside them; a list of twenty-five thousand rows of twenty columns fits.
 #include "core/xls/ZipArchive.h"
 
 #include <QString>
@@ -12,7 +12,7 @@
 
 // Cells a workbook may hold after repeats are expanded; merged ranges and
 // sheets count as one each, and an .xls counts the cells its sheets claim.
-inline constexpr qint64 kXLMaxWorkbookCells = 1'000'000;
+inline constexpr qint64 kXLMaxWorkbookCells = 500'000;
 // Bytes a workbook may unpack (the parts read, each once) plus the cell
 // texts built from them.
 inline constexpr qint64 kXLMaxWorkbookBytes = 64LL * 1024 * 1024;

@@ -335,23 +335,23 @@ TEST(Hostile, WorkbooksJustInsideTheLimitsRead)
         EXPECT_EQ(xlsx.UsedRowCount(), 3);
         EXPECT_EQ(xlsx.UsedColCount(), 2);
     }
-    // Old-format sheets of 8,192 rows of 60 columns claim less than the
+    // Old-format sheets of 4,096 rows of 60 columns claim less than the
     // limit; a smaller claim is read.
-    EXPECT_EQ(XlsClaimedCells(XlsClaiming(8192, 60)) - XlsClaimedCells(XlsClaiming(0, 0)), 2LL * 8192 * 60);
-    EXPECT_LT(2LL * 8192 * 60, kXLMaxWorkbookCells);
+    EXPECT_EQ(XlsClaimedCells(XlsClaiming(4096, 60)) - XlsClaimedCells(XlsClaiming(0, 0)), 2LL * 4096 * 60);
+    EXPECT_LT(2LL * 4096 * 60, kXLMaxWorkbookCells);
     TXLShelper old;
     EXPECT_TRUE(LoadBytes(old, XlsClaiming(4096, 30))) << old.LastError().toStdString();
     EXPECT_EQ(old.SheetCount(), 2);
-    // A filled row repeated 100,000 times over 9 columns.
+    // A filled row repeated 50,000 times over 9 columns.
     TXLShelper ods;
     ASSERT_TRUE(LoadBytes(ods, Ods("<table:table table:name=\"S\"><table:table-row "
-                                   "table:number-rows-repeated=\"100000\"><table:table-cell "
+                                   "table:number-rows-repeated=\"50000\"><table:table-cell "
                                    "office:value-type=\"float\" office:value=\"2\" "
                                    "table:number-columns-repeated=\"9\"/></table:table-row></table:table>")))
         << ods.LastError().toStdString();
     ods.SelectSheet(1);
-    EXPECT_EQ(ods.UsedRowCount(), 100000);
-    EXPECT_EQ(ods.GetCellText(100000, 9), QStringLiteral("2"));
+    EXPECT_EQ(ods.UsedRowCount(), 50000);
+    EXPECT_EQ(ods.GetCellText(50000, 9), QStringLiteral("2"));
 }
 
 TEST(Hostile, RepeatedRowsOfEmptyMergedCellsAreWalkedOnce)
