@@ -1,9 +1,12 @@
 // Workbooks of a large school's teaching plan: a 3,000-row x 20-column list
 // written by TXLShelper, read back cell by cell, and read as a plan table.
 // Targets: write under 1 s, read under 0.5 s (the "min" rows).
-// A list of a million rows read whole, as xlsx and as csv: time and peak
-// memory against the unpacked size of the file (target: peak growth under 4 x). Tiny files that
-// claim the whole sheet, through the plan reader: each under 1 s.
+// The longest list the workbook limits let in (80,000 rows of up to six
+// columns) read whole, as xlsx and as csv: time and peak memory against the
+// unpacked size of the file (target: peak growth under 4 x). Tiny files that
+// claim the whole sheet, through the plan reader: each under 1 s. The zip
+// bombs of the fuzz corpus and a part of four million cells just inside the
+// byte limit: each refused under 1 s and 200 MB of peak memory.
 #include "core/data/QMemTable.h"
 #include "core/xls/XLShelper.h"
 #include "coursedata/TeachingPlanWorkbook.h"
@@ -170,9 +173,9 @@ void WriteSmallOds(const QString &path, const QByteArray &table)
                table + "</table:table></office:spreadsheet></office:body></office:document-content>");
 }
 
-// ---- a million-row list: number, unique name, sex, class, score, note
+// ---- a long list: number, unique name, sex, class, score, note
 
-constexpr int kBigRows = 1000000;
+constexpr int kBigRows = 80000;
 
 QString BigFile()
 {
@@ -307,13 +310,13 @@ void MeasureRead(benchmark::State &state, const QString &file, qint64 unpacked)
     state.counters["growth_per_unpacked"] = growth / double(unpacked);
 }
 
-void BM_ReadMillionRows(benchmark::State &state)
+void BM_ReadLongList(benchmark::State &state)
 {
     const qint64 unpacked = BigUnpacked();
     MeasureRead(state, BigFile(), unpacked);
 }
 
-void BM_ReadMillionRowsCsv(benchmark::State &state)
+void BM_ReadLongListCsv(benchmark::State &state)
 {
     const qint64 size = BigCsvSize();
     MeasureRead(state, Dir().filePath(QStringLiteral("big.csv")), size);
@@ -376,6 +379,45 @@ void BM_TinyPlan(benchmark::State &state)
     }
 }
 
+// The worst a package can do inside the byte limit: one part just under
+// it, of numbers only (four million cells), read until the cell limit.
+QString DenseBombFile()
+{
+    const QString file = Dir().filePath(QStringLiteral("dense.xlsx"));
+    if (QFileInfo::exists(file))
+        return file;
+    TZipOut z(file);
+    XlsxFrame(z);
+    z.Begin("xl/worksheets/sheet1.xml");
+    z.Write("<?xml version=\"1.0\"?><worksheet " + kMainNs + "><sheetData>");
+    const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(16000) + "</row>";
+    while (z.Unpacked() + row.size() < 60LL * 1024 * 1024)
+        z.Write(row);
+    z.Write("</sheetData></worksheet>");
+    z.End();
+    return file;
+}
+
+void BM_ZipBomb(benchmark::State &state)
+{
+    const QString corpus = QStringLiteral(CS_SOURCE_DIR "/fuzz/corpus/workbook/");
+    const QString file = state.range(0) == 0   ? corpus + QStringLiteral("x01_bomb_one_part.xlsx")
+                         : state.range(0) == 1 ? corpus + QStringLiteral("x02_bomb_40_sheets_one_part.xlsx")
+                                               : DenseBombFile();
+    double growth = 0;
+    for (auto _ : state) {
+        const qint64 base = StatusKb("VmRSS:");
+        ResetPeak();
+        TXLShelper xls;
+        // Each is refused.
+        if (xls.LoadFromFile(file))
+            std::abort();
+        growth = double(StatusKb("VmHWM:") - base) * 1024;
+        state.SetLabel(xls.LastError().toStdString());
+    }
+    state.counters["peak_growth_MB"] = growth / 1e6;
+}
+
 double Min(const std::vector<double> &v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -397,8 +439,14 @@ BENCHMARK(BM_ReadPlanTable)
     ->Repetitions(3)
     ->ComputeStatistics("min", Min);
 
-BENCHMARK(BM_ReadMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
-BENCHMARK(BM_ReadMillionRowsCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ReadLongList)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ReadLongListCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_ZipBomb)
+    ->ArgName("file")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 BENCHMARK(BM_TinyPlan)
     ->ArgName("case")
     ->DenseRange(0, 3)

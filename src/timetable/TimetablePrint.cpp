@@ -74,8 +74,10 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
         master.FieldByName(QStringLiteral("id"))->SetValue(id);
         master.FieldByName(QStringLiteral("name"))->SetAsString(objectText(o, "name"));
         if (isClass) {
+            // Page titles name the class in full: "(1)班" alone is in every grade.
+            const QString full = objectText(o, "complete_name");
             master.FieldByName(QStringLiteral("class_complete_name"))
-                ->SetAsString(objectText(o, "complete_name"));
+                ->SetAsString(full.isEmpty() ? objectText(o, "grade_name") + objectText(o, "name") : full);
             for (const char *f : {"class_room_name", "class_teacher_name", "grade_name", "dept_name"})
                 master.FieldByName(QString::fromLatin1(f))->SetAsString(objectText(o, f));
         } else if (isTeacher) {

@@ -413,9 +413,11 @@ TEST_F(WholePath, ANewSchoolFromNothingToAPrintedClassTimetable)
     const QString pdf = work.filePath(S("初二2班课程表.pdf"));
     int pages = -1;
     bool exported = false;
+    QString exportSaid;
     whenModal<TfrmReportPreview>([&](TfrmReportPreview *p) {
         pages = p->PageCount();
         p->AskExportFile = [&](TReportExportFormat, const QString &) { return pdf; };
+        p->ShowInfo = [&](const QString &text) { exportSaid = text; };
         exported = p->ExportTo(TReportExportFormat::Pdf);
         p->resize(900, 700);
         picture(p, "whole_path_8_print_preview");
@@ -425,6 +427,7 @@ TEST_F(WholePath, ANewSchoolFromNothingToAPrintedClassTimetable)
     ASSERT_NE(print, nullptr);
     QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(6, print->height() / 2));
     EXPECT_TRUE(exported) << reader.since(0).toStdString();
+    EXPECT_EQ(exportSaid, S("已导出到文件：") + QDir::toNativeSeparators(pdf));
     EXPECT_EQ(pages, 1);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(pdfPages(pdf), 1);
@@ -513,6 +516,9 @@ TEST_F(WholePath, ANewSchoolFromNothingToAPrintedClassTimetable)
     for (const char *text :
          {"第一中学", "2班", "2026~2027学年第一学期", "星期一", "星期五", "第4节", "大课间"})
         EXPECT_TRUE(printed.contains(S(text))) << text << "\n" << printed.toStdString();
+    // The heading names the class in full, grade and class.
+    EXPECT_TRUE(printed.contains(QRegularExpression(S("第一中学\\s+初二2班\\s+课程表"))))
+        << printed.toStdString();
     for (const char *text : {"星期六", "第5节"})
         EXPECT_FALSE(printed.contains(S(text))) << text;
     for (const QVariantList &l : lessons) {

@@ -509,9 +509,7 @@ bool ReadOds(const QByteArray &data, TXLWorkbook &book, QString &msg)
         TZipArchive zip(data);
         QByteArray content;
         TWorkbookBudget budget;
-        if (zip.IsOpen())
-            budget.SpendBytes(qMax<qint64>(0, zip.DeclaredSize("content.xml")));
-        if (!zip.IsOpen() || !zip.Read("content.xml", content, kXLMaxPartSize)) {
+        if (!zip.IsOpen() || !budget.Unpack(zip, "content.xml", content, kXLMaxPartSize)) {
             msg = QStringLiteral("不是可读的工作簿文件");
             return false;
         }

@@ -179,8 +179,8 @@ public:
             }
         }
         CheckXml(x);
-        // The rest is paid for before any of it is unpacked; a part named by
-        // several sheets is unpacked once.
+        // What the rest declares is checked before any of it is unpacked; a
+        // part named by several sheets is unpacked once.
         QStringList parts = {QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/styles.xml")};
         QSet<QString> seen;
         for (const TSheetRef &s : sheets) {
@@ -191,11 +191,14 @@ public:
                 parts << s.target;
             }
         }
+        qint64 declared = 0;
         for (const QString &part : parts)
-            m_budget.SpendBytes(qMax<qint64>(0, m_zip.DeclaredSize(part.toUtf8())));
-        if (ReadPart("xl/sharedStrings.xml", xml, false))
+            declared =
+                qMin(kXLMaxWorkbookBytes + 1, declared + qMax<qint64>(0, m_zip.DeclaredSize(part.toUtf8())));
+        m_budget.CheckBytes(declared);
+        if (ReadPart("xl/sharedStrings.xml", xml))
             ReadSharedStrings(xml);
-        if (ReadPart("xl/styles.xml", xml, false))
+        if (ReadPart("xl/styles.xml", xml))
             ReadStyles(xml);
         QHash<QString, int> sheetOfPart;
         QVector<QPair<int, int>> copies; // sheet, sheet read from the same part
@@ -206,7 +209,7 @@ public:
                 m_book.AddSheet(s.name, false);
                 continue;
             }
-            if (!ReadPart(s.target.toUtf8(), xml, false))
+            if (!ReadPart(s.target.toUtf8(), xml))
                 Bad("missing sheet");
             sheetOfPart.insert(s.target, m_book.SheetCount());
             ReadSheet(xml, *m_book.AddSheet(s.name, false));
@@ -227,12 +230,10 @@ public:
     }
 
 private:
-    // Unpacks a part, paying for it first unless that was done already.
-    bool ReadPart(const QByteArray &name, QByteArray &xml, bool pay = true)
+    // Unpacks a part, paying for its bytes as they are inflated.
+    bool ReadPart(const QByteArray &name, QByteArray &xml)
     {
-        if (pay)
-            m_budget.SpendBytes(qMax<qint64>(0, m_zip.DeclaredSize(name)));
-        return m_zip.Read(name, xml, kXLMaxPartSize);
+        return m_budget.Unpack(m_zip, name, xml, kXLMaxPartSize);
     }
 
     void ReadRels(const QString &part)

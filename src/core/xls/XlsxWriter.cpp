@@ -1,18 +1,15 @@
 #include "core/xls/XlsxWriter.h"
 
+#include "core/util/ReplacingFile.h"
 #include "core/xls/XLWorkbook.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace
@@ -284,43 +281,32 @@ double PointsToCharWidth(double points)
 
 bool WriteXlsx(const TXLWorkbook &book, const QString &fileName, QString &msg)
 {
-    const QFileInfo target(fileName);
-    QString tempName;
-    {
-        QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX"));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, temp.errorString());
-            return false;
-        }
-        tempName = temp.fileName();
+    TReplacingFile target(fileName);
+    QString reason;
+    if (!target.Open(reason)) {
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, reason);
+        return false;
     }
-    const QByteArray tempPath = QFile::encodeName(tempName);
+    const QByteArray tempPath = QFile::encodeName(target.TempName());
     lxw_workbook_options options{};
     options.constant_memory = 0;
     options.use_zip64 = 1;
     lxw_workbook *wb = workbook_new_opt(tempPath.constData(), &options);
     if (!wb) {
-        QFile::remove(tempName);
         msg = QStringLiteral("无法写入文件[%1]").arg(fileName);
         return false;
     }
-    bool ok = WriteSheets(wb, book, msg);
+    const bool ok = WriteSheets(wb, book, msg);
     const lxw_error closed = workbook_close(wb); // writes the file and frees the workbook
-    if (ok && closed != LXW_NO_ERROR) {
-        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, QString::fromUtf8(lxw_strerror(closed)));
-        ok = false;
-    }
-    if (ok &&
-        std::rename(tempPath.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        msg = QStringLiteral("无法写入文件[%1]").arg(fileName);
-        ok = false;
-    }
     if (!ok)
-        QFile::remove(tempName);
-    else
-        QFile::setPermissions(target.absoluteFilePath(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return ok;
+        return false;
+    if (closed != LXW_NO_ERROR) {
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, QString::fromUtf8(lxw_strerror(closed)));
+        return false;
+    }
+    if (!target.Commit(reason)) {
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, reason);
+        return false;
+    }
+    return true;
 }

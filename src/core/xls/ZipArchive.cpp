@@ -101,7 +101,7 @@ qint64 TZipArchive::DeclaredSize(const QByteArray &name) const
                : qint64(info.uncompressed_size);
 }
 
-bool TZipArchive::Read(const QByteArray &name, QByteArray &out, qint64 limit)
+bool TZipArchive::Read(const QByteArray &name, QByteArray &out, qint64 limit, const char *pastLimit)
 {
     out.clear();
     if (!Has(name))
@@ -112,7 +112,7 @@ bool TZipArchive::Read(const QByteArray &name, QByteArray &out, qint64 limit)
     if (info.flag & 1)
         throw TXLReadError("encrypted");
     if (info.uncompressed_size > ZPOS64_T(limit))
-        throw TXLReadError("too large");
+        throw TXLReadError(pastLimit);
     if (unzOpenCurrentFile(m_zip) != UNZ_OK)
         throw TXLReadError("zip");
     out.reserve(qsizetype(info.uncompressed_size));
@@ -121,7 +121,7 @@ bool TZipArchive::Read(const QByteArray &name, QByteArray &out, qint64 limit)
     while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
         if (out.size() + n > limit) {
             unzCloseCurrentFile(m_zip);
-            throw TXLReadError("too large");
+            throw TXLReadError(pastLimit);
         }
         // Inflating past the declared size: the entry is damaged, and the
         // declared sizes are what the workbook's limits were checked against.

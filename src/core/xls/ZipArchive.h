@@ -27,8 +27,9 @@ public:
     qint64 DeclaredSize(const QByteArray &name) const;
 
     // The whole entry, at most `limit` bytes; false when it is missing.
-    // Damaged, encrypted or oversized entries throw TXLReadError.
-    bool Read(const QByteArray &name, QByteArray &out, qint64 limit);
+    // Damaged or encrypted entries throw TXLReadError, and so does one
+    // declared or inflating past `limit` (with `pastLimit`), at that point.
+    bool Read(const QByteArray &name, QByteArray &out, qint64 limit, const char *pastLimit = "too large");
 
     struct TMemFile {
         const QByteArray *data = nullptr;

@@ -39,6 +39,9 @@ struct TReportPage {
     double Width = 0, Height = 0; // report units (the sheet)
     double WidthMm = 0, HeightMm = 0;
     QVector<TReportItem> Items;
+    // The record a page of its own was started for ("初一(1)班"), naming the
+    // page's sheet in a workbook; empty on other pages.
+    QString Name;
 };
 
 struct TReportDocument {

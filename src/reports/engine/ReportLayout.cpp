@@ -202,9 +202,21 @@ private:
             if (band.StartNewPage && r > 0 && !m_pageEmpty)
                 NewPage();
             PrintFlowing(band);
+            if (band.StartNewPage && source && m_out.Pages.last().Name.isEmpty())
+                m_out.Pages.last().Name = RecordName(*source, r);
             for (const TReportBand *detail : details)
                 PrintDetail(*detail, band);
         }
+    }
+
+    // A record with a page of its own names it by its full class name where
+    // the data has one ("(1)班" is in every grade), else by its name.
+    static QString RecordName(const TReportDataSource &source, int row)
+    {
+        for (const QString &field : {QStringLiteral("class_complete_name"), QStringLiteral("name")})
+            if (source.HasField(field))
+                return ReportValueText(source.Value(row, field)).trimmed();
+        return QString();
     }
 
     // Puts the detail source of a band at its first row linked to the

@@ -1,6 +1,8 @@
 #include "reports/output/ReportCellGrid.h"
 #include "reports/output/ReportExportWriters.h"
 
+#include "core/util/ReplacingFile.h"
+
 #include <QFile>
 #include <QXmlStreamWriter>
 
@@ -246,8 +248,13 @@ bool AddEntry(zipFile zip, const char *name, const QByteArray &data)
 
 bool WriteReportDocx(const TReportDocument &doc, const QString &fileName, QString &error)
 {
-    const QString temp = fileName + QStringLiteral(".part");
-    zipFile zip = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
+    TReplacingFile target(fileName);
+    QString reason;
+    if (!target.Open(reason)) {
+        error = ReportWriteFailedText(fileName, reason);
+        return false;
+    }
+    zipFile zip = zipOpen64(QFile::encodeName(target.TempName()).constData(), APPEND_STATUS_CREATE);
     if (!zip) {
         error = ReportWriteFailedText(fileName, QStringLiteral("无法创建文件"));
         return false;
@@ -256,13 +263,12 @@ bool WriteReportDocx(const TReportDocument &doc, const QString &fileName, QStrin
               AddEntry(zip, "_rels/.rels", QByteArray(kRels)) &&
               AddEntry(zip, "word/document.xml", DocumentXml(doc));
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    if (ok) {
-        QFile::remove(fileName);
-        ok = QFile::rename(temp, fileName);
-    }
     if (!ok) {
-        QFile::remove(temp);
         error = ReportWriteFailedText(fileName, QStringLiteral("写入失败"));
+        return false;
+    }
+    if (!target.Commit(reason)) {
+        error = ReportWriteFailedText(fileName, reason);
         return false;
     }
     return true;

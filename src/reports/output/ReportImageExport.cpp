@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QSaveFile>
 
 namespace
 {
@@ -30,11 +31,24 @@ bool WriteReportImages(const TReportDocument &doc, const QString &fileName, cons
     }
     for (int i = 0; i < doc.Pages.size(); ++i) {
         const QString name = PageFileName(fileName, i, int(doc.Pages.size()));
-        QImageWriter writer(name, format);
+        // Written beside the old file and renamed over it: an interrupted
+        // export leaves the earlier image whole.
+        QSaveFile file(name);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = ReportWriteFailedText(name, file.errorString());
+            return false;
+        }
+        QImageWriter writer(&file, format);
         if (format == "jpeg")
             writer.setQuality(90);
         if (!writer.write(RenderReportPage(doc.Pages[i], kImageDpi))) {
             error = ReportWriteFailedText(name, writer.errorString());
+            return false;
+        }
+        // Flushed first: a write failing while the buffer drains at commit
+        // would go unnoticed there.
+        if (!file.flush() || !file.commit()) {
+            error = ReportWriteFailedText(name, file.errorString());
             return false;
         }
         files << name;

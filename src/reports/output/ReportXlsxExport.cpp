@@ -2,7 +2,9 @@
 #include "reports/output/ReportExportWriters.h"
 
 #include "core/xls/XLShelper.h"
+#include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsxWriter.h"
+#include "timetable/TimetablePageSetup.h"
 
 namespace
 {
@@ -15,7 +17,12 @@ bool WriteReportXlsx(const TReportDocument &doc, const QString &fileName, QStrin
     TXLShelper book;
     for (int p = 0; p < doc.Pages.size(); ++p) {
         const TReportCellGrid grid = BuildReportCellGrid(doc.Pages[p]);
-        book.AddSheet(QStringLiteral("第%1页").arg(p + 1));
+        const TReportPage &page = doc.Pages[p];
+        book.AddSheet(page.Name.isEmpty() ? QStringLiteral("第%1页").arg(p + 1) : page.Name);
+        // A page of the report prints as one page of its sheet, turned as
+        // the page is.
+        SetOneTimetablePerPage(*book.CurrentSheet());
+        book.CurrentSheet()->Landscape = page.WidthMm > page.HeightMm;
         for (int c = 0; c < grid.ColumnCount(); ++c)
             book.SetColWidth(c, grid.ColumnWidths[c] * kPointsPerUnit);
         for (int r = 0; r < grid.RowCount(); ++r)

@@ -23,6 +23,53 @@ QString seedPath(const QString &code)
     return QStringLiteral(":/reports/%1.json").arg(code);
 }
 
+QByteArray seedJson(const QString &code)
+{
+    initSeedResources();
+    QFile file(seedPath(code));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Texts earlier versions seeded and what the seed says now. Rows still
+// holding such an earlier seed get the current one; edited rows stay.
+struct TSeedMend {
+    const char *code;
+    const char *was;
+    const char *now;
+};
+const TSeedMend kSeedMends[] = {
+    // "(1)班" is in every grade: the class's full name tells the pages apart.
+    {"classtimetable", "[学校名称] [课程表.name] 课程表", "[学校名称] [课程表.class_complete_name] 课程表"},
+};
+
+bool mendSeededTemplates(TUniConnection &con, QString &msg)
+{
+    for (const TSeedMend &mend : kSeedMends) {
+        const QString code = QString::fromLatin1(mend.code);
+        TReportTemplate earlier;
+        QString error;
+        if (!ReportTemplateFromJson(seedJson(code).replace(mend.now, mend.was), earlier, error))
+            continue;
+        // Compared as this program writes them, whatever version packed them.
+        const QByteArray was = ReportTemplateToJson(earlier);
+        const QByteArray blob = SeedTemplateBlob(code);
+        TSqlRows rows;
+        if (!con.QueryRows(QStringLiteral("select id, res from reportsource where category=:c"), rows, &msg,
+                           TSqlParams{{QStringLiteral("c"), code}}))
+            return false;
+        for (const QVariantList &row : rows.Rows) {
+            TReportTemplate stored;
+            if (!UnpackReportTemplate(row.value(1).toByteArray(), stored, error) ||
+                ReportTemplateToJson(stored) != was)
+                continue;
+            if (!con.Exec(QStringLiteral("update reportsource set res=:r where id=:i"), &msg,
+                          TSqlParams{{QStringLiteral("r"), blob}, {QStringLiteral("i"), row.value(0)}}))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QStringList SeedTemplateCodes()
@@ -37,13 +84,9 @@ QStringList SeedTemplateCodes()
 
 QByteArray SeedTemplateBlob(const QString &code)
 {
-    initSeedResources();
-    QFile file(seedPath(code));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     TReportTemplate report;
     QString error;
-    if (!ReportTemplateFromJson(file.readAll(), report, error))
+    if (!ReportTemplateFromJson(seedJson(code), report, error))
         return {};
     return PackReportTemplate(report);
 }
@@ -87,5 +130,5 @@ bool SeedReportTemplates(QString &msg)
         if (!con->Exec(SqlInsertOf(QStringLiteral("reportsource"), values), &msg, values))
             return false;
     }
-    return true;
+    return mendSeededTemplates(*con, msg);
 }

@@ -12,5 +12,6 @@ QStringList SeedTemplateCodes();
 QByteArray SeedTemplateBlob(const QString &code);
 // Every code with no template in reportres.db gets its built-in one
 // ("默认模板", the category's default). False with a message when one
-// could not be written; without reportres.db nothing happens.
+// could not be written; without reportres.db nothing happens. Templates
+// still as an earlier version seeded them get the current seed.
 bool SeedReportTemplates(QString &msg);

@@ -94,6 +94,7 @@ TfrmReportPreview::TfrmReportPreview(const TReportDocument &doc, const QString &
         return dialog.exec() == QDialog::Accepted;
     };
     ShowMessage = [](const QString &text) { ShowMessageBox(text, QString(), MB::ICONWARNING); };
+    ShowInfo = [](const QString &text) { ShowMessageBox(text, QString(), MB::ICONINFORMATION); };
 
     resize(900, 700);
     ShowPage(0);
@@ -137,6 +138,13 @@ bool TfrmReportPreview::ExportTo(TReportExportFormat format)
     const TReportExportResult result = ExportReport(m_doc, format, file, m_info);
     if (!result.Ok && ShowMessage)
         ShowMessage(result.Error);
+    // Where the files are: images are one a page, under numbered names.
+    if (result.Ok && ShowInfo) {
+        QStringList files;
+        for (const QString &f : result.Files)
+            files << QDir::toNativeSeparators(f);
+        ShowInfo(QStringLiteral("已导出到文件：%1").arg(files.join(QLatin1Char('\n'))));
+    }
     return result.Ok;
 }
 

@@ -36,6 +36,8 @@ public:
     std::function<bool(QPrinter &printer)> AskPrinter;
     // Shows a message. Default: a message box.
     std::function<void(const QString &text)> ShowMessage;
+    // Says what was done (where an export wrote). Default: a message box.
+    std::function<void(const QString &text)> ShowInfo;
 
     // What the buttons and menu do, callable directly.
     bool ExportTo(TReportExportFormat format); // asks for the file

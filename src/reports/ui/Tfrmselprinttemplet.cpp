@@ -160,11 +160,11 @@ void Tfrmselprinttemplet::InitView()
     ClientLayout->addWidget(grpSetting);
     connect(btnSetPrint, &QToolButton::clicked, this, [this] { SetPrinterClick(); });
 
+    // Preview and exports need no printer: a missing one is reported when
+    // the print is sent to it.
     const QStringList *printers = PrintApiGetPrinters();
-    if (!printers || printers->isEmpty()) {
-        ShowMessageBox(S("未找到打印机，请先安装打印机"), S("警告"));
+    if (!printers || printers->isEmpty())
         return;
-    }
     cbbprint->addItems(*printers);
     cbbprint->setCurrentIndex(-1); // no printer named until the setting names one
 }

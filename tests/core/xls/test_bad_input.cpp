@@ -2,6 +2,7 @@
 // a hang or a half-read sheet.
 #include "XlsTestUtil.h"
 
+#include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLShelper.h"
 
 #include <QBuffer>
@@ -103,7 +104,7 @@ TEST(BadInput, EncryptedEntryRefused)
     EXPECT_EQ(xls.SheetCount(), 0);
 }
 
-TEST(BadInput, DeclaredSizeOver256MBRefused)
+TEST(BadInput, DeclaredSizeOverTheLimitsRefused)
 {
     QByteArray zip = Zip(MinimalParts(kGoodRow, kGoodStrings));
     const qsizetype at = CentralEntry(zip); // first entry: the workbook part
@@ -113,7 +114,7 @@ TEST(BadInput, DeclaredSizeOver256MBRefused)
         zip[at + 24 + i] = char((huge >> (8 * i)) & 0xFF);
     TXLShelper xls;
     EXPECT_FALSE(LoadBytes(xls, zip));
-    EXPECT_EQ(xls.LastError(), QStringLiteral("工作簿中的部件超过256MB，无法读取"));
+    EXPECT_EQ(xls.LastError(), WorkbookLimitsMessage());
 }
 
 TEST(BadInput, PartInflatingPastItsDeclaredSizeRefused)

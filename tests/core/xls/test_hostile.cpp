@@ -226,7 +226,7 @@ TEST(Hostile, AmplifyingWorkbooksAreRefusedWithTheLimits)
 {
     const QString limits = WorkbookLimitsMessage();
     ASSERT_TRUE(limits.contains(QString::number(kXLMaxWorkbookCells)));
-    ASSERT_TRUE(limits.contains(QStringLiteral("1024MB")));
+    ASSERT_TRUE(limits.contains(QStringLiteral("64MB")));
     // One part of 100,001 cells, read once, shown by enough sheets to pass the limit.
     const QByteArray samePart = Zip(
         ManySheets(int(kXLMaxWorkbookCells / 100000) + 1, true, NumberRows(1000, 100) + NumberRows(1, 1)));
@@ -280,6 +280,48 @@ TEST(Hostile, AmplifyingWorkbooksAreRefusedWithTheLimits)
     EXPECT_EQ(xls.LastError(), limits);
 }
 
+TEST(Hostile, ZipBombsAreRefusedWithTheLimits)
+{
+    // 200 MB of numbers deflated to 400 KB: one sheet, and 40 sheets naming it.
+    for (const char *file : {"x01_bomb_one_part.xlsx", "x02_bomb_40_sheets_one_part.xlsx"}) {
+        const QString path =
+            QStringLiteral(CS_TESTS_DIR "/../fuzz/corpus/workbook/") + QString::fromLatin1(file);
+        ASSERT_TRUE(QFile::exists(path)) << file;
+        TXLShelper xls;
+        EXPECT_FALSE(xls.LoadFromFile(path)) << file;
+        EXPECT_EQ(xls.LastError(), WorkbookLimitsMessage()) << file;
+        EXPECT_EQ(xls.SheetCount(), 0) << file;
+    }
+}
+
+TEST(Hostile, TheLimitsFitASchoolsWorkbooks)
+{
+    // Rows of 100 numbers: a list just inside the cell limit reads, one just
+    // past it does not, nor one whose part inflates past the byte limit.
+    const int insideRows = int(kXLMaxWorkbookCells / 100) - 1;
+    const struct {
+        const char *what;
+        QByteArray data;
+        bool reads;
+    } cases[] = {
+        {"cells just inside", Zip(MinimalParts(NumberRows(insideRows, 100))), true},
+        {"cells just past", Zip(MinimalParts(NumberRows(insideRows + 2, 100))), false},
+        {"bytes past", Zip(MinimalParts(NumberRows(1, 1) + QByteArray(qsizetype(kXLMaxWorkbookBytes), ' '))),
+         false},
+    };
+    for (const auto &c : cases) {
+        TXLShelper xls;
+        EXPECT_EQ(LoadBytes(xls, c.data), c.reads) << c.what << ": " << xls.LastError().toStdString();
+        if (c.reads) {
+            xls.SelectSheet(1);
+            EXPECT_EQ(xls.UsedRowCount(), insideRows) << c.what;
+        } else {
+            EXPECT_EQ(xls.LastError(), WorkbookLimitsMessage()) << c.what;
+            EXPECT_EQ(xls.SheetCount(), 0) << c.what;
+        }
+    }
+}
+
 TEST(Hostile, WorkbooksJustInsideTheLimitsRead)
 {
     // Two sheets naming one part are two equal sheets.
@@ -293,23 +335,23 @@ TEST(Hostile, WorkbooksJustInsideTheLimitsRead)
         EXPECT_EQ(xlsx.UsedRowCount(), 3);
         EXPECT_EQ(xlsx.UsedColCount(), 2);
     }
-    // Full old-format sheets of 60 columns claim less than the limit; a
-    // smaller claim is read.
-    EXPECT_EQ(XlsClaimedCells(XlsClaiming(65536, 60)) - XlsClaimedCells(XlsClaiming(0, 0)), 2LL * 65536 * 60);
-    EXPECT_LT(2LL * 65536 * 60, kXLMaxWorkbookCells);
+    // Old-format sheets of 4,096 rows of 60 columns claim less than the
+    // limit; a smaller claim is read.
+    EXPECT_EQ(XlsClaimedCells(XlsClaiming(4096, 60)) - XlsClaimedCells(XlsClaiming(0, 0)), 2LL * 4096 * 60);
+    EXPECT_LT(2LL * 4096 * 60, kXLMaxWorkbookCells);
     TXLShelper old;
     EXPECT_TRUE(LoadBytes(old, XlsClaiming(4096, 30))) << old.LastError().toStdString();
     EXPECT_EQ(old.SheetCount(), 2);
-    // A filled row repeated 100,000 times over 9 columns.
+    // A filled row repeated 50,000 times over 9 columns.
     TXLShelper ods;
     ASSERT_TRUE(LoadBytes(ods, Ods("<table:table table:name=\"S\"><table:table-row "
-                                   "table:number-rows-repeated=\"100000\"><table:table-cell "
+                                   "table:number-rows-repeated=\"50000\"><table:table-cell "
                                    "office:value-type=\"float\" office:value=\"2\" "
                                    "table:number-columns-repeated=\"9\"/></table:table-row></table:table>")))
         << ods.LastError().toStdString();
     ods.SelectSheet(1);
-    EXPECT_EQ(ods.UsedRowCount(), 100000);
-    EXPECT_EQ(ods.GetCellText(100000, 9), QStringLiteral("2"));
+    EXPECT_EQ(ods.UsedRowCount(), 50000);
+    EXPECT_EQ(ods.GetCellText(50000, 9), QStringLiteral("2"));
 }
 
 TEST(Hostile, RepeatedRowsOfEmptyMergedCellsAreWalkedOnce)

@@ -154,7 +154,7 @@ TEST_F(ReportExports, XlsxHasASheetPerPageWithTheCellsAndJoins)
     ASSERT_EQ(book.SheetCount(), kSampleClasses);
     for (int i = 0; i < kSampleClasses; ++i) {
         book.SelectSheet(i + 1);
-        EXPECT_EQ(book.CurrentSheet()->Name, QStringLiteral("第%1页").arg(i + 1));
+        EXPECT_EQ(book.CurrentSheet()->Name, SampleClassName(i)); // the record each page was started for
         EXPECT_EQ(book.GetCellText(1, 1), QStringLiteral("演示中学, \"实验\"校区 ") + SampleClassName(i));
         EXPECT_EQ(book.GetCellText(3, 1), QStringLiteral("节次\\星期"));
         EXPECT_EQ(book.GetCellText(3, 4), QStringLiteral("星期二"));
@@ -171,6 +171,30 @@ TEST_F(ReportExports, XlsxHasASheetPerPageWithTheCellsAndJoins)
         EXPECT_TRUE(has(2, 0, 2, 1));
         EXPECT_TRUE(has(3, 0, 4, 0));
         EXPECT_EQ(merges.size(), 3);
+    }
+}
+
+TEST_F(ReportExports, XlsxSheetsPrintAsOnePageEachTurnedAsTheirPage)
+{
+    for (TReportPage &page : doc.Pages)
+        std::swap(page.WidthMm, page.HeightMm); // turned: landscape
+    const TReportExportResult result = Export(TReportExportFormat::Xlsx, QStringLiteral("课程表.xlsx"));
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    const QByteArray bytes = Read(Path(QStringLiteral("课程表.xlsx")));
+    TXLShelper book;
+    ASSERT_TRUE(book.LoadFromFile(Path(QStringLiteral("课程表.xlsx")))) << book.LastError().toStdString();
+    ASSERT_EQ(book.SheetCount(), kSampleClasses);
+    TZipArchive zip(bytes);
+    for (int i = 0; i < kSampleClasses; ++i) {
+        book.SelectSheet(i + 1);
+        EXPECT_EQ(book.CurrentSheet()->Name, SampleClassName(i));
+        QByteArray xml;
+        ASSERT_TRUE(zip.Read("xl/worksheets/sheet" + QByteArray::number(i + 1) + ".xml", xml, 1 << 24));
+        EXPECT_TRUE(xml.contains("<pageSetUpPr fitToPage=\"1\"/>")) << xml.left(600).toStdString();
+        EXPECT_TRUE(xml.contains("orientation=\"landscape\"")) << i;
+        // One page wide and one page tall: the writer leaves out the ones.
+        EXPECT_FALSE(xml.contains("fitToWidth=")) << i;
+        EXPECT_FALSE(xml.contains("fitToHeight=")) << i;
     }
 }
 
@@ -347,6 +371,57 @@ TEST_F(ReportExports, AFailedExportLeavesTheEarlierFileAsItWas)
         EXPECT_EQ(Read(Path(name)), QByteArray("earlier"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
         QFile::remove(Path(name));
+    }
+}
+
+TEST_F(ReportExports, AFailedImageExportLeavesTheEarlierImagesAsTheyWere)
+{
+    for (TReportExportFormat format : {TReportExportFormat::Jpeg, TReportExportFormat::Bmp,
+                                       TReportExportFormat::Tiff, TReportExportFormat::Png}) {
+        const QString suffix = ReportExportSuffix(format);
+        SCOPED_TRACE(suffix.toStdString());
+        const QString first = QStringLiteral("课程表_1.") + suffix;
+        {
+            QFile earlier(Path(first));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        TReportExportResult result;
+        {
+            TNoFileGrowth full;
+            result = Export(format, QStringLiteral("课程表.") + suffix);
+        }
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件["))) << result.Error.toStdString();
+        EXPECT_EQ(Read(Path(first)), QByteArray("earlier"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{first});
+        QFile::remove(Path(first));
+    }
+}
+
+TEST_F(ReportExports, AnExportRemovesWhatInterruptedExportsOfItsFileLeft)
+{
+    for (TReportExportFormat format : {TReportExportFormat::Xlsx, TReportExportFormat::Docx}) {
+        const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
+        SCOPED_TRACE(name.toStdString());
+        const QString other =
+            QStringLiteral(".其他.") + ReportExportSuffix(format) + QStringLiteral(".a1B2c3");
+        for (const QString &left :
+             {QLatin1Char('.') + name + QStringLiteral(".a1B2c3"),
+              QLatin1Char('.') + name + QStringLiteral(".Zz09Yy"), name + QStringLiteral(".part"), other}) {
+            QFile f(Path(left));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("left");
+        }
+        const TReportExportResult result = Export(format, name);
+        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+        QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        entries.sort();
+        QStringList expected{other, name};
+        expected.sort();
+        EXPECT_EQ(entries, expected);
+        QFile::remove(Path(name));
+        QFile::remove(Path(other));
     }
 }
 

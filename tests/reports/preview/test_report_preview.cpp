@@ -5,6 +5,7 @@
 #include "support/Screenshot.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -25,11 +26,13 @@ protected:
                               TReportExportInfo{QStringLiteral("班级课程表"), QStringLiteral("admin"),
                                                 QStringLiteral("admin"), QStringLiteral("ascompany")}};
     QStringList messages;
+    QStringList infos;
     QString exportFile;
 
     void SetUp() override
     {
         preview.ShowMessage = [this](const QString &text) { messages << text; };
+        preview.ShowInfo = [this](const QString &text) { infos << text; };
         preview.AskExportFile = [this](TReportExportFormat, const QString &) { return exportFile; };
         preview.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
@@ -85,10 +88,22 @@ TEST_F(ReportPreview, TheExportMenuOffersTheNineFormatsAndWritesTheChosenFile)
     actions[3]->trigger();
     EXPECT_TRUE(QFile::exists(exportFile));
     EXPECT_TRUE(messages.isEmpty());
+    // It says where it wrote, every file of a one-image-a-page export too.
+    EXPECT_EQ(infos, QStringList{QStringLiteral("已导出到文件：") + QDir::toNativeSeparators(exportFile)});
+    infos.clear();
+    exportFile = dir.filePath(QStringLiteral("课程表.png"));
+    ASSERT_TRUE(preview.ExportTo(TReportExportFormat::Png));
+    ASSERT_EQ(infos.size(), 1);
+    for (int page = 1; page <= preview.PageCount(); ++page)
+        EXPECT_TRUE(infos[0].contains(
+            QDir::toNativeSeparators(dir.filePath(QStringLiteral("课程表_%1.png").arg(page)))))
+            << infos[0].toStdString();
+    infos.clear();
     // A cancelled file dialog writes nothing and says nothing.
     exportFile.clear();
     EXPECT_FALSE(preview.ExportTo(TReportExportFormat::Pdf));
     EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(infos.isEmpty());
     // A failed export says why.
     exportFile = dir.filePath(QStringLiteral("没有的目录/课程表.docx"));
     EXPECT_FALSE(preview.ExportTo(TReportExportFormat::Docx));

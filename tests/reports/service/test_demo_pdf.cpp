@@ -168,8 +168,9 @@ TEST_F(DemoPdf, TheTwelveClassTimetablesPrintAsAPdfThatReadsBack)
         return out;
     }();
     ASSERT_FALSE(weekdays.isEmpty());
-    const int nameField = master.FieldIndex(QStringLiteral("name"));
+    const int nameField = master.FieldIndex(QStringLiteral("class_complete_name"));
     const int idField = master.FieldIndex(QStringLiteral("id"));
+    QStringList titles;
     for (int k = 0; k < master.RecordCount(); ++k) {
         const QString className = master.RowValue(k, nameField).toString();
         const int classId = master.RowValue(k, idField).toInt();
@@ -178,7 +179,10 @@ TEST_F(DemoPdf, TheTwelveClassTimetablesPrintAsAPdfThatReadsBack)
                                  {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(k + 1),
                                   QStringLiteral("-l"), QString::number(k + 1), file, QStringLiteral("-")});
         ASSERT_FALSE(page.trimmed().isEmpty());
-        EXPECT_TRUE(page.contains(className));
+        // The title names the class in full: grade and class.
+        const QString title = page.trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
+        EXPECT_EQ(title, S("演示中学 ") + className + S(" 课程表"));
+        titles << title;
         EXPECT_TRUE(page.contains(S("第1节")));
         for (const QString &w : weekdays)
             EXPECT_TRUE(page.contains(w)) << w.toStdString();
@@ -198,6 +202,9 @@ TEST_F(DemoPdf, TheTwelveClassTimetablesPrintAsAPdfThatReadsBack)
             }
         }
     }
+    // every page can be told from every other
+    titles.removeDuplicates();
+    EXPECT_EQ(titles.size(), master.RecordCount());
     // page 1 is not blank: it was rendered, not just written
     const QString png = dir.filePath(QStringLiteral("page1"));
     QProcess::execute(QStringLiteral("pdftoppm"),

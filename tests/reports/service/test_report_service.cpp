@@ -74,11 +74,11 @@ TEST_F(ReportServiceApi, TheDefaultTemplatePreviewsTheClassTimetables)
     const TReportRecorder::TOutput &out = ui->Outputs.first();
     EXPECT_EQ(out.Title, S("课程表"));
     const QStringList page1 = pageTexts(out.Doc, 0);
-    EXPECT_TRUE(page1.join(QLatin1Char('|')).contains(S("1班")))
+    EXPECT_TRUE(page1.join(QLatin1Char('|')).contains(S(" 初一(1)班 课程表")))
         << page1.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(page1.contains(S("第1节")));
     EXPECT_TRUE(page1.join(QLatin1Char('|')).contains(S("语文")));
-    EXPECT_TRUE(pageTexts(out.Doc, 1).join(QLatin1Char('|')).contains(S("2班")));
+    EXPECT_TRUE(pageTexts(out.Doc, 1).join(QLatin1Char('|')).contains(S(" 初一(2)班 课程表")));
     EXPECT_TRUE(ui->Messages.isEmpty()) << ui->Messages.join(QLatin1Char('\n')).toStdString();
     // nothing of the print stays behind
     EXPECT_EQ(service->DataSourceCount(), 0);
@@ -502,6 +502,59 @@ TEST_F(ReportServiceApi, BuiltInTemplatesAreSeededOncePerCategory)
     EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource")), 7);
 }
 
+TEST_F(ReportServiceApi, ClassTimetablesStillAsAnEarlierVersionSeededThemGetTheFullClassName)
+{
+    QByteArray earlierJson;
+    QString error;
+    ASSERT_TRUE(UnpackReportBytes(SeedTemplateBlob(kClass), earlierJson, error)) << error.toStdString();
+    ASSERT_TRUE(earlierJson.contains(QStringLiteral("[课程表.class_complete_name] 课程表").toUtf8()));
+    earlierJson.replace(QStringLiteral("[课程表.class_complete_name] 课程表").toUtf8(),
+                        QStringLiteral("[课程表.name] 课程表").toUtf8());
+    TReportTemplate earlier;
+    ASSERT_TRUE(ReportTemplateFromJson(earlierJson, earlier, error)) << error.toStdString();
+    TReportTemplate edited = earlier;
+    edited.FindObject(QStringLiteral("Term"))->Content.Text = S("[学期名称] 教务处");
+    const QByteArray earlierBlob = PackReportTemplate(earlier), editedBlob = PackReportTemplate(edited);
+    clearTemplates(kClass);
+    const int asSeeded = addTemplate(kClass, S("默认模板"), 1, {}, &earlierBlob);
+    const int changed = addTemplate(kClass, S("教务处"), 0, {}, &editedBlob);
+    TReportService next; // a start of this version
+    auto titleOf = [&](int id) {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(
+            report().QueryRows(QStringLiteral("select res from reportsource where id=%1").arg(id), r, &msg));
+        TReportTemplate t;
+        QString e;
+        EXPECT_TRUE(!r.Rows.isEmpty() && UnpackReportTemplate(r.Rows.first().value(0).toByteArray(), t, e));
+        return t.FindObject(QStringLiteral("Title")) ? t.FindObject(QStringLiteral("Title"))->Content.Text
+                                                     : QString();
+    };
+    EXPECT_EQ(titleOf(asSeeded), S("[学校名称] [课程表.class_complete_name] 课程表"));
+    EXPECT_EQ(titleOf(changed), S("[学校名称] [课程表.name] 课程表"));
+    EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where category=:c"),
+                        {{QStringLiteral("c"), kClass}}),
+              2);
+}
+
+TEST_F(ReportServiceApi, EveryClassTimetablePageNamesItsClassInFull)
+{
+    // A class without a full name of its own is named by grade and class.
+    exec(QStringLiteral("update school_class set complete_name='' where id=2001"));
+    printClasses();
+    ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")});
+    const TReportDocument &doc = ui->Outputs.first().Doc;
+    const QStringList expected = {S("初一1班"), S("初一(2)班")};
+    ASSERT_EQ(doc.Pages.size(), expected.size());
+    for (int k = 0; k < expected.size(); ++k) {
+        const QStringList texts = pageTexts(doc, k);
+        EXPECT_TRUE(texts.contains(S(" ") + expected[k] + S(" 课程表")) ||
+                    texts.contains(expected[k] + S(" 课程表")))
+            << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(doc.Pages[k].Name, expected[k]); // its sheet's name in a workbook
+    }
+}
+
 } // namespace
 
 namespace
@@ -560,14 +613,14 @@ TEST_F(ReportServiceApi, OneTablePrintsInTheOrderAskedAndExports)
 
 TEST_F(ReportServiceApi, TranslatedFieldsStayTranslatedInMasterDetailPrints)
 {
-    SetLangText(S("1班"), S("一班"));
-    exec(QStringLiteral(
-        "update ir_report_fields set translate=1 where order_id=1 and table_index=0 and fieldname='name'"));
+    SetLangText(S("初一(1)班"), S("初一一班"));
+    exec(QStringLiteral("update ir_report_fields set translate=1 where order_id=1 and table_index=0 and "
+                        "fieldname='class_complete_name'"));
     printClasses();
-    SetLangText(S("1班"), S("1班"));
+    SetLangText(S("初一(1)班"), S("初一(1)班"));
     ASSERT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")});
     const QString page = pageTexts(ui->Outputs.first().Doc, 0).join(QLatin1Char('|'));
-    EXPECT_TRUE(page.contains(S(" 一班 课程表"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(S(" 初一一班 课程表"))) << page.toStdString();
 }
 
 } // namespace

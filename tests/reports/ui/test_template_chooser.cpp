@@ -206,15 +206,23 @@ TEST_F(TemplateChooser, PrintingFromAnEmptyListAsksForATemplate)
     EXPECT_TRUE(v->isVisible());
 }
 
-TEST_F(TemplateChooser, WithoutPrintersTheChooserWarnsAndStillOpens)
+TEST_F(TemplateChooser, WithoutPrintersTheChooserOpensAndPreviewsWithoutAWarning)
 {
     ui->Installed.clear();
     onlyTemplates({S("一")});
-    auto v = open();
-    EXPECT_EQ(messages, QStringList{S("未找到打印机，请先安装打印机")});
-    EXPECT_EQ(captions, QStringList{S("警告")});
-    EXPECT_EQ(v->cbbprint->count(), 0);
-    EXPECT_EQ(v->dsTemplet->RecordCount(), 1);
+    // opened by a print under way: the preview needs no printer
+    ui->OnChooser = [&](const TReportChooserRequest &request) {
+        auto v = open(request.SelectId);
+        EXPECT_EQ(v->cbbprint->count(), 0);
+        EXPECT_EQ(v->dsTemplet->RecordCount(), 1);
+        press(*v, "asprintpreview");
+        EXPECT_EQ(ui->Kinds(), QStringList{QStringLiteral("preview")});
+        v->close();
+    };
+    printClasses(true);
+    EXPECT_EQ(ui->Choosers.size(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(captions.isEmpty());
 }
 
 TEST_F(TemplateChooser, ACopyOfTheDefaultIsNeverDefaultAndKeepsTheBlob)

@@ -29,7 +29,7 @@ TEST_F(TimetablePreview, TheFirstClassFillsTheFirstPage)
     const QImage shot = Screenshot::save(&preview, QStringLiteral("timetable_print_preview"));
     EXPECT_TRUE(Screenshot::notBlank(shot));
     const QStringList texts = pageTexts(out.Doc, 0);
-    EXPECT_TRUE(texts.contains(S("演示中学 1班 课程表"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(S("演示中学 初一(1)班 课程表"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(S("第一学期")));
     EXPECT_TRUE(texts.contains(S("星期一")));
 }
