@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -66,23 +68,75 @@ bool loadPictures(QTextDocument &doc, QString &missing)
     return true;
 }
 
-QByteArray renderPdf(const QString &markdown, const QString &folder)
+// The chapters ("# ") after the title, as the contents list them.
+QStringList chapterTitles(const QTextDocument &doc)
 {
-    QTextDocument doc;
-    doc.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
-    // The CJK font whose text extracts as written (searchable in the viewer).
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPointSizeF(11);
-    doc.setDefaultFont(font);
-    doc.setDocumentMargin(0);
-    doc.setMarkdown(markdown);
-    breakBeforeChapters(doc);
-    QString missing;
-    if (!loadPictures(doc, missing)) {
-        std::fprintf(stderr, "mkmanual: cannot load the picture %s\n", missing.toLocal8Bit().constData());
-        return QByteArray();
+    QStringList titles;
+    bool first = true;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() != 1)
+            continue;
+        if (!first)
+            titles << b.text();
+        first = false;
     }
+    return titles;
+}
 
+// The contents after the title: one line a chapter, each a link to the
+// chapter's page ("#page=N", 1-based; 0 until the pages are known). The
+// links' targets never change the text, so the layout stays the same.
+void writeContents(QTextDocument &doc, const QStringList &titles, const QList<int> &pages)
+{
+    QTextBlock title = doc.begin();
+    while (title.isValid() && title.blockFormat().headingLevel() != 1)
+        title = title.next();
+    if (!title.isValid() || titles.isEmpty())
+        return;
+    QTextCursor c(title);
+    c.movePosition(QTextCursor::EndOfBlock);
+    QTextBlockFormat plain;
+    QTextCharFormat heading;
+    heading.setFontWeight(QFont::Bold);
+    heading.setFontPointSize(13);
+    c.insertBlock(plain);
+    c.insertText(QStringLiteral("目录"), heading);
+    for (int i = 0; i < titles.size(); ++i) {
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(QStringLiteral("#page=%1").arg(pages.value(i)));
+        link.setForeground(QColor(0x1a, 0x4f, 0xb0));
+        link.setFontUnderline(true);
+        c.insertBlock(plain);
+        c.insertText(titles[i], link);
+    }
+}
+
+// The page (1-based) on which each chapter starts: the first page, after the
+// contents, whose text begins with the chapter's title.
+QList<int> chapterPages(const QByteArray &pdf, const QStringList &titles)
+{
+    QList<int> pages;
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument reader;
+    reader.load(&buffer);
+    int from = 1;
+    for (const QString &t : titles) {
+        int found = 0;
+        for (int p = from; p < reader.pageCount() && !found; ++p)
+            if (reader.getAllText(p).text().trimmed().startsWith(t))
+                found = p + 1;
+        pages << found;
+        if (found)
+            from = found;
+    }
+    return pages;
+}
+
+QByteArray printPdf(QTextDocument &doc)
+{
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -95,6 +149,37 @@ QByteArray renderPdf(const QString &markdown, const QString &folder)
     doc.print(&writer);
     buffer.close();
     return pdf;
+}
+
+QByteArray renderPdf(const QString &markdown, const QString &folder)
+{
+    QTextDocument doc;
+    doc.setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
+    // The CJK font whose text extracts as written (searchable in the viewer).
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPointSizeF(11);
+    doc.setDefaultFont(font);
+    doc.setDocumentMargin(0);
+    doc.setMarkdown(markdown);
+    const QStringList titles = chapterTitles(doc);
+    QString missing;
+    if (!loadPictures(doc, missing)) {
+        std::fprintf(stderr, "mkmanual: cannot load the picture %s\n", missing.toLocal8Bit().constData());
+        return QByteArray();
+    }
+    // Printed twice: the first print tells the pages the contents link to.
+    QTextDocument *draft = doc.clone();
+    writeContents(*draft, titles, {});
+    breakBeforeChapters(*draft);
+    const QList<int> pages = chapterPages(printPdf(*draft), titles);
+    delete draft;
+    if (pages.contains(0)) {
+        std::fprintf(stderr, "mkmanual: a chapter's page was not found for the contents\n");
+        return QByteArray();
+    }
+    writeContents(doc, titles, pages);
+    breakBeforeChapters(doc);
+    return printPdf(doc);
 }
 
 std::string cppArray(const QByteArray &bytes)

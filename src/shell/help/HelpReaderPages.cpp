@@ -91,6 +91,7 @@ void Tfrmhelpreader::layoutPage()
     FZoom = qMax(FZoom, 0.01);
     ScrollBox->setAlignment(index == kZoomToPage ? Qt::AlignCenter : (Qt::AlignHCenter | Qt::AlignTop));
     PdfView->setPage(FPage - 1, FZoom, FTurns);
+    PdfView->setLinks(PageLinks(FPage - 1));
 }
 
 void Tfrmhelpreader::zoomStep(int delta)

@@ -21,6 +21,7 @@ PdfPageView::PdfPageView(QWidget *parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("PDF页面"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
+    setMouseTracking(true); // the pointer becomes a hand over a link
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -147,10 +148,23 @@ void PdfPageView::mousePressEvent(QMouseEvent *e)
     update();
 }
 
+const TPdfLink *PdfPageView::linkAt(QPointF widgetPoint) const
+{
+    if (!FDoc || FPage < 0 || FLinks.isEmpty())
+        return nullptr;
+    const QSizeF s = FDoc->pagePointSize(FPage);
+    if (s.isEmpty())
+        return nullptr;
+    const QPointF p = toPagePoint(widgetPoint);
+    return PdfLinkAt(FLinks, QPointF(p.x() / s.width(), p.y() / s.height()));
+}
+
 void PdfPageView::mouseMoveEvent(QMouseEvent *e)
 {
     if (FSelecting)
         updateSelection(e->position());
+    else
+        setCursor(linkAt(e->position()) ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
 void PdfPageView::mouseReleaseEvent(QMouseEvent *e)
@@ -158,6 +172,15 @@ void PdfPageView::mouseReleaseEvent(QMouseEvent *e)
     if (!FSelecting)
         return;
     FSelecting = false;
+    // A click (no drag) on a link follows it.
+    if ((e->position() - FDragStart).manhattanLength() < QApplication::startDragDistance()) {
+        if (const TPdfLink *link = linkAt(e->position())) {
+            const TPdfLink chosen = *link;
+            clearMarks();
+            emit LinkActivated(chosen);
+            return;
+        }
+    }
     updateSelection(e->position());
     if (!FSelectedText.isEmpty())
         QApplication::clipboard()->setText(FSelectedText);

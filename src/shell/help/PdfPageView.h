@@ -1,4 +1,6 @@
 #pragma once
+#include "PdfLinks.h"
+
 #include <QImage>
 #include <QList>
 #include <QPolygonF>
@@ -8,7 +10,8 @@ class QPdfDocument;
 
 // One PDF page drawn with QPdfDocument::render at a zoom and a quarter turn,
 // with the text selection and the search match painted over it. Mouse
-// presses and drags select text; releasing copies it to the clipboard.
+// presses and drags select text; releasing copies it to the clipboard. A
+// click on a link of the page reports the link instead.
 class PdfPageView : public QWidget
 {
     Q_OBJECT
@@ -28,6 +31,13 @@ public:
     // Selects the word (letters and digits) under a point of the widget.
     bool SelectWordAt(QPointF widgetPoint);
     QString selectedText() const { return FSelectedText; }
+    // The links of the page shown (set after setPage).
+    void setLinks(const QList<TPdfLink> &links) { FLinks = links; }
+    // The link under a point of the widget, or nullptr.
+    const TPdfLink *linkAt(QPointF widgetPoint) const;
+
+signals:
+    void LinkActivated(const TPdfLink &link);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -50,4 +60,5 @@ private:
     QString FSelectedText;
     QPointF FDragStart;
     bool FSelecting = false;
+    QList<TPdfLink> FLinks;
 };

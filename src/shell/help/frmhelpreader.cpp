@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -21,6 +22,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -60,6 +62,11 @@ Tfrmhelpreader::Tfrmhelpreader(QWidget *parent) : QWidget(parent, Qt::Window)
         return v;
     };
     ShowMessage = [this](const QString &m) { QMessageBox::information(this, windowTitle(), m); };
+    AskYes = [this](const QString &q) {
+        return QMessageBox::question(this, windowTitle(), q, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     FDoc = new QPdfDocument(this);
     buildControls();
     clearDocument();
@@ -131,6 +138,7 @@ void Tfrmhelpreader::buildControls()
     TreeViewBookmarks->setHeaderHidden(true);
     PdfView = new PdfPageView;
     PdfView->setDocument(FDoc);
+    connect(PdfView, &PdfPageView::LinkActivated, this, &Tfrmhelpreader::FollowLink);
     ScrollBox = new QScrollArea(this);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setBackgroundRole(QPalette::Dark);
@@ -209,7 +217,9 @@ void Tfrmhelpreader::clearDocument()
     FPageNodes.clear();
     FPage = 0;
     FMatchStart = FMatchPage = -1;
+    FLinks.clear();
     PdfView->clearMarks();
+    PdfView->setLinks({});
     PdfView->setPage(-1, 1, 0);
 }
 
@@ -260,10 +270,37 @@ bool Tfrmhelpreader::OpenBytes(const QByteArray &bytes)
         return false;
     }
     FPageNodes = QList<QTreeWidgetItem *>(PageCount(), nullptr);
+    FLinks = ReadPdfLinks(FBytes, FDoc->password());
     fillBookmarks();
     TreeViewBookmarks->setVisible(TreeViewBookmarks->topLevelItemCount() > 0);
     ShowPage(1);
     return true;
+}
+
+const QList<TPdfLink> &Tfrmhelpreader::PageLinks(int page) const
+{
+    static const QList<TPdfLink> none;
+    return page >= 0 && page < FLinks.size() ? FLinks[page] : none;
+}
+
+void Tfrmhelpreader::FollowLink(const TPdfLink &link)
+{
+    if (link.TargetPage >= 0) {
+        ShowPage(link.TargetPage + 1);
+        return;
+    }
+    const QUrl url(link.Url);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return;
+    // Only web and mail addresses leave the viewer, and only when the user agrees.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+        scheme != QLatin1String("mailto")) {
+        ShowMessage(QStringLiteral("不能打开此类链接：%1").arg(link.Url.left(200)));
+        return;
+    }
+    if (AskYes(QStringLiteral("是否用浏览器打开链接？\n%1").arg(link.Url.left(200))) && !OpenUrl(url))
+        ShowMessage(QStringLiteral("没有可以打开链接的程序：%1").arg(link.Url.left(200)));
 }
 
 void Tfrmhelpreader::fillBookmarks()

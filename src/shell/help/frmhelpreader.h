@@ -1,4 +1,6 @@
 #pragma once
+#include "PdfLinks.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -7,6 +9,7 @@
 class QComboBox;
 class QLineEdit;
 class QPdfDocument;
+class QUrl;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
@@ -57,6 +60,14 @@ public:
                                          bool password)>
         AskText;
     std::function<void(const QString &)> ShowMessage;
+    // Asks before an address outside the document is opened; then opens it.
+    std::function<bool(const QString &question)> AskYes;
+    std::function<bool(const QUrl &)> OpenUrl;
+
+    // Follows a link as a click on it does: a page of the document is shown,
+    // an address is opened by the desktop after a question.
+    void FollowLink(const TPdfLink &link);
+    const QList<TPdfLink> &PageLinks(int page) const;
 
 private:
     // "第n页/共m页"
@@ -94,6 +105,7 @@ private:
     bool FCancel = false;
     bool FFromTree = false;
     QList<QTreeWidgetItem *> FPageNodes;
+    QList<QList<TPdfLink>> FLinks; // per page, read when the document opens
 
 public:
     QTreeWidget *TreeViewBookmarks = nullptr;

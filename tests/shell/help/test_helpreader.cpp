@@ -99,7 +99,7 @@ TEST(HelpReader, CarriedManualOpensWithItsText)
 {
     Reader r;
     ASSERT_GE(r.w.PageCount(), 5);
-    ASSERT_LE(r.w.PageCount(), 8);
+    ASSERT_LE(r.w.PageCount(), 10);
     EXPECT_EQ(r.w.CurrentPage(), 1);
     EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第1页/共%1页").arg(r.w.PageCount()));
     r.w.EditSearch->setText(QStringLiteral("自动排课"));
@@ -474,4 +474,110 @@ TEST(HelpReader, EscapeClosesTheWindow)
         QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_FALSE(r.w.isVisible()) << focus->objectName().toStdString();
     }
+}
+
+namespace
+{
+// Two pages; the first holds a link to the second and a link to a web
+// address, written as a PDF writer of any office program writes them.
+QByteArray linkedPdf()
+{
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /Annots [5 0 R 6 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [100 700 300 750] /Border [0 0 0] /Dest [4 0 R /Fit] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [100 100 300 150] /Border [0 0 0] "
+        "/A << /S /URI /URI (https://example.org/manual) >> >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << int(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = int(pdf.size());
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The centre of a link's area in the page view's coordinates.
+QPoint linkCentre(const Tfrmhelpreader &w, const TPdfLink &link)
+{
+    const QSize s = w.PdfView->size();
+    return QPoint(int(link.Area.center().x() * s.width()), int(link.Area.center().y() * s.height()));
+}
+} // namespace
+
+TEST(HelpReader, LinksLeadToTheirPageOrOutAfterAQuestion)
+{
+    const QList<QList<TPdfLink>> links = ReadPdfLinks(linkedPdf());
+    ASSERT_EQ(links.size(), 2);
+    ASSERT_EQ(links[0].size(), 2);
+    EXPECT_TRUE(links[1].isEmpty());
+
+    Reader r;
+    QStringList asked;
+    QList<QUrl> opened;
+    bool agree = false;
+    r.w.AskYes = [&](const QString &q) {
+        asked << q;
+        return agree;
+    };
+    r.w.OpenUrl = [&](const QUrl &u) {
+        opened << u;
+        return true;
+    };
+    r.w.resize(900, 700);
+    r.w.show();
+    ASSERT_TRUE(r.w.OpenBytes(linkedPdf()));
+    ASSERT_EQ(r.w.PageLinks(0).size(), 2);
+    const TPdfLink *inside = nullptr, *outside = nullptr;
+    for (const TPdfLink &l : r.w.PageLinks(0))
+        (l.TargetPage >= 0 ? inside : outside) = &l;
+    ASSERT_TRUE(inside && outside);
+    EXPECT_EQ(inside->TargetPage, 1);
+    EXPECT_EQ(outside->Url, QStringLiteral("https://example.org/manual"));
+
+    // A click on the web link asks first; "no" opens nothing.
+    const TPdfLink out = *outside, in = *inside;
+    QTest::mouseClick(r.w.PdfView, Qt::LeftButton, {}, linkCentre(r.w, out));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("https://example.org/manual")));
+    EXPECT_TRUE(opened.isEmpty());
+    agree = true;
+    QTest::mouseClick(r.w.PdfView, Qt::LeftButton, {}, linkCentre(r.w, out));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/manual"))});
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第1页/共2页"));
+
+    // A click on the page link shows that page; a click beside it selects text only.
+    QTest::mouseClick(r.w.PdfView, Qt::LeftButton, {}, linkCentre(r.w, in));
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第2页/共2页"));
+    QTest::mouseClick(r.w.PdfView, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(r.w.PageCaption(), QStringLiteral("第2页/共2页"));
+    EXPECT_EQ(asked.size(), 2);
+}
+
+TEST(HelpReader, TheManualsContentsLeadToItsChapters)
+{
+    Reader r;
+    r.w.resize(900, 700);
+    r.w.show();
+    ASSERT_GT(r.w.PageCount(), 2);
+    int inside = 0;
+    for (int p = 0; p < r.w.PageCount(); ++p)
+        for (const TPdfLink &l : r.w.PageLinks(p))
+            if (l.TargetPage > p)
+                ++inside;
+    // Every chapter after the first is listed with a link to its page.
+    EXPECT_GE(inside, 3);
+    const TPdfLink first = r.w.PageLinks(0).value(0);
+    ASSERT_GT(first.TargetPage, 0);
+    r.w.FollowLink(first);
+    EXPECT_EQ(r.w.PageCaption(),
+              QStringLiteral("第%1页/共%2页").arg(first.TargetPage + 1).arg(r.w.PageCount()));
 }
