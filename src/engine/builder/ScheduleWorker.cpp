@@ -231,6 +231,50 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     }
 }
 
+void TScheduleWorker::FinishBest(TIndividual &best)
+{
+    if (!RuleStore || best.Fitness <= EndFitness)
+        return;
+    TClassManager &rs = *RuleStore;
+    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened; // class, its cells
+    std::unique_ptr<TIndividual> copy = best.Clone();
+    for (int32_t lesson : RunLessonsInRegistryOrder()) {
+        int32_t classId = 0;
+        if (!rs.TryGetLessonClass(lesson, classId) ||
+            std::any_of(reopened.begin(), reopened.end(),
+                        [classId](const auto &r) { return r.first == classId; }))
+            continue;
+        const bool isShort =
+            std::any_of(kScheduledTypes.begin(), kScheduledTypes.end(), [&](TPeriodType type) {
+                return active.Contains(type) && IsTypeEnabled(type) &&
+                       best.GetUnplacedCount(lesson, type) > 0;
+            });
+        if (!isShort)
+            continue;
+        std::vector<TByteArray> cells = rs.ReopenClassCells(classId);
+        if (cells.empty())
+            continue;
+        for (const TByteArray &c : cells)
+            if (copy->GetGene(classId, c[0], c[1]) == -2)
+                copy->SetGeneAt(classId, c[0], c[1], 0, false);
+        reopened.emplace_back(classId, std::move(cells));
+    }
+    if (reopened.empty())
+        return;
+    Log(StrFormat("未排完课程的%d个班级收回让出的空余课时", int(reopened.size())));
+    // the ejection search's notes of the rules hold the closed cells
+    ejectionCache_ = NewEjectionCache(rs);
+    Repair(*copy);
+    copy->Fitness = CalcFitness(*copy);
+    if (copy->Fitness < best.Fitness) {
+        best.CopyFrom(*copy);
+        return;
+    }
+    for (const auto &[classId, cells] : reopened)
+        rs.AddClassForbiddenSlots(classId, cells);
+}
+
 int TScheduleWorker::ChildThreads() const
 {
     // the rule store's diagnostics sink is not made for several threads

@@ -52,6 +52,10 @@ public:
     // The same for the given class.
     void MutateClass(TIndividual &child, int32_t classId) const;
     int ChildThreads() const override;
+    // A lesson the search left out takes back the cells its class gave up
+    // (see SurplusCells.h) and the repair tries it there; kept when the
+    // timetable gains.
+    void FinishBest(TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
     // builder's checks. Answers the periods placed.
