@@ -155,6 +155,40 @@ class SharedTeacherJob : public GeneratedJob, public ::testing::WithParamInterfa
 {
 };
 
+class ZeroSlackJob : public GeneratedJob, public ::testing::WithParamInterface<uint32_t>
+{
+protected:
+    // A planted school where two teachers of every three teach only in the
+    // cells the planted week gives them (no slack at all) is placed whole.
+    void expectZeroSlackComplete(const char *variants)
+    {
+        schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
+        params.PlantedTimetable = true;
+        params.ZeroSlackTeachers = true;
+        if (*variants) {
+            ASSERT_TRUE(schoolgen::SetTightVariants(params, variants));
+        }
+        engine::TClassManager generated;
+        const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+        QString msg;
+        ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+        // the shape: a teacher without slack has every cell she does not
+        // teach in forbidden
+        ASSERT_GE(value(QStringLiteral("select count(distinct o.teacher_id) from course_disable_object o "
+                                       "join course_disable d on d.id=o.order_id where d.disable_type=1006"))
+                      .toInt(),
+                  summary.Teachers * 2 / 3);
+        TAutoScheduler job;
+        TStringLogMemo memo;
+        job.SetLogMemo(&memo);
+        RunJob(GetParam(), job);
+        if (HasFatalFailure())
+            return;
+        expectSound(job);
+        EXPECT_EQ(job.PlacedPeriods, summary.PlannedPeriods);
+    }
+};
+
 } // namespace
 
 TEST_P(TightJob, WritesACompleteTimetableWithoutAClash)
@@ -215,6 +249,21 @@ TEST_P(SharedTeacherJob, PlacesNineSmallClassesOfOneTeacher)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SharedTeacherJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
+{
+    expectZeroSlackComplete("");
+}
+
+// With every tight variant on top the search still leaves periods of
+// teachers without slack out (425 of 444 on seed 1): kept for the repair
+// that reaches it.
+TEST_P(ZeroSlackJob, DISABLED_PlacesATightWeekWhereMostTeachersHaveNoFreeCell)
+{
+    expectZeroSlackComplete("all");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
                          ::testing::Values(TVariantCase{"teachers"}, TVariantCase{"afternoon"},
