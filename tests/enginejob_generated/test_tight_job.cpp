@@ -3,7 +3,8 @@
 // a fixed take, and the timetable read back with plain SQL. No class, teacher
 // or place may stand in two unmerged lessons at one slot, no lesson in a cell
 // forbidden to the school or its teacher, every planned period placed and
-// every block whole.
+// every block whole. Nine small classes of one shared teacher beside an
+// ordinary school complete under every seed of the school and the search.
 #include "support/ProjectFixture.h"
 
 #include "../enginejob/WrittenBlocks.h"
@@ -27,9 +28,28 @@ void PrintTo(const TVariantCase &c, std::ostream *os)
     *os << c.Variants;
 }
 
-class TightJob : public ProjectFixture, public ::testing::WithParamInterface<TVariantCase>
+class GeneratedJob : public ProjectFixture
 {
 protected:
+    // The whole job on every class of the project, under the fixed take or
+    // from `seed` (0: the fixed take).
+    void RunJob(uint32_t seed, TAutoScheduler &job)
+    {
+        TScheduleRequest request;
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+            request.Options.EveningSelfStudyEnabled = true;
+        for (const QVariantList &r : rows(QStringLiteral(
+                 "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
+            request.AddClass(r.value(0).toInt());
+        request.FixedTake = true;
+        job.SetRequest(request);
+        job.Driver.HasSeed = seed != 0;
+        job.Driver.Seed = seed;
+        job.Execute();
+        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    }
+
     QList<QVariantList> rows(const QString &sql)
     {
         TSqlRows r;
@@ -112,6 +132,61 @@ protected:
                             .arg(r.value(3).toInt());
         return text;
     }
+
+    // No clash, no lesson in a forbidden cell, every planned period placed
+    // and every block whole.
+    void expectSound(const TAutoScheduler &job)
+    {
+        EXPECT_EQ(clashes().toStdString(), "");
+        EXPECT_EQ(forbiddenPlacements().toStdString(), "");
+        EXPECT_EQ(unplaced().toStdString(), "");
+        // every double stands whole, none across the lunch break
+        EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
+        EXPECT_TRUE(job.BrokenBlocks.empty());
+    }
+};
+
+class TightJob : public GeneratedJob, public ::testing::WithParamInterface<TVariantCase>
+{
+};
+
+// Seeds of the school and of the search.
+class SharedTeacherJob : public GeneratedJob, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+class ZeroSlackJob : public GeneratedJob, public ::testing::WithParamInterface<uint32_t>
+{
+protected:
+    // A planted school where two teachers of every three teach only in the
+    // cells the planted week gives them (no slack at all) is placed whole.
+    void expectZeroSlackComplete(const char *variants)
+    {
+        schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
+        params.PlantedTimetable = true;
+        params.ZeroSlackTeachers = true;
+        if (*variants) {
+            ASSERT_TRUE(schoolgen::SetTightVariants(params, variants));
+        }
+        engine::TClassManager generated;
+        const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+        QString msg;
+        ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+        // the shape: a teacher without slack has every cell she does not
+        // teach in forbidden
+        ASSERT_GE(value(QStringLiteral("select count(distinct o.teacher_id) from course_disable_object o "
+                                       "join course_disable d on d.id=o.order_id where d.disable_type=1006"))
+                      .toInt(),
+                  summary.Teachers * 2 / 3);
+        TAutoScheduler job;
+        TStringLogMemo memo;
+        job.SetLogMemo(&memo);
+        RunJob(GetParam(), job);
+        if (HasFatalFailure())
+            return;
+        expectSound(job);
+        EXPECT_EQ(job.PlacedPeriods, summary.PlannedPeriods);
+    }
 };
 
 } // namespace
@@ -138,27 +213,57 @@ TEST_P(TightJob, WritesACompleteTimetableWithoutAClash)
               schoolCells);
 
     TAutoScheduler job;
-    TScheduleRequest request;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    request.Options.SetAllRuleSwitches(true);
-    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-        request.Options.EveningSelfStudyEnabled = true;
-    for (const QVariantList &r : rows(QStringLiteral(
-             "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-        request.AddClass(r.value(0).toInt());
-    request.FixedTake = true;
-    job.SetRequest(request);
-    job.Execute();
-    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
-
-    EXPECT_EQ(clashes().toStdString(), "");
-    EXPECT_EQ(forbiddenPlacements().toStdString(), "");
-    EXPECT_EQ(unplaced().toStdString(), "");
-    // every double stands whole, none across the lunch break
-    EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
-    EXPECT_TRUE(job.BrokenBlocks.empty());
+    RunJob(0, job);
+    if (HasFatalFailure())
+        return;
+    expectSound(job);
 }
+
+TEST_P(SharedTeacherJob, PlacesNineSmallClassesOfOneTeacher)
+{
+    schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
+    params.SharedTeacherClasses = 9;
+    engine::TClassManager generated;
+    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+    QString msg;
+    ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+    ASSERT_EQ(value(QStringLiteral("select count(*) from course_class_hours where weekly_class_hours=2 and "
+                                   "morning_weekly_class_hours+evening_weekly_class_hours=0 and class_id in "
+                                   "(select class_id from course_class_hours group by class_id having "
+                                   "count(*)=1)"))
+                  .toInt(),
+              9);
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    RunJob(GetParam(), job);
+    if (HasFatalFailure())
+        return;
+    expectSound(job);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type in (1,2) and "
+                                   "class_hours_id>0"))
+                  .toInt(),
+              summary.PlannedPeriods);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SharedTeacherJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
+{
+    expectZeroSlackComplete("");
+}
+
+// With every tight variant on top the search still leaves periods of
+// teachers without slack out (425 of 444 on seed 1): kept for the repair
+// that reaches it.
+TEST_P(ZeroSlackJob, DISABLED_PlacesATightWeekWhereMostTeachersHaveNoFreeCell)
+{
+    expectZeroSlackComplete("all");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
                          ::testing::Values(TVariantCase{"teachers"}, TVariantCase{"afternoon"},

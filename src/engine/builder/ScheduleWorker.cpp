@@ -58,15 +58,11 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     Log(StrFormat("载入已排课：%d", kept));
     Log(FixedTake ? "排课引擎采用规则：固定取数" : "排课引擎采用规则：随机取数");
 
-    int threads = BuildThreads;
-    if (threads <= 0)
-        threads = UsableCores();
-    // the rule store's diagnostics sink, when one is attached, is not made
-    // for several threads at once
-    if (threads <= 1 || RuleStore->LogEnabled())
-        BuildSamplesInOrder(population);
-    else
-        BuildSamplesInParallel(population, threads);
+    started_ = std::chrono::steady_clock::now();
+    const int threads = UsableThreads();
+    const int next = BuildSamplesInOrder(population, 0, threads > 1);
+    if (next < kSampleCount)
+        BuildSamplesInParallel(population, threads, next);
 }
 
 TIndividual *TScheduleWorker::BuildSample(int index) const
@@ -147,27 +143,25 @@ std::vector<int32_t> TScheduleWorker::PenalizedClasses(const TIndividual &ind) c
     return classes;
 }
 
-void TScheduleWorker::BuildSamplesInOrder(TPopulationList &population) const
+int TScheduleWorker::BuildSamplesInOrder(TPopulationList &population, int from, bool whileYoung) const
 {
-    for (int i = 0; i < kSampleCount; ++i) {
+    // The first build may still mark surplus cells in the rule store; after
+    // it the store is only read, so later samples can share it on threads.
+    for (int i = from; i < kSampleCount; ++i) {
+        if (whileYoung && i > 0 && ChildThreads() > 1)
+            return i;
         RandSeed(BaseSeed + uint32_t(i));
         population.push_back(BuildSample(i));
         if (population.back()->Fitness <= EndFitness)
-            return;
+            return kSampleCount;
     }
+    return kSampleCount;
 }
 
-void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int threads) const
+void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int threads, int from) const
 {
-    // The first build may still mark surplus cells in the rule store; after
-    // it the store is only read, so the other samples can share it.
-    RandSeed(BaseSeed);
-    population.push_back(BuildSample(0));
-    if (population.back()->Fitness <= EndFitness)
-        return;
-
     std::vector<uint32_t> seeds(kSampleCount, 0);
-    for (int i = 1; i < kSampleCount; ++i)
+    for (int i = from; i < kSampleCount; ++i)
         seeds[size_t(i)] = BaseSeed + uint32_t(i);
 
     std::vector<TIndividual *> built(kSampleCount, nullptr);
@@ -178,7 +172,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     // samples after it hold: those are not built (or not kept), so the
     // population is the same on any number of threads.
     std::atomic<int> firstAtEnd{kSampleCount};
-    std::atomic<int> nextIndex{1};
+    std::atomic<int> nextIndex{from};
     auto work = [&]() {
         for (;;) {
             const int i = nextIndex.fetch_add(1);
@@ -202,7 +196,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     };
     {
         std::vector<std::jthread> pool;
-        const int helpers = std::min(threads, kSampleCount - 1);
+        const int helpers = std::min(threads, kSampleCount - from);
         pool.reserve(size_t(helpers));
         for (int t = 0; t < helpers; ++t)
             pool.emplace_back(work);
@@ -212,7 +206,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     const int last = std::min(firstAtEnd.load(), kSampleCount - 1);
     RandSeed(states[size_t(last)]);
     std::exception_ptr failure;
-    for (int i = 1; i <= last; ++i) {
+    for (int i = from; i <= last; ++i) {
         for (const std::string &line : logs[size_t(i)])
             Log(line);
         if (errors[size_t(i)] && !failure)
@@ -223,7 +217,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
             delete ind;
         throw failure;
     }
-    for (int i = 1; i < kSampleCount; ++i) {
+    for (int i = from; i < kSampleCount; ++i) {
         if (i <= last)
             population.push_back(built[size_t(i)]);
         else
@@ -231,12 +225,64 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     }
 }
 
-int TScheduleWorker::ChildThreads() const
+void TScheduleWorker::FinishBest(TIndividual &best)
+{
+    if (!RuleStore || best.Fitness <= EndFitness)
+        return;
+    TClassManager &rs = *RuleStore;
+    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened; // class, its cells
+    std::unique_ptr<TIndividual> copy = best.Clone();
+    for (int32_t lesson : RunLessonsInRegistryOrder()) {
+        int32_t classId = 0;
+        if (!rs.TryGetLessonClass(lesson, classId) ||
+            std::any_of(reopened.begin(), reopened.end(),
+                        [classId](const auto &r) { return r.first == classId; }))
+            continue;
+        const bool isShort =
+            std::any_of(kScheduledTypes.begin(), kScheduledTypes.end(), [&](TPeriodType type) {
+                return active.Contains(type) && IsTypeEnabled(type) &&
+                       best.GetUnplacedCount(lesson, type) > 0;
+            });
+        if (!isShort)
+            continue;
+        std::vector<TByteArray> cells = rs.ReopenClassCells(classId);
+        if (cells.empty())
+            continue;
+        for (const TByteArray &c : cells)
+            if (copy->GetGene(classId, c[0], c[1]) == -2)
+                copy->SetGeneAt(classId, c[0], c[1], 0, false);
+        reopened.emplace_back(classId, std::move(cells));
+    }
+    if (reopened.empty())
+        return;
+    Log(StrFormat("未排完课程的%d个班级收回让出的空余课时", int(reopened.size())));
+    // the ejection search's notes of the rules hold the closed cells
+    ejectionCache_ = NewEjectionCache(rs);
+    Repair(*copy);
+    copy->Fitness = CalcFitness(*copy);
+    if (copy->Fitness < best.Fitness) {
+        best.CopyFrom(*copy);
+        return;
+    }
+    for (const auto &[classId, cells] : reopened)
+        rs.AddClassForbiddenSlots(classId, cells);
+}
+
+int TScheduleWorker::UsableThreads() const
 {
     // the rule store's diagnostics sink is not made for several threads
     if (RuleStore && RuleStore->LogEnabled())
         return 1;
     return BuildThreads > 0 ? BuildThreads : UsableCores();
+}
+
+int TScheduleWorker::ChildThreads() const
+{
+    const int threads = UsableThreads();
+    if (threads <= 1 || std::chrono::steady_clock::now() - started_ < SerialStart)
+        return 1;
+    return threads;
 }
 
 bool TScheduleWorker::IsTypeEnabled(TPeriodType type) const

@@ -4,6 +4,7 @@
 // calculation. Crossover and mutation make new timetables out of built ones
 // and repair them, so the search can improve on the greedy builds.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,11 @@ public:
     // Threads that build the samples: 0 = one per core, 1 = one after another.
     // From one seed the result is the same either way.
     int BuildThreads = 0;
+    // The search runs on one thread until it has run this long: most schools
+    // are done sooner, and for them the other threads' start, their own notes
+    // of the rules and the samples they build past the first one at the end
+    // cost more than they give.
+    std::chrono::milliseconds SerialStart{150};
 
     // Output and saving are the base worker's.
     int32_t Fitness(TIndividual &individual) override;
@@ -51,7 +57,12 @@ public:
     void Mutate(TIndividual &child) override;
     // The same for the given class.
     void MutateClass(TIndividual &child, int32_t classId) const;
+    // One until the run is SerialStart old, then UsableThreads.
     int ChildThreads() const override;
+    // A lesson the search left out takes back the cells its class gave up
+    // (see SurplusCells.h) and the repair tries it there; kept when the
+    // timetable gains.
+    void FinishBest(TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
     // builder's checks. Answers the periods placed.
@@ -101,8 +112,15 @@ private:
     // all generations share it.
     std::shared_ptr<TEjectionCache> ejectionCache_;
 
-    void BuildSamplesInOrder(TPopulationList &population) const;
-    void BuildSamplesInParallel(TPopulationList &population, int threads) const;
+    std::chrono::steady_clock::time_point started_;
+
+    // Threads the run may take: BuildThreads, or one per core.
+    int UsableThreads() const;
+    // Builds samples `from` onwards one after another while the run is
+    // young; answers the next one to build (kSampleCount: all done, or one
+    // at the end was built).
+    int BuildSamplesInOrder(TPopulationList &population, int from, bool whileYoung) const;
+    void BuildSamplesInParallel(TPopulationList &population, int threads, int from) const;
     TIndividual *BuildSample(int index) const;
     // The built sample repaired on a copy, when that reaches the end; else null.
     std::unique_ptr<TIndividual> TryFinish(const TIndividual &built) const;

@@ -354,6 +354,9 @@ public:
     // Closes the cells classes have no periods for (see SurplusCells.h), once
     // per loaded store.
     void FillSurplusCells();
+    // Opens the class's closed cells again, answering them (to close them
+    // again with AddClassForbiddenSlots).
+    std::vector<TByteArray> ReopenClassCells(int32_t classId);
     bool SurplusMarked() const { return surplusMarked_ && surplusRevision_ == Revision(); }
     int32_t CountForbiddenPenalty(const TTimeTable &table) const;
 

@@ -168,6 +168,22 @@ void TClassManager::FillSurplusCells()
     surplusMarked_ = true;
 }
 
+std::vector<TByteArray> TClassManager::ReopenClassCells(int32_t classId)
+{
+    std::vector<TByteArray> cells;
+    for (int d = 1; d <= ForbiddenSlots.Days(); ++d)
+        for (int p = 1; p <= ForbiddenSlots.Periods(); ++p) {
+            TForbiddenSlotInfo *info = ForbiddenSlots.At(d, p).get();
+            if (info && info->ForbiddenClasses.Contains(classId)) {
+                info->ForbiddenClasses.Remove(classId);
+                cells.push_back(TByteArray{uint8_t(d), uint8_t(p)});
+            }
+        }
+    if (!cells.empty())
+        Touch();
+    return cells;
+}
+
 int32_t TClassManager::CountForbiddenPenalty(const TTimeTable &table) const
 {
     int32_t sum = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/rules/CellMatching.h"
 #include "engine/rules/ClassManager.h"
 
 namespace engine
@@ -71,15 +72,6 @@ private:
         std::vector<int32_t> Open; // by day index 1..D
         std::vector<int32_t> Cap;
     };
-    // The teacher's distinct usable cells over the lessons of the classes
-    // planned so far, against their periods.
-    struct TTeacherRoom {
-        std::vector<int32_t> Lessons; // by cell: lessons of the teacher open there
-        int32_t Distinct = 0;
-        int32_t Need = 0;
-        TIntSet MergedGroups; // counted once: their members stand together
-    };
-
     int32_t Cell(int32_t day, int32_t period) const { return (day - 1) * span_ + (period - first_); }
 
     bool ClosedByPlan(int32_t classId, int32_t cell) const
@@ -248,12 +240,93 @@ private:
         return r.Room - std::min(r.Days[size_t(day)], r.Cap) + std::min(r.Days[size_t(day)] - 1, r.Cap);
     }
 
-    bool CanClose(int32_t classId, const std::vector<TLessonRoom> &lessons, int32_t day, int32_t period) const
+    // A matching of the class's lessons, or of a teacher's, with the cell
+    // `shutCell` of class `shutClass` being weighed; each unit is a lesson,
+    // or for a teacher a merged group, whose members stand together.
+    struct TUnitMatching {
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> Units; // lesson, class
+        TCellMatching Matching;
+    };
+
+    bool UnitOpen(const TUnitMatching &m, int32_t unit, int32_t cell, int32_t shutClass,
+                  int32_t shutCell) const
     {
+        const int32_t day = cell / span_ + 1, period = cell % span_ + first_;
+        for (const auto &[lesson, classId] : m.Units[size_t(unit)])
+            if (!Open(lesson, classId, day, period, shutClass, shutCell))
+                return false;
+        return true;
+    }
+
+    void AddUnit(TUnitMatching &m, std::vector<int32_t> &periods, int32_t lesson, TIntSet &groups) const
+    {
+        int32_t hours = 0, classId = 0, groupId = 0;
+        if (!s_.GetLessonTypeHours(lesson, type_, hours) || hours <= 0 ||
+            !s_.TryGetLessonClass(lesson, classId))
+            return;
+        std::vector<std::pair<int32_t, int32_t>> members{{lesson, classId}};
+        if (s_.TryGetLessonMergedGroup(lesson, groupId))
+            if (const TMergedGroup *g = s_.FindMergedGroup(groupId)) {
+                if (groups.Contains(groupId))
+                    return; // its members stand as one
+                groups.Add(groupId);
+                members.clear();
+                for (int32_t member : g->Members)
+                    if (s_.TryGetLessonClass(member, classId))
+                        members.emplace_back(member, classId);
+            }
+        m.Units.push_back(std::move(members));
+        periods.push_back(hours);
+    }
+
+    // The class's lessons each stand alone, a merged group's member too.
+    TUnitMatching &ClassMatching(int32_t classId, const std::vector<TLessonRoom> &lessons)
+    {
+        auto [it, added] = classMatchings_.try_emplace(classId);
+        if (added) {
+            std::vector<int32_t> periods;
+            for (const TLessonRoom &l : lessons) {
+                it->second.Units.push_back({{l.Id, classId}});
+                periods.push_back(l.Hours);
+            }
+            Match(it->second, std::move(periods));
+        }
+        return it->second;
+    }
+
+    TUnitMatching &TeacherMatching(int32_t teacher)
+    {
+        auto [it, added] = teacherMatchings_.try_emplace(teacher);
+        if (added) {
+            std::vector<int32_t> periods;
+            TIntSet groups;
+            const TIntSet *lessons = nullptr;
+            if (s_.TryGetTeacherLessons(teacher, lessons))
+                for (int32_t lesson : *lessons)
+                    AddUnit(it->second, periods, lesson, groups);
+            Match(it->second, std::move(periods));
+        }
+        return it->second;
+    }
+
+    void Match(TUnitMatching &m, std::vector<int32_t> periods) const
+    {
+        m.Matching = TCellMatching(std::move(periods), days_ * span_, [&](int32_t unit, int32_t cell) {
+            return UnitOpen(m, unit, cell, 0, -1);
+        });
+    }
+
+    // The matchings the closing would change, with their new cells.
+    using TRematched = std::vector<std::pair<TUnitMatching *, std::vector<int32_t>>>;
+
+    bool CanClose(int32_t classId, const std::vector<TLessonRoom> &lessons, int32_t day, int32_t period,
+                  TRematched &rematched)
+    {
+        rematched.clear();
         const int32_t cell = Cell(day, period);
         if (Needed(classId, cell))
             return false;
-        std::unordered_map<int32_t, int32_t> teacherLessons; // teacher -> lessons of the class open here
+        std::vector<int32_t> teachers;
         for (const TLessonRoom &l : lessons) {
             if (!Open(l.Id, classId, day, period))
                 continue;
@@ -261,9 +334,10 @@ private:
             const int32_t after = std::min(l.Open[size_t(day)] - 1, l.Cap[size_t(day)]);
             if (after < before && l.Room - (before - after) < l.Hours)
                 return false;
-            if (const TIntSet *teachers = s_.FindLessonTeachers(l.Id))
-                for (int32_t t : *teachers)
-                    ++teacherLessons[t];
+            if (const TIntSet *of = s_.FindLessonTeachers(l.Id))
+                for (int32_t t : *of)
+                    if (std::find(teachers.begin(), teachers.end(), t) == teachers.end())
+                        teachers.push_back(t);
             int32_t groupId, required;
             if (s_.TryGetLessonMergedGroup(l.Id, groupId) &&
                 s_.GetMergedGroupRequired(groupId, type_, required))
@@ -273,19 +347,28 @@ private:
                         return false;
                 }
         }
-        for (const auto &[teacher, count] : teacherLessons) {
-            const auto it = teachers_.find(teacher);
-            if (it == teachers_.end())
-                continue;
-            const TTeacherRoom &t = it->second;
-            if (t.Lessons[size_t(cell)] == count && t.Distinct - 1 < t.Need)
+        // The class's lessons, and every teacher's, keep a cell of their own
+        // for each period: the matching may move periods, but loses none.
+        std::vector<TUnitMatching *> matchings{&ClassMatching(classId, lessons)};
+        for (int32_t t : teachers)
+            matchings.push_back(&TeacherMatching(t));
+        for (TUnitMatching *m : matchings) {
+            std::vector<int32_t> after;
+            const bool kept = m->Matching.Rematch(
+                cell, [&](int32_t unit, int32_t c) { return UnitOpen(*m, unit, c, classId, cell); }, after);
+            if (!kept)
                 return false;
+            if (m->Matching.Holder(cell) >= 0)
+                rematched.emplace_back(m, std::move(after));
         }
         return true;
     }
 
-    void Close(int32_t classId, std::vector<TLessonRoom> &lessons, int32_t day, int32_t period)
+    void Close(int32_t classId, std::vector<TLessonRoom> &lessons, int32_t day, int32_t period,
+               TRematched &rematched)
     {
+        for (auto &[m, after] : rematched)
+            m->Matching.Accept(std::move(after));
         const int32_t cell = Cell(day, period);
         for (TLessonRoom &l : lessons) {
             if (!Open(l.Id, classId, day, period))
@@ -293,12 +376,6 @@ private:
             const int32_t before = std::min(l.Open[size_t(day)], l.Cap[size_t(day)]);
             --l.Open[size_t(day)];
             l.Room -= before - std::min(l.Open[size_t(day)], l.Cap[size_t(day)]);
-            if (const TIntSet *teachers = s_.FindLessonTeachers(l.Id))
-                for (int32_t t : *teachers) {
-                    TTeacherRoom &room = teachers_[t];
-                    if (!room.Lessons.empty() && --room.Lessons[size_t(cell)] == 0)
-                        --room.Distinct;
-                }
         }
         auto &closed = closed_[classId];
         closed.resize(size_t(days_ * span_), 0);
@@ -325,21 +402,6 @@ private:
                 l.Cap[size_t(d)] = DayCap(lesson, d);
                 l.Room += std::min(l.Open[size_t(d)], l.Cap[size_t(d)]);
             }
-            int32_t groupId = 0;
-            const bool merged = s_.TryGetLessonMergedGroup(lesson, groupId);
-            if (const TIntSet *teachers = s_.FindLessonTeachers(lesson))
-                for (int32_t t : *teachers) {
-                    TTeacherRoom &room = teachers_[t];
-                    room.Lessons.resize(size_t(days_ * span_), 0);
-                    if (!merged || !room.MergedGroups.Contains(groupId))
-                        room.Need += hours;
-                    if (merged)
-                        room.MergedGroups.Add(groupId);
-                    for (int32_t d = 1; d <= days_; ++d)
-                        for (int32_t p = first_; p <= last_; ++p)
-                            if (Open(lesson, classId, d, p) && room.Lessons[size_t(Cell(d, p))]++ == 0)
-                                ++room.Distinct;
-                }
             lessons.push_back(std::move(l));
         }
         return lessons;
@@ -352,15 +414,16 @@ private:
         std::vector<TTimeSlot> cells;
         // A day whose end a lesson needs keeps the cells before it too.
         std::vector<char> kept(size_t(days_ + 1), 0);
+        TRematched rematched;
         for (int32_t p = last_; p >= first_ && surplus > 0; --p)
             for (int32_t d = days_; d >= 1 && surplus > 0; --d) {
                 if (kept[size_t(d)] || s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p))
                     continue;
-                if (!CanClose(classId, lessons, d, p)) {
+                if (!CanClose(classId, lessons, d, p, rematched)) {
                     kept[size_t(d)] = 1;
                     continue;
                 }
-                Close(classId, lessons, d, p);
+                Close(classId, lessons, d, p, rematched);
                 cells.emplace_back(d, p);
                 --surplus;
             }
@@ -372,7 +435,8 @@ private:
     int32_t first_, last_, days_, span_;
     std::unordered_map<int32_t, std::vector<char>> closed_;
     std::unordered_map<int32_t, std::vector<char>> needed_;
-    std::unordered_map<int32_t, TTeacherRoom> teachers_;
+    std::unordered_map<int32_t, TUnitMatching> classMatchings_;
+    std::unordered_map<int32_t, TUnitMatching> teacherMatchings_;
     mutable std::unordered_map<int32_t, std::vector<char>> forbidden_;
     mutable std::unordered_map<int32_t, TGroupRoom> groupRooms_;
     // Class id -> the groups of groupRooms_ with a member of the class.

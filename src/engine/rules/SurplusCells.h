@@ -4,9 +4,12 @@
 // its usable cells match its periods. They are taken from the end of each day
 // in turn (the last period of the last day, of the day before, ..., then the
 // periods before those), so every day keeps its first periods and no day has
-// a hole. A cell is kept when closing it would leave a lesson of the class,
-// a teacher of the classes seen so far or a merged group fewer usable cells
-// than periods, or when a fixed or kept lesson needs it.
+// a hole. A cell is kept when closing it would leave a lesson or a merged
+// group fewer usable cells than periods, when the class's lessons, or those
+// of a teacher of them, could no longer each get cells of their own (a
+// matching of periods to cells, not a count: one teacher of many small
+// classes needs different cells in each), or when a fixed or kept lesson
+// needs it.
 
 #include <cstdint>
 #include <unordered_map>

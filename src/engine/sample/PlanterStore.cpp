@@ -106,6 +106,19 @@ void TPlanter::WriteStore(TSchoolSummary &summary)
             for (int p = firstAfternoon; firstAfternoon >= 1 && p <= lastAfternoon; ++p)
                 --t.Busy[size_t(Cell(t.OffDay, p))];
         }
+        if (params_.ZeroSlackTeachers && i % 3 != 2) {
+            for (int d = 1; d <= D_; ++d)
+                for (int p = 1; p <= P_; ++p) {
+                    if (t.Busy[size_t(Cell(d, p))] > 0 ||
+                        (d == t.OffDay && p >= firstAfternoon && firstAfternoon >= 1 && p <= lastAfternoon))
+                        continue;
+                    store_.AddForbiddenLessons(d, p, t.Lessons, ruleId, engine::RuleKind::TeacherDisable);
+                    for (int32_t l : t.Lessons)
+                        store_.AddLessonForbiddenSlot(engine::RuleKind::TeacherDisable, l, d, p);
+                }
+            store_.SetDisableRuleName(ruleId, engine::RuleKind::TeacherDisable, name + "禁排");
+            ++ruleId;
+        }
         if (params_.DailyLimits && cs.Kind == TCourseKind::Normal && cs.ClassesPerTeacher >= 3) {
             // the busiest day of the planted week is the limit
             int most = 0;

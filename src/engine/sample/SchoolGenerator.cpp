@@ -73,6 +73,42 @@ TSchoolParams SchoolOfSize(uint32_t seed, int classes, int classesPerGrade)
     return p;
 }
 
+// `count` classes of a grade of their own after the school's `classes`,
+// each with two regular periods of IT, all taught by the IT teacher `t` on
+// top of the classes she has; her daily limit grows with them (`days` 0: she
+// has none).
+constexpr int kSharedCourse = 11; // IT
+
+void AddSharedTeacherClasses(int count, int classes, int grade, int days, TTeacher &t, TClassManager &store,
+                             TSchoolSummary &summary)
+{
+    const std::string gradeName = kGradeNames[grade % 8];
+    std::vector<int32_t> lessons;
+    for (int i = 0; i < count; ++i) {
+        const int32_t classId = 1001 + classes + i;
+        const int32_t lesson = 200001 + i;
+        const std::string name = StrFormat("%s(%d)班", gradeName.c_str(), i + 1);
+        store.AddClass(classId, gradeName, name);
+        store.AddRunClass(classId);
+        store.AddClassHours(classId, gradeName, name, lesson, 2, 0, 0);
+        const int32_t one[] = {t.Id};
+        store.AddLessonTeachers(lesson, one);
+        store.AddTeacherCourseLesson(t.Id, 101 + t.CourseIndex, 0, lesson);
+        store.AddLessonInfo(lesson, name, name, kCourses[t.CourseIndex].Name, t.Name, "", false);
+        lessons.push_back(lesson);
+    }
+    store.AddTeacherLessons(t.Id, lessons);
+    t.Lessons.insert(t.Lessons.end(), lessons.begin(), lessons.end());
+    t.WeeklyPeriods += 2 * count;
+    const int32_t everyWeek[] = {2};
+    store.AddMutexGroup(everyWeek, t.Lessons);
+    if (days > 0)
+        store.SetDayLimit(engine::RuleKind::TeacherLimit, t.Id, 0, (t.WeeklyPeriods + days - 1) / days + 2);
+    summary.Classes += count;
+    summary.Lessons += count;
+    summary.PlannedPeriods += 2 * count;
+}
+
 } // namespace
 
 TSchoolParams SmallSchool(uint32_t seed)
@@ -430,6 +466,11 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
             store.SetDayLimit(engine::RuleKind::TeacherLimit, t.Id, 0, (t.WeeklyPeriods + D - 1) / D + 2);
     }
     summary.Teachers = int(teachers.size());
+    const auto it = std::find_if(teachers.begin(), teachers.end(),
+                                 [](const TTeacher &t) { return t.CourseIndex == kSharedCourse; });
+    if (params.SharedTeacherClasses > 0 && it != teachers.end())
+        AddSharedTeacherClasses(params.SharedTeacherClasses, params.Classes, grades,
+                                params.DailyLimits ? D : 0, *it, store, summary);
 
     if (!schoolOff.empty())
         store.AddSchoolForbiddenSlots(schoolOff);
@@ -437,7 +478,7 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     store.MorningSelfStudyEnabled = params.MorningReading > 0;
     store.RegularEnabled = true;
     store.EveningSelfStudyEnabled = params.NightStudy > 0;
-    summary.Classes = params.Classes;
+    summary.Classes += params.Classes;
     return summary;
 }
 

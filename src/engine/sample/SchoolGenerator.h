@@ -58,6 +58,15 @@ struct TSchoolParams {
     // period in turn, keeping its double periods and one period, until the
     // plan fits the share.
     int UsedCellsPercent = 100;
+    // Small classes taught by one shared teacher: this many classes more,
+    // each with one course of two regular periods, all taught by one teacher
+    // (0: none). Each class has far more cells than periods, the teacher
+    // needs a cell of her own for every one of those periods.
+    int SharedTeacherClasses = 0;
+    // Planted schools only: two teachers of every three may teach only where
+    // the planted week has them, so their free cells are exactly their
+    // periods (no slack); the week still fits.
+    bool ZeroSlackTeachers = false;
     // Lay out a complete week first and take the plan, teachers, groups,
     // blocks, chains, labs and limits from it: the school is feasible by
     // construction, with every switch above shaping it as it says.

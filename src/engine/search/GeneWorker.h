@@ -46,6 +46,9 @@ public:
     virtual void Mutate(TIndividual &child);
     virtual void OutputBest(TIndividual &individual);
     virtual bool SaveBest(TIndividual &individual);
+    // A last try on the search's best before it is output and saved; it may
+    // change the rules of the run (the search is over).
+    virtual void FinishBest(TIndividual &) {}
     // Threads on which the driver may make children at once with this
     // worker's own crossover, mutation and scoring; 0: the driver's plain
     // order, one child after another.

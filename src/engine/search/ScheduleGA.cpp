@@ -551,6 +551,8 @@ void TScheduleGA::Run()
         }
         if (Cancelled)
             return;
+        if (BestIndex != -1 && !AtTarget(Best->Fitness))
+            Worker->FinishBest(*Best);
         Log("正在输出最佳课程表...");
         if (BestIndex != -1 && OutputEnabled)
             Worker->OutputBest(*Best);

@@ -115,6 +115,14 @@ TEST(SurplusSpreadTest, UnderFullClassesKeepEveryLesson)
              s.SameTeacher(hers);
          },
          9, false, 0, 0},
+        {"two classes in one lab, which the spare cells do not know",
+         [](TSpreadSchool &s) {
+             RegularWeek(s.store, 5, 2, 2);
+             s.Lesson(1, 1, 2);
+             s.Lesson(2, 2, 2);
+             s.SameTeacher({1, 2});
+         },
+         2, false, 0, 0},
         {"a 3-period block at most 2 a day",
          [](TSpreadSchool &s) {
              RegularWeek(s.store, 5, 6, 1);
