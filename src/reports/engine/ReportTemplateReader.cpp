@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -46,6 +47,30 @@ QString CheckTotals(const QJsonObject &root)
         return text.arg(QStringLiteral("对象")).arg(objects).arg(kReportMaxObjects);
     if (cells > kReportMaxCells)
         return text.arg(QStringLiteral("表格单元格")).arg(cells).arg(kReportMaxCells);
+    // Positions a table's cells cover, joins counted whole: in a sound file
+    // they never overlap, so this stays within the table.
+    const auto span = [](const QJsonObject &cell, const char *key) {
+        return qint64(std::clamp(cell.value(QLatin1String(key)).toDouble(1), 1.0, double(kMaxTableLines)));
+    };
+    for (int b = 0; b < bands.size(); ++b) {
+        const QJsonArray list = bands[b].toObject().value(QLatin1String("objects")).toArray();
+        for (int i = 0; i < list.size(); ++i) {
+            const QJsonObject o = list[i].toObject();
+            if (o.value(QLatin1String("type")).toString() != QLatin1String("table"))
+                continue;
+            const qint64 size = qint64(o.value(QLatin1String("columns")).toArray().size()) *
+                                o.value(QLatin1String("rows")).toArray().size();
+            const QJsonArray entries = o.value(QLatin1String("cells")).toArray();
+            qint64 area = 0;
+            for (int k = 0; k < entries.size(); ++k) {
+                const QJsonObject cell = entries[k].toObject();
+                area += span(cell, "colSpan") * span(cell, "rowSpan");
+                if (area > size)
+                    return kRangeText.arg(
+                        QStringLiteral("bands[%1].objects[%2].cells[%3]").arg(b).arg(i).arg(k));
+            }
+        }
+    }
     return QString();
 }
 
@@ -259,9 +284,6 @@ public:
         QJsonArray cells;
         if (!Arr(o, "cells", path, cells, kReportMaxCells))
             return false;
-        // Positions the cells cover, joins counted whole: in a sound file
-        // they never overlap, so this stays within the table.
-        qint64 area = 0;
         for (int i = 0; i < cells.size(); ++i) {
             const QString p = Item(path, "cells", i);
             if (!cells[i].isObject())
@@ -272,9 +294,6 @@ public:
                   Int(j, "colSpan", p, colSpan, 1, kMaxTableLines) &&
                   Int(j, "rowSpan", p, rowSpan, 1, kMaxTableLines)))
                 return false;
-            area += qint64(colSpan) * rowSpan;
-            if (area > qint64(cols.size()) * rows.size())
-                return Fail(kRangeText.arg(p));
             TReportTableCell *cell = t.EditCell(row, col);
             if (!cell)
                 return Fail(kRangeText.arg(p));
