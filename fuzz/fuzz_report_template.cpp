@@ -13,6 +13,19 @@
 #include <cstdint>
 #include <cstdlib>
 
+// A small quarantine for freed memory, as the workbook targets have: a
+// large template's many small allocations otherwise cost more than reading
+// it. The font library keeps its configuration for the life of the process;
+// leaks of this code are still reported.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace
 {
 // Text is measured with the machine's fonts: they need an application.
