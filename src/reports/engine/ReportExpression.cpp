@@ -26,6 +26,13 @@ bool IsNumber(const QVariant &v)
     }
 }
 
+// A refusal quotes the start of a long expression or name only.
+QString Cut(const QString &text)
+{
+    constexpr int kQuoted = 60;
+    return text.size() <= kQuoted ? text : text.left(kQuoted) + QStringLiteral("…");
+}
+
 class TParser
 {
 public:
@@ -46,7 +53,7 @@ public:
     }
 
 private:
-    QString Syntax() const { return QStringLiteral("报表表达式[%1]无法识别").arg(m_text); }
+    QString Syntax() const { return QStringLiteral("报表表达式[%1]无法识别").arg(Cut(m_text)); }
     bool Fail(const QString &text)
     {
         if (m_error.isEmpty())
@@ -70,24 +77,35 @@ private:
             return Fail(Syntax());
         if (!Term(v, depth))
             return false;
+        // Once the sum is text it grows in place: copying it per join would
+        // make a long chain quadratic.
+        QString text;
+        bool isText = false;
         for (;;) {
             SkipSpace();
-            if (m_pos >= m_text.size())
-                return true;
+            if (m_pos >= m_text.size() ||
+                (m_text[m_pos] != QLatin1Char('+') && m_text[m_pos] != QLatin1Char('-')))
+                break;
             const QChar op = m_text[m_pos];
-            if (op != QLatin1Char('+') && op != QLatin1Char('-'))
-                return true;
             ++m_pos;
             QVariant r;
             if (!Term(r, depth))
                 return false;
-            if (op == QLatin1Char('+') && !(IsNumber(v) && IsNumber(r)))
-                v = ReportValueText(v) + ReportValueText(r);
-            else if (IsNumber(v) && IsNumber(r))
+            if (isText) {
+                if (op != QLatin1Char('+'))
+                    return Fail(Syntax());
+                text += ReportValueText(r);
+            } else if (op == QLatin1Char('+') && !(IsNumber(v) && IsNumber(r))) {
+                text = ReportValueText(v) + ReportValueText(r);
+                isText = true;
+            } else if (IsNumber(v) && IsNumber(r))
                 v = op == QLatin1Char('+') ? v.toDouble() + r.toDouble() : v.toDouble() - r.toDouble();
             else
                 return Fail(Syntax());
         }
+        if (isText)
+            v = text;
+        return true;
     }
 
     bool Term(QVariant &v, int depth)
@@ -108,7 +126,7 @@ private:
             if (!IsNumber(v) || !IsNumber(r))
                 return Fail(Syntax());
             if (op == QLatin1Char('/') && r.toDouble() == 0)
-                return Fail(QStringLiteral("报表表达式[%1]除数为零").arg(m_text));
+                return Fail(QStringLiteral("报表表达式[%1]除数为零").arg(Cut(m_text)));
             v = op == QLatin1Char('*') ? v.toDouble() * r.toDouble() : v.toDouble() / r.toDouble();
         }
     }
@@ -164,7 +182,7 @@ private:
                 return true;
             }
         }
-        return Fail(ReportUnknownFieldText(first));
+        return Fail(ReportUnknownFieldText(Cut(first)));
     }
 
     bool Quoted(QChar quote, QVariant &v)
@@ -248,7 +266,7 @@ private:
         if (data && data->Functions)
             v = data->Functions(name, args, handled);
         if (!handled)
-            return Fail(QStringLiteral("报表模板调用了不存在的函数：%1").arg(name));
+            return Fail(QStringLiteral("报表模板调用了不存在的函数：%1").arg(Cut(name)));
         return true;
     }
 
@@ -299,7 +317,7 @@ bool ReportFieldValue(const QString &source, const QString &field, const TReport
 {
     const TReportDataSource *s = context.Data ? context.Data->Source(source) : nullptr;
     if (!s || !s->HasField(field)) {
-        error = ReportUnknownFieldText(source + QLatin1Char('.') + field);
+        error = ReportUnknownFieldText(Cut(source + QLatin1Char('.') + field));
         return false;
     }
     const int row = context.Rows.value(s->Name().toLower(), 0);

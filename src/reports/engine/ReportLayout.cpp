@@ -5,6 +5,7 @@
 #include "reports/engine/ReportGrid.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -12,6 +13,15 @@ namespace
 constexpr double kTextPadding = 2.0;
 // Sizes computed to fill a page exactly may miss it by rounding.
 constexpr double kFitTolerance = 0.5;
+
+// Letters a box may show at the smallest size: at least one report unit
+// wide and six high each (a 6 point line is eight). Longer text is clipped
+// without measuring it.
+int TextCapacity(const QSizeF &box)
+{
+    const double letters = (box.width() + 1) * (box.height() / 6 + 1);
+    return int(std::min<double>(letters, kReportMaxPageMeasured / 8));
+}
 
 class TBuilder
 {
@@ -125,6 +135,7 @@ private:
             page.WidthMm = m_report.Page.PaperWidth;
             page.HeightMm = m_report.Page.PaperHeight;
             m_out.Pages.append(page);
+            m_pageItems = m_pageSource = m_pageMeasured = 0;
         }
         m_tableId = m_out.Pages.size() * 100000 + m_slot * 10000;
         m_y = SlotTop();
@@ -178,6 +189,8 @@ private:
                 NewPage();
                 id = ++m_tableId;
             }
+            if (!Spend(row.Items.size(), 0, 0))
+                return;
             for (TReportItem item : row.Items) {
                 item.Rect.translate(m_left, m_y);
                 item.TableId = id;
@@ -288,10 +301,33 @@ private:
         return ExpandReportText(c.Text, m_context, text, m_error);
     }
 
+    // The work of the current page: items, expression text read and text
+    // measured. A page past any bound ends the layout with a message.
+    bool Spend(qint64 items, qint64 source, qint64 measured)
+    {
+        m_pageItems += items;
+        m_pageSource += source;
+        m_pageMeasured += measured;
+        if (m_pageItems <= kReportMaxPageItems && m_pageSource <= kReportMaxPageSource &&
+            m_pageMeasured <= kReportMaxPageMeasured)
+            return true;
+        if (m_error.isEmpty())
+            m_error = ReportPageTooFullText(int(m_out.Pages.size()));
+        return false;
+    }
+
+    bool Fits(const TReportItem &item, double size, const QSizeF &box, int flags)
+    {
+        if (!Spend(0, 0, item.Text.size()))
+            return true; // ends the layout: any answer will do
+        return ReportTextFits(ReportFont(item.Family, size, item.Bold, item.Italic, item.Underline),
+                              item.Text, box, flags);
+    }
+
     // Text, font and fitting of one content into a box.
     bool FillText(TReportItem &item, const TReportTextContent &c)
     {
-        if (!ContentText(c, item.Text))
+        if (!Spend(0, c.Text.size(), 0) || !ContentText(c, item.Text) || !m_error.isEmpty())
             return false;
         item.Family = ReportResolveFamily(c.Font.Family);
         item.Bold = c.Font.Bold;
@@ -304,19 +340,35 @@ private:
         const QSizeF box(std::max(0.0, item.Rect.width() - 2 * kTextPadding),
                          std::max(0.0, item.Rect.height() - 2 * kTextPadding));
         const int flags = ReportTextFlags(c.Align, c.WordWrap);
-        double size = c.Font.Size;
-        for (;;) {
-            const QFont font = ReportFont(item.Family, size, item.Bold, item.Italic, item.Underline);
-            if (ReportTextFits(font, item.Text, box, flags))
-                break;
-            if (size - kReportShrinkStep < kReportMinFontSize - 1e-9) {
-                item.Clipped = true;
-                break;
-            }
-            size -= kReportShrinkStep;
+        // Sizes go down from the font's own in half points while they stay
+        // at or above the smallest; the largest that fits is searched by
+        // halving, so a 500 point font costs a dozen measurements, not a
+        // thousand.
+        const double size = c.Font.Size;
+        const int steps = size < kReportMinFontSize
+                              ? 0
+                              : int(std::floor((size - kReportMinFontSize) / kReportShrinkStep + 1e-9));
+        const int capacity = TextCapacity(box);
+        if (item.Text.size() > capacity) {
+            item.Text.truncate(capacity);
+            item.Clipped = true;
+            item.FontSize = size - steps * kReportShrinkStep;
+            return true;
         }
-        item.FontSize = size;
-        return true;
+        if (Fits(item, size, box, flags))
+            return m_error.isEmpty();
+        if (!Fits(item, size - steps * kReportShrinkStep, box, flags)) {
+            item.Clipped = true;
+            item.FontSize = size - steps * kReportShrinkStep;
+            return m_error.isEmpty();
+        }
+        int tooBig = 0, fits = steps;
+        while (fits - tooBig > 1) {
+            const int mid = (tooBig + fits) / 2;
+            (Fits(item, size - mid * kReportShrinkStep, box, flags) ? fits : tooBig) = mid;
+        }
+        item.FontSize = size - fits * kReportShrinkStep;
+        return m_error.isEmpty();
     }
 
     void AddObject(const TReportObject &o, double x, double y)
@@ -363,7 +415,8 @@ private:
         case TReportObjectKind::Grid:
             return; // its rows print on their own (PrintGrid)
         }
-        page.Items.append(item);
+        if (Spend(1, 0, 0))
+            page.Items.append(item);
     }
 
     void AddTable(const TReportTable &t, double x, double y)
@@ -395,7 +448,7 @@ private:
                 item.Col = c;
                 item.RowSpan = r2 - r;
                 item.ColSpan = c2 - c;
-                if (!FillText(item, cell.Content))
+                if (!FillText(item, cell.Content) || !Spend(1, 0, 0))
                     return;
                 m_out.Pages.last().Items.append(item);
             }
@@ -413,12 +466,18 @@ private:
     double m_footerHeight = 0;
     double m_y = 0;
     bool m_pageEmpty = true;
+    qint64 m_pageItems = 0, m_pageSource = 0, m_pageMeasured = 0;
 };
 } // namespace
 
 QString ReportUnknownFieldText(const QString &name)
 {
     return QStringLiteral("模板引用了不存在的字段：%1").arg(name);
+}
+
+QString ReportPageTooFullText(int page)
+{
+    return QStringLiteral("报表第%1页的内容过多，无法排版").arg(page);
 }
 
 bool TReportLayout::Build(const TReportTemplate &report, const TReportData &data, TReportDocument &out,

@@ -12,6 +12,13 @@
 inline constexpr double kReportMinFontSize = 6.0;
 inline constexpr double kReportShrinkStep = 0.5;
 
+// What one page may cost: items on it, characters of expression text read
+// and characters of text measured (each fitting step counts its text).
+// A page past any of these ends the layout with ReportPageTooFullText.
+inline constexpr qint64 kReportMaxPageItems = 50000;
+inline constexpr qint64 kReportMaxPageSource = 16000000;
+inline constexpr qint64 kReportMaxPageMeasured = 2000000;
+
 class TReportLayout
 {
 public:
@@ -24,3 +31,5 @@ public:
 
 // "模板引用了不存在的字段：%s"
 QString ReportUnknownFieldText(const QString &name);
+// "报表第%d页的内容过多，无法排版"
+QString ReportPageTooFullText(int page);

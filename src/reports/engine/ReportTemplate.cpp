@@ -30,6 +30,7 @@ void TReportTable::SetColumnCount(int count)
             cells[r * count + c] = m_cells[r * oldCols + c];
     m_cells = cells;
     m_columnWidths.resize(count);
+    FindHeads();
 }
 
 void TReportTable::SetRowCount(int count)
@@ -49,6 +50,9 @@ void TReportTable::SetRowCount(int count)
     for (int i = oldRows * cols; i < count * cols; ++i)
         m_cells[i] = TReportTableCell();
     m_rowHeights.resize(count);
+    m_heads.resize(count * cols, -1);
+    for (int i = oldRows * cols; i < count * cols; ++i)
+        m_heads[i] = -1;
 }
 
 void TReportTable::Clear()
@@ -56,6 +60,23 @@ void TReportTable::Clear()
     m_columnWidths.clear();
     m_rowHeights.clear();
     m_cells.clear();
+    m_heads.clear();
+}
+
+void TReportTable::FindHeads()
+{
+    m_heads.fill(-1, m_cells.size());
+    const int cols = ColumnCount();
+    for (int r = 0; r < RowCount(); ++r)
+        for (int c = 0; c < cols; ++c) {
+            const TReportTableCell &head = m_cells[r * cols + c];
+            if (head.Covered)
+                continue;
+            for (int r2 = r; r2 < std::min(RowCount(), r + head.RowSpan); ++r2)
+                for (int c2 = c; c2 < std::min(cols, c + head.ColSpan); ++c2)
+                    if (r2 != r || c2 != c)
+                        m_heads[r2 * cols + c2] = r * cols + c;
+        }
 }
 
 void TReportTable::SetColumnWidth(int col, double units)
@@ -104,8 +125,10 @@ void TReportTable::Unjoin(int row, int col)
 {
     TReportTableCell &head = m_cells[row * ColumnCount() + col];
     for (int r = row; r < std::min(RowCount(), row + head.RowSpan); ++r)
-        for (int c = col; c < std::min(ColumnCount(), col + head.ColSpan); ++c)
+        for (int c = col; c < std::min(ColumnCount(), col + head.ColSpan); ++c) {
             m_cells[r * ColumnCount() + c].Covered = false;
+            m_heads[r * ColumnCount() + c] = -1;
+        }
     head.ColSpan = 1;
     head.RowSpan = 1;
 }
@@ -114,21 +137,24 @@ bool TReportTable::JoinCells(int left, int top, int right, int bottom)
 {
     if (left < 0 || top < 0 || right < left || bottom < top || right >= ColumnCount() || bottom >= RowCount())
         return false;
-    // Undo every join that touches the range, wherever its head lies.
-    for (int r = 0; r < RowCount(); ++r)
-        for (int c = 0; c < ColumnCount(); ++c) {
-            const TReportTableCell &cell = m_cells[r * ColumnCount() + c];
-            if (cell.Covered || (cell.ColSpan == 1 && cell.RowSpan == 1))
-                continue;
-            const bool overlaps =
-                c <= right && c + cell.ColSpan - 1 >= left && r <= bottom && r + cell.RowSpan - 1 >= top;
-            if (overlaps)
-                Unjoin(r, c);
-        }
+    // Undo every join that touches the range, wherever its head lies: the
+    // work is the range and the joins undone, never the whole table.
+    const int cols = ColumnCount();
     for (int r = top; r <= bottom; ++r)
-        for (int c = left; c <= right; ++c)
-            m_cells[r * ColumnCount() + c].Covered = (r != top || c != left);
-    TReportTableCell &head = m_cells[top * ColumnCount() + left];
+        for (int c = left; c <= right; ++c) {
+            const int i = r * cols + c;
+            const int head = m_cells[i].Covered ? m_heads[i] : i;
+            if (head >= 0 && (m_cells[head].ColSpan > 1 || m_cells[head].RowSpan > 1))
+                Unjoin(head / cols, head % cols);
+        }
+    const int headIndex = top * cols + left;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) {
+            const int i = r * cols + c;
+            m_cells[i].Covered = i != headIndex;
+            m_heads[i] = i != headIndex ? headIndex : -1;
+        }
+    TReportTableCell &head = m_cells[headIndex];
     head.ColSpan = right - left + 1;
     head.RowSpan = bottom - top + 1;
     return true;

@@ -96,10 +96,14 @@ public:
 
 private:
     void Unjoin(int row, int col);
+    void FindHeads();
 
     QVector<double> m_columnWidths;
     QVector<double> m_rowHeights;
     QVector<TReportTableCell> m_cells; // RowCount x ColumnCount
+    // For each covered position the index of the cell that spans it, else
+    // -1: a join finds the joins it overlaps without scanning the table.
+    QVector<int> m_heads;
 };
 
 // Grid: the dynamic table ("报表动态表格"), expanded from the report's grid

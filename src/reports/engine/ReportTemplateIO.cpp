@@ -163,6 +163,11 @@ QByteArray PackReportTemplate(const TReportTemplate &report)
     return ZSTDCompressBytes(ReportTemplateToJson(report), 6);
 }
 
+QString ReportTemplateTooLargeText()
+{
+    return QStringLiteral("报表模板数据过大，超过%1 MB，无法读取").arg(kReportTemplateMaxBytes >> 20);
+}
+
 bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error)
 {
     if (blob.isEmpty()) {
@@ -188,8 +193,7 @@ bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error)
             if (n == 0)
                 break;
             if (out.size() + n > kReportTemplateMaxBytes) {
-                error = QStringLiteral("报表模板数据过大，超过%1 MB，无法读取")
-                            .arg(kReportTemplateMaxBytes >> 20);
+                error = ReportTemplateTooLargeText();
                 return false;
             }
             out.append(buffer, n);

@@ -13,6 +13,12 @@ inline constexpr int kReportFormatVersion = 1;
 // Unpacked templates larger than this are refused (a small frame may
 // declare gigabytes).
 inline constexpr qint64 kReportTemplateMaxBytes = 32LL * 1024 * 1024;
+// What one template may hold in all: bands, objects of all bands, and table
+// cells (columns x rows) of all tables. Larger documents are refused before
+// anything is built.
+inline constexpr int kReportMaxBands = 1000;
+inline constexpr int kReportMaxObjects = 10000;
+inline constexpr int kReportMaxCells = 200000;
 
 // Template <-> JSON text (UTF-8). FromJson answers false with a message in
 // error when the document is not a template of this format or holds a
@@ -27,3 +33,5 @@ QByteArray PackReportTemplate(const TReportTemplate &report);
 bool UnpackReportTemplate(const QByteArray &blob, TReportTemplate &report, QString &error);
 // Only unpacks the frame (same limits and messages); the JSON is not read.
 bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error);
+// "报表模板数据过大，超过32 MB，无法读取"
+QString ReportTemplateTooLargeText();

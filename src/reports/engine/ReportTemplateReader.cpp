@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -18,14 +19,60 @@ namespace
 // memory or drawing time.
 constexpr double kMaxMm = 10000;
 constexpr double kMaxUnits = kMaxMm * kReportUnitsPerMm;
-constexpr int kMaxBands = 1000;
-constexpr int kMaxObjects = 10000;
 constexpr int kMaxTableLines = 2000;
-constexpr int kMaxTableCells = 200000;
 
 const QString kTypeText = QStringLiteral("报表模板的[%1]项类型不对");
 const QString kRangeText = QStringLiteral("报表模板的[%1]项超出范围");
 const QString kValueText = QStringLiteral("报表模板的[%1]项的值[%2]无效");
+
+// Counts what the document would build, before anything is built: a small
+// file may describe millions of table cells.
+QString CheckTotals(const QJsonObject &root)
+{
+    const QJsonArray bands = root.value(QLatin1String("bands")).toArray();
+    qint64 objects = 0, cells = 0;
+    for (const QJsonValue &band : bands) {
+        const QJsonArray list = band.toObject().value(QLatin1String("objects")).toArray();
+        objects += list.size();
+        for (const QJsonValue &object : list) {
+            const QJsonObject o = object.toObject();
+            cells += qint64(o.value(QLatin1String("columns")).toArray().size()) *
+                     o.value(QLatin1String("rows")).toArray().size();
+        }
+    }
+    const QString text = QStringLiteral("报表模板过大：%1共%2个，超过%3个，无法读取");
+    if (bands.size() > kReportMaxBands)
+        return text.arg(QStringLiteral("区域")).arg(bands.size()).arg(kReportMaxBands);
+    if (objects > kReportMaxObjects)
+        return text.arg(QStringLiteral("对象")).arg(objects).arg(kReportMaxObjects);
+    if (cells > kReportMaxCells)
+        return text.arg(QStringLiteral("表格单元格")).arg(cells).arg(kReportMaxCells);
+    // Positions a table's cells cover, joins counted whole: in a sound file
+    // they never overlap, so this stays within the table.
+    const auto span = [](const QJsonObject &cell, const char *key) {
+        return qint64(std::clamp(cell.value(QLatin1String(key)).toDouble(1), 1.0, double(kMaxTableLines)));
+    };
+    for (int b = 0; b < bands.size(); ++b) {
+        const QJsonArray list = bands[b].toObject().value(QLatin1String("objects")).toArray();
+        for (int i = 0; i < list.size(); ++i) {
+            const QJsonObject o = list[i].toObject();
+            if (o.value(QLatin1String("type")).toString() != QLatin1String("table"))
+                continue;
+            const qint64 size = qint64(o.value(QLatin1String("columns")).toArray().size()) *
+                                o.value(QLatin1String("rows")).toArray().size();
+            const QJsonArray entries = o.value(QLatin1String("cells")).toArray();
+            qint64 area = 0;
+            for (int k = 0; k < entries.size(); ++k) {
+                const QJsonObject cell = entries[k].toObject();
+                area += span(cell, "colSpan") * span(cell, "rowSpan");
+                if (area > size)
+                    return kRangeText.arg(
+                        QStringLiteral("bands[%1].objects[%2].cells[%3]").arg(b).arg(i).arg(k));
+            }
+        }
+    }
+    return QString();
+}
 
 class TReader
 {
@@ -226,7 +273,7 @@ public:
         QVector<double> cols, rows;
         if (!Lengths(o, "columns", path, cols) || !Lengths(o, "rows", path, rows))
             return false;
-        if (qint64(cols.size()) * rows.size() > kMaxTableCells)
+        if (qint64(cols.size()) * rows.size() > kReportMaxCells)
             return Fail(kRangeText.arg(Path(path, "cells")));
         t.SetColumnCount(int(cols.size()));
         t.SetRowCount(int(rows.size()));
@@ -235,7 +282,7 @@ public:
         for (int r = 0; r < rows.size(); ++r)
             t.SetRowHeight(r, rows[r]);
         QJsonArray cells;
-        if (!Arr(o, "cells", path, cells, kMaxTableCells))
+        if (!Arr(o, "cells", path, cells, kReportMaxCells))
             return false;
         for (int i = 0; i < cells.size(); ++i) {
             const QString p = Item(path, "cells", i);
@@ -301,7 +348,7 @@ public:
             return false;
         b.Kind = TReportBandKind(kind);
         QJsonArray objects;
-        if (!Arr(o, "objects", path, objects, kMaxObjects))
+        if (!Arr(o, "objects", path, objects, kReportMaxObjects))
             return false;
         for (int i = 0; i < objects.size(); ++i) {
             const QString p = Item(path, "objects", i);
@@ -364,15 +411,19 @@ bool ReportTemplateFromJson(const QByteArray &json, TReportTemplate &report, QSt
         return false;
     }
     if (version.toDouble() > kReportFormatVersion) {
+        // Written from the double: a version past the 64-bit range has no integer.
         error = QStringLiteral("报表模板的版本[%1]高于本程序支持的版本[%2]")
-                    .arg(qint64(version.toDouble()))
+                    .arg(QString::number(version.toDouble(), 'f', 0))
                     .arg(kReportFormatVersion);
         return false;
     }
+    error = CheckTotals(root);
+    if (!error.isEmpty())
+        return false;
     TReader reader;
     TReportTemplate out;
     QJsonArray bands;
-    bool ok = reader.Page(root, out.Page) && reader.Arr(root, "bands", QString(), bands, kMaxBands);
+    bool ok = reader.Page(root, out.Page) && reader.Arr(root, "bands", QString(), bands, kReportMaxBands);
     for (int i = 0; ok && i < bands.size(); ++i) {
         const QString p = TReader::Item(QString(), "bands", i);
         if (!bands[i].isObject()) {

@@ -408,8 +408,10 @@ void Tfrmprinttemplate::ReplaceTemplate()
     const QString file = AskOpenFile ? AskOpenFile() : AskOpenPath(this, S("替换模板"), kFilter);
     if (file.isEmpty() || ShowMessageBox(S("确定要导入吗?"), S("提示"), MB::OKCANCEL) != ID::OK)
         return;
-    if (!Tfrmprinttempletinfo::IsUsableTemplateFile(file)) {
-        ShowMessageBox(Tfrmprinttempletinfo::UnusableFileText());
+    bool cancelled = false;
+    if (!Tfrmprinttempletinfo::IsUsableTemplateFile(file, &cancelled)) {
+        if (!cancelled)
+            ShowMessageBox(Tfrmprinttempletinfo::UnusableFileText());
         return;
     }
     QFile in(file);

@@ -5,12 +5,11 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/ui/FileDialogs.h"
-#include "reports/engine/ReportTemplateIO.h"
+#include "reports/ui/ReportTemplateCheckTask.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -41,16 +40,18 @@ QString Tfrmprinttempletinfo::UnusableFileText()
     return S("不是可用的报表模板文件");
 }
 
-bool Tfrmprinttempletinfo::IsUsableTemplateFile(const QString &fileName)
+bool Tfrmprinttempletinfo::IsUsableTemplateFile(const QString &fileName, bool *cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     if (!fileName.contains(QLatin1String(".rdb"), Qt::CaseInsensitive))
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kReportTemplateMaxBytes)
-        return false;
-    TReportTemplate report;
+    TReportTemplateCheckTask task;
     QString error;
-    return UnpackReportTemplate(file.readAll(), report, error);
+    const TReportTemplateCheckTask::TResult result = task.CheckFile(fileName, error);
+    if (cancelled)
+        *cancelled = result == TReportTemplateCheckTask::Cancelled;
+    return result == TReportTemplateCheckTask::Done;
 }
 
 void Tfrmprinttempletinfo::FormCreate()
@@ -193,8 +194,10 @@ bool Tfrmprinttempletinfo::Validate(QString &message)
         return true;
     }
     const QString file = btnBrowser->text().trimmed();
-    if (!file.isEmpty() && !IsUsableTemplateFile(file)) {
-        ShowMessageBox(UnusableFileText());
+    bool cancelled = false;
+    if (!file.isEmpty() && !IsUsableTemplateFile(file, &cancelled)) {
+        if (!cancelled)
+            ShowMessageBox(UnusableFileText());
         return true;
     }
     return m_categoryCode.isEmpty();

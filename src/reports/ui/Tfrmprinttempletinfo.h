@@ -54,8 +54,10 @@ public:
 
     // "不是可用的报表模板文件"
     static QString UnusableFileText();
-    // True when the file is an ".rdb" file holding a template this program reads.
-    static bool IsUsableTemplateFile(const QString &fileName);
+    // True when the file is an ".rdb" file holding a template this program
+    // reads. The check runs behind the progress dialog; `cancelled` tells
+    // that the user stopped it (no message is due then).
+    static bool IsUsableTemplateFile(const QString &fileName, bool *cancelled = nullptr);
 
 protected:
     void FormCreate() override;

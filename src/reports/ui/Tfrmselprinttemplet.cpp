@@ -358,8 +358,10 @@ void Tfrmselprinttemplet::ReplaceTemplate()
         return;
     if (!file.contains(QLatin1String(".rdb")))
         return;
-    if (!Tfrmprinttempletinfo::IsUsableTemplateFile(file)) {
-        ShowMessageBox(Tfrmprinttempletinfo::UnusableFileText());
+    bool cancelled = false;
+    if (!Tfrmprinttempletinfo::IsUsableTemplateFile(file, &cancelled)) {
+        if (!cancelled)
+            ShowMessageBox(Tfrmprinttempletinfo::UnusableFileText());
         return;
     }
     QFile in(file);

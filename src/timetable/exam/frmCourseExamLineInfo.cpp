@@ -75,10 +75,15 @@ void Tfrmcourseexamlineinfo::InitControls()
     ClientLayout->addStretch(1);
     LoadTeachers(cbbresponsible, dsresponsible.get(), true);
     LoadTeachers(cbbpreparatory, dspreparatory.get(), true);
-    for (auto [box, list, id] : {std::tuple{cbbresponsible, dsresponsible.get(), &ResponsibleId},
-                                 std::tuple{cbbpreparatory, dspreparatory.get(), &PreparatoryId}})
+    for (const auto &chooser : {std::tuple{cbbresponsible, dsresponsible.get(), &ResponsibleId},
+                                std::tuple{cbbpreparatory, dspreparatory.get(), &PreparatoryId}}) {
+        // Plain copies: clang 14 cannot capture structured bindings.
+        TGridComboBox *box = std::get<0>(chooser);
+        TQMemTable *list = std::get<1>(chooser);
         WireIdChooser(
-            box, list, id, [this, box, list] { LoadTeachers(box, list, false); }, PickTeachers);
+            box, list, std::get<2>(chooser), [this, box, list] { LoadTeachers(box, list, false); },
+            PickTeachers);
+    }
     WireEnterKey(edtcode);
     // One item per cell: the editor closes on every save.
     chkContinue->setVisible(false);

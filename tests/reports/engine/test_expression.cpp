@@ -91,7 +91,7 @@ TEST(ReportExpression, RefusesWhatItCannotResolveOrRead)
         {QStringLiteral("['a' * 2]"), QStringLiteral("报表表达式['a' * 2]无法识别")},
         {QStringLiteral("[4 / (2 - 2)]"), QStringLiteral("报表表达式[4 / (2 - 2)]除数为零")},
         {QStringLiteral("[%1]").arg(QString(200, QLatin1Char('('))),
-         QStringLiteral("报表表达式[%1]无法识别").arg(QString(200, QLatin1Char('(')))},
+         QStringLiteral("报表表达式[%1…]无法识别").arg(QString(60, QLatin1Char('(')))},
     };
     for (const Case &c : cases) {
         QString out, error;
@@ -107,4 +107,44 @@ TEST(ReportExpression, ValuesPrintInTheirPlainForm)
     EXPECT_EQ(ReportValueText(QDate(2026, 9, 1)), QStringLiteral("2026-09-01"));
     EXPECT_EQ(ReportValueText(QDateTime(QDate(2026, 9, 1), QTime(8, 5, 0))),
               QStringLiteral("2026-09-01 08:05:00"));
+}
+
+TEST(ReportExpression, ARefusalQuotesOnlyTheStartOfALongExpression)
+{
+    ExpressionData d;
+    QVariant v;
+    QString error;
+    const QString expression =
+        QStringLiteral("1 + ") + QString(100000, QLatin1Char('(')) + QStringLiteral("x");
+    ASSERT_FALSE(EvaluateReportExpression(expression, d.context, v, error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("报表表达式[1 + ((("))) << error.left(80).toStdString();
+    EXPECT_LT(error.size(), 100);
+    const QString name = QString(100000, QChar(0x540D));
+    ASSERT_FALSE(EvaluateReportExpression(name, d.context, v, error));
+    EXPECT_LT(error.size(), 100);
+    ASSERT_FALSE(EvaluateReportExpression(name + QStringLiteral(".x"), d.context, v, error));
+    EXPECT_LT(error.size(), 100);
+    ASSERT_FALSE(EvaluateReportExpression(name + QStringLiteral("()"), d.context, v, error));
+    EXPECT_LT(error.size(), 100);
+}
+
+TEST(ReportExpression, ALongChainOfTextJoinsGrowsInPlace)
+{
+    ExpressionData d;
+    // 600,000 joins: copying the text per join would move terabytes.
+    QString expression = QStringLiteral("'ab'");
+    for (int i = 0; i < 600000; ++i)
+        expression += QStringLiteral("+'abcdefgh'");
+    expression += QStringLiteral("+1+课程表.hours");
+    QVariant v;
+    QString error;
+    ASSERT_TRUE(EvaluateReportExpression(expression, d.context, v, error)) << error.left(80).toStdString();
+    const QString text = v.toString();
+    EXPECT_EQ(text.size(), 2 + 600000 * 8 + 1 + 3);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ababcdefghabcdefgh")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("abcdefgh12.5")));
+    // Numbers still add before any text joins, and text never subtracts.
+    ASSERT_TRUE(EvaluateReportExpression(QStringLiteral("1+2+'x'+3"), d.context, v, error));
+    EXPECT_EQ(v.toString(), QStringLiteral("3x3"));
+    EXPECT_FALSE(EvaluateReportExpression(QStringLiteral("'x'+1-1"), d.context, v, error));
 }

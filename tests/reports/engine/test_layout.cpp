@@ -1,5 +1,6 @@
 #include "reports/engine/ReportFonts.h"
 #include "reports/engine/ReportLayout.h"
+#include "reports/engine/ReportTemplateFile.h"
 
 #include <QFontDatabase>
 #include <QRegularExpression>
@@ -395,4 +396,132 @@ TEST(ReportLayout, UserFunctionsAreCalledWithTheirArguments)
     ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
     EXPECT_EQ(Texts(doc.Pages[0]), QStringList{QStringLiteral("壹佰元整")});
     EXPECT_EQ(calls, QStringList{QStringLiteral("CurrToBigNum:100")});
+}
+
+namespace
+{
+TReportTemplate OneBand(const QVector<TReportObject> &objects)
+{
+    TReportTemplate r;
+    TReportBand band = Band(TReportBandKind::MasterData, 20);
+    band.Objects = objects;
+    r.Bands = {band};
+    return r;
+}
+
+TReportObject Table(int columns, int rows, double widthMm, double heightMm)
+{
+    TReportObject o;
+    o.Kind = TReportObjectKind::Table;
+    o.Table.SetColumnCount(columns);
+    o.Table.SetRowCount(rows);
+    for (int c = 0; c < columns; ++c)
+        o.Table.SetColumnWidth(c, widthMm * U);
+    for (int r = 0; r < rows; ++r)
+        o.Table.SetRowHeight(r, heightMm * U);
+    return o;
+}
+} // namespace
+
+TEST(ReportLayout, ABigFontFindsItsSizeByHalvingTheSteps)
+{
+    // 2,000 cells at 500 points: stepping down half a point at a time
+    // measured each cell a thousand times.
+    TReportObject table = Table(20, 100, 20, 10);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 20; ++c) {
+            TReportTableCell *cell = table.Table.EditCell(r, c);
+            cell->Content.Text = QStringLiteral("语文");
+            cell->Content.Font.Size = 500;
+            cell->Content.WordWrap = false;
+        }
+    School school(1);
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(OneBand({table}), school.data, doc, error)) << error.toStdString();
+    ASSERT_EQ(doc.Pages.size(), 1);
+    ASSERT_EQ(doc.Pages[0].Items.size(), 2000);
+    // The largest half point size that fits, as stepping down finds it.
+    const TReportItem &item = doc.Pages[0].Items[0];
+    const QSizeF box(item.Rect.width() - 4, item.Rect.height() - 4);
+    const int flags = ReportTextFlags(item.Align, false);
+    double expected = 500;
+    while (!ReportTextFits(ReportFont(item.Family, expected, false, false, false), item.Text, box, flags))
+        expected -= kReportShrinkStep;
+    EXPECT_LT(expected, 100);
+    for (const TReportItem &each : doc.Pages[0].Items) {
+        EXPECT_DOUBLE_EQ(each.FontSize, expected);
+        EXPECT_FALSE(each.Clipped);
+    }
+}
+
+TEST(ReportLayout, TextFarLongerThanItsBoxIsClippedWithoutMeasuringIt)
+{
+    // What a chain of 600,000 text joins makes: 4.8 million letters for a
+    // box of a few dozen.
+    QString text = QStringLiteral("['ab'");
+    for (int i = 0; i < 600000; ++i)
+        text += QStringLiteral("+'abcdefgh'");
+    text += QStringLiteral("]");
+    School school(1);
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(OneBand({Text(text, 0, 0, 100, 10, 11)}), school.data, doc, error))
+        << error.left(80).toStdString();
+    const TReportItem &item = doc.Pages[0].Items[0];
+    EXPECT_TRUE(item.Clipped);
+    EXPECT_DOUBLE_EQ(item.FontSize, kReportMinFontSize);
+    EXPECT_TRUE(item.Text.startsWith(QStringLiteral("ababcdefgh")));
+    EXPECT_LT(item.Text.size(), 1000);
+}
+
+TEST(ReportLayout, APageThatWouldCostTooMuchIsRefused)
+{
+    School school(1);
+    // Items: one table of 50,250 empty cells on one page.
+    TReportObject cells = Table(250, 201, 1, 1);
+    // Measuring: 150 boxes of 10,000 letters that never fit.
+    QVector<TReportObject> texts;
+    for (int i = 0; i < 150; ++i)
+        texts.append(Text(QString(10000, QChar(0x8BED)), 0, 0, 100 * U, 100 * U, 11));
+    struct Case {
+        const char *what;
+        QVector<TReportObject> objects;
+    } cases[] = {{"items", {cells}}, {"measuring", texts}};
+    for (const Case &c : cases) {
+        TReportDocument doc;
+        QString error;
+        EXPECT_FALSE(TReportLayout::Build(OneBand(c.objects), school.data, doc, error)) << c.what;
+        EXPECT_EQ(error, QStringLiteral("报表第1页的内容过多，无法排版")) << c.what;
+        EXPECT_EQ(error, ReportPageTooFullText(1)) << c.what;
+        EXPECT_TRUE(doc.Pages.isEmpty()) << c.what;
+    }
+}
+
+TEST(ReportLayout, HostileTemplateFilesAreRefusedOrLaidOut)
+{
+    const QString dir = QStringLiteral(CS_TESTS_DIR "/../fuzz/corpus/report_template/");
+    struct Case {
+        const char *file;
+        QString refusal; // empty: read and laid out
+    } cases[] = {
+        {"tables_over_total.rdb",
+         QStringLiteral("报表模板过大：表格单元格共10000000个，超过200000个，无法读取")},
+        {"joins_repeated.rdb", QStringLiteral("报表模板的[bands[0].objects[0].cells[100000]]项超出范围")},
+        {"text_join_chain.rdb", QString()},
+    };
+    School school(1);
+    for (const Case &c : cases) {
+        QByteArray bytes;
+        TReportTemplate r;
+        QString error;
+        const bool read = ReadReportTemplateFile(dir + QLatin1String(c.file), bytes, r, error);
+        EXPECT_EQ(read, c.refusal.isEmpty()) << c.file;
+        EXPECT_EQ(error, c.refusal) << c.file;
+        if (!read)
+            continue;
+        TReportDocument doc;
+        EXPECT_TRUE(TReportLayout::Build(r, school.data, doc, error)) << c.file << error.toStdString();
+        EXPECT_EQ(doc.Pages.size(), 1) << c.file;
+    }
 }

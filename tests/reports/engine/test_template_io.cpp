@@ -155,6 +155,9 @@ TEST(ReportTemplateIO, RefusesDocumentsOfTheWrongShape)
          QStringLiteral("报表模板的[version]项类型不对")},
         {R"({"format":"courseschedule-report","version":9})",
          QStringLiteral("报表模板的版本[9]高于本程序支持的版本[1]")},
+        {R"({"format":"courseschedule-report","version":1e19})",
+         QStringLiteral("报表模板的版本[10000000000000000000]高于本程序支持的版本[1]")},
+
         {R"({"format":"courseschedule-report","version":1,"bands":{}})",
          QStringLiteral("报表模板的[bands]项类型不对")},
         {R"({"format":"courseschedule-report","version":1,"bands":[3]})",
@@ -214,5 +217,75 @@ TEST(ReportTemplateIO, RefusesTablesTooLargeToHold)
     TReportTemplate r;
     QString error;
     EXPECT_FALSE(ReportTemplateFromJson(json, r, error));
-    EXPECT_EQ(error, QStringLiteral("报表模板的[bands[0].objects[0].cells]项超出范围"));
+    EXPECT_EQ(error, QStringLiteral("报表模板过大：表格单元格共1000000个，超过200000个，无法读取"));
+}
+
+namespace
+{
+QByteArray Numbers(int count, const char *value)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i)
+        out += (i ? "," : "") + QByteArray(value);
+    return out + "]";
+}
+
+QByteArray Document(const QByteArray &bands)
+{
+    return R"({"format":"courseschedule-report","version":1,"bands":)" + bands + "}";
+}
+
+QByteArray TableObject(int columns, int rows, const QByteArray &cells = "[]")
+{
+    return R"({"type":"table","columns":)" + Numbers(columns, "1") + R"(,"rows":)" + Numbers(rows, "0") +
+           R"(,"cells":)" + cells + "}";
+}
+} // namespace
+
+TEST(ReportTemplateIO, RefusesTemplatesTooLargeInAllBeforeBuildingThem)
+{
+    // Each part within its own bounds, the whole not.
+    const QByteArray table = TableObject(100, 1100);
+    QByteArray objects = "[";
+    for (int i = 0; i < 1000; ++i)
+        objects += i ? R"(,{"type":"line"})" : R"({"type":"line"})";
+    objects += "]";
+    QByteArray manyBands = "[";
+    for (int i = 0; i < 11; ++i)
+        manyBands += QByteArray(i ? "," : "") + R"({"objects":)" + objects + "}";
+    manyBands += "]";
+    QByteArray repeats = "[";
+    for (int i = 0; i < 6000; ++i)
+        repeats += i ? R"(,{"row":0,"col":0,"colSpan":2})" : R"({"row":0,"col":0,"colSpan":2})";
+    repeats += "]";
+    struct Case {
+        const char *what;
+        QByteArray json;
+        QString expected;
+    } cases[] = {
+        {"cells of two tables", Document(R"([{"objects":[)" + table + "," + table + "]}]"),
+         QStringLiteral("报表模板过大：表格单元格共220000个，超过200000个，无法读取")},
+        {"objects of eleven bands", Document(manyBands),
+         QStringLiteral("报表模板过大：对象共11000个，超过10000个，无法读取")},
+        {"bands", Document(Numbers(1001, "{}")),
+         QStringLiteral("报表模板过大：区域共1001个，超过1000个，无法读取")},
+        // Joins of a sound file never overlap: repeated ones cover more
+        // positions than the table has.
+        {"repeated joins", Document(R"([{"objects":[)" + TableObject(100, 50, repeats) + "]}]"),
+         QStringLiteral("报表模板的[bands[0].objects[0].cells[2500]]项超出范围")},
+    };
+    for (const Case &c : cases) {
+        TReportTemplate r;
+        QString error;
+        EXPECT_FALSE(ReportTemplateFromJson(c.json, r, error)) << c.what;
+        EXPECT_EQ(error, c.expected) << c.what;
+        EXPECT_TRUE(r.IsEmpty()) << c.what;
+    }
+    // One table of the largest size still reads.
+    TReportTemplate r;
+    QString error;
+    ASSERT_TRUE(
+        ReportTemplateFromJson(Document(R"([{"objects":[)" + TableObject(100, 2000) + "]}]"), r, error))
+        << error.toStdString();
+    EXPECT_EQ(r.Bands[0].Objects[0].Table.RowCount(), 2000);
 }

@@ -127,3 +127,30 @@ TEST(ReportTemplate, FindsObjectsByNameWithTheirBandAndBandTops)
     // Page footers sit at the bottom and do not push the bands below them.
     EXPECT_NEAR(r.BandTopMm(r.Bands[2]), 10, 1e-9);
 }
+
+TEST(ReportTable, AJoinWorksOnItsRangeAndTheJoinsItUndoesOnly)
+{
+    // The largest table a template may hold, joined over and over where a
+    // file repeats the same join: each join costs its few cells.
+    TReportTable t;
+    t.SetColumnCount(100);
+    t.SetRowCount(2000);
+    for (int i = 0; i < 200000; ++i)
+        ASSERT_TRUE(t.JoinCells(0, 0, 1, 0));
+    // A join whose head lies outside the range is still found and undone.
+    ASSERT_TRUE(t.JoinCells(10, 10, 12, 12));
+    ASSERT_TRUE(t.JoinCells(12, 12, 13, 13));
+    EXPECT_EQ(t.Cell(0, 0).ColSpan, 2);
+    EXPECT_TRUE(t.Cell(0, 1).Covered);
+    EXPECT_EQ(t.Cell(10, 10).ColSpan, 1);
+    EXPECT_FALSE(t.Cell(11, 11).Covered);
+    EXPECT_EQ(t.Cell(12, 12).ColSpan, 2);
+    EXPECT_TRUE(t.Cell(13, 13).Covered);
+    // Reshaping keeps what the later joins find.
+    t.SetColumnCount(50);
+    ASSERT_TRUE(t.JoinCells(13, 13, 13, 14));
+    EXPECT_EQ(t.Cell(12, 12).ColSpan, 1);
+    EXPECT_FALSE(t.Cell(12, 13).Covered);
+    EXPECT_EQ(t.Cell(13, 13).RowSpan, 2);
+    EXPECT_TRUE(t.Cell(14, 13).Covered);
+}
