@@ -128,7 +128,12 @@ void TfrmBaseInfoV::AcceptAndClose()
 
 void TfrmBaseInfoV::EditKeyUp(QObject *, int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    // As a press of 确认 when it is there to press.
+    if (btnok->isVisible() && btnok->isEnabled())
+        btnok->click();
+    else
         DoOk();
 }
 

@@ -13,6 +13,7 @@
 #include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
 #include "reports/designer/TfrmReportDesigner.h"
+#include "reports/ui/ReportPageView.h"
 #include "reports/ui/TfrmReportPreview.h"
 #include "shell/StartupProject.h"
 #include "shell/baseforms/BaseToolsBar.h"
@@ -31,6 +32,7 @@
 #include "timetable/TimetableQueryView.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
@@ -40,6 +42,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -210,6 +213,51 @@ QString windowFaults(QWidget *window)
     return faults.join(QStringLiteral(" | "));
 }
 
+// Enter in the first field presses the default button (确认, 确定 or 登录;
+// its own work is cut off first so nothing is saved), Esc closes the
+// dialog. "" when both hold.
+int enterTried = 0;
+QString keyFaults(QDialog *d)
+{
+    QStringList faults;
+    QAbstractButton *ok = nullptr;
+    for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(d) && b->isEnabled() &&
+            QStringList{QStringLiteral("确认"), QStringLiteral("确定"), QStringLiteral("登录")}.contains(
+                b->text()))
+            ok = b;
+    QLineEdit *field = nullptr;
+    for (QLineEdit *e : d->findChildren<QLineEdit *>()) {
+        bool inGrid = false;
+        for (QWidget *p = e->parentWidget(); p && p != d; p = p->parentWidget())
+            inGrid = inGrid || qobject_cast<QAbstractItemView *>(p);
+        // A picker's own edit keeps Enter for its list.
+        if (!field && !inGrid && e->metaObject() == &QLineEdit::staticMetaObject && e->isVisibleTo(d) &&
+            e->isEnabled() && !e->isReadOnly())
+            field = e;
+    }
+    if (ok && field) {
+        ++enterTried;
+        QObject::disconnect(ok, &QAbstractButton::clicked, nullptr, nullptr);
+        int pressed = 0;
+        QObject::connect(ok, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        if (pressed != 1)
+            faults << QStringLiteral("Enter in %3 pressed %1 %2 times")
+                          .arg(ok->text())
+                          .arg(pressed)
+                          .arg(describe(field) + QLatin1Char('/') + describe(field->parentWidget()));
+    }
+    if (d->isVisible()) {
+        QWidget *focus = d->focusWidget();
+        QTest::keyClick(focus ? focus : d, Qt::Key_Escape);
+        if (d->isVisible())
+            faults << QStringLiteral("Esc leaves it open");
+    }
+    return faults.join(QStringLiteral(" | "));
+}
+
 class WindowsFit : public ::testing::Test
 {
 protected:
@@ -275,7 +323,11 @@ protected:
             faults = windowFaults(d);
             if (look)
                 look(d);
-            d->reject();
+            const QString keys = keyFaults(d);
+            if (!keys.isEmpty())
+                faults += (faults.isEmpty() ? QString() : QStringLiteral(" | ")) + keys;
+            if (d->isVisible())
+                d->reject();
         });
         open();
         QApplication::processEvents();
@@ -373,6 +425,7 @@ TEST_F(WindowsFit, EveryDialogFitsTheScreen)
     }
     std::printf("%s\n", qPrintable(sizes.join(QLatin1Char('\n'))));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(enterTried, 5);
 }
 
 // The report designer and the print preview of a class timetable.
@@ -398,7 +451,15 @@ TEST_F(WindowsFit, TheDesignerAndThePrintPreviewFitTheScreen)
             ASSERT_NE(print, nullptr);
             QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(6, print->height() / 2));
         },
-        previewSize, [&](QDialog *d) { picture(d, "fit_1366_print_preview"); });
+        previewSize,
+        [&](QDialog *d) {
+            picture(d, "fit_1366_print_preview");
+            // The whole page, at the window's size.
+            auto *p = qobject_cast<TfrmReportPreview *>(d);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(p->PageArea()->viewport()->rect().contains(p->PageView()->geometry()));
+            EXPECT_LT(p->PageView()->Zoom(), 1.0);
+        });
     std::printf("TfrmReportPreview: %s\n", qPrintable(sizeText(previewSize)));
     EXPECT_TRUE(preview.isEmpty()) << preview.toStdString();
 

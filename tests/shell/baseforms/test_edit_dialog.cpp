@@ -61,6 +61,7 @@ TEST_F(EditDialog, EnterInTheMainInputEqualsConfirm)
     other->show();
     other->edtshortname->insert(QStringLiteral("x"));
     other->edtname->setText(QStringLiteral("小学部"));
+    other->edtshortname->setFocus(); // keys go to the field with the focus
     QTest::keyClick(other->edtshortname, Qt::Key_Return);
     EXPECT_EQ(other->result(), QDialog::Accepted);
     EXPECT_FALSE(other->isVisible());
