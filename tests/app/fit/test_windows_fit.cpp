@@ -475,3 +475,30 @@ TEST_F(WindowsFit, TheDesignerAndThePrintPreviewFitTheScreen)
     std::printf("TfrmReportDesigner: %s\n", qPrintable(sizeText(designerSize)));
     EXPECT_TRUE(designer.isEmpty()) << designer.toStdString();
 }
+
+// The size and place the user leaves the window at come back at the next
+// start; a place off every screen comes back onto the screen.
+TEST_F(WindowsFit, TheMainWindowOpensWhereItWasLeft)
+{
+    main->setWindowState(Qt::WindowNoState);
+    main->setGeometry(100, 80, 900, 600);
+    QApplication::processEvents();
+    main->close();
+    TfrmMain again;
+    again.ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), QSize(900, 600));
+    // The place, give or take what the platform counts of the frame.
+    EXPECT_NEAR(again.geometry().x(), 100, 20);
+    EXPECT_NEAR(again.geometry().y(), 80, 20);
+
+    again.setGeometry(3000, 2000, 900, 600);
+    QApplication::processEvents();
+    again.close();
+    TfrmMain third;
+    third.ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+    EXPECT_TRUE(available().contains(third.frameGeometry()))
+        << third.frameGeometry().x() << "," << third.frameGeometry().y();
+    EXPECT_EQ(third.size(), QSize(900, 600));
+}
