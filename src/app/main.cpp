@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     // Cancel or a termination signal during the login ends the program here,
     // in the same order as a normal exit.
     if (loggedIn && !TerminationRequested()) {
-        mainForm->show();
+        mainForm->ShowAtStart();
         app.exec();
     }
     // Reverse order of creation: the main window first (its project backed

@@ -11,6 +11,7 @@
 #include "engine/job/SchedulerQueries.h"
 #include "shell/StartupProject.h"
 #include "shell/images/ShellImages.h"
+#include "shell/mainwindow/WindowPlacement.h"
 #include "shell/menu/MenuApi.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
@@ -427,6 +428,13 @@ void TfrmMain::closeEvent(QCloseEvent *e)
         }
     }
     Tfrmbasemview::closeEvent(e);
+    if (e->isAccepted() && isVisible())
+        KeepWindowPlacement(this);
+}
+
+void TfrmMain::ShowAtStart()
+{
+    ShowWindowAsLeft(this);
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)

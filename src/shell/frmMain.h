@@ -72,6 +72,8 @@ public:
     void NotifyViews(int message, int code, bool includeActive);
     QWidget *ActiveView() const;
 
+    // Shows the window where the user left it, else filling the screen.
+    void ShowAtStart();
     // Restores a minimised or hidden window, centres it on its screen and
     // brings it to the front.
     void RestoreFromTray();

@@ -5,6 +5,36 @@
 #include "core/db/LocalSQL.h"
 #include "core/remote/RemoteApi.h"
 
+namespace
+{
+const QString kConfig = QStringLiteral("asConfig");
+const QString kTable = QStringLiteral("localsetting");
+
+bool keyExists(const QString &key, bool &exists, QString &msg)
+{
+    TQMemTable found;
+    if (!LocalOpenSQL(found, QStringLiteral("select keyname from localsetting where keyname=:keyname"), msg,
+                      kConfig, {{QStringLiteral("keyname"), key}}))
+        return false;
+    exists = found.RecordCount() > 0;
+    return true;
+}
+} // namespace
+
+bool TLocalSettings::WriteKey(const QString &key, const QString &value, QString &msg)
+{
+    bool exists = false;
+    if (!keyExists(key, exists, msg))
+        return false;
+    if (exists) {
+        const TSqlParams params{{QStringLiteral("keyvalue"), value}, {QStringLiteral("keyname"), key}};
+        return LocalUpdate(&params, kTable, QStringLiteral("keyname=:keyname"), msg, kConfig);
+    }
+    const TSqlParams params{{QStringLiteral("keyname"), key}, {QStringLiteral("keyvalue"), value}};
+    int newId = 0;
+    return LocalInsert(&params, kTable, newId, kConfig);
+}
+
 TCfgSettings &TSettings::Store()
 {
     static TCfgSettings store;

@@ -31,4 +31,7 @@ public:
     // Reads `localsetting`; on failure the former values stay.
     static bool Load();
     static TCfgSettings &Store();
+    // Writes one key's row of `localsetting` (updated, or inserted when
+    // missing); the caller holds any transaction. Memory is left alone.
+    static bool WriteKey(const QString &key, const QString &value, QString &msg);
 };

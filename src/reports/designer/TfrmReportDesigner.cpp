@@ -3,6 +3,7 @@
 #include "core/data/QMemTable.h"
 #include "core/db/ReportSource.h"
 #include "core/notice/Messages.h"
+#include "core/ui/ScreenFit.h"
 #include "core/util/Zstd.h"
 #include "reports/ReportService.h"
 #include "reports/designer/DesignCanvas.h"
@@ -78,7 +79,13 @@ TfrmReportDesigner::TfrmReportDesigner(QWidget *parent) : QDialog(parent), m_doc
         TfrmReportPreview preview(doc, title, TReportExportInfo{}, this);
         preview.exec();
     };
+    // A work window: it opens filling the screen, and a smaller normal
+    // size still fits it.
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
     resize(1200, 780);
+    FitWindowToScreen(this, false);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmReportDesigner::~TfrmReportDesigner() = default;

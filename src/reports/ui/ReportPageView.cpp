@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int kShadow = 4;
+constexpr int kShadow = TReportPageView::Shadow;
 } // namespace
 
 TReportPageView::TReportPageView(QWidget *parent) : QWidget(parent)
@@ -17,7 +17,29 @@ TReportPageView::TReportPageView(QWidget *parent) : QWidget(parent)
 
 void TReportPageView::SetPage(const TReportPage &page)
 {
-    m_image = RenderReportPage(page, kReportUnitsPerInch * devicePixelRatioF());
+    m_page = page;
+    m_hasPage = true;
+    Render();
+}
+
+void TReportPageView::SetZoom(double zoom)
+{
+    if (zoom <= 0 || qFuzzyCompare(zoom, m_zoom))
+        return;
+    m_zoom = zoom;
+    Render();
+}
+
+QSize TReportPageView::PageSize() const
+{
+    return QSize(qRound(m_page.Width), qRound(m_page.Height));
+}
+
+void TReportPageView::Render()
+{
+    if (!m_hasPage)
+        return;
+    m_image = RenderReportPage(m_page, kReportUnitsPerInch * m_zoom * devicePixelRatioF());
     m_image.setDevicePixelRatio(devicePixelRatioF());
     setFixedSize(sizeHint());
     update();

@@ -1,5 +1,6 @@
 #pragma once
-// Shows one built page, drawn by the report renderer at screen size.
+// Shows one built page, drawn by the report renderer at a zoom of the screen
+// size (1: the sheet's real size on a 96-ppi screen).
 #include "reports/engine/ReportDocument.h"
 
 #include <QImage>
@@ -11,11 +12,21 @@ class TReportPageView : public QWidget
 public:
     explicit TReportPageView(QWidget *parent = nullptr);
     void SetPage(const TReportPage &page);
+    void SetZoom(double zoom);
+    double Zoom() const { return m_zoom; }
+    // The sheet at zoom 1; the view adds its shadow (Shadow) at any zoom.
+    QSize PageSize() const;
+    static constexpr int Shadow = 4;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void Render();
+
+    TReportPage m_page;
+    bool m_hasPage = false;
+    double m_zoom = 1;
     QImage m_image;
 };

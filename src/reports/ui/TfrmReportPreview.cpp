@@ -5,6 +5,7 @@
 #include "reports/ui/ReportPageView.h"
 
 #include "core/notice/Messages.h"
+#include "core/ui/ScreenFit.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -14,7 +15,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,7 +99,9 @@ TfrmReportPreview::TfrmReportPreview(const TReportDocument &doc, const QString &
     ShowMessage = [](const QString &text) { ShowMessageBox(text, QString(), MB::ICONWARNING); };
     ShowInfo = [](const QString &text) { ShowMessageBox(text, QString(), MB::ICONINFORMATION); };
 
-    resize(900, 700);
+    // Most of the screen, for a page shown whole to be read.
+    const QSize room = AvailableScreenArea(this).size();
+    resize(room.isEmpty() ? QSize(900, 700) : QSize(room.width() * 9 / 10, room.height() * 9 / 10));
     ShowPage(0);
 }
 
@@ -112,7 +117,30 @@ void TfrmReportPreview::ShowPage(int page)
     m_page = PageCount() == 0 ? 0 : std::clamp(page, 0, PageCount() - 1);
     if (PageCount() > 0)
         m_view->SetPage(m_doc.Pages[m_page]);
+    FitPage();
     UpdatePageState();
+}
+
+void TfrmReportPreview::FitPage()
+{
+    const QSize page = m_view->PageSize();
+    const QSize room = m_scroll->maximumViewportSize() - QSize(2, 2) * TReportPageView::Shadow;
+    if (page.isEmpty() || room.isEmpty())
+        return;
+    m_view->SetZoom(std::min(double(room.width()) / page.width(), double(room.height()) / page.height()));
+}
+
+void TfrmReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FitPage();
+}
+
+void TfrmReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FitWindowToScreen(this);
+    FitPage();
 }
 
 void TfrmReportPreview::UpdatePageState()

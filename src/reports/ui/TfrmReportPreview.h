@@ -1,7 +1,7 @@
 #pragma once
-// The print preview of a built report: one page at a time, page
-// navigation, print and the export menu of the nine formats. Its caption is
-// "打印预览-【title】".
+// The print preview of a built report: one page at a time, shown whole at
+// the window's size, page navigation, print and the export menu of the nine
+// formats. Its caption is "打印预览-【title】".
 #include "reports/engine/ReportDocument.h"
 #include "reports/output/ReportExport.h"
 
@@ -47,9 +47,17 @@ public:
     QToolButton *ExportButton() const { return m_export; }
     QMenu *ExportMenu() const { return m_exportMenu; }
     QLabel *PageLabel() const { return m_pageLabel; }
+    TReportPageView *PageView() const { return m_view; }
+    QScrollArea *PageArea() const { return m_scroll; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void UpdatePageState();
+    // The zoom that shows the whole page in the page area.
+    void FitPage();
 
     TReportDocument m_doc;
     QString m_title;

@@ -1,5 +1,6 @@
 #include "rules/common/RuleGroupView.h"
 
+#include "controls/FlowLayout.h"
 #include "controls/SizePanel.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
@@ -23,7 +24,7 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-QPushButton *barButton(QWidget *parent, QHBoxLayout *bar, const QString &name, const QString &caption,
+QPushButton *barButton(QWidget *parent, QLayout *bar, const QString &name, const QString &caption,
                        const QString &hint)
 {
     auto *b = new QPushButton(caption, parent);
@@ -66,14 +67,13 @@ void TRuleGroupView::BuildLayout()
     groupLayout->setSpacing(2);
     pnllefttop = new QWidget(tsgroup);
     pnllefttop->setObjectName(QStringLiteral("pnllefttop"));
-    auto *groupBar = new QHBoxLayout(pnllefttop);
-    groupBar->setContentsMargins(0, 0, 0, 0);
+    // Both button rows wrap rather than widen the page.
+    auto *groupBar = new TFlowLayout(pnllefttop);
     btnadd = barButton(pnllefttop, groupBar, QStringLiteral("btnadd"), S("新建"), {});
     btndelete = barButton(pnllefttop, groupBar, QStringLiteral("btndelete"), S("删除"), {});
     btnedit = barButton(pnllefttop, groupBar, QStringLiteral("btnedit"), S("编辑"), {});
     btnquery = barButton(pnllefttop, groupBar, QStringLiteral("btnquery"), S("刷新"), {});
     btnCopyNew = barButton(pnllefttop, groupBar, QStringLiteral("btnCopyNew"), S("复制新增"), {});
-    groupBar->addStretch(1);
     groupLayout->addWidget(pnllefttop);
     dbgrdhmain = new TDataGrid(tsgroup);
     dbgrdhmain->setObjectName(QStringLiteral("dbgrdhmain"));
@@ -96,9 +96,7 @@ void TRuleGroupView::BuildLayout()
     midLayout->setSpacing(2);
     pnlmainmidtop = new QWidget(pnlmainmid);
     pnlmainmidtop->setObjectName(QStringLiteral("pnlmainmidtop"));
-    FSlotBar = new QHBoxLayout(pnlmainmidtop);
-    FSlotBar->setContentsMargins(0, 0, 0, 0);
-    FSlotBar->addStretch(1);
+    FSlotBar = new TFlowLayout(pnlmainmidtop);
     midLayout->addWidget(pnlmainmidtop);
     lbgridcellhint =
         new QLabel(S("友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
@@ -159,13 +157,12 @@ void TRuleGroupView::SetGroupCaption(const QString &caption)
 
 QPushButton *TRuleGroupView::AddSlotButton(const QString &name, const QString &caption, const QString &hint)
 {
-    // Before the stretch that closes the bar.
     auto *b = new QPushButton(caption, pnlmainmidtop);
     b->setObjectName(name);
     b->setAutoDefault(false);
     b->setToolTip(hint.isEmpty() ? caption : hint);
     b->setAccessibleName(caption);
-    FSlotBar->insertWidget(FSlotBar->count() - 1, b);
+    FSlotBar->addWidget(b);
     return b;
 }
 

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-class QHBoxLayout;
+class TFlowLayout;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -107,7 +107,7 @@ private:
     void OpenEditor(int mode);
     void GroupRowChanged();
 
-    QHBoxLayout *FSlotBar = nullptr;
+    TFlowLayout *FSlotBar = nullptr;
     QList<QWidget *> FGroupDependent;
     bool FLoaded = false;
 };

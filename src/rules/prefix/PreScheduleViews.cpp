@@ -1,5 +1,6 @@
 #include "rules/prefix/PreScheduleViews.h"
 
+#include "controls/FlowLayout.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
 #include "core/gridmodel/MemTableModel.h"
@@ -50,7 +51,6 @@ void TPreScheduleView::AddSideButtons(TTimetableSide *side, TPreScheduleButtons 
     side->GridButtons->addWidget(buttons.btnMakeTimeTable);
     side->GridButtons->addWidget(buttons.btnClearSel);
     side->GridButtons->addWidget(buttons.btnClearCur);
-    side->GridButtons->addStretch(1);
     const bool cls = side->IsClassSide();
     // The dialog writes timetable rows only: the fixed lessons shown stay.
     connect(buttons.btnMakeTimeTable, &QPushButton::clicked, this,

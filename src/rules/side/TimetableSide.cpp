@@ -1,5 +1,6 @@
 #include "rules/side/TimetableSide.h"
 
+#include "controls/FlowLayout.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
 #include "core/data/QField.h"
@@ -181,7 +182,7 @@ void TTimetableSide::BuildControls()
     auto *right = new QWidget(split);
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    GridButtons = new QHBoxLayout;
+    GridButtons = new TFlowLayout;
     btnUndo = new QPushButton(S("撤销"), right);
     btnUndo->setToolTip(S("撤回到上一步"));
     btnRedo = new QPushButton(S("恢复"), right);

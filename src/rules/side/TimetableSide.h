@@ -12,6 +12,7 @@
 #include <memory>
 
 class QHBoxLayout;
+class TFlowLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,7 +60,7 @@ public:
     QPushButton *btnRefresh = nullptr;  // "刷新"
     QHBoxLayout *TreeButtons = nullptr; // row of "刷新"; views add "锁定", "解锁"
     TDataGrid *LessonList = nullptr;
-    QHBoxLayout *GridButtons = nullptr; // row above the grid, after "撤销", "恢复"
+    TFlowLayout *GridButtons = nullptr; // wrapping row above the grid, after "撤销", "恢复"
     QPushButton *btnUndo = nullptr;     // "撤销"
     QPushButton *btnRedo = nullptr;     // "恢复"
     TScheduleGrid *Grid = nullptr;

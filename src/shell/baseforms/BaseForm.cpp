@@ -2,9 +2,11 @@
 
 #include "core/notice/ViewNotice.h"
 #include "core/task/TaskEvents.h"
+#include "core/ui/ScreenFit.h"
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QShowEvent>
 
 TBaseForm::TBaseForm(QWidget *parent) : QDialog(parent) {}
 
@@ -70,7 +72,14 @@ bool TBaseForm::event(QEvent *e)
 void TBaseForm::showEvent(QShowEvent *e)
 {
     EnsureCreated();
+    // A window of its own fits the screen it opens on: sized before the
+    // dialog centres itself, kept inside after.
+    const bool window = isWindow() && !e->spontaneous();
+    if (window)
+        FitWindowToScreen(this, false);
     QDialog::showEvent(e);
+    if (window)
+        FitWindowToScreen(this);
 }
 
 void TBaseForm::paintEvent(QPaintEvent *e)

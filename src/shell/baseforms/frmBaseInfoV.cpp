@@ -5,10 +5,14 @@
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseDBTreeFun.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,12 +22,25 @@ QPushButton *BarButton(QWidget *parent, const QString &name, const QString &text
 {
     auto *b = new QPushButton(GetLangText(text), parent);
     b->setObjectName(name);
-    // Enter belongs to EditKeyUp alone, never to a default button.
+    // Enter is the dialog's to route (keyPressEvent): never a focused button's.
     b->setAutoDefault(false);
     b->setDefault(false);
     b->setMinimumSize(88, 30);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// A field whose Enter means "done": a line edit (also the one inside a spin
+// or combo box), a spin box or a drop-down list, but not a grid's cell editor.
+bool IsOneLineInput(const QWidget *w)
+{
+    if (!w || !(qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+                qobject_cast<const QComboBox *>(w)))
+        return false;
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p))
+            return false;
+    return true;
 }
 } // namespace
 
@@ -111,14 +128,21 @@ void TfrmBaseInfoV::AcceptAndClose()
 
 void TfrmBaseInfoV::EditKeyUp(QObject *, int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    // As a press of 确认 when it is there to press.
+    if (btnok->isVisible() && btnok->isEnabled())
+        btnok->click();
+    else
         DoOk();
 }
 
 void TfrmBaseInfoV::WireEnterKey(QWidget *input)
 {
-    if (input)
-        input->installEventFilter(this);
+    if (!input)
+        return;
+    input->installEventFilter(this);
+    FEnterInputs << input;
 }
 
 bool TfrmBaseInfoV::eventFilter(QObject *watched, QEvent *e)
@@ -135,6 +159,11 @@ void TfrmBaseInfoV::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
+        // A wired input acts when Enter is released (EditKeyUp), so only once.
+        QWidget *focus = focusWidget();
+        if (!FEnterInputs.contains(focus) && IsOneLineInput(focus) && btnok->isVisible() &&
+            btnok->isEnabled())
+            btnok->click();
         return;
     }
     TBaseForm::keyPressEvent(e);

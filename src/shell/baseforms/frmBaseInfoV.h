@@ -5,6 +5,9 @@
 // (Validate, then DoSave).
 #include "shell/baseforms/BaseForm.h"
 
+#include <QList>
+#include <QPointer>
+
 #include <memory>
 
 class QCheckBox;
@@ -47,7 +50,8 @@ public:
 
     // Key-up handler for the main input: Enter runs DoOk.
     void EditKeyUp(QObject *sender, int key, Qt::KeyboardModifiers shift);
-    // Attaches EditKeyUp to an input.
+    // Attaches EditKeyUp to an input. Enter in any other one-line input
+    // presses "确认" when it is pressed down.
     void WireEnterKey(QWidget *input);
     // The OK sequence: Validate (True stops), clear the edit values, DoSave.
     void DoOk();
@@ -70,4 +74,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    QList<QPointer<QWidget>> FEnterInputs; // the inputs EditKeyUp answers for
 };

@@ -1,5 +1,6 @@
 #include "timetable/adjust/AdjustView.h"
 
+#include "controls/FlowLayout.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"

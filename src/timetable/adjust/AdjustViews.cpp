@@ -6,7 +6,6 @@
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace
@@ -55,7 +54,6 @@ void Tfrmclassschedule::InitView()
     AddButton(side, "快照管理", [] { ShowSnapshots(); });
     AddButton(side, "生成固排", [] { ShowMakeClassFixedDialog(); });
     AddButton(side, "手动保存", [this] { ManualSave(); });
-    side->GridButtons->addStretch(1);
 }
 
 // ---- 教师单表调课 ---------------------------------------------------------------------------
@@ -80,7 +78,6 @@ void Tfrmteacherschedule::InitView()
     AddButton(side, "跨班连堂", [] { ShowCrossClassConsecutiveList(); });
     AddButton(side, "保存快照", [this] { TakeSnapshot(); });
     AddButton(side, "快照管理", [] { ShowSnapshots(); });
-    side->GridButtons->addStretch(1);
 }
 
 // ---- 班级教师双表调课 -----------------------------------------------------------------------
@@ -103,7 +100,6 @@ void Tfrmclassteacherschedule::InitView()
     AddButton(c, "打印", [this, c] { Print(c); });
     AddButton(c, "重排", [this] { Reschedule(); });
     AddEngineChoice(c);
-    c->GridButtons->addStretch(1);
     TTimetableSide *t = TeacherSide;
     AddLockButtons(t);
     AddButton(t, "清空所选", [this, t] { ClearSelected(t); });
@@ -112,7 +108,6 @@ void Tfrmclassteacherschedule::InitView()
     AddButton(t, "授课计划", [] { ShowTeachingPlan(); });
     AddButton(t, "保存快照", [this] { TakeSnapshot(); });
     AddButton(t, "快照管理", [] { ShowSnapshots(); });
-    t->GridButtons->addStretch(1);
 }
 
 void RegisterAdjustViews()

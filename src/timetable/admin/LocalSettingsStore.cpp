@@ -10,31 +10,6 @@
 namespace
 {
 const QString kConfig = QStringLiteral("asConfig");
-const QString kTable = QStringLiteral("localsetting");
-
-bool keyExists(const QString &key, bool &exists, QString &msg)
-{
-    TQMemTable found;
-    if (!LocalOpenSQL(found, QStringLiteral("select keyname from localsetting where keyname=:keyname"), msg,
-                      kConfig, {{QStringLiteral("keyname"), key}}))
-        return false;
-    exists = found.RecordCount() > 0;
-    return true;
-}
-
-bool writeKey(const QString &key, const QString &value, QString &msg)
-{
-    bool exists = false;
-    if (!keyExists(key, exists, msg))
-        return false;
-    if (exists) {
-        const TSqlParams params{{QStringLiteral("keyvalue"), value}, {QStringLiteral("keyname"), key}};
-        return LocalUpdate(&params, kTable, QStringLiteral("keyname=:keyname"), msg, kConfig);
-    }
-    const TSqlParams params{{QStringLiteral("keyname"), key}, {QStringLiteral("keyvalue"), value}};
-    int newId = 0;
-    return LocalInsert(&params, kTable, newId, kConfig);
-}
 } // namespace
 
 TLocalSettingValues ReadLocalSettingValues()
@@ -96,7 +71,8 @@ bool SaveLocalSettingsToConfig(QString &msg)
     if (!con->StartTransaction(&msg))
         return false;
     for (int r = 0; r < rows.RecordCount(); ++r) {
-        if (!writeKey(rows.RowValue(r, name).toString(), rows.RowValue(r, value).toString(), msg)) {
+        if (!TLocalSettings::WriteKey(rows.RowValue(r, name).toString(), rows.RowValue(r, value).toString(),
+                                      msg)) {
             if (msg.isEmpty())
                 msg = con->LastError();
             con->Rollback();

@@ -1,5 +1,6 @@
 #include "timetable/orders/SwapView.h"
 
+#include "controls/FlowLayout.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -57,7 +58,7 @@ void Tfrmcoursetimetableadjust::InitView()
     lblErrorInfo = new QLabel(side);
     lblErrorInfo->setObjectName(QStringLiteral("lblErrorInfo"));
     lblErrorInfo->setStyleSheet(QStringLiteral("color: red"));
-    side->GridButtons->addWidget(lblErrorInfo, 1);
+    side->GridButtons->addWidget(lblErrorInfo);
     // "刷新" reloads the working timetable and puts the listed swaps back.
     disconnect(side->btnRefresh, nullptr, this, nullptr);
     connect(side->btnRefresh, &QPushButton::clicked, this, [this] { ReloadWithSwaps(); });

@@ -56,14 +56,17 @@ TEST_F(EditDialog, EnterInTheMainInputEqualsConfirm)
     EXPECT_EQ(dlg->Saves, 1); // once: Enter does not also press a default button
     EXPECT_EQ(depts(QStringLiteral("name='高中部'")), 1);
 
-    // Enter in an input that was not wired does nothing.
+    // Enter in any other field presses 确认 too, once.
     std::unique_ptr<TfrmDeptEdit> other(CreateForm<TfrmDeptEdit>());
     other->show();
     other->edtshortname->insert(QStringLiteral("x"));
     other->edtname->setText(QStringLiteral("小学部"));
+    other->edtshortname->setFocus(); // keys go to the field with the focus
     QTest::keyClick(other->edtshortname, Qt::Key_Return);
-    EXPECT_TRUE(other->isVisible());
-    EXPECT_EQ(depts(QStringLiteral("name='小学部'")), 0);
+    EXPECT_EQ(other->result(), QDialog::Accepted);
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_EQ(other->Saves, 1);
+    EXPECT_EQ(depts(QStringLiteral("name='小学部'")), 1);
 }
 
 TEST_F(EditDialog, SaveAndContinueThenCloseGivesCancelAndSaved)

@@ -1,0 +1,504 @@
+// Every view and dialog on the most common school laptop screen, 1366 × 768:
+// the program runs logged into the demo school on an offscreen screen of
+// that size; no window is larger than the screen's available area, a page
+// never widens the main window, and every button lies inside its window.
+#include "core/AppPaths.h"
+#include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTreeModel.h"
+#include "core/lang/LangText.h"
+#include "core/model/ModelTables.h"
+#include "core/notice/Messages.h"
+#include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
+#include "reports/ProgramViews.h"
+#include "reports/ReportService.h"
+#include "reports/designer/TfrmReportDesigner.h"
+#include "reports/ui/ReportPageView.h"
+#include "reports/ui/TfrmReportPreview.h"
+#include "shell/StartupProject.h"
+#include "shell/baseforms/BaseToolsBar.h"
+#include "shell/baseforms/frmBaseInfoV.h"
+#include "shell/frmMain.h"
+#include "shell/images/ShellImages.h"
+#include "shell/menu/MenuApi.h"
+#include "shell/menu/MenuPainter.h"
+#include "shell/pages/QPages.h"
+#include "shell/registry/ViewRegistry.h"
+#include "shell/session/LoginDialog.h"
+#include "shell/session/MenuCommands.h"
+#include "shell/session/ProjectFiles.h"
+#include "support/Screenshot.h"
+#include "support/test_env.h"
+#include "timetable/TimetableQueryView.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QFont>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+// The offscreen screen of this program is a laptop's, set before the
+// shared main() makes the application.
+const bool laptopScreen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CS_TESTS_DIR "/app/fit/fixtures/screen-1366x768.json");
+    return true;
+}();
+
+// The dialogs the commands, launchers and tool bars open by class name.
+const char *const kDialogClasses[] = {
+    "TfrmSetttingPlanTime",
+    "TfrmSnapshot",
+    "Tfrmbatchaddcoursehours",
+    "Tfrmbatchaddsection",
+    "Tfrmclassbreaktime",
+    "Tfrmclearclasstimetable",
+    "Tfrmcleardisableobject",
+    "Tfrmclearmutexobject",
+    "Tfrmclearteachertimetable",
+    "Tfrmcopydisableobject",
+    "Tfrmcopymutexobject",
+    "Tfrmcourseclasshoursinfo",
+    "Tfrminitdata",
+    "Tfrmlocalsetting",
+    "Tfrmmakeclassfixed",
+    "Tfrmmakeclassfixedtimetable",
+    "Tfrmmaketeacherfixedtimetable",
+    "Tfrmsectioninfo",
+    "Tfrmsectiontimesetting",
+    "Tfrmselcheckedclass",
+    "Tfrmselcheckedclasshours",
+    "Tfrmselcheckedclassteacher",
+    "Tfrmselcheckedcourse",
+    "Tfrmselcheckedplace",
+    "Tfrmselcheckedteacher",
+    "Tfrmselcheckedteachergroup",
+    "Tfrmselclearclassfixed",
+    "Tfrmselclearteacherfixed",
+    "Tfrmselcourse",
+    "Tfrmselcourseclassmerge",
+    "Tfrmselcoursecourseweeklymutex",
+    "Tfrmselcoursecrossclassconsecutive",
+    "Tfrmselcoursehourslimit",
+    "Tfrmselcourseplace",
+    "Tfrmselcourseplaceweeklymutex",
+    "Tfrmselcourseteacher",
+    "Tfrmselcourseteachergroup",
+    "Tfrmselcourseteacherlimit",
+    "Tfrmselcourseteacherweeklymutex",
+    "Tfrmselpubliccourse",
+    "Tfrmselschoolclass",
+    "Tfrmselschooldept",
+    "Tfrmselschoolgrade",
+    "Tfrmsettingclasslockstate",
+    "Tfrmweeklyinfo",
+    "Tfrmseltakeoverteacher",
+    "Tfrmrecentfile",
+    "TfrmEditPassword",
+};
+
+// Message boxes a step shows by itself are read and closed.
+struct Reader {
+    QStringList texts;
+    QTimer closer;
+    Reader()
+    {
+        SetMessageWindows({[this](const QString &t, const QString &, int) {
+                               texts << t;
+                               return 1;
+                           },
+                           [this](const QString &t, const QString &) { texts << t; }});
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->accept();
+            }
+        });
+        closer.start(50);
+    }
+    ~Reader() { SetMessageWindows({}); }
+};
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+QString describe(const QWidget *w)
+{
+    QString s = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        s += QLatin1Char(' ') + w->objectName();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w); b && !b->text().isEmpty())
+        s += QStringLiteral(" \"%1\"").arg(b->text());
+    return s;
+}
+
+// The part of the button one can reach: clipped by every parent up to the
+// window, except that a scroll area's content is reached by scrolling. A
+// button shown is whole inside that chain.
+bool reachable(const QAbstractButton *b)
+{
+    QRect r = b->rect();
+    for (const QWidget *w = b; !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        r.translate(w->pos());
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+        if (area && area->viewport() == parent) {
+            r = parent->rect(); // scrolled into view when needed
+            continue;
+        }
+        if (!parent->rect().contains(r))
+            return false;
+    }
+    return true;
+}
+
+// Every shown button of the window that is not inside it.
+QStringList buttonsOutside(QWidget *window)
+{
+    QStringList out;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(window) || b->window() != window)
+            continue;
+        if (!reachable(b))
+            out << describe(b) + QStringLiteral(" at ") +
+                       QStringLiteral("%1,%2 %3×%4")
+                           .arg(b->mapTo(window, QPoint()).x())
+                           .arg(b->mapTo(window, QPoint()).y())
+                           .arg(b->width())
+                           .arg(b->height());
+    }
+    return out;
+}
+
+QString sizeText(const QSize &s)
+{
+    return QStringLiteral("%1×%2").arg(s.width()).arg(s.height());
+}
+
+// The faults of one window shown on the screen, "" when none.
+QString windowFaults(QWidget *window)
+{
+    QStringList faults;
+    const QRect frame = window->frameGeometry();
+    if (!available().contains(frame))
+        faults << QStringLiteral("frame %1 at %2,%3 outside the available %4")
+                      .arg(sizeText(frame.size()))
+                      .arg(frame.x())
+                      .arg(frame.y())
+                      .arg(sizeText(available().size()));
+    const QStringList outside = buttonsOutside(window);
+    if (!outside.isEmpty())
+        faults << QStringLiteral("buttons outside: ") + outside.join(QStringLiteral("; "));
+    return faults.join(QStringLiteral(" | "));
+}
+
+// Enter in the first field presses the default button (确认, 确定 or 登录;
+// its own work is cut off first so nothing is saved), Esc closes the
+// dialog. "" when both hold.
+int enterTried = 0;
+QString keyFaults(QDialog *d)
+{
+    QStringList faults;
+    QAbstractButton *ok = nullptr;
+    for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(d) && b->isEnabled() &&
+            QStringList{QStringLiteral("确认"), QStringLiteral("确定"), QStringLiteral("登录")}.contains(
+                b->text()))
+            ok = b;
+    QLineEdit *field = nullptr;
+    for (QLineEdit *e : d->findChildren<QLineEdit *>()) {
+        bool inGrid = false;
+        for (QWidget *p = e->parentWidget(); p && p != d; p = p->parentWidget())
+            inGrid = inGrid || qobject_cast<QAbstractItemView *>(p);
+        // A picker's own edit keeps Enter for its list.
+        if (!field && !inGrid && e->metaObject() == &QLineEdit::staticMetaObject && e->isVisibleTo(d) &&
+            e->isEnabled() && !e->isReadOnly())
+            field = e;
+    }
+    if (ok && field) {
+        ++enterTried;
+        QObject::disconnect(ok, &QAbstractButton::clicked, nullptr, nullptr);
+        int pressed = 0;
+        QObject::connect(ok, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        if (pressed != 1)
+            faults << QStringLiteral("Enter in %3 pressed %1 %2 times")
+                          .arg(ok->text())
+                          .arg(pressed)
+                          .arg(describe(field) + QLatin1Char('/') + describe(field->parentWidget()));
+    }
+    if (d->isVisible()) {
+        QWidget *focus = d->focusWidget();
+        QTest::keyClick(focus ? focus : d, Qt::Key_Escape);
+        if (d->isVisible())
+            faults << QStringLiteral("Esc leaves it open");
+    }
+    return faults.join(QStringLiteral(" | "));
+}
+
+class WindowsFit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        AppPaths::setRoot(home.path());
+        SequenceCache().Clear();
+        TranslateLCLStrings(QStringLiteral("zh_CN"));
+        dbControl = std::make_unique<TDBControl>();
+        InstallMainClientParsers(*dbControl);
+        FillImageLists(*dbControl);
+        InstallMenuStyle();
+        QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
+        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
+        RegisterProgramViews();
+        TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });
+        reportService = std::make_unique<TReportService>();
+        main = std::make_unique<TfrmMain>();
+        QString msg;
+        const QString demo = StartupPresetFile(QString(), msg);
+        ASSERT_FALSE(demo.isEmpty()) << msg.toStdString();
+        whenModal<Tfrmlogin>([](Tfrmlogin *d) { QTest::mouseClick(d->btnok, Qt::LeftButton); });
+        ASSERT_TRUE(LoginAtStartup(*main, demo));
+        main->ShowAtStart();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        QApplication::processEvents();
+        startSize = main->frameGeometry().size();
+    }
+    void TearDown() override
+    {
+        watchers.clear();
+        main.reset();
+        reportService.reset();
+        CloseProject();
+        dbControl.reset();
+        SetCurrentProjectFile(QString());
+        AppPaths::setRoot(TestEnv::root());
+    }
+    // Runs `act` once on the first modal window of type T that comes up.
+    template <class T> void whenModal(std::function<void(T *)> act)
+    {
+        QTimer *poll = watchers.emplace_back(std::make_unique<QTimer>()).get();
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+            T *w = qobject_cast<T *>(QApplication::activeModalWidget());
+            // The message boxes are the reader's.
+            if (!w || !w->isVisible() || qobject_cast<QMessageBox *>(w))
+                return;
+            poll->stop();
+            act(w);
+        });
+        poll->start(20);
+    }
+    // The faults of the modal dialog `open` shows ("" when none); `look`
+    // sees it before it closes.
+    QString dialogFaults(const std::function<void()> &open, QSize &size,
+                         const std::function<void(QDialog *)> &look = {})
+    {
+        QString faults = QStringLiteral("did not open");
+        whenModal<QDialog>([&](QDialog *d) {
+            QApplication::processEvents();
+            size = d->frameGeometry().size();
+            faults = windowFaults(d);
+            if (look)
+                look(d);
+            const QString keys = keyFaults(d);
+            if (!keys.isEmpty())
+                faults += (faults.isEmpty() ? QString() : QStringLiteral(" | ")) + keys;
+            if (d->isVisible())
+                d->reject();
+        });
+        open();
+        QApplication::processEvents();
+        return faults;
+    }
+    void picture(QWidget *w, const char *name)
+    {
+        EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(w, QString::fromLatin1(name)))) << name;
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<TDBControl> dbControl;
+    std::unique_ptr<TReportService> reportService;
+    std::unique_ptr<TfrmMain> main;
+    std::vector<std::unique_ptr<QTimer>> watchers;
+    QSize startSize;
+};
+
+} // namespace
+
+TEST_F(WindowsFit, TheMainWindowStartsFillingTheScreen)
+{
+    EXPECT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+    EXPECT_TRUE(available().contains(main->frameGeometry())) << sizeText(startSize).toStdString();
+    // Filling: at most the frame's margins short of the available area.
+    EXPECT_GE(startSize.width(), available().width() - 16) << sizeText(startSize).toStdString();
+    EXPECT_GE(startSize.height(), available().height() - 48) << sizeText(startSize).toStdString();
+}
+
+// Every registered view as a page: the main window keeps its size and the
+// page's buttons lie inside it.
+TEST_F(WindowsFit, EveryPageFitsTheMainWindow)
+{
+    Reader reader;
+    TQMemTable menu;
+    ASSERT_TRUE(TMenuApi::LoadLocalMenu(menu));
+    QHash<int, int> showType;
+    for (menu.First(); !menu.Eof(); menu.Next())
+        showType.insert(menu.FieldByName(QStringLiteral("ui_view_id"))->AsInteger(),
+                        menu.FieldByName(QStringLiteral("show_type"))->AsInteger());
+    QStringList faults, sizes;
+    int pages = 0;
+    for (int id : RegisteredViewIds()) {
+        const TUIData *view = FindViewData(id);
+        if (!view || view->FormClass.isEmpty() ||
+            showType.value(id, MenuShow::Page - 1) != MenuShow::Page - 1)
+            continue;
+        QWidget *form = OpenViewPage(id);
+        if (!form)
+            continue;
+        if (qobject_cast<TfrmBaseInfoV *>(form)) // a dialog registered by id, tested below
+            continue;
+        ++pages;
+        QTest::qWait(50);
+        const QSize size = main->frameGeometry().size();
+        sizes << QStringLiteral("%1 %2: %3").arg(id).arg(view->Caption, sizeText(size));
+        QString f = windowFaults(main.get());
+        if (size.width() > startSize.width() || size.height() > startSize.height())
+            f += QStringLiteral(" | the main window grew to ") + sizeText(size);
+        if (!f.isEmpty())
+            faults << QStringLiteral("%1 %2: %3").arg(id).arg(view->Caption, f);
+        if (id == 101101)
+            picture(main.get(), "fit_1366_101101_class_teacher_adjust");
+        else if (id == 100301)
+            picture(main.get(), "fit_1366_100301_class_rules");
+        else if (id == 100691)
+            picture(main.get(), "fit_1366_100691_auto_schedule");
+        main->Pages()->CloseAllButFirst();
+        QApplication::processEvents();
+        main->resize(startSize - (main->frameGeometry().size() - main->size()));
+    }
+    std::printf("%s\n", qPrintable(sizes.join(QLatin1Char('\n'))));
+    EXPECT_GT(pages, 40);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every dialog the commands, the modal menu items and the tool bars open by
+// class name.
+TEST_F(WindowsFit, EveryDialogFitsTheScreen)
+{
+    Reader reader;
+    QStringList faults, sizes;
+    for (const char *cls : kDialogClasses) {
+        if (!HasViewClass(QString::fromLatin1(cls)))
+            continue;
+        QSize size;
+        const QString f = dialogFaults([cls] { ShowClassModal(cls, false); }, size,
+                                       [&](QDialog *d) {
+                                           if (QByteArray(cls) == "TfrmSetttingPlanTime")
+                                               picture(d, "fit_1366_school_settings");
+                                       });
+        sizes << QStringLiteral("%1: %2").arg(QString::fromLatin1(cls), sizeText(size));
+        if (!f.isEmpty())
+            faults << QStringLiteral("%1: %2").arg(QString::fromLatin1(cls), f);
+    }
+    std::printf("%s\n", qPrintable(sizes.join(QLatin1Char('\n'))));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(enterTried, 5);
+}
+
+// The report designer and the print preview of a class timetable.
+TEST_F(WindowsFit, TheDesignerAndThePrintPreviewFitTheScreen)
+{
+    Reader reader;
+    Tfrmclassschedulequery *query = qobject_cast<Tfrmclassschedulequery *>(OpenViewPage(101141));
+    ASSERT_NE(query, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query->isVisible(); }, 10000));
+    QApplication::processEvents();
+    // The first class: the first leaf of the tree.
+    QModelIndex cls = query->DBTree->model()->index(0, 0);
+    while (query->DBTree->model()->rowCount(cls) > 0)
+        cls = query->DBTree->model()->index(0, 0, cls);
+    ASSERT_TRUE(cls.isValid());
+    query->DBTree->setCurrentIndex(cls);
+    QTest::mouseClick(query->btnquery, Qt::LeftButton);
+
+    QSize previewSize;
+    const QString preview = dialogFaults(
+        [&] {
+            QToolButton *print = query->ToolBar->Button(QStringLiteral("asprint"));
+            ASSERT_NE(print, nullptr);
+            QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(6, print->height() / 2));
+        },
+        previewSize,
+        [&](QDialog *d) {
+            picture(d, "fit_1366_print_preview");
+            // The whole page, at the window's size.
+            auto *p = qobject_cast<TfrmReportPreview *>(d);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(p->PageArea()->viewport()->rect().contains(p->PageView()->geometry()));
+            EXPECT_LT(p->PageView()->Zoom(), 1.0);
+        });
+    std::printf("TfrmReportPreview: %s\n", qPrintable(sizeText(previewSize)));
+    EXPECT_TRUE(preview.isEmpty()) << preview.toStdString();
+
+    QSize designerSize;
+    const QString designer = dialogFaults(
+        [&] {
+            std::unique_ptr<QWidget> form(CreateViewForm(QStringLiteral("TfrmReportDesigner"), 0));
+            auto *d = qobject_cast<TfrmReportDesigner *>(form.get());
+            ASSERT_NE(d, nullptr);
+            d->exec();
+        },
+        designerSize, [&](QDialog *d) { picture(d, "fit_1366_report_designer"); });
+    std::printf("TfrmReportDesigner: %s\n", qPrintable(sizeText(designerSize)));
+    EXPECT_TRUE(designer.isEmpty()) << designer.toStdString();
+}
+
+// The size and place the user leaves the window at come back at the next
+// start; a place off every screen comes back onto the screen.
+TEST_F(WindowsFit, TheMainWindowOpensWhereItWasLeft)
+{
+    main->setWindowState(Qt::WindowNoState);
+    main->setGeometry(100, 80, 900, 600);
+    QApplication::processEvents();
+    main->close();
+    TfrmMain again;
+    again.ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), QSize(900, 600));
+    // The place, give or take what the platform counts of the frame.
+    EXPECT_NEAR(again.geometry().x(), 100, 20);
+    EXPECT_NEAR(again.geometry().y(), 80, 20);
+
+    again.setGeometry(3000, 2000, 900, 600);
+    QApplication::processEvents();
+    again.close();
+    TfrmMain third;
+    third.ShowAtStart();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+    EXPECT_TRUE(available().contains(third.frameGeometry()))
+        << third.frameGeometry().x() << "," << third.frameGeometry().y();
+    EXPECT_EQ(third.size(), QSize(900, 600));
+}
