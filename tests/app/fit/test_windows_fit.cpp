@@ -1,7 +1,8 @@
 // Every view and dialog on the most common school laptop screen, 1366 × 768:
 // the program runs logged into the demo school on an offscreen screen of
 // that size; no window is larger than the screen's available area, a page
-// never widens the main window, and every button lies inside its window.
+// never widens the main window, every button lies inside its window, and
+// no Latin word stands among the texts a user reads.
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -37,14 +38,21 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -213,6 +221,46 @@ QString windowFaults(QWidget *window)
     return faults.join(QStringLiteral(" | "));
 }
 
+// Latin words among the texts a user reads in the window: captions, labels,
+// buttons, tabs, group titles and column headers. Format names and the
+// program's own name stand as they are.
+QStringList latinWords(QWidget *window)
+{
+    static const QSet<QString> allowed = {
+        QStringLiteral("PDF"), QStringLiteral("XLSX"),  QStringLiteral("XLS"),     QStringLiteral("DOCX"),
+        QStringLiteral("CSV"), QStringLiteral("ODS"),   QStringLiteral("XML"),     QStringLiteral("JPEG"),
+        QStringLiteral("JPG"), QStringLiteral("BMP"),   QStringLiteral("TIFF"),    QStringLiteral("PNG"),
+        QStringLiteral("SQL"), QStringLiteral("Excel"), QStringLiteral("Lumetra"), QStringLiteral("or"),
+        QStringLiteral("qvx"), QStringLiteral("rdb"),   QStringLiteral("xlsx"),    QStringLiteral("xls")};
+    QStringList texts{window->windowTitle()};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            texts << QTextDocumentFragment::fromHtml(l->text()).toPlainText();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            texts << b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            texts << g->title();
+        else if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                texts << t->tabText(i);
+        else if (auto *h = qobject_cast<QHeaderView *>(w); h && h->model())
+            for (int i = 0; i < h->count(); ++i)
+                if (!h->isSectionHidden(i))
+                    texts << h->model()->headerData(i, h->orientation()).toString();
+    }
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList found;
+    for (const QString &t : std::as_const(texts))
+        for (auto it = word.globalMatch(t); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (!allowed.contains(w) && !found.contains(w))
+                found << w;
+        }
+    return found;
+}
+
 // Enter in the first field presses the default button (确认, 确定 or 登录;
 // its own work is cut off first so nothing is saved), Esc closes the
 // dialog. "" when both hold.
@@ -321,6 +369,9 @@ protected:
             QApplication::processEvents();
             size = d->frameGeometry().size();
             faults = windowFaults(d);
+            if (const QStringList latin = latinWords(d); !latin.isEmpty())
+                faults += (faults.isEmpty() ? QString() : QStringLiteral(" | ")) +
+                          QStringLiteral("Latin words: ") + latin.join(QLatin1Char(' '));
             if (look)
                 look(d);
             const QString keys = keyFaults(d);
@@ -385,6 +436,8 @@ TEST_F(WindowsFit, EveryPageFitsTheMainWindow)
         const QSize size = main->frameGeometry().size();
         sizes << QStringLiteral("%1 %2: %3").arg(id).arg(view->Caption, sizeText(size));
         QString f = windowFaults(main.get());
+        if (const QStringList latin = latinWords(main.get()); !latin.isEmpty())
+            f += QStringLiteral(" | Latin words: ") + latin.join(QLatin1Char(' '));
         if (size.width() > startSize.width() || size.height() > startSize.height())
             f += QStringLiteral(" | the main window grew to ") + sizeText(size);
         if (!f.isEmpty())
