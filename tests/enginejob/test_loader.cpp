@@ -196,6 +196,19 @@ TEST_F(Loader, BuildsTheRuleStoreFromTheProject)
 
     EXPECT_EQ(store.GetMutexRuleName(7004, 2001), "");
     EXPECT_EQ(store.GetMutexRuleName(7005, 2101), "全局");
+    // The global rule's group says where it came from; the teachers' own do not.
+    int fromRule = 0;
+    for (const auto &g : store.MutexGroups) {
+        if (g->RuleId == 0) {
+            EXPECT_EQ(g->Kind, 0);
+            continue;
+        }
+        ++fromRule;
+        EXPECT_EQ(g->RuleId, 7005);
+        EXPECT_EQ(g->Kind, 2101);
+        EXPECT_TRUE(g->Lessons.Contains(5003) && g->Lessons.Contains(5009));
+    }
+    EXPECT_EQ(fromRule, 1);
     int weekdayRules = 0, slotGroupRules = 0;
     for (const auto &e : store.Exclusions) {
         if (e->Kind == 2301 && e->Form == 4 && e->Days.Count() == 2)

@@ -223,7 +223,7 @@ void LoadMutexRules(TClassManager &store, TScheduleTables &t, TLessonLookup &les
                 } else if (!isGroup && !a.empty()) {
                     store.SetMutexRuleName(id, globalKind, name);
                     const int32_t every[] = {2};
-                    store.AddMutexGroup(every, a);
+                    store.AddMutexGroup(every, a, id, globalKind);
                 }
             }
         }

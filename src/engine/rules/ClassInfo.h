@@ -93,6 +93,9 @@ class TMutexGroup
 public:
     uint32_t WeekKinds = 0; // bit k set when week kind k (0..31) is in the set
     TIntSet Lessons;
+    // The global rule the group was made from; 0 for a teacher's own lessons.
+    int32_t RuleId = 0;
+    int32_t Kind = 0;
 
     void AddWeekKind(int k)
     {

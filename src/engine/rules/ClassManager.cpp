@@ -221,9 +221,12 @@ void TClassManager::AddLessonTeachers(int32_t lessonId, std::span<const int32_t>
         set.Add(t);
 }
 
-void TClassManager::AddMutexGroup(std::span<const int32_t> weekKinds, std::span<const int32_t> lessons)
+void TClassManager::AddMutexGroup(std::span<const int32_t> weekKinds, std::span<const int32_t> lessons,
+                                  int32_t ruleId, int32_t kind)
 {
     auto group = std::make_unique<TMutexGroup>();
+    group->RuleId = ruleId;
+    group->Kind = kind;
     for (int32_t k : weekKinds)
         group->AddWeekKind(k);
     for (int32_t l : lessons)

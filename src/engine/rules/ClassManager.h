@@ -164,7 +164,8 @@ public:
     void MarkLessonLocked(int32_t lessonId);
     void AddTeacherLessons(int32_t teacherId, std::span<const int32_t> lessons);
     void AddLessonTeachers(int32_t lessonId, std::span<const int32_t> teachers);
-    void AddMutexGroup(std::span<const int32_t> weekKinds, std::span<const int32_t> lessons);
+    void AddMutexGroup(std::span<const int32_t> weekKinds, std::span<const int32_t> lessons,
+                       int32_t ruleId = 0, int32_t kind = 0);
     void SetPlaceName(int32_t placeId, const std::string &name);
     void SetLessonPlace(std::span<const int32_t> lessons, int32_t placeId);
     void AddRunClass(int32_t classId);
@@ -250,6 +251,11 @@ public:
     bool AnyPlacedInSlots(const TTimeTable &table, const TIntSet &lessons, const TSlotSet *slots) const;
     std::string GetWeekKindLabel(const TMutexGroup &group) const;
     int32_t GetWeekKindCode(const TMutexGroup &group) const;
+    // The kind a group's conflict reports: its rule's, or the week kind code
+    // of a teacher's own lessons.
+    int32_t GetGroupKindCode(const TMutexGroup &group) const;
+    // The group as a message names it: its rule's name, or its lessons.
+    std::string GetGroupText(const TMutexGroup &group) const;
 
     // ---- days, periods and their ids ------------------------------------
     bool TryGetDayIndex(int32_t weeklyId, int32_t &day) const;

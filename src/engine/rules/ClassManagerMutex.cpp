@@ -15,15 +15,29 @@ namespace
 
 using namespace mutexsets;
 
-std::string IdsText(Ids ids)
+// Messages reach the user: lessons by class, teacher and course, the id
+// only for a lesson without a record.
+std::string LabelText(const TClassManager &store, int32_t lesson)
+{
+    const std::string label = store.GetLessonLabel(lesson);
+    return label.empty() ? std::to_string(lesson) : label;
+}
+
+std::string LabelsText(const TClassManager &store, Ids ids)
 {
     std::string out = "[";
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i)
             out += ", ";
-        out += std::to_string(ids[i]);
+        out += LabelText(store, ids[i]);
     }
     return out + "]";
+}
+
+std::string RuleText(const TClassManager &store, int32_t ruleId, int32_t kind)
+{
+    const std::string name = store.GetMutexRuleName(ruleId, kind);
+    return name.empty() ? std::to_string(ruleId) : name;
 }
 
 } // namespace
@@ -93,6 +107,18 @@ int32_t TClassManager::GetWeekKindCode(const TMutexGroup &group) const
     return 996;
 }
 
+int32_t TClassManager::GetGroupKindCode(const TMutexGroup &group) const
+{
+    return group.RuleId > 0 ? group.Kind : GetWeekKindCode(group);
+}
+
+std::string TClassManager::GetGroupText(const TMutexGroup &group) const
+{
+    if (group.RuleId > 0)
+        return "【" + RuleText(*this, group.RuleId, group.Kind) + "】";
+    return LabelsText(*this, group.Lessons.Items());
+}
+
 bool TClassManager::AnyPlacedInSlots(const TTimeTable &table, const TIntSet &lessons,
                                      const TSlotSet *slots) const
 {
@@ -159,7 +185,7 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
                     *message = StrFormat("🚫 基础互斥组冲突（%s）：课程【%s】 vs 已排课程【%s】",
                                          GetWeekKindLabel(g).c_str(), GetLessonLabel(l).c_str(),
                                          GetLessonLabel(y).c_str());
-                return conflict(2101, 0);
+                return conflict(GetGroupKindCode(g), g.RuleId);
             }
         }
     } else if (c.size() != 1 && together.empty()) {
@@ -180,8 +206,8 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             const TMutexGroup &g = *MutexGroups[size_t(first)];
             if (message)
                 *message = StrFormat("内部冲突（%s）：待排课程%s在互斥组%s中", GetWeekKindLabel(g).c_str(),
-                                     IdsText(c).c_str(), IntSetText(&g.Lessons).c_str());
-            return conflict(GetWeekKindCode(g), 0);
+                                     LabelsText(*this, c).c_str(), GetGroupText(g).c_str());
+            return conflict(GetGroupKindCode(g), g.RuleId);
         }
     }
 
@@ -193,9 +219,9 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             if (Meets(g.Lessons.Items(), c, x) && Partner(g.Lessons.Items(), o, x, y, together)) {
                 if (message)
                     *message = StrFormat("基础互斥（%s）：课程【%s】与已排课程【%s】在组【%s】冲突",
-                                         GetWeekKindLabel(g).c_str(), IdsText(c).c_str(),
-                                         GetLessonLabel(y).c_str(), IntSetText(&g.Lessons).c_str());
-                return conflict(GetWeekKindCode(g), 0);
+                                         GetWeekKindLabel(g).c_str(), LabelsText(*this, c).c_str(),
+                                         GetLessonLabel(y).c_str(), GetGroupText(g).c_str());
+                return conflict(GetGroupKindCode(g), g.RuleId);
             }
         }
     }
@@ -210,8 +236,9 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
                 if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
                     Partner(e->Lessons.Items(), o, x, y, together)) {
                     if (message)
-                        *message = StrFormat("🚫 时段组内互斥冲突：课程%s vs 课程%d-[%d,%d]",
-                                             IdsText(c).c_str(), y, day, period);
+                        *message = StrFormat("🚫 时段组内互斥冲突：课程%s vs 课程%s-[%d,%d]",
+                                             LabelsText(*this, c).c_str(),
+                                             LabelsText(*this, Ids(&y, 1)).c_str(), day, period);
                     return conflict(e->Kind, e->RuleId);
                 }
                 break;
@@ -230,8 +257,9 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
                 if (linked && Meets(e->Lessons.Items(), c, x) &&
                     AnyPlacedInSlots(table, e->Lessons, linked)) {
                     if (message)
-                        *message = StrFormat("🚫 时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
-                                             IdsText(c).c_str(), SlotSetText(linked).c_str(), day, period);
+                        *message =
+                            StrFormat("🚫 时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
+                                      LabelsText(*this, c).c_str(), SlotSetText(linked).c_str(), day, period);
                     return conflict(e->Kind, e->RuleId);
                 }
                 break;
@@ -249,8 +277,12 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
         case 0:
             if (!o.empty() && Meets(e->Lessons.Items(), c, x) &&
                 Partner(e->Lessons.Items(), o, x, y, together)) {
-                if (message)
-                    *message = StrFormat("全局课程对冲突：规则%d-%s", e->RuleId, e->Describe().c_str());
+                if (message) {
+                    const int32_t pair[2] = {x, y};
+                    *message = StrFormat("全局课程对冲突：规则%s-课程对互斥: %s",
+                                         RuleText(*this, e->RuleId, e->Kind).c_str(),
+                                         LabelsText(*this, Ids(pair, 2)).c_str());
+                }
                 return conflict(e->Kind, e->RuleId);
             }
             break;
@@ -258,8 +290,9 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             if (!o.empty() && e->Slots.Contains(s) && Meets(e->Lessons.Items(), c, x) &&
                 Partner(e->Lessons.Items(), o, x, y, together)) {
                 if (message)
-                    *message = StrFormat("🚫 全局组内互斥冲突：课程%s vs 课程%d-[%d,%d]", IdsText(c).c_str(),
-                                         y, day, period);
+                    *message = StrFormat("🚫 全局组内互斥冲突：课程%s vs 课程%s-[%d,%d]",
+                                         LabelsText(*this, c).c_str(), LabelsText(*this, Ids(&y, 1)).c_str(),
+                                         day, period);
                 return conflict(e->Kind, e->RuleId);
             }
             break;
@@ -267,8 +300,9 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             const TSlotSet *linked = LinkedSlotGroup(*e, s);
             if (linked && Meets(e->Lessons.Items(), c, x) && AnyPlacedInSlots(table, e->Lessons, linked)) {
                 if (message)
-                    *message = StrFormat("🚫 全局时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
-                                         IdsText(c).c_str(), SlotSetText(linked).c_str(), day, period);
+                    *message =
+                        StrFormat("🚫 全局时段组冲突：课程%s 在关联时段组[%s]-[%d,%d]",
+                                  LabelsText(*this, c).c_str(), SlotSetText(linked).c_str(), day, period);
                 return conflict(e->Kind, e->RuleId);
             }
             break;
@@ -277,8 +311,9 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             if (e->Days.Contains(day) && Meets(e->Lessons.Items(), c, x) &&
                 PartnerElsewhereInDay(table, e->Lessons.Items(), x, day, period, y)) {
                 if (message)
-                    *message = StrFormat("🚫 指定工作日组内互斥冲突：课程%s 与 课程%d 在周%d不能同时安排",
-                                         IdsText(c).c_str(), y, day);
+                    *message =
+                        StrFormat("🚫 指定工作日组内互斥冲突：课程%s 与 课程%s 在周%d不能同时安排",
+                                  LabelsText(*this, c).c_str(), LabelsText(*this, Ids(&y, 1)).c_str(), day);
                 return conflict(e->Kind, e->RuleId);
             }
             break;
@@ -291,8 +326,10 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
                 if (hit) {
                     if (message)
                         *message = StrFormat(
-                            "🚫 工作日课程组互斥冲突：课程%s vs %s 在周%d", IdsText(c).c_str(),
-                            IntSetText(aMeets ? &e->LessonGroups[1] : &e->LessonGroups[0]).c_str(), day);
+                            "🚫 工作日课程组互斥冲突：课程%s vs %s 在周%d", LabelsText(*this, c).c_str(),
+                            LabelsText(*this, (aMeets ? e->LessonGroups[1] : e->LessonGroups[0]).Items())
+                                .c_str(),
+                            day);
                     return conflict(e->Kind, e->RuleId);
                 }
             }

@@ -13,6 +13,27 @@
 
 using engine::TClassManager;
 
+namespace
+{
+// A lesson of the cell other than the given one that shares a teacher with
+// it; 0 when none does.
+int SameTeacherIn(const TClassManager &store, int lessonId, const engine::TIntSet &cell)
+{
+    const engine::TIntSet *teachers = store.FindLessonTeachers(lessonId);
+    if (!teachers)
+        return 0;
+    for (int32_t other : cell) {
+        if (other == lessonId)
+            continue;
+        if (const engine::TIntSet *theirs = store.FindLessonTeachers(other))
+            for (int32_t t : *theirs)
+                if (teachers->Contains(t))
+                    return other;
+    }
+    return 0;
+}
+} // namespace
+
 TScheduleChecks::TScheduleChecks(TScheduleCellData &data)
     : m_data(data), m_store(data.Core->RuleStore()), m_individual(data.Core->Individual())
 {
@@ -126,9 +147,9 @@ std::vector<int32_t> TScheduleChecks::MergedMembers(int lessonId) const
 
 bool TScheduleChecks::MutexConflict(int lessonId, int day, int period, const std::vector<TMove> &gone,
                                     const std::vector<TMove> &arrived, int &kind, int &ruleId,
-                                    std::string &text) const
+                                    std::string &text, int &other) const
 {
-    kind = ruleId = 0;
+    kind = ruleId = other = 0;
     text.clear();
     const engine::TTimeTable &live = m_individual.SlotLessons;
     if (!TClassManager::IsValidCell(live, day, period))
@@ -167,15 +188,29 @@ bool TScheduleChecks::MutexConflict(int lessonId, int day, int period, const std
         std::any_of(together.begin(), together.end(), [&cell](int32_t m) { return cell.Contains(m); });
     int32_t k = 0, r = 0;
     bool found;
+    engine::TTimeTable without;
     if (membersThere) {
-        engine::TTimeTable without = table;
+        without = table;
         for (int32_t m : together)
             without[size_t(day)][size_t(period)].Remove(m);
-        found = m_store.CheckMutexAt(without, lessonId, day, period, k, r, text);
-    } else {
-        found = m_store.CheckMutexAt(table, lessonId, day, period, k, r, text);
     }
+    const engine::TTimeTable &asked = membersThere ? without : table;
+    found = m_store.CheckMutexAt(asked, lessonId, day, period, k, r, text);
     kind = k;
     ruleId = r;
+    // No rule but the teacher's own lessons: a plain teacher clash.
+    if (found && r == 0 && k >= engine::RuleKind::TeacherSelf && k <= engine::RuleKind::TeacherEvenWeek)
+        other = SameTeacherIn(m_store, lessonId, asked[size_t(day)][size_t(period)]);
     return found;
+}
+
+QString TScheduleChecks::TeacherClash(const QString &label, const QString &caption, int other) const
+{
+    const engine::TCourseInfo *info = other > 0 ? m_store.FindLessonInfo(other) : nullptr;
+    if (!info)
+        return QString();
+    // The full name: short class names repeat across grades.
+    const std::string &className = info->ClassFullName.empty() ? info->ClassName : info->ClassFullName;
+    return QStringLiteral("【%1】在【%2】与【%3】教师冲突，操作被取消")
+        .arg(label, caption, QString::fromStdString(className + info->CourseName));
 }

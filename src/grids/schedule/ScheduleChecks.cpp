@@ -151,9 +151,12 @@ bool TScheduleChecks::CheckPlace(const TScheduleGridData &cell, QString &message
     }
     if (!takingOut && !m_individual.IsMergedGroupAt(lesson, day, period)) {
         int mutexKind = 0, mutexRule = 0;
+        int other = 0;
         std::string conflict;
-        if (MutexConflict(lesson, day, period, {}, {}, mutexKind, mutexRule, conflict)) {
-            if (mutexRule > 0)
+        if (MutexConflict(lesson, day, period, {}, {}, mutexKind, mutexRule, conflict, other)) {
+            if (other > 0)
+                message = TeacherClash(label, caption, other);
+            else if (mutexRule > 0)
                 message = Fmt("【%s】在【%s】【%s】,%s规则来源【%s】%s%s，操作被取消",
                               {label, caption, KindLabel(mutexKind), kBreak,
                                U(m_store.GetMutexRuleName(mutexRule, mutexKind)), kBreak, U(conflict)});
@@ -358,9 +361,12 @@ bool TScheduleChecks::CheckSwap(const TScheduleGridData &source, const TSchedule
         gone.push_back({leavingTarget, td, tp});
     if (!m_store.IsMergedGroupComplete(slotTable, a, td, tp, false)) {
         int mutexKind = 0, mutexRule = 0;
+        int other = 0;
         std::string conflict;
-        if (MutexConflict(a, td, tp, gone, {}, mutexKind, mutexRule, conflict)) {
-            if (mutexRule > 0)
+        if (MutexConflict(a, td, tp, gone, {}, mutexKind, mutexRule, conflict, other)) {
+            if (other > 0)
+                message = TeacherClash(labelA, targetCaption, other);
+            else if (mutexRule > 0)
                 message = Fmt("【%s】在【%s】设置【%s】,%s规则来源【%s】，操作被取消",
                               {labelA, targetCaption, KindLabel(mutexKind), kBreak,
                                U(m_store.GetMutexRuleName(mutexRule, mutexKind))});
@@ -393,9 +399,12 @@ bool TScheduleChecks::CheckSwap(const TScheduleGridData &source, const TSchedule
     }
     if (!m_store.IsMergedGroupComplete(slotTable, b, sd, sp, false)) {
         int mutexKind = 0, mutexRule = 0;
+        int other = 0;
         std::string conflict;
-        if (MutexConflict(b, sd, sp, gone, {{a, td, tp}}, mutexKind, mutexRule, conflict)) {
-            if (mutexRule > 0)
+        if (MutexConflict(b, sd, sp, gone, {{a, td, tp}}, mutexKind, mutexRule, conflict, other)) {
+            if (other > 0)
+                message = TeacherClash(labelB, sourceCaption, other);
+            else if (mutexRule > 0)
                 message = Fmt("【%s】在【%s】【%s】,%s规则来源【%s】，操作被取消",
                               {labelB, sourceCaption, KindLabel(mutexKind), kBreak,
                                U(m_store.GetMutexRuleName(mutexRule, mutexKind))});

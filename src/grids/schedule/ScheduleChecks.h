@@ -50,8 +50,13 @@ public:
     // The first mutual-exclusion conflict of the lesson at the slot once the
     // `gone` lessons have left their slots and the `arrived` ones stand at
     // theirs. Members of the lesson's merged group never count against it.
+    // `other` is the lesson of the same teacher standing there when no rule
+    // but the teacher's own lessons forbid it (0 otherwise).
     bool MutexConflict(int lessonId, int day, int period, const std::vector<TMove> &gone,
-                       const std::vector<TMove> &arrived, int &kind, int &ruleId, std::string &text) const;
+                       const std::vector<TMove> &arrived, int &kind, int &ruleId, std::string &text,
+                       int &other) const;
+    // The refusal of a teacher clash with `other` (0: none, empty text).
+    QString TeacherClash(const QString &label, const QString &caption, int other) const;
 
     // The checks themselves: True when refused, with the message (empty when
     // there is nothing to say).

@@ -42,7 +42,7 @@ std::vector<MutexCase> Cases()
          0,
          0,
          ""},
-        {"single candidate against an occupant",
+        {"single candidate against an occupant of a teacher's own group",
          [](TClassManager &s) {
              Group(s, {2, 0}, {1001, 1004});
          },
@@ -51,7 +51,7 @@ std::vector<MutexCase> Cases()
          1,
          2,
          true,
-         2101,
+         997,
          0,
          "🚫 基础互斥组冲突（全周,单周）：课程【一班,张老师,语文】 vs 已排课程【二班,张老师,语文】"},
         {"several candidates in one group",
@@ -65,7 +65,8 @@ std::vector<MutexCase> Cases()
          true,
          996,
          0,
-         "内部冲突（全周）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
+         "内部冲突（全周）：待排课程[一班,张老师,语文, 二班,张老师,语文]在互斥组[一班,张老师,语文, "
+         "二班,张老师,语文]中"},
         {"candidates in any order",
          [](TClassManager &s) {
              Group(s, {0}, {1001, 1004});
@@ -77,7 +78,8 @@ std::vector<MutexCase> Cases()
          true,
          997,
          0,
-         "内部冲突（单周）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
+         "内部冲突（单周）：待排课程[一班,张老师,语文, 二班,张老师,语文]在互斥组[一班,张老师,语文, "
+         "二班,张老师,语文]中"},
         {"group without week kinds",
          [](TClassManager &s) {
              Group(s, {7}, {1001, 1004});
@@ -89,7 +91,8 @@ std::vector<MutexCase> Cases()
          true,
          996,
          0,
-         "内部冲突（未知）：待排课程[1001, 1004]在互斥组[1001, 1004]中"},
+         "内部冲突（未知）：待排课程[一班,张老师,语文, 二班,张老师,语文]在互斥组[一班,张老师,语文, "
+         "二班,张老师,语文]中"},
         {"several candidates against an occupant",
          [](TClassManager &s) {
              Group(s, {1}, {1002, 1005});
@@ -101,7 +104,9 @@ std::vector<MutexCase> Cases()
          true,
          998,
          0,
-         "基础互斥（双周）：课程【[1002, 1003]】与已排课程【二班,赵老师,数学】在组【[1002, 1005]】冲突"},
+         "基础互斥（双周）：课程【[一班,李老师,数学, "
+         "一班,王老师,化学]】与已排课程【二班,赵老师,数学】在组【[一班,李老师,数学, "
+         "二班,赵老师,数学]】冲突"},
         {"slot rule at its slot",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
@@ -114,7 +119,7 @@ std::vector<MutexCase> Cases()
          true,
          2002,
          41,
-         "🚫 时段组内互斥冲突：课程[1002] vs 课程1005-[2,3]"},
+         "🚫 时段组内互斥冲突：课程[一班,李老师,数学] vs 课程[二班,赵老师,数学]-[2,3]"},
         {"slot rule elsewhere",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
@@ -163,7 +168,7 @@ std::vector<MutexCase> Cases()
          true,
          2012,
          43,
-         "全局课程对冲突：规则43-课程对互斥: [1002, 1005]"},
+         "全局课程对冲突：规则43-课程对互斥: [一班,李老师,数学, 二班,赵老师,数学]"},
         {"slot groups: the slot in group 1 links group 2",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
@@ -176,7 +181,7 @@ std::vector<MutexCase> Cases()
          true,
          2202,
          44,
-         "🚫 时段组冲突：课程[1002] 在关联时段组[[(4,6)]]-[1,2]"},
+         "🚫 时段组冲突：课程[一班,李老师,数学] 在关联时段组[[(4,6)]]-[1,2]"},
         {"slot groups: the slot in both groups links group 2",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
@@ -216,7 +221,7 @@ std::vector<MutexCase> Cases()
          true,
          2302,
          45,
-         "🚫 指定工作日组内互斥冲突：课程[1002] 与 课程1005 在周2不能同时安排"},
+         "🚫 指定工作日组内互斥冲突：课程[一班,李老师,数学] 与 课程[二班,赵老师,数学] 在周2不能同时安排"},
         {"weekday rule ignores the period itself",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005};
@@ -243,7 +248,48 @@ std::vector<MutexCase> Cases()
          true,
          2312,
          46,
-         "🚫 工作日课程组互斥冲突：课程[1002] vs [1005] 在周1"},
+         "🚫 工作日课程组互斥冲突：课程[一班,李老师,数学] vs [二班,赵老师,数学] 在周1"},
+        {"global rule's group against an occupant: the rule's kind and id",
+         [](TClassManager &s) {
+             const int32_t l[2] = {1002, 1005}, every[1] = {2};
+             s.AddMutexGroup(every, l, 47, RuleKind::TeacherGlobalMutex);
+             s.SetMutexRuleName(47, RuleKind::TeacherGlobalMutex, "李赵错开");
+         },
+         {{1005, 2, 3}},
+         {1002},
+         2,
+         3,
+         true,
+         2101,
+         47,
+         "🚫 基础互斥组冲突（全周）：课程【一班,李老师,数学】 vs 已排课程【二班,赵老师,数学】"},
+        {"several candidates in a global rule's group: named by the rule",
+         [](TClassManager &s) {
+             const int32_t l[2] = {1002, 1005}, every[1] = {2};
+             s.AddMutexGroup(every, l, 47, RuleKind::TeacherGlobalMutex);
+             s.SetMutexRuleName(47, RuleKind::TeacherGlobalMutex, "李赵错开");
+         },
+         {},
+         {1002, 1005},
+         2,
+         3,
+         true,
+         2101,
+         47,
+         "内部冲突（全周）：待排课程[一班,李老师,数学, 二班,赵老师,数学]在互斥组【李赵错开】中"},
+        {"named global pair rule",
+         [pairA, pairB](TClassManager &s) {
+             s.AddGlobalPairRule(pairA, pairB, 43, RuleKind::CourseGroupMutex);
+             s.SetMutexRuleName(43, RuleKind::CourseGroupMutex, "数学错开");
+         },
+         {{1005, 5, 7}},
+         {1002},
+         5,
+         7,
+         true,
+         2012,
+         43,
+         "全局课程对冲突：规则数学错开-课程对互斥: [一班,李老师,数学, 二班,赵老师,数学]"},
         {"invalid day",
          [](TClassManager &s) {
              Group(s, {2}, {1001, 1004});
@@ -309,7 +355,9 @@ TEST(MutexCheck, ExistingLessonsOfASlot)
     table[1][2].Add(1004);
     EXPECT_TRUE(s.CheckExistingMutex(table, 1, 2));
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "CheckExistingMutex: 内部冲突（全周）：待排课程[1001, 1004]在互斥组[1001, 1004]中");
+    EXPECT_EQ(log[0], "CheckExistingMutex: 内部冲突（全周）：待排课程[一班,张老师,语文, "
+                      "二班,张老师,语文]在互斥组[一班,张老师,语文, "
+                      "二班,张老师,语文]中");
     table[2][3].Add(1002);
     table[2][3].Add(1005);
     EXPECT_TRUE(s.CheckExistingMutex(table, 2, 3)); // form 0 between occupants

@@ -1,6 +1,7 @@
 // Loads, candidate marks and the status line of the timetable grid.
 #include "ScheduleGridFixture.h"
 
+#include "engine/rules/RuleKinds.h"
 #include "grids/schedule/ScheduleGridContent.h"
 #include "shell/images/ShellImages.h"
 #include "support/Screenshot.h"
@@ -133,4 +134,24 @@ TEST_F(ScheduleGridContent, CandidateMarksForAChosenLesson)
     // 0 leaves the marks in place.
     grid->MarkCandidateCells(0);
     EXPECT_TRUE(cell(Am3, 2)->IsMarkedLesson);
+}
+
+// A slot where the teacher already teaches another class is greyed as her own
+// clash, never as a global rule that does not name her; a global rule that
+// names her keeps its own kind.
+TEST_F(ScheduleGridContent, BusyTeacherCellsCarryTheRuleThatReallyApplies)
+{
+    show(ScheduleObject::Class, Class4, ScheduleMode::Scheduled);
+    grid->SetCurrentCell(cellOf(Am3, 1).x(), cellOf(Am3, 1).y());
+    grid->MarkCandidateCells(Chinese4);
+    EXPECT_EQ(cell(Am1, 1)->RuleKind, engine::RuleKind::TeacherSelf);
+    EXPECT_EQ(cell(Am1, 1)->RuleText, QStringLiteral("教师\r\n自身互斥"));
+    const QImage image = Screenshot::save(grid, QStringLiteral("grids_schedule_teacher_clash"));
+    EXPECT_TRUE(Screenshot::notBlank(image));
+
+    const int32_t lessons[2] = {Chinese4, Math2}, every[1] = {2};
+    core->RuleStore().AddMutexGroup(every, lessons, 9001, engine::RuleKind::TeacherGlobalMutex);
+    grid->MarkCandidateCells(Chinese4);
+    EXPECT_EQ(cell(Am1, 2)->RuleKind, engine::RuleKind::TeacherGlobalMutex); // 2班 数学 stands there
+    EXPECT_EQ(cell(Am1, 2)->RuleText, QStringLiteral("教师\r\n全局互斥"));
 }

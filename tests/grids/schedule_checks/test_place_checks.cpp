@@ -103,21 +103,19 @@ const TPlaceCase kPlaceCases[] = {
     // rule: the teacher's own lessons), 赵老师 beside 张老师 (a rule), and a
     // member of the pair beside its partner (never a conflict)
     {"TeacherClash", 1, F::Class4, F::Chinese4, F::Am1, 1,
-     "【语文张老师】在【星期一上午第1节】【教师全局互斥】\r\n🚫 "
-     "基础互斥组冲突（全周）：课程【4班,张老师,语文】 vs 已排课程【1班,张老师,语文】，操作被取消",
+     "【语文张老师】在【星期一上午第1节】与【初一(1)班语文】教师冲突，操作被取消",
      Put(F::Class1, F::Am1, 1, F::Chinese1)},
     {"TeacherClash", 2, F::Class4, F::Chinese4, F::Am1, 1,
-     "【语文张老师】在【星期一上午第1节】【教师全局互斥】\r\n🚫 "
-     "基础互斥组冲突（全周）：课程【4班,张老师,语文】 vs 已排课程【1班,张老师,语文】，操作被取消"},
+     "【语文张老师】在【星期一上午第1节】与【初一(1)班语文】教师冲突，操作被取消"},
     {"ExclusionRule", 1, F::Class2, F::Math2, F::Pm1, 3,
-     "【数学赵老师】在【星期三下午第1节】【教师组互斥】,\r\n规则来源【张赵互斥】\r\n全局课程对冲突：规则8101-"
-     "课程对互斥: "
-     "[6001, 6003, 6005, 6006, 6007]，操作被取消",
+     "【数学赵老师】在【星期三下午第1节】【教师组互斥】,"
+     "\r\n规则来源【张赵互斥】\r\n全局课程对冲突：规则张赵互斥-"
+     "课程对互斥: [2班,赵老师,数学, 1班,张老师,语文]，操作被取消",
      Put(F::Class1, F::Pm1, 3, F::Chinese1)},
     {"ExclusionRule", 2, F::Class2, F::Math2, F::Pm1, 3,
-     "【数学赵老师】在【星期三下午第1节】【教师组互斥】,\r\n规则来源【张赵互斥】\r\n全局课程对冲突：规则8101-"
-     "课程对互斥: "
-     "[6001, 6003, 6005, 6006, 6007]，操作被取消"},
+     "【数学赵老师】在【星期三下午第1节】【教师组互斥】,"
+     "\r\n规则来源【张赵互斥】\r\n全局课程对冲突：规则张赵互斥-"
+     "课程对互斥: [2班,赵老师,数学, 1班,张老师,语文]，操作被取消"},
     {"MergedPartner", 1, F::Class2, F::Chinese2, F::Pm1, 3, kAllowed, Put(F::Class1, F::Pm1, 3, F::Chinese1)},
     {"MergedPartner", 2, F::Class2, F::Chinese2, F::Pm1, 3, kAllowed},
     // 15. the chosen lesson stands there: taken out
@@ -253,7 +251,9 @@ TEST_F(ScheduleFixture, ATeacherGridNamesTheLessonByItsClass)
     data->SetChosenLesson(Chinese4);
     QString message;
     EXPECT_TRUE(data->CheckPlaceLesson(*cellOf(*data, Am1, 1), message));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("【初一(4)班语文】在【星期一上午第1节】【教师全局互斥】")))
+    EXPECT_TRUE(
+        message ==
+        QStringLiteral("【初一(4)班语文】在【星期一上午第1节】与【初一(1)班语文】教师冲突，操作被取消"))
         << message.toStdString();
     // The cell shows the merged pair; 4班's 语文 is not there to be taken out.
     data->SetChosenLesson(Chinese1);
