@@ -20,7 +20,7 @@ function(cs_warnings target)
 endfunction()
 
 # Every subsystem library, highest first, for the program, tests and benches.
-set(CS_ALL_LIBRARIES reports timetable rules schooldata grids shell controls coursedata engine_ui engine_job engine core_ui core)
+set(CS_ALL_LIBRARIES app_views reports timetable rules schooldata grids shell controls coursedata engine_ui engine_job engine core_ui core)
 
 # One static library per subsystem folder, sources globbed (with subfolders)
 # so that a new file needs no edit here; CONFIGURE_DEPENDS re-globs on every

@@ -1,6 +1,7 @@
 // The program body: one copy per user, fixed formats, the three long-lived
 // objects in order (data centre, report service, main window), the event
 // loop, and destruction in reverse order.
+#include "app/ProgramViews.h"
 #include "core/AppPaths.h"
 #include "core/desktop/FileAssociation.h"
 #include "core/lang/LangText.h"
@@ -15,7 +16,6 @@
 #include "core/ui/MessageWindows.h"
 #include "core/ui/WorkbookDialogs.h"
 #include "coursedata/PlanTemplates.h"
-#include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"

@@ -2,6 +2,7 @@
 // opened from the menu, a scheduling run, a file that is no project refused
 // by the login dialog, then the previous project picked from the dialog's
 // recent list. Run under the sanitizers this is where memory faults show.
+#include "app/ProgramViews.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -11,7 +12,6 @@
 #include "core/settings/Settings.h"
 #include "core/ui/TaskDialog.h"
 #include "engine/ui/ScheduleTask.h"
-#include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"

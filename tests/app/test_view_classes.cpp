@@ -1,6 +1,6 @@
 // Every view the registry knows opens a form of its own once the program's
 // registrations ran: none falls back to the placeholder page.
-#include "reports/ProgramViews.h"
+#include "app/ProgramViews.h"
 #include "shell/registry/ViewRegistry.h"
 
 #include <QStringList>

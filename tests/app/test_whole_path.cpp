@@ -3,6 +3,7 @@
 // a fresh data folder; every step goes through the main window's menu and
 // the dialogs it opens. The teaching plan is a workbook that LibreOffice
 // wrote from the flat-ODS source kept beside this file.
+#include "app/ProgramViews.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
 #include "core/db/UniConnection.h"
@@ -15,7 +16,6 @@
 #include "core/settings/Settings.h"
 #include "core/ui/WorkbookDialogs.h"
 #include "core/xls/WorkbookHooks.h"
-#include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
 #include "reports/ui/TfrmReportPreview.h"
 #include "schooldata/calendar/ClassBreakTime.h"

@@ -3,6 +3,7 @@
 // that size; no window is larger than the screen's available area, a page
 // never widens the main window, every button lies inside its window, and
 // no Latin word stands among the texts a user reads.
+#include "app/ProgramViews.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -11,7 +12,6 @@
 #include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
-#include "reports/ProgramViews.h"
 #include "reports/ReportService.h"
 #include "reports/designer/TfrmReportDesigner.h"
 #include "reports/ui/ReportPageView.h"

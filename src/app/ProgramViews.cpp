@@ -1,4 +1,4 @@
-#include "reports/ProgramViews.h"
+#include "app/ProgramViews.h"
 
 #include "reports/designer/DesignerViews.h"
 #include "reports/manage/Tfrmprinttemplate.h"
