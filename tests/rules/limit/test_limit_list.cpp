@@ -214,8 +214,10 @@ TEST_F(LimitList, Screenshot)
 
 TEST_F(LimitList, ImportedCountsOutsideTheEditorsRangeAreLeftOutByRow)
 {
-    auto d = MakeLimitExchange(S("教师"), 3001, true);
+    // The import's own descriptor: its "不指定" entry has no column.
+    auto d = MakeLimitExchange(S("教师"), 3001, false);
     ASSERT_TRUE(d->BuildImportTable());
+    EXPECT_EQ(d->DataTable->FieldIndex(QString()), -1);
     TQMemTable &t = *d->DataTable;
     const struct {
         const char *Name;
