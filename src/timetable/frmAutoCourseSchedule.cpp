@@ -177,7 +177,12 @@ void Tfrmautocourseschedule::buildControls()
     for (const Launcher &l : launchers) {
         auto *b = new QPushButton(S(l.caption), right);
         auto open = l.open;
-        connect(b, &QPushButton::clicked, this, [open] { open(); });
+        // The dialogs may lock or unlock classes (清空所选) or change them:
+        // the tree shows them as they are stored afterwards.
+        connect(b, &QPushButton::clicked, this, [this, open] {
+            open();
+            ReloadClassTree();
+        });
         top->addWidget(b, cell / 7, cell % 7);
         ++cell;
     }

@@ -227,3 +227,20 @@ TEST_F(Loader, BuildsTheRuleStoreFromTheProject)
     const engine::TSlotSet *placed = nullptr;
     EXPECT_TRUE(store.TryGetPlacedSlots(5010, engine::ptRegular, placed));
 }
+
+TEST_F(Loader, ReadsEachPlacesClassCapacity)
+{
+    addSmallSchool();
+    exec(QStringLiteral(
+        "insert into course_place(id,name,class_max_count) values(8801,'实验室',2),(8802,'操场',0);"
+        "insert into course_class_hours_line(id,order_id,course_id,teacher_id,place_id) values"
+        "(6200,5002,4002,3005,8801),(6201,5003,4003,3005,8802);"));
+    engine::TClassManager store;
+    ASSERT_TRUE(LoadScheduleData(store, QStringLiteral("1 = 1"), QStringLiteral("1 = 1"),
+                                 QStringLiteral("1 = 1"), QStringLiteral("1 = 1")));
+    int32_t capacity = 0;
+    EXPECT_TRUE(store.TryGetPlaceCapacity(8801, capacity));
+    EXPECT_EQ(capacity, 2);
+    // No capacity given: no bound.
+    EXPECT_FALSE(store.TryGetPlaceCapacity(8802, capacity));
+}

@@ -246,7 +246,17 @@ void TMemTreeModel::SetTickedKeys(const QSet<QString> &keys)
     m_settingCursor = true;
     beginCheckWrites();
     try {
-        // Depth first, each node told whether an ancestor was ticked.
+        // A listed node with listed nodes below it passes nothing down: the
+        // nodes below say for themselves (a member taken off a listed group
+        // stays off).
+        QVector<bool> listedBelow(m_nodes.size(), false);
+        for (int n = 0; n < m_nodes.size(); ++n) {
+            if (!keys.contains(m_nodes.at(n).key))
+                continue;
+            for (int p = m_nodes.at(n).parent; p >= 0 && !listedBelow[p]; p = m_nodes.at(p).parent)
+                listedBelow[p] = true;
+        }
+        // Depth first, each node told whether an ancestor's tick spreads to it.
         QVector<QPair<int, bool>> stack;
         for (auto it = m_roots.crbegin(); it != m_roots.crend(); ++it)
             stack.append({*it, false});
@@ -255,9 +265,10 @@ void TMemTreeModel::SetTickedKeys(const QSet<QString> &keys)
             const bool on = inherited || keys.contains(m_nodes.at(node).key);
             if (ticked(node) != on)
                 writeOne(node, on);
+            const bool spread = on && m_checkChildren && !listedBelow.at(node);
             const QVector<int> &children = m_nodes.at(node).children;
             for (auto it = children.crbegin(); it != children.crend(); ++it)
-                stack.append({*it, on && m_checkChildren});
+                stack.append({*it, spread});
         }
     } catch (const EDatabaseError &) {
         m_table->Cancel();

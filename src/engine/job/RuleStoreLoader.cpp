@@ -267,12 +267,15 @@ void LoadSchool(TClassManager &store, TScheduleTables &t)
         store.AddTeacherLessons(teacher, teacherLessons[teacher].All);
 
     TRows places(t.Places);
-    const int pid = places.Col("id"), pname = places.Col("name");
+    const int pid = places.Col("id"), pname = places.Col("name"), pcap = places.Col("class_max_count");
     for (int r = 0; r < places.Count(); ++r) {
         const int place = places.Int(r, pid);
         if (place <= 0)
             continue;
         store.SetPlaceName(place, places.Str(r, pname));
+        // Classes the place holds at once; 0 sets no bound.
+        if (const int capacity = pcap < 0 ? 0 : places.Int(r, pcap); capacity > 0)
+            store.PlaceCapacities[place] = capacity;
         auto it = placeLessons.find(place);
         if (it == placeLessons.end())
             continue;

@@ -1,8 +1,9 @@
 #pragma once
 // Fills the rule store of one scheduling pass from the project: the time
-// grid, classes, teachers, places and lessons, the teacher self-exclusion
-// groups, the timetable rows the pass must respect, merged-class and
-// cross-class groups, forbidden slots, mutual exclusions and limits.
+// grid, classes, teachers, places (with the classes each holds at once) and
+// lessons, the teacher self-exclusion groups, the timetable rows the pass
+// must respect, merged-class and cross-class groups, forbidden slots, mutual
+// exclusions and limits.
 #include <QString>
 
 class TQMemTable;

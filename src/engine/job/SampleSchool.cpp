@@ -9,6 +9,8 @@
 #include "engine/rules/RuleKinds.h"
 #include "engine/sample/SchoolGenerator.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -37,6 +39,14 @@ void AddSetting(TRemoteApi &api, const QString &key, const QString &value)
     api.SetDataString(QStringLiteral("keyvalue"), value);
 }
 
+// "初一(1)班" in full; the stored name drops the grade, which sheet titles
+// put in front of it.
+QString StoredClassName(const engine::TClassInfo &info)
+{
+    const QString full = Q(info.ClassName), grade = Q(info.GradeName);
+    return full.startsWith(grade) && full.size() > grade.size() ? full.mid(grade.size()) : full;
+}
+
 // Periods per part of the day, the active period and weekday rows, the
 // school's name and term. Answers the section period id of each period of
 // the generated day, in order.
@@ -52,6 +62,7 @@ std::vector<int> AddSettings(TRemoteApi &api, const schoolgen::TSchoolParams &p)
         AddSetting(api, QLatin1String(key), QString::number(value));
     AddSetting(api, QStringLiteral("asweektype"), QStringLiteral("weekly"));
     AddSetting(api, QStringLiteral("asschoolname"), QStringLiteral("演示中学"));
+    AddSetting(api, QStringLiteral("asschoolshortname"), QStringLiteral("演示"));
     AddSetting(api, QStringLiteral("astermname"), QStringLiteral("第一学期"));
 
     for (int d = 1; d <= 7; ++d) {
@@ -97,15 +108,10 @@ void AddClasses(TRemoteApi &api, const engine::TClassManager &s)
             api.SetDataInt(QStringLiteral("dept_id"), kDepartmentId);
             api.SetDataInt(QStringLiteral("sequence"), gradeId);
         }
-        // "初一(1)班" in full; the name alone drops the grade, which sheet
-        // titles put in front of it.
-        const QString full = Q(info->ClassName), grade = Q(info->GradeName);
-        const QString name =
-            full.startsWith(grade) && full.size() > grade.size() ? full.mid(grade.size()) : full;
         api.AddGroup(QStringLiteral("school.class"));
         api.AddInsert(classId);
-        api.SetDataString(QStringLiteral("name"), name);
-        api.SetDataString(QStringLiteral("complete_name"), full);
+        api.SetDataString(QStringLiteral("name"), StoredClassName(*info));
+        api.SetDataString(QStringLiteral("complete_name"), Q(info->ClassName));
         api.SetDataInt(QStringLiteral("grade_id"), grades[info->GradeName]);
         api.SetDataInt(QStringLiteral("sequence"), ci);
     }
@@ -204,6 +210,23 @@ void AddPlan(TRemoteApi &api, const engine::TClassManager &s, const std::map<int
     }
 }
 
+// "course,grade,class" of each member joined by "|": the detail the
+// merged-class and cross-class lists show and their imports read back.
+template <typename Members> QString MemberText(const engine::TClassManager &s, const Members &members)
+{
+    QStringList parts;
+    for (int32_t l : members) {
+        const engine::TCourseInfo *info = s.FindLessonInfo(l);
+        int32_t classId = 0;
+        engine::TClassInfo *classInfo = nullptr;
+        if (!info || !s.TryGetLessonClass(l, classId) || !s.TryGetClassInfo(classId, classInfo))
+            continue;
+        parts << Q(info->CourseName) + QLatin1Char(',') + Q(classInfo->GradeName) + QLatin1Char(',') +
+                     StoredClassName(*classInfo);
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
 // Merged-class groups and cross-class chains.
 void AddLessonGroups(TRemoteApi &api, const engine::TClassManager &s)
 {
@@ -212,6 +235,7 @@ void AddLessonGroups(TRemoteApi &api, const engine::TClassManager &s)
         api.AddGroup(QStringLiteral("course.class.merge"), QStringLiteral("one2many"));
         api.AddInsert(id);
         api.SetDataString(QStringLiteral("name"), QStringLiteral("合班%1").arg(id));
+        api.SetDataString(QStringLiteral("merge_class_line"), MemberText(s, g->Members));
         api.SetDataInt(QStringLiteral("single_qty"), g->RegularSingles);
         api.SetDataInt(QStringLiteral("continuous_count"), g->RegularBlocks);
         api.SetDataInt(QStringLiteral("continuous_qty"), g->RegularBlockLength);
@@ -226,6 +250,7 @@ void AddLessonGroups(TRemoteApi &api, const engine::TClassManager &s)
         api.AddGroup(QStringLiteral("course.cross.class.consecutive"), QStringLiteral("one2many"));
         api.AddInsert(id);
         api.SetDataString(QStringLiteral("name"), QStringLiteral("跨班连堂%1").arg(id));
+        api.SetDataString(QStringLiteral("cross_class_consecutive_line"), MemberText(s, g->Members));
         api.SetDataInt(QStringLiteral("continuous_count"), g->RegularChains);
         api.AddSubGroup(QStringLiteral("course.cross.class.consecutive.line"), QStringLiteral("order_id"));
         int seq = 0;

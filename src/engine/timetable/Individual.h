@@ -232,7 +232,7 @@ public:
 private:
     // The first rule that refuses the lesson at the slot; kind is the
     // exclusion kind when a forbidden rule refuses it.
-    enum class TPlaceCheck { Ok, Taken, Forbidden, Fixed, Mutex, PlaceFull, Hours, Limit };
+    enum class TPlaceCheck { Ok, Taken, Forbidden, Fixed, Mutex, PlaceFull, NoHours, Hours, Limit };
     TPlaceCheck CheckPlace(int32_t lessonId, int32_t day, int32_t period, bool checkTaken, bool checkFixed,
                            int32_t &kind);
 

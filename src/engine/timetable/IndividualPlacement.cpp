@@ -6,6 +6,7 @@
 #include "engine/base/EngineRandom.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
+#include "engine/rules/TimeModel.h"
 #include "engine/timetable/Individual.h"
 #include "engine/timetable/IndividualFacts.h"
 
@@ -62,8 +63,14 @@ TIndividual::TPlaceCheck TIndividual::CheckPlace(int32_t lessonId, int32_t day, 
         return TPlaceCheck::Mutex;
     if (IsPlaceFull(lessonId, day, period))
         return TPlaceCheck::PlaceFull;
-    if (ExceedsPlannedHours(lessonId, period))
-        return TPlaceCheck::Hours;
+    if (int32_t planned = 0; RuleStore->GetLessonHoursAtPeriod(lessonId, period, planned)) {
+        // A lesson has no place in a kind of period it has no hours in.
+        TPeriodType type;
+        if (planned <= 0 && RuleStore->GetPeriodTypeOfIndex(period, type))
+            return TPlaceCheck::NoHours;
+        if (CountLessonSlotsForPeriod(lessonId, period) >= planned + 1)
+            return TPlaceCheck::Hours;
+    }
     if (BreaksLimitsAt(lessonId, day, period))
         return TPlaceCheck::Limit;
     return TPlaceCheck::Ok;
@@ -101,6 +108,12 @@ bool TIndividual::CanPlace(int32_t lessonId, int32_t day, int32_t period, std::s
     case TPlaceCheck::PlaceFull:
         reason = "场地超容";
         break;
+    case TPlaceCheck::NoHours: {
+        TPeriodType type = ptRegular;
+        RuleStore->GetPeriodTypeOfIndex(period, type);
+        reason = GetPeriodTypeName(type) + "无课时可排";
+        break;
+    }
     case TPlaceCheck::Hours:
         reason = "超出初始课时 ";
         break;

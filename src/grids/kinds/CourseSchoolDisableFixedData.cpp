@@ -340,27 +340,27 @@ void TCourseSchoolDisableFixedData::AddLineGroups(TRemoteApi &api) const
     api.AddGroup(kLineModel);
     api.AddUpdate(QStringLiteral("1=1 and order_id =1 "));
     api.SetDataInt(QStringLiteral("is_schedule"), 0);
-    if (!FCells)
-        return;
-    QList<TCourseGridData> cells = FCells->Cells().values();
-    std::sort(cells.begin(), cells.end(), [](const TCourseGridData &a, const TCourseGridData &b) {
+    // The held marks: those of the shown cells and those of slots not shown
+    // (a day or period switched off keeps its marks for when it returns).
+    QList<TSchoolMark> marks = FHeld.values();
+    std::sort(marks.begin(), marks.end(), [](const TSchoolMark &a, const TSchoolMark &b) {
         return a.section_period_id != b.section_period_id ? a.section_period_id < b.section_period_id
                                                           : a.weekly_id < b.weekly_id;
     });
-    for (const TCourseGridData &rec : cells) {
-        if (rec.is_schedule <= 0 || rec.section_period_id <= 0 || rec.weekly_id <= 0)
+    for (const TSchoolMark &m : std::as_const(marks)) {
+        if (m.is_schedule <= 0 || m.section_period_id <= 0 || m.weekly_id <= 0)
             continue;
         const QString key = QStringLiteral(" order_id = 1 and section_period_id=%1 and weekly_id =%2  ")
-                                .arg(rec.section_period_id)
-                                .arg(rec.weekly_id);
+                                .arg(m.section_period_id)
+                                .arg(m.weekly_id);
         if (!api.MarkKeyOnce(key))
             continue;
         api.AddGroup(kLineModel);
         api.AddCheck(key, true);
         api.SetDataInt(QStringLiteral("order_id"), 1);
-        api.SetDataInt(QStringLiteral("section_period_id"), rec.section_period_id);
-        api.SetDataInt(QStringLiteral("weekly_id"), rec.weekly_id);
-        api.SetDataInt(QStringLiteral("is_schedule"), rec.is_schedule);
+        api.SetDataInt(QStringLiteral("section_period_id"), m.section_period_id);
+        api.SetDataInt(QStringLiteral("weekly_id"), m.weekly_id);
+        api.SetDataInt(QStringLiteral("is_schedule"), m.is_schedule);
         api.SetDataInt(QStringLiteral("is_priority"), 0);
         api.SetDataInt(QStringLiteral("sequence"), 0);
     }
@@ -368,24 +368,35 @@ void TCourseSchoolDisableFixedData::AddLineGroups(TRemoteApi &api) const
 
 bool TCourseSchoolDisableFixedData::SaveAll()
 {
+    // Marks never read cannot be written back: the stored ones would go.
+    if (!FLinesLoaded && !LoadLines())
+        return false;
+    KeepShownMarks();
     TRemoteApi &api = *FApi;
     api.ResetRequest();
     AddSettingGroups(api);
     AddCalendarGroups(api);
     AddLineGroups(api);
     QString msg;
-    if (api.Execute(msg, true, true, false) <= 0)
-        return false;
-    KeepShownMarks();
-    return true;
+    return api.Execute(msg, true, true, false) > 0;
 }
 
-bool TCourseSchoolDisableFixedData::SaveCalendar()
+bool TCourseSchoolDisableFixedData::SaveCalendar(const TSettingValues &settings)
 {
     TRemoteApi &api = *FApi;
     api.ResetRequest();
     if (!AddCalendarGroups(api) || api.GetGroupCount() <= 0)
         return true;
+    for (const auto &[key, value] : settings) {
+        api.AddGroup(QStringLiteral("res.config"));
+        api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
+        api.SetDataString(QStringLiteral("keyname"), key);
+        api.SetDataString(QStringLiteral("keyvalue"), value);
+    }
     QString msg;
-    return api.Execute(msg, true, true, false) > 0;
+    if (api.Execute(msg, true, true, false) <= 0)
+        return false;
+    for (const auto &[key, value] : settings)
+        TSettings::SetStr(key, value);
+    return true;
 }

@@ -5,6 +5,7 @@
 // batch that writes settings, weekdays, periods and marks on its OK.
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,8 @@ struct TSchoolMark {
     bool operator==(const TSchoolMark &) const = default;
 };
 using TSchoolMarks = QHash<QString, TSchoolMark>;
+// Project settings by key, written with the calendar they describe.
+using TSettingValues = QList<QPair<QString, QString>>;
 
 // Lessons per part of the day, by time type 1 to 5.
 struct TPlanCounts {
@@ -68,11 +71,13 @@ public:
     bool RebuildPeriods(const TPlanCounts &counts);
 
     // Settings, weekdays and periods (for "weekly"/"weekend"), and the marks
-    // of every shown slot: one batch, one transaction.
+    // of every shown slot with those held for slots not shown: one batch,
+    // one transaction.
     bool SaveAll();
-    // Weekdays and periods only (before the period-time dialogs, which edit
-    // the stored rows); true when there is nothing to write.
-    bool SaveCalendar();
+    // Weekdays and periods (before the period-time dialogs, which edit the
+    // stored rows) with the settings that count them, so the stored counts
+    // and periods agree; true when there is nothing to write.
+    bool SaveCalendar(const TSettingValues &settings = {});
 
 private:
     bool AddCalendarGroups(TRemoteApi &api) const;

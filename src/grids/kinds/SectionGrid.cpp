@@ -166,9 +166,9 @@ bool TSectionGrid::SaveAll()
     return FData->SaveAll();
 }
 
-bool TSectionGrid::SaveAndEditSectionTimes()
+bool TSectionGrid::SaveAndEditSectionTimes(const TSettingValues &settings)
 {
-    FData->SaveCalendar();
+    FData->SaveCalendar(settings);
     const bool ok = ShowSectionTimeSetting();
     // The captions show the times just edited.
     if (ok && FBuilt) {
@@ -178,9 +178,9 @@ bool TSectionGrid::SaveAndEditSectionTimes()
     return ok;
 }
 
-bool TSectionGrid::SaveAndEditBreakTimes()
+bool TSectionGrid::SaveAndEditBreakTimes(const TSettingValues &settings)
 {
-    FData->SaveCalendar();
+    FData->SaveCalendar(settings);
     const bool ok = ShowClassBreakTime();
     // Public periods added or removed there join their lessons.
     if (ok && FBuilt) {

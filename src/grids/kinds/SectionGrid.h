@@ -45,9 +45,10 @@ public:
     bool Redo() { return UndoRedo(false); }
     // Settings, weekdays, periods and marks in one transaction.
     bool SaveAll();
-    // Weekdays and periods are saved first: those dialogs edit stored rows.
-    bool SaveAndEditSectionTimes();
-    bool SaveAndEditBreakTimes();
+    // Weekdays and periods are saved first, with the settings that count
+    // them: those dialogs edit stored rows.
+    bool SaveAndEditSectionTimes(const TSettingValues &settings = {});
+    bool SaveAndEditBreakTimes(const TSettingValues &settings = {});
 
 protected:
     void AfterChange() override;

@@ -299,17 +299,24 @@ void CheckPickerItemsFromDataset(TQMemTable &rows, TQMemTable &source, TCheckCom
     }
 }
 
+// The list's ticked rows.
+QList<int> tickedRows(const TQMemTable &rows)
+{
+    QList<int> ticked;
+    for (int i = 0; i < rowsOf(&rows); ++i)
+        if (RuleIntAt(rows, i, S("checked")) == 1)
+            ticked << i;
+    return ticked;
+}
+
 bool DeleteCourseLimits(TRemoteApi &api, TQMemTable &rows, bool all)
 {
     QString idWhere = S("1=1"), orderWhere = S("1=1");
     if (!all) {
-        if (rowsOf(&rows) == 0)
-            return false;
         QStringList ids;
-        for (int i = 0; i < rows.RecordCount(); ++i)
-            if (RuleIntAt(rows, i, S("checked")) == 1)
-                ids << QString::number(RuleIntAt(rows, i, S("id")));
-        if (ids.isEmpty() && rows.RecNo() > 0)
+        for (int i : tickedRows(rows))
+            ids << QString::number(RuleIntAt(rows, i, S("id")));
+        if (ids.isEmpty() && rowsOf(&rows) > 0 && rows.RecNo() > 0)
             ids << QString::number(rows.FieldByName(S("id"))->AsInteger());
         if (ids.isEmpty())
             return false;
@@ -355,8 +362,19 @@ void ExportCourseLimits(TRemoteApi &, TQMemTable &rows, const QString &title, in
         ShowMessageBox(S("生成导入头出错，请检查"));
         return;
     }
-    if (rows.Active())
+    if (rows.Active()) {
         TRemoteApi::CopyDataset(d->DataTable.get(), &rows, false);
+        // With rules ticked, only those go out.
+        const QList<int> ticked = tickedRows(rows);
+        TQMemTable &out = *d->DataTable;
+        for (int i = out.RecordCount() - 1; i >= 0 && !ticked.isEmpty(); --i)
+            if (!ticked.contains(i)) {
+                out.SetRecNo(i + 1);
+                out.Delete();
+            }
+        if (!out.IsEmpty())
+            out.First();
+    }
     if (d->DataTable->Active() && !d->DataTable->IsEmpty())
         d->ShowExportDialog();
     else

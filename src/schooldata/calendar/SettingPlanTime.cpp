@@ -448,12 +448,28 @@ void TfrmSetttingPlanTime::LoadPublicCourses()
         SectionGrid->GetCellData().LoadCourses();
 }
 
+TSettingValues TfrmSetttingPlanTime::ShownCalendarSettings()
+{
+    const QString shown = rbweekend->isChecked() ? QStringLiteral("weekend") : QStringLiteral("weekly");
+    TSettingValues values{
+        {QStringLiteral("asmorningsessioncountselfstudy"),
+         QString::number(edtMorningSessionCountSelfStudy->value())},
+        {QStringLiteral("asmorningsessioncount"), QString::number(edtMorningSessionCount->value())},
+        {QStringLiteral("asafternoonsessioncount"), QString::number(edtAfternoonSessionCount->value())},
+        {QStringLiteral("aseveningsessioncount"), QString::number(edtEveningSessionCount->value())},
+        {QStringLiteral("aseveningsessioncountselfstudy"),
+         QString::number(edtEveningSessionCountSelfStudy->value())}};
+    // The day count belongs to the stored week set only.
+    if (TSettings::GetStr(QStringLiteral("asweektype")) == shown)
+        values.append({QStringLiteral("asdaysperweekselfstudy"), QString::number(CountCheckedWeekdays())});
+    // The weekday save names the shown week set, stored or not.
+    TSettings::SetStr(QStringLiteral("asweektype"), shown);
+    return values;
+}
+
 void TfrmSetttingPlanTime::btnSectionTimeSettingClick()
 {
-    // The weekday save names the shown week set, stored or not.
-    TSettings::SetStr(QStringLiteral("asweektype"),
-                      rbweekend->isChecked() ? QStringLiteral("weekend") : QStringLiteral("weekly"));
-    if (SectionGrid->SaveAndEditSectionTimes())
+    if (SectionGrid->SaveAndEditSectionTimes(ShownCalendarSettings()))
         ApplyCalendar(true);
     else
         TSettings::Load();
@@ -461,9 +477,7 @@ void TfrmSetttingPlanTime::btnSectionTimeSettingClick()
 
 void TfrmSetttingPlanTime::btnbreaktimeClick()
 {
-    TSettings::SetStr(QStringLiteral("asweektype"),
-                      rbweekend->isChecked() ? QStringLiteral("weekend") : QStringLiteral("weekly"));
-    SectionGrid->SaveAndEditBreakTimes();
+    SectionGrid->SaveAndEditBreakTimes(ShownCalendarSettings());
     ApplyCalendar(true);
 }
 

@@ -5,7 +5,9 @@
 // course. Nothing of the settings or the marks is written before OK, which
 // saves all in one transaction; a calendar change rebuilds the grid from the
 // marks the dialog holds. The period-time and public-period buttons save
-// weekdays and periods first, because those dialogs edit the stored rows.
+// weekdays and periods first, because those dialogs edit the stored rows,
+// and the period counts with them, so stored counts and periods agree.
+#include "grids/kinds/CourseSchoolDisableFixedData.h"
 #include "shell/baseforms/frmBaseInfoV.h"
 
 #include <memory>
@@ -86,6 +88,9 @@ protected:
 
 private:
     void BuildControls();
+    // The period counts (and the day count of the stored week set) that the
+    // buttons save with the periods; names the shown week set in memory.
+    TSettingValues ShownCalendarSettings();
     void GridChanged();
     void GetMarkType(int &value, QString &text) const;
     void GridCellClicked();

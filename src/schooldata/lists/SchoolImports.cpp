@@ -4,6 +4,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
+#include "coursedata/PlanImportStore.h"
 #include "coursedata/TableRows.h"
 #include "schooldata/lists/ImportRows.h"
 
@@ -290,9 +291,10 @@ QString TImportOutcome::SkippedText() const
     return Skipped.join(S("\r\n"));
 }
 
-QString ImportedClassFullName(const QString &dept, const QString &grade, const QString &name)
+QString ImportedClassFullName(const QString &grade, const QString &name)
 {
-    return FirstChar(dept) + FirstChar(grade) + name;
+    // As the plan import names a class it adds.
+    return ClassCompleteName(grade, name);
 }
 
 TImportOutcome BatchAddDepartments(TRemoteApi &api, const QStringList &lines)
@@ -390,7 +392,7 @@ TImportOutcome ImportClasses(TRemoteApi &api, const TQMemTable &table)
         if (at < 0)
             at = store.AddClass(grade, name);
         TRecord &c = store.Classes[at];
-        c.NewCompleteName = ImportedClassFullName(deptName, gradeName, name);
+        c.NewCompleteName = ImportedClassFullName(gradeName, name);
         c.NewSequence = rows.Int(i, "sequence");
         const QString teacher = rows.Text(i, "class_teacher_name");
         if (store.Teachers.contains(teacher))

@@ -39,5 +39,6 @@ TImportOutcome ImportGrades(TRemoteApi &api, const TQMemTable &rows, bool withSh
 // the department, of the grade, then the class name.
 TImportOutcome ImportClasses(TRemoteApi &api, const TQMemTable &rows);
 
-// The class's full name as the import writes it.
-QString ImportedClassFullName(const QString &dept, const QString &grade, const QString &name);
+// The class's full name as the import writes it: the grade's name before
+// the class's, unless the class's name starts with it.
+QString ImportedClassFullName(const QString &grade, const QString &name);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 
 namespace
@@ -181,6 +182,12 @@ void Tfrmselcourseteacher::ShowGroups()
 
 void Tfrmselcourseteacher::LoadGradeFilter()
 {
+    // Ticked grades that are still there stay ticked.
+    QSet<QString> ticked;
+    const QStringList keys = cbbGrade->KeyValues();
+    for (int i = 1; i < keys.size(); ++i)
+        if (cbbGrade->IsChecked(i))
+            ticked.insert(keys.at(i));
     cbbGrade->ClearItems();
     cbbGrade->AddItem(GetLangText(S("全部")), QString(), false);
     QString msg;
@@ -192,12 +199,16 @@ void Tfrmselcourseteacher::LoadGradeFilter()
         return;
     const TTableRows rows(*dsGrade);
     const int cId = rows.Col("id"), cName = rows.Col("name");
-    for (int i = 0; i < rows.Count(); ++i)
-        cbbGrade->AddItem(rows.Text(i, cName), QString::number(rows.Int(i, cId)), false);
+    for (int i = 0; i < rows.Count(); ++i) {
+        const QString key = QString::number(rows.Int(i, cId));
+        cbbGrade->AddItem(rows.Text(i, cName), key, ticked.contains(key));
+    }
 }
 
 void Tfrmselcourseteacher::LoadCategoryTree()
 {
+    // Grades added, renamed or deleted elsewhere reach the filter with the tree.
+    LoadGradeFilter();
     LoadFlatCategoryTree(QStringLiteral("course.teacher.group"), QStringLiteral(" 1=1 order by id "));
 }
 

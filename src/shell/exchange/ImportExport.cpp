@@ -75,6 +75,9 @@ bool BuildExchangeTable(TQMemTable &fields, TQMemTable &data, bool packed)
     const auto mark = fields.GetBookmark();
     for (fields.First(); !fields.Eof(); fields.Next()) {
         const QString name = fields.FieldByName(QStringLiteral("fieldname"))->AsString();
+        // An entry naming no field ("不指定") has no column.
+        if (name.isEmpty())
+            continue;
         const QString typeName = fields.FieldByName(QStringLiteral("fieldtype"))->AsString();
         const TFieldType type = ImportRules::AcceptedType(typeName, true);
         if (type == ftUnknown) {

@@ -77,7 +77,11 @@ bool QueryWorkload(TRemoteApi &api, const QDate &from, const QDate &to, TQMemTab
           QStringLiteral("id,class_hours_id,src_teacher_id,dest_teacher_id"));
     queue(api, "course.class.hours.line", QStringLiteral(" 1=1 and teacher_id > 0 order by id"),
           QStringLiteral("order_id,teacher_id,course_id"));
-    if (!api.Query({&plan, &lessons, &swaps, &planLines}, msg, true))
+    TQMemTable teachers, groups, courses;
+    queue(api, "course.teacher", QStringLiteral(" 1=1 "), QStringLiteral("id,name,teacher_group_id"));
+    queue(api, "course.teacher.group", QStringLiteral(" 1=1 "), QStringLiteral("id,name"));
+    queue(api, "course.course", QStringLiteral(" 1=1 "), QStringLiteral("id,name"));
+    if (!api.Query({&plan, &lessons, &swaps, &planLines, &teachers, &groups, &courses}, msg, true))
         return false;
 
     QHash<QPair<int, int>, TCounts> counts;
@@ -109,35 +113,64 @@ bool QueryWorkload(TRemoteApi &api, const QDate &from, const QDate &to, TQMemTab
         if (!lessonCourse.contains(key))
             lessonCourse.insert(key, intAt(planLines, r, "course_id"));
     }
+    struct TRow {
+        int GroupId = 0;
+        QString GroupName;
+        int TeacherId = 0;
+        QString TeacherName;
+        int CourseId = 0;
+        QString CourseName;
+        int Covers = 0, Absences = 0;
+    };
+    QVector<TRow> rows;
     QHash<QPair<int, int>, int> rowOf; // (teacher, course) -> result row
     QHash<int, int> firstRow;
-    for (int r = 0; r < plan.RecordCount(); ++r) {
-        const int teacher = intAt(plan, r, "teacher_id");
-        rowOf.insert(qMakePair(teacher, intAt(plan, r, "course_id")), r);
-        if (!firstRow.contains(teacher))
-            firstRow.insert(teacher, r);
-    }
-    QVector<int> covers(plan.RecordCount()), absences(plan.RecordCount());
+    auto addRow = [&](const TRow &row) {
+        rowOf.insert(qMakePair(row.TeacherId, row.CourseId), int(rows.size()));
+        if (!firstRow.contains(row.TeacherId))
+            firstRow.insert(row.TeacherId, int(rows.size()));
+        rows.append(row);
+    };
+    for (int r = 0; r < plan.RecordCount(); ++r)
+        addRow({intAt(plan, r, "teacher_group_id"), textAt(plan, r, "teacher_group_name"),
+                intAt(plan, r, "teacher_id"), textAt(plan, r, "teacher_name"), intAt(plan, r, "course_id"),
+                textAt(plan, r, "course_name")});
+    // A teacher without a plan line who taught or was away in the span gets
+    // a row of the substituted lesson's course.
+    const auto namesOf = [](const TQMemTable &t) {
+        QHash<int, int> at;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            at.insert(intAt(t, r, "id"), r);
+        return at;
+    };
+    const QHash<int, int> teacherAt = namesOf(teachers), groupAt = namesOf(groups),
+                          courseAt = namesOf(courses);
     auto rowFor = [&](int teacher, int course) {
-        return rowOf.value(qMakePair(teacher, course), firstRow.value(teacher, -1));
+        if (const int row = rowOf.value(qMakePair(teacher, course), firstRow.value(teacher, -1)); row >= 0)
+            return row;
+        const int t = teacherAt.value(teacher, -1);
+        if (t < 0)
+            return -1;
+        const int group = intAt(teachers, t, "teacher_group_id");
+        const int g = groupAt.value(group, -1), c = courseAt.value(course, -1);
+        addRow({group, g < 0 ? QString() : textAt(groups, g, "name"), teacher, textAt(teachers, t, "name"),
+                course, c < 0 ? QString() : textAt(courses, c, "name")});
+        return int(rows.size()) - 1;
     };
     for (int r = 0; r < swaps.RecordCount(); ++r) {
         const int src = intAt(swaps, r, "src_teacher_id");
         const int course = lessonCourse.value(qMakePair(intAt(swaps, r, "class_hours_id"), src));
         if (const int row = src > 0 ? rowFor(src, course) : -1; row >= 0)
-            ++absences[row];
+            ++rows[row].Absences;
         const int dest = intAt(swaps, r, "dest_teacher_id");
         if (const int row = dest > 0 ? rowFor(dest, course) : -1; row >= 0)
-            ++covers[row];
+            ++rows[row].Covers;
     }
-    for (int r = 0; r < plan.RecordCount(); ++r) {
-        const int teacher = intAt(plan, r, "teacher_id");
-        const int course = intAt(plan, r, "course_id");
-        const TCounts c = counts.value(qMakePair(teacher, course));
-        result.AppendRecord({0, intAt(plan, r, "teacher_group_id"), textAt(plan, r, "teacher_group_name"),
-                             teacher, textAt(plan, r, "teacher_name"), course, textAt(plan, r, "course_name"),
-                             c.Morning, c.Regular, c.Evening, c.Morning + c.Regular + c.Evening, covers[r],
-                             absences[r], 0.0});
+    for (const TRow &row : std::as_const(rows)) {
+        const TCounts c = counts.value(qMakePair(row.TeacherId, row.CourseId));
+        result.AppendRecord({0, row.GroupId, row.GroupName, row.TeacherId, row.TeacherName, row.CourseId,
+                             row.CourseName, c.Morning, c.Regular, c.Evening,
+                             c.Morning + c.Regular + c.Evening, row.Covers, row.Absences, 0.0});
     }
     return true;
 }

@@ -98,11 +98,11 @@ TEST_F(SectionSave, MarksOfSlotsHiddenForTheMomentComeBack)
     // In the other orientation the marks are the same.
     ASSERT_TRUE(grid->ApplyPlanSettings(0, 0, 4, 3, 0, list, false, false, false));
     EXPECT_EQ(mark(204, 5), 1);
-    // What is hidden at the save is not part of the plan any more.
+    // What is hidden at the save is kept as it stands, for when it returns.
     ASSERT_TRUE(grid->ApplyPlanSettings(0, 0, 3, 3, 0, list, true, false, false));
     ASSERT_TRUE(grid->SaveAll());
     EXPECT_EQ(line(301, 2), 1);
-    EXPECT_NE(line(204, 5), 1);
+    EXPECT_EQ(line(204, 5), 1);
 }
 
 TEST_F(SectionSave, ClearAllAsksAndIsOneUndoableStep)

@@ -111,8 +111,6 @@ protected:
         auto core = std::make_unique<TScheduleCore>();
         const bool loaded = mode == ScheduleMode::Fixed ? core->LoadFixedTimetable() : core->LoadTimetable();
         EXPECT_TRUE(loaded);
-        // The loader keeps no place capacities: the lab's is given here.
-        core->RuleStore().PlaceCapacities[5001] = 1;
         return core;
     }
 

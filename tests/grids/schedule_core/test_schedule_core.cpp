@@ -184,6 +184,7 @@ TEST_F(ScheduleCoreTest, PlaceLessonAnswersWithTheEnginesReason)
         {"unknown period", English3, 202, 1, false, {}},
         {"unknown weekday", English3, Am3, 6, false, {}},
         {"break", English3, Break, 1, false, {}},
+        {"no 早读 hours", English3, Reading, 1, false, QStringLiteral("早读无课时可排")},
     };
     for (const Case &c : cases) {
         QString reason = QStringLiteral("old");
@@ -196,6 +197,27 @@ TEST_F(ScheduleCoreTest, PlaceLessonAnswersWithTheEnginesReason)
     EXPECT_FALSE(core->PlaceLesson(Math1, Am1, 3, reason));
     EXPECT_TRUE(reason.startsWith(QStringLiteral("已禁排:"))) << reason.toStdString();
     EXPECT_EQ(geneAt(*core, Class1, Am1, 3), 0);
+}
+
+TEST_F(ScheduleCoreTest, AStoredRowInAKindOfPeriodWithoutHoursIsLeftOutAndNotSavedAgain)
+{
+    // 英语 of class 3 has no 早读 hours; a row puts it there on Wednesday.
+    exec(QStringLiteral("insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,"
+                        "class_hours_id) values(2,2003,101,3,6004);"));
+    auto core = loadCore(ScheduleMode::Scheduled);
+    EXPECT_EQ(geneAt(*core, Class3, Reading, 3), 0);
+    QStringList reasons;
+    for (const TDroppedRow &d : core->DroppedRows())
+        if (d.ClassHoursId == English3)
+            reasons << d.Reason;
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("早读无课时可排")});
+    ASSERT_TRUE(core->SaveTimetable());
+    EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                    QStringLiteral("class_hours_id=6004 and section_period_id=101")),
+              0);
+    EXPECT_EQ(
+        count(QStringLiteral("course_timetable"), QStringLiteral("class_hours_id=6004 and schedule_type=2")),
+        1);
 }
 
 TEST_F(ScheduleCoreTest, SetCellValueWritesAnyValueWithoutChecks)

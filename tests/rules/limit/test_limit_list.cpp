@@ -136,6 +136,29 @@ TEST_F(LimitList, ExportedRulesImportBackWithoutAddingRules)
     EXPECT_EQ(count(S("course_limit_object")), 3);
 }
 
+TEST_F(LimitList, WithRulesTickedOnlyThoseAreExported)
+{
+    const int a = rule(3001, {{4001, "张老师"}}, 3, "morning", 1);
+    const int b = rule(3001, {{4002, "李老师"}}, 1, "anyperiod", 2);
+    auto l = list(TeacherLimitKind());
+    TQMemTable &rows = *l->MainData;
+    ASSERT_TRUE(rows.Locate(S("id"), b));
+    rows.Edit();
+    rows.FieldByName(S("checked"))->SetAsInteger(1);
+    rows.Post();
+    l->LocateId(a); // the current row is another one
+    const QString file = dir.filePath(S("ticked.xlsx"));
+    exportTo(file, [&] { l->Actions.Call(S("asexport")); });
+    exec(S("delete from course_limit_line; delete from course_limit_object; delete from course_limit;"));
+    importFile(file, [&] {
+        l->Actions.Call(S("asimport"));
+        return true;
+    });
+    EXPECT_EQ(
+        column(S("select o.teacher_id from course_limit_object o join course_limit r on r.id=o.order_id")),
+        QStringList{S("4002")});
+}
+
 TEST_F(LimitList, NewRulesFromTheListShowAndTheLastOneIsCurrent)
 {
     auto l = list(TeacherLimitKind());
@@ -191,8 +214,10 @@ TEST_F(LimitList, Screenshot)
 
 TEST_F(LimitList, ImportedCountsOutsideTheEditorsRangeAreLeftOutByRow)
 {
-    auto d = MakeLimitExchange(S("教师"), 3001, true);
+    // The import's own descriptor: its "不指定" entry has no column.
+    auto d = MakeLimitExchange(S("教师"), 3001, false);
     ASSERT_TRUE(d->BuildImportTable());
+    EXPECT_EQ(d->DataTable->FieldIndex(QString()), -1);
     TQMemTable &t = *d->DataTable;
     const struct {
         const char *Name;

@@ -263,7 +263,71 @@ TEST_F(SettingsDialog, PeriodTimeButtonSavesTheCalendarFirstAndItStays)
     EXPECT_EQ(value(S("select active from school_section_period where id=304")).toInt(), 1);
     EXPECT_EQ(text(S("select from_time||'-'||to_time from school_section_period where id=304")),
               S("15:00-15:45"));
-    EXPECT_EQ(setting("asafternoonsessioncount"), S("3")); // settings wait for OK
+    // The counts went with the periods they count; the identity waits for OK.
+    EXPECT_EQ(setting("asafternoonsessioncount"), S("4"));
+}
+
+TEST_F(SettingsDialog, MarksOfASwitchedOffDayOrPeriodAreKept)
+{
+    // Friday 上午第1节 and Monday 下午第3节 forbidden school-wide.
+    exec(S("insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule)"
+           " values(1,201,5,1),(1,303,1,1);"));
+    const QString marks = S("select group_concat(m,' ') from (select section_period_id||'-'||weekly_id||'-'||"
+                            "is_schedule as m from course_disable_line where order_id=1 and is_schedule>0 "
+                            "order by section_period_id,weekly_id)");
+    auto d = open();
+    fillIdentity(*d);
+    d->edtAfternoonSessionCount->setValue(2);
+    d->clbWeekly->item(4)->setCheckState(Qt::Unchecked); // after the count: that refills the ticks
+    doubleClick(*d, 202, 2);
+    d->btnok->click();
+    ASSERT_EQ(d->result(), int(QDialog::Accepted));
+    EXPECT_EQ(value(S("select active from school_section_weekly where id=5")).toInt(), 0);
+    EXPECT_EQ(text(marks), S("201-5-1 202-2-1 303-1-1"));
+
+    // Back again: the marks show and stay.
+    auto again = open();
+    again->edtAfternoonSessionCount->setValue(3);
+    again->clbWeekly->item(4)->setCheckState(Qt::Checked);
+    EXPECT_EQ(mark(*again, 201, 5), 1);
+    EXPECT_EQ(mark(*again, 303, 1), 1);
+    again->btnok->click();
+    ASSERT_EQ(again->result(), int(QDialog::Accepted));
+    EXPECT_EQ(text(marks), S("201-5-1 202-2-1 303-1-1"));
+}
+
+TEST_F(SettingsDialog, ClosingAfterAPeriodButtonLeavesCountsAndPeriodsAgreeing)
+{
+    // Lessons of a part of the day that are active against the stored count.
+    const auto agree = [this](int type, const char *key) {
+        return value(S("select count(*) from school_section_period where active=1 and is_course=1 and "
+                       "time_type=%1")
+                         .arg(type))
+                   .toString() == setting(key);
+    };
+    for (const bool breaks : {false, true}) {
+        SCOPED_TRACE(breaks ? "公共时段" : "节次时间");
+        auto d = open();
+        const int morning = d->edtMorningSessionCount->value();
+        d->edtMorningSessionCount->setValue(morning + 1);
+        d->edtEveningSessionCountSelfStudy->setValue(breaks ? 1 : 2);
+        AnswerNextModal([](QWidget *w) {
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+        });
+        if (breaks)
+            d->btnbreaktime->click();
+        else
+            d->btnSectionTimeSetting->click();
+        d->btncancel->click();
+        EXPECT_EQ(setting("asmorningsessioncount"), QString::number(morning + 1));
+        EXPECT_TRUE(agree(2, "asmorningsessioncount"));
+        EXPECT_TRUE(agree(3, "asafternoonsessioncount"));
+        EXPECT_TRUE(agree(5, "aseveningsessioncountselfstudy"));
+        EXPECT_EQ(setting("asdaysperweekselfstudy"),
+                  value(S("select count(*) from school_section_weekly where active=1 and id<8")).toString());
+        EXPECT_TRUE(setting("asschoolname").isEmpty()); // the identity waits for OK
+    }
 }
 
 TEST_F(SettingsDialog, PeriodTimeButtonSavesTheShownWeekSet)

@@ -151,9 +151,21 @@ TEST_F(SchoolImports, OneClassWorkbookCreatesDepartmentGradeAndClasses)
         column(
             S("select c.name,c.complete_name,g.name,c.sequence,c.class_teacher_id,c.class_room_id,c.active "
               "from school_class c join school_grade g on g.id=c.grade_id order by c.id")),
-        QStringList({S("1班|初七1班|七年级|2|701|0|1"), S("2班|初七2班|七年级|0|0|0|1"),
-                     S("1班|初八1班|八年级|1|0|0|1")}));
+        QStringList({S("1班|七年级1班|七年级|2|701|0|1"), S("2班|七年级2班|七年级|0|0|0|1"),
+                     S("1班|八年级1班|八年级|1|0|0|1")}));
     EXPECT_EQ(count(S("school_grade"), S("active=1")), 2);
+}
+
+TEST_F(SchoolImports, TheClassListImportNamesClassesAsThePlanImportDoes)
+{
+    // Department and grade starting alike gave "初初1班" before.
+    auto d = importOf(*classList, {classRow(S("初中部"), S("初一"), S("1班")),
+                                   classRow(S("初中部"), S("初一"), S("初一2班")),
+                                   classRow(S("高中部"), S("高二"), S("3班"))});
+    classList->ImportTable(*d->DataTable);
+    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(S("\n")).toStdString();
+    EXPECT_EQ(column(S("select name||'|'||complete_name from school_class order by id")),
+              QStringList({S("1班|初一1班"), S("初一2班|初一2班"), S("3班|高二3班")}));
 }
 
 TEST_F(SchoolImports, ClassImportTwiceChangesNothingAndKeepsWhatRowsDoNotCarry)
@@ -212,7 +224,7 @@ TEST_F(SchoolImports, HostileAndLongNamesAreStoredAndMatchedVerbatim)
     EXPECT_EQ(column(S("select name from school_grade order by id")), all);
     EXPECT_EQ(column(S("select name from school_department order by id")), all);
     EXPECT_EQ(column(S("select complete_name from school_class where name='O''Brien'")),
-              QStringList{S("OOO'Brien")});
+              QStringList{S("O'Brien")});
 
     ASSERT_TRUE(BatchAddDepartments(api, all).Ok);
     EXPECT_EQ(count(S("school_department")), all.size());

@@ -4,6 +4,7 @@
 #include "../plan/PlanFixture.h"
 
 #include "controls/GridComboBox.h"
+#include "controls/grid/DataGrid.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "grids/launch/ClassHoursLaunchers.h"
 #include "schooldata/plan/CopyClassHours.h"
@@ -345,6 +346,42 @@ TEST_F(PlanDialogs, CopyDialogListsTicksWithoutTheSourceAndCopies)
                        "continuous_qty from course_class_hours where class_id<>801 order by id")),
               QStringList{S("803|张三||5|0|2")});
     EXPECT_EQ(count(S("course_class_hours"), S("class_id=802")), 0);
+}
+
+TEST_F(PlanDialogs, AClassDoubleClickedAwayStaysAwayWhenAnotherTickChanges)
+{
+    save(record(801, {line(3001, 4001, 6001)}, 5));
+    std::unique_ptr<Tfrmcopyclasshours> d(CreateForm<Tfrmcopyclasshours>());
+    d->SetSourceClass(801);
+    d->LoadCopyTargets();
+    d->show();
+    TMemTreeModel &tree = *d->TreeModel();
+    auto node = [&](const char *name) {
+        return tree.IndexOfKey(d->dscategory->Lookup(S("name"), {S(name)}, S("id")));
+    };
+    tree.setData(node("七年级"), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_TRUE(WaitUntil([&] { return !d->RebuildPending(); }));
+    // 2班 double-clicked away in the chosen list.
+    d->dsmain->Locate(S("class_name"), S("2班"));
+    const QPoint at =
+        d->dbgrdhmain->visualRect(d->dbgrdhmain->model()->index(d->dsmain->RecNo() - 1, 2)).center();
+    QTest::mouseClick(d->dbgrdhmain->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(d->dbgrdhmain->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(names(*d->dsmain, "class_name"), (QStringList{S("初中部"), S("七年级"), S("3班")}));
+    EXPECT_EQ(node("2班").data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    // 3班 unticked and ticked again: the list follows the tree, without 2班.
+    tree.setData(node("3班"), Qt::Unchecked, Qt::CheckStateRole);
+    ASSERT_TRUE(WaitUntil([&] { return !d->RebuildPending(); }));
+    tree.setData(node("3班"), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_TRUE(WaitUntil([&] { return !d->RebuildPending(); }));
+    EXPECT_EQ(names(*d->dsmain, "class_name"), QStringList{S("3班")});
+    EXPECT_EQ(node("2班").data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    d->chkweekly->setChecked(true);
+    d->btnok->click();
+    EXPECT_EQ(messages.Boxes, QStringList{S("复制成功")});
+    EXPECT_EQ(column(S("select class_id from course_class_hours where class_id<>801 order by class_id")),
+              QStringList{S("803")});
 }
 
 TEST_F(PlanDialogs, LineDialogLooksRight)

@@ -6,6 +6,7 @@
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
 #include "core/gridmodel/MemTreeModel.h"
+#include "core/notice/ViewNotice.h"
 #include "schooldata/lists/SchoolTreePanel.h"
 #include "schooldata/lists/TeacherGroups.h"
 #include "schooldata/lists/TeacherQuery.h"
@@ -79,6 +80,20 @@ TEST_F(TeacherList, TreeRootListsEveryTeacherAndAGroupItsOwn)
     // The group the display orders and the grid show.
     ASSERT_TRUE(list->MainData->Locate(S("name"), S("张老师")));
     EXPECT_EQ(list->MainData->FieldByName(S("teacher_group_name"))->AsString(), S("语文组"));
+}
+
+TEST_F(TeacherList, GradeFilterFollowsGradesChangedElsewhereAndKeepsItsTicks)
+{
+    auto list = open();
+    tickGrades(*list, {S("八年级")});
+    exec(S("update school_grade set name='初二' where id=602;"
+           "insert into school_grade(id,name,sequence) values(609,'十年级',9);"));
+    PostToView(list.get(), ViewCode::RulesChanged);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->cbbGrade->Items(),
+              QStringList({S("全部"), S("七年级"), S("初二"), S("九年级"), S("十年级")}));
+    EXPECT_TRUE(list->cbbGrade->IsChecked(2));
+    EXPECT_EQ(list->cbbGrade->CheckedCount(), 1);
 }
 
 TEST_F(TeacherList, GradeFilterKeepsThePlanTeachersOfTheTickedGrades)

@@ -232,3 +232,28 @@ TEST_F(DemoSchool, AFailedFillIsShownAndTheDemoStaysEmpty)
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(count(S("school_class")), 0);
 }
+
+TEST_F(DemoSchool, MergedAndCrossClassDetailsAndTheShortNameAreFilledIn)
+{
+    QString msg;
+    ASSERT_TRUE(write(msg)) << msg.toStdString();
+    EXPECT_EQ(setting("asschoolshortname"), S("演示"));
+    // Each group's detail names its members as its list and import read them.
+    const auto members = [](const char *line) {
+        return S("(select group_concat(h.course_all_name||','||g.name||','||c.name,'|') from %1 l "
+                 "join course_class_hours h on h.id=l.class_hours_id join school_class c on c.id=h.class_id "
+                 "join school_grade g on g.id=c.grade_id where l.order_id=m.id)")
+            .arg(S(line));
+    };
+    EXPECT_GT(count(S("course_class_merge")), 0);
+    EXPECT_EQ(value(S("select count(*) from course_class_merge m where merge_class_line='' or "
+                      "merge_class_line<>%1")
+                        .arg(members("course_class_merge_line")))
+                  .toInt(),
+              0);
+    EXPECT_EQ(value(S("select count(*) from course_cross_class_consecutive m where "
+                      "cross_class_consecutive_line='' or cross_class_consecutive_line<>%1")
+                        .arg(members("course_cross_class_consecutive_line")))
+                  .toInt(),
+              0);
+}

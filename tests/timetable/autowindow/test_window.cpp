@@ -427,4 +427,36 @@ TEST_F(AutoScheduleWindow, ClearSelectedClearsTheTickedClassesThroughTheDialog)
     EXPECT_EQ(count(QStringLiteral("course_timetable"), untouched), kept);
 }
 
+TEST_F(AutoScheduleWindow, ALockSetInTheClearDialogShowsInTheTreeAtOnce)
+{
+    RegisterViews();
+    RegisterAutoCourseScheduleView();
+    RegisterPrefixToolViews();
+    Tfrmautocourseschedule &w = open();
+    QPushButton *clear = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("清空所选"))
+            clear = b;
+    ASSERT_NE(clear, nullptr);
+    WhenModalShows([&](QDialog *d) {
+        auto *dialog = qobject_cast<Tfrmclearclasstimetable *>(d);
+        ASSERT_NE(dialog, nullptr);
+        const int col = dialog->dscategory->FieldIndex(QStringLiteral("class_id"));
+        for (int r = 0; r < dialog->dscategory->RecordCount(); ++r)
+            if (dialog->dscategory->RowValue(r, col).toInt() == 2001)
+                dialog->DBTree->setCurrentIndex(dialog->TreeModel()->IndexOfTableRow(r));
+        QTest::mouseClick(dialog->btnlock, Qt::LeftButton);
+        dialog->reject();
+    });
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_EQ(value(QStringLiteral("select is_locked from school_class where id=2001")).toInt(), 1);
+    const int col = w.dscategory->FieldIndex(QStringLiteral("class_id"));
+    const int lock = w.dscategory->FieldIndex(QStringLiteral("class_is_locked"));
+    int shownLock = -1;
+    for (int r = 0; r < w.dscategory->RecordCount(); ++r)
+        if (w.dscategory->RowValue(r, col).toInt() == 2001)
+            shownLock = w.dscategory->RowValue(r, lock).toInt();
+    EXPECT_EQ(shownLock, 1);
+}
+
 } // namespace

@@ -270,6 +270,26 @@ TEST_F(StatsViews, WorkloadCountsSubstitutionsInTheSpanAndOpensTheTeachingPlan)
     EXPECT_TRUE(planShown);
 }
 
+TEST_F(StatsViews, WorkloadListsASubstituteWithoutAPlanLine)
+{
+    // 王老师 has no plan line; he covers a 语文 lesson of 张老师 today.
+    exec(QStringLiteral("insert into course_teacher(id,name,teacher_group_id) values(4009,'王老师',7001);"
+                        "insert into course_timetable_takeover_order(id,takeover_time) values(1,'%1');"
+                        "insert into course_timetable_takeover_line(order_id,class_hours_id,src_teacher_id,"
+                        "dest_teacher_id) values(1,6001,4001,4009);")
+             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    auto *view = open<Tfrmteacherworkcount>();
+    ASSERT_TRUE(view->MainData->Locate(QStringLiteral("teacher_id"), 4009));
+    const auto field = [&](const char *name) { return view->MainData->FieldByName(S(name))->AsString(); };
+    EXPECT_EQ(field("teacher_name"), S("王老师"));
+    EXPECT_EQ(field("teacher_group_name"), S("语文组"));
+    EXPECT_EQ(field("course_name"), S("语文"));
+    EXPECT_EQ(view->MainData->FieldByName(QStringLiteral("adjust_count"))->AsInteger(), 1);
+    ASSERT_TRUE(view->MainData->Locate(QStringLiteral("teacher_id"), 4001));
+    EXPECT_EQ(view->MainData->FieldByName(QStringLiteral("take_over_count"))->AsInteger(), 1);
+    EXPECT_EQ(view->MainData->RecordCount(), 3);
+}
+
 TEST_F(StatsViews, FreeTeachersByModeWithRefusalAndTitledExport)
 {
     exec(QStringLiteral("insert into course_teacher(id,name,active) values(4003,'王老师',1);"));
