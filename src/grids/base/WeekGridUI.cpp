@@ -148,8 +148,10 @@ void TWeekGridUI::HideHint()
         m_hint->HideHint();
 }
 
-void TWeekGridUI::SetSummaryText(const QString &text)
+void TWeekGridUI::SetSummaryText(const QString &text, bool attention, int pictureSpace)
 {
+    m_summaryAttention = attention;
+    m_summaryPictureSpace = pictureSpace;
     if (!m_grid || !m_layout.HasTotalRow())
         return;
     m_grid->SetCells(m_layout.SummaryCol(), m_layout.TotalRow(), text);
@@ -189,10 +191,10 @@ bool TWeekGridUI::DrawTotalRowText(QPainter &painter, int col, int row, const QR
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(kRed);
+    painter.setPen(m_summaryAttention ? kRed : kBlack);
     painter.setClipRect(cell);
-    painter.drawText(cell.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                     DisplayText(text));
+    painter.drawText(cell.adjusted(4, 0, -2 - m_summaryPictureSpace, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, DisplayText(text));
     painter.restore();
     return true;
 }
