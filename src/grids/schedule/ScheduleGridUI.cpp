@@ -8,6 +8,7 @@
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGridData.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace
@@ -95,8 +96,13 @@ void TScheduleGridUI::BuildLayout(bool dateCol)
 {
     if (!m_cellData)
         return;
-    BuildWeekLayout(m_cellData->PeriodRows(), m_cellData->WeekdayRows(), TWeekGridParams::ForScheduleGrid(),
-                    dateCol);
+    TWeekGridParams params = TWeekGridParams::ForScheduleGrid();
+    // The part of the day ("早读", "晚修") reads on one line in the grid's font.
+    if (m_grid)
+        params.TimeTypeColWidth =
+            qMax(params.TimeTypeColWidth,
+                 QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("晚修")) + 10);
+    BuildWeekLayout(m_cellData->PeriodRows(), m_cellData->WeekdayRows(), params, dateCol);
     m_cellData->SetLayout(dateCol, m_layout.FixedCols(), m_layout.FixedRows());
     for (const TWeekGridDataCell &c : m_layout.DataCells())
         m_cellData->NewCell(c.PeriodId, c.WeekdayId);

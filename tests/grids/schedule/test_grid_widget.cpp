@@ -298,6 +298,20 @@ TEST_F(ScheduleGridWidget, HoveringShowsTheCellsTextAndWhatAPictureMeans)
     EXPECT_EQ(grid->HintAt(inCell), text);
 }
 
+TEST_F(ScheduleGridWidget, ThePartOfTheDayReadsOnOneLineInAnyFontSize)
+{
+    for (int points : {9, 12, 16}) {
+        QFont font = grid->font();
+        font.setPointSize(points);
+        grid->setFont(font);
+        ASSERT_TRUE(grid->BuildLayout());
+        const QFontMetrics metrics(font);
+        for (const char *label : {"早读", "晚修", "上午"})
+            EXPECT_GE(grid->ColWidths(0), metrics.horizontalAdvance(QString::fromUtf8(label)) + 4)
+                << points << " pt " << label;
+    }
+}
+
 TEST_F(ScheduleGridWidget, HeaderCellsOpenThePeriodAndWeekdayEditors)
 {
     // The editors are not registered here: asking for one shows "该功能尚未完成".
