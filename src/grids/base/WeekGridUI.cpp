@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 namespace
 {
@@ -162,6 +163,19 @@ QColor TWeekGridUI::ButtonFace() const
     return (m_grid ? m_grid->palette() : QPalette()).color(QPalette::Button);
 }
 
+QString TWeekGridUI::FitCaption(const QString &text, const QFontMetrics &metrics, const QRect &rect)
+{
+    const QStringList lines = DisplayText(text).split(QLatin1Char('\n'));
+    if (lines.size() < 2)
+        return text;
+    for (const QString &line : lines)
+        if (line.size() != 1)
+            return text;
+    if (int(lines.size()) * metrics.lineSpacing() <= rect.height())
+        return text;
+    return lines.join(QString());
+}
+
 void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &rect,
                                       const QString &text) const
 {
@@ -175,7 +189,8 @@ void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &r
     }
     painter.setFont(font);
     painter.setClipRect(rect);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, DisplayText(text));
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap,
+                     DisplayText(FitCaption(text, QFontMetrics(font), rect)));
     painter.restore();
 }
 

@@ -7,6 +7,7 @@
 #include "grids/base/WeekGridLayout.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QRect>
 #include <QString>
 
@@ -63,6 +64,10 @@ public:
     // the status picture.
     void SetSummaryText(const QString &text, bool attention = true, int pictureSpace = 0);
 
+    // A caption written downwards, one character a line, that does not fit
+    // the height of rect reads across on one line instead ("早读" in a
+    // short row); any other text stays as it is.
+    static QString FitCaption(const QString &text, const QFontMetrics &metrics, const QRect &rect);
     // A caption cell: centred, line breaks kept; row 0 bold red.
     void DrawFixedColumnText(QPainter &painter, int row, const QRect &rect, const QString &text) const;
     // The total row from column 1 on: gradient, raised frame, bold text on

@@ -1,6 +1,7 @@
 // The timetable grid driven by mouse and keys in a host widget.
 #include "ScheduleGridFixture.h"
 
+#include "grids/base/WeekGridUI.h"
 #include "grids/schedule/ScheduleGridUI.h"
 #include "support/Screenshot.h"
 
@@ -310,6 +311,27 @@ TEST_F(ScheduleGridWidget, ThePartOfTheDayReadsOnOneLineInAnyFontSize)
             EXPECT_GE(grid->ColWidths(0), metrics.horizontalAdvance(QString::fromUtf8(label)) + 4)
                 << points << " pt " << label;
     }
+}
+
+TEST(WeekGridCaption, ADownwardCaptionReadsAcrossWhenTheRowIsTooShort)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int line = metrics.lineSpacing();
+    const struct {
+        const char *text;
+        int height;
+        const char *shown;
+    } cases[] = {
+        {"早\r\n读", line - 2, "早读"},                         // one short row: across
+        {"早\r\n读", 2 * line + 4, "早\r\n读"},                 // room for both: downwards
+        {"晚\r\n修", 2 * line - 1, "晚修"},                     // a pixel short
+        {"第1节\r\n08:00~08:45", line, "第1节\r\n08:00~08:45"}, // not a downward caption
+        {"合计", line - 4, "合计"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TWeekGridUI::FitCaption(QString::fromUtf8(c.text), metrics, QRect(0, 0, 60, c.height)),
+                  QString::fromUtf8(c.shown))
+            << c.text << " " << c.height;
 }
 
 TEST_F(ScheduleGridWidget, HeaderCellsOpenThePeriodAndWeekdayEditors)
