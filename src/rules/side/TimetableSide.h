@@ -63,12 +63,13 @@ public:
     QPushButton *btnRefresh = nullptr;  // "刷新"
     QHBoxLayout *TreeButtons = nullptr; // row of "刷新"; views add "锁定", "解锁"
     TDataGrid *LessonList = nullptr;
-    TBaseDBGridEh *LessonListHelper() const { return FListGrid; }
     QHBoxLayout *GridButtons = nullptr; // row above the grid, after "撤销", "恢复"
     QPushButton *btnUndo = nullptr;     // "撤销"
     QPushButton *btnRedo = nullptr;     // "恢复"
     TScheduleGrid *Grid = nullptr;
     QLabel *GridHint = nullptr;
+    // The lesson list's grid helper: columns, saved layout, pop-up menu.
+    TBaseDBGridEh *LessonListHelper() const { return FListGrid; }
 
     TQMemTable &TreeRows() const { return *FTreeRows; }
     TQMemTable &Lessons() const { return *FLessons; }
