@@ -15,3 +15,5 @@ struct TDataLauncher {
 // StatisticsLauncherCount of them.
 std::span<const TDataLauncher> DataLaunchers();
 inline constexpr int StatisticsLauncherCount = 11;
+// The swap and substitution order queries show the first ones, up to 授课计划.
+inline constexpr int OrderQueryLauncherCount = 8;

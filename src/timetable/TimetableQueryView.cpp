@@ -10,6 +10,7 @@
 #include "core/xls/XLShelper.h"
 #include "coursedata/SchoolTrees.h"
 #include "engine/job/SchedulerQueries.h"
+#include "shell/grids/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
@@ -46,19 +47,8 @@ int intField(const TQMemTable *t, const char *name)
     return f ? f->AsInteger() : 0;
 }
 
-GridSetInfo column(const char *field, const char *title, int width, bool right)
-{
-    GridSetInfo g;
-    g.field_name = QString::fromLatin1(field);
-    g.name = g.display_name = S(title);
-    g.width = width;
-    g.is_digit = right ? 1 : 0;
-    g.align_type = right ? QStringLiteral("align_right") : QStringLiteral("align_left");
-    // hours read "5", not "5.0", and no hours read blank
-    g.blankzero = right;
-    g.decimal = right ? -1 : 0;
-    return g;
-}
+// Name columns grow to their longest name up to this width.
+constexpr int kNameColumnMax = 240;
 
 } // namespace
 
@@ -74,7 +64,12 @@ TTimetableQueryView::TTimetableQueryView(Kind kind, QWidget *parent)
                                          : S("场地课程表"));
 }
 
-TTimetableQueryView::~TTimetableQueryView() = default;
+TTimetableQueryView::~TTimetableQueryView()
+{
+    // The grid goes with its splitter before the helper: a dragged width now.
+    if (m_lower)
+        m_lower->SavePendingWidths();
+}
 
 QString TTimetableQueryView::KeyField() const
 {
@@ -177,19 +172,25 @@ void TTimetableQueryView::buildControls()
         lblInfo = new QLabel(lower);
         LowerGrid = new TDataGrid(lower);
         LowerGrid->setAccessibleName(m_kind == ClassKind ? S("班级课时表") : S("教师课时表"));
-        m_lowerModel = new TMemTableModel(this);
-        m_lowerModel->SetTable(dsLower.get());
-        QList<GridSetInfo> cols;
-        if (m_kind == ClassKind)
-            cols << column("course_all_name", "课程", 160, false)
-                 << column("teacher_all_name", "教师", 160, false);
-        else
-            cols << column("class_name", "班级", 120, false) << column("course_name", "课程", 120, false);
-        cols << column("morning_weekly_class_hours", "课时|早读", 64, true)
-             << column("weekly_class_hours", "课时|正课", 64, true)
-             << column("evening_weekly_class_hours", "课时|晚修", 64, true);
-        m_lowerModel->SetColumns(cols);
-        LowerGrid->SetModel(m_lowerModel);
+        m_lower = new TBaseDBGridEh(this);
+        m_lower->SetGrid(LowerGrid);
+        const QStringList names = lowerNameFields();
+        const bool cls = m_kind == ClassKind;
+        m_lower->AddColumn(names.at(0), cls ? S("课程") : S("班级"), cls ? 160 : 120, 1, false, false, false,
+                           clNone, clNone, QStringLiteral("align_left"));
+        m_lower->AddColumn(names.at(1), cls ? S("教师") : S("课程"), cls ? 160 : 120, 1, false, false, false,
+                           clNone, clNone, QStringLiteral("align_left"));
+        m_lower->AddHoursColumn(QStringLiteral("morning_weekly_class_hours"), S("课时|早读"), 64);
+        m_lower->AddHoursColumn(QStringLiteral("weekly_class_hours"), S("课时|正课"), 64);
+        m_lower->AddHoursColumn(QStringLiteral("evening_weekly_class_hours"), S("课时|晚修"), 64);
+        m_lower->ModuleNo =
+            cls ? QStringLiteral("asclassschedulequeryline") : QStringLiteral("asteacherschedulequeryline");
+        m_lower->UseSavedLayout = true;
+        m_lower->SetDataSet(dsLower.get());
+        m_lower->LoadLayout(24);
+        m_lower->SetCheckColumnVisible(false);
+        m_lower->ApplyEditMode(false);
+        m_lower->KeepDraggedWidths();
         ll->addWidget(lblInfo);
         ll->addWidget(LowerGrid);
         right->setStretchFactor(0, 3);
@@ -406,13 +407,20 @@ void TTimetableQueryView::nodeChanged()
     BuildSheet();
 }
 
+QStringList TTimetableQueryView::lowerNameFields() const
+{
+    return m_kind == ClassKind
+               ? QStringList{QStringLiteral("course_all_name"), QStringLiteral("teacher_all_name")}
+               : QStringList{QStringLiteral("class_name"), QStringLiteral("course_name")};
+}
+
 void TTimetableQueryView::loadLower(const QString &condition)
 {
     if (m_kind == ClassKind)
         OpenClassHoursSummary(*DataApi, *dsLower, condition);
     else
         OpenClassHoursLines(*DataApi, *dsLower, condition);
-    LowerGrid->ApplyColumns();
+    m_lower->RefreshColumns(lowerNameFields(), kNameColumnMax);
 }
 
 void TTimetableQueryView::SetLock(int state)

@@ -6,6 +6,8 @@
 #include "shell/baseforms/frmbasetview.h"
 #include "timetable/TimetableData.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class QCheckBox;
@@ -14,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
+class TBaseDBGridEh;
 class TCheckComBo;
 class TDataGrid;
 class TMemTableModel;
@@ -81,13 +84,15 @@ private:
     TQMemTable *shownTree() const;
     void nodeChanged();
     void loadLower(const QString &condition);
+    QStringList lowerNameFields() const;
 
     Kind m_kind;
     bool m_loading = false;
     bool m_loadedOnce = false;
     TMemTreeModel *m_treeModel = nullptr;
     TMemTreeModel *m_teacherTreeModel = nullptr;
-    TMemTableModel *m_lowerModel = nullptr;
+    // The teaching plan under the sheet, its layout kept per kind.
+    TBaseDBGridEh *m_lower = nullptr;
 };
 
 class Tfrmclassschedulequery : public TTimetableQueryView

@@ -17,11 +17,14 @@
 #include "timetable/TimetableSheet.h"
 #include "timetable/TimetableSheetView.h"
 #include "timetable/export/frmbatchexportsetting.h"
+#include "timetable/orders/AdjustOrderQueryView.h"
+#include "timetable/orders/TakeoverQuery.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +215,33 @@ TEST_F(TimetableQueryViews, ClassNodeLoadsItsPlanAndSheetClickLocatesTheLesson)
     EXPECT_EQ(v->dsLower->FieldByName(QStringLiteral("id"))->AsInteger(), 6001);
 }
 
+TEST_F(TimetableQueryViews, ThePlanUnderTheSheetKeepsItsColumnWidthsPerKind)
+{
+    const QString widthOf =
+        QStringLiteral("select width from gridset where moduleno='asclassschedulequeryline' and "
+                       "field_name='course_all_name'");
+    auto width = [&] {
+        TSqlRows rows;
+        QString msg;
+        EXPECT_TRUE(dc->PublicConnection()->QueryRows(widthOf, rows, &msg)) << msg.toStdString();
+        return rows.Rows.size() == 1 ? rows.Rows.first().value(0).toInt() : -1;
+    };
+    int course = -1;
+    {
+        auto v = open<Tfrmclassschedulequery>();
+        // One row per column under the kind's key from the first open.
+        EXPECT_EQ(width(), 160);
+        for (int c = 0; c < v->LowerGrid->model()->columnCount(); ++c)
+            if (v->LowerGrid->ColumnFieldName(c) == QLatin1String("course_all_name"))
+                course = c;
+        ASSERT_GE(course, 0);
+        v->LowerGrid->horizontalHeader()->resizeSection(course, 203);
+    }
+    EXPECT_EQ(width(), 203);
+    auto v = open<Tfrmclassschedulequery>();
+    EXPECT_EQ(v->LowerGrid->columnWidth(course), 203);
+}
+
 TEST_F(TimetableQueryViews, BatchExportOpensTheDialogWithTheViewsFilter)
 {
     auto v = open<Tfrmteacherschedulequery>();
@@ -302,6 +332,34 @@ QMap<QString, QString> toolPictures(QWidget *view)
     return pictures;
 }
 } // namespace
+
+TEST_F(TimetableQueryViews, EveryToolButtonOfTheOrderQueriesHasAPicture)
+{
+    FillImageLists(*dc);
+    auto check = [](QWidget *view, int buttons) {
+        int seen = 0;
+        for (QToolButton *b : view->findChildren<QToolButton *>()) {
+            if (!b->property("imageNumber").isValid())
+                continue;
+            ++seen;
+            EXPECT_GT(b->property("imageNumber").toInt(), 0) << b->objectName().toStdString();
+        }
+        EXPECT_EQ(seen, buttons);
+        const QMap<QString, QString> pictures = toolPictures(view);
+        EXPECT_EQ(pictures.size(), buttons);
+        // The notice is not the summary's printer.
+        for (const auto &[summary, notice] : {std::pair{"asprintadjustcount", "asprintadjustnotice"},
+                                              std::pair{"asprinttakeovercount", "asprinttakeovernotice"}})
+            if (pictures.contains(QString::fromLatin1(summary))) {
+                EXPECT_NE(pictures.value(QString::fromLatin1(summary)),
+                          pictures.value(QString::fromLatin1(notice)));
+            }
+    };
+    std::unique_ptr<QWidget> swaps(CreateForm<Tfrmcoursetimetableadjustquery>());
+    check(swaps.get(), 14);
+    std::unique_ptr<QWidget> takeovers(CreateForm<Tfrmcoursetimetabletakeoverquery>());
+    check(takeovers.get(), 14);
+}
 
 TEST_F(TimetableQueryViews, EveryToolButtonShowsAPictureOfItsOwnAction)
 {

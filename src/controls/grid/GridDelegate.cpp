@@ -51,8 +51,11 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     opt.fontMetrics = QFontMetrics(cp.font);
     opt.displayAlignment = cp.alignment;
     opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-    if (cp.wordWrap)
+    if (cp.wordWrap) {
         opt.features |= QStyleOptionViewItem::WrapText;
+        // "\r\n" between parts: each part on its own line.
+        opt.text.remove(QLatin1Char('\r'));
+    }
     if (cp.background.isValid() && !(opt.state & QStyle::State_Selected))
         opt.backgroundBrush = cp.background;
     if (cp.foreground.isValid())

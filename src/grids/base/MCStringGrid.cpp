@@ -443,6 +443,7 @@ void TMCStringGrid::AddImage(const QImage &picture, int ACol, int ARow, int offs
         d.Bitmap = bitmap;
         d.BitmapWidth = w;
         d.BitmapHeight = h;
+        d.Name.clear();
     } else {
         TImageData d;
         d.Bitmap = bitmap;
@@ -462,11 +463,16 @@ void TMCStringGrid::AddImage(const QImage &picture, int ACol, int ARow, int offs
 }
 
 void TMCStringGrid::AddImageFromResource(const QString &resourceName, int ACol, int ARow, int offsetX,
-                                         int offsetY, int tag, int width)
+                                         int offsetY, int tag, int width, int alignment)
 {
     const int side = width > 0 ? width : 16;
-    AddImage(ShellPixmap(resourceName, QSize(side, side)).toImage(), ACol, ARow, offsetX, offsetY, width,
-             tag);
+    AddImage(ShellPixmap(resourceName, QSize(side, side)).toImage(), ACol, ARow, offsetX, offsetY, width, tag,
+             alignment);
+    const int found = FindImage(ACol, ARow);
+    if (found >= 0) {
+        m_images[found].Name = resourceName;
+        m_images[found].Alignment = alignment;
+    }
 }
 
 int TMCStringGrid::FindImage(int ACol, int ARow) const

@@ -7,6 +7,7 @@
 #include <QFlags>
 #include <QImage>
 #include <QList>
+#include <QString>
 #include <QTableView>
 
 #include <functional>
@@ -38,6 +39,9 @@ struct TImageData {
     int Alignment = 0; // 0 from the cell's left edge, 1 from its right edge, 2 at (X, Y) inside it
     int X = 0;
     int Y = 0;
+    // The program picture's name when it came from one (its hint is looked
+    // up by it); empty for a picture given as an image.
+    QString Name;
 };
 
 class TMCStringGrid : public QTableView
@@ -118,7 +122,7 @@ public:
                   int alignment = 0, int x = 0, int y = 0);
     // A named glyph of the program's pictures (16 pixels when width <= 0).
     void AddImageFromResource(const QString &resourceName, int ACol, int ARow, int offsetX, int offsetY,
-                              int tag, int width);
+                              int tag, int width, int alignment = 0);
     int FindImage(int ACol, int ARow) const;
     void HideImagesByTag(int tag);
     int ImageCount() const { return int(m_images.size()); }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QUndoStack>
 #include <QWheelEvent>
 
@@ -101,6 +102,41 @@ void TWeekGridControl::ShowRefusal(bool found, int weekdayIndex, int periodIndex
 void TWeekGridControl::HideHint()
 {
     FWeekUI->HideHint();
+}
+
+QString TWeekGridControl::HintAt(const QPoint &viewportPos) const
+{
+    if (FPressed || FDragging)
+        return QString();
+    const int image = ImageIndexAt(viewportPos);
+    if (image >= 0)
+        return ImageHint(Image(image));
+    int col = -1, row = -1;
+    if (!MouseToCell(viewportPos, col, row) || col >= ColCount() || row >= RowCount())
+        return QString();
+    // The cell shows its text without the carriage returns.
+    return Cells(col, row).remove(QLatin1Char('\r')).trimmed();
+}
+
+bool TWeekGridControl::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return TMCStringGrid::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QString text = HintAt(help->pos());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    int col = -1, row = -1;
+    QRect area;
+    if (ImageIndexAt(help->pos()) >= 0)
+        area = GetImageRect(ImageIndexAt(help->pos()));
+    else if (MouseToCell(help->pos(), col, row))
+        area = CellRect(col, row);
+    QToolTip::showText(help->globalPos(), text, viewport(), area);
+    return true;
 }
 
 bool TWeekGridControl::IsDataCell(int col, int row) const

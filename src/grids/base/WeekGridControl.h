@@ -48,6 +48,10 @@ public:
     bool Dragging() const { return FDragging; }
     // The last refusal shown in the hint window.
     QString LastHint() const { return FLastHint; }
+    // What hovering a viewport point shows: the meaning of the picture
+    // there, else the text of the cell (of its merged range); nothing while
+    // a button is down, since the refusal hint has the place then.
+    QString HintAt(const QPoint &viewportPos) const;
 
 protected:
     // What differs between the grids' handling of the same input.
@@ -83,6 +87,8 @@ protected:
     virtual void CornerClicked(const QPoint &) {}
     // After a period or weekday was edited from its header cell.
     virtual void HeaderEdited() {}
+    // The hover hint of a picture; empty: none.
+    virtual QString ImageHint(const TImageData &) const { return QString(); }
 
     void ShowHint(int col, int row, const QString &text);
     // A refused undo or redo: above the cell it is about when found, else
@@ -93,6 +99,7 @@ protected:
 
     void DrawCell(QPainter &painter, int ACol, int ARow, const QRect &ARect, TGridDrawState AState) override;
 
+    bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

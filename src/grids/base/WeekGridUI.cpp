@@ -9,6 +9,7 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 namespace
 {
@@ -148,8 +149,10 @@ void TWeekGridUI::HideHint()
         m_hint->HideHint();
 }
 
-void TWeekGridUI::SetSummaryText(const QString &text)
+void TWeekGridUI::SetSummaryText(const QString &text, bool attention, int pictureSpace)
 {
+    m_summaryAttention = attention;
+    m_summaryPictureSpace = pictureSpace;
     if (!m_grid || !m_layout.HasTotalRow())
         return;
     m_grid->SetCells(m_layout.SummaryCol(), m_layout.TotalRow(), text);
@@ -158,6 +161,19 @@ void TWeekGridUI::SetSummaryText(const QString &text)
 QColor TWeekGridUI::ButtonFace() const
 {
     return (m_grid ? m_grid->palette() : QPalette()).color(QPalette::Button);
+}
+
+QString TWeekGridUI::FitCaption(const QString &text, const QFontMetrics &metrics, const QRect &rect)
+{
+    const QStringList lines = DisplayText(text).split(QLatin1Char('\n'));
+    if (lines.size() < 2)
+        return text;
+    for (const QString &line : lines)
+        if (line.size() != 1)
+            return text;
+    if (int(lines.size()) * metrics.lineSpacing() <= rect.height())
+        return text;
+    return lines.join(QString());
 }
 
 void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &rect,
@@ -173,7 +189,8 @@ void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &r
     }
     painter.setFont(font);
     painter.setClipRect(rect);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, DisplayText(text));
+    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap,
+                     DisplayText(FitCaption(text, QFontMetrics(font), rect)));
     painter.restore();
 }
 
@@ -189,10 +206,10 @@ bool TWeekGridUI::DrawTotalRowText(QPainter &painter, int col, int row, const QR
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
-    painter.setPen(kRed);
+    painter.setPen(m_summaryAttention ? kRed : kBlack);
     painter.setClipRect(cell);
-    painter.drawText(cell.adjusted(4, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                     DisplayText(text));
+    painter.drawText(cell.adjusted(4, 0, -2 - m_summaryPictureSpace, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, DisplayText(text));
     painter.restore();
     return true;
 }

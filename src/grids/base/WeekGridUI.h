@@ -7,6 +7,7 @@
 #include "grids/base/WeekGridLayout.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QRect>
 #include <QString>
 
@@ -58,13 +59,19 @@ public:
     void ShowCellHint(int col, int row, const QString &text);
     void HideHint();
     THintPopup *Hint() const { return m_hint.get(); }
-    // Into the total row's summary cell (only with totals).
-    void SetSummaryText(const QString &text);
+    // Into the total row's summary cell (only with totals). attention:
+    // drawn in red; pictureSpace: room kept free at the row's right end for
+    // the status picture.
+    void SetSummaryText(const QString &text, bool attention = true, int pictureSpace = 0);
 
+    // A caption written downwards, one character a line, that does not fit
+    // the height of rect reads across on one line instead ("早读" in a
+    // short row); any other text stays as it is.
+    static QString FitCaption(const QString &text, const QFontMetrics &metrics, const QRect &rect);
     // A caption cell: centred, line breaks kept; row 0 bold red.
     void DrawFixedColumnText(QPainter &painter, int row, const QRect &rect, const QString &text) const;
-    // The total row from column 1 on: gradient, raised frame, bold red text
-    // on the left. False when the cell is not one of those.
+    // The total row from column 1 on: gradient, raised frame, bold text on
+    // the left (red when it asks for attention). False when the cell is not one of those.
     bool DrawTotalRowText(QPainter &painter, int col, int row, const QRect &rect, const QString &text) const;
     // Blue frame one pixel inside a focused lesson cell while the focus
     // frame is on.
@@ -99,4 +106,6 @@ private:
     bool m_showTotals = false;
     bool m_weekdaysAsColumns = true;
     bool m_focusFrame = false;
+    bool m_summaryAttention = true;
+    int m_summaryPictureSpace = 0;
 };

@@ -169,6 +169,13 @@ bool TScheduleGrid::CellClick(int, int, int)
     return lesson <= 0;
 }
 
+QString TScheduleGrid::ImageHint(const TImageData &image) const
+{
+    if (ShowTotals() && image.Row == RowCount() - 1 && image.Row > 0)
+        return FStatusHint;
+    return SchedulePicture::Hint(image.Name);
+}
+
 QString TScheduleGrid::LockText() const
 {
     return FObjectKind == ScheduleObject::Teacher ? QStringLiteral("该教师课表已锁定，操作被取消")

@@ -20,6 +20,7 @@ class TScheduleCellData;
 class TScheduleCore;
 class TScheduleGridUI;
 class TScheduleGridUnRedo;
+struct TScheduleStatus;
 class QUndoStack;
 
 // A slot of the grid by its ids.
@@ -152,6 +153,8 @@ protected:
     // The lock picture in the corner locks the shown class or teacher.
     void CornerClicked(const QPoint &pos) override;
     void HeaderEdited() override;
+    // The status picture says what it sums up; the others what they mark.
+    QString ImageHint(const TImageData &image) const override;
 
     void resizeEvent(QResizeEvent *event) override;
 
@@ -161,7 +164,7 @@ private:
     void TimetableChanged();
     // Lesson pictures of a loaded cell; sets the flags of a class grid.
     void MarkLessonPicture(TScheduleGridData &cell, int weekdayIndex, int periodIndex, bool setMergedFlag);
-    void ShowStatus(int kind, const QString &text);
+    void ShowStatus(const TScheduleStatus &status);
 
     std::unique_ptr<TScheduleCellData> FCellData;
     std::unique_ptr<TScheduleGridUI> FGridUI;
@@ -174,4 +177,5 @@ private:
     int FLoadedKind = 0;
     int FLoadedId = 0;
     QString FStatusText;
+    QString FStatusHint;
 };

@@ -14,6 +14,7 @@ namespace
 {
 
 const QString kLead = QStringLiteral("       ");
+constexpr int kStatusPictureSide = 24;
 
 void appendCount(QString &text, const QString &format, int n)
 {
@@ -38,14 +39,21 @@ TScheduleStatus ClassStatus(int total, int usable, int placed)
     appendCount(s.Text, QStringLiteral(" 总可用排课位：%1 "), usable);
     appendCount(s.Text, QStringLiteral(" 已排：%1 "), placed);
     appendCount(s.Text, QStringLiteral(" 待排：%1 "), total - placed);
-    if (usable == total && placed == total)
+    const int left = total - placed;
+    // Spare cells of a class whose lessons are all placed ask for nothing.
+    if (left <= 0) {
         s.Kind = SchedulePicture::Pass;
-    else if (usable == total && total - placed > 0 && usable > 0)
-        s.Kind = SchedulePicture::PartAssign;
-    else if (usable != total)
+        s.Hint = QStringLiteral("全部课时已排完");
+    } else if (usable < total) {
         s.Kind = SchedulePicture::Exception;
-    else
-        s.Kind = SchedulePicture::Empty;
+        s.Hint = QStringLiteral("还有 %1 节课待排，可用排课位 %2 个少于总课时 %3 节")
+                     .arg(left)
+                     .arg(usable)
+                     .arg(total);
+    } else {
+        s.Kind = SchedulePicture::PartAssign;
+        s.Hint = QStringLiteral("还有 %1 节课待排").arg(left);
+    }
     return s;
 }
 
@@ -57,14 +65,22 @@ TScheduleStatus TeacherStatus(int total, int placed, int occupied)
     appendCount(s.Text, QStringLiteral(" 已排：%1 "), placed);
     appendCount(s.Text, QStringLiteral(" 待排：%1 "), total - placed);
     appendCount(s.Text, QStringLiteral(" 占用排课位：%1 "), occupied);
-    if (total > 0 && placed == total)
+    const int left = total - placed;
+    if (total > 0 && left == 0) {
         s.Kind = SchedulePicture::Pass;
-    else if (total > 0 && total - placed > 0 && placed > 0)
+        s.Hint = QStringLiteral("全部课时已排完");
+    } else if (left > 0 && placed > 0) {
         s.Kind = SchedulePicture::PartAssign;
-    else if (placed != total)
+        s.Hint = QStringLiteral("还有 %1 节课待排").arg(left);
+    } else if (left > 0) {
         s.Kind = SchedulePicture::Exception;
-    else
+        s.Hint = QStringLiteral("%1 节课都还没有排").arg(left);
+    } else if (left < 0) {
+        s.Kind = SchedulePicture::Exception;
+        s.Hint = QStringLiteral("已排 %1 节，多于总课时 %2 节").arg(placed).arg(total);
+    } else {
         s.Kind = SchedulePicture::Empty;
+    }
     return s;
 }
 
@@ -261,18 +277,23 @@ void TScheduleGrid::MarkCandidateCells(int lesson)
     RefreshAfterChange(true);
 }
 
-void TScheduleGrid::ShowStatus(int kind, const QString &text)
+void TScheduleGrid::ShowStatus(const TScheduleStatus &status)
 {
-    FStatusKind = kind;
-    FStatusText = text;
+    FStatusKind = status.Kind;
+    FStatusText = status.Text;
+    FStatusHint = status.Hint;
     if (!ShowTotals() || ColCount() <= 0 || RowCount() <= 0)
         return;
-    FGridUI->SetSummaryText(text);
+    // Red only while hours are left; the text keeps clear of the picture.
+    const bool attention =
+        status.Kind == SchedulePicture::PartAssign || status.Kind == SchedulePicture::Exception;
+    FGridUI->SetSummaryText(status.Text, attention, kStatusPictureSide + 4);
     // The last shown cell of the row: hidden weekdays end the row.
     int col = ColCount() - 1;
     while (col > 0 && ColHidden(col))
         --col;
-    AddImageFromResource(SchedulePicture::Name(kind), col, RowCount() - 1, 2, 2, 2, 24);
+    AddImageFromResource(SchedulePicture::Name(status.Kind), col, RowCount() - 1, 2, 2, 2, kStatusPictureSide,
+                         1);
 }
 
 void TScheduleGrid::ShowClassStatus(int classId)
@@ -281,8 +302,7 @@ void TScheduleGrid::ShowClassStatus(int classId)
         return;
     int usable = 0, placed = 0;
     FCore->Individual().CountClassSlots(classId, usable, placed);
-    const TScheduleStatus s = ClassStatus(FCore->RuleStore().GetClassWeeklyHours(classId), usable, placed);
-    ShowStatus(s.Kind, s.Text);
+    ShowStatus(ClassStatus(FCore->RuleStore().GetClassWeeklyHours(classId), usable, placed));
 }
 
 void TScheduleGrid::ShowTeacherStatus(int teacherId)
@@ -291,7 +311,5 @@ void TScheduleGrid::ShowTeacherStatus(int teacherId)
         return;
     int slotList = 0, lessons = 0;
     FCore->Individual().GetTeacherLoad(teacherId, slotList, lessons);
-    const TScheduleStatus s =
-        TeacherStatus(FCore->Individual().GetTeacherPlannedHours(teacherId), lessons, slotList);
-    ShowStatus(s.Kind, s.Text);
+    ShowStatus(TeacherStatus(FCore->Individual().GetTeacherPlannedHours(teacherId), lessons, slotList));
 }

@@ -6,8 +6,12 @@
 #include <QString>
 
 struct TScheduleStatus {
-    int Kind = 0; // SchedulePicture: 0 empty, 1 pass, 2 hours left, 3 counts disagree
+    // SchedulePicture: 0 empty, 1 pass, 2 hours left, 3 hours left that
+    // cannot all be placed (or more placed than planned).
+    int Kind = 0;
     QString Text;
+    // What the picture says, for its hover hint.
+    QString Hint;
     bool operator==(const TScheduleStatus &) const = default;
 };
 

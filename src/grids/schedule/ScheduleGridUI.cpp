@@ -8,6 +8,7 @@
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGridData.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace
@@ -45,10 +46,25 @@ QString SchedulePicture::Name(int kind)
     }
 }
 
-TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, bool teaching,
-                                       bool hasText, const QColor &btnFace)
+QString SchedulePicture::Hint(const QString &name)
 {
-    TScheduleCellColors c{kWhite, hasText && teaching ? kRed : kBlack};
+    if (name == Name(Merge))
+        return QStringLiteral("合班课：几个班一起上的课");
+    if (name == Name(Cross))
+        return QStringLiteral("跨班连堂");
+    if (name == Name(Fixed))
+        return QStringLiteral("固排课：排课时保持不动");
+    if (name == Name(Locked))
+        return QStringLiteral("课表已锁定，点击解锁");
+    if (name == Name(Unlock))
+        return QStringLiteral("课表未锁定，点击锁定");
+    return QString();
+}
+
+TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, const QColor &btnFace)
+{
+    // A lesson in its cell is nothing to worry about: black on white.
+    TScheduleCellColors c{kWhite, kBlack};
     if (!cell)
         return {btnFace, c.Font};
     if (periodIndex <= 0)
@@ -80,8 +96,13 @@ void TScheduleGridUI::BuildLayout(bool dateCol)
 {
     if (!m_cellData)
         return;
-    BuildWeekLayout(m_cellData->PeriodRows(), m_cellData->WeekdayRows(), TWeekGridParams::ForScheduleGrid(),
-                    dateCol);
+    TWeekGridParams params = TWeekGridParams::ForScheduleGrid();
+    // The part of the day ("早读", "晚修") reads on one line in the grid's font.
+    if (m_grid)
+        params.TimeTypeColWidth =
+            qMax(params.TimeTypeColWidth,
+                 QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("晚修")) + 10);
+    BuildWeekLayout(m_cellData->PeriodRows(), m_cellData->WeekdayRows(), params, dateCol);
     m_cellData->SetLayout(dateCol, m_layout.FixedCols(), m_layout.FixedRows());
     for (const TWeekGridDataCell &c : m_layout.DataCells())
         m_cellData->NewCell(c.PeriodId, c.WeekdayId);
@@ -146,8 +167,7 @@ void TScheduleGridUI::DrawDataCell(QPainter &painter, int col, int row, bool dra
     int w = 0, p = 0;
     MapToGrid(col, row, w, p);
     const TScheduleGridData *cell = m_cellData ? m_cellData->GetCellAt(w, p) : nullptr;
-    const TScheduleCellColors colors =
-        ScheduleCellColors(cell, p, IsLessonPeriod(p), !text.isEmpty() && row > 0, ButtonFace());
+    const TScheduleCellColors colors = ScheduleCellColors(cell, p, ButtonFace());
     const QRect inner = InnerRect(rect);
     painter.save();
     painter.fillRect(inner, colors.Background);

@@ -19,10 +19,9 @@ struct TScheduleCellColors {
     bool operator==(const TScheduleCellColors &) const = default;
 };
 
-// cell: the store's cell, nullptr when the slot has none. teaching: the
-// period is a teaching period. btnFace: the palette's button colour.
-TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, bool teaching,
-                                       bool hasText, const QColor &btnFace);
+// cell: the store's cell, nullptr when the slot has none. btnFace: the
+// palette's button colour.
+TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, const QColor &btnFace);
 
 // Picture kinds asked for through the cell store (names as in glyphs.tsv).
 namespace SchedulePicture
@@ -37,6 +36,9 @@ constexpr int Unlock = 6;
 constexpr int Cross = 7;
 constexpr int Fixed = 8;
 QString Name(int kind);
+// What a lesson or lock picture marks, by its name; empty for the status
+// pictures, whose hint is the status itself.
+QString Hint(const QString &name);
 } // namespace SchedulePicture
 
 class TScheduleGridUI : public TWeekGridUI

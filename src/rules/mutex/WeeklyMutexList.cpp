@@ -63,7 +63,7 @@ void TWeeklyMutexList::InitView()
     for (size_t i = 0; i < m_member.ExtraButtons.size(); ++i) {
         const TWeeklyMutexButton &b = m_member.ExtraButtons[i];
         AddToolButton(S(b.Caption), QString::fromLatin1(b.Action), i + 1 == m_member.ExtraButtons.size(),
-                      S(b.Caption), 21);
+                      S(b.Caption), b.Image);
     }
     AddClosingButtons();
     Refresh();

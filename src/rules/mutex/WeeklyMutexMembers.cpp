@@ -2,6 +2,7 @@
 
 #include "grids/launch/PickerLaunchers.h"
 #include "grids/rules/MutexRules.h"
+#include "shell/images/ToolImageNumbers.h"
 
 const std::vector<TWeeklyMutexMember> &WeeklyMutexMembers()
 {
@@ -13,7 +14,8 @@ const std::vector<TWeeklyMutexMember> &WeeklyMutexMembers()
          "name",
          "互斥教师列表",
          "asselcourseteacherweeklymutex",
-         {{"教研组", "asteachergroup"}, {"教师", "ascourseteacher"}},
+         {{"教研组", "asteachergroup", ToolImageNo::TeacherGroup},
+          {"教师", "ascourseteacher", ToolImageNo::Teacher}},
          "Tfrmcourseteacherweeklymutexinfo",
          "教师工作日互斥信息",
          "互斥教师组",
@@ -28,7 +30,8 @@ const std::vector<TWeeklyMutexMember> &WeeklyMutexMembers()
          "mutex_object_list",
          "互斥课程列表",
          "asselcoursecourseweeklymutex",
-         {{"教研组", "asteachergroup"}, {"教师", "ascourseteacher"}},
+         {{"教研组", "asteachergroup", ToolImageNo::TeacherGroup},
+          {"教师", "ascourseteacher", ToolImageNo::Teacher}},
          "Tfrmcoursecourseweeklymutexinfo",
          "课程工作日互斥信息",
          "互斥课程组",
@@ -43,7 +46,7 @@ const std::vector<TWeeklyMutexMember> &WeeklyMutexMembers()
          "mutex_object_list",
          "互斥场地列表",
          "asselcourseplaceweeklymutex",
-         {{"场地", "ascourseplace"}},
+         {{"场地", "ascourseplace", ToolImageNo::Place}},
          "Tfrmcourseplaceweeklymutexinfo",
          "场地工作日互斥信息",
          "场地组",

@@ -9,6 +9,7 @@ class TQMemTable;
 struct TWeeklyMutexButton {
     const char *Caption;
     const char *Action;
+    int Image; // tool image number
 };
 
 struct TWeeklyMutexColumn {

@@ -16,8 +16,10 @@
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
+#include "shell/grids/BaseDBGridEh.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,23 +50,15 @@ QString textOf(const TQMemTable &t, const char *field)
     return f ? f->AsString() : QString();
 }
 
-GridSetInfo column(const char *field, const QString &title, int width, bool hours)
-{
-    GridSetInfo g;
-    g.field_name = QString::fromLatin1(field);
-    g.name = g.display_name = title;
-    g.width = width;
-    g.is_digit = hours ? 1 : 0;
-    g.align_type = hours ? QStringLiteral("align_right") : QStringLiteral("align_left");
-    // 2.0 shows "2", 1.5 "1.5" and nothing left to place shows blank
-    g.blankzero = hours;
-    g.decimal = hours ? -1 : 0;
-    return g;
-}
+// Name columns grow to their longest name up to this width, so that a
+// course or a teacher reads whole without the list taking the page.
+constexpr int kNameColumnMax = 160;
 
 const char *const kCellHint =
     "友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
-    "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)";
+    "拖曳禁排单元格可以移动位置。Ctrl+Z(撤销) Ctrl+Y(恢复)\n"
+    "图标：蓝色=合班课，紫色=跨班连堂，红钉=固排课，锁=课表锁定；合计行：绿勾=全部排完，"
+    "橙色=还有课时待排，红色三角=待排课时排不下。鼠标停在图标或单元格上可看说明。";
 
 } // namespace
 
@@ -88,6 +82,7 @@ TTimetableSide::~TTimetableSide()
     Grid->OnLockChanged = nullptr;
     if (FTreeModel)
         FTreeModel->SetTable(nullptr, QString(), QString(), QString(), QString());
+    FListGrid->SavePendingWidths();
     if (FListModel)
         FListModel->SetTable(nullptr);
 }
@@ -163,10 +158,7 @@ void TTimetableSide::BuildControls()
 
     LessonList = new TDataGrid(left);
     LessonList->setAccessibleName(cls ? S("班级待排课时") : S("教师待排课时"));
-    FListModel = new TMemTableModel(this);
-    FListModel->SetTable(FLessons.get());
-    ApplyColumns();
-    LessonList->SetModel(FListModel);
+    BuildLessonList();
     connect(FLessons.get(), &TQMemTable::currentChanged, this, [this] {
         if (!FQuiet && FReady)
             ListRowChanged();
@@ -224,23 +216,36 @@ void TTimetableSide::BuildControls()
     UpdateUndoRedoButtons();
 }
 
-void TTimetableSide::ApplyColumns()
+QStringList TTimetableSide::NameFields() const
 {
+    return IsClassSide() ? QStringList{QStringLiteral("course_all_name"), QStringLiteral("teacher_all_name")}
+                         : QStringList{QStringLiteral("class_complete_name"), QStringLiteral("course_name")};
+}
+
+void TTimetableSide::BuildLessonList()
+{
+    FListGrid = new TBaseDBGridEh(this);
+    FListGrid->SetGrid(LessonList);
     const QList<int> &w = FLook.ColumnWidths;
     auto width = [&w](int i) { return i < w.size() ? w.at(i) : 41; };
-    QList<GridSetInfo> cols;
-    if (IsClassSide())
-        cols << column("course_all_name", S("课程"), width(0), false)
-             << column("teacher_all_name", S("教师"), width(1), false);
-    else
-        cols << column("class_complete_name", S("班级"), width(0), false)
-             << column("course_name", S("课程"), width(1), false);
-    cols << column("morning_weekly_class_hours", S("待排课时|早读"), width(2), true)
-         << column("weekly_class_hours", S("待排课时|正课"), width(3), true)
-         << column("evening_weekly_class_hours", S("待排课时|晚修"), width(4), true);
-    for (GridSetInfo &g : cols)
-        g.moduleno = FLook.LayoutKey;
-    FListModel->SetColumns(cols);
+    const QStringList names = NameFields();
+    const bool cls = IsClassSide();
+    FListGrid->AddColumn(names.at(0), cls ? S("课程") : S("班级"), width(0), 1, false, false, false, clNone,
+                         clNone, QStringLiteral("align_left"));
+    FListGrid->AddColumn(names.at(1), cls ? S("教师") : S("课程"), width(1), 1, false, false, false, clNone,
+                         clNone, QStringLiteral("align_left"));
+    FListGrid->AddHoursColumn(QStringLiteral("morning_weekly_class_hours"), S("待排课时|早读"), width(2));
+    FListGrid->AddHoursColumn(QStringLiteral("weekly_class_hours"), S("待排课时|正课"), width(3));
+    FListGrid->AddHoursColumn(QStringLiteral("evening_weekly_class_hours"), S("待排课时|晚修"), width(4));
+    FListGrid->ModuleNo = FLook.LayoutKey;
+    FListGrid->UseSavedLayout = !FLook.LayoutKey.isEmpty();
+    FListGrid->SetDataSet(FLessons.get());
+    FListGrid->LoadLayout(24);
+    FListGrid->SetCheckColumnVisible(false);
+    FListGrid->ApplyEditMode(false);
+    FListGrid->AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
+    FListModel = FListGrid->Model();
+    FListGrid->KeepDraggedWidths();
 }
 
 // ---- the current object and lesson -----------------------------------------------
@@ -361,7 +366,7 @@ void TTimetableSide::LoadLessons(int returnTo)
                 FLessons->First();
         }
         FLessons->EnableControls();
-        LessonList->ApplyColumns();
+        FListGrid->RefreshColumns(NameFields(), kNameColumnMax);
     }
     RefreshGrid();
 }

@@ -6,6 +6,7 @@
 // one TScheduleCore; TSideFollow keeps two sides on the same lesson.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
+class TBaseDBGridEh;
 class TDataGrid;
 class TMemTableModel;
 class TMemTreeModel;
@@ -30,8 +32,10 @@ class TScheduleGrid;
 struct TSideLook {
     int Kind = 1; // 1 classes, 2 teachers (the grid's object kind)
     int Mode = 2; // the grid's schedule mode: 1 fixed lessons, 2 the timetable
-    // Widths of the two name columns and the three hour columns.
+    // Declared widths of the two name columns and the three hour columns;
+    // a name column left at its declared width fits its longest name.
     QList<int> ColumnWidths{37, 43, 41, 41, 41};
+    // Key of the lesson list's saved column layout; empty: none kept.
     QString LayoutKey;
     // Caption of the tab that holds the whole side ("班级课程表"); empty: none.
     QString PageCaption;
@@ -65,6 +69,8 @@ public:
     QPushButton *btnRedo = nullptr;     // "恢复"
     TScheduleGrid *Grid = nullptr;
     QLabel *GridHint = nullptr;
+    // The lesson list's grid helper: columns, saved layout, pop-up menu.
+    TBaseDBGridEh *LessonListHelper() const { return FListGrid; }
 
     TQMemTable &TreeRows() const { return *FTreeRows; }
     TQMemTable &Lessons() const { return *FLessons; }
@@ -129,7 +135,9 @@ private:
     void ListRowChanged();
     void GridCellClicked();
     void ShowTitle();
-    void ApplyColumns();
+    void BuildLessonList();
+    // The two name columns of the lesson list.
+    QStringList NameFields() const;
 
     TSideLook FLook;
     TScheduleCore &FCore;
@@ -138,6 +146,7 @@ private:
     std::unique_ptr<TQMemTable> FLessons;
     TMemTreeModel *FTreeModel = nullptr;
     TMemTableModel *FListModel = nullptr;
+    TBaseDBGridEh *FListGrid = nullptr;
     bool FReady = false;
     bool FQuiet = false;       // own moves of the tree or list raise no events
     int FRememberedLesson = 0; // the lesson to return to after a tree reload

@@ -19,6 +19,7 @@
 #include "shell/grids/BaseDBGridEh.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +115,8 @@ void TfrmSchoolDataList::InitView()
     g.ModuleNo = QString::fromLatin1(m_spec.LayoutKey);
     g.SetDataSet(MainData.get());
     g.LoadLayout(24);
+    // A short list of columns leaves no half-empty page: the last one takes the rest.
+    MainGrid->horizontalHeader()->setStretchLastSection(true);
     g.SetCheckColumnVisible(true);
     g.SetTitleSort(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));

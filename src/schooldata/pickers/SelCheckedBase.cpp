@@ -13,9 +13,11 @@
 #include "schooldata/pickers/TickTreeSetup.h"
 #include "shell/grids/BaseDBGridEh.h"
 #include "shell/grids/BaseDBTreeFun.h"
+#include "shell/images/ShellImages.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +130,12 @@ void TfrmSelCheckedBase::FormCreate()
     TfrmBaseInfoV::FormCreate();
     ModelName = QString::fromLatin1(m_spec.Model);
     TreeHelper->SetCheckTree(DBTree);
+    // The chosen things (courses, teachers, …) show their own kind's picture.
+    const int picture = LeafPictureOf(m_spec.Model);
+    if (picture > 0) {
+        m_leafImage = int(TreeHelper->Images.size());
+        TreeHelper->Images << QIcon(ToolImagePath(picture));
+    }
     TreeHelper->BindCheckTreeData(dscategory.get(), QStringLiteral("name"), QStringLiteral("checked"),
                                   QStringLiteral("img_state"), QStringLiteral("id"),
                                   QStringLiteral("parent_id"), QString());
@@ -172,6 +180,7 @@ void TfrmSelCheckedBase::LoadTree()
     {
         const TControlsOff off(dscategory.get());
         FillTickTree(*dscategory, rows);
+        MarkLeaves(*dscategory, m_leafImage);
         dscategory->First();
     }
     DBTree->expandAll();

@@ -77,5 +77,6 @@ private:
     bool treeChecking(const QModelIndex &node, Qt::CheckState requested);
 
     const TTickPickerSpec &m_spec;
+    int m_leafImage = -1; // the tree image of the listed things
     TPendingRebuild m_rebuild{this, [this] { RebuildSelection(); }};
 };

@@ -1,5 +1,6 @@
 #include "schooldata/pickers/TickTreeSetup.h"
 
+#include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
@@ -8,7 +9,9 @@
 #include "schooldata/pickers/TickPickerRows.h"
 #include "schooldata/pickers/TickPickerSpec.h"
 #include "shell/grids/BaseDBGridEh.h"
+#include "shell/images/ToolImageNumbers.h"
 
+#include <QSet>
 #include <QTimer>
 #include <QTreeView>
 
@@ -28,6 +31,44 @@ void FillTickTree(TQMemTable &tree, const TQMemTable &rows)
         values << 0;
         tree.AppendRecord(values);
     }
+}
+
+void MarkLeaves(TQMemTable &tree, int image)
+{
+    const int imageField = tree.FieldIndex(QStringLiteral("img_state"));
+    const int idField = tree.FieldIndex(QStringLiteral("id"));
+    const int parentField = tree.FieldIndex(QStringLiteral("parent_id"));
+    if (image < 0 || imageField < 0 || idField < 0 || parentField < 0)
+        return;
+    QSet<QString> parents;
+    for (int r = 0; r < tree.RecordCount(); ++r)
+        parents.insert(tree.RowValue(r, parentField).toString());
+    for (int r = 0; r < tree.RecordCount(); ++r) {
+        if (parents.contains(tree.RowValue(r, idField).toString()))
+            continue;
+        tree.SetRecNo(r + 1);
+        tree.Edit();
+        tree.Field(imageField)->SetValue(image);
+        tree.Post();
+    }
+}
+
+int LeafPictureOf(const char *model)
+{
+    const QString m = QString::fromLatin1(model);
+    if (m == QLatin1String("course.class"))
+        return ToolImageNo::SchoolClass;
+    if (m == QLatin1String("course.class.hours"))
+        return ToolImageNo::TeachingPlan;
+    if (m == QLatin1String("course.course"))
+        return ToolImageNo::Course;
+    if (m == QLatin1String("course.place"))
+        return ToolImageNo::Place;
+    if (m == QLatin1String("course.teacher"))
+        return ToolImageNo::Teacher;
+    if (m == QLatin1String("course.teacher.group"))
+        return ToolImageNo::TeacherGroup;
+    return 0;
 }
 
 void SetUpChosenGrid(TBaseDBGridEh &g, TDataGrid *grid, const TTickPickerSpec &spec, TQMemTable *chosen)

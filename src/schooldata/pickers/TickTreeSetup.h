@@ -19,6 +19,12 @@ struct TTickPickerSpec;
 // The caller turns the controls off around it and moves to the first row.
 void FillTickTree(TQMemTable &tree, const TQMemTable &rows);
 
+// Every row no other row hangs under gets img_state = image (none when
+// image < 0 or the tree has no such field).
+void MarkLeaves(TQMemTable &tree, int image);
+// The tool picture number of the things a picker's model lists; 0: none.
+int LeafPictureOf(const char *model);
+
 // The picker's columns and layout key, sorting by title, no check column, no
 // editing, the copy and refresh popups; the double click is the caller's.
 void SetUpChosenGrid(TBaseDBGridEh &g, TDataGrid *grid, const TTickPickerSpec &spec, TQMemTable *chosen);

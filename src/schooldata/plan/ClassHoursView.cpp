@@ -30,6 +30,7 @@
 #include "shell/session/MenuCommands.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -249,6 +250,8 @@ void Tfrmcourseclasshours::buildGrid()
     g.OnSelectionChanged = [this](QObject *) { UpdateCopyButton(); };
     g.SetDataSet(dsmain.get());
     g.LoadLayout(24);
+    // At a wide page the last column takes the room the others leave.
+    g.Grid()->horizontalHeader()->setStretchLastSection(true);
     g.SetCheckColumnVisible(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
     g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));

@@ -65,6 +65,7 @@ TBaseDBGridEh::TBaseDBGridEh(QObject *parent)
 
 TBaseDBGridEh::~TBaseDBGridEh()
 {
+    SavePendingWidths();
     if (m_grid) {
         m_grid->viewport()->removeEventFilter(this);
         m_grid->OnGetCellParams = nullptr;
@@ -265,6 +266,16 @@ void TBaseDBGridEh::AddCheckColumn(const QString &fieldName, const QString &titl
                                      footerFontColor);
     d.checkbox = true;
     addDefinition(d, fieldName);
+}
+
+void TBaseDBGridEh::AddHoursColumn(const QString &fieldName, const QString &title, int width)
+{
+    AddColumn(fieldName, title, width, 1, false, false, false, clNone, clNone, QStringLiteral("align_right"));
+    GridSetInfo &g = Definitions.last();
+    g.is_digit = 1;
+    g.blankzero = true;
+    g.decimal = -1;
+    DefinitionsByField[fieldName] = g;
 }
 
 GridSetInfo *TBaseDBGridEh::Definition(const QString &fieldName)

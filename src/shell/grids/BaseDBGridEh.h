@@ -23,6 +23,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -65,6 +67,8 @@ public:
     void AddCheckColumn(const QString &fieldName, const QString &title, int width, int visible,
                         bool textEditing = false, bool translate = false, TColor titleFontColor = clNone,
                         TColor footerFontColor = clNone);
+    // A right-aligned count of hours: 2.0 shows "2", 1.5 "1.5" and 0 blank.
+    void AddHoursColumn(const QString &fieldName, const QString &title, int width);
     // Declarations may set the options that have no add argument (links,
     // dates, cell buttons) on the last definition of a field.
     GridSetInfo *Definition(const QString &fieldName);
@@ -77,6 +81,17 @@ public:
     bool EditLayout();
     // The grid's data columns as the layout stores them (display order).
     QList<GridSetInfo> CurrentColumns() const;
+    // Keeps a width the user drags under ModuleNo: written once the drag
+    // has settled, at the latest when the helper goes. Widths the helper
+    // sets itself are never written this way.
+    void KeepDraggedWidths();
+    // After the dataset (re)opened: the cells follow the loaded fields, the
+    // widths stay as shown, and each named column still at its declared
+    // width grows to its longest text, up to maxWidth.
+    void RefreshColumns(const QStringList &fitFields, int maxWidth);
+    // Writes a dragged width not yet written; owners whose grid goes
+    // before the helper call it first.
+    void SavePendingWidths();
 
     // ---- columns ----
     int FindColumn(const QString &fieldName) const; // grid column, -1 when none
@@ -177,4 +192,7 @@ private:
     bool m_checkColumnVisible = true;
     bool m_deleteColumnVisible = false;
     bool m_editMode = false;
+    QTimer m_widthSave;
+    bool m_ownResize = false; // widths set here are not the user's
+    bool m_keepingWidths = false;
 };

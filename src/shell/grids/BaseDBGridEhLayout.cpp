@@ -15,7 +15,9 @@
 #include "shell/grids/GridLayoutEditor.h"
 #include "shell/grids/GridLayoutStore.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 namespace
 {
@@ -161,6 +163,7 @@ void TBaseDBGridEh::applyColumns(const QList<GridSetInfo> &merged)
 
 void TBaseDBGridEh::LoadLayout(int rowHeight)
 {
+    const QScopedValueRollback<bool> own(m_ownResize, true);
     TControlsOff off(HasData() ? m_model->Table() : nullptr);
     FieldColumns.clear();
     DefinitionsBySequence.clear();
@@ -210,6 +213,7 @@ void TBaseDBGridEh::LoadLayout(int rowHeight)
 
 void TBaseDBGridEh::ReloadLayout()
 {
+    const QScopedValueRollback<bool> own(m_ownResize, true);
     QList<GridSetInfo> saved;
     QString msg;
     if (!GridLayoutStore::ReadRows(ModuleNo, saved, msg))
@@ -238,6 +242,58 @@ QList<GridSetInfo> TBaseDBGridEh::CurrentColumns() const
         out << g;
     }
     return out;
+}
+
+void TBaseDBGridEh::KeepDraggedWidths()
+{
+    if (!m_grid || ModuleNo.isEmpty() || m_keepingWidths)
+        return;
+    m_keepingWidths = true;
+    m_widthSave.setSingleShot(true);
+    m_widthSave.setInterval(400);
+    connect(&m_widthSave, &QTimer::timeout, this, [this] { SaveLayout(false, false); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_ownResize)
+            m_widthSave.start();
+    });
+}
+
+void TBaseDBGridEh::SavePendingWidths()
+{
+    if (!m_widthSave.isActive())
+        return;
+    m_widthSave.stop();
+    // Without its grid the layout would read as no columns at all.
+    if (m_grid)
+        SaveLayout(false, false);
+}
+
+void TBaseDBGridEh::RefreshColumns(const QStringList &fitFields, int maxWidth)
+{
+    if (!m_grid)
+        return;
+    const QScopedValueRollback<bool> own(m_ownResize, true);
+    const int n = m_model->columnCount();
+    QList<int> widths;
+    for (int c = 0; c < n; ++c)
+        widths << m_grid->columnWidth(c);
+    m_grid->ApplyColumns();
+    for (int c = 2; c < n; ++c)
+        if (!m_grid->isColumnHidden(c) && widths.at(c) > 0)
+            m_grid->setColumnWidth(c, widths.at(c));
+    const QFontMetrics cell(m_grid->font());
+    const QFontMetrics title(m_grid->horizontalHeader()->font());
+    for (const QString &field : fitFields) {
+        const int c = m_model->ColumnOfField(field);
+        const GridSetInfo *declared = Definition(field);
+        if (c < 2 || !declared || m_grid->columnWidth(c) != declared->width)
+            continue;
+        // The title's last part: grouped titles read "group|title".
+        int fit = title.horizontalAdvance(m_model->Column(c).display_name.section(QLatin1Char('|'), -1));
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            fit = qMax(fit, cell.horizontalAdvance(m_model->DisplayText(r, c)));
+        m_grid->setColumnWidth(c, qMax(declared->width, qMin(fit + 12, maxWidth)));
+    }
 }
 
 void TBaseDBGridEh::SaveLayout(bool showMessage, bool reset)

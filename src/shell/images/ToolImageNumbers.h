@@ -20,4 +20,5 @@ inline constexpr int BreakTime = 73;       // 公共时段
 inline constexpr int SectionTime = 74;     // 节次时间
 inline constexpr int TeacherGroup = 75;    // 教研组
 inline constexpr int Weights = 76;         // 加权系数
+inline constexpr int Notice = 77;          // 通知单
 } // namespace ToolImageNo

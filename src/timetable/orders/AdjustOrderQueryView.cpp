@@ -9,7 +9,9 @@
 #include "core/remote/RemoteApi.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/grids/BaseDBGridEh.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
+#include "timetable/DataLaunchers.h"
 #include "timetable/orders/AdjustOrderQuery.h"
 #include "timetable/orders/TakeoverQueryData.h"
 
@@ -63,24 +65,18 @@ void Tfrmcoursetimetableadjustquery::InitView()
     BuildTopPanel();
     DefineAdjustDisplay(*MainData);
     BuildColumns();
-    AddToolButton(S("删除"), QStringLiteral("asdeleteadjust"), true);
-    AddToolButton(S("导出"), QStringLiteral("asexport"), true);
-    AddDropDownButton(S("打印汇总表"), QStringLiteral("asprintadjustcount"), false, QString(), 0,
+    AddToolButton(S("删除"), QStringLiteral("asdeleteadjust"), true, S("删除"), 3);
+    AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);
+    AddDropDownButton(S("打印汇总表"), QStringLiteral("asprintadjustcount"), false, S("打印汇总表"), 7,
                       {S("打印汇总表"), S("报表选择器")},
                       {QStringLiteral("asprintadjustcount"), QStringLiteral("asselprintadjustcount")});
-    AddDropDownButton(S("调课通知单"), QStringLiteral("asprintadjustnotice"), true, QString(), 0,
-                      {S("打印调课通知单"), S("报表选择器")},
+    AddDropDownButton(S("调课通知单"), QStringLiteral("asprintadjustnotice"), true, S("调课通知单"),
+                      ToolImageNo::Notice, {S("打印调课通知单"), S("报表选择器")},
                       {QStringLiteral("asprintadjustnotice"), QStringLiteral("asselprintadjustnotice")});
-    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true);
-    AddToolButton(S("学部"), QStringLiteral("asschooldept"));
-    AddToolButton(S("年级"), QStringLiteral("asschoolgrade"));
-    AddToolButton(S("班级"), QStringLiteral("asschoolclass"), true);
-    AddToolButton(S("教师"), QStringLiteral("ascourseteacher"));
-    AddToolButton(S("课程"), QStringLiteral("ascoursecourse"));
-    AddToolButton(S("场地"), QStringLiteral("ascourseplace"), true);
-    AddToolButton(S("授课计划"), QStringLiteral("asclasshours"), true);
-    AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true);
-    AddToolButton(S("关闭"), QStringLiteral("asclose"));
+    for (const TDataLauncher &l : DataLaunchers().first(OrderQueryLauncherCount))
+        AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
+    AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
+    AddToolButton(S("关闭"), QStringLiteral("asclose"), false, S("关闭"), 10);
     LoadTeachers();
     BuildFilter();
 }

@@ -8,6 +8,7 @@
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
 #include "shell/grids/BaseDBGridEh.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/orders/TakeoverList.h"
 
@@ -132,9 +133,11 @@ void Tfrmseltakeoverteacher::InitView()
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
     g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
 
-    AddToolButton(S("教研组"), QStringLiteral("asteachergroup"), true, S("教研组"), 0);
-    AddToolButton(S("班级"), QStringLiteral("asschoolclass"), false, S("班级"), 0);
-    AddToolButton(S("授课计划"), QStringLiteral("asclasshours"), true, S("授课计划"), 0);
+    AddToolButton(S("教研组"), QStringLiteral("asteachergroup"), true, S("教研组"),
+                  ToolImageNo::TeacherGroup);
+    AddToolButton(S("班级"), QStringLiteral("asschoolclass"), false, S("班级"), ToolImageNo::SchoolClass);
+    AddToolButton(S("授课计划"), QStringLiteral("asclasshours"), true, S("授课计划"),
+                  ToolImageNo::TeachingPlan);
     AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
     AddToolButton(S("关闭"), QStringLiteral("asclosewin"), false, S("关闭"), 10);
 }

@@ -8,7 +8,9 @@
 #include "core/remote/RemoteApi.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/grids/BaseDBGridEh.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
+#include "timetable/DataLaunchers.h"
 #include "timetable/orders/TakeoverQueryData.h"
 
 #include <QComboBox>
@@ -118,20 +120,14 @@ void Tfrmcoursetimetabletakeoverquery::InitView()
 
     AddToolButton(S("删除"), QStringLiteral("asdeletetakeover"), true, S("删除"), 3);
     AddToolButton(S("导出"), QStringLiteral("asexport"), true, S("导出"), 5);
-    AddDropDownButton(S("打印汇总表"), QStringLiteral("asprinttakeovercount"), false, S("打印汇总表"), 0,
+    AddDropDownButton(S("打印汇总表"), QStringLiteral("asprinttakeovercount"), false, S("打印汇总表"), 7,
                       {S("打印汇总表"), S("报表选择器")},
                       {QStringLiteral("asprinttakeovercount"), QStringLiteral("asselprinttakeovercount")});
-    AddDropDownButton(S("代课通知单"), QStringLiteral("asprinttakeovernotice"), true, S("代课通知单"), 0,
-                      {S("打印代课通知单"), S("报表选择器")},
+    AddDropDownButton(S("代课通知单"), QStringLiteral("asprinttakeovernotice"), true, S("代课通知单"),
+                      ToolImageNo::Notice, {S("打印代课通知单"), S("报表选择器")},
                       {QStringLiteral("asprinttakeovernotice"), QStringLiteral("asselprinttakeovernotice")});
-    AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"), 0);
-    AddToolButton(S("学部"), QStringLiteral("asschooldept"), false, S("学部"), 0);
-    AddToolButton(S("年级"), QStringLiteral("asschoolgrade"), false, S("年级"), 0);
-    AddToolButton(S("班级"), QStringLiteral("asschoolclass"), true, S("班级"), 0);
-    AddToolButton(S("教师"), QStringLiteral("ascourseteacher"), false, S("教师"), 0);
-    AddToolButton(S("课程"), QStringLiteral("ascoursecourse"), false, S("课程"), 0);
-    AddToolButton(S("场地"), QStringLiteral("ascourseplace"), true, S("场地"), 0);
-    AddToolButton(S("授课计划"), QStringLiteral("asclasshours"), true, S("授课计划"), 0);
+    for (const TDataLauncher &l : DataLaunchers().first(OrderQueryLauncherCount))
+        AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
     AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
     AddToolButton(S("关闭"), QStringLiteral("asclose"), false, S("关闭"), 10);
 

@@ -2,7 +2,9 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/SelFilterView.h"
+#include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
@@ -10,8 +12,11 @@
 #include "timetable/stats/StatsExport.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace
 {
@@ -19,6 +24,9 @@ QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
+
+// The widest a name or slot column grows to fit its text.
+constexpr int kColumnMax = 150;
 
 const char *const kCountFields[] = {"morning_weekly_class_hours", "weekly_class_hours",
                                     "evening_weekly_class_hours", "weekly_class_hours_count"};
@@ -159,6 +167,43 @@ void TSchoolHoursView::RunQuery()
         buildSlotColumns();
     }
     Refresh();
+}
+
+void TSchoolHoursView::AfterQuery()
+{
+    TStatisticsViewBase::AfterQuery();
+    fitCells();
+}
+
+void TSchoolHoursView::fitCells()
+{
+    TDataGrid *grid = MainGridHelper->Grid();
+    TMemTableModel *model = MainGridHelper->Model();
+    if (!grid || !model)
+        return;
+    const QFontMetrics metrics(grid->font());
+    QVector<int> lines(model->rowCount(), 1);
+    QList<int> columns{MainGridHelper->FindColumn(SchoolTableNameField(m_kind))};
+    for (int w = 1; w <= m_axis.Weekdays.size(); ++w)
+        for (int p = 1; p <= m_axis.Periods.size(); ++p)
+            columns << MainGridHelper->FindColumn(SlotFieldName(w, p));
+    for (int c : columns) {
+        const GridSetInfo *declared =
+            c >= 0 ? MainGridHelper->Definition(model->Column(c).field_name) : nullptr;
+        if (!declared || grid->isColumnHidden(c))
+            continue;
+        int width = 0;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QStringList parts = model->DisplayText(r, c).split(QLatin1Char('\n'));
+            lines[r] = std::max(lines[r], int(parts.size()));
+            for (const QString &part : parts)
+                width = std::max(width, metrics.horizontalAdvance(part.trimmed()));
+        }
+        grid->setColumnWidth(c,
+                             std::clamp(width + 12, declared->width, std::max(declared->width, kColumnMax)));
+    }
+    for (int r = 0; r < lines.size(); ++r)
+        grid->setRowHeight(r, std::max(grid->RowHeight(), lines[r] * metrics.lineSpacing() + 8));
 }
 
 bool TSchoolHoursView::QueryInto(TQMemTable &result, QString &msg)

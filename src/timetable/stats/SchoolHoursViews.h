@@ -35,8 +35,12 @@ public:
 protected:
     void InitView() override;
     bool QueryInto(TQMemTable &result, QString &msg) override;
+    void AfterQuery() override;
 
 private:
+    // Every part of a cell on its own line: the columns widen to their
+    // longest part (up to a limit) and each row takes its tallest cell.
+    void fitCells();
     // Slot fields and columns for the current calendar; rebuilt when it changed.
     void buildSlotColumns();
     bool m_rebuild = false;

@@ -3,6 +3,7 @@
 
 #include "engine/rules/RuleKinds.h"
 #include "grids/schedule/ScheduleGridContent.h"
+#include "grids/schedule/ScheduleGridUI.h"
 #include "shell/images/ShellImages.h"
 #include "support/Screenshot.h"
 
@@ -47,6 +48,10 @@ TEST(ScheduleStatus, KindsAndTexts)
         {false, 30, 28, 28, SchedulePicture::Exception,
          "        总课时：30  总可用排课位：28  已排：28  待排：2 "},
         {false, 0, 0, 0, SchedulePicture::Pass, "       "},
+        // Spare cells are no warning: every lesson placed passes.
+        {false, 30, 35, 30, SchedulePicture::Pass, "        总课时：30  总可用排课位：35  已排：30 "},
+        {false, 30, 35, 20, SchedulePicture::PartAssign,
+         "        总课时：30  总可用排课位：35  已排：20  待排：10 "},
         {true, 10, 10, 10, SchedulePicture::Pass, "        总课时：10  已排：10  占用排课位：10 "},
         {true, 10, 4, 3, SchedulePicture::PartAssign, "        总课时：10  已排：4  待排：6  占用排课位：3 "},
         {true, 10, 0, 0, SchedulePicture::Exception, "        总课时：10  待排：10 "},
@@ -56,7 +61,24 @@ TEST(ScheduleStatus, KindsAndTexts)
         const TScheduleStatus s = c.teacher ? TeacherStatus(c.a, c.b, c.c) : ClassStatus(c.a, c.b, c.c);
         EXPECT_EQ(s.Kind, c.kind) << c.text;
         EXPECT_EQ(s.Text, QString::fromUtf8(c.text));
+        // Every picture but the empty one says what it stands for.
+        EXPECT_EQ(s.Hint.isEmpty(), c.kind == SchedulePicture::Empty) << c.text;
     }
+    EXPECT_TRUE(ClassStatus(30, 28, 28).Hint.contains(QStringLiteral("2 节课待排")));
+}
+
+TEST(ScheduleStatus, OnlyMarkedCellsAreColoured)
+{
+    const QColor face(0xF0, 0xF0, 0xF0);
+    TScheduleGridData lesson;
+    lesson.ClassHoursId = 5;
+    // A lesson in its cell is black on white: red is kept for what needs attention.
+    EXPECT_EQ(ScheduleCellColors(&lesson, 1, face), (TScheduleCellColors{Qt::white, Qt::black}));
+    lesson.IsMarkedLesson = true;
+    EXPECT_NE(ScheduleCellColors(&lesson, 1, face).Background, QColor(Qt::white));
+    TScheduleGridData rule;
+    rule.RuleKind = 1001;
+    EXPECT_NE(ScheduleCellColors(&rule, 1, face).Background, QColor(Qt::white));
 }
 
 TEST_F(ScheduleGridContent, ClassLoadShowsLessonsPicturesAndStatus)

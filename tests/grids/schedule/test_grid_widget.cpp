@@ -1,11 +1,14 @@
 // The timetable grid driven by mouse and keys in a host widget.
 #include "ScheduleGridFixture.h"
 
+#include "grids/base/WeekGridUI.h"
+#include "grids/schedule/ScheduleGridUI.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QUndoStack>
 
 namespace
@@ -253,6 +256,82 @@ TEST_F(ScheduleGridWidget, PicturesOfClassAndTeacherGrids)
     ASSERT_NE(cell(Am1, 1), nullptr);
     EXPECT_EQ(cell(Am1, 1)->Lessons.size(), 2u);
     EXPECT_EQ(grid->Cells(cellOf(Am1, 1).x(), cellOf(Am1, 1).y()).count(QStringLiteral("\r\n")), 1);
+}
+
+TEST_F(ScheduleGridWidget, HoveringShowsTheCellsTextAndWhatAPictureMeans)
+{
+    grid->ShowClassStatus(Class1);
+    QWidget *vp = grid->viewport();
+    // A lesson cell: its text, without the line-break characters.
+    const QPoint lesson = cellOf(Am1, 1);
+    const QString text = grid->Cells(lesson.x(), lesson.y()).remove(QLatin1Char('\r')).trimmed();
+    ASSERT_FALSE(text.isEmpty());
+    const QPoint inCell = grid->CellRect(lesson.x(), lesson.y()).bottomRight() - QPoint(3, 3);
+    EXPECT_EQ(grid->HintAt(inCell), text);
+    QHelpEvent help(QEvent::ToolTip, inCell, vp->mapToGlobal(inCell));
+    QApplication::sendEvent(vp, &help);
+    EXPECT_EQ(QToolTip::text(), text);
+    // An empty cell has none.
+    EXPECT_TRUE(grid->HintAt(centre(Am1, 4)).isEmpty());
+    // Every picture says what it marks.
+    const int merge = grid->FindImage(lesson.x(), lesson.y());
+    ASSERT_GE(merge, 0);
+    EXPECT_EQ(grid->HintAt(grid->GetImageRect(merge).center()),
+              SchedulePicture::Hint(QStringLiteral("MERGE")));
+    const QPoint fixed = cellOf(Am3, 2);
+    EXPECT_TRUE(grid->HintAt(grid->GetImageRect(grid->FindImage(fixed.x(), fixed.y())).center())
+                    .contains(QStringLiteral("固排")));
+    EXPECT_FALSE(grid->HintAt(grid->GetImageRect(grid->FindImage(0, 0)).center()).isEmpty());
+    int last = grid->ColCount() - 1;
+    while (grid->ColHidden(last))
+        --last;
+    const int status = grid->FindImage(last, grid->RowCount() - 1);
+    ASSERT_GE(status, 0);
+    const QRect statusRect = grid->GetImageRect(status);
+    // The status picture stands at the row's right end, clear of the counts.
+    EXPECT_LE(statusRect.right(), grid->CellRect(last, grid->RowCount() - 1).right());
+    EXPECT_GT(statusRect.left(), grid->CellRect(last, grid->RowCount() - 1).center().x());
+    EXPECT_FALSE(grid->HintAt(statusRect.center()).isEmpty());
+    // While a button is down the refusal hint has the place.
+    sendMouse(vp, QEvent::MouseButtonPress, inCell, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(grid->HintAt(inCell).isEmpty());
+    sendMouse(vp, QEvent::MouseButtonRelease, inCell, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(grid->HintAt(inCell), text);
+}
+
+TEST_F(ScheduleGridWidget, ThePartOfTheDayReadsOnOneLineInAnyFontSize)
+{
+    for (int points : {9, 12, 16}) {
+        QFont font = grid->font();
+        font.setPointSize(points);
+        grid->setFont(font);
+        ASSERT_TRUE(grid->BuildLayout());
+        const QFontMetrics metrics(font);
+        for (const char *label : {"早读", "晚修", "上午"})
+            EXPECT_GE(grid->ColWidths(0), metrics.horizontalAdvance(QString::fromUtf8(label)) + 4)
+                << points << " pt " << label;
+    }
+}
+
+TEST(WeekGridCaption, ADownwardCaptionReadsAcrossWhenTheRowIsTooShort)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const int line = metrics.lineSpacing();
+    const struct {
+        const char *text;
+        int height;
+        const char *shown;
+    } cases[] = {
+        {"早\r\n读", line - 2, "早读"},                         // one short row: across
+        {"早\r\n读", 2 * line + 4, "早\r\n读"},                 // room for both: downwards
+        {"晚\r\n修", 2 * line - 1, "晚修"},                     // a pixel short
+        {"第1节\r\n08:00~08:45", line, "第1节\r\n08:00~08:45"}, // not a downward caption
+        {"合计", line - 4, "合计"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TWeekGridUI::FitCaption(QString::fromUtf8(c.text), metrics, QRect(0, 0, 60, c.height)),
+                  QString::fromUtf8(c.shown))
+            << c.text << " " << c.height;
 }
 
 TEST_F(ScheduleGridWidget, HeaderCellsOpenThePeriodAndWeekdayEditors)

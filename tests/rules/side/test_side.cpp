@@ -12,8 +12,16 @@
 #include "grids/schedule/ScheduleGrid.h"
 #include "rules/side/TimetableSide.h"
 
+#include "shell/grids/BaseDBGridEh.h"
+#include "shell/grids/BaseMenu.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTreeView>
 
@@ -37,7 +45,7 @@ protected:
         HandSchool::TearDown();
     }
     // One or two sides in a shown host, loaded.
-    void build(int mode, bool classSide, bool teacherSide)
+    void build(int mode, bool classSide, bool teacherSide, const QString &layoutKey = QString())
     {
         follow.reset();
         host.reset();
@@ -50,6 +58,9 @@ protected:
             TSideLook look;
             look.Kind = kind;
             look.Mode = mode;
+            // The pre-scheduling views' declared widths.
+            look.ColumnWidths = {29, 43, 29, 34, 29};
+            look.LayoutKey = layoutKey;
             auto *side = new TTimetableSide(look, *core, *api, host.get());
             layout->addWidget(side);
             return side;
@@ -125,6 +136,60 @@ TEST_F(SideTest, HoursStillToPlaceShowWholeNumbersAndNothingForZero)
     build(ScheduleMode::Scheduled, true, false);
     EXPECT_EQ(hourTexts(cls), (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(cls->Grid->StatusText().contains(S("待排")), false);
+}
+
+TEST_F(SideTest, TheLessonListFitsNamesKeepsAWidenedColumnAndCopiesACell)
+{
+    const QString key = QStringLiteral("aspreclasshoursline");
+    schedule();
+    build(ScheduleMode::Fixed, true, false, key);
+    TDataGrid *list = cls->LessonList;
+    TMemTableModel *m = list->Model();
+    const int course = m->ColumnOfField(QStringLiteral("course_all_name"));
+    const int teacher = m->ColumnOfField(QStringLiteral("teacher_all_name"));
+    ASSERT_GE(course, 0);
+    ASSERT_GT(cls->Lessons().RecordCount(), 0);
+    // Every course and teacher name reads whole at the declared widths.
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c : {course, teacher}) {
+            const QString text = m->DisplayText(r, c);
+            EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(text) + 4)
+                << text.toStdString();
+        }
+    // The list keeps one layout row per column under its key.
+    TSqlRows rows;
+    QString msg;
+    const QString widthOf =
+        QStringLiteral("select width from gridset where moduleno='%1' and field_name='course_all_name'")
+            .arg(key);
+    ASSERT_TRUE(dc->PublicConnection()->QueryRows(widthOf, rows, &msg)) << msg.toStdString();
+    ASSERT_EQ(rows.Rows.size(), 1);
+
+    // "复制当前内容" copies the cell under the pointer.
+    QAction *copy = nullptr;
+    for (QAction *a : cls->LessonListHelper()->Menu()->PopupMenu()->actions())
+        if (a->text() == S("复制当前内容"))
+            copy = a;
+    ASSERT_NE(copy, nullptr);
+    const QModelIndex first = m->index(0, course);
+    emit list->customContextMenuRequested(list->visualRect(first).center());
+    cls->LessonListHelper()->Menu()->PopupMenu()->hide();
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), m->DisplayText(0, course));
+
+    // A column the user widens comes back at that width on the next open.
+    list->horizontalHeader()->resizeSection(course, 171);
+    host.reset();
+    rows = {};
+    ASSERT_TRUE(dc->PublicConnection()->QueryRows(widthOf, rows, &msg)) << msg.toStdString();
+    ASSERT_EQ(rows.Rows.size(), 1);
+    EXPECT_EQ(rows.Rows.first().value(0).toInt(), 171);
+    build(ScheduleMode::Fixed, true, false, key);
+    EXPECT_EQ(cls->LessonList->columnWidth(course), 171);
+    // Without a key nothing is kept.
+    build(ScheduleMode::Fixed, true, false);
+    EXPECT_NE(cls->LessonList->columnWidth(course), 171);
 }
 
 TEST_F(SideTest, AReloadKeepsTheObjectAndTheLessonOnBothKinds)

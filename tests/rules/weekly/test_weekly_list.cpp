@@ -3,11 +3,16 @@
 // list, the workbook round trip, and the menu commands that open them.
 #include "rules/weekly/WeeklyFixture.h"
 
+#include "rules/mutex/WeeklyMutexMembers.h"
+#include "shell/images/ShellImages.h"
+#include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 namespace
 {
@@ -206,6 +211,33 @@ TEST_F(WeeklyList, MenuCommandsOpenTheThreeLists)
         RunMenuCommand(c.Command);
         EXPECT_EQ(seen, S(c.Caption));
         EXPECT_FALSE(boxes.contains(S("该功能尚未完成")));
+    }
+}
+
+TEST_F(WeeklyList, TheLaunchButtonsShowTheirOwnKindsPicture)
+{
+    // 教研组, 教师 and 场地 each open their own list and show its picture.
+    const struct {
+        const char *Action;
+        int Image;
+    } cases[] = {{"asteachergroup", ToolImageNo::TeacherGroup},
+                 {"ascourseteacher", ToolImageNo::Teacher},
+                 {"ascourseplace", ToolImageNo::Place}};
+    int found = 0;
+    for (const TWeeklyMutexMember &m : WeeklyMutexMembers())
+        for (const TWeeklyMutexButton &b : m.ExtraButtons)
+            for (const auto &c : cases)
+                if (QString::fromLatin1(b.Action) == QLatin1String(c.Action)) {
+                    EXPECT_EQ(b.Image, c.Image) << b.Action;
+                    EXPECT_TRUE(QFile::exists(ToolImagePath(b.Image))) << b.Action;
+                    ++found;
+                }
+    EXPECT_EQ(found, 5);
+    auto l = list();
+    for (QToolButton *button : l->findChildren<QToolButton *>()) {
+        if (button->objectName() == QLatin1String("ascourseteacher")) {
+            EXPECT_EQ(button->property("imageNumber").toInt(), ToolImageNo::Teacher);
+        }
     }
 }
 

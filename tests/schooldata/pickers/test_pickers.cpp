@@ -67,6 +67,36 @@ TEST_F(PickerTest, PreTicksOnlyTheCallerRowsFound)
     EXPECT_TRUE(tickedNames(*q).isEmpty());
 }
 
+TEST_F(PickerTest, LeavesShowTheirKindsPictureAndGroupsAFolder)
+{
+    const std::function<std::unique_ptr<TfrmSelCheckedBase>()> makers[] = {
+        [] { return open<Tfrmselcheckedcourse>(); }, [] { return open<Tfrmselcheckedteacher>(); },
+        [] { return open<Tfrmselcheckedplace>(); }, [] { return open<Tfrmselcheckedclass>(); }};
+    for (const auto &make : makers) {
+        auto p = make();
+        const QAbstractItemModel *m = p->DBTree->model();
+        int leaves = 0, groups = 0;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int r = 0; r < m->rowCount(parent); ++r) {
+                const QModelIndex i = m->index(r, 0, parent);
+                const int image = i.data(TMemTreeModel::ImageIndexRole).toInt();
+                if (m->rowCount(i) > 0) {
+                    ++groups;
+                    EXPECT_EQ(image, 0) << i.data().toString().toStdString();
+                    walk(i);
+                } else {
+                    ++leaves;
+                    // Past the two folders and the plain leaf: the kind's own picture.
+                    EXPECT_GE(image, 3) << i.data().toString().toStdString();
+                }
+            }
+        };
+        walk(QModelIndex());
+        EXPECT_GT(leaves, 0) << p->windowTitle().toStdString();
+        EXPECT_GT(groups, 0) << p->windowTitle().toStdString();
+    }
+}
+
 TEST_F(PickerTest, TickingANodeListsTheObjectsBelowIt)
 {
     const struct {

@@ -57,6 +57,18 @@ protected:
 };
 } // namespace
 
+TEST_F(TeacherList, TheColumnsFillTheWholeWidthOfTheList)
+{
+    auto list = open();
+    QCoreApplication::processEvents();
+    TDataGrid *grid = list->MainGrid;
+    int used = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            used += grid->columnWidth(c);
+    EXPECT_GE(used, grid->viewport()->width() - 2);
+}
+
 TEST_F(TeacherList, TreeRootListsEveryTeacherAndAGroupItsOwn)
 {
     auto list = open();

@@ -9,6 +9,7 @@
 #include "shell/registry/ViewRegistry.h"
 #include "support/Screenshot.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -299,6 +300,19 @@ TEST(NavPage, ScreenshotsShowEveryTile)
             EXPECT_GT(differing, 50) << tile->objectName().toStdString();
         }
     }
+}
+
+TEST(NavPage, TheTeacherPictureIsDrawnWithoutLettering)
+{
+    // The 教师名单 tile (and the 教师 tool button) show a teacher, no words:
+    // neither text elements nor letters turned into outlines (which make a
+    // picture of this size tens of kilobytes).
+    QFile file(QStringLiteral(":/images/nav/teacher.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray svg = file.readAll();
+    EXPECT_FALSE(svg.contains("<text"));
+    EXPECT_FALSE(svg.contains("font"));
+    EXPECT_LT(svg.size(), 4096);
 }
 
 TEST(NavPage, RegisteredAsTheHomePageClass)

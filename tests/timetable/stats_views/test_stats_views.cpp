@@ -3,6 +3,7 @@
 #include "controls/CheckComBo.h"
 #include "controls/SelFilterView.h"
 #include "controls/grid/DataGrid.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/xls/XLShelper.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"
 #include "shell/baseforms/BaseToolsBar.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -186,6 +188,36 @@ TEST_F(StatsViews, ClassTableShowsMarksAndLessonsAndExportsItsLayout)
     EXPECT_EQ(view->MainData->RecordCount(), 2);
     view->MainData->First();
     EXPECT_EQ(view->MainData->FieldByName(SlotFieldName(1, 2))->AsString(), QString());
+}
+
+TEST_F(StatsViews, MasterTableCellsShowEveryPartWholeOnItsOwnLine)
+{
+    // A long name in one lesson's cell of every table.
+    exec(S("update course_teacher set name='欧阳老师傅' where id=4001;"
+           "update course_course set name='信息科技实践' where id=3001;"));
+    auto check = [&](TStatisticsViewBase *view, const char *shot) {
+        TDataGrid *grid = view->MainGrid;
+        TMemTableModel *m = view->MainGridHelper->Model();
+        const QFontMetrics metrics(grid->font());
+        int multiLine = 0;
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 2; c < m->columnCount(); ++c) {
+                if (grid->isColumnHidden(c))
+                    continue;
+                const QStringList parts = m->DisplayText(r, c).split(QLatin1Char('\n'));
+                if (parts.size() > 1)
+                    ++multiLine;
+                for (const QString &part : parts)
+                    EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(part.trimmed()))
+                        << shot << " " << part.toStdString();
+                EXPECT_GE(grid->rowHeight(r), int(parts.size()) * metrics.lineSpacing()) << shot;
+            }
+        EXPECT_GT(multiLine, 0) << shot;
+        shoot(&host, shot);
+    };
+    check(open<Tfrmschoolclasshourscount>(), "stats_school_class_whole");
+    check(open<Tfrmschoolteacherhourscount>(), "stats_school_teacher_whole");
+    check(open<Tfrmschoolplacehourscount>(), "stats_school_place_whole");
 }
 
 TEST_F(StatsViews, TeacherTableCountColumnsFollowTheBoxAndTheCalendarRebuildsColumns)
