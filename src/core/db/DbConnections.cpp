@@ -315,6 +315,9 @@ void TDbConnections::ConfigureProjectConnection(TUniConnection &con, const QStri
     con.SetFullSync(true);
     con.SetJournalDelete(true);
     con.SetCreateMissing(false);
+    // Only an open (the login's) opens the file: a data call after close must
+    // not reopen it behind the user's back, on whatever thread makes it.
+    con.SetOpenOnDemand(false);
 }
 
 TUniConnection *TDbConnections::ProjectConnection(int slot) const
@@ -414,7 +417,7 @@ void TDbConnections::SetProjectConnected(bool value, int slot)
         return;
     }
     QString msg;
-    if (!con->Database().isEmpty() && !con->EnsureConnected(&msg))
+    if (!con->Database().isEmpty() && !con->Connected() && !con->Connect(&msg))
         DbNotice::Show(msg);
 }
 
