@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/db/DbNotice.h"
+#include "core/db/ProjectKeyDerivation.h"
 #include "core/db/SideDatabases.h"
 #include "core/db/TemplateMigration.h"
 #include "core/util/KeySettings.h"
@@ -309,7 +310,10 @@ bool TDbConnections::OpenReportDatabase()
 void TDbConnections::ConfigureProjectConnection(TUniConnection &con, const QString &fileName)
 {
     con.SetDatabase(fileName);
-    con.SetCipher(TCipher::ProjectAes256, KeySettings::ProjectKey().toUtf8(),
+    // The key derived once per installation, handed over raw: deriving it
+    // costs a tenth of a second at every open.
+    const QByteArray raw = InstallationProjectRawKey();
+    con.SetCipher(TCipher::ProjectAes256, raw.isEmpty() ? KeySettings::ProjectKey().toUtf8() : raw,
                   KeySettings::ProjectSalt().toUtf8());
     con.SetExclusive(true);
     con.SetFullSync(true);
