@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/db/DbNotice.h"
+#include "core/db/ProjectKeyDerivation.h"
 #include "core/db/SideDatabases.h"
 #include "core/db/TemplateMigration.h"
 #include "core/util/KeySettings.h"
@@ -309,12 +310,18 @@ bool TDbConnections::OpenReportDatabase()
 void TDbConnections::ConfigureProjectConnection(TUniConnection &con, const QString &fileName)
 {
     con.SetDatabase(fileName);
-    con.SetCipher(TCipher::ProjectAes256, KeySettings::ProjectKey().toUtf8(),
+    // The key derived once per installation, handed over raw: deriving it
+    // costs a tenth of a second at every open.
+    const QByteArray raw = InstallationProjectRawKey();
+    con.SetCipher(TCipher::ProjectAes256, raw.isEmpty() ? KeySettings::ProjectKey().toUtf8() : raw,
                   KeySettings::ProjectSalt().toUtf8());
     con.SetExclusive(true);
     con.SetFullSync(true);
     con.SetJournalDelete(true);
     con.SetCreateMissing(false);
+    // Only an open (the login's) opens the file: a data call after close must
+    // not reopen it behind the user's back, on whatever thread makes it.
+    con.SetOpenOnDemand(false);
 }
 
 TUniConnection *TDbConnections::ProjectConnection(int slot) const
@@ -414,7 +421,7 @@ void TDbConnections::SetProjectConnected(bool value, int slot)
         return;
     }
     QString msg;
-    if (!con->Database().isEmpty() && !con->EnsureConnected(&msg))
+    if (!con->Database().isEmpty() && !con->Connected() && !con->Connect(&msg))
         DbNotice::Show(msg);
 }
 

@@ -32,3 +32,12 @@ private:
     std::array<char, 2 + 2 * (kKeyLength + kSaltLength) + 1> m_text{};
     bool m_valid = false;
 };
+
+// The raw key text of the installation's project key and salt (KeySettings),
+// derived at most once: built in for the built-in pair; otherwise kept in the
+// keys file beside the pair it comes from ("projectrawkey", with
+// "projectrawkeyof", a digest of that pair) and derived again when either
+// changes. The file already holds the key itself, from which anyone reading
+// it derives the same text, so keeping it there weakens nothing. Empty when
+// the pair gives no raw key (the password is then handed over as it is).
+QByteArray InstallationProjectRawKey();

@@ -381,7 +381,16 @@ bool TUniConnection::EnsureConnected(QString *msg)
     if (m_open.load())
         return true;
     Guard g(*this);
-    return m_db ? true : openHandle(msg);
+    if (m_db)
+        return true;
+    if (!m_openOnDemand)
+        return fail(ClosedText(), msg);
+    return openHandle(msg);
+}
+
+QString TUniConnection::ClosedText()
+{
+    return QStringLiteral("课表文件已关闭，请重新登录");
 }
 
 // ---- statements ------------------------------------------------------------

@@ -81,6 +81,9 @@ public:
     void SetFullSync(bool full) { m_fullSync = full; }             // synchronous FULL
     void SetJournalDelete(bool del) { m_journalDelete = del; }     // journal mode DELETE
     void SetCreateMissing(bool create) { m_create = create; }      // create a missing file
+    // Whether EnsureConnected() may open the file (default); a project's
+    // connection is opened by the login alone, so once closed it stays closed.
+    void SetOpenOnDemand(bool open) { m_openOnDemand = open; }
     QString ProviderName() const { return QStringLiteral("SQLite"); }
 
     // Opens the file (creating it when missing) and checks the key with a
@@ -89,9 +92,13 @@ public:
     bool Connect(QString *msg = nullptr);
     // Connect() unless already connected, decided under the lock, so two
     // threads asking at once never reopen a handle the other is using.
+    // Without open on demand a closed connection answers false with
+    // ClosedText().
     bool EnsureConnected(QString *msg = nullptr);
     void Disconnect();
     bool Connected() const;
+    // "课表文件已关闭，请重新登录": the answer of a closed project connection.
+    static QString ClosedText();
     // Why the last Connect() failed (None after a success).
     TOpenFailure OpenFailure() const { return m_openFailure; }
     // True when SQLite opened the file read-only (no write permission, or a
@@ -161,6 +168,7 @@ private:
     bool m_fullSync = false;
     bool m_journalDelete = false;
     bool m_create = true;
+    bool m_openOnDemand = true;
 
     TOpenFailure m_openFailure = TOpenFailure::None;
     bool m_readOnly = false;

@@ -53,52 +53,71 @@ bool TCommandBuilder::NewId(const QString &table, int &id)
 // ---- the document -----------------------------------------------------------
 
 QStringList TCommandBuilder::ComputeSQLList(TQMsgPack &request, TQMsgPack &response, bool isTransaction,
-                                            int perGroupNum, bool isSplit, QString &msg)
+                                            int perGroupNum, bool isSplit, QString &msg, bool run)
 {
     QStringList result;
+    // Each group's statements run before the next group is built, so that its
+    // checks, look-ups and reference checks see what the groups before it did.
+    // Split commands run in chunks of their own transactions.
+    auto runPart = [&](QStringList part) {
+        if (!run || part.isEmpty())
+            return true;
+        const int step = isSplit && perGroupNum > 0 ? perGroupNum : int(part.size());
+        // Inside the command's transaction a failed statement fails the
+        // command and undoes it all: no savepoint per group is needed.
+        const bool own = isTransaction && !m_parser.DB.InTransaction();
+        for (int at = 0; at < part.size(); at += step) {
+            QStringList chunk = part.mid(at, step);
+            QString m;
+            if (!m_parser.ResolveSequences(&response, chunk, own, m, int(result.size()))) {
+                msg = m.isEmpty() ? S("执行失败") : m;
+                return false;
+            }
+            result << chunk;
+        }
+        return true;
+    };
     if (!request.Exists(S("TotalGroup"))) {
-        result = ComputeGroupSQLList(request, response, msg);
-    } else {
-        const int n = request.AsInteger(S("TotalGroup"));
-        response.SetInteger(S("TotalGroup"), n);
-        QSet<QString> seen;
-        for (int i = 1; i <= n; ++i) {
-            const QString name = QStringLiteral("Group%1").arg(i);
-            const TQMsgPack *group = request.ItemByName(name);
-            if (!group) {
-                msg += QStringLiteral("%1-%2:不存在").arg(S("ComputeSQLList"), name);
-                break;
-            }
-            TQMsgPack *answer = response.Add(name);
-            QString m;
-            const QStringList part = ComputeGroupSQLList(*group, *answer, m);
-            if (!m.isEmpty()) {
-                msg += m;
-                break;
-            }
-            // A statement two groups both produce (the same delete, say) runs
-            // once. Tree statements are exempt: two edits of one tree may
-            // rightly repeat a text (deleting two siblings one after the
-            // other closes the same gap twice).
-            const bool tree = group->AsString(S("relatetype")) == QLatin1String("category");
-            for (const QString &s : part) {
-                if (tree || !seen.contains(s)) {
-                    seen.insert(s);
-                    result << s;
-                }
-            }
-        }
+        const QStringList part = ComputeGroupSQLList(request, response, msg);
+        if (!run)
+            return part;
+        if (msg.isEmpty())
+            runPart(part);
+        return result;
     }
-    if (isSplit && perGroupNum > 0 && !result.isEmpty() && msg.isEmpty()) {
-        for (int at = 0; at < result.size(); at += perGroupNum) {
-            QStringList chunk = result.mid(at, perGroupNum);
-            QString m;
-            m_parser.ResolveSequences(nullptr, chunk, isTransaction, m);
-            if (m.size() > 1) {
-                msg = m;
-                break;
+    const int n = request.AsInteger(S("TotalGroup"));
+    response.SetInteger(S("TotalGroup"), n);
+    QSet<QString> seen;
+    for (int i = 1; i <= n; ++i) {
+        const QString name = QStringLiteral("Group%1").arg(i);
+        const TQMsgPack *group = request.ItemByName(name);
+        if (!group) {
+            msg += QStringLiteral("%1-%2:不存在").arg(S("ComputeSQLList"), name);
+            break;
+        }
+        TQMsgPack *answer = response.Add(name);
+        QString m;
+        const QStringList part = ComputeGroupSQLList(*group, *answer, m);
+        if (!m.isEmpty()) {
+            msg += m;
+            break;
+        }
+        // A statement two groups both produce (the same delete, say) runs
+        // once. Tree statements are exempt: two edits of one tree may
+        // rightly repeat a text (deleting two siblings one after the
+        // other closes the same gap twice).
+        const bool tree = group->AsString(S("relatetype")) == QLatin1String("category");
+        QStringList fresh;
+        for (const QString &s : part) {
+            if (tree || !seen.contains(s)) {
+                seen.insert(s);
+                fresh << s;
             }
         }
+        if (!run)
+            result << fresh;
+        else if (!runPart(fresh))
+            break;
     }
     return result;
 }

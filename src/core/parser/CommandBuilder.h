@@ -15,10 +15,11 @@ class TMainClientParser;
 // turns the numbered groups of a command document into statements, which
 // the processor then runs in one transaction.
 //
-// Statements are computed from the database as it stands when the command
-// is built; the nested-set bounds of tree tables are tracked in memory from
-// there on, so that several tree edits of one command each see the tree as
-// the statements before them will have left it.
+// The groups are built and run one after the other, so each group is
+// computed from the database as the groups before it left it. Within a
+// group, the nested-set bounds of tree tables are tracked in memory, so that
+// several tree edits of one command each see the tree as the statements
+// before them will have left it.
 class TCommandBuilder
 {
 public:
@@ -26,9 +27,12 @@ public:
 
     // The statements of every group of the request (or of the request root
     // when it has no "TotalGroup"); answers are written into response.
-    // In split mode the statements are also executed here in chunks.
+    // With run, each group's statements are executed before the next group
+    // is built (in chunks of perGroupNum in split mode) and the statements
+    // run are answered; without, the statements are only computed, all
+    // from the database as it stands.
     QStringList ComputeSQLList(TQMsgPack &request, TQMsgPack &response, bool isTransaction, int perGroupNum,
-                               bool isSplit, QString &msg);
+                               bool isSplit, QString &msg, bool run);
     QStringList ComputeGroupSQLList(const TQMsgPack &group, TQMsgPack &answer, QString &msg);
 
     void InsertGroupSQL(const TQMsgPack &group, TQMsgPack &answer, QStringList &list, QString &msg);
@@ -87,11 +91,3 @@ int RebuildNestedSet(TMainClientParser &parser, const QString &table, const QStr
 // The renumbering requested by "TotalCategGroup"/"CategGroup%d" after a
 // successful command; its statements run as their own step.
 void CategoryPostStep(TMainClientParser &parser, const TQMsgPack &request, QString &msg, bool isTransaction);
-
-// The reference check's rewrite of a delete condition into the test of one
-// referring field: the key column, as a whole word outside quoted literals,
-// replaced by `replacement`.
-QString ReplaceKeyColumn(const QString &condition, const QString &key, const QString &replacement);
-// Key column of a delete condition: the column named before the first "_id"
-// when the condition holds one and no "and", else "id".
-QString ReferenceKeyColumn(const QString &condition);

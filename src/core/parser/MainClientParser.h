@@ -91,8 +91,10 @@ public:
     void GetReserveIDApi(TQMsgPack &request, TQMsgPack &response);
     // The execution step of commands: replaces "GetSequence(...)" tokens by
     // document numbers (answered as "__result.orderno<k>" in response when
-    // given), then runs the statements (one transaction when isTransaction).
-    bool ResolveSequences(TQMsgPack *response, QStringList &statements, bool isTransaction, QString &msg);
+    // given, k counted from firstIndex), then runs the statements (one
+    // transaction when isTransaction).
+    bool ResolveSequences(TQMsgPack *response, QStringList &statements, bool isTransaction, QString &msg,
+                          int firstIndex = 0);
     bool NextSequenceNumber(const QString &token, QString &number, QString &msg);
     bool NextSequenceValue(const QString &table, int increment, int &value, QString &msg, int rowId);
     bool FindOrAddDateRange(const QString &fieldName, const QString &dateFrom, int &rangeId, QString &msg,
@@ -120,7 +122,8 @@ public:
 
     // ---- commands (ParserCommand.cpp, the command side) --------------------
     // State "cmd.Command": the whole command document of numbered groups,
-    // executed in one transaction. Writes "TotalGroup", "Group%d.id",
+    // executed in one transaction, group after group (a group sees what the
+    // groups before it wrote). Writes "TotalGroup", "Group%d.id",
     // "__result.result", "__result.msg" (and "__result.sqlcount", "state",
     // "__result.orderno<k>" where due) into the response and answers the
     // value written to "__result.result". Runs the "CheckState" guard and

@@ -98,21 +98,22 @@ bool TMainClientParser::ExecuteCommand(TQMsgPack &request, TQMsgPack &response)
         return false;
     }
     // The reads the builder makes (existence checks, tree bounds) and the
-    // statements run in one transaction: what was read still holds when the
-    // statements run, and nothing a read could do outlives a failed command.
+    // statements run in one transaction: each group is built from what the
+    // groups before it wrote, and nothing outlives a failed command.
     // Split commands commit chunk by chunk and keep their own transactions.
     TCommandTransaction tx(DB, isTransaction && !isSplit);
     if (!tx.Started()) {
         response.SetResult(false, tx.Message());
         return false;
     }
+    debug = request.Exists(S("IsDebug")) && request.AsBoolean(S("IsDebug"));
     try {
+        // The debug text lists the statements without running any.
         TCommandBuilder builder(*this);
-        list = builder.ComputeSQLList(request, response, isTransaction, perGroupNum, isSplit, msg);
-        debug = request.Exists(S("IsDebug")) && request.AsBoolean(S("IsDebug"));
+        list = builder.ComputeSQLList(request, response, isTransaction, perGroupNum, isSplit, msg, !debug);
     } catch (const std::exception &e) {
         response.Clear();
-        response.SetResult(false, QString::fromUtf8(e.what()));
+        response.SetResult(false, msg.isEmpty() ? QString::fromUtf8(e.what()) : msg);
         return false;
     }
 
@@ -144,16 +145,13 @@ bool TMainClientParser::ExecuteCommand(TQMsgPack &request, TQMsgPack &response)
         response.SetResult(true, QString());
     } else {
         try {
-            ok = ResolveSequences(&response, list, isTransaction, msg);
-            if (ok) {
-                QString post;
-                CategoryPostStep(*this, request, post, isTransaction);
-                msg = post;
-            }
-            response.SetResult(ok, msg);
+            ok = true;
+            QString post;
+            CategoryPostStep(*this, request, post, isTransaction);
+            response.SetResult(ok, post);
         } catch (const std::exception &e) {
             response.Clear();
-            response.SetResult(false, msg.isEmpty() ? QString::fromUtf8(e.what()) : msg);
+            response.SetResult(false, QString::fromUtf8(e.what()));
             return false;
         }
     }

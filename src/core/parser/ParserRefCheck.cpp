@@ -1,5 +1,6 @@
 // The reference check before a delete: rows of other models that still
 // refer to the rows being deleted refuse the whole command.
+#include "core/db/SqlIdent.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"
 #include "core/parser/CommandBuilder.h"
@@ -8,66 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <utility>
 #include <vector>
-
-namespace
-{
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.');
-}
-
-} // namespace
-
-// The condition with the key column, as a whole word and outside quoted
-// literals, replaced by the referring field. Words that merely contain the
-// key ("paid", "order_id" for the key "id") and text inside quotes stay as
-// they are.
-QString ReplaceKeyColumn(const QString &condition, const QString &key, const QString &replacement)
-{
-    if (key.isEmpty())
-        return condition;
-    QString out;
-    out.reserve(condition.size() + replacement.size());
-    bool quoted = false;
-    for (int i = 0; i < condition.size();) {
-        const QChar c = condition.at(i);
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-            out += c;
-            ++i;
-            continue;
-        }
-        if (!quoted && condition.mid(i, key.size()) == key && (i == 0 || !isWordChar(condition.at(i - 1))) &&
-            (i + key.size() >= condition.size() || !isWordChar(condition.at(i + key.size())))) {
-            out += replacement;
-            i += key.size();
-            continue;
-        }
-        out += c;
-        ++i;
-    }
-    return out;
-}
-
-// Key column of a delete condition: the column before the first "_id" when
-// the condition names one and has no "and", else "id".
-QString ReferenceKeyColumn(const QString &condition)
-{
-    const QString tag = QStringLiteral("_id");
-    if (condition.contains(tag) && !condition.contains(QStringLiteral("and"))) {
-        const QString head = condition.left(condition.indexOf(tag)).trimmed();
-        // Only the last word before "_id" belongs to the column.
-        int start = head.size();
-        while (start > 0 && (head.at(start - 1).isLetterOrNumber() || head.at(start - 1) == QLatin1Char('_')))
-            --start;
-        const QString word = head.mid(start);
-        return word.isEmpty() ? QStringLiteral("id") : word + tag;
-    }
-    return QStringLiteral("id");
-}
 
 bool TCommandBuilder::CheckReferences(const QString &model, const QString &condition, QString &msg)
 {
@@ -102,20 +44,26 @@ bool TCommandBuilder::CheckReferences(const QString &model, const QString &condi
     }
 
     // Each referring table is read once; when several of its fields refer to
-    // the model, the one lookup tests them all.
+    // the model, the one lookup tests them all. A field is tested against the
+    // rows the condition matches now (earlier groups of the command have
+    // run), whatever columns the condition names.
     struct TRefTable {
         QString table, model, modelName, comment;
         QStringList fields, tests;
     };
     std::vector<TRefTable> tables;
-    const QString key = ReferenceKeyColumn(condition);
+    QString where = condition.trimmed();
+    while (where.endsWith(QLatin1Char(';')))
+        where.chop(1);
+    const QString matched =
+        QStringLiteral("(select id from %1 where %2)").arg(TMainClientParser::TableOf(model), where);
     for (const QVariantList &row : refs.Rows) {
         const QString field = row.value(0).toString();
         const QString refModel = row.value(1).toString();
         if (exceptions.contains(refModel))
             continue;
         const QString table = TMainClientParser::TableOf(refModel);
-        const QString test = ReplaceKeyColumn(condition, key, QStringLiteral(" ") + field);
+        const QString test = QStringLiteral("%1 in %2").arg(SqlIdent(field), matched);
         auto it =
             std::find_if(tables.begin(), tables.end(), [&](const TRefTable &t) { return t.table == table; });
         if (it == tables.end()) {
@@ -156,8 +104,8 @@ bool TCommandBuilder::CheckReferences(const QString &model, const QString &condi
             return true;
         }
         if (!err.isEmpty()) {
-            msg += QStringLiteral("[%1 %2 [%3],[%4],(%5:%6)-%7]")
-                       .arg(QStringLiteral("对象及引用:"), t.comment, test, condition, key,
+            msg += QStringLiteral("[%1 %2 [%3],[%4],(%5)-%6]")
+                       .arg(QStringLiteral("对象及引用:"), t.comment, test, condition,
                             t.fields.join(QLatin1Char(',')), err);
             return false;
         }

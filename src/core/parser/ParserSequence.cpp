@@ -289,7 +289,7 @@ bool TMainClientParser::NextSequenceNumber(const QString &token, QString &number
 }
 
 bool TMainClientParser::ResolveSequences(TQMsgPack *response, QStringList &statements, bool isTransaction,
-                                         QString &msg)
+                                         QString &msg, int firstIndex)
 {
     bool failed = false;
     for (int k = 0; k < statements.size() && !failed; ++k) {
@@ -315,7 +315,7 @@ bool TMainClientParser::ResolveSequences(TQMsgPack *response, QStringList &state
                         NextSequenceNumber(token, number, m);
                     }
                     if (response)
-                        response->SetString(QStringLiteral("__result.orderno%1").arg(k), number);
+                        response->SetString(QStringLiteral("__result.orderno%1").arg(firstIndex + k), number);
                     if (number.isEmpty()) {
                         failed = true;
                         break;

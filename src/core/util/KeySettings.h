@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // The keys, passphrases and the salt that the program builds in. They are read
@@ -15,5 +16,10 @@ QString ProjectKey();       // page key of project files, public.db and config.d
 QString ReportKey();        // page key of reportres.db ("report")
 QString StringPassphrase(); // passphrase of EncryptString ("stringcrypt")
 QString ProjectSalt();      // 32 hex digits, the fixed salt of project files ("projectsalt")
+
+// The raw page key of project files ("x'<64 hex key><32 hex salt>'") that the
+// built-in project key and salt give, built in beside them so that no run
+// pays for deriving it; empty for any other pair.
+QByteArray BuiltInProjectRawKey(const QString &key, const QString &salt);
 
 } // namespace KeySettings

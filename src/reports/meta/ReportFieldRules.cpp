@@ -149,12 +149,10 @@ QString FormDeleteQuestion(int fieldCount)
 
 void AddFormDelete(TRemoteApi &api, int formId)
 {
+    // The fields go first: the form's reference check then finds only what
+    // else uses it (a report category), which refuses the whole command.
     api.AddGroup(QStringLiteral("ir.report.fields"));
     api.AddDelete(QStringLiteral("order_id=%1").arg(formId));
-    // The reference check would see the fields this batch deletes first;
-    // the report categories that use the form are checked by the caller.
     api.AddGroup(QStringLiteral("ir.report.form"));
-    api.AddDelete(QStringLiteral("id=%1").arg(formId));
-    api.Request.SetString(QStringLiteral("Group%1.action").arg(api.GetGroupCount()),
-                          QStringLiteral("cascade"));
+    api.AddDelete(QStringLiteral("id=%1").arg(formId), true);
 }

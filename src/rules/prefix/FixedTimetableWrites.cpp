@@ -50,18 +50,14 @@ bool readCells(TRemoteApi &api, const QString &model, const QString &where, QLis
     return true;
 }
 
-// A check record (update or insert); a plain insert when the batch has
-// deleted the slot's row before (the checks are matched before any runs).
-void addRow(TRemoteApi &api, int scheduleType, const TCell &cell, bool fixedExtras, bool afterDelete = false)
+// A check record: the slot's row updated, or inserted when there is none.
+void addRow(TRemoteApi &api, int scheduleType, const TCell &cell, bool fixedExtras)
 {
     const QString match = TimetableMatch(scheduleType, cell.ClassId, cell.PeriodId, cell.WeeklyId);
     if (!api.MarkKeyOnce(match))
         return;
     api.AddGroup(S("course.timetable"));
-    if (afterDelete)
-        api.AddInsert();
-    else
-        api.AddCheck(match, true);
+    api.AddCheck(match, true);
     api.SetDataInt(S("schedule_type"), scheduleType);
     api.SetDataInt(S("class_id"), cell.ClassId);
     api.SetDataInt(S("section_period_id"), cell.PeriodId);
@@ -354,7 +350,7 @@ TToolOutcome MakeClassFixedRows(TRemoteApi &api, const QList<int> &classIds, boo
         api.AddDelete(S(" schedule_type =%1 ").arg(1) + S(" and (%1)").arg(classes));
     }
     for (const TCell &c : scheduled)
-        addRow(api, 1, c, true, clearFirst);
+        addRow(api, 1, c, true);
     RunTimetableBatch(api, outcome);
     return outcome;
 }

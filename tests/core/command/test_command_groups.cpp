@@ -1,6 +1,7 @@
 #include "support/ProjectFixture.h"
 
 #include "core/parser/CommandBuilder.h"
+#include "core/parser/StatementText.h"
 
 #include <functional>
 
@@ -129,23 +130,34 @@ TEST_F(CommandGroups, RefusedDeleteNamesTheReferenceAndDeletesNothing)
     EXPECT_EQ(count(S("course_class_hours")), 0);
 }
 
-TEST(ReferenceCheck, KeyColumnRewriteTouchesOnlyTheKeyColumn)
+TEST_F(CommandGroups, ReferenceCheckTestsTheRowsTheConditionMatches)
 {
+    // Class 2001 belongs to grade 1001 of department 1001: whatever columns
+    // the condition names, a delete that matches the grade is refused.
+    addSchool();
     struct Case {
-        const char *condition, *key, *test;
+        const char *where;
+        bool refused;
     };
     const Case cases[] = {
-        {"id=5", "id", " class_id=5"},
-        {"id in (5,6)", "id", " class_id in (5,6)"},
-        {"id=5 and paid=1 and grade_id>0", "id", " class_id=5 and paid=1 and grade_id>0"},
-        {"id=5 and name='valid id'", "id", " class_id=5 and name='valid id'"},
-        {"order_id=5", "order_id", " class_id=5"},
+        {"id=1001", true},
+        {" dept_id IN (1001) ", true},
+        {"name='初一'", true},
+        {"dept_id=1001 and name='初一';", true},
+        {"id=1001 and name='valid id'", false},
+        {"id=9999", false},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ReplaceKeyColumn(S(c.condition), S(c.key), S(" class_id")), S(c.test)) << c.condition;
-    EXPECT_EQ(ReferenceKeyColumn(S("order_id=5")), S("order_id"));
-    EXPECT_EQ(ReferenceKeyColumn(S("order_id=5 and id=3")), S("id"));
-    EXPECT_EQ(ReferenceKeyColumn(S("id=5")), S("id"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        TQMsgPack rq = command();
+        group(rq, 1, "school.grade", "cmd.delete")->SetString(S("where"), S(c.where));
+        TQMsgPack rs = call(rq);
+        EXPECT_EQ(rs.ResultOk(), !c.refused) << rs.ResultMsg().toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(rs.ResultMsg().contains(S("[对象及引用: 班级"))) << rs.ResultMsg().toStdString();
+        }
+        EXPECT_EQ(count(S("school_grade"), S("id=1001")), 1);
+    }
 }
 
 TEST_F(CommandGroups, EverySecondReferringFieldOfATableIsTestedToo)
@@ -398,4 +410,118 @@ TEST_F(CommandGroups, SubRecordCheckNeverFindsTheRowsOfAnotherParent)
     EXPECT_EQ(value(S("select coalesce(teacher_id,0) from course_class_hours_line where id=5201")).toInt(),
               0);
     EXPECT_EQ(count(S("course_class_hours_line"), S("order_id=5001 and teacher_id=4001")), 1);
+}
+
+TEST_F(CommandGroups, ChildrenThenParentDeleteInOneCommandPassesTheReferenceCheck)
+{
+    // The timetable cell refers to the plan row; deleting the cell in an
+    // earlier group of the same command clears the plan row's reference.
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001),(5002,2001);"
+           "insert into course_timetable(id,class_id,class_hours_id) values(6001,2001,5001),"
+           "(6002,2001,5002);"));
+    TQMsgPack rq = command();
+    group(rq, 1, "course.timetable", "cmd.delete")->SetString(S("where"), S("class_hours_id=5001"));
+    group(rq, 2, "course.class.hours", "cmd.delete")->SetString(S("where"), S("id=5001"));
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_class_hours"), S("id=5001")), 0);
+    EXPECT_EQ(count(S("course_timetable"), S("class_hours_id=5001")), 0);
+
+    // A row still referred to after the earlier groups refuses the whole
+    // command, and what those groups wrote is undone with it.
+    TQMsgPack refused = command();
+    group(refused, 1, "course.course", "cmd.insert")->SetString(S("data.name"), S("英语"));
+    group(refused, 2, "course.class.hours", "cmd.delete")->SetString(S("where"), S("id=5002"));
+    rs = call(refused);
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_TRUE(rs.ResultMsg().startsWith(S("完整的错误信息"))) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_class_hours"), S("id=5002")), 1);
+    EXPECT_EQ(count(S("course_course"), S("name='英语'")), 0);
+}
+
+TEST_F(CommandGroups, ChecksAfterADeleteSeeTheRowsGone)
+{
+    // Delete a class's cells, then write one cell back with a check: the
+    // check must insert (the row it would have found is deleted), not update
+    // a row that is gone.
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001);"));
+    const QString cell = S("schedule_type=1 and class_id=2001 and section_period_id=1 and weekly_id=1");
+    struct Case {
+        const char *what, *method, *rel;
+    };
+    const Case cases[] = {{"check group", "cmd.check", ""},
+                          {"insert with checkwhere", "cmd.insert", "one2many"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(S("delete from course_timetable;"
+               "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,"
+               "class_hours_id) values(6001,1,2001,1,1,5001),(6002,1,2001,2,1,5001);"));
+        TQMsgPack rq = command();
+        group(rq, 1, "course.timetable", "cmd.delete")
+            ->SetString(S("where"), S("schedule_type=1 and class_id=2001"));
+        rq.SetString(S("Group1.action"), S("cascade"));
+        TQMsgPack *g = group(rq, 2, "course.timetable", c.method, c.rel);
+        g->SetString(S("checkwhere"), cell);
+        g->SetBoolean(S("update"), true);
+        for (const char *col : {"schedule_type", "weekly_id", "section_period_id"})
+            g->SetInteger(S("data.") + S(col), 1);
+        g->SetInteger(S("data.class_id"), 2001);
+        g->SetInteger(S("data.class_hours_id"), 5001);
+        TQMsgPack rs = call(rq);
+        ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+        EXPECT_EQ(count(S("course_timetable")), 1);
+        const int id = rs.AsInteger(S("Group2.id"));
+        EXPECT_TRUE(id != 6001 && id != 6002) << id;
+        EXPECT_EQ(count(S("course_timetable"),
+                        QStringLiteral("%1 and class_hours_id=5001 and id=%2").arg(cell).arg(id)),
+                  1);
+    }
+}
+
+TEST_F(CommandGroups, SubRecordCheckAfterAnEarlierGroupsDeleteInserts)
+{
+    addSchool();
+    exec(S("insert into course_class_hours(id,class_id) values(5001,2001);"
+           "insert into course_class_hours_line(id,order_id,course_id) values(5101,5001,3001);"));
+    TQMsgPack rq = command();
+    group(rq, 1, "course.class.hours.line", "cmd.delete")->SetString(S("where"), S("order_id=5001"));
+    rq.SetString(S("Group1.action"), S("cascade"));
+    TQMsgPack *g = group(rq, 2, "course.class.hours", "cmd.update", "one2many");
+    g->SetInteger(S("id"), 5001);
+    g->SetString(S("where"), S("id=5001"));
+    g->SetString(S("data.course_all_name"), S("语文"));
+    g->SetInteger(S("TotalSubGroup"), 1);
+    TQMsgPack *sub = g->ForcePath(S("SubGroup1"));
+    sub->SetString(S("submodename"), S("course.class.hours.line"));
+    sub->SetString(S("relatid"), S("order_id"));
+    sub->SetInteger(S("subdata.TotalRec"), 1);
+    TQMsgPack *rec = sub->ForcePath(S("subdata.Rec1"));
+    rec->SetString(S("method"), S("cmd.check"));
+    rec->SetString(S("checkwhere"), S("course_id=3001"));
+    rec->SetBoolean(S("update"), true);
+    rec->SetInteger(S("data.course_id"), 3001);
+    rec->SetInteger(S("data.teacher_id"), 4001);
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_class_hours_line"), S("order_id=5001 and course_id=3001 and teacher_id=4001")),
+              1);
+    EXPECT_EQ(count(S("course_class_hours_line"), S("id=5101")), 0);
+}
+
+TEST_F(CommandGroups, DocumentNumbersAreAnsweredByTheirPlaceInTheWholeCommand)
+{
+    addSchool();
+    exec(S("insert into ir_sequence(id,code,number_next,number_increment,padding,prefix,"
+           "use_date_range,implement) values(1001,'test.order',1,1,3,'T',0,'standard');"));
+    TQMsgPack rq = command();
+    group(rq, 1, "course.course", "cmd.insert")->SetString(S("data.name"), S("英语"));
+    SetExprValue(*group(rq, 2, "course.course", "cmd.insert")->ForcePath(S("data")), S("name"),
+                 S("GetSequence(test.order:x)"));
+    TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(rs.AsString(S("__result.orderno1")), S("T001"));
+    EXPECT_FALSE(rs.Exists(S("__result.orderno0")));
+    EXPECT_EQ(count(S("course_course"), S("name='T001'")), 1);
 }

@@ -39,13 +39,14 @@ protected:
 };
 
 // A project file with the catalogue tables the open needs, plus table t.
-inline bool makeProject(const QString &file, const QByteArray &key = QByteArray())
+inline bool makeProject(const QString &file, const QByteArray &key = QByteArray(),
+                        const QByteArray &salt = QByteArray("7c1e5a93d0b84f26a9e3175bc4d2086f"))
 {
     TUniConnection c;
     TDBControl::ConfigureProjectConnection(c, file);
     c.SetCreateMissing(true);
     if (!key.isEmpty())
-        c.SetCipher(TCipher::ProjectAes256, key, QByteArray("7c1e5a93d0b84f26a9e3175bc4d2086f"));
+        c.SetCipher(TCipher::ProjectAes256, key, salt);
     QString msg;
     const bool ok =
         c.Connect(&msg) &&

@@ -168,6 +168,13 @@ TEST_F(CustomDBTest, AClosedConnectionIsOpenedOnceAndAnOpenOneIsKept)
     EXPECT_EQ(con.Handle(), handle);
     con.Disconnect();
     QString msg;
+    // A project's connection is opened by the login alone: closed, it stays so.
+    EXPECT_FALSE(db.ExecSQL(QStringLiteral("insert into t(name) values('x')"), msg));
+    EXPECT_EQ(msg, TUniConnection::ClosedText());
+    EXPECT_FALSE(con.Connected());
+    // Any other connection opens on demand.
+    con.SetOpenOnDemand(true);
+    msg.clear();
     EXPECT_TRUE(db.ExecSQL(QStringLiteral("insert into t(name) values('x')"), msg)) << msg.toStdString();
     EXPECT_TRUE(con.Connected());
     EXPECT_EQ(count(), 1);

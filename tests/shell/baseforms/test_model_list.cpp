@@ -211,3 +211,25 @@ TEST_F(ModelList, OpensModallyAndRunsActionsFromButtonAndPopupItem)
     view->exec();
     EXPECT_EQ(count(QStringLiteral("school_department")), 1);
 }
+
+TEST_F(ModelList, TickedRowsGoWithTheirDependentRowsThatNothingElseNeeds)
+{
+    // The grades of 501 are deleted by the same command before the
+    // department: the department's reference check no longer counts them.
+    exec(QStringLiteral(
+        "insert into school_department(id,name) values(501,'小学部'),(502,'初中部');"
+        "insert into school_grade(id,name,dept_id) values(601,'一年级',501),(602,'二年级',501),"
+        "(603,'初一',502);"));
+    std::unique_ptr<TDeptPage> page(CreateForm<TDeptPage>());
+    page->Refresh();
+    page->LocateId(501);
+    page->MainData->Edit();
+    page->MainData->FieldByName(QStringLiteral("checked"))->SetAsInteger(1);
+    page->MainData->Post();
+    EXPECT_TRUE(page->DeleteChecked()) << messages.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("select group_concat(id) from school_department")).toString(),
+              QStringLiteral("502"));
+    EXPECT_EQ(value(QStringLiteral("select group_concat(id) from school_grade")).toString(),
+              QStringLiteral("603"));
+    EXPECT_EQ(page->MainData->RecordCount(), 1);
+}
