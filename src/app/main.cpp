@@ -32,6 +32,7 @@
 
 int main(int argc, char **argv)
 {
+    SetChineseSystemDates();
     TGuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("courseschedule"));
 

@@ -30,6 +30,7 @@
 #include "shell/session/LoginDialog.h"
 #include "shell/session/MenuCommands.h"
 #include "shell/session/ProjectFiles.h"
+#include "shell/session/frmEditPassword.h"
 #include "support/Screenshot.h"
 #include "support/test_env.h"
 #include "timetable/TimetableQueryView.h"
@@ -525,4 +526,62 @@ TEST_F(WholePath, ANewSchoolFromNothingToAPrintedClassTimetable)
         EXPECT_TRUE(printed.contains(l.value(0).toString())) << l.value(0).toString().toStdString();
         EXPECT_TRUE(printed.contains(l.value(1).toString())) << l.value(1).toString().toStdString();
     }
+}
+
+TEST_F(WholePath, TheEmptyPasswordHintGoesOnceThePasswordIsSet)
+{
+    Reader reader;
+    QString msg;
+    const QString demo = StartupPresetFile(QString(), msg);
+    ASSERT_EQ(demo, DemoProjectPath()) << msg.toStdString();
+    bool hint = false;
+    whenModal<Tfrmlogin>([&](Tfrmlogin *d) {
+        hint = d->lblWarning1->isVisible();
+        QTest::mouseClick(d->btnok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(LoginAtStartup(*main, demo)) << reader.since(0).toStdString();
+    EXPECT_TRUE(hint);
+
+    // 新建课表, then 修改密码 there, as the user types it.
+    const QString project = home.filePath(S("第二中学.qvx"));
+    SetProjectFileDialogs(
+        {[&](const QString &) { return project; }, [&](const QString &) { return project; }});
+    whenModal<Tfrmlogin>([&](Tfrmlogin *d) {
+        hint = d->lblWarning1->isVisible();
+        QTest::mouseClick(d->btnok, Qt::LeftButton);
+    });
+    choose(100001);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentProjectFile() == project; }, 20000))
+        << reader.since(0).toStdString();
+    EXPECT_TRUE(hint);
+    const QString password = S("qs-2026");
+    whenModal<Tfrmeditpassword>([&](Tfrmeditpassword *d) {
+        QTest::keyClicks(d->edtNewPassword, password);
+        QTest::keyClicks(d->edtConfirmPassword, password);
+        QTest::mouseClick(d->btnok, Qt::LeftButton);
+    });
+    const int before = reader.texts.size();
+    choose(100085);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.since(before).contains(S("密码修改成功")); }, 10000))
+        << reader.since(before).toStdString();
+
+    // 注销: the login offers the project just left, without the hint, and
+    // its new password lets in.
+    QString preselected;
+    hint = true;
+    whenModal<Tfrmlogin>([&](Tfrmlogin *d) {
+        hint = d->lblWarning1->isVisible();
+        preselected = d->edttimetable->toolTip();
+        d->edtpassword->setText(password);
+        QTest::mouseClick(d->btnok, Qt::LeftButton);
+    });
+    QAction *logOff = nullptr;
+    for (QAction *a : main->findChildren<QAction *>())
+        if (a->text() == S("注销"))
+            logOff = a;
+    ASSERT_NE(logOff, nullptr);
+    logOff->trigger();
+    EXPECT_EQ(preselected, project);
+    EXPECT_FALSE(hint);
+    EXPECT_EQ(CurrentProjectFile(), project);
 }

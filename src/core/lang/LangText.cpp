@@ -15,6 +15,24 @@
 namespace
 {
 
+// Texts Qt's widgets ask for that its shipped Chinese catalogue lacks (the
+// file dialogs' type column), by context and source text.
+class TQtTextsSupplement : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        static const QHash<QByteArray, QString> texts = {
+            {"QAbstractFileIconProvider|Folder", QStringLiteral("文件夹")},
+            {"QAbstractFileIconProvider|Drive", QStringLiteral("驱动器")},
+            {"QAbstractFileIconProvider|File", QStringLiteral("文件")},
+            {"QAbstractFileIconProvider|Unknown", QStringLiteral("未知")}};
+        return texts.value(QByteArray(context) + '|' + source);
+    }
+};
+
 QReadWriteLock &DictLock()
 {
     static QReadWriteLock l;
@@ -127,6 +145,8 @@ int TranslateUnitFromResource(const QString &unitName, const QString &lang)
     if (!QCoreApplication::installTranslator(translator.get()))
         return 2;
     translator.release(); // owned by the application from here on
+    if (file == QLatin1String("qtbase_zh_CN"))
+        QCoreApplication::installTranslator(new TQtTextsSupplement(app));
     installed.insert(file);
     return 0;
 }

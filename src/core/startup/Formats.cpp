@@ -4,6 +4,12 @@
 
 #include <clocale>
 
+void SetChineseSystemDates()
+{
+    qputenv("LC_TIME", "zh_CN.UTF-8");     // dates and times
+    qputenv("LC_MESSAGES", "zh_CN.UTF-8"); // the rest of the system locale (units such as "字节")
+}
+
 void SetProcessFormats()
 {
     // Chinese names of months and weekdays for the widgets, with the point

@@ -14,6 +14,12 @@
 // through the routines below (widgets set "yyyy-MM-dd" as display format).
 void SetProcessFormats();
 
+// Qt's file dialogs write dates and sizes in the system locale, which Qt
+// reads from the environment once: before the application object exists,
+// the time and message categories become Chinese (China). A user's LC_ALL
+// still wins.
+void SetChineseSystemDates();
+
 QString FormatDate(const QDate &d);          // 2026-03-01
 QString FormatTime(const QTime &t);          // 08:05:09
 QString FormatDateTime(const QDateTime &dt); // 2026-03-01 08:05:09
