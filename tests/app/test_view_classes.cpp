@@ -1,8 +1,10 @@
 // Every view the registry knows opens a form of its own once the program's
 // registrations ran: none falls back to the placeholder page.
+#include "DialogClasses.h"
 #include "app/ProgramViews.h"
 #include "shell/registry/ViewRegistry.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -27,54 +29,10 @@ TEST(ProgramViews, EveryClassTheCommandsAndLaunchersOpenIsRegistered)
 {
     RegisterProgramViews();
     QStringList missing;
-    for (const char *name : {"TfrmSetttingPlanTime",
-                             "TfrmSnapshot",
-                             "Tfrmbatchaddcoursehours",
-                             "Tfrmbatchaddsection",
-                             "Tfrmclassbreaktime",
-                             "Tfrmclearclasstimetable",
-                             "Tfrmcleardisableobject",
-                             "Tfrmclearmutexobject",
-                             "Tfrmclearteachertimetable",
-                             "Tfrmcopydisableobject",
-                             "Tfrmcopymutexobject",
-                             "Tfrmcourseclasshours",
-                             "Tfrmcourseclasshoursinfo",
-                             "Tfrminitdata",
-                             "Tfrmlocalsetting",
-                             "Tfrmmakeclassfixed",
-                             "Tfrmmakeclassfixedtimetable",
-                             "Tfrmmaketeacherfixedtimetable",
-                             "Tfrmsectioninfo",
-                             "Tfrmsectiontimesetting",
-                             "Tfrmselcheckedclass",
-                             "Tfrmselcheckedclasshours",
-                             "Tfrmselcheckedclassteacher",
-                             "Tfrmselcheckedcourse",
-                             "Tfrmselcheckedplace",
-                             "Tfrmselcheckedteacher",
-                             "Tfrmselcheckedteachergroup",
-                             "Tfrmselclearclassfixed",
-                             "Tfrmselclearteacherfixed",
-                             "Tfrmselcourse",
-                             "Tfrmselcourseclassmerge",
-                             "Tfrmselcoursecourseweeklymutex",
-                             "Tfrmselcoursecrossclassconsecutive",
-                             "Tfrmselcoursehourslimit",
-                             "Tfrmselcourseplace",
-                             "Tfrmselcourseplaceweeklymutex",
-                             "Tfrmselcourseteacher",
-                             "Tfrmselcourseteachergroup",
-                             "Tfrmselcourseteacherlimit",
-                             "Tfrmselcourseteacherweeklymutex",
-                             "Tfrmselpubliccourse",
-                             "Tfrmselschoolclass",
-                             "Tfrmselschooldept",
-                             "Tfrmselschoolgrade",
-                             "Tfrmsettingclasslockstate",
-                             "Tfrmweeklyinfo",
-                             "TfrmReportDesigner",
-                             "Tfrmseltakeoverteacher"})
+    QList<const char *> names(std::begin(kDialogClasses), std::end(kDialogClasses));
+    names << "TfrmReportDesigner"
+          << "Tfrmcourseclasshours"; // opened as pages
+    for (const char *name : names)
         if (!HasViewClass(QString::fromLatin1(name)))
             missing << QString::fromLatin1(name);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char(' ')).toStdString();

@@ -3,6 +3,7 @@
 // that size; no window is larger than the screen's available area, a page
 // never widens the main window, every button lies inside its window, and
 // no Latin word stands among the texts a user reads.
+#include "../DialogClasses.h"
 #include "app/ProgramViews.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
@@ -71,58 +72,6 @@ const bool laptopScreen = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CS_TESTS_DIR "/app/fit/fixtures/screen-1366x768.json");
     return true;
 }();
-
-// The dialogs the commands, launchers and tool bars open by class name.
-const char *const kDialogClasses[] = {
-    "TfrmSetttingPlanTime",
-    "TfrmSnapshot",
-    "Tfrmbatchaddcoursehours",
-    "Tfrmbatchaddsection",
-    "Tfrmclassbreaktime",
-    "Tfrmclearclasstimetable",
-    "Tfrmcleardisableobject",
-    "Tfrmclearmutexobject",
-    "Tfrmclearteachertimetable",
-    "Tfrmcopydisableobject",
-    "Tfrmcopymutexobject",
-    "Tfrmcourseclasshoursinfo",
-    "Tfrminitdata",
-    "Tfrmlocalsetting",
-    "Tfrmmakeclassfixed",
-    "Tfrmmakeclassfixedtimetable",
-    "Tfrmmaketeacherfixedtimetable",
-    "Tfrmsectioninfo",
-    "Tfrmsectiontimesetting",
-    "Tfrmselcheckedclass",
-    "Tfrmselcheckedclasshours",
-    "Tfrmselcheckedclassteacher",
-    "Tfrmselcheckedcourse",
-    "Tfrmselcheckedplace",
-    "Tfrmselcheckedteacher",
-    "Tfrmselcheckedteachergroup",
-    "Tfrmselclearclassfixed",
-    "Tfrmselclearteacherfixed",
-    "Tfrmselcourse",
-    "Tfrmselcourseclassmerge",
-    "Tfrmselcoursecourseweeklymutex",
-    "Tfrmselcoursecrossclassconsecutive",
-    "Tfrmselcoursehourslimit",
-    "Tfrmselcourseplace",
-    "Tfrmselcourseplaceweeklymutex",
-    "Tfrmselcourseteacher",
-    "Tfrmselcourseteachergroup",
-    "Tfrmselcourseteacherlimit",
-    "Tfrmselcourseteacherweeklymutex",
-    "Tfrmselpubliccourse",
-    "Tfrmselschoolclass",
-    "Tfrmselschooldept",
-    "Tfrmselschoolgrade",
-    "Tfrmsettingclasslockstate",
-    "Tfrmweeklyinfo",
-    "Tfrmseltakeoverteacher",
-    "Tfrmrecentfile",
-    "TfrmEditPassword",
-};
 
 // Message boxes a step shows by itself are read and closed.
 struct Reader {
