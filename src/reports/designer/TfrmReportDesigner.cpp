@@ -4,6 +4,7 @@
 #include "core/db/ReportSource.h"
 #include "core/notice/Messages.h"
 #include "core/ui/ScreenFit.h"
+#include "core/ui/ToolBarOverflow.h"
 #include "core/util/Zstd.h"
 #include "reports/ReportService.h"
 #include "reports/designer/DesignCanvas.h"
@@ -101,6 +102,7 @@ void TfrmReportDesigner::BuildUi()
     root->setContentsMargins(4, 4, 4, 4);
 
     auto *tools = new QToolBar(this);
+    NameToolBarOverflow(tools);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto *save = tools->addAction(S("保存"), this, [this] { Save(); });
     save->setShortcut(QKeySequence::Save);

@@ -1,5 +1,7 @@
 #include "shell/baseforms/ToolBarPanel.h"
 
+#include "core/ui/ToolBarOverflow.h"
+
 #include <QHBoxLayout>
 #include <QToolBar>
 
@@ -11,6 +13,7 @@ void MakeToolBarPanel(QWidget *form, QWidget *&panel, QToolBar *&bar)
     auto *l = new QHBoxLayout(panel);
     l->setContentsMargins(4, 0, 4, 0);
     bar = new QToolBar(panel);
+    NameToolBarOverflow(bar);
     bar->setObjectName(QStringLiteral("tlbMain"));
     bar->setMovable(false);
     bar->setFloatable(false);

@@ -8,6 +8,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/ui/Clipboard.h"
+#include "core/ui/ToolBarOverflow.h"
 #include "core/xls/WorkbookHooks.h"
 #include "shell/exchange/ExchangeFormats.h"
 #include "shell/exchange/ImportComboStrip.h"
@@ -127,6 +128,7 @@ void TfrmImportByXLS::BuildControls()
     auto *toolLayout = new QHBoxLayout(pnlOPTools);
     toolLayout->setContentsMargins(0, 0, 0, 0);
     tlbMain = new QToolBar(pnlOPTools);
+    NameToolBarOverflow(tlbMain);
     tlbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolLayout->addWidget(tlbMain);
     pnlOPTools->setVisible(false);

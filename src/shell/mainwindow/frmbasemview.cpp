@@ -3,6 +3,7 @@
 #include "controls/SizePanel.h"
 #include "core/lang/LangText.h"
 #include "core/remote/RemoteApi.h"
+#include "core/ui/ToolBarOverflow.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/menu/MenuApi.h"
 
@@ -37,6 +38,7 @@ Tfrmbasemview::Tfrmbasemview(QWidget *parent) : QMainWindow(parent)
     auto *toolsLay = new QHBoxLayout(pnlOPTools);
     toolsLay->setContentsMargins(3, 3, 3, 3);
     tlbMain = new QToolBar(pnlOPTools);
+    NameToolBarOverflow(tlbMain);
     tlbMain->setObjectName(QStringLiteral("tlbMain"));
     tlbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolsLay->addWidget(tlbMain);

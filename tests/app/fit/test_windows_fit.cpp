@@ -176,11 +176,15 @@ QString windowFaults(QWidget *window)
 QStringList latinWords(QWidget *window)
 {
     static const QSet<QString> allowed = {
-        QStringLiteral("PDF"), QStringLiteral("XLSX"),  QStringLiteral("XLS"),     QStringLiteral("DOCX"),
-        QStringLiteral("CSV"), QStringLiteral("ODS"),   QStringLiteral("XML"),     QStringLiteral("JPEG"),
-        QStringLiteral("JPG"), QStringLiteral("BMP"),   QStringLiteral("TIFF"),    QStringLiteral("PNG"),
+        QStringLiteral("PDF"), QStringLiteral("XLSX"), QStringLiteral("XLS"), QStringLiteral("DOCX"),
+        QStringLiteral("CSV"), QStringLiteral("ODS"), QStringLiteral("XML"), QStringLiteral("JPEG"),
+        QStringLiteral("JPG"), QStringLiteral("BMP"), QStringLiteral("TIFF"), QStringLiteral("PNG"),
         QStringLiteral("SQL"), QStringLiteral("Excel"), QStringLiteral("Lumetra"), QStringLiteral("or"),
-        QStringLiteral("qvx"), QStringLiteral("rdb"),   QStringLiteral("xlsx"),    QStringLiteral("xls")};
+        QStringLiteral("qvx"), QStringLiteral("rdb"), QStringLiteral("xlsx"), QStringLiteral("xls"),
+        // Keys as the keyboard names them, the record number and centimetres.
+        QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Alt"), QStringLiteral("SPACE"),
+        QStringLiteral("Enter"), QStringLiteral("Esc"), QStringLiteral("Del"), QStringLiteral("ID"),
+        QStringLiteral("CM")};
     QStringList texts{window->windowTitle()};
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window))
@@ -200,9 +204,11 @@ QStringList latinWords(QWidget *window)
                     texts << h->model()->headerData(i, h->orientation()).toString();
     }
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    // A path (the project file's, in the window's caption) is the user's data.
+    static const QRegularExpression path(QStringLiteral("/\\S*"));
     QStringList found;
-    for (const QString &t : std::as_const(texts))
-        for (auto it = word.globalMatch(t); it.hasNext();) {
+    for (QString t : std::as_const(texts))
+        for (auto it = word.globalMatch(t.remove(path)); it.hasNext();) {
             const QString w = it.next().captured();
             if (!allowed.contains(w) && !found.contains(w))
                 found << w;

@@ -63,8 +63,8 @@ TEST_F(WorkbookDialogsTest, OpenDialogShowsWorkbooksAndAnswersTheChoice)
     const QString chosen =
         WorkbookDialogs().OpenFileName(QStringLiteral("打开"), dir.path(), WorkbookFileFilter());
     EXPECT_EQ(chosen, file);
-    EXPECT_EQ(filters,
-              QStringList({QStringLiteral("Excel File (*.xls *.xlsx)"), QStringLiteral("所有文件 (*)")}));
+    EXPECT_EQ(filters, WorkbookFileFilter().split(QStringLiteral(";;")));
+    EXPECT_EQ(filters.value(0), QStringLiteral("工作簿 (*.xlsx *.xls *.ods *.csv)"));
 }
 
 TEST_F(WorkbookDialogsTest, SaveDialogProposesTheNameAndCancels)

@@ -100,7 +100,9 @@ TEST_F(PlanViewFixture, FirstShowLoadsBothTreesAndEveryRowWithAllNames)
     // every control a user acts on tells what it is
     for (QAbstractButton *b : v->findChildren<QAbstractButton *>())
         if ((qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)) && b->isVisibleTo(v.get())) {
-            EXPECT_FALSE(b->text().isEmpty() && b->accessibleName().isEmpty()) << b->toolTip().toStdString();
+            EXPECT_FALSE(b->text().isEmpty() && b->accessibleName().isEmpty())
+                << b->metaObject()->className() << " " << b->objectName().toStdString() << " "
+                << b->toolTip().toStdString();
         }
     for (QWidget *w : v->findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QTreeView *>(w) || qobject_cast<TDataGrid *>(w)) {
