@@ -1,13 +1,12 @@
 // The program body: one copy per user, fixed formats, the three long-lived
 // objects in order (data centre, report service, main window), the event
 // loop, and destruction in reverse order.
-#include "app/ProgramViews.h"
+#include "app/ProgramSetup.h"
 #include "core/AppPaths.h"
 #include "core/desktop/FileAssociation.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"
 #include "core/notice/Messages.h"
-#include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
 #include "core/startup/Formats.h"
 #include "core/startup/QuitOnSignal.h"
@@ -19,13 +18,9 @@
 #include "reports/ReportService.h"
 #include "shell/StartupProject.h"
 #include "shell/frmMain.h"
-#include "shell/images/ShellImages.h"
-#include "shell/menu/MenuPainter.h"
 #include "shell/session/LoginDialog.h"
 #include "shell/session/MenuCommands.h"
 #include "shell/session/ProjectFiles.h"
-
-#include <QFont>
 
 #include <cstdio>
 #include <memory>
@@ -49,15 +44,7 @@ int main(int argc, char **argv)
     TranslateLCLStrings(QStringLiteral("zh_CN")); // Qt's own dialogs and buttons in Chinese
 
     auto dbControl = std::make_unique<TDBControl>();
-    InstallMainClientParsers(*dbControl);
-    FillImageLists(*dbControl);
-    InstallMenuStyle();
-    // The designed fonts, by their Chinese names, map to the CJK faces here.
-    QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
-    RegisterProgramViews();
-    // Pages and modal views open by id; menu commands run here.
-    TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });
+    InstallProgramServices(*dbControl);
     auto reportService = std::make_unique<TReportService>();
     auto mainForm = std::make_unique<TfrmMain>();
     // A later start brings the login dialog forward while it is up, else

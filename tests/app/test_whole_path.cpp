@@ -3,6 +3,7 @@
 // a fresh data folder; every step goes through the main window's menu and
 // the dialogs it opens. The teaching plan is a workbook that LibreOffice
 // wrote from the flat-ODS source kept beside this file.
+#include "app/ProgramSetup.h"
 #include "app/ProgramViews.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
@@ -185,13 +186,7 @@ protected:
         SequenceCache().Clear();
         TranslateLCLStrings(QStringLiteral("zh_CN"));
         dbControl = std::make_unique<TDBControl>();
-        InstallMainClientParsers(*dbControl);
-        FillImageLists(*dbControl);
-        InstallMenuStyle();
-        QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
-        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
-        RegisterProgramViews();
-        TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });
+        InstallProgramServices(*dbControl);
         reportService = std::make_unique<TReportService>();
         main = std::make_unique<TfrmMain>();
         savedWorkbookDialogs = WorkbookDialogs();

@@ -4,6 +4,7 @@
 // never widens the main window, every button lies inside its window, and
 // no Latin word stands among the texts a user reads.
 #include "../DialogClasses.h"
+#include "app/ProgramSetup.h"
 #include "app/ProgramViews.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
@@ -271,13 +272,7 @@ protected:
         SequenceCache().Clear();
         TranslateLCLStrings(QStringLiteral("zh_CN"));
         dbControl = std::make_unique<TDBControl>();
-        InstallMainClientParsers(*dbControl);
-        FillImageLists(*dbControl);
-        InstallMenuStyle();
-        QFont::insertSubstitution(QStringLiteral("微软雅黑"), QStringLiteral("Noto Sans CJK SC"));
-        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
-        RegisterProgramViews();
-        TfrmMain::InstallViewRegistry([](int id) { RunMenuCommand(id); });
+        InstallProgramServices(*dbControl);
         reportService = std::make_unique<TReportService>();
         main = std::make_unique<TfrmMain>();
         QString msg;
