@@ -14,7 +14,7 @@
 #include "core/service/DBControl.h"
 #include "shell/baseforms/frmbasehview.h"
 #include "shell/baseforms/frmbasesview.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QApplication>
 #include <QDir>

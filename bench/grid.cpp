@@ -4,7 +4,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTableModel.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QApplication>
 #include <QPixmap>

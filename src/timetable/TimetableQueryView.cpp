@@ -10,7 +10,7 @@
 #include "core/xls/XLShelper.h"
 #include "coursedata/SchoolTrees.h"
 #include "engine/job/SchedulerQueries.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"

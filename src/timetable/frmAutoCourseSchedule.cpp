@@ -19,7 +19,7 @@
 #include "engine/job/LessonPriorities.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/ScheduleTask.h"
-#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/Lookups.h"
 #include "shell/session/MenuCommands.h"

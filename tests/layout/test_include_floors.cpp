@@ -66,6 +66,10 @@ TEST(IncludeFloors, PathsNameTheirLibraryAndFolder)
     EXPECT_EQ(LibraryOf("engine/ui/ScheduleTask.h"), "engine_ui");
     EXPECT_EQ(LibraryOf("engine/rules/ClassInfo.h"), "engine");
     EXPECT_EQ(LibraryOf("shell/frmMain.h"), "shell");
+    // the data-grid helpers of the base views live in the shell, apart from
+    // the timetable-shaped grids of their own library
+    EXPECT_EQ(LibraryOf("shell/datagrid/BaseDBGridEh.h"), "shell");
+    EXPECT_EQ(LibraryOf("grids/base/GridPainting.h"), "grids");
     EXPECT_EQ(LibraryOf("nowhere/File.h"), "");
     EXPECT_EQ(CoreFolderOf("core/db/CustomDB.h"), "db");
     EXPECT_EQ(CoreFolderOf("core/AppPaths.h"), "");

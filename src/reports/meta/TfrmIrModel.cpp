@@ -9,7 +9,7 @@
 #include "reports/meta/ModelCatalogueRules.h"
 #include "reports/meta/TfrmModelInfo.h"
 #include "shell/exchange/ImportExport.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QComboBox>
 #include <QLineEdit>

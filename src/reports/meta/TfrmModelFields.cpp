@@ -16,7 +16,7 @@
 #include "reports/meta/TfrmModelFieldsInfo.h"
 #include "reports/meta/TfrmModelInfo.h"
 #include "reports/meta/TfrmSQLTools.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <Qsci/qsciscintilla.h>
 

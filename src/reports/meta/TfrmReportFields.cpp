@@ -13,7 +13,7 @@
 #include "reports/meta/TfrmReportFieldsInfo.h"
 #include "schooldata/lists/SchoolTreePanel.h"
 #include "shell/exchange/ImportExport.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -16,7 +16,7 @@
 #include "reports/ui/TemplateFileTransfer.h"
 #include "reports/ui/Tfrmprinttempletinfo.h"
 #include "shell/baseforms/BaseToolsBar.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/registry/ViewRegistry.h"
 
 #include <QCheckBox>

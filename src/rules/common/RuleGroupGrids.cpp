@@ -1,6 +1,6 @@
 #include "rules/common/RuleGroupGrids.h"
 
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 void FinishRuleGroupGrid(TBaseDBGridEh &g, const char *layoutKey, TQMemTable *data, bool checkColumn)
 {

@@ -7,7 +7,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/ViewNotice.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/util/StrUtils.h"
 #include "shell/baseforms/frmBaseInfoV.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 

@@ -9,7 +9,7 @@
 #include "grids/rules/DisableRules.h"
 #include "rules/common/RuleObjectCheck.h"
 #include "rules/disable/DisableKinds.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 #include "rules/disable/DisableKinds.h"
 #include "rules/disable/DisableMarkList.h"
 #include "rules/disable/DisableRuleEditor.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "grids/rules/LimitRules.h"
 #include "rules/limit/LimitKinds.h"
 #include "rules/limit/LimitRuleEditor.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 

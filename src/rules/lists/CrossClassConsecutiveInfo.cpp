@@ -10,7 +10,7 @@
 #include "rules/lists/CrossClassWrites.h"
 #include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/EditorSave.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

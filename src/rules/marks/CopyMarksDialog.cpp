@@ -12,7 +12,7 @@
 #include "rules/marks/MarkGroupGrid.h"
 #include "rules/marks/MarkModel.h"
 #include "rules/marks/MarkWrites.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/lang/LangText.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

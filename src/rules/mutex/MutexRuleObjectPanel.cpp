@@ -5,7 +5,7 @@
 #include "core/lang/LangText.h"
 #include "grids/rules/MutexRules.h"
 #include "rules/mutex/MutexRuleKinds.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -16,7 +16,7 @@
 #include "rules/mutex/MutexRuleEditor.h"
 #include "rules/mutex/MutexRuleKinds.h"
 #include "rules/mutex/SectionMutexEditor.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
 #include <QHBoxLayout>

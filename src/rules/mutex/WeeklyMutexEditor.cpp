@@ -10,7 +10,7 @@
 #include "grids/rules/MutexRules.h"
 #include "rules/mutex/WeeklyMutexMembers.h"
 #include "schooldata/lists/EditorSave.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 #include "grids/rules/WeekdayMutexWorkbook.h"
 #include "rules/mutex/WeeklyMutexEditor.h"
 #include "rules/mutex/WeeklyMutexMembers.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include "schooldata/pickers/TickPickerRows.h"
 #include "schooldata/pickers/TickPickerSpec.h"
 #include "schooldata/pickers/TickTreeSetup.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -10,7 +10,7 @@
 #include "schooldata/lists/ClassMergeWrites.h"
 #include "schooldata/lists/EditorSave.h"
 #include "schooldata/lists/MergeLineText.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

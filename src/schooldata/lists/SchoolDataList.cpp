@@ -16,7 +16,7 @@
 #include "schooldata/lists/SchoolListSpec.h"
 #include "schooldata/lists/SchoolTreePanel.h"
 #include "shell/exchange/ImportExport.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -8,7 +8,7 @@
 #include "core/util/StrUtils.h"
 #include "schooldata/pickers/TickPickerRows.h"
 #include "schooldata/pickers/TickPickerSpec.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 
 #include <QSet>

@@ -24,8 +24,8 @@
 #include "schooldata/plan/PlanTreePage.h"
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/baseforms/DeleteBatches.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/GridCheckedRows.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 

@@ -12,7 +12,7 @@
 #include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/EditorSave.h"
 #include "schooldata/plan/CourseTeacherPlaceInfo.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>

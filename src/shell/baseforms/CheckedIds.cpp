@@ -2,7 +2,7 @@
 
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/GridCheckedRows.h"
 
 QList<qint64> CheckedRowIds(TQMemTable *data)
 {

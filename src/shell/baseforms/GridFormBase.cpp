@@ -7,8 +7,8 @@
 #include "core/remote/RemoteApi.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/ToolBarPanel.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/GridCheckedRows.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

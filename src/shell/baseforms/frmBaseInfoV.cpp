@@ -2,8 +2,8 @@
 
 #include "core/lang/LangText.h"
 #include "core/remote/RemoteApi.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

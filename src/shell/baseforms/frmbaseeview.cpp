@@ -5,7 +5,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
 #include "shell/baseforms/CheckedIds.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 Tfrmbaseeview::Tfrmbaseeview(QWidget *parent)
     : TBaseForm(parent), DataApi(std::make_unique<TRemoteApi>()),

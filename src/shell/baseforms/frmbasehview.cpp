@@ -10,8 +10,8 @@
 #include "core/xls/XLShelper.h"
 #include "shell/baseforms/FormatInts.h"
 #include "shell/baseforms/ViewTask.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
 
 #include <QKeyEvent>
 

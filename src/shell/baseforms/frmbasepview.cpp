@@ -12,7 +12,7 @@
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/baseforms/FormatInts.h"
 #include "shell/baseforms/PagesToolsBarApi.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

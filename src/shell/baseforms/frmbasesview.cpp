@@ -6,7 +6,7 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "shell/baseforms/CheckedIds.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

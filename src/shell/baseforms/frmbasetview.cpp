@@ -9,8 +9,8 @@
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/baseforms/ToolBarPanel.h"
 #include "shell/baseforms/ViewTask.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
 
 #include <QToolBar>
 #include <QVBoxLayout>

@@ -7,8 +7,8 @@
 #include "core/remote/RemoteApi.h"
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/baseforms/DeleteBatches.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/GridCheckedRows.h"
 
 Tfrmbaseview::Tfrmbaseview(QWidget *parent)
     : TGridFormBase(parent, true), Relations(std::make_unique<TQMemTable>())

@@ -8,7 +8,7 @@
 #include "shell/exchange/ImportValueRules.h"
 #include "shell/exchange/frmExportXLS.h"
 #include "shell/exchange/frmImportByXLS.h"
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/GridCheckedRows.h"
 
 namespace ExchangeTags
 {

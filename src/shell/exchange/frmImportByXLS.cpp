@@ -14,7 +14,7 @@
 #include "shell/exchange/ImportComboStrip.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/exchange/WorkbookReadTask.h"
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/GridCheckedRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/ProjectFiles.h"
 #include "shell/session/RecentFiles.h"
 

@@ -9,7 +9,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
 #include "coursedata/TimetableSnapshot.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/Lookups.h"
 

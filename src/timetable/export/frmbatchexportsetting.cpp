@@ -3,7 +3,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/notice/Messages.h"
 #include "core/xls/XLShelper.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/registry/ViewRegistry.h"
 #include "timetable/export/FolderEdit.h"
 

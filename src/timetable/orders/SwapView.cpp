@@ -8,7 +8,7 @@
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "timetable/orders/AdjustOrderWrite.h"
 #include "timetable/orders/SwapCommand.h"
 

@@ -9,7 +9,7 @@
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "timetable/orders/TakeoverList.h"
 #include "timetable/orders/TakeoverPicker.h"
 

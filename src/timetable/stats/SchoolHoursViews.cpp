@@ -8,7 +8,7 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "timetable/stats/StatsExport.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/stats/SlotAxis.h"

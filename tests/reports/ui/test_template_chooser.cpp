@@ -13,7 +13,7 @@
 #include "reports/ui/Tfrmprinttempletinfo.h"
 #include "reports/ui/Tfrmselprinttemplet.h"
 #include "shell/baseforms/BaseToolsBar.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>

@@ -15,7 +15,7 @@
 #include "rules/disable/DisableRuleView.h"
 #include "rules/disable/DisableRuleViews.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
 #include "support/Screenshot.h"

@@ -6,7 +6,7 @@
 #include "core/model/ModelMetadata.h"
 #include "grids/rules/LimitRules.h"
 #include "shell/exchange/ImportExport.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 

@@ -16,7 +16,7 @@
 #include "rules/mutex/MutexRuleView.h"
 #include "rules/mutex/MutexRuleViews.h"
 #include "rules/mutex/SectionMutexEditor.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/Lookups.h"

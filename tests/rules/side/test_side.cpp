@@ -12,8 +12,8 @@
 #include "grids/schedule/ScheduleGrid.h"
 #include "rules/side/TimetableSide.h"
 
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "core/gridmodel/MemTreeModel.h"
 #include "schooldata/pickers/SelCheckedBase.h"
 #include "schooldata/pickers/TickPickerRows.h"
-#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
 #include "support/Screenshot.h"
 
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "schooldata/calendar/ClassBreakTime.h"
 #include "schooldata/calendar/SectionInfo.h"
 #include "schooldata/calendar/WeeklyInfo.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 

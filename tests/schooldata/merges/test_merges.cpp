@@ -8,7 +8,7 @@
 #include "schooldata/lists/ClassMergeInfo.h"
 #include "schooldata/lists/ClassMerges.h"
 #include "schooldata/lists/MergeLineText.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 

@@ -11,7 +11,7 @@
 #include "schooldata/lists/Teachers.h"
 #include "schooldata/plan/CopyClassHours.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/registry/frmPendingView.h"

@@ -5,7 +5,7 @@
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
 #include "shell/baseforms/frmbasesview.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 class TfrmDeptList : public Tfrmbasesview
 {

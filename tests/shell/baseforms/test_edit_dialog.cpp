@@ -184,8 +184,8 @@ TEST(EditDialogBase, ValidateTrueStopsTheOkSequence)
     EXPECT_EQ(dlg->chkContinue->text(), QStringLiteral("保存后继续新增"));
 }
 
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include <QAction>
 

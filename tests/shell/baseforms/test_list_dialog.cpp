@@ -3,7 +3,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
 #include "shell/baseforms/BaseToolsBar.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseMenu.h"
 #include "support/ProjectFixture.h"
 #include "support/Screenshot.h"
 

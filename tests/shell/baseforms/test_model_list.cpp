@@ -8,8 +8,8 @@
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/baseforms/DeleteBatches.h"
 #include "shell/baseforms/frmbaseview.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include "support/ProjectFixture.h"
 #include "support/Screenshot.h"

@@ -5,8 +5,8 @@
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/PagesToolsBarApi.h"
 #include "shell/baseforms/frmbasepview.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include "support/ProjectFixture.h"
 #include "support/Screenshot.h"

@@ -8,8 +8,8 @@
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/ViewTask.h"
 #include "shell/baseforms/frmbasehview.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include "support/ProjectFixture.h"
 #include "support/Screenshot.h"

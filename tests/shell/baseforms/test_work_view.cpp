@@ -2,8 +2,8 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/ViewNotice.h"
 #include "shell/baseforms/frmbaseeview.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include "support/Screenshot.h"
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "core/xls/XLShelper.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"
 #include "shell/baseforms/BaseToolsBar.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/registry/ViewRegistry.h"
 #include "support/Screenshot.h"
 #include "timetable/stats/LessonCountView.h"

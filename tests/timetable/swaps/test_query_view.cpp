@@ -7,7 +7,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/gridmodel/MemTableModel.h"
 #include "shell/exchange/ImportExport.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "timetable/PrintRoute.h"
 #include "timetable/orders/AdjustOrderQuery.h"
 #include "timetable/orders/AdjustOrderQueryView.h"

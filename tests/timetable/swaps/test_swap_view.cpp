@@ -5,7 +5,7 @@
 #include "SwapFixture.h"
 
 #include "core/gridmodel/MemTableModel.h"
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include "timetable/orders/AdjustOrderWrite.h"
 

@@ -1,4 +1,4 @@
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include "core/lang/LangText.h"
 

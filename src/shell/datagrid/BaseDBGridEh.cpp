@@ -1,4 +1,4 @@
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
@@ -8,7 +8,7 @@
 #include "core/lang/LangText.h"
 #include "core/ui/Scaling.h"
 #include "core/util/StrUtils.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include <QHeaderView>
 #include <QMenu>

@@ -2,9 +2,9 @@
 #include "GridFixture.h"
 
 #include "core/gridmodel/MemTableModel.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/GridLayoutEditor.h"
-#include "shell/grids/GridLayoutStore.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/GridLayoutEditor.h"
+#include "shell/datagrid/GridLayoutStore.h"
 #include "support/Screenshot.h"
 
 #include <QTest>

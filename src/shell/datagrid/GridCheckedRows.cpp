@@ -1,4 +1,4 @@
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/GridCheckedRows.h"
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"

@@ -1,10 +1,10 @@
-#include "shell/grids/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
 
 #include "core/api/ApiRegistry.h"
 #include "core/db/ImageList.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/ui/Clipboard.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseMenu.h"
 
 #include <QApplication>
 #include <QKeyEvent>

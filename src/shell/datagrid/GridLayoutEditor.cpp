@@ -1,4 +1,4 @@
-#include "shell/grids/GridLayoutEditor.h"
+#include "shell/datagrid/GridLayoutEditor.h"
 
 #include "controls/grid/DataGrid.h"
 #include "controls/grid/GridFontText.h"
@@ -7,8 +7,8 @@
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/GridLayoutStore.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/GridLayoutStore.h"
 
 #include <QColorDialog>
 #include <QFontDialog>

@@ -1,5 +1,5 @@
 // The built-in commands of the grid's popup menu.
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"

@@ -1,4 +1,4 @@
-#include "shell/grids/GridLayoutStore.h"
+#include "shell/datagrid/GridLayoutStore.h"
 
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"

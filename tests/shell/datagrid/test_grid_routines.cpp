@@ -1,9 +1,9 @@
 // Font texts, ticked-row routines and the named popup menu.
 #include "controls/grid/GridFontText.h"
 #include "core/data/QMemTable.h"
-#include "shell/grids/BaseMenu.h"
-#include "shell/grids/GridCheckedRows.h"
-#include "shell/grids/GridLayoutStore.h"
+#include "shell/datagrid/BaseMenu.h"
+#include "shell/datagrid/GridCheckedRows.h"
+#include "shell/datagrid/GridLayoutStore.h"
 
 #include <QAction>
 #include <QApplication>

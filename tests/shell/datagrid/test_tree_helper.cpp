@@ -2,8 +2,8 @@
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/ui/Clipboard.h"
-#include "shell/grids/BaseDBTreeFun.h"
-#include "shell/grids/BaseMenu.h"
+#include "shell/datagrid/BaseDBTreeFun.h"
+#include "shell/datagrid/BaseMenu.h"
 #include "support/Screenshot.h"
 
 #include <QMenu>

@@ -4,8 +4,8 @@
 #include "core/gridmodel/MemTableModel.h"
 #include "core/ui/Clipboard.h"
 #include "core/xls/XLShelper.h"
-#include "shell/grids/BaseDBGridEh.h"
-#include "shell/grids/GridCheckedRows.h"
+#include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/datagrid/GridCheckedRows.h"
 #include "support/Screenshot.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 // Building the grid's columns from the declarations and the saved layout,
 // and writing the layout back.
-#include "shell/grids/BaseDBGridEh.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 
 #include "controls/grid/DataGrid.h"
 #include "controls/grid/GridFontText.h"
@@ -12,8 +12,8 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/ui/Scaling.h"
-#include "shell/grids/GridLayoutEditor.h"
-#include "shell/grids/GridLayoutStore.h"
+#include "shell/datagrid/GridLayoutEditor.h"
+#include "shell/datagrid/GridLayoutStore.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
