@@ -70,11 +70,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool looksTwo = items.join(QLatin1Char('|')).contains(kind + S("组1:"));
         if (!looksTwo)
             check(!one.TwoGroups && one.Group1 == names);
-        const QString two = S("%1组1:<%2>|%1组2:<%3>").arg(kind, names.join(QLatin1Char(',')), names.last());
+        const QString group1 = JoinGroupNames(names);
+        const QString two = S("%1组1:<%2>|%1组2:<%3>").arg(kind, group1, JoinGroupNames({names.last()}));
         const TMutexObjectText both = ParseMutexObjectText(two, kind);
         check(both.TwoGroups);
-        if (!names.join(QLatin1Char(',')).contains(kind + S("组")))
+        if (!group1.contains(kind + S("组")))
             check(both.Group1 == names && both.Group2 == QStringList{names.last()});
+    }
+    // Names holding "," or "\" come back whole from the two-group form.
+    QStringList escaped;
+    for (const QString &n : cell.split(QLatin1Char('|')))
+        if (!n.isEmpty() && !n.contains(QLatin1Char('<')) && !n.contains(QLatin1Char('>')))
+            escaped << n;
+    if (!escaped.isEmpty() && plain(kind)) {
+        const QString group = JoinGroupNames(escaped);
+        const TMutexObjectText back = ParseMutexObjectText(S("%1组1:<%2>|%1组2:<%2>").arg(kind, group), kind);
+        if (!group.contains(kind + S("组")))
+            check(back.TwoGroups && back.Group1 == escaped && back.Group2 == escaped);
     }
     return 0;
 }

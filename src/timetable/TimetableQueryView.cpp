@@ -304,6 +304,9 @@ void TTimetableQueryView::LoadView()
         BuildSheet();
         QTreeView *view = gradePage ? DBTreeTeacher : DBTree;
         view->expandToDepth(0);
+        // The tree shows the node the sheet was built for, its start.
+        TMemTreeModel *model = gradePage ? m_teacherTreeModel : m_treeModel;
+        view->setCurrentIndex(model->IndexOfTableRow(tree->RecNo() - 1));
         if (m_kind != PlaceKind)
             OpenClassHoursLines(*DataApi, *dsClassHoursLine, QString());
     }

@@ -109,6 +109,45 @@ TEST_F(TimetableQueryViews, ClassViewShowsEveryClassAndRebuildsOnNotice)
     EXPECT_EQ(v->Sheet->Text(8, 5), S("数学\r\n李老师"));
 }
 
+// On open the tree shows the node the sheet was built for: its start, 全部,
+// with every object's timetable and no single object's plan under it.
+TEST_F(TimetableQueryViews, FromTheFirstPaintTheTreeShowsTheNodeOfTheSheet)
+{
+    const auto check = [](TTimetableQueryView &v, int blocks, const char *picture) {
+        SCOPED_TRACE(picture);
+        QTreeView *tree = v.pcRgt && v.pcRgt->currentIndex() == 1 ? v.DBTreeTeacher : v.DBTree;
+        TQMemTable &table = tree == v.DBTree ? *v.dscategory : *v.dsTeacherCategory;
+        const auto *model = static_cast<TMemTreeModel *>(tree->model());
+        const QModelIndex current = tree->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_TRUE(tree->selectionModel()->isSelected(current));
+        EXPECT_EQ(model->TableRowOf(current), table.RecNo() - 1);
+        EXPECT_EQ(current.data().toString(), S("全部"));
+        EXPECT_EQ(v.ObjectFilter(), QString());
+        EXPECT_EQ(v.Sheet->RowCount(), blocks * 16);
+        if (v.lblInfo) {
+            EXPECT_EQ(v.lblInfo->text(), QString());
+            EXPECT_FALSE(v.dsLower->Active() && v.dsLower->RecordCount() > 0);
+        }
+        const QImage shot = Screenshot::save(&v, QString::fromLatin1(picture));
+        EXPECT_TRUE(Screenshot::notBlank(shot, tree->geometry()));
+    };
+    auto classes = open<Tfrmclassschedulequery>();
+    check(*classes, 2, "timetable_class_query_open");
+    auto teachers = open<Tfrmteacherschedulequery>();
+    check(*teachers, 2, "timetable_teacher_query_open");
+    teachers->pcRgt->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    check(*teachers, 2, "timetable_teacher_grade_query_open");
+    auto places = open<Tfrmplaceschedulequery>();
+    check(*places, 1, "timetable_place_query_open");
+
+    // A class chosen, then 刷新: back at the start, shown in the tree.
+    selectRow(classes->DBTree, *classes->dscategory, findRow(*classes->dscategory, "class_id", 2002));
+    QTest::mouseClick(classes->btnquerycategory, Qt::LeftButton);
+    EXPECT_EQ(classes->DBTree->currentIndex().data().toString(), S("全部"));
+}
+
 TEST_F(TimetableQueryViews, ClassNodeFilterAndLocate)
 {
     auto v = open<Tfrmclassschedulequery>();

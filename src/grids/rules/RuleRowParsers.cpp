@@ -7,13 +7,28 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Pieces of a group's list, exact, empty ones dropped.
-QStringList exactPieces(const QString &text, QChar sep)
+// The names of a group's list, exact, empty ones dropped; "\," and "\\"
+// stand for the character after the backslash.
+QStringList groupNames(const QString &text)
 {
     QStringList out;
-    for (const QString &p : text.split(sep))
-        if (!p.isEmpty())
-            out << p;
+    QString name;
+    const auto flush = [&] {
+        if (!name.isEmpty())
+            out << name;
+        name.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size() &&
+            (text.at(i + 1) == QLatin1Char(',') || text.at(i + 1) == QLatin1Char('\\')))
+            name += text.at(++i);
+        else if (c == QLatin1Char(','))
+            flush();
+        else
+            name += c;
+    }
+    flush();
     return out;
 }
 
@@ -36,8 +51,8 @@ TMutexObjectText ParseMutexObjectText(const QString &text, const QString &kindWo
     const QString g1 = kindWord + S("组1:"), g2 = kindWord + S("组2:");
     if (!kindWord.isEmpty() && text.contains(g1) && text.contains(g2)) {
         out.TwoGroups = true;
-        out.Group1 = exactPieces(between(text, g1 + QLatin1Char('<'), S(">|")), QLatin1Char(','));
-        out.Group2 = exactPieces(between(text, g2 + QLatin1Char('<'), S(">")), QLatin1Char(','));
+        out.Group1 = groupNames(between(text, g1 + QLatin1Char('<'), S(">|")));
+        out.Group2 = groupNames(between(text, g2 + QLatin1Char('<'), S(">")));
         return out;
     }
     for (const QString &piece : text.split(QLatin1Char('|'))) {
@@ -46,6 +61,14 @@ TMutexObjectText ParseMutexObjectText(const QString &text, const QString &kindWo
             out.Group1 << name;
     }
     return out;
+}
+
+QString JoinGroupNames(const QStringList &names)
+{
+    QStringList escaped;
+    for (QString n : names)
+        escaped << n.replace(QLatin1Char('\\'), S("\\\\")).replace(QLatin1Char(','), S("\\,"));
+    return escaped.join(QLatin1Char(','));
 }
 
 QStringList SplitNameList(const QString &text, QChar sep)

@@ -13,7 +13,12 @@ struct TMutexObjectText {
     QStringList Group2;
 };
 // "<a>|<b>" (one group) or "<kind>组1:<a,b>|<kind>组2:<c>" (two groups).
+// In a two-group list "\," is a comma and "\\" a backslash of a name.
 TMutexObjectText ParseMutexObjectText(const QString &text, const QString &kindWord);
+// One group of a two-group cell: the names joined by ",", each "\" and ","
+// inside a name written with a "\" before it. A "\" before any other
+// character reads as written, so cells without escapes read as before.
+QString JoinGroupNames(const QStringList &names);
 
 // Pieces of a list cell cut at sep, each trimmed, empty pieces dropped.
 QStringList SplitNameList(const QString &text, QChar sep);

@@ -53,6 +53,30 @@ QString plainReasons(const QString &bullets)
     return out.join(S("；"));
 }
 
+// A two-group rule's object cell written again from its members when a
+// name holds the separator "," or the escape "\", so that the import cuts
+// the names where they end; cell is kept otherwise.
+void escapeGroupCell(TRemoteApi &api, int mutexType, int ruleId, QString &cell)
+{
+    QString field, kindWord;
+    GetMutexObjectField(mutexType, field);
+    GetMutexObjectKindName(mutexType, kindWord);
+    TQMemTable groups[2];
+    if (field.isEmpty() || !FilterMutexGroup(api, groups[0], groups[1], ruleId, mutexType, true))
+        return;
+    const QString nameField = MutexObjectNameField(field);
+    QStringList names[2];
+    bool escapes = false;
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < rowsOf(groups[g]); ++i) {
+            names[g] << RuleTextAt(groups[g], i, nameField);
+            escapes = escapes || names[g].last().contains(QLatin1Char(',')) ||
+                      names[g].last().contains(QLatin1Char('\\'));
+        }
+    if (escapes && !names[0].isEmpty() && !names[1].isEmpty())
+        cell = S("%1组1:<%2>|%1组2:<%3>").arg(kindWord, JoinGroupNames(names[0]), JoinGroupNames(names[1]));
+}
+
 } // namespace
 
 std::unique_ptr<TImportExport> MakeWeeklyMutexExchange(int mutexType, bool exportMode)
@@ -93,7 +117,7 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
         api.ClearQuery();
         api.AddQueryWhere(S("mutex_type = %1 and id IN (%2)").arg(mutexType).arg(ids.join(QLatin1Char(','))));
         api.AddQueryModel(S("course.mutex"));
-        api.AddQueryFields(S("id,name,mutex_object_list,weekly_list,is_class"));
+        api.AddQueryFields(S("id,name,mutex_object_list,weekly_list,is_class,is_group"));
         QString msg;
         if (!api.Query({&stored}, msg))
             return;
@@ -109,6 +133,8 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
             QString objects = RuleTextAt(stored, r, S("mutex_object_list"));
             if (objects.trimmed().isEmpty())
                 objects = RuleTextAt(stored, r, S("name"));
+            if (RuleIntAt(stored, r, S("is_group")) == 1)
+                escapeGroupCell(api, mutexType, id.toInt(), objects);
             out.AppendRecord({objects, RuleTextAt(stored, r, S("weekly_list")),
                               RuleIntAt(stored, r, S("is_class")) ? 1 : 0}); // written as "是"/"否"
         }

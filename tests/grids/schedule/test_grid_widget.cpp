@@ -92,6 +92,84 @@ TEST_F(ScheduleGridWidget, RefusedPlacementShowsTheChecksText)
     EXPECT_EQ(grid->UndoStack().count(), 0);
 }
 
+// By hand a lesson gets as many periods a day as the scheduler gives it:
+// two, or the length of its longest block, with the 早读 periods of the day
+// counted as the scheduler counts them; the grid refuses the next one
+// where the scheduler's own check refuses it.
+TEST_F(ScheduleGridWidget, HandPlacementKeepsTheSchedulersDailyMaximum)
+{
+    // 1班 数学 in one block of three periods, with hours to spare.
+    exec(QStringLiteral("update course_class_hours set weekly_class_hours=8,continuous_count=1,"
+                        "continuous_qty=3 where id=6002"));
+    struct Case {
+        int lesson, classId, weekday, most;
+        QList<int> allowed;
+        int refused;
+        const char *text;
+        bool scheduledOnly; // stands on a scheduled period of the day
+    };
+    const Case cases[] = {
+        {Math1,
+         Class1,
+         5,
+         3,
+         {Am1, Am3, Am4},
+         Pm1,
+         "【数学李老师】在【星期五下午第1节】超出【每天最多节数】，操作被取消",
+         false},
+        {Chinese4,
+         Class4,
+         4,
+         2,
+         {Am1, Am3},
+         Am4,
+         "【语文张老师】在【星期四上午第4节】超出【每天最多节数】，操作被取消",
+         false},
+        // 4班 语文 has its 早读 period on Tuesday already.
+        {Chinese4,
+         Class4,
+         2,
+         2,
+         {Am3},
+         Am4,
+         "【语文张老师】在【星期二上午第4节】超出【每天最多节数】，操作被取消",
+         true},
+    };
+    for (int mode : {ScheduleMode::Scheduled, ScheduleMode::Fixed}) {
+        std::unique_ptr<TScheduleCore> previous = loadCore(mode);
+        core.swap(previous);
+        for (const Case &c : cases) {
+            if (c.scheduledOnly && mode != ScheduleMode::Scheduled)
+                continue;
+            SCOPED_TRACE(QString::fromUtf8(c.text).toStdString() + " mode " + std::to_string(mode));
+            show(ScheduleObject::Class, c.classId, mode);
+            const QString rows =
+                QStringLiteral("select count(*) from course_timetable where schedule_type=%1 "
+                               "and class_id=%2 and weekly_id=%3 and class_hours_id=%4")
+                    .arg(mode)
+                    .arg(c.classId)
+                    .arg(c.weekday)
+                    .arg(c.lesson);
+            const int before = value(rows).toInt();
+            const engine::TIndividual &timetable = core->Individual();
+            EXPECT_EQ(core->RuleStore().GetLessonDailyMax(c.lesson), c.most);
+            chosen = c.lesson;
+            for (int period : c.allowed) {
+                EXPECT_FALSE(timetable.ExceedsLessonDailyMax(c.lesson, c.weekday, 1));
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(period, c.weekday));
+                EXPECT_EQ(gene(c.classId, period, c.weekday), c.lesson) << grid->LastHint().toStdString();
+            }
+            EXPECT_TRUE(timetable.ExceedsLessonDailyMax(c.lesson, c.weekday, 1));
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(c.refused, c.weekday));
+            EXPECT_EQ(grid->LastHint(), QString::fromUtf8(c.text));
+            EXPECT_EQ(gene(c.classId, c.refused, c.weekday), 0);
+            // The project holds the periods placed and nothing of the refusal.
+            EXPECT_EQ(value(rows).toInt(), before + c.allowed.size());
+            EXPECT_EQ(stored(c.classId, c.refused, c.weekday, mode), -9);
+        }
+    }
+}
+
 TEST_F(ScheduleGridWidget, LockedClassOrTeacherRefusesWithItsText)
 {
     struct Case {

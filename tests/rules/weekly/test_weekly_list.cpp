@@ -170,6 +170,50 @@ TEST_F(WeeklyList, TenObjectsSurviveExportAndImportAndASecondImportAddsNoRule)
     }
 }
 
+TEST_F(WeeklyList, NamesWithTheSeparatorComeBackWholeAndOldFilesStillImport)
+{
+    // "甲,乙" would read as the two teachers 甲 and 乙 were the comma not escaped.
+    exec(S("insert into course_teacher(id,name,teacher_group_id) values(4011,'王,小明',5001),"
+           "(4012,'路径\\',5001),(4013,'甲,乙',5001),(4014,'A\\B',5001);"));
+    const int id = rule(MutexKind::TeacherWeekday, {4013, 4011, 4012, 4003}, 1, 2, true);
+    const QStringList before = rules();
+    const QStringList objects = objectsOf(id);
+    ASSERT_EQ(objects, QStringList({S("1|4012"), S("1|4013"), S("2|4003"), S("2|4011")}));
+
+    auto l = list();
+    const QString file = dir.filePath(S("commas.xlsx"));
+    exportTo(file, [&] { l->Actions.Call(S("asexport")); });
+    EXPECT_EQ(readBook(file).value(1),
+              S("教师组1:<甲\\,乙,路径\\\\>|教师组2:<王\\,小明,丙>|星期一,星期二|是"));
+
+    exec(S("delete from course_mutex_line; delete from course_mutex_object; delete from course_mutex;"));
+    const auto import = [&](const QString &book) {
+        boxes.clear();
+        texts.clear();
+        importFile(book, [&] {
+            l->Actions.Call(S("asimport"));
+            return true;
+        });
+        EXPECT_EQ(boxes, QStringList{S("导入成功！")});
+        EXPECT_TRUE(texts.isEmpty()) << texts.join(S("\n")).toStdString();
+    };
+    import(file);
+    EXPECT_EQ(rules(), before);
+    ASSERT_EQ(ids(*l).size(), 1);
+    EXPECT_EQ(objectsOf(ids(*l).first()), objects);
+
+    // A file written before names were escaped: a backslash before anything
+    // but "," or "\" is part of the name.
+    exec(S("delete from course_mutex_line; delete from course_mutex_object; delete from course_mutex;"));
+    import(writeBook(S("old.xlsx"), {{S("互斥教师列表"), S("互斥工作日"), S("是否班内")},
+                                     { S("教师组1:<甲,A\\B>|教师组2:<丙>"),
+                                       S("星期三"),
+                                       S("否") }}));
+    EXPECT_EQ(column(S("select mutex_object_list,weekly_list,is_group from course_mutex")),
+              QStringList{S("教师组1:<甲,A\\B>|教师组2:<丙>|星期三|1")});
+    EXPECT_EQ(objectsOf(lastId()), QStringList({S("1|4001"), S("1|4014"), S("2|4003")}));
+}
+
 TEST_F(WeeklyList, NewAndEditFromTheListLocateTheSavedRule)
 {
     const int a = rule(MutexKind::TeacherWeekday, {4001, 4002}, 1);
