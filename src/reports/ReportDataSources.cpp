@@ -2,6 +2,7 @@
 
 #include "core/client/DBClient.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/lang/LangCopy.h"
@@ -39,15 +40,17 @@ bool TReportService::DefineReportFields(TQMemTable &table, int formId, QStringLi
     QList<TDef> defs;
     QStringList translated;
     for (fields.First(); !fields.Eof(); fields.Next()) {
-        defs << TDef{textOf(fields, "fieldname").trimmed(), textOf(fields, "displayname"),
-                     textOf(fields, "fieldtype"), intOf(fields, "fieldsize"), intOf(fields, "isshow") == 1};
-        if (intOf(fields, "translate") == 1)
+        defs << TDef{CurrentTextOf(fields, "fieldname").trimmed(), CurrentTextOf(fields, "displayname"),
+                     CurrentTextOf(fields, "fieldtype"), CurrentIntOf(fields, "fieldsize"),
+                     CurrentIntOf(fields, "isshow") == 1};
+        if (CurrentIntOf(fields, "translate") == 1)
             translated << defs.last().Name;
     }
     if (extraFields && extraFields->Active())
         for (extraFields->First(); !extraFields->Eof(); extraFields->Next())
-            defs << TDef{textOf(*extraFields, "fieldname").trimmed(), textOf(*extraFields, "displayname"),
-                         textOf(*extraFields, "fieldtype"), intOf(*extraFields, "fieldsize"), true};
+            defs << TDef{CurrentTextOf(*extraFields, "fieldname").trimmed(),
+                         CurrentTextOf(*extraFields, "displayname"), CurrentTextOf(*extraFields, "fieldtype"),
+                         CurrentIntOf(*extraFields, "fieldsize"), true};
 
     // Every definition is checked before the table changes.
     QList<TFieldDef> structure;
@@ -112,7 +115,7 @@ QString TReportService::GetDataSourceAlias(int formId, int index) const
         DBGetData(form, QStringLiteral("ir.report.form"), QStringLiteral(" id = %1 ").arg(formId),
                   QStringLiteral("id,tablenum,master,slave,relation1,relation2,relation3"), msg, false);
         if (HasRecords(&form))
-            name = textOf(form, columns[index]).trimmed();
+            name = CurrentTextOf(form, columns[index]).trimmed();
     }
     return name.isEmpty() ? QStringLiteral("%1-%2").arg(formId).arg(index) : name;
 }

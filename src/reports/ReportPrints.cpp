@@ -2,6 +2,7 @@
 
 #include "core/client/DBClient.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"
@@ -44,7 +45,7 @@ bool TReportService::PrepareMasterDetail(const QString &category, const QString 
     TQMemTable category_;
     if (!readCategory(category, QStringLiteral("id,order_id"), category_))
         return true;
-    const int formId = intOf(category_, "order_id");
+    const int formId = CurrentIntOf(category_, "order_id");
 
     QStringList masterAliases, detailAliases;
     TQMemTable master, detail;
@@ -124,7 +125,7 @@ bool TReportService::PrintSingleTable(const QString &category, const QString &ti
     TQMemTable category_;
     if (!readCategory(category, QStringLiteral("id,order_id"), category_))
         return true;
-    const int formId = intOf(category_, "order_id");
+    const int formId = CurrentIntOf(category_, "order_id");
     QStringList aliases;
     TQMemTable table;
     const auto cleanup = qScopeGuard([this] { ClearDataSources(); });
@@ -160,9 +161,9 @@ void TReportService::PrintWithSettings(const QString &category, const QString &t
                      msg, kReport, TSqlParams{{QStringLiteral("c"), category}}) &&
         HasRecords(&setting)) {
         setting.First();
-        direct = intOf(setting, "is_direct") == 1;
-        setPrinter = intOf(setting, "is_setprinter") == 1;
-        choose = intOf(setting, "bseltemplate") == 1;
+        direct = CurrentIntOf(setting, "is_direct") == 1;
+        setPrinter = CurrentIntOf(setting, "is_setprinter") == 1;
+        choose = CurrentIntOf(setting, "bseltemplate") == 1;
     }
     choose = choose || show;
     TReportChooserRequest request{category, GetCategoryName(category), setPrinter, 0};
@@ -187,7 +188,7 @@ void TReportService::PrintWithSettings(const QString &category, const QString &t
 QString TReportService::GetCategoryName(const QString &category) const
 {
     TQMemTable t;
-    return readCategory(category, QStringLiteral("id,name"), t) ? textOf(t, "name") : QString();
+    return readCategory(category, QStringLiteral("id,name"), t) ? CurrentTextOf(t, "name") : QString();
 }
 
 int TReportService::FindDefaultTemplate(const QString &category, bool onlyDefault) const
@@ -201,12 +202,12 @@ int TReportService::FindDefaultTemplate(const QString &category, bool onlyDefaul
     if (!LocalOpenSQL(t, sql, msg, kReport, TSqlParams{{QStringLiteral("c"), category}}) || !HasRecords(&t))
         return 0;
     t.First();
-    const int first = intOf(t, "id");
+    const int first = CurrentIntOf(t, "id");
     if (onlyDefault)
         return first;
     for (; !t.Eof(); t.Next())
-        if (intOf(t, "bdefault") == 1)
-            return intOf(t, "id");
+        if (CurrentIntOf(t, "bdefault") == 1)
+            return CurrentIntOf(t, "id");
     return first;
 }
 

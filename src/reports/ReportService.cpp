@@ -2,6 +2,7 @@
 
 #include "core/api/ApiRegistry.h"
 #include "core/client/DBClient.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"
@@ -220,12 +221,12 @@ void TReportService::DesignCategoryReport(const QString &category, int templateI
     TQMemTable row;
     if (!readCategory(category, QStringLiteral("id,name,order_id,tablenum "), row))
         return;
-    const int tableCount = intOf(row, "tablenum");
+    const int tableCount = CurrentIntOf(row, "tablenum");
     if (tableCount < 1) {
         m_ui->Message(GetLangText(S("表单数量必须大于0")));
         return;
     }
-    const int formId = intOf(row, "order_id");
+    const int formId = CurrentIntOf(row, "order_id");
     std::vector<std::unique_ptr<TQMemTable>> tables;
     const auto cleanup = qScopeGuard([this] { ClearDataSources(); });
     for (int i = 0; i < tableCount; ++i) {
@@ -234,9 +235,10 @@ void TReportService::DesignCategoryReport(const QString &category, int templateI
         QString error;
         if (!InitDBSource(*tables.back(), formId, aliases, i, nullptr, error)) {
             // A table without fields would shift the positions of the rest.
-            m_ui->Message(error.isEmpty()
-                              ? S("报表单据[%1]第%2个表没有字段定义").arg(textOf(row, "name")).arg(i + 1)
-                              : error);
+            m_ui->Message(
+                error.isEmpty()
+                    ? S("报表单据[%1]第%2个表没有字段定义").arg(CurrentTextOf(row, "name")).arg(i + 1)
+                    : error);
             return;
         }
         AddDBSource(*tables.back(), formId, aliases, i);

@@ -1,5 +1,6 @@
 #include "timetable/TimetableData.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
@@ -15,16 +16,6 @@ QString S(const char *s)
 const char *const kObjectWhere = " 1=1 and active = 1  ";
 // Blocks and prints follow the order of the trees.
 const char *const kObjectOrder = " order by sequence,id";
-
-int intAt(const TQMemTable &t, int row, int field)
-{
-    return field < 0 ? 0 : t.RowValue(row, field).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, int field)
-{
-    return field < 0 ? QString() : t.RowValue(row, field).toString();
-}
 
 void addPart(QString &text, bool on, const QString &part)
 {
@@ -179,9 +170,9 @@ TTimetableCells::TTimetableCells(TQMemTable &schoolMarks, TQMemTable &classMarks
         const int w = schoolMarks.FieldIndex(QStringLiteral("weekly_id"));
         const int n = schoolMarks.FieldIndex(QStringLiteral("is_schedule_name"));
         for (int i = 0; i < schoolMarks.RecordCount(); ++i) {
-            const quint64 k = slotKey(intAt(schoolMarks, i, p), intAt(schoolMarks, i, w));
+            const quint64 k = slotKey(IntAt(schoolMarks, i, p), IntAt(schoolMarks, i, w));
             if (!m_school.contains(k))
-                m_school.insert(k, textAt(schoolMarks, i, n));
+                m_school.insert(k, TextAt(schoolMarks, i, n));
         }
     }
     if (m_classMarks) {
@@ -190,10 +181,10 @@ TTimetableCells::TTimetableCells(TQMemTable &schoolMarks, TQMemTable &classMarks
         const int w = classMarks.FieldIndex(QStringLiteral("weekly_id"));
         const int n = classMarks.FieldIndex(QStringLiteral("is_schedule_name"));
         for (int i = 0; i < classMarks.RecordCount(); ++i) {
-            const QPair<int, quint64> k(intAt(classMarks, i, c),
-                                        slotKey(intAt(classMarks, i, p), intAt(classMarks, i, w)));
+            const QPair<int, quint64> k(IntAt(classMarks, i, c),
+                                        slotKey(IntAt(classMarks, i, p), IntAt(classMarks, i, w)));
             if (!m_class.contains(k))
-                m_class.insert(k, textAt(classMarks, i, n));
+                m_class.insert(k, TextAt(classMarks, i, n));
         }
     }
     const int o = lessons.FieldIndex(keyField);
@@ -202,8 +193,8 @@ TTimetableCells::TTimetableCells(TQMemTable &schoolMarks, TQMemTable &classMarks
     if (o < 0)
         return;
     for (int i = 0; i < lessons.RecordCount(); ++i)
-        m_lessonRows[QPair<int, quint64>(intAt(lessons, i, o),
-                                         slotKey(intAt(lessons, i, p), intAt(lessons, i, w)))]
+        m_lessonRows[QPair<int, quint64>(IntAt(lessons, i, o),
+                                         slotKey(IntAt(lessons, i, p), IntAt(lessons, i, w)))]
             .append(i);
 }
 
@@ -221,14 +212,14 @@ QString TTimetableCells::composeFrom(TQMemTable &lessons, const QVector<int> &ro
     const int ft = lessons.FieldIndex(QStringLiteral("teacher_all_name"));
     const int fp = lessons.FieldIndex(QStringLiteral("place_all_name"));
     const int first = rows.first();
-    QString cls = textAt(lessons, first, fc);
-    QString course = textAt(lessons, first, fo);
-    QString teacher = textAt(lessons, first, ft);
-    const QString place = textAt(lessons, first, fp);
+    QString cls = TextAt(lessons, first, fc);
+    QString course = TextAt(lessons, first, fo);
+    QString teacher = TextAt(lessons, first, ft);
+    const QString place = TextAt(lessons, first, fp);
     for (int i = 1; i < rows.size(); ++i) {
-        cls += QLatin1Char('|') + textAt(lessons, rows[i], fc);
-        course += QLatin1Char('|') + textAt(lessons, rows[i], fo);
-        teacher += QLatin1Char('|') + textAt(lessons, rows[i], ft);
+        cls += QLatin1Char('|') + TextAt(lessons, rows[i], fc);
+        course += QLatin1Char('|') + TextAt(lessons, rows[i], fo);
+        teacher += QLatin1Char('|') + TextAt(lessons, rows[i], ft);
     }
     return composeText(cls, course, teacher, place, show);
 }
@@ -256,6 +247,6 @@ TTimetableCells::Content TTimetableCells::CellContent(int objectId, int periodId
     const QVector<int> shown = allLessonsInSlot ? *rows : QVector<int>{rows->first()};
     c.Text = composeFrom(m_lessons, shown, show);
     c.LessonCount = int(shown.size());
-    c.FirstLesson = intAt(m_lessons, shown.first(), m_lessons.FieldIndex(QStringLiteral("class_hours_id")));
+    c.FirstLesson = IntAt(m_lessons, shown.first(), m_lessons.FieldIndex(QStringLiteral("class_hours_id")));
     return c;
 }

@@ -1,5 +1,6 @@
 #include "timetable/TimetableGrid.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/settings/Settings.h"
 #include "timetable/TimetableSheet.h"
@@ -74,10 +75,7 @@ struct TBlockData {
 
 QString titleOf(const TQMemTable &objects, int row, bool isClass)
 {
-    auto text = [&](const char *f) {
-        const int i = objects.FieldIndex(QString::fromLatin1(f));
-        return i < 0 ? QString() : objects.RowValue(row, i).toString();
-    };
+    auto text = [&](const char *f) { return TextAt(objects, row, f); };
     const QString name = text("name");
     return (isClass ? text("dept_name") + text("grade_name") + name : name) + QStringLiteral("课程表");
 }

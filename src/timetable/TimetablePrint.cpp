@@ -1,6 +1,7 @@
 #include "timetable/TimetablePrint.h"
 
 #include "core/client/PrintClient.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 
 #include <QStringList>
@@ -55,10 +56,7 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
                                      periods.RowValue(p, periodName).toString();
     }
 
-    auto objectText = [&](int row, const char *field) {
-        const int i = objects.FieldIndex(QString::fromLatin1(field));
-        return i < 0 ? QString() : objects.RowValue(row, i).toString();
-    };
+    auto objectText = [&](int row, const char *field) { return TextAt(objects, row, field); };
     QVector<int> weekIds(W), periodIds(P);
     for (int w = 0; w < W; ++w)
         weekIds[w] = weekdays.RowValue(w, weekdays.FieldIndex(QStringLiteral("id"))).toInt();

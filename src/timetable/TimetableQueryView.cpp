@@ -2,6 +2,7 @@
 
 #include "controls/CheckComBo.h"
 #include "controls/grid/DataGrid.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTableModel.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -38,13 +39,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-int intField(const TQMemTable *t, const char *name)
-{
-    const TField *f =
-        t && t->Active() && t->RecordCount() > 0 ? t->FindField(QString::fromLatin1(name)) : nullptr;
-    return f ? f->AsInteger() : 0;
 }
 
 // Name columns grow to their longest name up to this width.
@@ -324,23 +318,23 @@ QString TTimetableQueryView::ObjectFilter() const
         return filter.replace(QStringLiteral("class_id"), QStringLiteral("id"));
     }
     if (m_kind == PlaceKind) {
-        const int id = intField(tree, "id");
+        const int id = CurrentIntOf(*tree, "id");
         return id > 0 ? QStringLiteral(" and id =%1").arg(id) : QString();
     }
     if (tree == dscategory.get()) {
         QString filter;
-        const int group = intField(tree, "teacher_group_id");
-        const int teacher = intField(tree, "teacher_id");
+        const int group = CurrentIntOf(*tree, "teacher_group_id");
+        const int teacher = CurrentIntOf(*tree, "teacher_id");
         if (group > 0)
             filter += QStringLiteral(" and teacher_group_id =%1").arg(group);
         if (teacher > 0)
             filter += QStringLiteral(" and id =%1").arg(teacher);
         return filter;
     }
-    const int teacher = intField(tree, "teacher_id");
+    const int teacher = CurrentIntOf(*tree, "teacher_id");
     if (teacher > 0)
         return QStringLiteral(" and id =%1").arg(teacher);
-    const int grade = intField(tree, "grade_id");
+    const int grade = CurrentIntOf(*tree, "grade_id");
     if (grade <= 0)
         return QString();
     // exactly the teachers listed under the grade; none listed: no block
@@ -393,7 +387,7 @@ void TTimetableQueryView::nodeChanged()
 {
     TQMemTable *tree = shownTree();
     if (m_kind == ClassKind) {
-        const int cls = intField(tree, "class_id");
+        const int cls = CurrentIntOf(*tree, "class_id");
         if (cls > 0) {
             lblInfo->setText(tree->FieldByName(QStringLiteral("class_complete_name"))->AsString());
             loadLower(QStringLiteral(" class_id =%1 ").arg(cls));
@@ -401,7 +395,7 @@ void TTimetableQueryView::nodeChanged()
         return;
     }
     if (m_kind == TeacherKind) {
-        const int teacher = intField(tree, "teacher_id");
+        const int teacher = CurrentIntOf(*tree, "teacher_id");
         if (teacher > 0) {
             lblInfo->setText(tree->FieldByName(QStringLiteral("name"))->AsString());
             loadLower(QStringLiteral(" teacher_id =%1 ").arg(teacher));

@@ -314,15 +314,3 @@ bool BuildInListSQL(TQMemTable *ds, const QString &fieldName, QString &out)
     out = QStringLiteral("%1 in(%2)").arg(fieldName, values.join(QLatin1Char(',')));
     return true;
 }
-
-int CurrentIntOf(const TQMemTable &t, const char *field)
-{
-    const TField *f = t.FindField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
-}
-
-QString CurrentTextOf(const TQMemTable &t, const char *field)
-{
-    const TField *f = t.FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 
 #include <QByteArray>
@@ -8,7 +9,8 @@
 #include <QVariant>
 
 // Plain routines shared by every view and service for working with in-memory
-// tables. A null table pointer counts as a closed table.
+// tables. A null table pointer counts as a closed table. The cell readers
+// (MemRowReaders.h) come with them.
 //
 // Field markers (TField::Tag): 1 text passed through the text lookup for
 // display, 2 yes/no field shown as "是"/"否", 3 relation column, 4 summed into
@@ -36,11 +38,6 @@ void LocateById(TQMemTable *ds, qint64 id);
 
 // An open table without rows is closed.
 void CloseIfEmpty(TQMemTable *ds);
-
-// The current row's value of the field as integer / text; 0 / empty when the
-// table has no such field.
-int CurrentIntOf(const TQMemTable &t, const char *field);
-QString CurrentTextOf(const TQMemTable &t, const char *field);
 
 // When open: empties it (cancelling a pending edit); then clears its index
 // field names and closes it.

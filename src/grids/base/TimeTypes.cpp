@@ -1,17 +1,8 @@
 #include "grids/base/TimeTypes.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/settings/Settings.h"
-
-namespace
-{
-
-int intAt(const TQMemTable &t, int row, int field)
-{
-    return field < 0 ? 0 : t.RowValue(row, field).toInt();
-}
-
-} // namespace
 
 QString GetTimeTypeCaption(int timeType)
 {
@@ -24,9 +15,9 @@ void BuildTimeTypeMergeRanges(TQMemTable &periods, int start, TTimeTypeMergeMap 
     const int isCourse = periods.FieldIndex(QStringLiteral("is_course"));
     const int timeType = periods.FieldIndex(QStringLiteral("time_type"));
     for (int i = 0; i < periods.RecordCount(); ++i) {
-        if (intAt(periods, i, isCourse) == 0)
+        if (IntAt(periods, i, isCourse) == 0)
             continue;
-        const int t = intAt(periods, i, timeType);
+        const int t = IntAt(periods, i, timeType);
         const int position = start + i + 1;
         auto it = map.find(t);
         if (it == map.end())

@@ -1,5 +1,6 @@
 #include "grids/course/CourseCellData.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/course/CourseCellRows.h"
@@ -64,8 +65,8 @@ bool TCourseCellData::IndexToPeriod(int index, int &id)
     if (row < 0 || row >= m_periods->RecordCount())
         return false;
     m_periods->SetRecNo(row + 1);
-    id = intAt(*m_periods, row, m_periods->FieldIndex(QStringLiteral("id")));
-    return intAt(*m_periods, row, m_periods->FieldIndex(QStringLiteral("is_course"))) == 1;
+    id = IntAt(*m_periods, row, m_periods->FieldIndex(QStringLiteral("id")));
+    return IntAt(*m_periods, row, m_periods->FieldIndex(QStringLiteral("is_course"))) == 1;
 }
 
 bool TCourseCellData::IndexToWeekday(int index, int &id)
@@ -74,7 +75,7 @@ bool TCourseCellData::IndexToWeekday(int index, int &id)
     if (row < 0 || row >= m_weekdays->RecordCount())
         return false;
     m_weekdays->SetRecNo(row + 1);
-    id = intAt(*m_weekdays, row, m_weekdays->FieldIndex(QStringLiteral("id")));
+    id = IntAt(*m_weekdays, row, m_weekdays->FieldIndex(QStringLiteral("id")));
     return true;
 }
 
@@ -84,8 +85,8 @@ QString TCourseCellData::CellCaption(int sectionPeriodId, int weeklyId) const
     const int w = rowOfId(*m_weekdays, weeklyId);
     if (p < 0 || w < 0)
         return QString();
-    return textAt(*m_weekdays, w, m_weekdays->FieldIndex(QStringLiteral("name"))) + kLineBreak +
-           textAt(*m_periods, p, m_periods->FieldIndex(QStringLiteral("name")));
+    return TextAt(*m_weekdays, w, m_weekdays->FieldIndex(QStringLiteral("name"))) + kLineBreak +
+           TextAt(*m_periods, p, m_periods->FieldIndex(QStringLiteral("name")));
 }
 
 // ---- cells -----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "grids/course/CourseCellData.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "grids/course/CourseCellRows.h"
 
@@ -54,7 +55,7 @@ static void forEachSlot(const TQMemTable &table, const std::function<void(int pi
     const int fp = table.FieldIndex(QStringLiteral("section_period_id"));
     const int fw = table.FieldIndex(QStringLiteral("weekly_id"));
     for (int i = 0; i < table.RecordCount(); ++i)
-        visit(intAt(table, i, fp), intAt(table, i, fw), i);
+        visit(IntAt(table, i, fp), IntAt(table, i, fw), i);
 }
 
 void TCourseCellData::LoadSchoolMarks(TQMemTable &table)
@@ -62,11 +63,11 @@ void TCourseCellData::LoadSchoolMarks(TQMemTable &table)
     const int fv = table.FieldIndex(QStringLiteral("is_schedule"));
     const int fn = table.FieldIndex(QStringLiteral("is_schedule_name"));
     forEachSlot(table, [&](int pid, int wid, int i) {
-        const int value = intAt(table, i, fv);
+        const int value = IntAt(table, i, fv);
         TCourseGridData rec;
         if (value <= 0 || !GetCellByKey(pid, wid, rec))
             return;
-        SetCellMark(rec, pid, SchoolMarkText(value, textAt(table, i, fn)), value, CourseMark::School, wid);
+        SetCellMark(rec, pid, SchoolMarkText(value, TextAt(table, i, fn)), value, CourseMark::School, wid);
     });
 }
 
@@ -77,7 +78,7 @@ void TCourseCellData::LoadOwnMarks(TQMemTable &table)
         TCourseGridData rec;
         if (!GetCellByKey(pid, wid, rec) || IsSchoolMarked(rec))
             return;
-        const int value = intAt(table, i, fv);
+        const int value = IntAt(table, i, fv);
         SetCellMark(rec, pid, value == 1 ? QStringLiteral("禁排") : QString(), value, CourseMark::Own, wid);
     });
 }
@@ -89,7 +90,7 @@ void TCourseCellData::LoadMutexMarks(TQMemTable &table)
         TCourseGridData rec;
         if (!GetCellByKey(pid, wid, rec) || IsSchoolMarked(rec))
             return;
-        SetCellMark(rec, pid, QString(), intAt(table, i, fv), CourseMark::OwnMutex, wid);
+        SetCellMark(rec, pid, QString(), IntAt(table, i, fv), CourseMark::OwnMutex, wid);
     });
 }
 
@@ -129,10 +130,9 @@ static void copyMarks(const TQMemTable &all, TQMemTable &table, const char *valu
     const int fp = all.FieldIndex(QStringLiteral("section_period_id"));
     const int fw = all.FieldIndex(QStringLiteral("weekly_id"));
     for (int i = 0; i < all.RecordCount(); ++i) {
-        const int value = valueOf(
-            [&](const char *field) { return intAt(all, i, all.FieldIndex(QString::fromLatin1(field))); });
+        const int value = valueOf([&](const char *field) { return IntAt(all, i, field); });
         if (value != 0)
-            table.AppendRecord({intAt(all, i, fp), intAt(all, i, fw), value});
+            table.AppendRecord({IntAt(all, i, fp), IntAt(all, i, fw), value});
     }
 }
 
@@ -163,7 +163,7 @@ QList<TSkippedCell> TCourseCellData::ExportMutexMarks(TQMemTable &table) const
 QString TCourseCellData::CourseName(int courseId) const
 {
     const int row = rowOfId(*m_courses, courseId);
-    return row < 0 ? QString() : textAt(*m_courses, row, m_courses->FieldIndex(QStringLiteral("name")));
+    return row < 0 ? QString() : TextAt(*m_courses, row, m_courses->FieldIndex(QStringLiteral("name")));
 }
 
 QString TCourseCellData::DisplayText(const TCourseGridData &rec) const

@@ -38,15 +38,6 @@ bool isMutexCode(int code)
     }
 }
 
-int intAt(const TQMemTable &t, int row, int field)
-{
-    return field < 0 ? 0 : t.RowValue(row, field).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, int field)
-{
-    return field < 0 ? QString() : t.RowValue(row, field).toString();
-}
 int rowOfId(const TQMemTable &t, int id)
 {
     const int f = t.FieldIndex(QStringLiteral("id"));

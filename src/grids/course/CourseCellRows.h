@@ -10,8 +10,6 @@ inline const QString kLineBreak = QStringLiteral("\r\n");
 
 bool isDisableCode(int code);
 bool isMutexCode(int code);
-int intAt(const TQMemTable &t, int row, int field);
-QString textAt(const TQMemTable &t, int row, int field);
 // Row (0-based) of the visible row whose id equals the value, -1 when none.
 int rowOfId(const TQMemTable &t, int id);
 } // namespace CourseCellRows

@@ -1,5 +1,6 @@
 #include "grids/course/CourseGridUI.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/settings/Settings.h"
 #include "grids/base/MCStringGrid.h"
@@ -15,16 +16,6 @@ const QColor kWhite(255, 255, 255);
 const QColor kGray(128, 128, 128);
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
-
-QString fieldText(TQMemTable &t, int row, int field)
-{
-    return field < 0 ? QString() : t.RowValue(row, field).toString();
-}
-
-int fieldInt(TQMemTable &t, int row, int field, int missing = 0)
-{
-    return field < 0 ? missing : t.RowValue(row, field).toInt();
-}
 
 } // namespace
 
@@ -119,16 +110,16 @@ QVector<TWeekGridPeriod> WeekGridPeriodsFromTable(TQMemTable &t)
     rows.reserve(t.RecordCount());
     for (int i = 0; i < t.RecordCount(); ++i) {
         TWeekGridPeriod p;
-        p.Id = fieldInt(t, i, id);
-        p.Name = fieldText(t, i, name);
-        p.TimeType = fieldInt(t, i, type);
-        p.SectionIndex = fieldInt(t, i, index);
-        p.IsCourse = fieldInt(t, i, course) != 0;
-        p.FromTime = fieldText(t, i, from);
-        p.ToTime = fieldText(t, i, to);
-        p.FromTimeBak = fieldText(t, i, fromBak);
-        p.ToTimeBak = fieldText(t, i, toBak);
-        p.Active = fieldInt(t, i, active, 1) == 1;
+        p.Id = IntAt(t, i, id);
+        p.Name = TextAt(t, i, name);
+        p.TimeType = IntAt(t, i, type);
+        p.SectionIndex = IntAt(t, i, index);
+        p.IsCourse = IntAt(t, i, course) != 0;
+        p.FromTime = TextAt(t, i, from);
+        p.ToTime = TextAt(t, i, to);
+        p.FromTimeBak = TextAt(t, i, fromBak);
+        p.ToTimeBak = TextAt(t, i, toBak);
+        p.Active = active < 0 || IntAt(t, i, active) == 1;
         rows.append(p);
     }
     return rows;
@@ -144,7 +135,7 @@ QVector<TWeekGridWeekday> WeekGridWeekdaysFromTable(TQMemTable &t)
     const int active = t.FieldIndex(QStringLiteral("active"));
     rows.reserve(t.RecordCount());
     for (int i = 0; i < t.RecordCount(); ++i)
-        rows.append({fieldInt(t, i, id), fieldText(t, i, name), fieldInt(t, i, active, 1) == 1});
+        rows.append({IntAt(t, i, id), TextAt(t, i, name), (active < 0 || IntAt(t, i, active) == 1)});
     return rows;
 }
 
@@ -190,9 +181,9 @@ void TCourseGridUI::RefreshCellTexts()
     const int textField = table.FieldIndex(QStringLiteral("display_name"));
     for (int i = 0; i < table.RecordCount(); ++i) {
         int col = 0, row = 0;
-        MapToGrid(fieldInt(table, i, colField), fieldInt(table, i, rowField), col, row);
+        MapToGrid(IntAt(table, i, colField), IntAt(table, i, rowField), col, row);
         if (col >= 0 && row >= 0 && col < m_layout.ColCount() && row < m_layout.RowCount())
-            m_grid->SetCells(col, row, fieldText(table, i, textField));
+            m_grid->SetCells(col, row, TextAt(table, i, textField));
     }
     m_grid->viewport()->update();
 }

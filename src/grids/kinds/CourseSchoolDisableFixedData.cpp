@@ -1,5 +1,6 @@
 #include "grids/kinds/CourseSchoolDisableFixedData.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
@@ -25,33 +26,21 @@ struct TPlanPeriod {
     QString from_time, to_time, from_time_bak, to_time_bak;
 };
 
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
 QList<TPlanPeriod> periodsOf(const TQMemTable &t)
 {
     QList<TPlanPeriod> rows;
     for (int i = 0; i < t.RecordCount(); ++i) {
         TPlanPeriod p;
-        p.id = intAt(t, i, "id");
-        p.name = textAt(t, i, "name");
-        p.time_type = intAt(t, i, "time_type");
-        p.section_index = intAt(t, i, "section_index");
-        p.is_course = intAt(t, i, "is_course");
-        p.is_home = intAt(t, i, "is_home");
-        p.from_time = textAt(t, i, "from_time");
-        p.to_time = textAt(t, i, "to_time");
-        p.from_time_bak = textAt(t, i, "from_time_bak");
-        p.to_time_bak = textAt(t, i, "to_time_bak");
+        p.id = IntAt(t, i, "id");
+        p.name = TextAt(t, i, "name");
+        p.time_type = IntAt(t, i, "time_type");
+        p.section_index = IntAt(t, i, "section_index");
+        p.is_course = IntAt(t, i, "is_course");
+        p.is_home = IntAt(t, i, "is_home");
+        p.from_time = TextAt(t, i, "from_time");
+        p.to_time = TextAt(t, i, "to_time");
+        p.from_time_bak = TextAt(t, i, "from_time_bak");
+        p.to_time_bak = TextAt(t, i, "to_time_bak");
         rows << p;
     }
     return rows;
@@ -127,10 +116,10 @@ bool TCourseSchoolDisableFixedData::LoadLines()
     const TQMemTable &t = *FLines;
     for (int i = 0; i < t.RecordCount(); ++i) {
         TSchoolMark m;
-        m.section_period_id = intAt(t, i, "section_period_id");
-        m.weekly_id = intAt(t, i, "weekly_id");
-        m.is_schedule = intAt(t, i, "is_schedule");
-        m.name = textAt(t, i, "is_schedule_name");
+        m.section_period_id = IntAt(t, i, "section_period_id");
+        m.weekly_id = IntAt(t, i, "weekly_id");
+        m.is_schedule = IntAt(t, i, "is_schedule");
+        m.name = TextAt(t, i, "is_schedule_name");
         FHeld.insert(CellKey(m.section_period_id, m.weekly_id), m);
     }
     FLinesLoaded = true;
@@ -284,9 +273,9 @@ bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
     const TQMemTable &days = FCells->Weekdays();
     for (int i = 0; i < days.RecordCount(); ++i) {
         api.AddGroup(kWeekdayModel);
-        api.AddUpdate(QStringLiteral(" id=%1 and %2 ").arg(intAt(days, i, "id")).arg(filter));
-        api.SetDataString(QStringLiteral("name"), textAt(days, i, "name"));
-        api.SetDataInt(QStringLiteral("active"), intAt(days, i, "active"));
+        api.AddUpdate(QStringLiteral(" id=%1 and %2 ").arg(IntAt(days, i, "id")).arg(filter));
+        api.SetDataString(QStringLiteral("name"), TextAt(days, i, "name"));
+        api.SetDataInt(QStringLiteral("active"), IntAt(days, i, "active"));
     }
 
     api.AddGroup(kPeriodModel);
@@ -294,11 +283,11 @@ bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
     api.SetDataInt(QStringLiteral("active"), 0);
     const TQMemTable &periods = FCells->Periods();
     for (int i = 0; i < periods.RecordCount(); ++i) {
-        const int id = intAt(periods, i, "id");
-        const int type = intAt(periods, i, "time_type");
-        const int index = intAt(periods, i, "section_index");
-        const int course = intAt(periods, i, "is_course");
-        const QString name = textAt(periods, i, "name");
+        const int id = IntAt(periods, i, "id");
+        const int type = IntAt(periods, i, "time_type");
+        const int index = IntAt(periods, i, "section_index");
+        const int course = IntAt(periods, i, "is_course");
+        const QString name = TextAt(periods, i, "name");
         if (index < 1) {
             api.AddGroup(kPeriodModel);
             api.AddCheck(QStringLiteral(" time_type=%1 and section_index =0 and is_course=0 ").arg(type),

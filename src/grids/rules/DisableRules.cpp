@@ -1,5 +1,6 @@
 #include "grids/rules/DisableRules.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
@@ -93,17 +94,16 @@ QString DisableObjectText(int disableType, const TQMemTable &objects, int row)
 {
     switch (disableType) {
     case DisableKind::Class:
-        return RuleTextAt(objects, row, S("class_complete_name"));
+        return TextAt(objects, row, S("class_complete_name"));
     case DisableKind::ClassTeacher:
-        return S("%1-%2").arg(RuleTextAt(objects, row, S("class_complete_name")),
-                              RuleTextAt(objects, row, S("class_teacher_name")));
+        return S("%1-%2").arg(TextAt(objects, row, S("class_complete_name")),
+                              TextAt(objects, row, S("class_teacher_name")));
     case DisableKind::ClassHours:
-        return S("%1-%2").arg(RuleTextAt(objects, row, S("class_name")),
-                              RuleTextAt(objects, row, S("course_name")));
+        return S("%1-%2").arg(TextAt(objects, row, S("class_name")), TextAt(objects, row, S("course_name")));
     default: {
         QString field;
         GetDisableObjectField(disableType, field);
-        return field.isEmpty() ? QString() : RuleTextAt(objects, row, DisableObjectNameField(field));
+        return field.isEmpty() ? QString() : TextAt(objects, row, DisableObjectNameField(field));
     }
     }
 }
@@ -215,7 +215,7 @@ void MergePickedDisableObjects(int disableType, TQMemTable &source, TQMemTable &
     dest.EmptyDataSet();
     QSet<int> taken;
     for (int i = 0; i < source.RecordCount(); ++i) {
-        const int id = RuleIntAt(source, i, objectField);
+        const int id = IntAt(source, i, objectField);
         if (taken.contains(id))
             continue;
         taken.insert(id);
@@ -269,7 +269,7 @@ bool SaveDisableRule(TRemoteApi &api, TQMemTable &objects, int disableType, int 
     if (copy.RecordCount() > 0 && !objectField.isEmpty()) {
         api.AddSubGroup(S("course.disable.object"), S("order_id"));
         for (int i = 0; i < copy.RecordCount(); ++i) {
-            const int v = RuleIntAt(copy, i, objectField);
+            const int v = IntAt(copy, i, objectField);
             QString key = S("%1=%2").arg(objectField).arg(v);
             if (edit)
                 key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);

@@ -1,6 +1,7 @@
 #include "grids/rules/LimitRules.h"
 
 #include "controls/CheckComBo.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -49,7 +50,7 @@ QString joinNames(const TQMemTable *t, const QString &sep, const QString &none)
         return none;
     QStringList names;
     for (int i = 0; i < n; ++i)
-        names << RuleTextAt(*t, i, S("name"));
+        names << TextAt(*t, i, S("name"));
     return names.join(sep);
 }
 
@@ -138,7 +139,7 @@ QList<int> idsOf(const TQMemTable &t)
 {
     QList<int> ids;
     for (int i = 0; i < rowsOf(&t); ++i)
-        ids << RuleIntAt(t, i, S("id"));
+        ids << IntAt(t, i, S("id"));
     return ids;
 }
 
@@ -200,9 +201,8 @@ bool SaveCourseLimit(TRemoteApi &api, TQMemTable &objects, TQMemTable &weekdays,
 
     TLimitParts parts;
     for (int i = 0; i < rowsOf(&objects); ++i)
-        parts.Objects << TObjectKey{RuleIntAt(objects, i, S("teacher_id")),
-                                    RuleIntAt(objects, i, S("course_id")),
-                                    RuleIntAt(objects, i, S("class_hours_id"))};
+        parts.Objects << TObjectKey{IntAt(objects, i, S("teacher_id")), IntAt(objects, i, S("course_id")),
+                                    IntAt(objects, i, S("class_hours_id"))};
     parts.Weekdays = idsOf(weekdays);
     parts.Periods = idsOf(periods);
     QString filters[3];
@@ -250,12 +250,12 @@ bool LoadCourseLimit(TRemoteApi &api, TQMemTable &treeRows, TQMemTable &weekdays
         return true;
     QHash<int, int> nodeOf; // object id -> first tree row's id
     for (int i = 0; i < tree.RecordCount(); ++i) {
-        const int v = RuleIntAt(tree, i, field);
+        const int v = IntAt(tree, i, field);
         if (!nodeOf.contains(v))
-            nodeOf.insert(v, RuleIntAt(tree, i, S("id")));
+            nodeOf.insert(v, IntAt(tree, i, S("id")));
     }
     for (int i = 0; i < objects.RecordCount(); ++i) {
-        const auto it = nodeOf.constFind(RuleIntAt(objects, i, field));
+        const auto it = nodeOf.constFind(IntAt(objects, i, field));
         if (it != nodeOf.constEnd())
             nodeIds.AppendRecord({it.value()});
     }
@@ -291,9 +291,9 @@ void CheckPickerItemsFromDataset(TQMemTable &rows, TQMemTable &source, TCheckCom
     picker.SetAllChecked(false);
     QHash<int, int> position;
     for (int i = 0; i < rowsOf(&source); ++i)
-        position.insert(RuleIntAt(source, i, S("id")), i + 1);
+        position.insert(IntAt(source, i, S("id")), i + 1);
     for (int i = 0; i < rows.RecordCount(); ++i) {
-        const int at = position.value(RuleIntAt(rows, i, S("id")), 0);
+        const int at = position.value(IntAt(rows, i, S("id")), 0);
         if (at > 0)
             picker.SetChecked(at, true);
     }
@@ -304,7 +304,7 @@ QList<int> tickedRows(const TQMemTable &rows)
 {
     QList<int> ticked;
     for (int i = 0; i < rowsOf(&rows); ++i)
-        if (RuleIntAt(rows, i, S("checked")) == 1)
+        if (IntAt(rows, i, S("checked")) == 1)
             ticked << i;
     return ticked;
 }
@@ -315,7 +315,7 @@ bool DeleteCourseLimits(TRemoteApi &api, TQMemTable &rows, bool all)
     if (!all) {
         QStringList ids;
         for (int i : tickedRows(rows))
-            ids << QString::number(RuleIntAt(rows, i, S("id")));
+            ids << QString::number(IntAt(rows, i, S("id")));
         if (ids.isEmpty() && rowsOf(&rows) > 0 && rows.RecNo() > 0)
             ids << QString::number(rows.FieldByName(S("id"))->AsInteger());
         if (ids.isEmpty())
@@ -430,7 +430,7 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
         TLimitParts parts;
         QStringList missing;
         QSet<int> seen;
-        for (const QString &n : SplitNameList(RuleTextAt(rows, i, S("name")), QLatin1Char('|'))) {
+        for (const QString &n : SplitNameList(TextAt(rows, i, S("name")), QLatin1Char('|'))) {
             const auto it = objectIds.constFind(n);
             if (it == objectIds.constEnd() || objectField.isEmpty()) {
                 missing << n;
@@ -452,14 +452,14 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
             continue;
         }
         QString dayPart;
-        const QString dayText = RuleTextAt(rows, i, S("schedule_period")).trimmed();
+        const QString dayText = TextAt(rows, i, S("schedule_period")).trimmed();
         if (!ParseDayPart(dayText, dayPart)) {
             note(S("正课排课时段【%1】无法识别，未导入").arg(dayText));
             continue;
         }
         // The editors offer 0 to 6 lessons; the scheduler reads no more.
-        const int weeklyMax = RuleIntAt(rows, i, S("weekly_max_count"));
-        const int sectionMax = RuleIntAt(rows, i, S("section_max_count"));
+        const int weeklyMax = IntAt(rows, i, S("weekly_max_count"));
+        const int sectionMax = IntAt(rows, i, S("section_max_count"));
         if (weeklyMax < 0 || weeklyMax > 6 || sectionMax < 0 || sectionMax > 6) {
             note(S("最多节数须在0到6之间，未导入"));
             continue;
@@ -467,7 +467,7 @@ TRuleImportReport WriteCourseLimitRows(TRemoteApi &api, TQMemTable &rows, int co
         for (int which = 0; which < 2; ++which) {
             const QHash<QString, int> &ids = which == 0 ? weekdayIds : periodIds;
             QList<int> &chosen = which == 0 ? parts.Weekdays : parts.Periods;
-            const QString cell = RuleTextAt(rows, i, which == 0 ? S("weekly_list") : S("section_list"));
+            const QString cell = TextAt(rows, i, which == 0 ? S("weekly_list") : S("section_list"));
             for (const QString &n : SplitNameList(cell, QLatin1Char(','))) {
                 const auto it = ids.constFind(n);
                 if (it == ids.constEnd()) {

@@ -1,5 +1,6 @@
 #include "grids/rules/MutexRules.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -65,7 +66,7 @@ QString addObjectGroup(TRemoteApi &api, bool edit, const TKindColumns &k, const 
         return QString();
     api.AddSubGroup(kObjectModel, S("order_id"));
     for (int i = 0; i < rowsOf(objects); ++i) {
-        const int v = RuleIntAt(objects, i, k.objectField);
+        const int v = IntAt(objects, i, k.objectField);
         QString key = S("group_index= %1 and %2=%3").arg(groupIndex).arg(k.objectField).arg(v);
         if (edit)
             key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);
@@ -221,7 +222,7 @@ bool SaveSectionMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &obje
     QStringList kept;
     api.AddSubGroup(kObjectModel, S("order_id"));
     for (int i = 0; i < rowsOf(objects); ++i) {
-        const int v = RuleIntAt(objects, i, k.objectField);
+        const int v = IntAt(objects, i, k.objectField);
         QString key = S("%1=%2").arg(k.objectField).arg(v);
         if (edit)
             key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);
@@ -271,7 +272,7 @@ bool SaveWeeklyMutexRule(TRemoteApi &api, int mutexType, const TQMemTable &group
     QStringList keptDays;
     api.AddSubGroup(kLineModel, S("order_id"));
     for (int i = 0; i < rowsOf(weekdays); ++i) {
-        const int w = RuleIntAt(weekdays, i, S("id"));
+        const int w = IntAt(weekdays, i, S("id"));
         QString key = S(" group_index= 0 and section_period_id=0 ") + S(" and weekly_id=%1").arg(w);
         if (edit)
             key = S("order_id=%1 and %2").arg(api.CurrentId).arg(key);

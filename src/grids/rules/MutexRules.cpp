@@ -1,5 +1,6 @@
 #include "grids/rules/MutexRules.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -55,7 +56,7 @@ QStringList namesOf(const TQMemTable &t, const QString &nameField)
 {
     QStringList names;
     for (int i = 0; i < rowsOf(t); ++i)
-        names << RuleTextAt(t, i, nameField);
+        names << TextAt(t, i, nameField);
     return names;
 }
 
@@ -159,17 +160,17 @@ bool CheckMutexGroupOverlap(int mutexType, const TQMemTable &group1, const TQMem
     const TKindColumns k = kindColumns(mutexType);
     QSet<int> second;
     for (int i = 0; i < rowsOf(group2); ++i)
-        second.insert(RuleIntAt(group2, i, k.objectField));
+        second.insert(IntAt(group2, i, k.objectField));
     bool found = false;
     QSet<int> named;
     for (int i = 0; i < rowsOf(group1); ++i) {
-        const int v = RuleIntAt(group1, i, k.objectField);
+        const int v = IntAt(group1, i, k.objectField);
         if (!second.contains(v) || named.contains(v))
             continue;
         named.insert(v);
         found = true;
-        msg += BulletLine(
-            S("【%1】两组【%2】组不存同时存在").arg(RuleTextAt(group1, i, k.nameField), k.kindWord));
+        msg +=
+            BulletLine(S("【%1】两组【%2】组不存同时存在").arg(TextAt(group1, i, k.nameField), k.kindWord));
     }
     return found;
 }
@@ -268,9 +269,9 @@ void MergePickedMutexObjects(int mutexType, TQMemTable &source, TQMemTable &dest
         dest.Open();
     QSet<int> taken;
     for (int i = 0; i < dest.RecordCount(); ++i)
-        taken.insert(RuleIntAt(dest, i, k.objectField));
+        taken.insert(IntAt(dest, i, k.objectField));
     for (int i = 0; i < source.RecordCount(); ++i) {
-        const int id = RuleIntAt(source, i, k.objectField);
+        const int id = IntAt(source, i, k.objectField);
         if (taken.contains(id))
             continue;
         taken.insert(id);

@@ -1,22 +1,11 @@
 #include "grids/rules/RuleRecordParts.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/rules/RuleRowParsers.h"
-
-QString RuleTextAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-int RuleIntAt(const TQMemTable &t, int row, const QString &field)
-{
-    const int f = t.FieldIndex(field);
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
 
 void DeleteCheckedRuleRows(TQMemTable &list)
 {
@@ -83,9 +72,9 @@ QHash<QString, int> RuleIdsByName(const TQMemTable &t)
 {
     QHash<QString, int> out;
     for (int i = 0; t.Active() && i < t.RecordCount(); ++i) {
-        const QString name = RuleTextAt(t, i, QStringLiteral("name"));
+        const QString name = TextAt(t, i, QStringLiteral("name"));
         if (!out.contains(name))
-            out.insert(name, RuleIntAt(t, i, QStringLiteral("id")));
+            out.insert(name, IntAt(t, i, QStringLiteral("id")));
     }
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Small record helpers shared by the rule modules: reading one cell of a
-// memory table by field name, dropping the ticked rows of an object list,
-// and the look-ups, write and report of a rule workbook import.
+// Small record helpers shared by the rule modules: dropping the ticked rows
+// of an object list, and the look-ups, write and report of a rule workbook
+// import.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -9,11 +9,6 @@
 class TQMemTable;
 class TRemoteApi;
 struct TRuleImportReport;
-
-// The cell of `field` in `row` as text / integer; empty / 0 when the table
-// has no such field.
-QString RuleTextAt(const TQMemTable &t, int row, const QString &field);
-int RuleIntAt(const TQMemTable &t, int row, const QString &field);
 
 // Deletes every row whose "checked" cell is set; closes the list once empty.
 void DeleteCheckedRuleRows(TQMemTable &list);

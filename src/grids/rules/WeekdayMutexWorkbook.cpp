@@ -1,5 +1,6 @@
 #include "grids/rules/WeekdayMutexWorkbook.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -69,7 +70,7 @@ void escapeGroupCell(TRemoteApi &api, int mutexType, int ruleId, QString &cell)
     bool escapes = false;
     for (int g = 0; g < 2; ++g)
         for (int i = 0; i < rowsOf(groups[g]); ++i) {
-            names[g] << RuleTextAt(groups[g], i, nameField);
+            names[g] << TextAt(groups[g], i, nameField);
             escapes = escapes || names[g].last().contains(QLatin1Char(',')) ||
                       names[g].last().contains(QLatin1Char('\\'));
         }
@@ -109,7 +110,7 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
     }
     QStringList ids;
     for (int i = 0; i < rowsOf(list); ++i)
-        ids << QString::number(RuleIntAt(list, i, S("id")));
+        ids << QString::number(IntAt(list, i, S("id")));
     if (!ids.isEmpty()) {
         // The stored texts: the full object list, not the shortened name,
         // so that the workbook imports back to the same objects.
@@ -123,20 +124,20 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
             return;
         QHash<int, int> rowOf;
         for (int i = 0; i < rowsOf(stored); ++i)
-            rowOf.insert(RuleIntAt(stored, i, S("id")), i);
+            rowOf.insert(IntAt(stored, i, S("id")), i);
         TQMemTable &out = *d->DataTable;
         for (const QString &id : ids) {
             const auto it = rowOf.constFind(id.toInt());
             if (it == rowOf.constEnd())
                 continue;
             const int r = it.value();
-            QString objects = RuleTextAt(stored, r, S("mutex_object_list"));
+            QString objects = TextAt(stored, r, S("mutex_object_list"));
             if (objects.trimmed().isEmpty())
-                objects = RuleTextAt(stored, r, S("name"));
-            if (RuleIntAt(stored, r, S("is_group")) == 1)
+                objects = TextAt(stored, r, S("name"));
+            if (IntAt(stored, r, S("is_group")) == 1)
                 escapeGroupCell(api, mutexType, id.toInt(), objects);
-            out.AppendRecord({objects, RuleTextAt(stored, r, S("weekly_list")),
-                              RuleIntAt(stored, r, S("is_class")) ? 1 : 0}); // written as "是"/"否"
+            out.AppendRecord({objects, TextAt(stored, r, S("weekly_list")),
+                              IntAt(stored, r, S("is_class")) ? 1 : 0}); // written as "是"/"否"
         }
         out.First();
     }
@@ -176,7 +177,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
     const QHash<QString, int> weekdayIds = RuleIdsByName(weekdays), objectIds = RuleIdsByName(objects);
     QSet<int> storedIds;
     for (int i = 0; i < rowsOf(stored); ++i)
-        storedIds.insert(RuleIntAt(stored, i, S("id")));
+        storedIds.insert(IntAt(stored, i, S("id")));
 
     api.ResetRequest();
     api.DefaultModel = S("course.mutex");
@@ -195,7 +196,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
         QStringList missing;
         QList<int> dayIds;
         for (const QString &d :
-             SplitNameList(RuleTextAt(rows, i, S("weekly_list")).trimmed(), QLatin1Char(','))) {
+             SplitNameList(TextAt(rows, i, S("weekly_list")).trimmed(), QLatin1Char(','))) {
             const auto it = weekdayIds.constFind(d);
             if (it == weekdayIds.constEnd()) {
                 missing << d;
@@ -204,7 +205,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
                 days.AppendRecord({it.value(), d});
             }
         }
-        const TMutexObjectText parsed = ParseMutexObjectText(RuleTextAt(rows, i, S("name")), kindWord);
+        const TMutexObjectText parsed = ParseMutexObjectText(TextAt(rows, i, S("name")), kindWord);
         QList<int> objectIdsOf[2];
         for (int g = 0; g < 2; ++g) {
             for (const QString &name : g == 0 ? parsed.Group1 : parsed.Group2) {
@@ -264,7 +265,7 @@ TRuleImportReport WriteWeeklyMutexRows(TRemoteApi &api, TQMemTable &rows, int mu
         api.SetDataInt(S("sequence"), n);
         api.SetDataInt(S("is_global"), 0);
         api.SetDataInt(S("is_group"), parsed.TwoGroups ? 1 : 0);
-        api.SetDataInt(S("is_class"), ParseIsClassText(RuleTextAt(rows, i, S("is_class"))) ? 1 : 0);
+        api.SetDataInt(S("is_class"), ParseIsClassText(TextAt(rows, i, S("is_class"))) ? 1 : 0);
         api.SetDataInt(S("active"), 1);
 
         // Keys scoped to the rule written.

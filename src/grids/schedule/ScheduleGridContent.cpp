@@ -1,5 +1,6 @@
 #include "grids/schedule/ScheduleGridContent.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "engine/rules/ClassManager.h"
@@ -20,13 +21,6 @@ void appendCount(QString &text, const QString &format, int n)
 {
     if (n > 0)
         text += format.arg(n);
-}
-
-int currentInt(TQMemTable &dataset, const QString &field)
-{
-    if (dataset.RecordCount() <= 0 || dataset.FieldIndex(field) < 0)
-        return 0;
-    return dataset.FieldByName(field)->AsInteger();
 }
 
 } // namespace
@@ -86,12 +80,12 @@ TScheduleStatus TeacherStatus(int total, int placed, int occupied)
 
 void TScheduleGrid::LoadClassTimetable(TQMemTable &dataset)
 {
-    LoadClassTimetable(currentInt(dataset, QStringLiteral("class_id")));
+    LoadClassTimetable(CurrentIntOf(dataset, QStringLiteral("class_id")));
 }
 
 void TScheduleGrid::LoadTeacherTimetable(TQMemTable &dataset)
 {
-    LoadTeacherTimetable(currentInt(dataset, QStringLiteral("teacher_id")));
+    LoadTeacherTimetable(CurrentIntOf(dataset, QStringLiteral("teacher_id")));
 }
 
 void TScheduleGrid::MarkLessonPicture(TScheduleGridData &cell, int weekdayIndex, int periodIndex,

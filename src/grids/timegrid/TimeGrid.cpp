@@ -1,5 +1,6 @@
 #include "grids/timegrid/TimeGrid.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "grids/base/TimeTypes.h"
@@ -10,23 +11,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
-
-namespace
-{
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-} // namespace
 
 // The masked time editor; a refused time leaves the cell as it was.
 class TTimeGridDelegate : public QStyledItemDelegate
@@ -181,7 +165,7 @@ void TTimeGrid::LoadPeriods(const TQMemTable &dataset)
         setRowCount(n + 1);
         for (int i = 0; i < n; ++i) {
             const int row = i + 1;
-            if (intAt(dataset, i, "section_index") < 1) {
+            if (IntAt(dataset, i, "section_index") < 1) {
                 // A break has no times; a former load's texts must not stay
                 // there for the dialog to write back.
                 for (int col = 0; col < 5; ++col)
@@ -189,15 +173,15 @@ void TTimeGrid::LoadPeriods(const TQMemTable &dataset)
                 continue;
             }
             SetCells(0, row,
-                     intAt(dataset, i, "is_course") != 0
+                     IntAt(dataset, i, "is_course") != 0
                          ? QStringLiteral("%1%2")
-                               .arg(GetTimeTypeCaption(intAt(dataset, i, "time_type")))
-                               .arg(intAt(dataset, i, "section_index"))
-                         : textAt(dataset, i, "name"));
-            SetCells(1, row, textAt(dataset, i, "from_time"));
-            SetCells(2, row, textAt(dataset, i, "to_time"));
-            SetCells(3, row, textAt(dataset, i, "from_time_bak"));
-            SetCells(4, row, textAt(dataset, i, "to_time_bak"));
+                               .arg(GetTimeTypeCaption(IntAt(dataset, i, "time_type")))
+                               .arg(IntAt(dataset, i, "section_index"))
+                         : TextAt(dataset, i, "name"));
+            SetCells(1, row, TextAt(dataset, i, "from_time"));
+            SetCells(2, row, TextAt(dataset, i, "to_time"));
+            SetCells(3, row, TextAt(dataset, i, "from_time_bak"));
+            SetCells(4, row, TextAt(dataset, i, "to_time_bak"));
         }
     }
     SetCells(0, 0, QStringLiteral("节次"));

@@ -2,6 +2,7 @@
 
 #include "core/client/DBClient.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/lang/LangText.h"
@@ -22,22 +23,10 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int i = t.FieldIndex(QString::fromLatin1(field));
-    return i < 0 ? 0 : t.RowValue(row, i).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int i = t.FieldIndex(QString::fromLatin1(field));
-    return i < 0 ? QString() : t.RowValue(row, i).toString();
-}
-
 int rowOfId(const TQMemTable &tree, int id)
 {
     for (int r = 0; r < tree.RecordCount(); ++r)
-        if (intAt(tree, r, "id") == id)
+        if (IntAt(tree, r, "id") == id)
             return r;
     return -1;
 }
@@ -54,8 +43,8 @@ QList<int> subtreeRows(const TQMemTable &tree, int id)
     for (bool grew = true; grew;) {
         grew = false;
         for (int r = 0; r < tree.RecordCount(); ++r) {
-            const int rid = intAt(tree, r, "id");
-            if (rid > 0 && !ids.contains(rid) && ids.contains(intAt(tree, r, "parent_id"))) {
+            const int rid = IntAt(tree, r, "id");
+            if (rid > 0 && !ids.contains(rid) && ids.contains(IntAt(tree, r, "parent_id"))) {
                 ids.insert(rid);
                 rows << r;
                 grew = true;
@@ -96,7 +85,7 @@ int nextRootLeft()
     int right = 0;
     if (t.Active())
         for (int r = 0; r < t.RecordCount(); ++r)
-            right = std::max(right, intAt(t, r, "parent_right"));
+            right = std::max(right, IntAt(t, r, "parent_right"));
     return right + 1;
 }
 } // namespace
@@ -184,7 +173,7 @@ QStringList SubtreeCodes(const TQMemTable &tree, int id)
 {
     QStringList codes;
     for (int r : subtreeRows(tree, id)) {
-        const QString code = textAt(tree, r, "code").trimmed();
+        const QString code = TextAt(tree, r, "code").trimmed();
         if (!code.isEmpty())
             codes << code;
     }
@@ -204,10 +193,10 @@ TCategorySetting ReadCategorySetting(const QString &code, bool *found, QString *
     if (found)
         *found = has;
     if (has) {
-        s.PrinterName = textAt(t, 0, "printername");
-        s.Direct = intAt(t, 0, "is_direct") == 1;
-        s.SelTemplate = intAt(t, 0, "bseltemplate") == 1;
-        s.SetPrinter = intAt(t, 0, "is_setprinter") == 1;
+        s.PrinterName = TextAt(t, 0, "printername");
+        s.Direct = IntAt(t, 0, "is_direct") == 1;
+        s.SelTemplate = IntAt(t, 0, "bseltemplate") == 1;
+        s.SetPrinter = IntAt(t, 0, "is_setprinter") == 1;
     }
     return s;
 }
@@ -344,15 +333,15 @@ bool DeleteCategory(const TQMemTable &tree, int id, QString &msg)
             return undo();
     TRemoteApi api;
     api.AddGroup(kModel);
-    if (intAt(tree, row, "parent_left") > 0 &&
-        intAt(tree, row, "parent_right") > intAt(tree, row, "parent_left")) {
+    if (IntAt(tree, row, "parent_left") > 0 &&
+        IntAt(tree, row, "parent_right") > IntAt(tree, row, "parent_left")) {
         api.AddDelete(QStringLiteral("id=%1").arg(id), true, QStringLiteral("id"), QStringLiteral("category"),
                       id);
     } else {
         // A node without tree bounds: its rows by id.
         QStringList ids;
         for (int r : subtreeRows(tree, id))
-            ids << QString::number(intAt(tree, r, "id"));
+            ids << QString::number(IntAt(tree, r, "id"));
         api.AddDelete(QStringLiteral("id in (%1)").arg(ids.join(',')), true, QStringLiteral("id"));
     }
     if (api.Execute(msg, true, false) <= 0) {

@@ -5,6 +5,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/client/PrintClient.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"
@@ -278,8 +279,7 @@ bool Tfrmprinttemplate::SelectTemplate(int id)
 
 QString Tfrmprinttemplate::TemplateText(const char *field) const
 {
-    const TField *f = dsMain->FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
+    return CurrentTextOf(*dsMain, field);
 }
 
 // ---- templates --------------------------------------------------------------
@@ -495,10 +495,7 @@ void Tfrmprinttemplate::btneditcategoryClick()
         return;
     }
     const int row = TreeModel->TableRowOf(DBTree->currentIndex());
-    auto text = [&](const char *field) {
-        const int f = dscategory->FieldIndex(QString::fromLatin1(field));
-        return f < 0 ? QString() : dscategory->RowValue(row, f).toString();
-    };
+    auto text = [&](const char *field) { return TextAt(*dscategory, row, field); };
     TCategoryRecord record;
     record.Id = id;
     record.Name = text("name");

@@ -1,6 +1,7 @@
 #include "reports/meta/ReportFieldRules.h"
 
 #include "core/data/FieldTypes.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
@@ -11,14 +12,7 @@ namespace
 {
 QString text(TQMemTable &rows, const char *field)
 {
-    const TField *f = rows.FindField(QString::fromLatin1(field));
-    return f ? f->AsString().trimmed() : QString();
-}
-
-int number(TQMemTable &rows, const char *field)
-{
-    const TField *f = rows.FindField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
+    return CurrentTextOf(rows, field).trimmed();
 }
 } // namespace
 
@@ -81,7 +75,7 @@ TMetaImportBatch AddReportFieldImport(TRemoteApi &api, TQMemTable &rows, const Q
             continue;
         }
         const int formId = forms.value(code);
-        const int tableIndex = number(rows, "table_index");
+        const int tableIndex = CurrentIntOf(rows, "table_index");
         api.AddGroup(QStringLiteral("ir.report.fields"));
         api.AddCheck(QStringLiteral("fieldname=%1 and order_id=%2 and table_index=%3 ")
                          .arg(QuotedStr(name))
@@ -92,11 +86,11 @@ TMetaImportBatch AddReportFieldImport(TRemoteApi &api, TQMemTable &rows, const Q
         api.SetDataString(QStringLiteral("displayname"), text(rows, "displayname"));
         api.SetDataString(QStringLiteral("fieldtype"), type);
         api.SetDataInt(QStringLiteral("order_id"), formId);
-        api.SetDataFloat(QStringLiteral("fieldsize"), number(rows, "fieldsize"));
+        api.SetDataFloat(QStringLiteral("fieldsize"), CurrentIntOf(rows, "fieldsize"));
         api.SetDataInt(QStringLiteral("table_index"), tableIndex);
-        api.SetDataInt(QStringLiteral("sequence"), number(rows, "sequence"));
-        api.SetDataInt(QStringLiteral("isshow"), number(rows, "isshow"));
-        api.SetDataInt(QStringLiteral("translate"), number(rows, "translate"));
+        api.SetDataInt(QStringLiteral("sequence"), CurrentIntOf(rows, "sequence"));
+        api.SetDataInt(QStringLiteral("isshow"), CurrentIntOf(rows, "isshow"));
+        api.SetDataInt(QStringLiteral("translate"), CurrentIntOf(rows, "translate"));
         ++batch.Groups;
     }
     return batch;
@@ -118,8 +112,8 @@ TMetaImportBatch AddReportFormImport(TRemoteApi &api, TQMemTable &rows)
         for (const char *f : {"name", "master", "slave", "relation1", "relation2", "relation3"})
             api.SetDataString(QString::fromLatin1(f), text(rows, f));
         api.SetDataString(QStringLiteral("code"), code);
-        api.SetDataInt(QStringLiteral("tablenum"), number(rows, "tablenum"));
-        api.SetDataInt(QStringLiteral("sequence"), number(rows, "sequence"));
+        api.SetDataInt(QStringLiteral("tablenum"), CurrentIntOf(rows, "tablenum"));
+        api.SetDataInt(QStringLiteral("sequence"), CurrentIntOf(rows, "sequence"));
         api.SetDataInt(QStringLiteral("parent_id"), 0);
         ++batch.Groups;
     }

@@ -15,16 +15,6 @@
 namespace ReportRows
 {
 
-int intOf(const TQMemTable &t, const char *field)
-{
-    return CurrentIntOf(t, field);
-}
-
-QString textOf(const TQMemTable &t, const char *field)
-{
-    return CurrentTextOf(t, field);
-}
-
 QString extractTextBetween(const QString &source, const QString &begin, const QString &end)
 {
     const qsizetype start = source.indexOf(begin);

@@ -1,6 +1,6 @@
 #pragma once
-// What the report service's files share: row reads of the report tables and
-// the text lookups of the printed fields.
+// What the report service's files share: the category reads and the text
+// lookups of the printed fields.
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +15,6 @@ inline QString S(const char *text)
 
 inline const QString kReport = QStringLiteral("asReport");
 
-int intOf(const TQMemTable &t, const char *field);
-QString textOf(const TQMemTable &t, const char *field);
 // The text between the two markers; empty when the start is absent.
 QString extractTextBetween(const QString &source, const QString &begin, const QString &end);
 // The category row of a code ("id,name,order_id,tablenum" as asked).

@@ -4,6 +4,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/client/PrintClient.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/db/ReportSource.h"
@@ -43,18 +44,6 @@ QString S(const char *text)
 }
 
 const QString kReport = QStringLiteral("asReport");
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int i = t.FieldIndex(QString::fromLatin1(field));
-    return i < 0 ? 0 : t.RowValue(row, i).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int i = t.FieldIndex(QString::fromLatin1(field));
-    return i < 0 ? QString() : t.RowValue(row, i).toString();
-}
 
 } // namespace
 
@@ -388,9 +377,9 @@ bool Tfrmselprinttemplet::SaveSettings()
     QString printer;
     if (HasRecords(dsTemplet.get()))
         for (int r = 0; r < dsTemplet->RecordCount(); ++r)
-            if (intAt(*dsTemplet, r, "bdefault") == 1) {
-                defaultId = intAt(*dsTemplet, r, "id");
-                printer = textAt(*dsTemplet, r, "printername");
+            if (IntAt(*dsTemplet, r, "bdefault") == 1) {
+                defaultId = IntAt(*dsTemplet, r, "id");
+                printer = TextAt(*dsTemplet, r, "printername");
                 break;
             }
     QString defaultMsg;
@@ -411,8 +400,8 @@ int Tfrmselprinttemplet::StoredDefaultId() const
         !HasRecords(&t))
         return 0;
     for (int r = 0; r < t.RecordCount(); ++r)
-        if (intAt(t, r, "bdefault") == 1)
-            return intAt(t, r, "id");
+        if (IntAt(t, r, "bdefault") == 1)
+            return IntAt(t, r, "id");
     return 0;
 }
 
@@ -423,8 +412,8 @@ bool Tfrmselprinttemplet::SettingsChanged() const
     int listed = 0;
     if (HasRecords(dsTemplet.get()))
         for (int r = 0; r < dsTemplet->RecordCount() && listed == 0; ++r)
-            if (intAt(*dsTemplet, r, "bdefault") == 1)
-                listed = intAt(*dsTemplet, r, "id");
+            if (IntAt(*dsTemplet, r, "bdefault") == 1)
+                listed = IntAt(*dsTemplet, r, "id");
     if (listed != StoredDefaultId())
         return true;
     bool found = false;

@@ -2,6 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
@@ -146,9 +147,9 @@ QList<TCrossClassLesson> Tfrmcoursecrossclassconsecutiveinfo::Lessons() const
 {
     QList<TCrossClassLesson> out;
     for (int r = 0; dsmain->Active() && r < dsmain->RecordCount(); ++r)
-        out << TCrossClassLesson{LineInt(*dsmain, r, "class_hours_id"), LineInt(*dsmain, r, "class_id"),
-                                 LineText(*dsmain, r, "course_name"), LineText(*dsmain, r, "grade_name"),
-                                 LineText(*dsmain, r, "class_name")};
+        out << TCrossClassLesson{IntAt(*dsmain, r, "class_hours_id"), IntAt(*dsmain, r, "class_id"),
+                                 TextAt(*dsmain, r, "course_name"), TextAt(*dsmain, r, "grade_name"),
+                                 TextAt(*dsmain, r, "class_name")};
     return out;
 }
 

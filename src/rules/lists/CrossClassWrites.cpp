@@ -1,5 +1,6 @@
 #include "rules/lists/CrossClassWrites.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
@@ -31,12 +32,6 @@ void writeCounts(TRemoteApi &api, const TCrossClassRecord &r)
     api.SetDataInt(QStringLiteral("continuous_count"), r.ContinuousCount);
     api.SetDataInt(QStringLiteral("morning_continuous_count"), r.MorningCount);
     api.SetDataInt(QStringLiteral("evening_continuous_count"), r.EveningCount);
-}
-
-int intCell(const TQMemTable &rows, int r, const char *field)
-{
-    const int c = rows.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? 0 : rows.RowValue(r, c).toInt();
 }
 } // namespace
 
@@ -119,9 +114,9 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const int rowNo = r + 1;
         TCrossClassRecord record;
-        record.ContinuousCount = intCell(rows, r, "continuous_count");
-        record.MorningCount = intCell(rows, r, "morning_continuous_count");
-        record.EveningCount = intCell(rows, r, "evening_continuous_count");
+        record.ContinuousCount = IntAt(rows, r, "continuous_count");
+        record.MorningCount = IntAt(rows, r, "morning_continuous_count");
+        record.EveningCount = IntAt(rows, r, "evening_continuous_count");
         const QString text = lineCol < 0 ? QString() : rows.RowValue(r, lineCol).toString().trimmed();
         if (text.isEmpty()) {
             // A blank sheet row is no rule; a filled one without its detail is told.

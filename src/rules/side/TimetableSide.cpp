@@ -3,6 +3,7 @@
 #include "controls/FlowLayout.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTableModel.h"
@@ -36,18 +37,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-int intOf(const TQMemTable &t, const char *field)
-{
-    const TField *f = t.Active() && t.RecordCount() > 0 ? t.FindField(QString::fromLatin1(field)) : nullptr;
-    return f ? f->AsInteger() : 0;
-}
-
-QString textOf(const TQMemTable &t, const char *field)
-{
-    const TField *f = t.Active() && t.RecordCount() > 0 ? t.FindField(QString::fromLatin1(field)) : nullptr;
-    return f ? f->AsString() : QString();
 }
 
 // Name columns grow to their longest name up to this width, so that a
@@ -252,22 +241,23 @@ void TTimetableSide::BuildLessonList()
 
 int TTimetableSide::ObjectId() const
 {
-    return intOf(*FTreeRows, IsClassSide() ? "class_id" : "teacher_id");
+    return CurrentIntOf(*FTreeRows, IsClassSide() ? "class_id" : "teacher_id");
 }
 
 QString TTimetableSide::ObjectName() const
 {
-    return IsClassSide() ? textOf(*FTreeRows, "class_complete_name") : textOf(*FTreeRows, "name");
+    return IsClassSide() ? CurrentTextOf(*FTreeRows, "class_complete_name")
+                         : CurrentTextOf(*FTreeRows, "name");
 }
 
 bool TTimetableSide::ObjectLocked() const
 {
-    return ObjectId() > 0 && intOf(*FTreeRows, "img_state") == 3;
+    return ObjectId() > 0 && CurrentIntOf(*FTreeRows, "img_state") == 3;
 }
 
 int TTimetableSide::CurrentLesson() const
 {
-    return intOf(*FLessons, "class_hours_id");
+    return CurrentIntOf(*FLessons, "class_hours_id");
 }
 
 bool TTimetableSide::SelectObject(int objectId)
@@ -380,13 +370,13 @@ void TTimetableSide::ShowTitle()
     QString title;
     if (IsClassSide()) {
         const bool dateCol = TSettings::GetStr(QStringLiteral("ascoursegrid")) == QLatin1String("datecol");
-        title = dateCol ? textOf(*FTreeRows, "class_complete_name")
-                        : textOf(*FTreeRows, "dept_name") + QStringLiteral("\r\n") +
-                              textOf(*FTreeRows, "grade_name") + QStringLiteral("\r\n") +
-                              textOf(*FTreeRows, "name");
+        title = dateCol ? CurrentTextOf(*FTreeRows, "class_complete_name")
+                        : CurrentTextOf(*FTreeRows, "dept_name") + QStringLiteral("\r\n") +
+                              CurrentTextOf(*FTreeRows, "grade_name") + QStringLiteral("\r\n") +
+                              CurrentTextOf(*FTreeRows, "name");
     } else {
-        title =
-            textOf(*FTreeRows, "teacher_group_name") + QStringLiteral("\r\n") + textOf(*FTreeRows, "name");
+        title = CurrentTextOf(*FTreeRows, "teacher_group_name") + QStringLiteral("\r\n") +
+                CurrentTextOf(*FTreeRows, "name");
     }
     Grid->SetTitle(title);
     Grid->SetLocked(ObjectLocked());

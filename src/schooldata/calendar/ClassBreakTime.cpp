@@ -2,6 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
@@ -25,11 +26,6 @@ QString S(const char *s)
 }
 
 const QString kModel = QStringLiteral("school.section.period");
-
-int intOf(const TQMemTable &t, const char *field)
-{
-    return t.FieldByName(QString::fromLatin1(field))->AsInteger();
-}
 } // namespace
 
 QString TimeTypeName(int timeType)
@@ -186,9 +182,9 @@ void Tfrmclassbreaktime::LoadList()
     else
         dsmain->Open();
     for (answer.First(); !answer.Eof(); answer.Next()) {
-        const int type = intOf(answer, "time_type");
-        const int index = intOf(answer, "section_index");
-        dsmain->AppendRecord({0, intOf(answer, "id"), index, intOf(answer, "is_home"), type,
+        const int type = CurrentIntOf(answer, "time_type");
+        const int index = CurrentIntOf(answer, "section_index");
+        dsmain->AppendRecord({0, CurrentIntOf(answer, "id"), index, CurrentIntOf(answer, "is_home"), type,
                               answer.FieldByName(QStringLiteral("name"))->AsString(),
                               S("%1%2之后").arg(TimeTypeName(type)).arg(index)});
     }
@@ -201,8 +197,8 @@ void Tfrmclassbreaktime::SyncEditors()
 {
     if (!dsmain->Active() || dsmain->RecordCount() == 0)
         return;
-    const int type = intOf(*dsmain, "time_type");
-    const int index = intOf(*dsmain, "section_index");
+    const int type = CurrentIntOf(*dsmain, "time_type");
+    const int index = CurrentIntOf(*dsmain, "section_index");
     const int typeCol = dsSection->FieldIndex(QStringLiteral("time_type"));
     const int indexCol = dsSection->FieldIndex(QStringLiteral("section_index"));
     for (int r = 0; dsSection->Active() && r < dsSection->RecordCount(); ++r) {
@@ -211,7 +207,7 @@ void Tfrmclassbreaktime::SyncEditors()
             continue;
         const int row = r + 1;
         if (row == 1)
-            cbbpos->setCurrentIndex(intOf(*dsmain, "is_home") == 1 ? 0 : 1);
+            cbbpos->setCurrentIndex(CurrentIntOf(*dsmain, "is_home") == 1 ? 0 : 1);
         else
             cbbpos->setCurrentIndex(row);
         break;
@@ -234,8 +230,8 @@ bool Tfrmclassbreaktime::ChosenPosition(int &row, bool &home)
 void Tfrmclassbreaktime::WritePosition(int row, bool home)
 {
     dsSection->SetRecNo(row);
-    DataApi->SetDataInt(QStringLiteral("time_type"), intOf(*dsSection, "time_type"));
-    DataApi->SetDataInt(QStringLiteral("section_index"), intOf(*dsSection, "section_index"));
+    DataApi->SetDataInt(QStringLiteral("time_type"), CurrentIntOf(*dsSection, "time_type"));
+    DataApi->SetDataInt(QStringLiteral("section_index"), CurrentIntOf(*dsSection, "section_index"));
     DataApi->SetDataInt(QStringLiteral("is_course"), 0);
     DataApi->SetDataInt(QStringLiteral("is_home"), home ? 1 : 0);
 }
@@ -274,7 +270,7 @@ void Tfrmclassbreaktime::btneditClick()
     // Periods of the project template (ids below 1000) stay as they are.
     if (!dsmain->Active() || dsmain->RecordCount() == 0)
         return;
-    const int id = intOf(*dsmain, "id");
+    const int id = CurrentIntOf(*dsmain, "id");
     if (id <= 999)
         return;
     int row = 0;

@@ -1,5 +1,6 @@
 #include "schooldata/calendar/SectionTimeStore.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
@@ -11,18 +12,6 @@ namespace
 {
 
 const QString kPeriodModel = QStringLiteral("school.section.period");
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
 
 void addTimes(TRemoteApi &api, int id, const QString &from, const QString &to, const QString &fromBak,
               const QString &toBak)
@@ -75,10 +64,10 @@ bool LoadListedPeriods(TRemoteApi &api, TQMemTable &table)
     if (!api.Query({&answer}, msg, true))
         return false;
     for (int i = 0; i < answer.RecordCount(); ++i)
-        table.AppendRecord({intAt(answer, i, "id"), textAt(answer, i, "name"), intAt(answer, i, "time_type"),
-                            intAt(answer, i, "section_index"), intAt(answer, i, "is_course"),
-                            textAt(answer, i, "from_time"), textAt(answer, i, "to_time"),
-                            textAt(answer, i, "from_time_bak"), textAt(answer, i, "to_time_bak")});
+        table.AppendRecord({IntAt(answer, i, "id"), TextAt(answer, i, "name"), IntAt(answer, i, "time_type"),
+                            IntAt(answer, i, "section_index"), IntAt(answer, i, "is_course"),
+                            TextAt(answer, i, "from_time"), TextAt(answer, i, "to_time"),
+                            TextAt(answer, i, "from_time_bak"), TextAt(answer, i, "to_time_bak")});
     table.First();
     return true;
 }
@@ -104,19 +93,19 @@ TPeriodTimeImport ImportPeriodTimes(TRemoteApi &api, const TQMemTable &listed, c
     TPeriodTimeImport out;
     QHash<QString, int> ids;
     for (int i = listed.RecordCount() - 1; i >= 0; --i) // the first of a repeated name wins
-        ids.insert(textAt(listed, i, "name"), intAt(listed, i, "id"));
+        ids.insert(TextAt(listed, i, "name"), IntAt(listed, i, "id"));
 
     QList<TPeriodTimes> found;
     QStringList errors;
     for (int i = 0; i < rows.RecordCount(); ++i) {
-        const auto id = ids.constFind(textAt(rows, i, "name").trimmed());
+        const auto id = ids.constFind(TextAt(rows, i, "name").trimmed());
         if (id == ids.constEnd())
             continue;
-        const QString from = textAt(rows, i, "from_time");
-        const QString to = textAt(rows, i, "to_time");
+        const QString from = TextAt(rows, i, "from_time");
+        const QString to = TextAt(rows, i, "to_time");
         TImportedTimes times;
-        if (!ParseRowTimes(i + 1, from, to, seasonal ? textAt(rows, i, "from_time_bak") : from,
-                           seasonal ? textAt(rows, i, "to_time_bak") : to, times, errors))
+        if (!ParseRowTimes(i + 1, from, to, seasonal ? TextAt(rows, i, "from_time_bak") : from,
+                           seasonal ? TextAt(rows, i, "to_time_bak") : to, times, errors))
             continue;
         found << TPeriodTimes{*id, times.FromTime, times.ToTime, times.FromTimeBak, times.ToTimeBak};
     }

@@ -1,24 +1,13 @@
 #include "schooldata/lists/ClassLessonLines.h"
 
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 
 #include <utility>
-
-QString LineText(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? QString() : t.RowValue(row, c).toString();
-}
-
-int LineInt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? 0 : t.RowValue(row, c).toInt();
-}
 
 void DefineClassLessonLines(TQMemTable &lines)
 {
@@ -55,22 +44,22 @@ void AppendClassLessonLines(TQMemTable &lines, const TQMemTable &rows, const TLi
         lines.Open();
     QSet<int> lessons, classes;
     for (int r = 0; r < lines.RecordCount(); ++r) {
-        lessons.insert(LineInt(lines, r, "class_hours_id"));
-        classes.insert(LineInt(lines, r, "class_id"));
+        lessons.insert(IntAt(lines, r, "class_hours_id"));
+        classes.insert(IntAt(lines, r, "class_id"));
     }
     lines.DisableControls();
     for (int r = 0; rows.Active() && r < rows.RecordCount(); ++r) {
-        const int lesson = LineInt(rows, r, "class_hours_id");
-        const int cls = LineInt(rows, r, "class_id");
+        const int lesson = IntAt(rows, r, "class_hours_id");
+        const int cls = IntAt(rows, r, "class_id");
         if ((how.SkipNoLesson && lesson <= 0) || lessons.contains(lesson))
             continue;
         if (how.OneLessonPerClass && cls > 0 && classes.contains(cls) && !how.FormerLessons.contains(lesson))
             continue;
         lessons.insert(lesson);
         classes.insert(cls);
-        lines.AppendRecord({0, 0, lesson, cls, LineText(rows, r, "dept_name"),
-                            LineText(rows, r, "grade_name"), LineText(rows, r, "class_name"),
-                            LineText(rows, r, "course_name"), LineText(rows, r, "teacher_name")});
+        lines.AppendRecord({0, 0, lesson, cls, TextAt(rows, r, "dept_name"), TextAt(rows, r, "grade_name"),
+                            TextAt(rows, r, "class_name"), TextAt(rows, r, "course_name"),
+                            TextAt(rows, r, "teacher_name")});
     }
     lines.First();
     lines.EnableControls();
@@ -93,7 +82,7 @@ QHash<int, int> LineClasses(const TQMemTable &lines)
 {
     QHash<int, int> classOf;
     for (int r = 0; lines.Active() && r < lines.RecordCount(); ++r)
-        classOf.insert(LineInt(lines, r, "class_hours_id"), LineInt(lines, r, "class_id"));
+        classOf.insert(IntAt(lines, r, "class_hours_id"), IntAt(lines, r, "class_id"));
     return classOf;
 }
 

@@ -12,10 +12,6 @@ class TDataGrid;
 class TQMemTable;
 class TRemoteApi;
 
-// A cell of the row by field name; empty / 0 when the field is missing.
-QString LineText(const TQMemTable &t, int row, const char *field);
-int LineInt(const TQMemTable &t, int row, const char *field);
-
 // Closes the table and defines the line fields.
 void DefineClassLessonLines(TQMemTable &lines);
 // The lines grid of an editor: course, teacher, class, grade and

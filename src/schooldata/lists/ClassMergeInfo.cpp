@@ -2,6 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
@@ -223,9 +224,9 @@ void Tfrmcourseclassmergeinfo::DoSave()
     QList<TMergeMember> members;
     QList<int> lessons;
     for (int r = 0; r < lines; ++r) {
-        members << TMergeMember{LineText(*dsmain, r, "course_name"), LineText(*dsmain, r, "grade_name"),
-                                LineText(*dsmain, r, "class_name")};
-        lessons << LineInt(*dsmain, r, "class_hours_id");
+        members << TMergeMember{TextAt(*dsmain, r, "course_name"), TextAt(*dsmain, r, "grade_name"),
+                                TextAt(*dsmain, r, "class_name")};
+        lessons << IntAt(*dsmain, r, "class_hours_id");
     }
     record.Name = MergeNameText(members);
     record.Line = MergeLineText(members);

@@ -1,5 +1,6 @@
 #include "schooldata/lists/ClassMergeWrites.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
@@ -58,9 +59,7 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
     QHash<QString, int> lessons;
     const QChar sep(0x1f);
     for (int r = 0; r < plan.RecordCount(); ++r) {
-        auto cell = [&](const char *f) {
-            return plan.RowValue(r, plan.FieldIndex(QString::fromLatin1(f))).toString();
-        };
+        auto cell = [&](const char *f) { return TextAt(plan, r, f); };
         const QString key = cell("course_all_name") + sep + cell("grade_name") + sep + cell("class_name");
         if (!lessons.contains(key))
             lessons.insert(key, cell("id").toInt());

@@ -1,5 +1,6 @@
 #include "schooldata/lists/SchoolTreePanel.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -80,10 +81,7 @@ bool TSchoolTreePanel::HasRows() const
 
 int TSchoolTreePanel::CurrentInt(const char *field) const
 {
-    if (!HasRows())
-        return 0;
-    const TField *f = dscategory->FindField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
+    return HasRows() ? CurrentIntOf(*dscategory, field) : 0;
 }
 
 QPushButton *AddPanelButton(QWidget *parent, QGridLayout *grid, const QString &name, const char *text, int at,

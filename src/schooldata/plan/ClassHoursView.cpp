@@ -2,6 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -79,22 +80,6 @@ const TPlanColumn kPlanColumns[] = {
     {"class_max_count", "场地容量", 53, true, false},
     {"sequence", "显示排序", 51, false, false},
 };
-
-int intOf(const TQMemTable *t, const char *field)
-{
-    if (!HasRecords(t))
-        return 0;
-    const TField *f = t->FindField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
-}
-
-QString textOf(const TQMemTable *t, const char *field)
-{
-    if (!HasRecords(t))
-        return QString();
-    const TField *f = t->FindField(QString::fromLatin1(field));
-    return f ? f->AsString() : QString();
-}
 } // namespace
 
 Tfrmcourseclasshours::Tfrmcourseclasshours(QWidget *parent)
@@ -405,8 +390,9 @@ void Tfrmcourseclasshours::RefreshPlanList()
         if (cls > 0) {
             RememberedClass = cls;
             const TQMemTable *t = tsgroup->Rows.get();
-            RememberedClassText = ClassFullName(textOf(t, "class_complete_name"), textOf(t, "grade_name"),
-                                                textOf(t, "class_name"));
+            RememberedClassText =
+                ClassFullName(CurrentTextOf(*t, "class_complete_name"), CurrentTextOf(*t, "grade_name"),
+                              CurrentTextOf(*t, "class_name"));
         }
     } else if (!classPage && tsteacher->HasRows()) {
         if (!TeacherNodeFilter(*DataApi, tsteacher->CurrentInt("teacher_group_id"),
@@ -524,7 +510,7 @@ void Tfrmcourseclasshours::UpdateCopyButton()
         return;
     // Without a class chosen in the tree there is nothing to copy from.
     btnCopyToClassHours->setVisible(pcRgt->currentIndex() != 1 && RememberedClass > 0 &&
-                                    HasRecords(dsmain.get()) && intOf(dsmain.get(), "class_id") > 0);
+                                    HasRecords(dsmain.get()) && CurrentIntOf(*dsmain, "class_id") > 0);
 }
 
 void Tfrmcourseclasshours::CopyToOtherClasses()

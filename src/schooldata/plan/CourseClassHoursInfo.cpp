@@ -3,6 +3,7 @@
 #include "controls/GridComboBox.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
@@ -47,18 +48,6 @@ const struct {
     {"edteveningweeklyclasshours", "晚修课时"},    {"edteveningcontinuouscount", "晚修连课次数"},
     {"edteveningcontinuousqty", "晚修连课节数"},
 };
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? 0 : t.RowValue(row, c).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? QString() : t.RowValue(row, c).toString();
-}
 
 QVariantList lineValues(const TPlanLine &l)
 {
@@ -286,9 +275,9 @@ QList<TPlanLine> Tfrmcourseclasshoursinfo::Lines() const
     const TQMemTable &t = *dsline;
     for (int r = 0; t.Active() && r < t.RecordCount(); ++r)
         out << TPlanLine{
-            intAt(t, r, "course_id"),     textAt(t, r, "course_name"),     intAt(t, r, "teacher_id"),
-            textAt(t, r, "teacher_name"), intAt(t, r, "teacher_group_id"), textAt(t, r, "teacher_group_name"),
-            intAt(t, r, "place_id"),      textAt(t, r, "place_name"),      intAt(t, r, "week_num")};
+            IntAt(t, r, "course_id"),     TextAt(t, r, "course_name"),     IntAt(t, r, "teacher_id"),
+            TextAt(t, r, "teacher_name"), IntAt(t, r, "teacher_group_id"), TextAt(t, r, "teacher_group_name"),
+            IntAt(t, r, "place_id"),      TextAt(t, r, "place_name"),      IntAt(t, r, "week_num")};
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "schooldata/plan/PlanTreePage.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -96,10 +97,7 @@ bool TPlanTreePage::HasRows() const
 
 int TPlanTreePage::CurrentInt(const char *field) const
 {
-    if (!HasRows())
-        return 0;
-    const TField *f = Rows->FindField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
+    return HasRows() ? CurrentIntOf(*Rows, field) : 0;
 }
 
 void TPlanTreePage::SelectKey(int key)

@@ -4,6 +4,7 @@
 #include "controls/grid/GridFontText.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/GridFormat.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
@@ -32,12 +33,6 @@ QPushButton *Button(const QString &text, QWidget *parent)
     auto *b = new QPushButton(GetLangText(text), parent);
     b->setAccessibleName(GetLangText(text));
     return b;
-}
-
-QString Str(const TQMemTable *t, const char *field)
-{
-    const TField *f = t->FindField(QLatin1String(field));
-    return f ? f->AsString() : QString();
 }
 
 } // namespace
@@ -244,7 +239,7 @@ void Tfrmgridlayout::EditCurrentCell()
     if (field == QLatin1String("font_show")) {
         QFont font = dbgrdhMain->font();
         QColor color = palette().color(QPalette::WindowText);
-        const QString text = Str(t, "font_name");
+        const QString text = CurrentTextOf(*t, "font_name");
         if (!text.isEmpty())
             TextToFont(text, font, color, true);
         if (ChooseFont && ChooseFont(font, color)) {
@@ -253,14 +248,14 @@ void Tfrmgridlayout::EditCurrentCell()
             t->Post();
         }
     } else if (field == QLatin1String("bg_color_ext")) {
-        QColor color = TColorToQColor(TextToColor(Str(t, "bg_color")));
+        QColor color = TColorToQColor(TextToColor(CurrentTextOf(*t, "bg_color")));
         if (ChooseColor && ChooseColor(color)) {
             t->Edit();
             t->FieldByName(QStringLiteral("bg_color"))->SetAsString(ColorToText(QColorToTColor(color)));
             t->Post();
         }
     } else if (field == QLatin1String("align_type_ext")) {
-        const QString align = Str(t, "align_type");
+        const QString align = CurrentTextOf(*t, "align_type");
         QString next = QStringLiteral("align_left");
         QString word = QStringLiteral("居左");
         if (align == QLatin1String("align_left")) {
@@ -295,12 +290,12 @@ void Tfrmgridlayout::btnokClick()
     for (t->First(); t->Active() && !t->Eof(); t->Next()) {
         GridSetInfo r;
         r.id = t->FieldByName(QStringLiteral("id"))->AsInteger();
-        r.name = Str(t, "name");
+        r.name = CurrentTextOf(*t, "name");
         r.width = t->FieldByName(QStringLiteral("width"))->AsInteger();
-        r.display_name = Str(t, "display_name");
-        r.font_name = Str(t, "font_name");
-        r.bg_color = Str(t, "bg_color");
-        r.align_type = Str(t, "align_type");
+        r.display_name = CurrentTextOf(*t, "display_name");
+        r.font_name = CurrentTextOf(*t, "font_name");
+        r.bg_color = CurrentTextOf(*t, "bg_color");
+        r.align_type = CurrentTextOf(*t, "align_type");
         if (nulRow == 0 && r.display_name.contains(QChar(0)))
             nulRow = t->RecNo();
         shown << r;

@@ -1,5 +1,6 @@
 #include "timetable/exam/ExamItems.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
@@ -10,12 +11,6 @@
 namespace
 {
 const QString kItem = QStringLiteral("course.exam.grade.schedule");
-
-QString textAt(const TQMemTable &t, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? QString() : t.RowValue(0, c).toString();
-}
 } // namespace
 
 QString ExamItemWhere(const TExamItemKey &key)
@@ -42,14 +37,14 @@ bool FindExamItem(TRemoteApi &api, const TExamItemKey &key, TExamItem &item)
     QString msg;
     if (!api.Query({&t}, msg, false) || t.RecordCount() == 0)
         return false;
-    item.Id = textAt(t, "id").toInt();
-    item.Code = textAt(t, "code");
-    item.StartTime = textAt(t, "start_time");
-    item.EndTime = textAt(t, "end_time");
-    item.ResponsibleId = textAt(t, "responsible_invigilator_id").toInt();
-    item.ResponsibleName = textAt(t, "responsible_invigilator_name");
-    item.PreparatoryId = textAt(t, "preparatory_invigilator_id").toInt();
-    item.PreparatoryName = textAt(t, "preparatory_invigilator_name");
+    item.Id = IntAt(t, 0, "id");
+    item.Code = TextAt(t, 0, "code");
+    item.StartTime = TextAt(t, 0, "start_time");
+    item.EndTime = TextAt(t, 0, "end_time");
+    item.ResponsibleId = IntAt(t, 0, "responsible_invigilator_id");
+    item.ResponsibleName = TextAt(t, 0, "responsible_invigilator_name");
+    item.PreparatoryId = IntAt(t, 0, "preparatory_invigilator_id");
+    item.PreparatoryName = TextAt(t, 0, "preparatory_invigilator_name");
     return true;
 }
 

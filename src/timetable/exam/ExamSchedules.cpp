@@ -1,6 +1,7 @@
 #include "timetable/exam/ExamSchedules.h"
 
 #include "core/data/FieldTypes.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
@@ -42,18 +43,6 @@ bool query(TRemoteApi &api, const QString &model, const QString &where, const QS
     api.AddQueryModel(model);
     api.AddQueryFields(fields);
     return api.Query({&out}, msg, false);
-}
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? 0 : t.RowValue(row, c).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? QString() : t.RowValue(row, c).toString();
 }
 
 void addItemDelete(TRemoteApi &api, const QString &where)
@@ -107,18 +96,18 @@ bool ExamItemsOutside(TRemoteApi &api, int scheduleId, int days, const TExamCoun
         return false;
     QSet<int> kept;
     for (int r = 0; r < sessions.RecordCount(); ++r) {
-        const int type = intAt(sessions, r, "time_type"), index = intAt(sessions, r, "session_index");
+        const int type = IntAt(sessions, r, "time_type"), index = IntAt(sessions, r, "session_index");
         const int count = type == epMorning     ? counts.Morning
                           : type == epAfternoon ? counts.Afternoon
                           : type == epEvening   ? counts.Evening
                                                 : 0;
         if (index >= 1 && index <= count)
-            kept.insert(intAt(sessions, r, "id"));
+            kept.insert(IntAt(sessions, r, "id"));
     }
     for (int r = 0; r < items.RecordCount(); ++r) {
-        const int day = intAt(items, r, "exam_day");
-        if (day < 1 || day > days || !kept.contains(intAt(items, r, "exam_session_id")))
-            ids << intAt(items, r, "id");
+        const int day = IntAt(items, r, "exam_day");
+        if (day < 1 || day > days || !kept.contains(IntAt(items, r, "exam_session_id")))
+            ids << IntAt(items, r, "id");
     }
     return true;
 }
@@ -133,7 +122,7 @@ bool ExamItemsOf(TRemoteApi &api, const QList<int> &scheduleIds, QList<int> &ids
                QStringLiteral("id"), items, msg))
         return false;
     for (int r = 0; r < items.RecordCount(); ++r)
-        ids << intAt(items, r, "id");
+        ids << IntAt(items, r, "id");
     return true;
 }
 
@@ -216,31 +205,31 @@ bool BuildExamTree(TRemoteApi &api, TQMemTable &tree, int &firstGradeRow, QStrin
     tree.DisableControls();
     int next = 1000;
     for (int s = 0; s < schedules.RecordCount(); ++s) {
-        const int scheduleId = intAt(schedules, s, "id");
-        const QString start = textAt(schedules, s, "start_date");
+        const int scheduleId = IntAt(schedules, s, "id");
+        const QString start = TextAt(schedules, s, "start_date");
         auto add = [&](const QString &name, int parent, int dept, int grade, const QString &deptName,
                        const QString &gradeName) {
             const int id = ++next;
-            tree.AppendRecord({id, parent, 0, dept, grade, scheduleId, intAt(schedules, s, "days"),
-                               intAt(schedules, s, "morning_sessions"),
-                               intAt(schedules, s, "afternoon_sessions"),
-                               intAt(schedules, s, "evening_sessions"), intAt(schedules, s, "sessions"), name,
+            tree.AppendRecord({id, parent, 0, dept, grade, scheduleId, IntAt(schedules, s, "days"),
+                               IntAt(schedules, s, "morning_sessions"),
+                               IntAt(schedules, s, "afternoon_sessions"),
+                               IntAt(schedules, s, "evening_sessions"), IntAt(schedules, s, "sessions"), name,
                                start, deptName, gradeName});
             return id;
         };
-        const int scheduleNode = add(textAt(schedules, s, "name"), 0, 0, 0, {}, {});
+        const int scheduleNode = add(TextAt(schedules, s, "name"), 0, 0, 0, {}, {});
         QHash<int, int> deptNodes;
         for (int d = 0; d < departments.RecordCount(); ++d)
-            deptNodes.insert(intAt(departments, d, "id"), add(textAt(departments, d, "name"), scheduleNode,
-                                                              intAt(departments, d, "id"), 0, {}, {}));
+            deptNodes.insert(IntAt(departments, d, "id"), add(TextAt(departments, d, "name"), scheduleNode,
+                                                              IntAt(departments, d, "id"), 0, {}, {}));
         for (int g = 0; g < grades.RecordCount(); ++g) {
-            const auto node = deptNodes.constFind(intAt(grades, g, "dept_id"));
+            const auto node = deptNodes.constFind(IntAt(grades, g, "dept_id"));
             if (node == deptNodes.constEnd())
                 continue;
             if (s == 0 && firstGradeRow < 0)
                 firstGradeRow = tree.RecordCount();
-            add(textAt(grades, g, "name"), node.value(), 0, intAt(grades, g, "id"),
-                textAt(grades, g, "dept_name"), textAt(grades, g, "name"));
+            add(TextAt(grades, g, "name"), node.value(), 0, IntAt(grades, g, "id"),
+                TextAt(grades, g, "dept_name"), TextAt(grades, g, "name"));
         }
     }
     tree.First();

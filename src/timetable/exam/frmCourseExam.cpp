@@ -2,6 +2,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
@@ -22,12 +23,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-int currentInt(const TQMemTable &t, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 ? 0 : t.CurrentValue(c).toInt();
 }
 } // namespace
 
@@ -135,9 +130,9 @@ void Tfrmcourseexam::ShowSessionTable()
     const QDate start = ParseExamDate(c < 0 ? QString() : dsmain->CurrentValue(c).toString());
     if (!start.isValid())
         return;
-    ExamGrid->Build(currentInt(*dsmain, "days"), currentInt(*dsmain, "sessions"),
-                    currentInt(*dsmain, "evening_sessions"), currentInt(*dsmain, "afternoon_sessions"),
-                    currentInt(*dsmain, "morning_sessions"), start);
+    ExamGrid->Build(CurrentIntOf(*dsmain, "days"), CurrentIntOf(*dsmain, "sessions"),
+                    CurrentIntOf(*dsmain, "evening_sessions"), CurrentIntOf(*dsmain, "afternoon_sessions"),
+                    CurrentIntOf(*dsmain, "morning_sessions"), start);
 }
 
 void Tfrmcourseexam::btnaddClick()
@@ -158,7 +153,7 @@ void Tfrmcourseexam::OpenEditor(bool copy)
     TRemoteApi &api = *dlg->EditContext;
     api.SetEditMode(copy);
     api.DefaultModel = QStringLiteral("course.exam.schedule");
-    api.CurrentId = currentInt(*dsmain, "id");
+    api.CurrentId = CurrentIntOf(*dsmain, "id");
     api.LoadValuesFromDataset(dsmain.get(), false);
     const int result = dlg->exec();
     if (result == QDialog::Accepted || dlg->Saved)

@@ -1,6 +1,7 @@
 #include "timetable/exam/frmCourseExamType.h"
 
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/lang/LangText.h"
@@ -23,18 +24,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-int currentInt(const TQMemTable &t, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 || !HasRecords(&t) ? 0 : t.CurrentValue(c).toInt();
-}
-
-QString currentText(const TQMemTable &t, const char *field)
-{
-    const int c = t.FieldIndex(QString::fromLatin1(field));
-    return c < 0 || !HasRecords(&t) ? QString() : t.CurrentValue(c).toString();
 }
 } // namespace
 
@@ -134,17 +123,17 @@ void Tfrmcourseexamtype::SelectTreeRow(int row)
 void Tfrmcourseexamtype::ShowGradeSchedule()
 {
     const TQMemTable &t = *dscategory;
-    if (currentInt(t, "grade_id") <= 0)
+    if (CurrentIntOf(t, "grade_id") <= 0)
         return;
-    const QDate start = ParseExamDate(currentText(t, "start_date"));
+    const QDate start = ParseExamDate(CurrentTextOf(t, "start_date"));
     if (!start.isValid())
         return;
-    ExamGrid->Build(currentInt(t, "days"), currentInt(t, "sessions"), currentInt(t, "evening_sessions"),
-                    currentInt(t, "afternoon_sessions"), currentInt(t, "morning_sessions"), start);
+    ExamGrid->Build(CurrentIntOf(t, "days"), CurrentIntOf(t, "sessions"), CurrentIntOf(t, "evening_sessions"),
+                    CurrentIntOf(t, "afternoon_sessions"), CurrentIntOf(t, "morning_sessions"), start);
     ExamGrid->SetTitle(
         S("%1%2%3日程表")
-            .arg(currentText(t, "dept_name"), currentText(t, "grade_name"), QStringLiteral("\r\n")));
-    FillCells(currentInt(t, "schedule_id"), currentInt(t, "grade_id"));
+            .arg(CurrentTextOf(t, "dept_name"), CurrentTextOf(t, "grade_name"), QStringLiteral("\r\n")));
+    FillCells(CurrentIntOf(t, "schedule_id"), CurrentIntOf(t, "grade_id"));
 }
 
 void Tfrmcourseexamtype::FillCells(int scheduleId, int gradeId)
@@ -175,9 +164,9 @@ void Tfrmcourseexamtype::FillCells(int scheduleId, int gradeId)
 void Tfrmcourseexamtype::EditCell()
 {
     const TQMemTable &t = *dscategory;
-    if (currentInt(t, "grade_id") <= 0)
+    if (CurrentIntOf(t, "grade_id") <= 0)
         return;
-    const QDate start = ParseExamDate(currentText(t, "start_date"));
+    const QDate start = ParseExamDate(CurrentTextOf(t, "start_date"));
     const int sessionId = ExamGrid->GetCurrentSessionId();
     const int offset = ExamGrid->Col() - ExamGrid->FixedCols();
     if (!start.isValid() || sessionId <= 0 || offset < 0)
@@ -185,13 +174,13 @@ void Tfrmcourseexamtype::EditCell()
     std::unique_ptr<Tfrmcourseexamlineinfo> dlg(new Tfrmcourseexamlineinfo(this));
     dlg->EnsureCreated();
     TRemoteApi &api = *dlg->EditContext;
-    api.SetValueInt(QStringLiteral("grade_id"), currentInt(t, "grade_id"));
-    api.SetValueInt(QStringLiteral("schedule_id"), currentInt(t, "schedule_id"));
+    api.SetValueInt(QStringLiteral("grade_id"), CurrentIntOf(t, "grade_id"));
+    api.SetValueInt(QStringLiteral("schedule_id"), CurrentIntOf(t, "schedule_id"));
     api.SetValueInt(QStringLiteral("exam_day"), offset + 1);
     api.SetValueInt(QStringLiteral("exam_session_id"), sessionId);
     dlg->lblTitle->setText(S("设置【%1%2】在【%3】开考信息")
-                               .arg(currentText(t, "dept_name"), currentText(t, "grade_name"),
+                               .arg(CurrentTextOf(t, "dept_name"), CurrentTextOf(t, "grade_name"),
                                     ExamDateText(start.addDays(offset))));
     if (dlg->exec() == QDialog::Accepted)
-        FillCells(currentInt(t, "schedule_id"), currentInt(t, "grade_id"));
+        FillCells(CurrentIntOf(t, "schedule_id"), CurrentIntOf(t, "grade_id"));
 }

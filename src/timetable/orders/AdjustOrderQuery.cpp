@@ -1,5 +1,6 @@
 #include "timetable/orders/AdjustOrderQuery.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
@@ -30,17 +31,6 @@ const char *const kSideTexts[] = {"teacher_name",   "course_name",
                                   "class_name",     "class_complete_name",
                                   "class_cur_name", "class_cur_complete_name",
                                   "section_weekly", "section_cur_weekly"};
-
-QString Text(const TQMemTable &t, int row, const QString &field)
-{
-    const int i = t.FieldIndex(field);
-    return i < 0 ? QString() : t.RowValue(row, i).toString();
-}
-int Int(const TQMemTable &t, int row, const QString &field)
-{
-    const int i = t.FieldIndex(field);
-    return i < 0 ? 0 : t.RowValue(row, i).toInt();
-}
 
 // Row values of a table by field name, appended in field order.
 void AppendRow(TQMemTable &t, const QHash<QString, QVariant> &values, const QStringList &names)
@@ -78,7 +68,7 @@ void DefineDetail(TQMemTable &detail, bool withTeacher)
 QHash<QString, QVariant> DetailRow(const TQMemTable &d, int row, const QString &side, int orderId)
 {
     const QString other = side == L("src_") ? L("dest_") : L("src_");
-    auto t = [&](const QString &f) { return Text(d, row, f); };
+    auto t = [&](const QString &f) { return TextAt(d, row, f); };
     return {{L("order_id"), orderId},
             {L("from_time"), t(L("from_time"))},
             {L("to_time"), t(L("to_time"))},
@@ -150,12 +140,12 @@ bool LoadAdjustLines(TRemoteApi &api, const QString &filter, TQMemTable &display
 
     QHash<int, QString> weekdayName, periodName;
     for (int r = 0; r < weekly.RecordCount(); ++r)
-        weekdayName.insert(Int(weekly, r, L("id")), Text(weekly, r, L("name")));
+        weekdayName.insert(IntAt(weekly, r, L("id")), TextAt(weekly, r, L("name")));
     for (int r = 0; r < section.RecordCount(); ++r)
-        periodName.insert(Int(section, r, L("id")), Text(section, r, L("name")));
+        periodName.insert(IntAt(section, r, L("id")), TextAt(section, r, L("name")));
     QHash<int, int> classRow;
     for (int r = 0; r < classes.RecordCount(); ++r)
-        classRow.insert(Int(classes, r, L("id")), r);
+        classRow.insert(IntAt(classes, r, L("id")), r);
     auto caption = [&](int period, int weekday) {
         if (!weekdayName.contains(weekday) || !periodName.contains(period))
             return QString();
@@ -171,28 +161,28 @@ bool LoadAdjustLines(TRemoteApi &api, const QString &filter, TQMemTable &display
     const QStringList names = display.FieldNames();
     for (int r = 0; r < lines.RecordCount(); ++r) {
         const QString a =
-            caption(Int(lines, r, L("src_section_period_id")), Int(lines, r, L("src_weekly_id")));
+            caption(IntAt(lines, r, L("src_section_period_id")), IntAt(lines, r, L("src_weekly_id")));
         const QString b =
-            caption(Int(lines, r, L("dest_section_period_id")), Int(lines, r, L("dest_weekly_id")));
+            caption(IntAt(lines, r, L("dest_section_period_id")), IntAt(lines, r, L("dest_weekly_id")));
         QHash<QString, QVariant> v{{L("checked"), 0},
-                                   {L("order_id"), Int(lines, r, L("order_id"))},
-                                   {L("from_time"), Text(lines, r, L("from_time"))},
-                                   {L("to_time"), Text(lines, r, L("to_time"))}};
+                                   {L("order_id"), IntAt(lines, r, L("order_id"))},
+                                   {L("from_time"), TextAt(lines, r, L("from_time"))},
+                                   {L("to_time"), TextAt(lines, r, L("to_time"))}};
         for (const QString &side : {L("src_"), L("dest_")}) {
             const QString other = side == L("src_") ? L("dest_") : L("src_");
-            v.insert(side + L("teacher_id"), Int(lines, r, side + L("teacher_id")));
-            v.insert(side + L("teacher_name"), Text(lines, r, side + L("teacher_name")));
-            const int cls = Int(lines, r, side + L("class_id"));
+            v.insert(side + L("teacher_id"), IntAt(lines, r, side + L("teacher_id")));
+            v.insert(side + L("teacher_name"), TextAt(lines, r, side + L("teacher_name")));
+            const int cls = IntAt(lines, r, side + L("class_id"));
             if (classRow.contains(cls)) {
                 const int cr = classRow.value(cls);
                 for (const char *f : {"dept_name", "dept_short_name", "grade_name", "grade_short_name"})
-                    v.insert(side + L(f), Text(classes, cr, L(f)));
+                    v.insert(side + L(f), TextAt(classes, cr, L(f)));
             }
-            v.insert(side + L("class_name"), Text(lines, r, side + L("class_name")));
-            v.insert(side + L("class_complete_name"), Text(lines, r, side + L("class_complete_name")));
-            v.insert(side + L("class_cur_name"), Text(lines, r, other + L("class_name")));
-            v.insert(side + L("class_cur_complete_name"), Text(lines, r, other + L("class_complete_name")));
-            v.insert(side + L("course_name"), Text(lines, r, side + L("course_all_name")));
+            v.insert(side + L("class_name"), TextAt(lines, r, side + L("class_name")));
+            v.insert(side + L("class_complete_name"), TextAt(lines, r, side + L("class_complete_name")));
+            v.insert(side + L("class_cur_name"), TextAt(lines, r, other + L("class_name")));
+            v.insert(side + L("class_cur_complete_name"), TextAt(lines, r, other + L("class_complete_name")));
+            v.insert(side + L("course_name"), TextAt(lines, r, side + L("course_all_name")));
             v.insert(side + L("section_weekly"), side == L("src_") ? a : b);
             v.insert(side + L("section_cur_weekly"), side == L("src_") ? b : a);
         }
@@ -235,14 +225,14 @@ void FillAdjustExportRows(const TQMemTable &display, TQMemTable &out)
         out.Open();
     for (int r = 0; r < display.RecordCount(); ++r)
         for (const QString &side : {L("src_"), L("dest_")})
-            AppendRow(out, {{L("from_time"), Text(display, r, L("from_time"))},
-                            {L("to_time"), Text(display, r, L("to_time"))},
-                            {L("teacher_name"), Text(display, r, side + L("teacher_name"))},
-                            {L("course_name"), Text(display, r, side + L("course_name"))},
-                            {L("class_src_name"), Text(display, r, side + L("class_name"))},
-                            {L("src_section_weekly"), Text(display, r, side + L("section_weekly"))},
-                            {L("class_cur_name"), Text(display, r, side + L("class_cur_name"))},
-                            {L("cur_section_weekly"), Text(display, r, side + L("section_cur_weekly"))}});
+            AppendRow(out, {{L("from_time"), TextAt(display, r, L("from_time"))},
+                            {L("to_time"), TextAt(display, r, L("to_time"))},
+                            {L("teacher_name"), TextAt(display, r, side + L("teacher_name"))},
+                            {L("course_name"), TextAt(display, r, side + L("course_name"))},
+                            {L("class_src_name"), TextAt(display, r, side + L("class_name"))},
+                            {L("src_section_weekly"), TextAt(display, r, side + L("section_weekly"))},
+                            {L("class_cur_name"), TextAt(display, r, side + L("class_cur_name"))},
+                            {L("cur_section_weekly"), TextAt(display, r, side + L("section_cur_weekly"))}});
 }
 
 void BuildAdjustSummary(const TQMemTable &display, const QDate &from, const QDate &to, TQMemTable &master,
@@ -271,11 +261,11 @@ void BuildAdjustNotice(const TQMemTable &display, TQMemTable &master, TQMemTable
     QSet<int> teachers;
     for (int r = 0; r < display.RecordCount(); ++r)
         for (const QString &side : {L("src_"), L("dest_")}) {
-            const int teacher = Int(display, r, side + L("teacher_id"));
+            const int teacher = IntAt(display, r, side + L("teacher_id"));
             if (!teachers.contains(teacher)) {
                 teachers.insert(teacher);
                 master.AppendRecord(
-                    {teacher, Text(display, r, side + L("teacher_name")), QString(), QString()});
+                    {teacher, TextAt(display, r, side + L("teacher_name")), QString(), QString()});
             }
             AppendRow(detail, DetailRow(display, r, side, teacher));
         }

@@ -1,19 +1,11 @@
 #include "timetable/orders/OrderQueryShared.h"
 
 #include "core/data/FieldTypes.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 
 #include <QStringList>
-
-namespace
-{
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int i = t.FieldIndex(QString::fromLatin1(field));
-    return i < 0 ? 0 : t.RowValue(row, i).toInt();
-}
-} // namespace
 
 QString OrderIdsCondition(const char *column, const QList<int> &orders)
 {
@@ -27,8 +19,8 @@ QList<int> CheckedOrders(const TQMemTable &lines)
 {
     QList<int> orders;
     for (int r = 0; lines.Active() && r < lines.RecordCount(); ++r) {
-        const int order = intAt(lines, r, "order_id");
-        if (intAt(lines, r, "checked") == 1 && order > 0 && !orders.contains(order))
+        const int order = IntAt(lines, r, "order_id");
+        if (IntAt(lines, r, "checked") == 1 && order > 0 && !orders.contains(order))
             orders << order;
     }
     return orders;
@@ -46,7 +38,7 @@ int OrderLineCount(TRemoteApi &api, const QString &lineModel, const QList<int> &
     QString msg;
     if (!api.Query({&t}, msg, false) || t.RecordCount() == 0)
         return 0;
-    return intAt(t, 0, "n");
+    return IntAt(t, 0, "n");
 }
 
 qint64 DeleteOrdersWithLines(TRemoteApi &api, const QString &orderModel, const QString &lineModel,

@@ -1,5 +1,6 @@
 #include "timetable/orders/SwapList.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "engine/base/EngineSets.h"
@@ -78,12 +79,8 @@ int TSwapList::Count() const
 
 TSwapLine TSwapList::LineAt(int row) const
 {
-    auto i = [&](const char *f) {
-        return FTable->RowValue(row, FTable->FieldIndex(QString::fromLatin1(f))).toInt();
-    };
-    auto t = [&](const char *f) {
-        return FTable->RowValue(row, FTable->FieldIndex(QString::fromLatin1(f))).toString();
-    };
+    auto i = [&](const char *f) { return IntAt(*FTable, row, f); };
+    auto t = [&](const char *f) { return TextAt(*FTable, row, f); };
     TSwapLine l;
     l.SrcClassId = i("src_class_id");
     l.SrcTeacherId = i("src_teacher_id");

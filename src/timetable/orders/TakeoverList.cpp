@@ -1,6 +1,7 @@
 #include "timetable/orders/TakeoverList.h"
 
 #include "core/data/FieldTypes.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -21,16 +22,6 @@ QString S(const char *s)
 QString U(const std::string &s)
 {
     return QString::fromStdString(s);
-}
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    return t.RowValue(row, t.FieldIndex(QString::fromLatin1(field))).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    return t.RowValue(row, t.FieldIndex(QString::fromLatin1(field))).toString();
 }
 
 void put(TQMemTable &t, const char *field, const QVariant &v)
@@ -81,9 +72,9 @@ bool AddTakeoverLesson(const TScheduleCore &core, TQMemTable &list, const TTakeo
         return false;
     if (list.Active()) {
         for (int r = 0; r < list.RecordCount(); ++r)
-            if (intAt(list, r, "class_hours_id") == lesson.ClassHoursId &&
-                intAt(list, r, "section_period_id") == lesson.SectionPeriodId &&
-                intAt(list, r, "weekly_id") == lesson.WeeklyId) {
+            if (IntAt(list, r, "class_hours_id") == lesson.ClassHoursId &&
+                IntAt(list, r, "section_period_id") == lesson.SectionPeriodId &&
+                IntAt(list, r, "weekly_id") == lesson.WeeklyId) {
                 refusal = S("该课时已在代课列表中");
                 return false;
             }
@@ -132,7 +123,7 @@ QString TakeoverSaveRefusals(const TQMemTable &list)
         return BulletLine(S("至少要有一条代课明细行,操作被取消"));
     QString text;
     for (int r = 0; r < list.RecordCount(); ++r)
-        if (intAt(list, r, "takeover_teacher_id") <= 0)
+        if (IntAt(list, r, "takeover_teacher_id") <= 0)
             text += BulletLine(S("第%1行未选择代课教师").arg(r + 1));
     return text;
 }
@@ -153,11 +144,11 @@ qint64 SaveTakeoverOrder(TRemoteApi &api, const QDate &day, const QString &reaso
     api.AddSubGroup(S("course.timetable.takeover.line"), S("order_id"));
     for (int r = 0; r < list.RecordCount(); ++r) {
         api.AddSubRecordInsert();
-        api.SetSubRecordInt(S("section_period_id"), intAt(list, r, "section_period_id"));
-        api.SetSubRecordInt(S("weekly_id"), intAt(list, r, "weekly_id"));
-        api.SetSubRecordInt(S("class_hours_id"), intAt(list, r, "class_hours_id"));
-        api.SetSubRecordInt(S("src_teacher_id"), intAt(list, r, "teacher_id"));
-        api.SetSubRecordInt(S("dest_teacher_id"), intAt(list, r, "takeover_teacher_id"));
+        api.SetSubRecordInt(S("section_period_id"), IntAt(list, r, "section_period_id"));
+        api.SetSubRecordInt(S("weekly_id"), IntAt(list, r, "weekly_id"));
+        api.SetSubRecordInt(S("class_hours_id"), IntAt(list, r, "class_hours_id"));
+        api.SetSubRecordInt(S("src_teacher_id"), IntAt(list, r, "teacher_id"));
+        api.SetSubRecordInt(S("dest_teacher_id"), IntAt(list, r, "takeover_teacher_id"));
     }
     QString msg;
     const qint64 id = api.Execute(msg, true, true);
@@ -171,16 +162,16 @@ QStringList DropStaleTakeoverRows(const TScheduleCore &core, TQMemTable &list)
         return dropped;
     const engine::TClassManager &store = core.RuleStore();
     for (int r = list.RecordCount() - 1; r >= 0; --r) {
-        const int lesson = intAt(list, r, "class_hours_id");
+        const int lesson = IntAt(list, r, "class_hours_id");
         int classId = 0, day = 0, period = 0;
         const bool stands = store.TryGetLessonClass(lesson, classId) &&
-                            store.IdsToDayPeriod(intAt(list, r, "weekly_id"),
-                                                 intAt(list, r, "section_period_id"), day, period) &&
+                            store.IdsToDayPeriod(IntAt(list, r, "weekly_id"),
+                                                 IntAt(list, r, "section_period_id"), day, period) &&
                             core.Individual().GetGene(classId, day, period) == lesson;
         if (stands)
             continue;
-        dropped.prepend(textAt(list, r, "section_weekly") + textAt(list, r, "class_complete_name") +
-                        textAt(list, r, "course_name"));
+        dropped.prepend(TextAt(list, r, "section_weekly") + TextAt(list, r, "class_complete_name") +
+                        TextAt(list, r, "course_name"));
         list.SetRecNo(r + 1);
         list.Delete();
     }
@@ -194,7 +185,7 @@ void DeleteCheckedTakeoverRows(TQMemTable &list)
     if (!list.Active())
         return;
     for (int r = list.RecordCount() - 1; r >= 0; --r)
-        if (intAt(list, r, "checked") == 1) {
+        if (IntAt(list, r, "checked") == 1) {
             list.SetRecNo(r + 1);
             list.Delete();
         }

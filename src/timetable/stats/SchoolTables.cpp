@@ -1,6 +1,7 @@
 #include "timetable/stats/SchoolTables.h"
 
 #include "core/data/DatasetHelpers.h"
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
@@ -44,24 +45,12 @@ QHash<TSlotKey, QVector<int>> indexRows(const TQMemTable &t, const QString &obje
     return index;
 }
 
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
-}
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
-
 // The values of the rows joined by "|", in row order.
 QString joinRows(const TQMemTable &t, const QVector<int> &rows, const char *field)
 {
     QStringList values;
     for (int r : rows)
-        values << textAt(t, r, field);
+        values << TextAt(t, r, field);
     return values.join(QLatin1Char('|'));
 }
 
@@ -181,22 +170,22 @@ void fillClassTable(const TSlotAxis &axis, const TSchoolTableQuery &q, TQMemTabl
     const auto markIdx = indexRows(classMarks, QStringLiteral("class_id"));
     const auto lessonIdx = indexRows(lessons, QStringLiteral("class_id"));
     for (int r = 0; r < classes.RecordCount(); ++r) {
-        const int classId = intAt(classes, r, "id");
-        QVariantList row{0, intAt(classes, r, "grade_id"), classId, textAt(classes, r, "name"),
-                         textAt(classes, r, "complete_name")};
+        const int classId = IntAt(classes, r, "id");
+        QVariantList row{0, IntAt(classes, r, "grade_id"), classId, TextAt(classes, r, "name"),
+                         TextAt(classes, r, "complete_name")};
         for (const TSlotAxis::Weekday &w : axis.Weekdays) {
             for (const TSlotAxis::Period &p : axis.Periods) {
                 QString text;
                 // the school's mark first, then the class's, then the lesson
                 if (auto it = schoolIdx.find(TSlotKey(0, p.Id, w.Id)); it != schoolIdx.end())
-                    text = textAt(school, it->first(), "is_schedule_name");
+                    text = TextAt(school, it->first(), "is_schedule_name");
                 else if (auto m = markIdx.find(TSlotKey(classId, p.Id, w.Id)); m != markIdx.end())
-                    text = textAt(classMarks, m->first(), "is_schedule_name");
+                    text = TextAt(classMarks, m->first(), "is_schedule_name");
                 else if (auto l = lessonIdx.find(TSlotKey(classId, p.Id, w.Id)); l != lessonIdx.end()) {
                     const int row0 = l->first();
-                    text = JoinCellParts({textAt(lessons, row0, "course_all_name"),
-                                          textAt(lessons, row0, "teacher_all_name"),
-                                          textAt(lessons, row0, "place_all_name")},
+                    text = JoinCellParts({TextAt(lessons, row0, "course_all_name"),
+                                          TextAt(lessons, row0, "teacher_all_name"),
+                                          TextAt(lessons, row0, "place_all_name")},
                                          q.Show);
                 }
                 row << text;
@@ -211,7 +200,7 @@ void fillTeacherTable(const TSlotAxis &axis, const TSchoolTableQuery &q, TQMemTa
 {
     const auto lessonIdx = indexRows(lessons, QStringLiteral("teacher_id"));
     for (int r = 0; r < teachers.RecordCount(); ++r) {
-        const int teacherId = intAt(teachers, r, "id");
+        const int teacherId = IntAt(teachers, r, "id");
         double morning = 0, regular = 0, evening = 0;
         QStringList slotTexts;
         for (const TSlotAxis::Weekday &w : axis.Weekdays) {
@@ -227,20 +216,20 @@ void fillTeacherTable(const TSlotAxis &axis, const TSchoolTableQuery &q, TQMemTa
                 QHash<int, double> weight;
                 QHash<int, int> firstRow;
                 for (int row : *it) {
-                    const int lesson = intAt(lessons, row, "class_hours_id");
+                    const int lesson = IntAt(lessons, row, "class_hours_id");
                     if (!weight.contains(lesson)) {
                         order << lesson;
                         firstRow.insert(lesson, row);
                     }
-                    weight[lesson] += intAt(lessons, row, "week_num") > 0 ? 0.5 : 1.0;
+                    weight[lesson] += IntAt(lessons, row, "week_num") > 0 ? 0.5 : 1.0;
                 }
                 QStringList courses, classes, places;
                 double count = 0;
                 for (int lesson : order) {
                     const int row = firstRow.value(lesson);
-                    courses << textAt(lessons, row, "course_all_name");
-                    classes << textAt(lessons, row, "class_complete_name");
-                    places << textAt(lessons, row, "place_all_name");
+                    courses << TextAt(lessons, row, "course_all_name");
+                    classes << TextAt(lessons, row, "class_complete_name");
+                    places << TextAt(lessons, row, "place_all_name");
                     count += std::min(1.0, weight.value(lesson));
                 }
                 auto joined = [](const QStringList &l) {
@@ -257,7 +246,7 @@ void fillTeacherTable(const TSlotAxis &axis, const TSchoolTableQuery &q, TQMemTa
                     regular += count;
             }
         }
-        QVariantList row{0,       teacherId, textAt(teachers, r, "name"), morning,
+        QVariantList row{0,       teacherId, TextAt(teachers, r, "name"), morning,
                          regular, evening,   morning + regular + evening};
         for (const QString &s : slotTexts)
             row << s;
@@ -270,8 +259,8 @@ void fillPlaceTable(const TSlotAxis &axis, const TSchoolTableQuery &q, TQMemTabl
 {
     const auto lessonIdx = indexRows(lessons, QStringLiteral("place_id"));
     for (int r = 0; r < places.RecordCount(); ++r) {
-        const int placeId = intAt(places, r, "id");
-        QVariantList row{0, placeId, textAt(places, r, "name")};
+        const int placeId = IntAt(places, r, "id");
+        QVariantList row{0, placeId, TextAt(places, r, "name")};
         for (const TSlotAxis::Weekday &w : axis.Weekdays) {
             for (const TSlotAxis::Period &p : axis.Periods) {
                 const auto it = lessonIdx.find(TSlotKey(placeId, p.Id, w.Id));

@@ -1,5 +1,6 @@
 #include "timetable/stats/StatsExport.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/settings/Settings.h"
@@ -21,12 +22,6 @@ constexpr int kCentre = 4; // middle row, centre column
 constexpr int kRight = 5;
 constexpr int kLeft = 3;
 constexpr int kBold = 2;
-
-QString textOf(TQMemTable &t, const QString &field)
-{
-    const TField *f = t.FindField(field);
-    return f ? f->AsString() : QString();
-}
 
 double numberOf(TQMemTable &t, const QString &field)
 {
@@ -115,8 +110,8 @@ void WriteLessonCountSheet(TXLShelper &book, TQMemTable &rows, const QList<bool>
     int row = 5;
     for (rows.First(); !rows.Eof(); rows.Next(), ++row) {
         for (int i = 0; i < n; ++i)
-            book.WriteCell(row, i, textOf(rows, dims[shown[i]].NameField), 0, kCentre, kFont, 11, 0, 14.4, 80,
-                           false, true, true, true, true, QString(), QString());
+            book.WriteCell(row, i, CurrentTextOf(rows, dims[shown[i]].NameField), 0, kCentre, kFont, 11, 0,
+                           14.4, 80, false, true, true, true, true, QString(), QString());
         numberCell(book, row, n, numberOf(rows, QStringLiteral("morning_weekly_class_hours")));
         numberCell(book, row, n + 1, numberOf(rows, QStringLiteral("weekly_class_hours")));
         numberCell(book, row, n + 2, numberOf(rows, QStringLiteral("evening_weekly_class_hours")));
@@ -180,8 +175,8 @@ bool WriteSchoolTableSheet(TXLShelper &book, TSchoolTableKind kind, TQMemTable &
     const QString nameField = SchoolTableNameField(kind);
     int row = 6;
     for (rows.First(); !rows.Eof(); rows.Next(), ++row) {
-        book.WriteCell(row, 0, textOf(rows, nameField), 0, kCentre, kFont, 11, 0, 48, 0, true, true, true,
-                       true, true, QString(), QString());
+        book.WriteCell(row, 0, CurrentTextOf(rows, nameField), 0, kCentre, kFont, 11, 0, 48, 0, true, true,
+                       true, true, true, QString(), QString());
         if (k > 0) {
             const char *counts[] = {"morning_weekly_class_hours", "weekly_class_hours",
                                     "evening_weekly_class_hours", "weekly_class_hours_count"};
@@ -190,7 +185,7 @@ bool WriteSchoolTableSheet(TXLShelper &book, TSchoolTableKind kind, TQMemTable &
         }
         for (int d = 0; d < days; ++d)
             for (int p = 0; p < periods; ++p) {
-                QString text = textOf(rows, SlotFieldName(d + 1, p + 1));
+                QString text = CurrentTextOf(rows, SlotFieldName(d + 1, p + 1));
                 text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
                 book.WriteCell(row, k + periods * d + p + 1, text, 0, kCentre, kFont, 11, 0, 0, 0, true, true,
                                true, true, true, QString(), QString());
@@ -229,8 +224,8 @@ void WriteWorkloadSheet(TXLShelper &book, TQMemTable &rows, const TStatsTitle &t
             if (cols[c].number)
                 numberCell(book, row, c, numberOf(rows, field));
             else
-                book.WriteCell(row, c, textOf(rows, field), 0, kCentre, kFont, 11, 0, 14.4, 0, false, true,
-                               true, true, true, QString(), QString());
+                book.WriteCell(row, c, CurrentTextOf(rows, field), 0, kCentre, kFont, 11, 0, 14.4, 0, false,
+                               true, true, true, true, QString(), QString());
         }
 }
 
@@ -250,7 +245,7 @@ void WriteFreeTeacherSheet(TXLShelper &book, TQMemTable &rows, const QString &sh
     for (rows.First(); !rows.Eof(); rows.Next(), ++row) {
         book.WriteCell(row, 0, QString::number(row - 2), 0, kCentre, kFont, 11, 0, 14.4, 120, false, true,
                        true, true, true, QString(), QString());
-        book.WriteCell(row, 1, textOf(rows, QStringLiteral("teacher_name")), 0, kCentre, kFont, 11, 0, 14.4,
-                       150, false, true, true, true, true, QString(), QString());
+        book.WriteCell(row, 1, CurrentTextOf(rows, QStringLiteral("teacher_name")), 0, kCentre, kFont, 11, 0,
+                       14.4, 150, false, true, true, true, true, QString(), QString());
     }
 }

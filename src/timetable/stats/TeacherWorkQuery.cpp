@@ -1,5 +1,6 @@
 #include "timetable/stats/TeacherWorkQuery.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
@@ -17,18 +18,6 @@ void queue(TRemoteApi &api, const char *model, const QString &where, const QStri
     api.AddQueryModel(QString::fromLatin1(model));
     api.AddQueryWhere(where);
     api.AddQueryFields(fields);
-}
-
-int intAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? 0 : t.RowValue(row, f).toInt();
-}
-
-QString textAt(const TQMemTable &t, int row, const char *field)
-{
-    const int f = t.FieldIndex(QString::fromLatin1(field));
-    return f < 0 ? QString() : t.RowValue(row, f).toString();
 }
 
 struct TCounts {
@@ -86,9 +75,9 @@ bool QueryWorkload(TRemoteApi &api, const QDate &from, const QDate &to, TQMemTab
 
     QHash<QPair<int, int>, TCounts> counts;
     for (int r = 0; r < lessons.RecordCount(); ++r) {
-        TCounts &c = counts[qMakePair(intAt(lessons, r, "teacher_id"), intAt(lessons, r, "course_id"))];
-        const double w = intAt(lessons, r, "week_num") > 0 ? 0.5 : 1.0;
-        switch (intAt(lessons, r, "time_type")) {
+        TCounts &c = counts[qMakePair(IntAt(lessons, r, "teacher_id"), IntAt(lessons, r, "course_id"))];
+        const double w = IntAt(lessons, r, "week_num") > 0 ? 0.5 : 1.0;
+        switch (IntAt(lessons, r, "time_type")) {
         case 1:
             c.Morning += w;
             break;
@@ -109,9 +98,9 @@ bool QueryWorkload(TRemoteApi &api, const QDate &from, const QDate &to, TQMemTab
     // it on the first row, so each line is counted once per teacher.
     QHash<QPair<int, int>, int> lessonCourse; // (lesson, teacher) -> course
     for (int r = 0; r < planLines.RecordCount(); ++r) {
-        const QPair<int, int> key(intAt(planLines, r, "order_id"), intAt(planLines, r, "teacher_id"));
+        const QPair<int, int> key(IntAt(planLines, r, "order_id"), IntAt(planLines, r, "teacher_id"));
         if (!lessonCourse.contains(key))
-            lessonCourse.insert(key, intAt(planLines, r, "course_id"));
+            lessonCourse.insert(key, IntAt(planLines, r, "course_id"));
     }
     struct TRow {
         int GroupId = 0;
@@ -132,15 +121,15 @@ bool QueryWorkload(TRemoteApi &api, const QDate &from, const QDate &to, TQMemTab
         rows.append(row);
     };
     for (int r = 0; r < plan.RecordCount(); ++r)
-        addRow({intAt(plan, r, "teacher_group_id"), textAt(plan, r, "teacher_group_name"),
-                intAt(plan, r, "teacher_id"), textAt(plan, r, "teacher_name"), intAt(plan, r, "course_id"),
-                textAt(plan, r, "course_name")});
+        addRow({IntAt(plan, r, "teacher_group_id"), TextAt(plan, r, "teacher_group_name"),
+                IntAt(plan, r, "teacher_id"), TextAt(plan, r, "teacher_name"), IntAt(plan, r, "course_id"),
+                TextAt(plan, r, "course_name")});
     // A teacher without a plan line who taught or was away in the span gets
     // a row of the substituted lesson's course.
     const auto namesOf = [](const TQMemTable &t) {
         QHash<int, int> at;
         for (int r = 0; r < t.RecordCount(); ++r)
-            at.insert(intAt(t, r, "id"), r);
+            at.insert(IntAt(t, r, "id"), r);
         return at;
     };
     const QHash<int, int> teacherAt = namesOf(teachers), groupAt = namesOf(groups),
@@ -151,18 +140,18 @@ bool QueryWorkload(TRemoteApi &api, const QDate &from, const QDate &to, TQMemTab
         const int t = teacherAt.value(teacher, -1);
         if (t < 0)
             return -1;
-        const int group = intAt(teachers, t, "teacher_group_id");
+        const int group = IntAt(teachers, t, "teacher_group_id");
         const int g = groupAt.value(group, -1), c = courseAt.value(course, -1);
-        addRow({group, g < 0 ? QString() : textAt(groups, g, "name"), teacher, textAt(teachers, t, "name"),
-                course, c < 0 ? QString() : textAt(courses, c, "name")});
+        addRow({group, g < 0 ? QString() : TextAt(groups, g, "name"), teacher, TextAt(teachers, t, "name"),
+                course, c < 0 ? QString() : TextAt(courses, c, "name")});
         return int(rows.size()) - 1;
     };
     for (int r = 0; r < swaps.RecordCount(); ++r) {
-        const int src = intAt(swaps, r, "src_teacher_id");
-        const int course = lessonCourse.value(qMakePair(intAt(swaps, r, "class_hours_id"), src));
+        const int src = IntAt(swaps, r, "src_teacher_id");
+        const int course = lessonCourse.value(qMakePair(IntAt(swaps, r, "class_hours_id"), src));
         if (const int row = src > 0 ? rowFor(src, course) : -1; row >= 0)
             ++rows[row].Absences;
-        const int dest = intAt(swaps, r, "dest_teacher_id");
+        const int dest = IntAt(swaps, r, "dest_teacher_id");
         if (const int row = dest > 0 ? rowFor(dest, course) : -1; row >= 0)
             ++rows[row].Covers;
     }
@@ -204,11 +193,11 @@ bool QueryFreeTeachers(TRemoteApi &api, const QString &slotCondition, bool withL
     TQMemTable &source = withLesson ? busy : all;
     QSet<int> busyIds;
     for (int r = 0; r < busy.RecordCount(); ++r)
-        busyIds.insert(intAt(busy, r, "teacher_id"));
+        busyIds.insert(IntAt(busy, r, "teacher_id"));
     for (int r = 0; r < source.RecordCount(); ++r) {
-        const int id = intAt(source, r, "teacher_id");
+        const int id = IntAt(source, r, "teacher_id");
         if (withLesson || !busyIds.contains(id))
-            result.AppendRecord({id, textAt(source, r, "teacher_name"), 0});
+            result.AppendRecord({id, TextAt(source, r, "teacher_name"), 0});
     }
     return true;
 }
