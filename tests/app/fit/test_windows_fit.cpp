@@ -33,6 +33,8 @@
 #include "support/Screenshot.h"
 #include "support/test_env.h"
 #include "timetable/TimetableQueryView.h"
+#include "timetable/TimetableSheet.h"
+#include "timetable/TimetableSheetView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -50,6 +52,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -504,4 +507,63 @@ TEST_F(WindowsFit, TheMainWindowOpensWhereItWasLeft)
     EXPECT_TRUE(available().contains(third.frameGeometry()))
         << third.frameGeometry().x() << "," << third.frameGeometry().y();
     EXPECT_EQ(third.size(), QSize(900, 600));
+}
+
+// One class's week on the laptop screen: the sheet's rows shrink until the
+// last period shows without scrolling, none below the lines a lesson cell
+// shows (course and teacher); a lower window keeps the rows readable and
+// scrolls, and the full height shows the week again.
+TEST_F(WindowsFit, TheClassTimetableShowsTheWholeWeek)
+{
+    Reader reader;
+    auto *query = qobject_cast<Tfrmclassschedulequery *>(OpenViewPage(101141));
+    ASSERT_NE(query, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query->isVisible(); }, 10000));
+    QModelIndex cls = query->DBTree->model()->index(0, 0);
+    while (query->DBTree->model()->rowCount(cls) > 0)
+        cls = query->DBTree->model()->index(0, 0, cls);
+    query->DBTree->setCurrentIndex(cls);
+    QTest::mouseClick(query->btnquery, Qt::LeftButton);
+    QApplication::processEvents();
+
+    TTimetableSheetView *grid = query->FGrid;
+    const int periods = query->dsSection->RecordCount();
+    const int weekdays = query->dsWeekly->RecordCount();
+    ASSERT_GT(periods, 5);
+    // Title, term, a gap and the weekday header come before the periods.
+    const int firstPeriod = 5, lastPeriod = 4 + periods;
+    ASSERT_EQ(query->Sheet->Text(4, 3), QStringLiteral("星期一"));
+    ASSERT_FALSE(query->Sheet->Text(lastPeriod, 2).isEmpty());
+    const TCellShow show = query->DisplayFlags();
+    const int lines = int(show.Course) + int(show.Teacher) + int(show.Place);
+    ASSERT_EQ(lines, 2);
+    auto lowRows = [&] {
+        QStringList low;
+        for (int r = firstPeriod; r <= lastPeriod; ++r) {
+            const QFont f = grid->model()->index(r, 3).data(Qt::FontRole).value<QFont>();
+            const int needed = lines * QFontMetrics(f).lineSpacing();
+            if (grid->rowHeight(r) < needed)
+                low << QStringLiteral("%1: %2 < %3").arg(r).arg(grid->rowHeight(r)).arg(needed);
+        }
+        return low.join(QStringLiteral(", ")).toStdString();
+    };
+    auto weekShown = [&] {
+        const QRect last = grid->visualRect(grid->model()->index(lastPeriod, 2 + weekdays));
+        return !last.isEmpty() && grid->viewport()->rect().contains(last);
+    };
+    EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
+    EXPECT_EQ(lowRows(), "");
+    EXPECT_EQ(query->Sheet->RowHeight(lastPeriod), 72); // printing and export keep the sheet's own
+    picture(main.get(), "fit_1366_101141_class_query");
+
+    main->resize(main->width(), 560);
+    QApplication::processEvents();
+    EXPECT_EQ(lowRows(), "");
+    EXPECT_FALSE(weekShown());
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 0);
+    picture(main.get(), "fit_1366_101141_class_query_low");
+
+    main->resize(startSize - (main->frameGeometry().size() - main->size()));
+    QApplication::processEvents();
+    EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
 }
