@@ -70,30 +70,60 @@ bool ExportTimetableGrid(const QString &sheetName, const TTimetableSheet &sheet,
     return book.SaveToFile(sheetName + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
-void FitRowHeights(TTimetableSheet &sheet)
+namespace
+{
+
+// The height the row's texts take at the width of each cell's merged range;
+// with `built`, also the lines each cell is built for. No margins.
+int rowTextHeight(const TTimetableSheet &sheet, int row, bool built)
 {
     QFont font = QGuiApplication::font();
-    sheet.BeginUpdate();
-    for (int r = 1; r < sheet.RowCount(); ++r) {
-        int needed = 0;
-        for (int c = 0; c < sheet.ColCount(); ++c) {
-            const TSheetCell &cell = sheet.Cell(r, c);
-            if (cell.Text.isEmpty())
-                continue;
-            const TSheetRange *m = sheet.MergeAt(r, c);
-            if (m && (m->Row1 != m->Row2 || m->Col1 != c))
-                continue; // spans rows, or covered by a cell to its left
-            font.setPointSizeF(cell.FontSize > 0 ? cell.FontSize : 11);
-            font.setBold(cell.Bold);
-            QString text = cell.Text;
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            const int width = std::max(sheet.SpanWidth(r, c) - 6, 1);
-            const QRect box = QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000),
-                                                              Qt::AlignCenter | Qt::TextWordWrap, text);
-            needed = std::max(needed, box.height() + 8);
-        }
-        if (needed > 0)
-            sheet.SetRowHeight(r, needed);
+    int needed = 0;
+    for (int c = 0; c < sheet.ColCount(); ++c) {
+        const TSheetCell &cell = sheet.Cell(row, c);
+        if (cell.Text.isEmpty() && (!built || cell.Lines <= 0))
+            continue;
+        const TSheetRange *m = sheet.MergeAt(row, c);
+        if (m && (m->Row1 != m->Row2 || m->Col1 != c))
+            continue; // spans rows, or covered by a cell to its left
+        font.setPointSizeF(cell.FontSize > 0 ? cell.FontSize : 11);
+        font.setBold(cell.Bold);
+        const QFontMetrics metrics(font);
+        QString text = cell.Text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const int width = std::max(sheet.SpanWidth(row, c) - 6, 1);
+        int height =
+            text.isEmpty()
+                ? 0
+                : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::AlignCenter | Qt::TextWordWrap, text)
+                      .height();
+        if (built)
+            height = std::max(height, cell.Lines * metrics.lineSpacing());
+        needed = std::max(needed, height);
     }
+    return needed;
+}
+
+} // namespace
+
+int TextRowHeight(const TTimetableSheet &sheet, int row)
+{
+    const int text = rowTextHeight(sheet, row, false);
+    return text > 0 ? text + 8 : 0;
+}
+
+int ReadableRowHeight(const TTimetableSheet &sheet, int row)
+{
+    // Two pixels above and below keep the text off the borders.
+    const int text = rowTextHeight(sheet, row, true);
+    return text > 0 ? text + 4 : 0;
+}
+
+void FitRowHeights(TTimetableSheet &sheet)
+{
+    sheet.BeginUpdate();
+    for (int r = 1; r < sheet.RowCount(); ++r)
+        if (const int needed = TextRowHeight(sheet, r); needed > 0)
+            sheet.SetRowHeight(r, needed);
     sheet.EndUpdate();
 }

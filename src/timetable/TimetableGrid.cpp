@@ -104,6 +104,9 @@ void writeContent(TBlockContext &ctx, int row, int col, int objectId, int period
     TCellFormat f;
     f.Comment = true;
     writeGridCell(ctx.Sheet, row, col, c.Text, f);
+    const TCellShow &show = ctx.Options.Show;
+    ctx.Sheet.EditCell(row, col).Lines =
+        int(show.Class) + int(show.Course) + int(show.Teacher) + int(show.Place);
     if (ctx.Record && c.FirstLesson > 0)
         AddCellData(ctx.CellData, row, col, c.FirstLesson);
 }
@@ -300,6 +303,7 @@ bool BuildTimetableGrid(TTimetableSheet &sheet, TRemoteApi &api, TQMemTable &wee
         sheet.SetSize(n * (W + 9), P + 3);
     else
         sheet.SetSize(n * (P + 8), W + 4);
+    sheet.SetBlockRows(rowLayout ? W + 8 : P + 8);
     sheet.FillBackground(kSheetWhite);
 
     if (objects.RecordCount() > 0) {

@@ -187,7 +187,8 @@ void TTimetableQueryView::buildControls()
         m_lower->KeepDraggedWidths();
         ll->addWidget(lblInfo);
         ll->addWidget(LowerGrid);
-        right->setStretchFactor(0, 3);
+        // The sheet takes most of the height: a week of lessons fits a laptop screen.
+        right->setStretchFactor(0, 5);
         right->setStretchFactor(1, 1);
     }
     split->setStretchFactor(1, 1);

@@ -42,6 +42,7 @@ void TTimetableSheet::Clear()
     m_merges.clear();
     m_heights.clear();
     m_widths.clear();
+    m_blockRows = 0;
     m_curRow = m_curCol = -1;
     changed(true);
 }

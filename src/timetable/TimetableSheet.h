@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
+
 struct TSheetCell {
     QString Text; // "\r\n" is one line break
     QString Comment;
@@ -21,6 +23,7 @@ struct TSheetCell {
     bool BorderTop = false;
     bool BorderBottom = false;
     unsigned Background = 0xFFFFFF; // 0xRRGGBB
+    int Lines = 0; // text lines the cell is built for (a lesson's names), whatever it shows now
 
     void SetAllBorders(bool on) { BorderLeft = BorderRight = BorderTop = BorderBottom = on; }
 };
@@ -73,6 +76,10 @@ public:
     void SetColWidth(int col, int pixels);
     // Width of the cell's merged range (or of its column) in pixels.
     int SpanWidth(int row, int col) const;
+    // Rows from one object's block to the next (0: the sheet is one block);
+    // a view fits the first block to its height.
+    int BlockRows() const { return m_blockRows; }
+    void SetBlockRows(int rows) { m_blockRows = std::max(rows, 0); }
 
     // Every cell's background; one repaint notice.
     void FillBackground(unsigned colour);
@@ -100,6 +107,7 @@ private:
     QList<TSheetRange> m_merges;
     QVector<int> m_heights;
     QVector<int> m_widths;
+    int m_blockRows = 0;
     int m_curRow = -1;
     int m_curCol = -1;
     int m_updates = 0;

@@ -8,8 +8,11 @@
 #include "timetable/TimetableSheetModel.h"
 #include "timetable/TimetableSheetView.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,4 +50,51 @@ TEST_F(TimetableSheetViewTest, ShowsSheetAndHighlightsOnClick)
     EXPECT_EQ(resets.count(), 1); // a highlight only repaints
     const QImage img = Screenshot::save(&view, QStringLiteral("timetable_sheet"));
     EXPECT_TRUE(Screenshot::notBlank(img));
+}
+
+// Shown, the rows shrink so that a block fits the view's height, never below
+// the lines of a lesson cell; a view too low for that scrolls. The sheet's
+// own heights stay for print and export.
+TEST_F(TimetableSheetViewTest, RowsShrinkToTheHeightButStayReadable)
+{
+    TTimetableSheet sheet;
+    TQMemTable weekdays, periods, cellData;
+    TTimetableSheetView view(&sheet);
+    TTimetableGridOptions o;
+    o.KeyField = QStringLiteral("class_id");
+    o.Show.Course = o.Show.Teacher = o.Show.Place = true;
+    ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+    const int lastPeriod = 4 + periods.RecordCount();
+    const int lastDay = 2 + weekdays.RecordCount();
+    const int lessonRow = 6;
+    ASSERT_EQ(sheet.Text(lessonRow, 3).count(QStringLiteral("\r\n")), 1); // course and teacher, no place
+    EXPECT_EQ(view.rowHeight(lessonRow), 72);                             // not shown: the sheet's heights
+
+    auto lastShown = [&] {
+        return view.viewport()->rect().contains(view.visualRect(view.model()->index(lastPeriod, lastDay)));
+    };
+    const QFont font = view.model()->index(lessonRow, 3).data(Qt::FontRole).value<QFont>();
+    const int threeLines = 3 * QFontMetrics(font).lineSpacing();
+    view.resize(1000, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(lastShown());
+    EXPECT_LT(view.rowHeight(lessonRow), 72);
+    EXPECT_GE(view.rowHeight(lessonRow), threeLines);
+    EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(&view, QStringLiteral("timetable_sheet_fitted"))));
+
+    view.resize(1000, 300);
+    QApplication::processEvents();
+    for (int r = 5; r <= lastPeriod; ++r) {
+        if (view.columnSpan(r, 3) == 1) { // lesson rows; a break spans the week
+            EXPECT_GE(view.rowHeight(r), threeLines) << r;
+        }
+    }
+    EXPECT_FALSE(lastShown());
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+
+    view.resize(1000, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(view.rowHeight(lessonRow), 72); // room enough: never taller than the sheet's
+    EXPECT_EQ(sheet.RowHeight(lessonRow), 72);
 }

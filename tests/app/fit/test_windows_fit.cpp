@@ -33,6 +33,8 @@
 #include "support/Screenshot.h"
 #include "support/test_env.h"
 #include "timetable/TimetableQueryView.h"
+#include "timetable/TimetableSheet.h"
+#include "timetable/TimetableSheetView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -50,12 +52,15 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -260,6 +265,30 @@ QString keyFaults(QDialog *d)
             faults << QStringLiteral("Esc leaves it open");
     }
     return faults.join(QStringLiteral(" | "));
+}
+
+// Tool-bar buttons of the window whose caption does not fit the button,
+// and how many were looked at; a button the bar moved to its overflow
+// menu is hidden and fine.
+QStringList cutToolCaptions(QWidget *window, int &looked)
+{
+    QStringList out;
+    for (QToolButton *b : window->findChildren<QToolButton *>()) {
+        if (!qobject_cast<QToolBar *>(b->parentWidget()) || !b->isVisibleTo(window) || b->text().isEmpty())
+            continue;
+        ++looked;
+        QString text = b->text();
+        text.remove(QLatin1Char('&'));
+        int needed = b->fontMetrics().horizontalAdvance(text);
+        if (b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !b->icon().isNull())
+            needed += b->iconSize().width();
+        int room = b->width();
+        if (b->popupMode() == QToolButton::MenuButtonPopup)
+            room -= b->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, b);
+        if (needed > room)
+            out << QStringLiteral("%1 %2>%3").arg(describe(b)).arg(needed).arg(room);
+    }
+    return out;
 }
 
 class WindowsFit : public ::testing::Test
@@ -504,4 +533,149 @@ TEST_F(WindowsFit, TheMainWindowOpensWhereItWasLeft)
     EXPECT_TRUE(available().contains(third.frameGeometry()))
         << third.frameGeometry().x() << "," << third.frameGeometry().y();
     EXPECT_EQ(third.size(), QSize(900, 600));
+}
+
+// One class's week on the laptop screen: the sheet's rows shrink until the
+// last period shows without scrolling, none below the lines a lesson cell
+// shows (course and teacher); a lower window keeps the rows readable and
+// scrolls, and the full height shows the week again.
+TEST_F(WindowsFit, TheClassTimetableShowsTheWholeWeek)
+{
+    Reader reader;
+    auto *query = qobject_cast<Tfrmclassschedulequery *>(OpenViewPage(101141));
+    ASSERT_NE(query, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query->isVisible(); }, 10000));
+    QModelIndex cls = query->DBTree->model()->index(0, 0);
+    while (query->DBTree->model()->rowCount(cls) > 0)
+        cls = query->DBTree->model()->index(0, 0, cls);
+    query->DBTree->setCurrentIndex(cls);
+    QTest::mouseClick(query->btnquery, Qt::LeftButton);
+    QApplication::processEvents();
+
+    TTimetableSheetView *grid = query->FGrid;
+    const int periods = query->dsSection->RecordCount();
+    const int weekdays = query->dsWeekly->RecordCount();
+    ASSERT_GT(periods, 5);
+    // Title, term, a gap and the weekday header come before the periods.
+    const int firstPeriod = 5, lastPeriod = 4 + periods;
+    ASSERT_EQ(query->Sheet->Text(4, 3), QStringLiteral("星期一"));
+    ASSERT_FALSE(query->Sheet->Text(lastPeriod, 2).isEmpty());
+    const TCellShow show = query->DisplayFlags();
+    const int lines = int(show.Course) + int(show.Teacher) + int(show.Place);
+    ASSERT_EQ(lines, 2);
+    auto lowRows = [&] {
+        QStringList low;
+        for (int r = firstPeriod; r <= lastPeriod; ++r) {
+            const QFont f = grid->model()->index(r, 3).data(Qt::FontRole).value<QFont>();
+            const int needed = lines * QFontMetrics(f).lineSpacing();
+            if (grid->rowHeight(r) < needed)
+                low << QStringLiteral("%1: %2 < %3").arg(r).arg(grid->rowHeight(r)).arg(needed);
+        }
+        return low.join(QStringLiteral(", ")).toStdString();
+    };
+    auto weekShown = [&] {
+        const QRect last = grid->visualRect(grid->model()->index(lastPeriod, 2 + weekdays));
+        return !last.isEmpty() && grid->viewport()->rect().contains(last);
+    };
+    EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
+    EXPECT_EQ(lowRows(), "");
+    EXPECT_EQ(query->Sheet->RowHeight(lastPeriod), 72); // printing and export keep the sheet's own
+    picture(main.get(), "fit_1366_101141_class_query");
+
+    main->resize(main->width(), 560);
+    QApplication::processEvents();
+    EXPECT_EQ(lowRows(), "");
+    EXPECT_FALSE(weekShown());
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 0);
+    picture(main.get(), "fit_1366_101141_class_query_low");
+
+    main->resize(startSize - (main->frameGeometry().size() - main->size()));
+    QApplication::processEvents();
+    EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
+}
+
+// The metadata views' tool bars (models, model fields, report fields) and
+// the SQL window show every caption whole, or move a button to the
+// overflow menu.
+TEST_F(WindowsFit, ToolBarCaptionsOfTheMetadataViewsAreWhole)
+{
+    Reader reader;
+    QStringList faults;
+    for (int id : {100076, 100077, 100079}) {
+        QWidget *form = OpenViewPage(id);
+        ASSERT_NE(form, nullptr) << id;
+        QTest::qWait(50);
+        int looked = 0;
+        const QStringList cut = cutToolCaptions(main.get(), looked);
+        EXPECT_GE(looked, 5) << id;
+        if (!cut.isEmpty())
+            faults << QStringLiteral("%1: %2").arg(id).arg(cut.join(QStringLiteral("; ")));
+        if (id == 100077) {
+            auto *sql = form->findChild<QAbstractButton *>(QStringLiteral("btnSQL"));
+            ASSERT_NE(sql, nullptr);
+            QSize size;
+            int inTool = 0;
+            const QString f =
+                dialogFaults([sql] { QTest::mouseClick(sql, Qt::LeftButton); }, size,
+                             [&](QDialog *d) {
+                                 const QStringList c = cutToolCaptions(d, inTool);
+                                 if (!c.isEmpty())
+                                     faults << QStringLiteral("SQL: ") + c.join(QStringLiteral("; "));
+                                 picture(d, "fit_1366_sql_tool");
+                             });
+            EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+            EXPECT_EQ(inTool, 3);
+        }
+        if (id == 100079)
+            picture(main.get(), "fit_1366_100079_report_fields");
+        main->Pages()->CloseAllButFirst();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// "单双周" (odd and even weeks) stands whole wherever a page shows it: in
+// the swap page's texts, and as the column title of the teaching plan.
+TEST_F(WindowsFit, OddAndEvenWeeksStandWhole)
+{
+    Reader reader;
+    const QString word = QStringLiteral("单双周");
+    QStringList faults;
+    int shown = 0;
+    for (int id : {101161, 100111}) {
+        QWidget *form = OpenViewPage(id);
+        ASSERT_NE(form, nullptr) << id;
+        QTest::qWait(50);
+        auto check = [&](const QWidget *w, const QString &text, int room) {
+            if (!text.contains(word))
+                return;
+            ++shown;
+            const int needed = w->fontMetrics().horizontalAdvance(text);
+            if (needed > room)
+                faults << QStringLiteral("%1 %2: \"%3\" %4>%5")
+                              .arg(id)
+                              .arg(describe(w), text)
+                              .arg(needed)
+                              .arg(room);
+        };
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(form))
+                continue;
+            if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap())
+                check(l, l->text(), l->contentsRect().width());
+            else if (auto *h = qobject_cast<QHeaderView *>(w); h && h->model())
+                for (int i = 0; i < h->count(); ++i)
+                    if (!h->isSectionHidden(i))
+                        check(h,
+                              h->model()
+                                  ->headerData(i, h->orientation())
+                                  .toString()
+                                  .section(QLatin1Char('|'), -1),
+                              h->sectionSize(i));
+        }
+        main->Pages()->CloseAllButFirst();
+        QApplication::processEvents();
+    }
+    EXPECT_GE(shown, 1);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
