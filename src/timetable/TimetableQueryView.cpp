@@ -188,7 +188,7 @@ void TTimetableQueryView::buildControls()
         ll->addWidget(lblInfo);
         ll->addWidget(LowerGrid);
         // The sheet takes most of the height: a week of lessons fits a laptop screen.
-        right->setStretchFactor(0, 5);
+        right->setStretchFactor(0, 4);
         right->setStretchFactor(1, 1);
     }
     split->setStretchFactor(1, 1);
