@@ -8,8 +8,8 @@
 #include "reports/meta/MetaRecordEditing.h"
 #include "reports/meta/ModelCatalogueRules.h"
 #include "reports/meta/TfrmModelInfo.h"
-#include "shell/exchange/ImportExport.h"
 #include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/exchange/ImportExport.h"
 
 #include <QComboBox>
 #include <QLineEdit>

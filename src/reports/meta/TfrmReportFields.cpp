@@ -12,8 +12,8 @@
 #include "reports/meta/TfrmReportCategory.h"
 #include "reports/meta/TfrmReportFieldsInfo.h"
 #include "schooldata/lists/SchoolTreePanel.h"
-#include "shell/exchange/ImportExport.h"
 #include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/exchange/ImportExport.h"
 
 #include <QComboBox>
 #include <QLineEdit>

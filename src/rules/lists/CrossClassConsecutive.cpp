@@ -10,8 +10,8 @@
 #include "schooldata/lists/LessonSets.h"
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
-#include "shell/exchange/ImportExport.h"
 #include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/exchange/ImportExport.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 

@@ -15,8 +15,8 @@
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
 #include "schooldata/lists/SchoolTreePanel.h"
-#include "shell/exchange/ImportExport.h"
 #include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/exchange/ImportExport.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

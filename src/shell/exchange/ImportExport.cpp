@@ -5,10 +5,10 @@
 #include "core/notice/Messages.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/baseforms/RegProc.h"
+#include "shell/datagrid/GridCheckedRows.h"
 #include "shell/exchange/ImportValueRules.h"
 #include "shell/exchange/frmExportXLS.h"
 #include "shell/exchange/frmImportByXLS.h"
-#include "shell/datagrid/GridCheckedRows.h"
 
 namespace ExchangeTags
 {

@@ -10,11 +10,11 @@
 #include "core/ui/Clipboard.h"
 #include "core/ui/ToolBarOverflow.h"
 #include "core/xls/WorkbookHooks.h"
+#include "shell/datagrid/GridCheckedRows.h"
 #include "shell/exchange/ExchangeFormats.h"
 #include "shell/exchange/ImportComboStrip.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/exchange/WorkbookReadTask.h"
-#include "shell/datagrid/GridCheckedRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 
 #include "core/model/ModelMetadata.h"
 #include "grids/rules/LimitRules.h"
-#include "shell/exchange/ImportExport.h"
 #include "shell/datagrid/BaseDBGridEh.h"
+#include "shell/exchange/ImportExport.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 
