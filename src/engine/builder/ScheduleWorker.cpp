@@ -242,8 +242,17 @@ void TScheduleWorker::ResolveShortClasses(TIndividual &best) const
     for (TPeriodType type : kScheduledTypes)
         if (active.Contains(type) && IsTypeEnabled(type))
             types.push_back(type);
+    // the work grows with what is left to gain, up to a bound
+    const std::vector<int32_t> lessons = RunLessonsInRegistryOrder();
+    int64_t missing = 0;
+    for (int32_t lesson : lessons)
+        for (TPeriodType type : types)
+            missing += std::max(best.GetUnplacedCount(lesson, type), int32_t(0));
+    if (missing == 0)
+        return;
     std::unique_ptr<TIndividual> copy = best.Clone();
-    const int32_t gained = ResolveShortLessons(*copy, types, RunLessonsInRegistryOrder(), kResolveSteps);
+    const int32_t gained = ResolveShortLessons(
+        *copy, types, lessons, int(std::min(int64_t(kResolveSteps), missing * kResolveStepsPerPeriod)));
     if (gained <= 0)
         return;
     copy->Fitness = CalcFitness(*copy);

@@ -115,7 +115,9 @@ private:
 
     std::chrono::steady_clock::time_point started_;
 
-    // Checks the classes laid out again at the end of the search may make.
+    // Checks the classes laid out again at the end of the search may make,
+    // per lesson-period missing and in all.
+    static constexpr int64_t kResolveStepsPerPeriod = 200000;
     static constexpr int kResolveSteps = 3000000;
     void ReopenSurplusCells(TIndividual &best);
     void ResolveShortClasses(TIndividual &best) const;

@@ -37,7 +37,7 @@ constexpr int kRepairBudget = 40000;
 constexpr int kEjectionSteps = 8000;
 // Chain links and checks the swaps of two cells may try in one repair of
 // one period type.
-constexpr int kSwapSteps = 20000;
+constexpr int kSwapSteps = 4000;
 
 } // namespace
 

@@ -184,12 +184,24 @@ private:
                 if (c_.Budget <= 0)
                     return false;
                 if ((w.DayB == w.DayA && w.StartB + w.Length > w.StartA && w.StartA + w.Length > w.StartB) ||
-                    !RunFits(w.StartB, w.Length))
+                    !RunFits(w.StartB, w.Length) || !RowAllows(row, w))
                     continue;
                 if (TrySwap(lesson, f, row, w))
                     return true;
             }
         return false;
+    }
+
+    // A lesson of the missing one's class in a target cell crosses to the
+    // other run, and what stands there in the class would come back onto
+    // the target: that cell of the class must be free.
+    bool RowAllows(int32_t row, const TWindows &w) const
+    {
+        for (int32_t p = w.Target; p < w.Target + w.Unit; ++p)
+            if (ind_.Genes[size_t(At(row, w.DayA, p))] > 0 &&
+                ind_.Genes[size_t(At(row, w.DayB, w.StartB + p - w.StartA))] != 0)
+                return false;
+        return true;
     }
 
     // The lesson's class has no forbidden or fixed cell in the run, and no
