@@ -26,11 +26,13 @@ struct TPlantedCase {
     int Classes;
     uint32_t Seed;
     const char *Variants;
+    bool ZeroSlack = false; // two teachers of three without a free cell
 };
 
 void PrintTo(const TPlantedCase &c, std::ostream *os)
 {
-    *os << c.Classes << " classes, seed " << c.Seed << ", variants '" << c.Variants << "'";
+    *os << c.Classes << " classes, seed " << c.Seed << ", variants '" << c.Variants << "'"
+        << (c.ZeroSlack ? ", no slack" : "");
 }
 
 schoolgen::TSchoolParams Planted(const TPlantedCase &c)
@@ -42,6 +44,7 @@ schoolgen::TSchoolParams Planted(const TPlantedCase &c)
         EXPECT_TRUE(schoolgen::SetTightVariants(p, c.Variants));
     }
     p.PlantedTimetable = true;
+    p.ZeroSlackTeachers = c.ZeroSlack;
     return p;
 }
 
@@ -129,8 +132,20 @@ TEST(PlantedWeekGenerator, NearFullTeachersAreFewer)
 }
 
 const TPlantedCase kPlantedCases[] = {
-    {12, 1, ""},         {12, 1, "all"},       {31, 2, "all"},    {72, 1, "all"},
-    {36, 4, "teachers"}, {36, 4, "afternoon"}, {36, 4, "blocks"}, {36, 4, "merged"},
+    {12, 1, ""},
+    {12, 1, "all"},
+    {31, 2, "all"},
+    {72, 1, "all"},
+    {36, 4, "teachers"},
+    {36, 4, "afternoon"},
+    {36, 4, "blocks"},
+    {36, 4, "merged"},
+    // the schools of the tight zero-slack job: nothing in them is impossible
+    {12, 1, "all", true},
+    {12, 2, "all", true},
+    {12, 3, "all", true},
+    {12, 4, "all", true},
+    {12, 5, "all", true},
 };
 INSTANTIATE_TEST_SUITE_P(Schools, PlantedWeek, ::testing::ValuesIn(kPlantedCases));
 

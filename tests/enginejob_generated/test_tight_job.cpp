@@ -256,8 +256,9 @@ TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 }
 
 // With every tight variant on top the search still leaves periods of
-// teachers without slack out (425 of 444 on seed 1): kept for the repair
-// that reaches it.
+// teachers without slack out (432 of 444 on seed 1, 424 to 433 on the
+// others), though the planted week is a complete answer the engine's
+// checks accept: kept for the repair that reaches it.
 TEST_P(ZeroSlackJob, DISABLED_PlacesATightWeekWhereMostTeachersHaveNoFreeCell)
 {
     expectZeroSlackComplete("all");

@@ -10,6 +10,7 @@
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/base/UsableCores.h"
+#include "engine/builder/ClassRowsResolve.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BrokenBlocks.h"
@@ -229,6 +230,40 @@ void TScheduleWorker::FinishBest(TIndividual &best)
 {
     if (!RuleStore || best.Fitness <= EndFitness)
         return;
+    ReopenSurplusCells(best);
+    if (best.Fitness > EndFitness)
+        ResolveShortClasses(best);
+}
+
+void TScheduleWorker::ResolveShortClasses(TIndividual &best) const
+{
+    std::vector<TPeriodType> types;
+    const TPeriodTypeSet active = RuleStore->GetActivePeriodTypes();
+    for (TPeriodType type : kScheduledTypes)
+        if (active.Contains(type) && IsTypeEnabled(type))
+            types.push_back(type);
+    // the work grows with what is left to gain, up to a bound
+    const std::vector<int32_t> lessons = RunLessonsInRegistryOrder();
+    int64_t missing = 0;
+    for (int32_t lesson : lessons)
+        for (TPeriodType type : types)
+            missing += std::max(best.GetUnplacedCount(lesson, type), int32_t(0));
+    if (missing == 0)
+        return;
+    std::unique_ptr<TIndividual> copy = best.Clone();
+    const int32_t gained = ResolveShortLessons(
+        *copy, types, lessons, int(std::min(int64_t(kResolveSteps), missing * kResolveStepsPerPeriod)));
+    if (gained <= 0)
+        return;
+    copy->Fitness = CalcFitness(*copy);
+    if (copy->Fitness >= best.Fitness)
+        return;
+    Log(StrFormat("未排完课程所在班级重新排列，多排入%d节", int(gained)));
+    best.CopyFrom(*copy);
+}
+
+void TScheduleWorker::ReopenSurplusCells(TIndividual &best)
+{
     TClassManager &rs = *RuleStore;
     const TPeriodTypeSet active = rs.GetActivePeriodTypes();
     std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened; // class, its cells

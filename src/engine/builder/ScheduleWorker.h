@@ -60,8 +60,9 @@ public:
     // One until the run is SerialStart old, then UsableThreads.
     int ChildThreads() const override;
     // A lesson the search left out takes back the cells its class gave up
-    // (see SurplusCells.h) and the repair tries it there; kept when the
-    // timetable gains.
+    // (see SurplusCells.h) and the repair tries it there; then the classes
+    // of the lessons still short are laid out again whole (see
+    // ClassRowsResolve.h). Each is kept when the timetable gains.
     void FinishBest(TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
@@ -113,6 +114,13 @@ private:
     std::shared_ptr<TEjectionCache> ejectionCache_;
 
     std::chrono::steady_clock::time_point started_;
+
+    // Checks the classes laid out again at the end of the search may make,
+    // per lesson-period missing and in all.
+    static constexpr int64_t kResolveStepsPerPeriod = 200000;
+    static constexpr int kResolveSteps = 3000000;
+    void ReopenSurplusCells(TIndividual &best);
+    void ResolveShortClasses(TIndividual &best) const;
 
     // Threads the run may take: BuildThreads, or one per core.
     int UsableThreads() const;

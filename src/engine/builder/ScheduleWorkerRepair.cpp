@@ -3,13 +3,15 @@
 // which places missing lesson-periods by moving lessons out of the way: in
 // chains inside a class's row (single lessons, whole blocks) first, then by
 // the ejection search across classes, which also places merged groups'
-// periods; every move goes through the builder's checks.
+// periods, and last by swapping what stands at two cells; every move goes
+// through the builder's checks.
 #include <algorithm>
 #include <vector>
 
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/builder/ScheduleWorker.h"
+#include "engine/builder/SlotSwapChain.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/search/ChainRepair.h"
@@ -33,6 +35,9 @@ constexpr int kMoveBudget = 1500;
 constexpr int kRepairBudget = 40000;
 // Placements the ejection search may try in one repair of one period type.
 constexpr int kEjectionSteps = 8000;
+// Chain links and checks the swaps of two cells may try in one repair of
+// one period type.
+constexpr int kSwapSteps = 4000;
 
 } // namespace
 
@@ -97,6 +102,9 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         placed += RestoreBlocks(ind, type, kEjectionSteps, ejectionCache_.get());
         // The same for merged groups' runs.
         placed += RestoreGroupRuns(ind, type, kEjectionSteps, ejectionCache_.get());
+        // What is still missing: the lessons in its way swap cells with
+        // those of another cell, which suits teachers without a free cell.
+        placed += PlaceBySlotSwaps(ind, type, kSwapSteps);
     }
     return placed;
 }
