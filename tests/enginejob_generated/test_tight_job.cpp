@@ -256,9 +256,12 @@ TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 }
 
 // With every tight variant on top the search still leaves periods of
-// teachers without slack out (432 of 444 on seed 1, 424 to 433 on the
+// teachers without slack out (436 of 444 on seed 1, 424 to 433 on the
 // others), though the planted week is a complete answer the engine's
-// checks accept: kept for the repair that reaches it.
+// checks accept: kept for the repair that reaches it. Chains that push the
+// lessons in the way on to other cells, one level after another, find
+// none either: the teachers' cells are taken by blocks, merged groups and
+// day limits that leave no short chain a free cell to end in.
 TEST_P(ZeroSlackJob, DISABLED_PlacesATightWeekWhereMostTeachersHaveNoFreeCell)
 {
     expectZeroSlackComplete("all");
