@@ -131,8 +131,8 @@ bool TWeekGridControl::viewportEvent(QEvent *event)
     }
     int col = -1, row = -1;
     QRect area;
-    if (ImageIndexAt(help->pos()) >= 0)
-        area = GetImageRect(ImageIndexAt(help->pos()));
+    if (const int image = ImageIndexAt(help->pos()); image >= 0)
+        area = GetImageRect(image);
     else if (MouseToCell(help->pos(), col, row))
         area = CellRect(col, row);
     QToolTip::showText(help->globalPos(), text, viewport(), area);

@@ -67,6 +67,15 @@ void fillPeriodTable(TQMemTable &table, const QList<TPlanPeriod> &rows)
     table.First();
 }
 
+// One project setting, updated or added.
+void addSettingGroup(TRemoteApi &api, const QString &key, const QString &value)
+{
+    api.AddGroup(QStringLiteral("res.config"));
+    api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
+    api.SetDataString(QStringLiteral("keyname"), key);
+    api.SetDataString(QStringLiteral("keyvalue"), value);
+}
+
 // " id < 8 " or " id > 7 "; empty for any other week type (no calendar).
 QString weekdayFilter()
 {
@@ -253,13 +262,8 @@ void TCourseSchoolDisableFixedData::AddSettingGroups(TRemoteApi &api) const
     const int fv = settings->FieldIndex(QStringLiteral("keyvalue"));
     if (fn < 0 || fv < 0)
         return;
-    for (int i = 0; i < settings->RecordCount(); ++i) {
-        const QString key = settings->RowValue(i, fn).toString();
-        api.AddGroup(QStringLiteral("res.config"));
-        api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
-        api.SetDataString(QStringLiteral("keyname"), key);
-        api.SetDataString(QStringLiteral("keyvalue"), settings->RowValue(i, fv).toString());
-    }
+    for (int i = 0; i < settings->RecordCount(); ++i)
+        addSettingGroup(api, settings->RowValue(i, fn).toString(), settings->RowValue(i, fv).toString());
 }
 
 bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
@@ -376,12 +380,8 @@ bool TCourseSchoolDisableFixedData::SaveCalendar(const TSettingValues &settings)
     api.ResetRequest();
     if (!AddCalendarGroups(api) || api.GetGroupCount() <= 0)
         return true;
-    for (const auto &[key, value] : settings) {
-        api.AddGroup(QStringLiteral("res.config"));
-        api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
-        api.SetDataString(QStringLiteral("keyname"), key);
-        api.SetDataString(QStringLiteral("keyvalue"), value);
-    }
+    for (const auto &[key, value] : settings)
+        addSettingGroup(api, key, value);
     QString msg;
     if (api.Execute(msg, true, true, false) <= 0)
         return false;

@@ -126,14 +126,14 @@ bool QueryWorkload(TRemoteApi &api, const QDate &from, const QDate &to, TQMemTab
                 TextAt(plan, r, "course_name")});
     // A teacher without a plan line who taught or was away in the span gets
     // a row of the substituted lesson's course.
-    const auto namesOf = [](const TQMemTable &t) {
+    const auto rowsById = [](const TQMemTable &t) {
         QHash<int, int> at;
         for (int r = 0; r < t.RecordCount(); ++r)
             at.insert(IntAt(t, r, "id"), r);
         return at;
     };
-    const QHash<int, int> teacherAt = namesOf(teachers), groupAt = namesOf(groups),
-                          courseAt = namesOf(courses);
+    const QHash<int, int> teacherAt = rowsById(teachers), groupAt = rowsById(groups),
+                          courseAt = rowsById(courses);
     auto rowFor = [&](int teacher, int course) {
         if (const int row = rowOf.value(qMakePair(teacher, course), firstRow.value(teacher, -1)); row >= 0)
             return row;
