@@ -168,7 +168,10 @@ bool TSectionGrid::SaveAll()
 
 bool TSectionGrid::SaveAndEditSectionTimes(const TSettingValues &settings)
 {
-    FData->SaveCalendar(settings);
+    // A refused save has said why; the dialog would write periods beside
+    // counts that were not stored.
+    if (!FData->SaveCalendar(settings))
+        return false;
     const bool ok = ShowSectionTimeSetting();
     // The captions show the times just edited.
     if (ok && FBuilt) {
@@ -180,7 +183,10 @@ bool TSectionGrid::SaveAndEditSectionTimes(const TSettingValues &settings)
 
 bool TSectionGrid::SaveAndEditBreakTimes(const TSettingValues &settings)
 {
-    FData->SaveCalendar(settings);
+    // A refused save has said why; the dialog would write periods beside
+    // counts that were not stored.
+    if (!FData->SaveCalendar(settings))
+        return false;
     const bool ok = ShowClassBreakTime();
     // Public periods added or removed there join their lessons.
     if (ok && FBuilt) {
