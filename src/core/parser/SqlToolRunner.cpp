@@ -209,7 +209,7 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
     // PRAGMA let through: it is noted and judged by its name and value.
     QList<TStatement> statements;
     for (const QByteArray &piece : SplitSqlStatements(text.toUtf8())) {
-        if (FirstKeyword(QString::fromUtf8(piece)) == QLatin1String("vacuum")) {
+        if (SqlFirstKeyword(piece) == QLatin1String("vacuum")) {
             r.Message = QStringLiteral("语句[%1]整理数据库文件，操作被取消").arg(shown(piece));
             return r;
         }

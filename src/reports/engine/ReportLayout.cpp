@@ -348,18 +348,19 @@ private:
         const int steps = size < kReportMinFontSize
                               ? 0
                               : int(std::floor((size - kReportMinFontSize) / kReportShrinkStep + 1e-9));
+        const double smallest = size - steps * kReportShrinkStep;
         const int capacity = TextCapacity(box);
         if (item.Text.size() > capacity) {
             item.Text.truncate(capacity);
             item.Clipped = true;
-            item.FontSize = size - steps * kReportShrinkStep;
+            item.FontSize = smallest;
             return true;
         }
         if (Fits(item, size, box, flags))
             return m_error.isEmpty();
-        if (!Fits(item, size - steps * kReportShrinkStep, box, flags)) {
+        if (!Fits(item, smallest, box, flags)) {
             item.Clipped = true;
-            item.FontSize = size - steps * kReportShrinkStep;
+            item.FontSize = smallest;
             return m_error.isEmpty();
         }
         int tooBig = 0, fits = steps;

@@ -61,8 +61,7 @@ bool ReadRegularFile(const QString &fileName, QByteArray &bytes, QString &error,
             return true;
         // The file may have grown since it was measured.
         if (bytes.size() + n > kReportTemplateMaxBytes) {
-            error =
-                QStringLiteral("报表模板数据过大，超过%1 MB，无法读取").arg(kReportTemplateMaxBytes >> 20);
+            error = ReportTemplateTooLargeText();
             return false;
         }
         bytes.append(buffer, n);

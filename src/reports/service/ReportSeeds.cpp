@@ -52,7 +52,7 @@ bool mendSeededTemplates(TUniConnection &con, QString &msg)
             continue;
         // Compared as this program writes them, whatever version packed them.
         const QByteArray was = ReportTemplateToJson(earlier);
-        const QByteArray blob = SeedTemplateBlob(code);
+        QByteArray blob; // built for the first row still holding the earlier seed
         TSqlRows rows;
         if (!con.QueryRows(QStringLiteral("select id, res from reportsource where category=:c"), rows, &msg,
                            TSqlParams{{QStringLiteral("c"), code}}))
@@ -62,6 +62,8 @@ bool mendSeededTemplates(TUniConnection &con, QString &msg)
             if (!UnpackReportTemplate(row.value(1).toByteArray(), stored, error) ||
                 ReportTemplateToJson(stored) != was)
                 continue;
+            if (blob.isEmpty())
+                blob = SeedTemplateBlob(code);
             if (!con.Exec(QStringLiteral("update reportsource set res=:r where id=:i"), &msg,
                           TSqlParams{{QStringLiteral("r"), blob}, {QStringLiteral("i"), row.value(0)}}))
                 return false;
