@@ -7,6 +7,7 @@
 
 #include "engine/builder/GeneJournal.h"
 #include "engine/builder/RowRelocation.h"
+#include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/timetable/Individual.h"
@@ -261,9 +262,7 @@ private:
 
     bool RunFits(int32_t start, int32_t length, int32_t last) const
     {
-        return start + length - 1 <= last &&
-               (length == 1 || rs_.LastAmFirstPmConsecutive ||
-                rs_.GetFinePeriodType(start) == rs_.GetFinePeriodType(start + length - 1));
+        return start + length - 1 <= last && RunStaysInBreaks(rs_, start, length);
     }
 
     std::vector<int32_t> AllStarts(const TItem &it) const

@@ -5,6 +5,7 @@
 
 #include "engine/builder/GeneJournal.h"
 #include "engine/builder/RowRelocation.h"
+#include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/timetable/Individual.h"
@@ -142,8 +143,7 @@ private:
     {
         if (start < c_.First || start + length - 1 > c_.Last)
             return false;
-        return length == 1 || rs_.LastAmFirstPmConsecutive ||
-               rs_.GetFinePeriodType(start) == rs_.GetFinePeriodType(start + length - 1);
+        return RunStaysInBreaks(rs_, start, length);
     }
 
     // The missing unit at each cell it may take, its cells' lessons
