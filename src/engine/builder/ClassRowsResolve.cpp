@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/builder/GeneJournal.h"
 #include "engine/builder/RowRelocation.h"
+#include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/timetable/Individual.h"
@@ -39,7 +41,9 @@ struct TItem {
 class TRowsResolve
 {
 public:
-    TRowsResolve(TIndividual &ind, int &steps) : ind_(ind), rs_(*ind.RuleStore), budget_(steps) {}
+    TRowsResolve(TIndividual &ind, int &steps) : ind_(ind), rs_(*ind.RuleStore), budget_(steps), journal_(ind)
+    {
+    }
 
     bool Run(std::span<const TPeriodType> types, std::span<const int32_t> classIds)
     {
@@ -127,28 +131,12 @@ private:
     std::vector<TItem> items_;
     // Per depth of the search, per item: the starts still open to it.
     std::vector<std::vector<std::vector<int32_t>>> levels_;
-    struct TWrite {
-        int32_t Index = 0, Old = 0;
-        bool Marked = false;
-    };
-    std::vector<TWrite> journal_;
+    TGeneJournal journal_;
 
     int32_t P() const { return rs_.PeriodsPerDay; }
 
-    void Write(int32_t index, int32_t value, bool marked)
-    {
-        journal_.push_back(TWrite{index, ind_.Genes[size_t(index)], marked});
-        ind_.SetGene(index, value, marked);
-    }
-
-    void Rollback(size_t mark = 0)
-    {
-        while (journal_.size() > mark) {
-            const TWrite w = journal_.back();
-            journal_.pop_back();
-            ind_.SetGene(w.Index, w.Old, w.Marked);
-        }
-    }
+    void Write(int32_t index, int32_t value, bool marked) { journal_.Write(index, value, marked); }
+    void Rollback(size_t mark = 0) { journal_.Rollback(mark); }
 
     // The class's single periods that may move leave their cells.
     void Lift(const TRange &r, int32_t classId)
@@ -164,7 +152,7 @@ private:
                 const int32_t g = ind_.Genes[size_t(index)];
                 int32_t group, n;
                 if (g <= 0 || rs_.TryGetLessonCrossGroup(g, group) || rs_.IsLessonLocked(g) ||
-                    Kept(g, r.Type, d, p))
+                    rowrepair::IsKeptOrFixedAt(r.C, g, d, p))
                     continue;
                 if (rs_.GetLessonMergedRequiredAt(g, p, group, n)) {
                     LiftGroup(r, group, d, p);
@@ -183,7 +171,7 @@ private:
                     ++to;
                 bool free = to > p;
                 for (int32_t q = p; q <= to && free; ++q)
-                    free = !Kept(g, r.Type, d, q);
+                    free = !rowrepair::IsKeptOrFixedAt(r.C, g, d, q);
                 for (int32_t q = p; q <= to && free; ++q)
                     Write(index + q - p, 0, ind_.IsFixedPlacement(g, d, q));
             }
@@ -201,7 +189,7 @@ private:
         for (int32_t m : g->Members) {
             const TLessonFacts *f = rs_.FindLessonFacts(m);
             if (!f || f->ClassIndex < 0 || !rs_.IsRunClass(f->ClassId) || rs_.IsLessonLocked(m) ||
-                !ind_.IsLessonAt(m, day, period) || Kept(m, r.Type, day, period) ||
+                !ind_.IsLessonAt(m, day, period) || rowrepair::IsKeptOrFixedAt(r.C, m, day, period) ||
                 (period > c_.First && ind_.IsLessonAt(m, day, period - 1)) ||
                 (period < c_.Last && ind_.IsLessonAt(m, day, period + 1)))
                 return;
@@ -216,13 +204,6 @@ private:
             }
         items_.push_back(TItem{members.front().first, members.front().second, 1, 1, 0, groupId, members,
                                c_.First, c_.Last});
-    }
-
-    bool Kept(int32_t lesson, TPeriodType type, int32_t day, int32_t period) const
-    {
-        const TSlotSet *kept;
-        return rs_.IsFixedAt(lesson, day, period) ||
-               (rs_.TryGetPlacedSlots(lesson, type, kept) && kept->Contains(TTimeSlot(day, period)));
     }
 
     // The classes' periods missing in every type, groups and chains aside.
@@ -281,9 +262,7 @@ private:
 
     bool RunFits(int32_t start, int32_t length, int32_t last) const
     {
-        return start + length - 1 <= last &&
-               (length == 1 || rs_.LastAmFirstPmConsecutive ||
-                rs_.GetFinePeriodType(start) == rs_.GetFinePeriodType(start + length - 1));
+        return start + length - 1 <= last && RunStaysInBreaks(rs_, start, length);
     }
 
     std::vector<int32_t> AllStarts(const TItem &it) const
@@ -513,7 +492,7 @@ private:
             return false;
         TItem &it = items_[i];
         const int32_t minStart = it.MinStart;
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         if (it.Group > 0)
             for (const auto &[m, row] : it.Members)
                 Write(row + s, m, false);

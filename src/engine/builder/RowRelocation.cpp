@@ -120,8 +120,6 @@ TPinNotes &PinNotes()
     return notes;
 }
 
-bool IsKeptOrFixedAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period);
-
 } // namespace
 
 void BeginPinNotes(const TIndividual &ind)
@@ -267,19 +265,6 @@ const std::vector<int32_t> &OneOccupant(int depth, int32_t lesson)
     return out;
 }
 
-// A cell the school fixed, or one kept from an earlier run.
-bool IsKeptOrFixedAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period)
-{
-    if (c.Rs.IsFixedAt(lesson, day, period))
-        return true;
-    auto it = c.Rs.PlacedSlots.find(lesson);
-    TPeriodType type;
-    if (it == c.Rs.PlacedSlots.end() || !c.Rs.GetPeriodTypeOfIndex(period, type))
-        return false;
-    const TSlotSet *kept = it->second.Find(type);
-    return kept && kept->Contains(TTimeSlot(day, period));
-}
-
 // The run of a lesson's block that holds the slot, when the block alone
 // keeps the lesson there (not fixed, not in a group): the run may move as a
 // unit.
@@ -370,6 +355,18 @@ bool RelocateBlock(TRepairContext &c, int32_t lesson, int32_t length, int32_t ro
 }
 
 } // namespace
+
+bool IsKeptOrFixedAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period)
+{
+    if (c.Rs.IsFixedAt(lesson, day, period))
+        return true;
+    auto it = c.Rs.PlacedSlots.find(lesson);
+    TPeriodType type;
+    if (it == c.Rs.PlacedSlots.end() || !c.Rs.GetPeriodTypeOfIndex(period, type))
+        return false;
+    const TSlotSet *kept = it->second.Find(type);
+    return kept && kept->Contains(TTimeSlot(day, period));
+}
 
 // Places one period of the lesson in its class's row: in a free cell, or in
 // a cell whose lesson moves on in turn (at most `depth` moves deep). Every

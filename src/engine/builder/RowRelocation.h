@@ -40,6 +40,8 @@ void BeginPinNotes(const TIndividual &ind);
 // The lesson stays at the cell (fixed, kept, in a group, or part of a block
 // it needs).
 bool IsPinned(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period, TPeriodType type);
+// A cell the school fixed for the lesson, or one kept from an earlier run.
+bool IsKeptOrFixedAt(const TRepairContext &c, int32_t lesson, int32_t day, int32_t period);
 // One more period of the lesson passes the builder's checks at a free cell;
 // counts against the budget.
 bool Fits(TRepairContext &c, int32_t lesson, int32_t day, int32_t period);

@@ -235,13 +235,19 @@ void TScheduleWorker::FinishBest(TIndividual &best)
         ResolveShortClasses(best);
 }
 
-void TScheduleWorker::ResolveShortClasses(TIndividual &best) const
+std::vector<TPeriodType> TScheduleWorker::ScheduledTypes() const
 {
     std::vector<TPeriodType> types;
     const TPeriodTypeSet active = RuleStore->GetActivePeriodTypes();
     for (TPeriodType type : kScheduledTypes)
         if (active.Contains(type) && IsTypeEnabled(type))
             types.push_back(type);
+    return types;
+}
+
+void TScheduleWorker::ResolveShortClasses(TIndividual &best) const
+{
+    const std::vector<TPeriodType> types = ScheduledTypes();
     // the work grows with what is left to gain, up to a bound
     const std::vector<int32_t> lessons = RunLessonsInRegistryOrder();
     int64_t missing = 0;
@@ -265,7 +271,7 @@ void TScheduleWorker::ResolveShortClasses(TIndividual &best) const
 void TScheduleWorker::ReopenSurplusCells(TIndividual &best)
 {
     TClassManager &rs = *RuleStore;
-    const TPeriodTypeSet active = rs.GetActivePeriodTypes();
+    const std::vector<TPeriodType> types = ScheduledTypes();
     std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened; // class, its cells
     std::unique_ptr<TIndividual> copy = best.Clone();
     for (int32_t lesson : RunLessonsInRegistryOrder()) {
@@ -274,11 +280,9 @@ void TScheduleWorker::ReopenSurplusCells(TIndividual &best)
             std::any_of(reopened.begin(), reopened.end(),
                         [classId](const auto &r) { return r.first == classId; }))
             continue;
-        const bool isShort =
-            std::any_of(kScheduledTypes.begin(), kScheduledTypes.end(), [&](TPeriodType type) {
-                return active.Contains(type) && IsTypeEnabled(type) &&
-                       best.GetUnplacedCount(lesson, type) > 0;
-            });
+        const bool isShort = std::any_of(types.begin(), types.end(), [&](TPeriodType type) {
+            return best.GetUnplacedCount(lesson, type) > 0;
+        });
         if (!isShort)
             continue;
         std::vector<TByteArray> cells = rs.ReopenClassCells(classId);

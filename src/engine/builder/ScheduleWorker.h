@@ -121,6 +121,8 @@ private:
     static constexpr int kResolveSteps = 3000000;
     void ReopenSurplusCells(TIndividual &best);
     void ResolveShortClasses(TIndividual &best) const;
+    // The period types the rule store uses and the request enables.
+    std::vector<TPeriodType> ScheduledTypes() const;
 
     // Threads the run may take: BuildThreads, or one per core.
     int UsableThreads() const;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/builder/GeneJournal.h"
 #include "engine/builder/RowRelocation.h"
+#include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/timetable/Individual.h"
@@ -73,7 +75,8 @@ class TSlotSwap
 public:
     TSlotSwap(TIndividual &ind, TPeriodType type, int steps)
         : ind_(ind), rs_(*ind.RuleStore),
-          type_(type), c_{ind, rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type), steps, {}}
+          type_(type), c_{ind, rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type), steps, {}},
+          journal_(ind)
     {
     }
 
@@ -112,13 +115,7 @@ private:
     rowrepair::TRepairContext c_;
     std::vector<TMove> moves_;
     std::vector<int32_t> members_; // of the unit joining
-    // Gene writes of the chain being tried: index, value before, the mark
-    // flag of the write.
-    struct TWrite {
-        int32_t Index = 0, Old = 0;
-        bool Marked = false;
-    };
-    std::vector<TWrite> journal_;
+    TGeneJournal journal_;         // of the chain being tried
 
     // A missing block goes in whole; any other missing period alone.
     int32_t UnitLength(int32_t lesson) const
@@ -146,8 +143,7 @@ private:
     {
         if (start < c_.First || start + length - 1 > c_.Last)
             return false;
-        return length == 1 || rs_.LastAmFirstPmConsecutive ||
-               rs_.GetFinePeriodType(start) == rs_.GetFinePeriodType(start + length - 1);
+        return RunStaysInBreaks(rs_, start, length);
     }
 
     // The missing unit at each cell it may take, its cells' lessons
@@ -268,8 +264,8 @@ private:
                 return false;
             const int32_t row = Row(*mf);
             for (int32_t p = from; p <= to; ++p) {
-                if (!rs_.IsRunClass(mf->ClassId) || rs_.IsLessonLocked(m) || rs_.IsFixedAt(m, day, p) ||
-                    Kept(m, day, p))
+                if (!rs_.IsRunClass(mf->ClassId) || rs_.IsLessonLocked(m) ||
+                    rowrepair::IsKeptOrFixedAt(c_, m, day, p))
                     return false;
                 if (Moving(row, day, p))
                     continue;
@@ -279,12 +275,6 @@ private:
             }
         }
         return true;
-    }
-
-    bool Kept(int32_t lesson, int32_t day, int32_t period) const
-    {
-        const TSlotSet *kept;
-        return rs_.TryGetPlacedSlots(lesson, type_, kept) && kept->Contains(TTimeSlot(day, period));
     }
 
     // What keeps a lesson of `f` (in `row`) out of the cell joins the
@@ -331,7 +321,7 @@ private:
             if (!JoinRivals(m.Lesson, *mf, m.Row, w, m.ToDay, m.ToPeriod))
                 return false;
         }
-        journal_.clear();
+        journal_.Clear();
         for (const TMove &m : moves_)
             Write(At(m.Row, m.Day, m.Period), 0, m.Marked);
         bool ok = true;
@@ -347,7 +337,7 @@ private:
                 Write(At(row, w.DayA, p), lesson, w.Unit > 1);
         }
         if (!ok)
-            Rollback();
+            journal_.Rollback();
         return ok;
     }
 
@@ -357,20 +347,7 @@ private:
         return !ind_.ExceedsLessonDailyMax(lesson, day, 1) && ind_.CanPlace(lesson, day, period, true, true);
     }
 
-    void Write(int32_t index, int32_t value, bool marked)
-    {
-        journal_.push_back(TWrite{index, ind_.Genes[size_t(index)], marked});
-        ind_.SetGene(index, value, marked);
-    }
-
-    void Rollback()
-    {
-        while (!journal_.empty()) {
-            const TWrite w = journal_.back();
-            journal_.pop_back();
-            ind_.SetGene(w.Index, w.Old, w.Marked);
-        }
-    }
+    void Write(int32_t index, int32_t value, bool marked) { journal_.Write(index, value, marked); }
 };
 
 } // namespace

@@ -16,6 +16,12 @@ bool BlockJoins(const TClassManager &rs, int32_t period, int32_t next)
     return rs.LastAmFirstPmConsecutive || rs.GetFinePeriodType(period) == rs.GetFinePeriodType(next);
 }
 
+bool RunStaysInBreaks(const TClassManager &rs, int32_t start, int32_t length)
+{
+    return length <= 1 || rs.LastAmFirstPmConsecutive ||
+           rs.GetFinePeriodType(start) == rs.GetFinePeriodType(start + length - 1);
+}
+
 int32_t CountWholeBlocks(const TClassManager &rs, std::span<const TTimeSlot> sorted, int32_t length,
                          std::vector<TTimeSlot> *loose, const TTimeSlot *without)
 {

@@ -19,6 +19,10 @@ class TClassManager;
 // The periods may stand next to each other in one block.
 bool BlockJoins(const TClassManager &rs, int32_t period, int32_t next);
 
+// A run of `length` periods from `start` does not cross the lunch or supper
+// break, unless the run allows blocks across it.
+bool RunStaysInBreaks(const TClassManager &rs, int32_t start, int32_t length);
+
 // Whole blocks of `length` in slots sorted by day, then period: each run of
 // joined cells on a day holds as many as fit in it whole. `loose` receives
 // the cells outside them; `without` names a cell left out of the count.
