@@ -273,7 +273,7 @@ void TScheduleWorker::ReopenSurplusCells(TIndividual &best)
     TClassManager &rs = *RuleStore;
     const std::vector<TPeriodType> types = ScheduledTypes();
     std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened; // class, its cells
-    std::unique_ptr<TIndividual> copy = best.Clone();
+    std::unique_ptr<TIndividual> copy; // made when a class takes its cells back
     for (int32_t lesson : RunLessonsInRegistryOrder()) {
         int32_t classId = 0;
         if (!rs.TryGetLessonClass(lesson, classId) ||
@@ -288,6 +288,8 @@ void TScheduleWorker::ReopenSurplusCells(TIndividual &best)
         std::vector<TByteArray> cells = rs.ReopenClassCells(classId);
         if (cells.empty())
             continue;
+        if (!copy)
+            copy = best.Clone();
         for (const TByteArray &c : cells)
             if (copy->GetGene(classId, c[0], c[1]) == -2)
                 copy->SetGeneAt(classId, c[0], c[1], 0, false);
@@ -306,6 +308,8 @@ void TScheduleWorker::ReopenSurplusCells(TIndividual &best)
     }
     for (const auto &[classId, cells] : reopened)
         rs.AddClassForbiddenSlots(classId, cells);
+    // the notes of the reopened cells are void again
+    ejectionCache_ = NewEjectionCache(rs);
 }
 
 int TScheduleWorker::UsableThreads() const
