@@ -302,8 +302,12 @@ void TTimetableQueryView::LoadView()
         // The tree shows the node the sheet was built for, its start.
         TMemTreeModel *model = gradePage ? m_teacherTreeModel : m_treeModel;
         view->setCurrentIndex(model->IndexOfTableRow(tree->RecNo() - 1));
-        if (m_kind != PlaceKind)
+        if (m_kind != PlaceKind) {
             OpenClassHoursLines(*DataApi, *dsClassHoursLine, QString());
+            // The plan follows the start node, not the node chosen before.
+            if (!loadNodePlan())
+                clearPlan();
+        }
     }
     m_loading = false;
 }
@@ -386,23 +390,30 @@ void TTimetableQueryView::BuildSheet()
 
 void TTimetableQueryView::nodeChanged()
 {
+    if (m_kind != PlaceKind)
+        loadNodePlan();
+    // The class sheet waits for 查询.
+    if (m_kind != ClassKind)
+        BuildSheet();
+}
+
+bool TTimetableQueryView::loadNodePlan()
+{
     TQMemTable *tree = shownTree();
-    if (m_kind == ClassKind) {
-        const int cls = CurrentIntOf(*tree, "class_id");
-        if (cls > 0) {
-            lblInfo->setText(tree->FieldByName(QStringLiteral("class_complete_name"))->AsString());
-            loadLower(QStringLiteral(" class_id =%1 ").arg(cls));
-        }
-        return;
-    }
-    if (m_kind == TeacherKind) {
-        const int teacher = CurrentIntOf(*tree, "teacher_id");
-        if (teacher > 0) {
-            lblInfo->setText(tree->FieldByName(QStringLiteral("name"))->AsString());
-            loadLower(QStringLiteral(" teacher_id =%1 ").arg(teacher));
-        }
-    }
-    BuildSheet();
+    const bool cls = m_kind == ClassKind;
+    const int id = CurrentIntOf(*tree, cls ? "class_id" : "teacher_id");
+    if (id <= 0)
+        return false;
+    lblInfo->setText(
+        tree->FieldByName(cls ? QStringLiteral("class_complete_name") : QStringLiteral("name"))->AsString());
+    loadLower(QStringLiteral(" %1 =%2 ").arg(KeyField()).arg(id));
+    return true;
+}
+
+void TTimetableQueryView::clearPlan()
+{
+    lblInfo->clear();
+    dsLower->Close();
 }
 
 QStringList TTimetableQueryView::lowerNameFields() const

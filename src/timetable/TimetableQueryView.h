@@ -84,6 +84,11 @@ private:
     TQMemTable *shownTree() const;
     void nodeChanged();
     void loadLower(const QString &condition);
+    // The plan of the current node's class or teacher; false when the node
+    // names none and the plan was left as it is.
+    bool loadNodePlan();
+    // No plan and no name above it, as on first open at 全部.
+    void clearPlan();
     QStringList lowerNameFields() const;
 
     Kind m_kind;

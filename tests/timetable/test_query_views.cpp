@@ -148,6 +148,79 @@ TEST_F(TimetableQueryViews, FromTheFirstPaintTheTreeShowsTheNodeOfTheSheet)
     EXPECT_EQ(classes->DBTree->currentIndex().data().toString(), S("全部"));
 }
 
+// A reload puts the tree back at 全部; the plan under the sheet follows it
+// and no longer shows the class or teacher chosen before.
+TEST_F(TimetableQueryViews, AReloadTakesThePlanUnderTheSheetBackToTheStartNode)
+{
+    enum Reload { RefreshButton, UnlockButton, OtherPage };
+    const struct {
+        const char *name;
+        bool teachers;
+        int page;
+        const char *key;
+        int id;
+        Reload reload;
+        const char *picture;
+    } cases[] = {
+        {"class, 刷新", false, 0, "class_id", 2002, RefreshButton, "timetable_class_query_refreshed"},
+        {"class, 解锁", false, 0, "class_id", 2001, UnlockButton, "timetable_class_query_unlocked"},
+        {"teacher by group, 刷新", true, 0, "teacher_id", 4001, RefreshButton,
+         "timetable_teacher_query_refreshed"},
+        {"teacher by grade, 刷新", true, 1, "teacher_id", 4002, RefreshButton,
+         "timetable_teacher_grade_query_refreshed"},
+        {"teacher by group, then the grade page", true, 0, "teacher_id", 4001, OtherPage,
+         "timetable_teacher_query_page_switched"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        std::unique_ptr<TTimetableQueryView> v;
+        if (c.teachers)
+            v = open<Tfrmteacherschedulequery>();
+        else
+            v = open<Tfrmclassschedulequery>();
+        if (c.page == 1) {
+            v->pcRgt->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+        }
+        QTreeView *tree = c.page == 1 ? v->DBTreeTeacher : v->DBTree;
+        TQMemTable &table = c.page == 1 ? *v->dsTeacherCategory : *v->dscategory;
+        const int row = findRow(table, c.key, c.id);
+        ASSERT_GE(row, 0);
+        selectRow(tree, table, row);
+        const QString chosen = v->lblInfo->text();
+        ASSERT_FALSE(chosen.isEmpty());
+        ASSERT_GT(v->LowerGrid->model()->rowCount(), 0);
+
+        if (c.reload == RefreshButton)
+            QTest::mouseClick(v->btnquerycategory, Qt::LeftButton);
+        else if (c.reload == UnlockButton)
+            QTest::mouseClick(v->btnunlock, Qt::LeftButton);
+        else
+            v->pcRgt->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        if (c.reload == UnlockButton) {
+            EXPECT_EQ(messages, QStringList{S("设置成功")});
+        }
+
+        QTreeView *shown = v->pcRgt && v->pcRgt->currentIndex() == 1 ? v->DBTreeTeacher : v->DBTree;
+        EXPECT_EQ(shown->currentIndex().data().toString(), S("全部"));
+        EXPECT_EQ(v->ObjectFilter(), QString());
+        // As on first open: no object's plan, no name above it.
+        EXPECT_TRUE(v->lblInfo->text().isEmpty()) << v->lblInfo->text().toStdString();
+        EXPECT_EQ(v->LowerGrid->model()->rowCount(), 0);
+        EXPECT_FALSE(v->dsLower->Active() && v->dsLower->RecordCount() > 0);
+        const QImage shot = Screenshot::save(v.get(), QString::fromLatin1(c.picture));
+        EXPECT_TRUE(Screenshot::notBlank(shot, v->LowerGrid->geometry()));
+
+        // Choosing the same node again shows its plan once more.
+        TQMemTable &shownTable = shown == v->DBTree ? *v->dscategory : *v->dsTeacherCategory;
+        selectRow(shown, shownTable, findRow(shownTable, c.key, c.id));
+        EXPECT_EQ(v->lblInfo->text().toStdString(), chosen.toStdString());
+        EXPECT_GT(v->LowerGrid->model()->rowCount(), 0);
+    }
+}
+
 TEST_F(TimetableQueryViews, ClassNodeFilterAndLocate)
 {
     auto v = open<Tfrmclassschedulequery>();

@@ -11,8 +11,11 @@
 #include "shell/exchange/ImportExport.h"
 
 #include <QHash>
+#include <QList>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <array>
 
 namespace
 {
@@ -54,26 +57,56 @@ QString plainReasons(const QString &bullets)
     return out.join(S("；"));
 }
 
+// The member names of two-group rules by rule id: group 1 and group 2, each
+// in stored order and every object once.
+using TGroupNames = std::array<QStringList, 2>;
+
+// One query for the members of all the given rules.
+QHash<int, TGroupNames> loadGroupNames(TRemoteApi &api, int mutexType, const QList<int> &ruleIds)
+{
+    QHash<int, TGroupNames> names;
+    QString field;
+    GetMutexObjectField(mutexType, field);
+    if (field.isEmpty() || ruleIds.isEmpty())
+        return names;
+    const QString nameField = MutexObjectNameField(field);
+    QStringList ids;
+    for (int id : ruleIds)
+        ids << QString::number(id);
+    TQMemTable members;
+    api.ClearQuery();
+    api.AddQueryWhere(S("order_id in (%1) and mutex_type =%2 and group_index in (1,2) "
+                        "order by order_id,group_index,id")
+                          .arg(ids.join(QLatin1Char(',')))
+                          .arg(mutexType));
+    api.AddQueryModel(S("course.mutex.object"));
+    api.AddQueryFields(S("id,order_id,group_index,%1,%2").arg(field, nameField));
+    QString msg;
+    if (!api.Query({&members}, msg))
+        return names;
+    const int fRule = members.FieldIndex(S("order_id")), fGroup = members.FieldIndex(S("group_index"));
+    const int fObject = members.FieldIndex(field), fName = members.FieldIndex(nameField);
+    QHash<int, std::array<QSet<int>, 2>> taken;
+    for (int i = 0; i < rowsOf(members); ++i) {
+        const int rule = IntAt(members, i, fRule), g = IntAt(members, i, fGroup) - 1;
+        const int object = IntAt(members, i, fObject);
+        if (g < 0 || g > 1 || taken[rule][g].contains(object))
+            continue;
+        taken[rule][g].insert(object);
+        names[rule][g] << TextAt(members, i, fName);
+    }
+    return names;
+}
+
 // A two-group rule's object cell written again from its members when a
 // name holds the separator "," or the escape "\", so that the import cuts
 // the names where they end; cell is kept otherwise.
-void escapeGroupCell(TRemoteApi &api, int mutexType, int ruleId, QString &cell)
+void escapeGroupCell(const QString &kindWord, const TGroupNames &names, QString &cell)
 {
-    QString field, kindWord;
-    GetMutexObjectField(mutexType, field);
-    GetMutexObjectKindName(mutexType, kindWord);
-    TQMemTable groups[2];
-    if (field.isEmpty() || !FilterMutexGroup(api, groups[0], groups[1], ruleId, mutexType, true))
-        return;
-    const QString nameField = MutexObjectNameField(field);
-    QStringList names[2];
     bool escapes = false;
-    for (int g = 0; g < 2; ++g)
-        for (int i = 0; i < rowsOf(groups[g]); ++i) {
-            names[g] << TextAt(groups[g], i, nameField);
-            escapes = escapes || names[g].last().contains(QLatin1Char(',')) ||
-                      names[g].last().contains(QLatin1Char('\\'));
-        }
+    for (const QStringList &group : names)
+        for (const QString &name : group)
+            escapes = escapes || name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('\\'));
     if (escapes && !names[0].isEmpty() && !names[1].isEmpty())
         cell = S("%1组1:<%2>|%1组2:<%3>").arg(kindWord, JoinGroupNames(names[0]), JoinGroupNames(names[1]));
 }
@@ -123,8 +156,15 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
         if (!api.Query({&stored}, msg))
             return;
         QHash<int, int> rowOf;
-        for (int i = 0; i < rowsOf(stored); ++i)
+        QList<int> groupRules;
+        for (int i = 0; i < rowsOf(stored); ++i) {
             rowOf.insert(IntAt(stored, i, S("id")), i);
+            if (IntAt(stored, i, S("is_group")) == 1)
+                groupRules << IntAt(stored, i, S("id"));
+        }
+        const QHash<int, TGroupNames> groupNames = loadGroupNames(api, mutexType, groupRules);
+        QString kindWord;
+        GetMutexObjectKindName(mutexType, kindWord);
         TQMemTable &out = *d->DataTable;
         for (const QString &id : ids) {
             const auto it = rowOf.constFind(id.toInt());
@@ -135,7 +175,7 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
             if (objects.trimmed().isEmpty())
                 objects = TextAt(stored, r, S("name"));
             if (IntAt(stored, r, S("is_group")) == 1)
-                escapeGroupCell(api, mutexType, id.toInt(), objects);
+                escapeGroupCell(kindWord, groupNames.value(id.toInt()), objects);
             out.AppendRecord({objects, TextAt(stored, r, S("weekly_list")),
                               IntAt(stored, r, S("is_class")) ? 1 : 0}); // written as "是"/"否"
         }

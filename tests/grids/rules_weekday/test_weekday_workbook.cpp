@@ -146,3 +146,31 @@ TEST_F(WeekdayWorkbook, ExportThenImportKeepsEveryObjectAndAddsNoRule)
               objectsBefore);
     EXPECT_TRUE(texts.isEmpty());
 }
+
+// Several two-group rules in one export: each cell lists its own rule's
+// members, group by group in the order they were stored, once each, with
+// "," and "\" escaped only where a name holds one; the rows follow the list.
+TEST_F(WeekdayWorkbook, TwoGroupCellsListEachRulesOwnMembersInStoredOrder)
+{
+    exec(S("insert into course_teacher(id,name) values(4011,'王,小明'),(4012,'路径\\'),(4013,'甲,乙');"
+           "insert into course_mutex(id,name,mutex_object_list,mutex_type,weekly_list,is_class,is_group,"
+           "sequence) values"
+           " (910,'a','教师组1:<甲,乙等>|教师组2:<丙>',2301,'星期一',0,1,3),"
+           " (911,'b','教师组1:<戊,丁>|教师组2:<甲>',2301,'星期二',1,1,1),"
+           " (912,'c','教师组1:<O''Neil 100%,甲>|教师组2:<路径\\>',2301,'星期三',0,1,2);"
+           // stored out of id order, one member twice, one row outside both groups
+           "insert into course_mutex_object(order_id,group_index,teacher_id) values"
+           " (910,1,4013),(912,2,4012),(910,2,4003),(911,1,4005),(910,1,4002),(912,1,4007),"
+           " (910,2,4011),(911,2,4001),(910,1,4013),(911,1,4004),(912,1,4001),(910,0,4006);"));
+    TRemoteApi api;
+    TQMemTable list;
+    ASSERT_TRUE(LoadMutexRuleList(api, list, MutexKind::TeacherWeekday));
+    const QString out = dir.filePath(S("groups.xlsx"));
+    exportTo(out, [&] { ExportWeeklyMutexRules(api, list, S("教师"), MutexKind::TeacherWeekday); });
+    const QStringList rows = readBook(out);
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.mid(rows.size() - 3),
+              QStringList({S("教师组1:<戊,丁>|教师组2:<甲>|星期二|是"),
+                           S("教师组1:<O'Neil 100%,甲>|教师组2:<路径\\\\>|星期三|否"),
+                           S("教师组1:<甲\\,乙,乙>|教师组2:<丙,王\\,小明>|星期一|否")}));
+}
