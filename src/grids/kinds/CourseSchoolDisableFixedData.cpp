@@ -378,10 +378,13 @@ bool TCourseSchoolDisableFixedData::SaveCalendar(const TSettingValues &settings)
 {
     TRemoteApi &api = *FApi;
     api.ResetRequest();
-    if (!AddCalendarGroups(api) || api.GetGroupCount() <= 0)
-        return true;
+    // No calendar (a week type without weekdays, no cell store) is nothing to
+    // write, not a failure: the settings the caller counts on still go.
+    AddCalendarGroups(api);
     for (const auto &[key, value] : settings)
         addSettingGroup(api, key, value);
+    if (api.GetGroupCount() <= 0)
+        return true;
     QString msg;
     if (api.Execute(msg, true, true, false) <= 0)
         return false;
