@@ -2,8 +2,8 @@
 
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
-#include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "core/settings/SettingRow.h"
 
 namespace
 {
@@ -96,13 +96,9 @@ bool TCfgSettings::SaveToServer(TRemoteApi &api) const
     if (m_table->Active() && m_table->FindField(kName) && m_table->FindField(kValue)) {
         const int names = m_table->FieldIndex(kName);
         const int values = m_table->FieldIndex(kValue);
-        for (int row = 0; row < m_table->RecordCount(); ++row) {
-            const QString key = m_table->RowValue(row, names).toString();
-            api.AddGroup(QStringLiteral("res.config"));
-            api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
-            api.SetDataString(kName, key);
-            api.SetDataString(kValue, m_table->RowValue(row, values).toString());
-        }
+        for (int row = 0; row < m_table->RecordCount(); ++row)
+            AddSettingRow(api, m_table->RowValue(row, names).toString(),
+                          m_table->RowValue(row, values).toString());
     }
     QString msg;
     return api.Execute(msg, true, true, false) > 0;

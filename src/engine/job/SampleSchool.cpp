@@ -4,6 +4,7 @@
 #include "core/model/SysID.h"
 #include "core/remote/RemoteApi.h"
 #include "core/service/DBControl.h"
+#include "core/settings/SettingRow.h"
 #include "coursedata/CourseLookups.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
@@ -29,16 +30,6 @@ constexpr int kTeacherGroupBase = 7000;
 // rows, which the trees keep from being deleted.
 constexpr int kDepartmentId = 1000;
 
-// A project setting: the row is updated when the key exists, added when not
-// (older projects may lack a key the template seeds).
-void AddSetting(TRemoteApi &api, const QString &key, const QString &value)
-{
-    api.AddGroup(QStringLiteral("res.config"));
-    api.AddCheck(QStringLiteral("keyname='%1'").arg(key), true);
-    api.SetDataString(QStringLiteral("keyname"), key);
-    api.SetDataString(QStringLiteral("keyvalue"), value);
-}
-
 // "初一(1)班" in full; the stored name drops the grade, which sheet titles
 // put in front of it.
 QString StoredClassName(const engine::TClassInfo &info)
@@ -59,11 +50,11 @@ std::vector<int> AddSettings(TRemoteApi &api, const schoolgen::TSchoolParams &p)
                                                    {"aseveningsessioncountselfstudy", p.NightStudy},
                                                    {"asdaysperweekselfstudy", p.Days}};
     for (const auto &[key, value] : counts)
-        AddSetting(api, QLatin1String(key), QString::number(value));
-    AddSetting(api, QStringLiteral("asweektype"), QStringLiteral("weekly"));
-    AddSetting(api, QStringLiteral("asschoolname"), QStringLiteral("演示中学"));
-    AddSetting(api, QStringLiteral("asschoolshortname"), QStringLiteral("演示"));
-    AddSetting(api, QStringLiteral("astermname"), QStringLiteral("第一学期"));
+        AddSettingRow(api, QLatin1String(key), QString::number(value));
+    AddSettingRow(api, QStringLiteral("asweektype"), QStringLiteral("weekly"));
+    AddSettingRow(api, QStringLiteral("asschoolname"), QStringLiteral("演示中学"));
+    AddSettingRow(api, QStringLiteral("asschoolshortname"), QStringLiteral("演示"));
+    AddSettingRow(api, QStringLiteral("astermname"), QStringLiteral("第一学期"));
 
     for (int d = 1; d <= 7; ++d) {
         api.AddGroup(QStringLiteral("school.section.weekly"));

@@ -2,8 +2,8 @@
 
 #include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
-#include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "core/settings/SettingRow.h"
 #include "core/settings/Settings.h"
 #include "grids/course/CourseCellData.h"
 
@@ -65,15 +65,6 @@ void fillPeriodTable(TQMemTable &table, const QList<TPlanPeriod> &rows)
         table.AppendRecord({p.id, p.name, p.time_type, p.section_index, p.is_course, p.is_home, p.from_time,
                             p.to_time, p.from_time_bak, p.to_time_bak, 1});
     table.First();
-}
-
-// One project setting, updated or added.
-void addSettingGroup(TRemoteApi &api, const QString &key, const QString &value)
-{
-    api.AddGroup(QStringLiteral("res.config"));
-    api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
-    api.SetDataString(QStringLiteral("keyname"), key);
-    api.SetDataString(QStringLiteral("keyvalue"), value);
 }
 
 // " id < 8 " or " id > 7 "; empty for any other week type (no calendar).
@@ -263,7 +254,7 @@ void TCourseSchoolDisableFixedData::AddSettingGroups(TRemoteApi &api) const
     if (fn < 0 || fv < 0)
         return;
     for (int i = 0; i < settings->RecordCount(); ++i)
-        addSettingGroup(api, settings->RowValue(i, fn).toString(), settings->RowValue(i, fv).toString());
+        AddSettingRow(api, settings->RowValue(i, fn).toString(), settings->RowValue(i, fv).toString());
 }
 
 bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
@@ -378,10 +369,13 @@ bool TCourseSchoolDisableFixedData::SaveCalendar(const TSettingValues &settings)
 {
     TRemoteApi &api = *FApi;
     api.ResetRequest();
-    if (!AddCalendarGroups(api) || api.GetGroupCount() <= 0)
-        return true;
+    // No calendar (a week type without weekdays, no cell store) is nothing to
+    // write, not a failure: the settings the caller counts on still go.
+    AddCalendarGroups(api);
     for (const auto &[key, value] : settings)
-        addSettingGroup(api, key, value);
+        AddSettingRow(api, key, value);
+    if (api.GetGroupCount() <= 0)
+        return true;
     QString msg;
     if (api.Execute(msg, true, true, false) <= 0)
         return false;

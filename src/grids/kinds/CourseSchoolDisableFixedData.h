@@ -76,7 +76,9 @@ public:
     bool SaveAll();
     // Weekdays and periods (before the period-time dialogs, which edit the
     // stored rows) with the settings that count them, so the stored counts
-    // and periods agree; true when there is nothing to write.
+    // and periods agree: one transaction, the settings written (and kept in
+    // TSettings) even when there is no calendar to write; true when there
+    // is nothing at all to write.
     bool SaveCalendar(const TSettingValues &settings = {});
 
 private:

@@ -2,8 +2,8 @@
 
 #include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
-#include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "core/settings/SettingRow.h"
 #include "schooldata/calendar/TimeCells.h"
 
 #include <QHash>
@@ -25,12 +25,9 @@ void addTimes(TRemoteApi &api, int id, const QString &from, const QString &to, c
     api.SetDataString(QStringLiteral("to_time_bak"), toBak);
 }
 
-void addSetting(TRemoteApi &api, const QString &key, bool on)
+QString flag(bool on)
 {
-    api.AddGroup(QStringLiteral("res.config"));
-    api.AddCheck(QStringLiteral(" keyname=%1  ").arg(QuotedStr(key)), true);
-    api.SetDataString(QStringLiteral("keyname"), key);
-    api.SetDataString(QStringLiteral("keyvalue"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 } // namespace
@@ -75,8 +72,8 @@ bool LoadListedPeriods(TRemoteApi &api, TQMemTable &table)
 bool SavePeriodTimes(TRemoteApi &api, bool seasonal, bool printShowTime, const QList<TPeriodTimes> &rows)
 {
     api.ResetRequest();
-    addSetting(api, QStringLiteral("asactivedifftime"), seasonal);
-    addSetting(api, QStringLiteral("asprintshowtime"), printShowTime);
+    AddSettingRow(api, QStringLiteral("asactivedifftime"), flag(seasonal));
+    AddSettingRow(api, QStringLiteral("asprintshowtime"), flag(printShowTime));
     for (const TPeriodTimes &r : rows) {
         if (seasonal)
             addTimes(api, r.Id, r.FromTime, r.ToTime, r.FromTimeBak, r.ToTimeBak);

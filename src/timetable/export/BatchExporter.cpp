@@ -1,6 +1,7 @@
 #include "timetable/export/BatchExporter.h"
 
 #include "core/remote/RemoteApi.h"
+#include "core/settings/SettingRow.h"
 #include "core/settings/Settings.h"
 #include "core/xls/XLShelper.h"
 #include "timetable/TimetableGrid.h"
@@ -49,10 +50,7 @@ bool StoreBatchExportFolder(TRemoteApi &api, const QString &keyField, const QStr
 {
     const QString key = BatchExportFolderKey(keyField);
     api.ResetRequest();
-    api.AddGroup(QStringLiteral("res.config"));
-    api.AddCheck(QStringLiteral(" keyname='%1'  ").arg(key), true);
-    api.SetDataString(QStringLiteral("keyname"), key);
-    api.SetDataString(QStringLiteral("keyvalue"), folder);
+    AddSettingRow(api, key, folder);
     QString msg;
     if (api.Execute(msg, true, true, false) <= 0)
         return false;

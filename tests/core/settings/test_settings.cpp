@@ -3,6 +3,7 @@
 #include "core/data/QMemTable.h"
 #include "core/db/LocalSQL.h"
 #include "core/remote/RemoteApi.h"
+#include "core/settings/SettingRow.h"
 #include "core/settings/Settings.h"
 
 namespace
@@ -77,6 +78,31 @@ TEST_F(SettingsStores, ProjectSettingsRoundTripThroughResConfig)
     ASSERT_TRUE(TSettings::Load());
     EXPECT_EQ(TSettings::GetStr(S("asschoolname")), S("O'Brien 中学"));
     EXPECT_EQ(TSettings::GetInt(S("asmorningsessioncount")), 4);
+}
+
+TEST_F(SettingsStores, SettingRowUpdatesAStoredKeyAndAddsAMissingOnce)
+{
+    const struct {
+        const char *key, *value;
+    } rows[] = {{"asschoolname", "新中学"}, {"asnotseeded", "1"}, {"as'quoted", "a' or '1'='1"}};
+    const int before = count(S("res_config"));
+    TRemoteApi api;
+    for (const char *round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        api.ResetRequest();
+        for (const auto &r : rows)
+            AddSettingRow(api, S(r.key), S(r.value));
+        QString msg;
+        ASSERT_GT(api.Execute(msg, true, true, false), 0) << msg.toStdString();
+        for (const auto &r : rows) {
+            const QString where =
+                QStringLiteral("keyname='%1'").arg(S(r.key).replace(QLatin1Char('\''), S("''")));
+            EXPECT_EQ(count(S("res_config"), where), 1) << r.key;
+            EXPECT_EQ(value(S("select keyvalue from res_config where ") + where).toString(), S(r.value))
+                << r.key;
+        }
+        EXPECT_EQ(count(S("res_config")), before + 2);
+    }
 }
 
 TEST_F(SettingsStores, LocalSettingsReadFromConfigDb)

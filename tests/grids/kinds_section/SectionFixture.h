@@ -7,12 +7,16 @@
 #include "core/settings/Settings.h"
 #include "grids/course/CourseCellData.h"
 #include "grids/kinds/SectionGrid.h"
+#include "shell/registry/ViewRegistry.h"
 #include "support/ProjectFixture.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class SectionFixture : public ProjectFixture
@@ -32,9 +36,30 @@ protected:
     }
     void TearDown() override
     {
+        breakDialogOpened() = nullptr;
         host.reset();
         SetMessageWindows({});
         ProjectFixture::TearDown();
+    }
+
+    // The public-period dialog runs opened, then closes with OK. The first
+    // registration of a view class stays for the process, so it calls
+    // whatever the test at hand set.
+    void onBreakDialog(std::function<void()> opened)
+    {
+        breakDialogOpened() = std::move(opened);
+        RegisterViewClass(QStringLiteral("Tfrmclassbreaktime"), [](QWidget *parent) -> QWidget * {
+            if (breakDialogOpened())
+                breakDialogOpened()();
+            auto *dialog = new QDialog(parent);
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+            return dialog;
+        });
+    }
+    static std::function<void()> &breakDialogOpened()
+    {
+        static std::function<void()> opened;
+        return opened;
     }
 
     // The grid as the settings dialog opens it.

@@ -1,13 +1,13 @@
 // Marks held in the dialog until its OK, the one save, clearing, the picture.
 #include "SectionFixture.h"
 
-#include "shell/registry/ViewRegistry.h"
+#include "grids/kinds/CourseSchoolDisableFixedData.h"
 #include "support/Screenshot.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QTimer>
 #include <QUndoStack>
+
+#include <functional>
 
 using SectionSave = SectionFixture;
 
@@ -231,21 +231,71 @@ TEST_F(SectionSave, PeriodDialogsOpenOnTheSavedCalendarAndMarksStayUnwritten)
 
     // A public-period dialog that adds 课间操 after the 2nd morning lesson.
     int fridayWhenOpened = -1;
-    RegisterViewClass(QStringLiteral("Tfrmclassbreaktime"), [&](QWidget *parent) -> QWidget * {
+    onBreakDialog([&] {
         fridayWhenOpened =
             value(QStringLiteral("select active from school_section_weekly where id=5")).toInt();
         exec(QStringLiteral(
             "insert into school_section_period(id,name,time_type,section_index,is_course,active)"
             " values(1300,'课间操',2,2,0,1);"));
-        auto *dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::accept);
-        return dialog;
     });
     EXPECT_TRUE(grid->SaveAndEditBreakTimes());
     EXPECT_EQ(fridayWhenOpened, 0);
     EXPECT_EQ(periodIds().mid(0, 5), (QList<int>{201, 202, 1300, 203, 204}));
     EXPECT_EQ(mark(201, 2), 1);
     EXPECT_EQ(line(201, 2), -1);
+}
+
+TEST_F(SectionSave, CalendarSaveStoresItsSettingsWhenThereIsNoCalendarToWrite)
+{
+    const TSettingValues settings{{QStringLiteral("asmorningsessioncount"), QStringLiteral("6")},
+                                  {QStringLiteral("aseveningsessioncount"), QStringLiteral("2")}};
+    const auto stored = [this](const char *key) {
+        return value(QStringLiteral("select keyvalue from res_config where keyname='%1'")
+                         .arg(QLatin1String(key)))
+            .toString();
+    };
+    const auto calendar = [this] {
+        return value(QStringLiteral("select group_concat(id||':'||active) from school_section_weekly"))
+                   .toString() +
+               value(QStringLiteral("select group_concat(id||':'||active) from school_section_period"))
+                   .toString();
+    };
+    // What the public-period dialog finds stored when it opens.
+    QString morningWhenOpened;
+    onBreakDialog([&] { morningWhenOpened = stored("asmorningsessioncount"); });
+    open();
+    ASSERT_TRUE(apply(0, 6, 3, 2));
+    TCourseSchoolDisableFixedData detached; // no cell store
+    const struct {
+        const char *name;
+        const char *weekType;
+        std::function<bool()> save;
+    } cases[] = {
+        {"a week type without weekdays", "custom", [&] { return grid->SaveAndEditBreakTimes(settings); }},
+        {"no cell store", "weekly", [&] { return detached.SaveCalendar(settings); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // An older project may lack a key: it is added.
+        exec(QStringLiteral("update res_config set keyvalue='4' where keyname='asmorningsessioncount';"
+                            "delete from res_config where keyname='aseveningsessioncount';"));
+        TSettings::Load();
+        TSettings::SetStr(QStringLiteral("asweektype"), QLatin1String(c.weekType));
+        const QString before = calendar();
+        ASSERT_TRUE(c.save());
+        EXPECT_EQ(stored("asmorningsessioncount"), QStringLiteral("6"));
+        EXPECT_EQ(stored("aseveningsessioncount"), QStringLiteral("2"));
+        EXPECT_EQ(count(QStringLiteral("res_config"), QStringLiteral("keyname='aseveningsessioncount'")), 1);
+        EXPECT_EQ(TSettings::GetStr(QStringLiteral("asmorningsessioncount")), QStringLiteral("6"));
+        EXPECT_EQ(TSettings::GetStr(QStringLiteral("aseveningsessioncount")), QStringLiteral("2"));
+        EXPECT_EQ(calendar(), before);
+    }
+    EXPECT_EQ(morningWhenOpened, QStringLiteral("6"));
+
+    // Neither calendar nor settings: nothing is sent, and that is no failure.
+    const QString before = dump();
+    EXPECT_TRUE(detached.SaveCalendar());
+    EXPECT_EQ(dump(), before);
 }
 
 TEST_F(SectionSave, Screenshot)
