@@ -158,9 +158,10 @@ class SharedTeacherJob : public GeneratedJob, public ::testing::WithParamInterfa
 class ZeroSlackJob : public GeneratedJob, public ::testing::WithParamInterface<uint32_t>
 {
 protected:
-    // A planted school where two teachers of every three teach only in the
-    // cells the planted week gives them (no slack at all) is placed whole.
-    void expectZeroSlackComplete(const char *variants)
+    // The planted school where two teachers of every three teach only in
+    // the cells the planted week gives them (no slack at all), with the
+    // tight variants, written and scheduled under the test's seed.
+    void runZeroSlack(const char *variants, TAutoScheduler &job, schoolgen::TSchoolSummary &summary)
     {
         schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
         params.PlantedTimetable = true;
@@ -169,7 +170,7 @@ protected:
             ASSERT_TRUE(schoolgen::SetTightVariants(params, variants));
         }
         engine::TClassManager generated;
-        const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+        summary = schoolgen::GenerateSchool(params, generated);
         QString msg;
         ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
         // the shape: a teacher without slack has every cell she does not
@@ -178,10 +179,18 @@ protected:
                                        "join course_disable d on d.id=o.order_id where d.disable_type=1006"))
                       .toInt(),
                   summary.Teachers * 2 / 3);
-        TAutoScheduler job;
         TStringLogMemo memo;
         job.SetLogMemo(&memo);
         RunJob(GetParam(), job);
+        job.SetLogMemo(nullptr);
+    }
+
+    // Such a school is placed whole.
+    void expectZeroSlackComplete(const char *variants)
+    {
+        TAutoScheduler job;
+        schoolgen::TSchoolSummary summary;
+        runZeroSlack(variants, job, summary);
         if (HasFatalFailure())
             return;
         expectSound(job);
@@ -263,18 +272,9 @@ TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 // plan, and the week nearly full.
 TEST_P(ZeroSlackJob, KeepsATightWeekSoundWhereMostTeachersHaveNoFreeCell)
 {
-    schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
-    params.PlantedTimetable = true;
-    params.ZeroSlackTeachers = true;
-    ASSERT_TRUE(schoolgen::SetTightVariants(params, "all"));
-    engine::TClassManager generated;
-    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
-    QString msg;
-    ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
     TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    RunJob(GetParam(), job);
+    schoolgen::TSchoolSummary summary;
+    runZeroSlack("all", job, summary);
     if (HasFatalFailure())
         return;
     EXPECT_EQ(clashes().toStdString(), "");
