@@ -114,9 +114,10 @@ int TextRowHeight(const TTimetableSheet &sheet, int row)
 
 int ReadableRowHeight(const TTimetableSheet &sheet, int row)
 {
-    // Two pixels above and below keep the text off the borders.
+    // A pixel above and below keeps the text off the borders (the lines'
+    // own leading does the rest), so a week fits a laptop screen.
     const int text = rowTextHeight(sheet, row, true);
-    return text > 0 ? text + 4 : 0;
+    return text > 0 ? text + 2 : 0;
 }
 
 void FitRowHeights(TTimetableSheet &sheet)

@@ -592,6 +592,14 @@ TEST_F(WindowsFit, TheClassTimetableShowsTheWholeWeek)
     main->resize(startSize - (main->frameGeometry().size() - main->size()));
     QApplication::processEvents();
     EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
+
+    // The window the program opens on a 1366 x 768 screen whose frame it
+    // cannot see (it leaves room for a title bar and borders).
+    main->resize(1358, 732);
+    QApplication::processEvents();
+    EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
+    EXPECT_EQ(lowRows(), "");
+    picture(main.get(), "fit_1358_101141_class_query");
 }
 
 // The metadata views' tool bars (models, model fields, report fields) and
