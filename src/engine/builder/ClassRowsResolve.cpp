@@ -346,19 +346,18 @@ private:
                 if (std::find(of.begin(), of.end(), o) == of.end())
                     of.push_back(o);
             };
-            if (it.Group > 0)
-                for (const auto &[m, row] : it.Members) {
-                    add(number(-(row + 1)));
-                    if (const TLessonFacts *f = rs_.FindLessonFacts(m); f && f->Teachers)
-                        for (int32_t t : *f->Teachers)
-                            add(number(t));
-                }
-            else {
-                add(number(-(it.Row + 1)));
-                if (const TLessonFacts *f = rs_.FindLessonFacts(it.Lesson); f && f->Teachers)
+            // the class of each lesson the item places, then its teachers
+            auto addLesson = [&](int32_t lesson, int32_t row) {
+                add(number(-(row + 1)));
+                if (const TLessonFacts *f = rs_.FindLessonFacts(lesson); f && f->Teachers)
                     for (int32_t t : *f->Teachers)
                         add(number(t));
-            }
+            };
+            if (it.Group > 0)
+                for (const auto &[m, row] : it.Members)
+                    addLesson(m, row);
+            else
+                addLesson(it.Lesson, it.Row);
         }
         owners_.Need.assign(ids.size(), 0);
         owners_.Cells.assign(ids.size(), 0);
