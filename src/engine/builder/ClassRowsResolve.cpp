@@ -55,7 +55,7 @@ public:
             if (first >= 1 && last >= first)
                 ranges_.push_back(TRange{type, rowrepair::TRepairContext{ind_, rs_, first, last, 0, {}}});
         }
-        const int32_t missingBefore = MissingPeriods(classIds);
+        const int32_t missingBefore = MissingInClasses(classIds);
         for (const TRange &r : ranges_)
             for (int32_t classId : classIds)
                 Lift(r, classId);
@@ -207,7 +207,7 @@ private:
     }
 
     // The classes' periods missing in every type, groups and chains aside.
-    int32_t MissingPeriods(std::span<const int32_t> classIds) const
+    int32_t MissingInClasses(std::span<const int32_t> classIds) const
     {
         int32_t missing = 0;
         for (int32_t classId : classIds) {
@@ -242,17 +242,12 @@ private:
             int32_t missing = ind_.GetUnplacedCount(lesson, type_);
             if (missing <= 0)
                 continue;
-            TConsecutiveReq req;
-            if (rs_.TryGetConsecutiveReq(lesson, req)) {
-                const int32_t length = GetReqBlockLength(type_, req), most = rs_.GetLessonDailyMax(lesson);
-                int32_t blocks = GetReqBlocks(type_, req);
-                if (length >= 2 && blocks > 0 && (most <= 0 || length <= most)) {
-                    blocks =
-                        std::min(blocks - CountLessonBlocks(ind_, lesson, type_, length), missing / length);
-                    if (blocks > 0) {
-                        items_.push_back(TItem{lesson, row, length, blocks, 0, 0, {}, r.C.First, r.C.Last});
-                        missing -= blocks * length;
-                    }
+            int32_t blocks, length;
+            if (TryGetBuiltBlocks(rs_, lesson, type_, blocks, length)) {
+                blocks = std::min(blocks - CountLessonBlocks(ind_, lesson, type_, length), missing / length);
+                if (blocks > 0) {
+                    items_.push_back(TItem{lesson, row, length, blocks, 0, 0, {}, r.C.First, r.C.Last});
+                    missing -= blocks * length;
                 }
             }
             if (missing > 0)
@@ -351,19 +346,18 @@ private:
                 if (std::find(of.begin(), of.end(), o) == of.end())
                     of.push_back(o);
             };
-            if (it.Group > 0)
-                for (const auto &[m, row] : it.Members) {
-                    add(number(-(row + 1)));
-                    if (const TLessonFacts *f = rs_.FindLessonFacts(m); f && f->Teachers)
-                        for (int32_t t : *f->Teachers)
-                            add(number(t));
-                }
-            else {
-                add(number(-(it.Row + 1)));
-                if (const TLessonFacts *f = rs_.FindLessonFacts(it.Lesson); f && f->Teachers)
+            // the class of each lesson the item places, then its teachers
+            auto addLesson = [&](int32_t lesson, int32_t row) {
+                add(number(-(row + 1)));
+                if (const TLessonFacts *f = rs_.FindLessonFacts(lesson); f && f->Teachers)
                     for (int32_t t : *f->Teachers)
                         add(number(t));
-            }
+            };
+            if (it.Group > 0)
+                for (const auto &[m, row] : it.Members)
+                    addLesson(m, row);
+            else
+                addLesson(it.Lesson, it.Row);
         }
         owners_.Need.assign(ids.size(), 0);
         owners_.Cells.assign(ids.size(), 0);
@@ -566,18 +560,20 @@ bool ResolveClassRows(TIndividual &ind, std::span<const TPeriodType> types, std:
     return TRowsResolve(ind, steps).Run(types, classIds);
 }
 
+int32_t MissingPeriods(const TIndividual &ind, int32_t lesson, std::span<const TPeriodType> types)
+{
+    int32_t missing = 0;
+    for (TPeriodType type : types)
+        missing += std::max(ind.GetUnplacedCount(lesson, type), int32_t(0));
+    return missing;
+}
+
 int32_t ResolveShortLessons(TIndividual &ind, std::span<const TPeriodType> types,
                             std::span<const int32_t> lessons, int steps)
 {
     if (!ind.RuleStore)
         return 0;
     const TClassManager &rs = *ind.RuleStore;
-    auto missing = [&](int32_t lesson) {
-        int32_t n = 0;
-        for (TPeriodType type : types)
-            n += std::max(ind.GetUnplacedCount(lesson, type), int32_t(0));
-        return n;
-    };
     auto placed = [&ind]() {
         return int32_t(std::count_if(ind.Genes.begin(), ind.Genes.end(), [](int32_t g) { return g > 0; }));
     };
@@ -586,7 +582,7 @@ int32_t ResolveShortLessons(TIndividual &ind, std::span<const TPeriodType> types
         gained = false;
         for (int32_t lesson : lessons) {
             const TLessonFacts *f = rs.FindLessonFacts(lesson);
-            if (!f || f->MergedGroup > 0 || f->CrossGroup > 0 || missing(lesson) <= 0)
+            if (!f || f->MergedGroup > 0 || f->CrossGroup > 0 || MissingPeriods(ind, lesson, types) <= 0)
                 continue;
             // its class and every class its teachers teach
             std::vector<int32_t> classes{f->ClassId};

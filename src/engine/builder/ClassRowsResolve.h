@@ -27,6 +27,9 @@ class TIndividual;
 bool ResolveClassRows(TIndividual &ind, std::span<const TPeriodType> types, std::span<const int32_t> classIds,
                       int &steps);
 
+// The lesson's periods missing in the types.
+int32_t MissingPeriods(const TIndividual &ind, int32_t lesson, std::span<const TPeriodType> types);
+
 // Each of the lessons still short (groups and chains aside) has its class
 // and the classes of its teachers laid out again, round after round while
 // a round gains; answers the lesson-periods gained. Draws nothing from the

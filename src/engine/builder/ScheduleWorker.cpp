@@ -252,8 +252,7 @@ void TScheduleWorker::ResolveShortClasses(TIndividual &best) const
     const std::vector<int32_t> lessons = RunLessonsInRegistryOrder();
     int64_t missing = 0;
     for (int32_t lesson : lessons)
-        for (TPeriodType type : types)
-            missing += std::max(best.GetUnplacedCount(lesson, type), int32_t(0));
+        missing += MissingPeriods(best, lesson, types);
     if (missing == 0)
         return;
     std::unique_ptr<TIndividual> copy = best.Clone();

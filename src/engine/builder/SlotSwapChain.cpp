@@ -120,12 +120,8 @@ private:
     // A missing block goes in whole; any other missing period alone.
     int32_t UnitLength(int32_t lesson) const
     {
-        TConsecutiveReq req;
-        if (!rs_.TryGetConsecutiveReq(lesson, req))
-            return 1;
-        const int32_t blocks = GetReqBlocks(type_, req), length = GetReqBlockLength(type_, req);
-        const int32_t most = rs_.GetLessonDailyMax(lesson);
-        if (blocks <= 0 || length < 2 || (most > 0 && length > most) ||
+        int32_t blocks, length;
+        if (!TryGetBuiltBlocks(rs_, lesson, type_, blocks, length) ||
             ind_.GetUnplacedCount(lesson, type_) < length)
             return 1;
         return CountLessonBlocks(ind_, lesson, type_, length) < blocks ? length : 1;
@@ -327,24 +323,18 @@ private:
         bool ok = true;
         for (size_t i = 0; ok && i < moves_.size(); ++i) {
             const TMove &m = moves_[i];
-            ok = Fits(m.Lesson, m.ToDay, m.ToPeriod);
+            ok = rowrepair::Fits(c_, m.Lesson, m.ToDay, m.ToPeriod);
             if (ok)
                 Write(At(m.Row, m.ToDay, m.ToPeriod), m.Lesson, m.Marked);
         }
         for (int32_t p = w.Target; ok && p < w.Target + w.Unit; ++p) {
-            ok = Fits(lesson, w.DayA, p);
+            ok = rowrepair::Fits(c_, lesson, w.DayA, p);
             if (ok)
                 Write(At(row, w.DayA, p), lesson, w.Unit > 1);
         }
         if (!ok)
             journal_.Rollback();
         return ok;
-    }
-
-    bool Fits(int32_t lesson, int32_t day, int32_t period)
-    {
-        --c_.Budget;
-        return !ind_.ExceedsLessonDailyMax(lesson, day, 1) && ind_.CanPlace(lesson, day, period, true, true);
     }
 
     void Write(int32_t index, int32_t value, bool marked) { journal_.Write(index, value, marked); }

@@ -22,6 +22,18 @@ bool RunStaysInBreaks(const TClassManager &rs, int32_t start, int32_t length)
            rs.GetFinePeriodType(start) == rs.GetFinePeriodType(start + length - 1);
 }
 
+bool TryGetBuiltBlocks(const TClassManager &rs, int32_t lesson, TPeriodType type, int32_t &blocks,
+                       int32_t &length)
+{
+    TConsecutiveReq req;
+    if (!rs.TryGetConsecutiveReq(lesson, req))
+        return false;
+    blocks = GetReqBlocks(type, req);
+    length = GetReqBlockLength(type, req);
+    const int32_t most = rs.GetLessonDailyMax(lesson);
+    return blocks > 0 && length >= 2 && (most <= 0 || length <= most);
+}
+
 int32_t CountWholeBlocks(const TClassManager &rs, std::span<const TTimeSlot> sorted, int32_t length,
                          std::vector<TTimeSlot> *loose, const TTimeSlot *without)
 {

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/base/PeriodType.h"
 #include "engine/base/TimeSlot.h"
 
 namespace engine
@@ -22,6 +23,11 @@ bool BlockJoins(const TClassManager &rs, int32_t period, int32_t next);
 // A run of `length` periods from `start` does not cross the lunch or supper
 // break, unless the run allows blocks across it.
 bool RunStaysInBreaks(const TClassManager &rs, int32_t start, int32_t length);
+
+// The lesson's blocks in the type as the builder builds them: false when it
+// has none, and when they are longer than its daily maximum (never built).
+bool TryGetBuiltBlocks(const TClassManager &rs, int32_t lesson, TPeriodType type, int32_t &blocks,
+                       int32_t &length);
 
 // Whole blocks of `length` in slots sorted by day, then period: each run of
 // joined cells on a day holds as many as fit in it whole. `loose` receives

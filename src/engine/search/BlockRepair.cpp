@@ -107,16 +107,9 @@ private:
         int32_t required;
         if (f->MergedGroup > 0 && rs_.GetMergedGroupRequired(f->MergedGroup, type_, required) && required > 0)
             return false;
-        TConsecutiveReq req;
         TCourseEntry entry;
-        if (!rs_.TryGetConsecutiveReq(lesson, req) || !rs_.TryGetCourseEntry(lesson, entry))
-            return false;
-        blocks = GetReqBlocks(type_, req);
-        length = GetReqBlockLength(type_, req);
-        // A block longer than the daily maximum is never built (the
-        // builder's block pass skips it as well).
-        const int32_t most = rs_.GetLessonDailyMax(lesson);
-        return blocks > 0 && length > 1 && length <= last_ - first_ + 1 && (most <= 0 || length <= most) &&
+        return TryGetBuiltBlocks(rs_, lesson, type_, blocks, length) &&
+               rs_.TryGetCourseEntry(lesson, entry) && length <= last_ - first_ + 1 &&
                GetEntryHours(type_, entry) >= blocks * length;
     }
 
