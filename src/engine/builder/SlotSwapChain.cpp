@@ -299,6 +299,9 @@ private:
 
     bool TrySwap(int32_t lesson, const TLessonFacts &f, int32_t row, const TWindows &w)
     {
+        // every pair of runs tried counts, refused at once or not, so the
+        // steps bound the swaps' time as they promise
+        --c_.Budget;
         moves_.clear();
         for (int32_t p = w.Target; p < w.Target + w.Unit; ++p)
             if (!JoinRivals(lesson, f, row, w, w.DayA, p))
