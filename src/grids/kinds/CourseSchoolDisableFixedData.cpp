@@ -257,11 +257,11 @@ void TCourseSchoolDisableFixedData::AddSettingGroups(TRemoteApi &api) const
         AddSettingRow(api, settings->RowValue(i, fn).toString(), settings->RowValue(i, fv).toString());
 }
 
-bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
+void TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
 {
     const QString filter = weekdayFilter();
     if (filter.isEmpty() || !FCells)
-        return false;
+        return;
     api.AddGroup(kWeekdayModel);
     api.AddUpdate(filter);
     api.SetDataInt(QStringLiteral("active"), 0);
@@ -316,7 +316,6 @@ bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
         api.SetDataInt(QStringLiteral("is_course"), course);
         api.SetDataInt(QStringLiteral("active"), 1);
     }
-    return true;
 }
 
 void TCourseSchoolDisableFixedData::AddLineGroups(TRemoteApi &api) const
