@@ -244,19 +244,6 @@ bool TCourseSchoolDisableFixedData::RebuildPeriods(const TPlanCounts &counts)
     return true;
 }
 
-void TCourseSchoolDisableFixedData::AddSettingGroups(TRemoteApi &api) const
-{
-    TQMemTable *settings = TSettings::Store().Table();
-    if (!settings || !settings->Active())
-        return;
-    const int fn = settings->FieldIndex(QStringLiteral("keyname"));
-    const int fv = settings->FieldIndex(QStringLiteral("keyvalue"));
-    if (fn < 0 || fv < 0)
-        return;
-    for (int i = 0; i < settings->RecordCount(); ++i)
-        AddSettingRow(api, settings->RowValue(i, fn).toString(), settings->RowValue(i, fv).toString());
-}
-
 void TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
 {
     const QString filter = weekdayFilter();
@@ -357,7 +344,7 @@ bool TCourseSchoolDisableFixedData::SaveAll()
     KeepShownMarks();
     TRemoteApi &api = *FApi;
     api.ResetRequest();
-    AddSettingGroups(api);
+    TSettings::Store().AddRowsTo(api);
     AddCalendarGroups(api);
     AddLineGroups(api);
     QString msg;
