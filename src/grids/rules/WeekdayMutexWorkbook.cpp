@@ -6,6 +6,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "grids/rules/MutexKindColumns.h"
 #include "grids/rules/MutexRules.h"
 #include "grids/rules/RuleRecordParts.h"
 #include "shell/exchange/ImportExport.h"
@@ -17,17 +18,14 @@
 
 #include <array>
 
+using MutexParts::rowsOf;
+
 namespace
 {
 
 QString S(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-int rowsOf(const TQMemTable &t)
-{
-    return t.Active() ? t.RecordCount() : 0;
 }
 
 QString kindModel(int mutexType)
