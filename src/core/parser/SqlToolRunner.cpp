@@ -181,16 +181,6 @@ TSqlToolRunner::TSqlToolRunner(TUniConnection &connection)
 {
 }
 
-bool TSqlToolRunner::IsGuardedPragma(const QString &name)
-{
-    return IsGuardedPragmaName(name);
-}
-
-QString TSqlToolRunner::FirstKeyword(const QString &statement)
-{
-    return SqlFirstKeyword(statement.toUtf8());
-}
-
 TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
 {
     TSqlToolResult r;

@@ -46,11 +46,6 @@ public:
     // them with NeedsConsent.
     TSqlToolResult Run(const QString &text, bool allowWrites);
 
-    // True for a PRAGMA name that reaches the key, the cipher or the schema.
-    static bool IsGuardedPragma(const QString &name);
-    // The first keyword of a statement, after blanks and comments, in lower case.
-    static QString FirstKeyword(const QString &statement);
-
 private:
     TUniConnection &m_con;
 };

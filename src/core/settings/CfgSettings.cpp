@@ -89,17 +89,23 @@ void TCfgSettings::SetInt(const QString &key, int value)
     SetStr(key, QString::number(value));
 }
 
+void TCfgSettings::AddRowsTo(TRemoteApi &api) const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_table->Active() || !m_table->FindField(kName) || !m_table->FindField(kValue))
+        return;
+    const int names = m_table->FieldIndex(kName);
+    const int values = m_table->FieldIndex(kValue);
+    for (int row = 0; row < m_table->RecordCount(); ++row)
+        AddSettingRow(api, m_table->RowValue(row, names).toString(),
+                      m_table->RowValue(row, values).toString());
+}
+
 bool TCfgSettings::SaveToServer(TRemoteApi &api) const
 {
     std::lock_guard guard(m_lock);
     api.ResetRequest();
-    if (m_table->Active() && m_table->FindField(kName) && m_table->FindField(kValue)) {
-        const int names = m_table->FieldIndex(kName);
-        const int values = m_table->FieldIndex(kValue);
-        for (int row = 0; row < m_table->RecordCount(); ++row)
-            AddSettingRow(api, m_table->RowValue(row, names).toString(),
-                          m_table->RowValue(row, values).toString());
-    }
+    AddRowsTo(api);
     QString msg;
     return api.Execute(msg, true, true, false) > 0;
 }

@@ -37,6 +37,9 @@ public:
     void SetInt(const QString &key, int value);
     void SetStr(const QString &key, const QString &value);
 
+    // Adds to the request, under the lock, one `res.config` group per row
+    // (AddSettingRow), so that a larger save writes the settings with it.
+    void AddRowsTo(TRemoteApi &api) const;
     // Writes every row to `res.config` of the project in one transaction
     // (rows found by key are updated, others inserted). False when the
     // command fails; an empty store sends nothing and answers False.

@@ -42,10 +42,7 @@ void GetPeriodTimes(TQMemTable &periods, QString &from, QString &to)
     to.clear();
     if (periods.RecordCount() == 0)
         return;
-    auto field = [&](const char *name) {
-        const TField *f = periods.FindField(QString::fromLatin1(name));
-        return f ? f->AsString() : QString();
-    };
+    auto field = [&](const char *name) { return CurrentTextOf(periods, name); };
     if (TSettings::GetBool(QStringLiteral("asactivedifftime"))) {
         const QString term = TSettings::GetStr(QStringLiteral("asterm"));
         if (term == QLatin1String("spr")) {

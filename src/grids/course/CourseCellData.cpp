@@ -65,8 +65,8 @@ bool TCourseCellData::IndexToPeriod(int index, int &id)
     if (row < 0 || row >= m_periods->RecordCount())
         return false;
     m_periods->SetRecNo(row + 1);
-    id = IntAt(*m_periods, row, m_periods->FieldIndex(QStringLiteral("id")));
-    return IntAt(*m_periods, row, m_periods->FieldIndex(QStringLiteral("is_course"))) == 1;
+    id = IntAt(*m_periods, row, "id");
+    return IntAt(*m_periods, row, "is_course") == 1;
 }
 
 bool TCourseCellData::IndexToWeekday(int index, int &id)
@@ -75,7 +75,7 @@ bool TCourseCellData::IndexToWeekday(int index, int &id)
     if (row < 0 || row >= m_weekdays->RecordCount())
         return false;
     m_weekdays->SetRecNo(row + 1);
-    id = IntAt(*m_weekdays, row, m_weekdays->FieldIndex(QStringLiteral("id")));
+    id = IntAt(*m_weekdays, row, "id");
     return true;
 }
 
@@ -85,8 +85,7 @@ QString TCourseCellData::CellCaption(int sectionPeriodId, int weeklyId) const
     const int w = rowOfId(*m_weekdays, weeklyId);
     if (p < 0 || w < 0)
         return QString();
-    return TextAt(*m_weekdays, w, m_weekdays->FieldIndex(QStringLiteral("name"))) + kLineBreak +
-           TextAt(*m_periods, p, m_periods->FieldIndex(QStringLiteral("name")));
+    return TextAt(*m_weekdays, w, "name") + kLineBreak + TextAt(*m_periods, p, "name");
 }
 
 // ---- cells -----------------------------------------------------------------------------

@@ -163,7 +163,7 @@ QList<TSkippedCell> TCourseCellData::ExportMutexMarks(TQMemTable &table) const
 QString TCourseCellData::CourseName(int courseId) const
 {
     const int row = rowOfId(*m_courses, courseId);
-    return row < 0 ? QString() : TextAt(*m_courses, row, m_courses->FieldIndex(QStringLiteral("name")));
+    return row < 0 ? QString() : TextAt(*m_courses, row, "name");
 }
 
 QString TCourseCellData::DisplayText(const TCourseGridData &rec) const

@@ -244,24 +244,11 @@ bool TCourseSchoolDisableFixedData::RebuildPeriods(const TPlanCounts &counts)
     return true;
 }
 
-void TCourseSchoolDisableFixedData::AddSettingGroups(TRemoteApi &api) const
-{
-    TQMemTable *settings = TSettings::Store().Table();
-    if (!settings || !settings->Active())
-        return;
-    const int fn = settings->FieldIndex(QStringLiteral("keyname"));
-    const int fv = settings->FieldIndex(QStringLiteral("keyvalue"));
-    if (fn < 0 || fv < 0)
-        return;
-    for (int i = 0; i < settings->RecordCount(); ++i)
-        AddSettingRow(api, settings->RowValue(i, fn).toString(), settings->RowValue(i, fv).toString());
-}
-
-bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
+void TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
 {
     const QString filter = weekdayFilter();
     if (filter.isEmpty() || !FCells)
-        return false;
+        return;
     api.AddGroup(kWeekdayModel);
     api.AddUpdate(filter);
     api.SetDataInt(QStringLiteral("active"), 0);
@@ -316,7 +303,6 @@ bool TCourseSchoolDisableFixedData::AddCalendarGroups(TRemoteApi &api) const
         api.SetDataInt(QStringLiteral("is_course"), course);
         api.SetDataInt(QStringLiteral("active"), 1);
     }
-    return true;
 }
 
 void TCourseSchoolDisableFixedData::AddLineGroups(TRemoteApi &api) const
@@ -358,7 +344,7 @@ bool TCourseSchoolDisableFixedData::SaveAll()
     KeepShownMarks();
     TRemoteApi &api = *FApi;
     api.ResetRequest();
-    AddSettingGroups(api);
+    TSettings::Store().AddRowsTo(api);
     AddCalendarGroups(api);
     AddLineGroups(api);
     QString msg;

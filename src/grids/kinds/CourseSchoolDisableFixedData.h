@@ -82,9 +82,9 @@ public:
     bool SaveCalendar(const TSettingValues &settings = {});
 
 private:
-    bool AddCalendarGroups(TRemoteApi &api) const;
+    // Nothing without a calendar: a week type without weekdays or no cells.
+    void AddCalendarGroups(TRemoteApi &api) const;
     void AddLineGroups(TRemoteApi &api) const;
-    void AddSettingGroups(TRemoteApi &api) const;
 
     std::unique_ptr<TRemoteApi> FApi;
     std::unique_ptr<TQMemTable> FLines;

@@ -6,6 +6,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/StatementText.h"
 #include "core/remote/RemoteApi.h"
+#include "grids/rules/MutexKindColumns.h"
 #include "grids/rules/MutexRules.h"
 #include "grids/rules/RuleRecordParts.h"
 #include "shell/exchange/ImportExport.h"
@@ -17,17 +18,14 @@
 
 #include <array>
 
+using MutexParts::rowsOf;
+
 namespace
 {
 
 QString S(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-int rowsOf(const TQMemTable &t)
-{
-    return t.Active() ? t.RecordCount() : 0;
 }
 
 QString kindModel(int mutexType)
@@ -61,14 +59,14 @@ QString plainReasons(const QString &bullets)
 // in stored order and every object once.
 using TGroupNames = std::array<QStringList, 2>;
 
-// One query for the members of all the given rules.
-QHash<int, TGroupNames> loadGroupNames(TRemoteApi &api, int mutexType, const QList<int> &ruleIds)
+// One query for the members of all the given rules; false when it fails
+// (the error is shown).
+bool loadGroupNames(TRemoteApi &api, int mutexType, const QList<int> &ruleIds, QHash<int, TGroupNames> &names)
 {
-    QHash<int, TGroupNames> names;
     QString field;
     GetMutexObjectField(mutexType, field);
     if (field.isEmpty() || ruleIds.isEmpty())
-        return names;
+        return true;
     const QString nameField = MutexObjectNameField(field);
     QStringList ids;
     for (int id : ruleIds)
@@ -83,7 +81,7 @@ QHash<int, TGroupNames> loadGroupNames(TRemoteApi &api, int mutexType, const QLi
     api.AddQueryFields(S("id,order_id,group_index,%1,%2").arg(field, nameField));
     QString msg;
     if (!api.Query({&members}, msg))
-        return names;
+        return false;
     const int fRule = members.FieldIndex(S("order_id")), fGroup = members.FieldIndex(S("group_index"));
     const int fObject = members.FieldIndex(field), fName = members.FieldIndex(nameField);
     QHash<int, std::array<QSet<int>, 2>> taken;
@@ -95,7 +93,7 @@ QHash<int, TGroupNames> loadGroupNames(TRemoteApi &api, int mutexType, const QLi
         taken[rule][g].insert(object);
         names[rule][g] << TextAt(members, i, fName);
     }
-    return names;
+    return true;
 }
 
 // A two-group rule's object cell written again from its members when a
@@ -162,7 +160,10 @@ void ExportWeeklyMutexRules(TRemoteApi &api, TQMemTable &list, const QString &, 
             if (IntAt(stored, i, S("is_group")) == 1)
                 groupRules << IntAt(stored, i, S("id"));
         }
-        const QHash<int, TGroupNames> groupNames = loadGroupNames(api, mutexType, groupRules);
+        // Without the members a name holding "," would not import back whole.
+        QHash<int, TGroupNames> groupNames;
+        if (!loadGroupNames(api, mutexType, groupRules, groupNames))
+            return;
         QString kindWord;
         GetMutexObjectKindName(mutexType, kindWord);
         TQMemTable &out = *d->DataTable;

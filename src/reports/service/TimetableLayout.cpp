@@ -1,5 +1,6 @@
 #include "reports/service/TimetableLayout.h"
 
+#include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
@@ -289,21 +290,13 @@ TTimetableShape TimetableShapeFromTables(TQMemTable &weekdays, TQMemTable &perio
     shape.ShowTimes = showTimes;
     const int name = weekdays.FieldIndex(QStringLiteral("name"));
     for (int w = 0; w < weekdays.RecordCount(); ++w)
-        shape.Weekdays << (name < 0 ? QString() : weekdays.RowValue(w, name).toString());
-    auto text = [&periods](const char *field) {
-        const TField *f = periods.FindField(QString::fromLatin1(field));
-        return f ? f->AsString() : QString();
-    };
-    auto number = [&periods](const char *field) {
-        const TField *f = periods.FindField(QString::fromLatin1(field));
-        return f ? f->AsInteger() : 0;
-    };
+        shape.Weekdays << TextAt(weekdays, w, name);
     for (periods.First(); !periods.Eof(); periods.Next()) {
         TTimetablePeriodRow row;
-        row.Name = text("name");
-        row.SectionIndex = number("section_index");
-        row.TimeType = number("time_type");
-        row.IsCourse = number("is_course") != 0;
+        row.Name = CurrentTextOf(periods, "name");
+        row.SectionIndex = CurrentIntOf(periods, "section_index");
+        row.TimeType = CurrentIntOf(periods, "time_type");
+        row.IsCourse = CurrentIntOf(periods, "is_course") != 0;
         GetPeriodTimes(periods, row.From, row.To);
         shape.Periods << row;
     }

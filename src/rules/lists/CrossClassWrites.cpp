@@ -94,10 +94,9 @@ TImportOutcome ImportCrossClassRules(TRemoteApi &api, const TQMemTable &rows)
     }
     QHash<QString, TCrossClassLesson> lessons;
     for (int r = 0; r < plan.RecordCount(); ++r) {
-        auto cell = [&](const char *f) { return plan.RowValue(r, plan.FieldIndex(QString::fromLatin1(f))); };
-        const TCrossClassLesson l{cell("id").toInt(), cell("class_id").toInt(),
-                                  cell("course_all_name").toString(), cell("grade_name").toString(),
-                                  cell("class_name").toString()};
+        const TCrossClassLesson l{IntAt(plan, r, "id"), IntAt(plan, r, "class_id"),
+                                  TextAt(plan, r, "course_all_name"), TextAt(plan, r, "grade_name"),
+                                  TextAt(plan, r, "class_name")};
         const QString key = partText(l);
         if (!lessons.contains(key))
             lessons.insert(key, l);

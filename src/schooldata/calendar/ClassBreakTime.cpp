@@ -297,14 +297,13 @@ void Tfrmclassbreaktime::btnDeleteClick()
     int ticked = 0;
     DataApi->ResetRequest();
     for (int r = 0; copy.Active() && r < copy.RecordCount(); ++r) {
-        if (copy.RowValue(r, copy.FieldIndex(QStringLiteral("checked"))).toInt() != 1)
+        if (IntAt(copy, r, "checked") != 1)
             continue;
         ++ticked;
-        if (copy.RowValue(r, copy.FieldIndex(QStringLiteral("section_index"))).toInt() <= 0)
+        if (IntAt(copy, r, "section_index") <= 0)
             continue;
         DataApi->AddGroup(kModel);
-        DataApi->AddDelete(S(" id=%1  ").arg(copy.RowValue(r, copy.FieldIndex(QStringLiteral("id"))).toInt()),
-                           true, QStringLiteral("id"));
+        DataApi->AddDelete(S(" id=%1  ").arg(IntAt(copy, r, "id")), true, QStringLiteral("id"));
     }
     if (ticked == 0) {
         ShowMessageBox(GetLangText(S("请勾选要删除项")));

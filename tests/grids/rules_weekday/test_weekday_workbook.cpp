@@ -174,3 +174,29 @@ TEST_F(WeekdayWorkbook, TwoGroupCellsListEachRulesOwnMembersInStoredOrder)
                            S("教师组1:<O'Neil 100%,甲>|教师组2:<路径\\\\>|星期三|否"),
                            S("教师组1:<甲\\,乙,乙>|教师组2:<丙,王\\,小明>|星期一|否")}));
 }
+
+// Without the members of its two-group rules the export could not escape a
+// name holding ",", and the file would import back other objects: it stops
+// with the read's error instead of offering the file.
+TEST_F(WeekdayWorkbook, ExportStopsWhenTheTwoGroupMembersCannotBeRead)
+{
+    exec(S("insert into course_mutex(id,name,mutex_object_list,mutex_type,weekly_list,is_class,is_group,"
+           "sequence) values (910,'a','教师组1:<甲>|教师组2:<丙>',2301,'星期一',0,1,1);"
+           "insert into course_mutex_object(order_id,group_index,teacher_id) values "
+           "(910,1,4001),(910,2,4003);"));
+    TRemoteApi api;
+    TQMemTable list;
+    ASSERT_TRUE(LoadMutexRuleList(api, list, MutexKind::TeacherWeekday));
+    exec(S("drop table course_mutex_object;"));
+    bool offered = false;
+    QObject scope; // the check goes with the test when no dialog opened
+    QTimer::singleShot(0, &scope, [&] {
+        if (auto *dlg = qobject_cast<TfrmExportXLS *>(QApplication::activeModalWidget())) {
+            offered = true;
+            dlg->reject();
+        }
+    });
+    ExportWeeklyMutexRules(api, list, S("教师"), MutexKind::TeacherWeekday);
+    EXPECT_FALSE(offered);
+    EXPECT_FALSE(boxes.isEmpty() && texts.isEmpty()); // the read's error was told
+}

@@ -1,6 +1,8 @@
 #include "SqlToolFixture.h"
 #include "core/client/SqlToolClient.h"
 #include "core/data/QMemTable.h"
+#include "core/parser/SqlStatements.h"
+#include "core/parser/SqlToolPragmas.h"
 #include "core/parser/SqlToolRunner.h"
 #include "support/Screenshot.h"
 
@@ -160,13 +162,12 @@ TEST(SqlToolRunner, GuardedPragmaNamesAndFirstKeywords)
     for (const char *n :
          {"key", "REKEY", "hexrekey", "cipher_page_size", "legacy_page_size", "hmac_algorithm", "kdf_iter",
           "plaintext_header_size", "writable_schema", "schema_version"})
-        EXPECT_TRUE(TSqlToolRunner::IsGuardedPragma(QString::fromLatin1(n))) << n;
+        EXPECT_TRUE(IsGuardedPragmaName(QString::fromLatin1(n))) << n;
     for (const char *n : {"table_info", "foreign_keys", "user_version", "integrity_check", "keyword"})
-        EXPECT_FALSE(TSqlToolRunner::IsGuardedPragma(QString::fromLatin1(n))) << n;
-    EXPECT_EQ(TSqlToolRunner::FirstKeyword(QStringLiteral(" -- c\n /* x */ Vacuum;")),
-              QStringLiteral("vacuum"));
-    EXPECT_EQ(TSqlToolRunner::FirstKeyword(QStringLiteral("select 1")), QStringLiteral("select"));
-    EXPECT_EQ(TSqlToolRunner::FirstKeyword(QStringLiteral("/* open")), QString());
+        EXPECT_FALSE(IsGuardedPragmaName(QString::fromLatin1(n))) << n;
+    EXPECT_EQ(SqlFirstKeyword(QByteArrayLiteral(" -- c\n /* x */ Vacuum;")), QStringLiteral("vacuum"));
+    EXPECT_EQ(SqlFirstKeyword(QByteArrayLiteral("select 1")), QStringLiteral("select"));
+    EXPECT_EQ(SqlFirstKeyword(QByteArrayLiteral("/* open")), QString());
 }
 
 TEST_F(SqlToolWindowTest, QueryShowsRowsAndASecondQueryReplacesTheColumns)
