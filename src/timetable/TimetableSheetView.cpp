@@ -58,6 +58,14 @@ bool TTimetableSheetView::viewportEvent(QEvent *event)
     return done;
 }
 
+void TTimetableSheetView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // A sheet built while hidden kept its own heights, and a page shown
+    // again at its old size gets no resize.
+    fitRows();
+}
+
 // The sheet's height scaled, but never below what the texts need (nor above
 // the sheet's own height).
 int TTimetableSheetView::shownHeight(int row, double scale) const
