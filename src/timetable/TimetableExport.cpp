@@ -104,13 +104,15 @@ int rowTextHeight(const TTimetableSheet &sheet, int row, bool built)
     return needed;
 }
 
-} // namespace
-
-int TextRowHeight(const TTimetableSheet &sheet, int row)
+// The height the row's texts need with room above and below them; 0 when
+// the row shows none.
+int textRowHeight(const TTimetableSheet &sheet, int row)
 {
     const int text = rowTextHeight(sheet, row, false);
     return text > 0 ? text + 8 : 0;
 }
+
+} // namespace
 
 int ReadableRowHeight(const TTimetableSheet &sheet, int row)
 {
@@ -124,7 +126,7 @@ void FitRowHeights(TTimetableSheet &sheet)
 {
     sheet.BeginUpdate();
     for (int r = 1; r < sheet.RowCount(); ++r)
-        if (const int needed = TextRowHeight(sheet, r); needed > 0)
+        if (const int needed = textRowHeight(sheet, r); needed > 0)
             sheet.SetRowHeight(r, needed);
     sheet.EndUpdate();
 }

@@ -33,14 +33,11 @@ struct TTimetableGridOptions {
 bool BuildTimetableGrid(TTimetableSheet &sheet, TRemoteApi &api, TQMemTable &weekdays, TQMemTable &periods,
                         TQMemTable &cellData, const TTimetableGridOptions &options);
 
-// The height the texts of a row need at the width of each cell's merged
-// range, cells merged with other rows left out; 0 when the row shows none.
-int TextRowHeight(const TTimetableSheet &sheet, int row);
 // The least height that keeps the row readable: its texts and the lines each
 // cell is built for (a lesson's names, one a line), with slim margins.
 int ReadableRowHeight(const TTimetableSheet &sheet, int row);
-// Fits every row from the first to its texts; rows merged with others keep
-// their height.
+// Fits every row from the first to its texts at the width of each cell's
+// merged range; rows merged with others keep their height.
 void FitRowHeights(TTimetableSheet &sheet);
 
 // Paints the cells of the lesson under the sheet's current cell green and

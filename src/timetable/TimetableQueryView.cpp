@@ -405,7 +405,7 @@ bool TTimetableQueryView::loadNodePlan()
     if (id <= 0)
         return false;
     lblInfo->setText(
-        tree->FieldByName(cls ? QStringLiteral("class_complete_name") : QStringLiteral("name"))->AsString());
+        CurrentTextOf(*tree, cls ? QStringLiteral("class_complete_name") : QStringLiteral("name")));
     loadLower(QStringLiteral(" %1 =%2 ").arg(KeyField()).arg(id));
     return true;
 }

@@ -37,11 +37,9 @@ void TTimetableSheetView::applyGeometry()
 {
     clearSpans();
     setUpdatesEnabled(false);
-    m_readable.resize(m_sheet->RowCount());
-    for (int r = 0; r < m_sheet->RowCount(); ++r) {
+    m_readable.clear(); // measured when the view shows the sheet
+    for (int r = 0; r < m_sheet->RowCount(); ++r)
         setRowHeight(r, m_sheet->RowHeight(r));
-        m_readable[r] = ReadableRowHeight(*m_sheet, r);
-    }
     for (int c = 0; c < m_sheet->ColCount(); ++c)
         setColumnWidth(c, m_sheet->ColWidth(c));
     for (const TSheetRange &m : m_sheet->Merges())
@@ -58,6 +56,14 @@ bool TTimetableSheetView::viewportEvent(QEvent *event)
     return done;
 }
 
+void TTimetableSheetView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // A sheet built while hidden kept its own heights, and a page shown
+    // again at its old size gets no resize.
+    fitRows();
+}
+
 // The sheet's height scaled, but never below what the texts need (nor above
 // the sheet's own height).
 int TTimetableSheetView::shownHeight(int row, double scale) const
@@ -72,6 +78,11 @@ void TTimetableSheetView::fitRows()
     if (m_fitting || !isVisible() || m_sheet->RowCount() == 0)
         return;
     const QScopedValueRollback<bool> busy(m_fitting, true);
+    if (m_readable.isEmpty()) {
+        m_readable.resize(m_sheet->RowCount());
+        for (int r = 0; r < m_sheet->RowCount(); ++r)
+            m_readable[r] = ReadableRowHeight(*m_sheet, r);
+    }
     // The first block, without the empty rows after it.
     int end = m_sheet->BlockRows() > 0 ? std::min(m_sheet->RowCount(), m_sheet->BlockRows() + 1)
                                        : m_sheet->RowCount();

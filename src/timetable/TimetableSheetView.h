@@ -24,6 +24,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyGeometry();
@@ -32,6 +33,6 @@ private:
 
     TTimetableSheet *m_sheet;
     TTimetableSheetModel *m_model;
-    QVector<int> m_readable; // per row, the least readable height
+    QVector<int> m_readable; // per row, the least readable height; empty until shown
     bool m_fitting = false;
 };

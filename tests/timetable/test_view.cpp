@@ -98,3 +98,30 @@ TEST_F(TimetableSheetViewTest, RowsShrinkToTheHeightButStayReadable)
     EXPECT_EQ(view.rowHeight(lessonRow), 72); // room enough: never taller than the sheet's
     EXPECT_EQ(sheet.RowHeight(lessonRow), 72);
 }
+
+// A sheet built again while its page is hidden (a notice from another view)
+// fits the view's height again when the page comes back at the same size.
+TEST_F(TimetableSheetViewTest, ASheetRebuiltWhileHiddenFitsWhenShownAgain)
+{
+    TTimetableSheet sheet;
+    TQMemTable weekdays, periods, cellData;
+    TTimetableSheetView view(&sheet);
+    TTimetableGridOptions o;
+    o.KeyField = QStringLiteral("class_id");
+    o.Show.Course = o.Show.Teacher = true;
+    ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+    const int lessonRow = 6;
+    view.resize(1000, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int fitted = view.rowHeight(lessonRow);
+    ASSERT_LT(fitted, 72);
+
+    view.hide();
+    ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+    EXPECT_EQ(view.rowHeight(lessonRow), 72); // hidden: the sheet's own heights
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.rowHeight(lessonRow), fitted);
+    EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(&view, QStringLiteral("timetable_sheet_shown_again"))));
+}
