@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -26,6 +29,32 @@ bool IsLeftover(const QString &entry, const QString &name)
             return false;
     return true;
 }
+
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes a leftover only when no running write holds its lock, and only
+// while the name is still the file that was found free.
+void RemoveIfUnheld(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat held {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && SameFile(held, named))
+        ::unlink(name.constData());
+    ::close(fd);
+}
+
+QString ErrnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 } // namespace
 
 TReplacingFile::TReplacingFile(const QString &target) : m_target(QFileInfo(target).absoluteFilePath())
@@ -35,13 +64,15 @@ TReplacingFile::TReplacingFile(const QString &target) : m_target(QFileInfo(targe
     const QString name = fi.fileName();
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (IsLeftover(entry, name))
-            QFile::remove(folder.filePath(entry));
+            RemoveIfUnheld(folder.filePath(entry));
 }
 
 TReplacingFile::~TReplacingFile()
 {
-    if (!m_committed && !m_temp.isEmpty())
+    if (!m_committed && StillOurs())
         QFile::remove(m_temp);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool TReplacingFile::Open(QString &error)
@@ -54,29 +85,60 @@ bool TReplacingFile::Open(QString &error)
         return false;
     }
     m_temp = temp.fileName();
+    // Kept open (the lock lasts while one descriptor of it is open) and
+    // locked, so that another write of the same target sees it is in use.
+    m_fd = ::fcntl(temp.handle(), F_DUPFD_CLOEXEC, 0);
+    if (m_fd < 0) {
+        error = ErrnoText();
+        QFile::remove(m_temp);
+        m_temp.clear();
+        return false;
+    }
+    ::flock(m_fd, LOCK_EX | LOCK_NB); // where locks are not kept, Commit still checks the file
     return true;
+}
+
+bool TReplacingFile::StillOurs() const
+{
+    if (m_fd < 0 || m_temp.isEmpty())
+        return false;
+    struct stat held {
+    }, named{};
+    return ::fstat(m_fd, &held) == 0 && ::lstat(QFile::encodeName(m_temp).constData(), &named) == 0 &&
+           SameFile(held, named);
 }
 
 bool TReplacingFile::Commit(QString &error)
 {
-    QFile written(m_temp);
-    if (!written.open(QIODevice::ReadWrite)) {
-        error = written.errorString();
+    if (m_fd < 0) {
+        error = QStringLiteral("临时文件未创建");
         return false;
     }
-    if (fdatasync(written.handle()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+    if (::fdatasync(m_fd) != 0) {
+        error = ErrnoText();
         return false;
     }
-    written.close();
+    // What the writer wrote went into the file reserved: the name must still
+    // be that file, or the rename would put another (or nothing) over the
+    // target.
+    if (!StillOurs()) {
+        error = QStringLiteral("临时文件在写入时被删除或替换，原文件未改动");
+        return false;
+    }
+    struct stat held {
+    };
+    if (::fstat(m_fd, &held) != 0 || held.st_size <= 0) {
+        error = QStringLiteral("写入的内容为空，原文件未改动");
+        return false;
+    }
     const QFileInfo old(m_target);
-    written.setPermissions(old.exists()
-                               ? old.permissions()
-                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(m_temp, old.exists() ? old.permissions()
+                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                     QFile::ReadOther);
     // rename() replaces the target in one step; QFile::rename would not
     // overwrite it.
     if (std::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = ErrnoText();
         return false;
     }
     m_committed = true;

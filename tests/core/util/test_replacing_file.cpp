@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -78,6 +80,79 @@ TEST(ReplacingFile, LeftoversOfInterruptedWritesOfTheSameFileAreRemoved)
     QStringList entries = Entries(dir);
     entries.sort();
     EXPECT_EQ(entries, expected);
+}
+
+TEST(ReplacingFile, AHiddenFileThatIsGoneOrEmptyIsNeverRenamedOverTheTarget)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const QString &temp)> meddle; // after the writer opened the hidden file
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"removed", [](const QString &temp) { QFile::remove(temp); }, "被删除或替换"},
+        {"removed, then made again empty",
+         [](const QString &temp) {
+             QFile::remove(temp);
+             WriteBytes(temp, QByteArray());
+         },
+         "被删除或替换"},
+        {"removed, then written again by name",
+         [](const QString &temp) {
+             QFile::remove(temp);
+             WriteBytes(temp, "other");
+         },
+         "被删除或替换"},
+        {"cut to nothing", [](const QString &temp) { QFile(temp).resize(0); }, "内容为空"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("课程表.docx"));
+        WriteBytes(target, "old");
+        TReplacingFile file(target);
+        QString error;
+        ASSERT_TRUE(file.Open(error)) << error.toStdString();
+        // The writer holds the hidden file open while it writes, as the zip
+        // writers do.
+        QFile writer(file.TempName());
+        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+        writer.write("new");
+        writer.flush();
+        c.meddle(file.TempName());
+        writer.close();
+        EXPECT_FALSE(file.Commit(error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("原文件未改动"))) << error.toStdString();
+        EXPECT_EQ(ReadBytes(target), QByteArray("old"));
+    }
+}
+
+TEST(ReplacingFile, ASecondWriteOfTheSameTargetLeavesTheRunningOnesFileAlone)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("课程表.docx"));
+    WriteBytes(target, "old");
+    TReplacingFile running(target);
+    QString error;
+    ASSERT_TRUE(running.Open(error)) << error.toStdString();
+    WriteBytes(running.TempName(), "first");
+    // An interrupted write's leftover beside it, which no one holds.
+    const QString leftover = dir.filePath(QStringLiteral(".课程表.docx.a1B2c3"));
+    WriteBytes(leftover, "left");
+    {
+        TReplacingFile second(target);
+        EXPECT_FALSE(QFile::exists(leftover));
+        EXPECT_TRUE(QFile::exists(running.TempName()));
+        ASSERT_TRUE(second.Open(error)) << error.toStdString();
+        WriteBytes(second.TempName(), "second");
+        ASSERT_TRUE(second.Commit(error)) << error.toStdString();
+        EXPECT_EQ(ReadBytes(target), QByteArray("second"));
+    }
+    EXPECT_EQ(ReadBytes(running.TempName()), QByteArray("first"));
+    ASSERT_TRUE(running.Commit(error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(target), QByteArray("first"));
+    EXPECT_EQ(Entries(dir), QStringList{QStringLiteral("课程表.docx")});
 }
 
 TEST(ReplacingFile, AFolderThatCannotBeWrittenIsReported)

@@ -3,6 +3,7 @@
 #include "reports/output/ReportCellGrid.h"
 #include "reports/output/ReportExport.h"
 
+#include "core/util/ReplacingFile.h"
 #include "core/xls/XLShelper.h"
 #include "core/xls/ZipArchive.h"
 #include "support/Screenshot.h"
@@ -422,6 +423,31 @@ TEST_F(ReportExports, AnExportRemovesWhatInterruptedExportsOfItsFileLeft)
         EXPECT_EQ(entries, expected);
         QFile::remove(Path(name));
         QFile::remove(Path(other));
+    }
+}
+
+TEST_F(ReportExports, AnExportLeavesTheHiddenFileOfARunningExportOfItsFileAlone)
+{
+    for (TReportExportFormat format : {TReportExportFormat::Xlsx, TReportExportFormat::Docx}) {
+        const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
+        SCOPED_TRACE(name.toStdString());
+        // The first export has reserved its hidden file and is writing it.
+        TReplacingFile running(Path(name));
+        QString error;
+        ASSERT_TRUE(running.Open(error)) << error.toStdString();
+        {
+            QFile f(running.TempName());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("running");
+        }
+        const TReportExportResult second = Export(format, name);
+        ASSERT_TRUE(second.Ok) << second.Error.toStdString();
+        EXPECT_GT(QFileInfo(Path(name)).size(), 0);
+        // Its file was not cleared away as a leftover: what it wrote is renamed over.
+        ASSERT_TRUE(running.Commit(error)) << error.toStdString();
+        EXPECT_EQ(Read(Path(name)), QByteArray("running"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QFile::remove(Path(name));
     }
 }
 
