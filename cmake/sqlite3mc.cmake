@@ -8,8 +8,10 @@ endif()
 add_library(sqlite3mc STATIC "${SQLITE3MC_DIR}/sqlite3.c")
 target_include_directories(sqlite3mc SYSTEM PUBLIC "${SQLITE3MC_DIR}")
 # Temporary files are not encrypted, so they stay in memory (TEMP_STORE=2).
+# SQLite keeps to a heap limit only while it counts its memory (MEMSTATUS=1):
+# the SQL window bounds its statements with it.
 target_compile_definitions(sqlite3mc PRIVATE SQLITE_THREADSAFE=1 SQLITE_TEMP_STORE=2
-    SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_OMIT_DEPRECATED
+    SQLITE_DEFAULT_MEMSTATUS=1 SQLITE_OMIT_LOAD_EXTENSION SQLITE_OMIT_DEPRECATED
     SQLITE_OMIT_SHARED_CACHE SQLITE_ENABLE_COLUMN_METADATA SQLITE_ENABLE_MATH_FUNCTIONS HAVE_USLEEP=1)
 target_compile_options(sqlite3mc PRIVATE -O2 -w)
 set_target_properties(sqlite3mc PROPERTIES POSITION_INDEPENDENT_CODE ON C_STANDARD 11)

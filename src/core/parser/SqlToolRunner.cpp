@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QSet>
 #include <QVariant>
 
 #include <optional>
@@ -15,7 +16,15 @@
 namespace
 {
 
-enum class TDenial { None, Attach, Transaction, Pragma, FileHeld, SettingInRead };
+enum class TDenial { None, Attach, Transaction, Pragma, FileHeld, SettingInRead, ShadowsProject };
+
+// Names of schema objects, folded as SQLite compares them (ASCII letters only).
+using TNameSet = QSet<QByteArray>;
+
+QByteArray folded(const char *name)
+{
+    return QByteArray(name ? name : "").toLower();
+}
 
 struct TAuthState {
     bool Checking = false; // check pass: no PRAGMA gets through, it is only noted
@@ -25,6 +34,8 @@ struct TAuthState {
     TPragmaKind Pragma = TPragmaKind::Read;
     std::function<bool()> Stop;
     bool Stopped = false;
+    const TNameSet *ProjectNames = nullptr; // the project's tables, views, indexes and triggers
+    QByteArray Shadowing;                   // a temporary object named like one of them
 };
 
 int deny(TAuthState *state, TDenial denial)
@@ -45,6 +56,19 @@ int authorize(void *p, int action, const char *a1, const char *a2, const char *,
     case SQLITE_SAVEPOINT:
         // The tool owns the one transaction its writes run in.
         return deny(state, TDenial::Transaction);
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+        // A temporary object is found before the project's own of that name
+        // by every later statement, the program's included, until the
+        // project is closed.
+        if (state->ProjectNames && state->ProjectNames->contains(folded(a1))) {
+            if (state->Shadowing.isEmpty())
+                state->Shadowing = QByteArray(a1);
+            return deny(state, TDenial::ShadowsProject);
+        }
+        return SQLITE_OK;
     case SQLITE_FUNCTION:
         if (IsCipherFunctionName(QString::fromUtf8(a2 ? a2 : "")))
             return deny(state, TDenial::Pragma);
@@ -80,12 +104,39 @@ int progress(void *p)
     return state->Stopped ? 1 : 0;
 }
 
+// SQLite's heap limit is one for the whole program: it is set only while
+// one of the user's statements is prepared or stepped, as what SQLite holds
+// then and a bound above it, and the limits before it are put back after.
+class THeapBound
+{
+public:
+    explicit THeapBound(qint64 bytes)
+        : m_hard(sqlite3_hard_heap_limit64(-1)), m_soft(sqlite3_soft_heap_limit64(-1))
+    {
+        qint64 limit = sqlite3_memory_used() + bytes;
+        if (m_hard > 0 && m_hard < limit)
+            limit = m_hard;
+        sqlite3_hard_heap_limit64(limit);
+    }
+    ~THeapBound()
+    {
+        sqlite3_hard_heap_limit64(m_hard);
+        sqlite3_soft_heap_limit64(m_soft);
+    }
+    THeapBound(const THeapBound &) = delete;
+    THeapBound &operator=(const THeapBound &) = delete;
+
+private:
+    qint64 m_hard;
+    qint64 m_soft;
+};
+
 // Installed while one of the user's statements is prepared or stepped and
 // taken away before any statement of our own runs on the connection.
 class TUserStatementScope
 {
 public:
-    TUserStatementScope(sqlite3 *db, TAuthState &state) : m_db(db)
+    TUserStatementScope(sqlite3 *db, TAuthState &state) : m_db(db), m_heap(TSqlToolRunner::MaxHeapBytes)
     {
         sqlite3_set_authorizer(db, authorize, &state);
         sqlite3_progress_handler(db, 1000, progress, &state);
@@ -100,7 +151,38 @@ public:
 
 private:
     sqlite3 *m_db;
+    THeapBound m_heap;
 };
+
+// The names of one schema's objects; read with no statement of the user's
+// in progress.
+bool schemaNames(sqlite3 *db, const char *schema, TNameSet &names)
+{
+    const QByteArray sql = QByteArray("select name from ") + schema + ".sqlite_master";
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        names.insert(folded(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0))));
+    sqlite3_finalize(raw);
+    return rc == SQLITE_DONE;
+}
+
+// A temporary object that has come to share a name with one of the
+// project's (renamed to it, or the project's made after it), in `name`;
+// false when the names cannot be read.
+bool findShadowing(sqlite3 *db, QByteArray &name)
+{
+    TNameSet project, temporary;
+    if (!schemaNames(db, "main", project) || !schemaNames(db, "temp", temporary))
+        return false;
+    name.clear();
+    for (const QByteArray &n : temporary)
+        if (project.contains(n))
+            name = n;
+    return true;
+}
 
 struct TStmtFree {
     void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
@@ -133,10 +215,32 @@ QString denialText(TDenial denial, const QByteArray &statement)
         return QStringLiteral("语句[%1]改变课表文件的打开、写入或缓存方式，操作被取消").arg(shown(statement));
     case TDenial::SettingInRead:
         return QStringLiteral("语句[%1]在读取时修改设置，操作被取消").arg(shown(statement));
+    case TDenial::ShadowsProject:
+        break; // names the object: shadowText
     case TDenial::None:
         break;
     }
     return QString();
+}
+
+QString shadowText(const QByteArray &name, const QByteArray &statement)
+{
+    return QStringLiteral("语句[%1]建立的临时对象[%2]与课表中的表、视图、索引或触发器同名，操作被取消")
+        .arg(shown(statement), QString::fromUtf8(name));
+}
+
+QString refusalText(const TAuthState &auth, const QByteArray &statement)
+{
+    return auth.Denial == TDenial::ShadowsProject ? shadowText(auth.Shadowing, statement)
+                                                  : denialText(auth.Denial, statement);
+}
+
+QString outOfMemoryText(const QByteArray &statement, bool writing)
+{
+    return QStringLiteral("语句[%1]需要的内存超过%2MB，%3")
+        .arg(shown(statement))
+        .arg(TSqlToolRunner::MaxHeapBytes / (1024 * 1024))
+        .arg(writing ? QStringLiteral("所有修改已撤销") : QStringLiteral("操作被取消"));
 }
 
 // What a value costs once kept: its bytes and the cell around them.
@@ -195,6 +299,12 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         return r;
     }
 
+    TNameSet projectNames;
+    if (!schemaNames(db, "main", projectNames)) {
+        r.Message = QStringLiteral("无法读取课表的结构：%1").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        return r;
+    }
+
     // Check pass: each statement prepared alone, nothing stepped, and no
     // PRAGMA let through: it is noted and judged by its name and value.
     QList<TStatement> statements;
@@ -205,6 +315,7 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         }
         TAuthState auth;
         auth.Checking = true;
+        auth.ProjectNames = &projectNames;
         sqlite3_stmt *raw = nullptr;
         const char *tail = nullptr;
         int rc;
@@ -214,7 +325,11 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         }
         TStmtPtr stmt(raw);
         if (auth.Denial != TDenial::None) {
-            r.Message = denialText(auth.Denial, piece);
+            r.Message = refusalText(auth, piece);
+            return r;
+        }
+        if (rc == SQLITE_NOMEM) {
+            r.Message = outOfMemoryText(piece, false);
             return r;
         }
         TStatement st;
@@ -269,6 +384,13 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         TAuthState auth;
         auth.MaySet = st.Writes;
         auth.Stop = StopRequested;
+        // Again for each statement: an earlier one may have made a table.
+        if (writing) {
+            TNameSet now;
+            if (schemaNames(db, "main", now))
+                projectNames = std::move(now);
+        }
+        auth.ProjectNames = &projectNames;
         // Taken away before the rollback below: the authorizer refuses
         // transaction statements, ours included.
         std::optional<TUserStatementScope> scope(std::in_place, db, auth);
@@ -324,7 +446,9 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
                 r.Message =
                     writing ? QStringLiteral("执行已取消，所有修改已撤销") : QStringLiteral("查询已取消");
             } else if (auth.Denial != TDenial::None) {
-                r.Message = denialText(auth.Denial, st.Text);
+                r.Message = refusalText(auth, st.Text);
+            } else if (rc == SQLITE_NOMEM) {
+                r.Message = outOfMemoryText(st.Text, writing);
             } else if (writing) {
                 r.Message =
                     QStringLiteral("语句[%1]执行失败：%2，所有修改已撤销").arg(shown(st.Text), dbText);
@@ -347,6 +471,24 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         }
     }
     if (writing) {
+        // Renamed to a project's name, or the project's made after it: a
+        // temporary object that shadows one is not kept either.
+        QByteArray shadowing;
+        const bool read = findShadowing(db, shadowing);
+        if (!read || !shadowing.isEmpty()) {
+            r.Message =
+                read ? QStringLiteral("临时对象[%1]与课表中的表、视图、索引或触发器同名，所有修改已撤销")
+                           .arg(QString::fromUtf8(shadowing))
+                     : QStringLiteral("无法读取课表的结构：%1，所有修改已撤销")
+                           .arg(QString::fromUtf8(sqlite3_errmsg(db)));
+            QString ignored;
+            m_con.Rollback(&ignored);
+            r.HasRows = false;
+            r.Truncated = false;
+            r.Rows = TSqlRows();
+            r.Changes = 0;
+            return r;
+        }
         if (!m_con.Commit(&msg)) {
             QString ignored;
             m_con.Rollback(&ignored);

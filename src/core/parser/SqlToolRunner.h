@@ -5,8 +5,11 @@
 // checking, so that nothing can attach another file, end our transaction,
 // touch the key, the cipher or the schema, or change how the file is held;
 // statements that write or set need the caller's consent and then run
-// together in one transaction. A running statement ends when its task is
-// asked to stop or the program is asked to end.
+// together in one transaction. No temporary object may take the name of one
+// of the project's: it would stand in for it until the project is closed.
+// While a statement of the user's runs, SQLite's heap is bounded. A running
+// statement ends when its task is asked to stop or the program is asked to
+// end.
 #include "core/db/UniConnection.h"
 
 #include <QString>
@@ -34,6 +37,9 @@ public:
     // About the memory the kept values take (their bytes and a cell's own cost).
     static constexpr qint64 MaxValueBytes = 64LL * 1024 * 1024;
     static constexpr int MaxTextLength = 1000000;
+    // What SQLite may take beyond what it holds when a statement starts (its
+    // sorts and temporary tables stay in memory); more is refused.
+    static constexpr qint64 MaxHeapBytes = 256LL * 1024 * 1024;
 
     explicit TSqlToolRunner(TUniConnection &connection);
 
