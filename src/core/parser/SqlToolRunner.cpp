@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QVariant>
 
+#include <mutex>
 #include <optional>
 
 namespace
@@ -45,7 +46,7 @@ int deny(TAuthState *state, TDenial denial)
     return SQLITE_DENY;
 }
 
-int authorize(void *p, int action, const char *a1, const char *a2, const char *, const char *)
+int authorize(void *p, int action, const char *a1, const char *a2, const char *schema, const char *)
 {
     auto *state = static_cast<TAuthState *>(p);
     switch (action) {
@@ -56,6 +57,14 @@ int authorize(void *p, int action, const char *a1, const char *a2, const char *,
     case SQLITE_SAVEPOINT:
         // The tool owns the one transaction its writes run in.
         return deny(state, TDenial::Transaction);
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+        // "create table temp.x" is asked as a table of the schema named.
+        if (qstricmp(schema, "temp") != 0)
+            return SQLITE_OK;
+        [[fallthrough]];
     case SQLITE_CREATE_TEMP_TABLE:
     case SQLITE_CREATE_TEMP_VIEW:
     case SQLITE_CREATE_TEMP_INDEX:
@@ -106,29 +115,52 @@ int progress(void *p)
 
 // SQLite's heap limit is one for the whole program: it is set only while
 // one of the user's statements is prepared or stepped, as what SQLite holds
-// then and a bound above it, and the limits before it are put back after.
+// then and a bound above it, and the limits before it are put back when the
+// last such statement (of any connection) ends.
 class THeapBound
 {
 public:
     explicit THeapBound(qint64 bytes)
-        : m_hard(sqlite3_hard_heap_limit64(-1)), m_soft(sqlite3_soft_heap_limit64(-1))
     {
+        std::lock_guard lock(mutex());
+        State &s = state();
+        if (s.Users++ > 0)
+            return; // the bound set first holds for both
+        s.Hard = sqlite3_hard_heap_limit64(-1);
+        s.Soft = sqlite3_soft_heap_limit64(-1);
         qint64 limit = sqlite3_memory_used() + bytes;
-        if (m_hard > 0 && m_hard < limit)
-            limit = m_hard;
+        if (s.Hard > 0 && s.Hard < limit)
+            limit = s.Hard;
         sqlite3_hard_heap_limit64(limit);
     }
     ~THeapBound()
     {
-        sqlite3_hard_heap_limit64(m_hard);
-        sqlite3_soft_heap_limit64(m_soft);
+        std::lock_guard lock(mutex());
+        State &s = state();
+        if (--s.Users > 0)
+            return;
+        sqlite3_hard_heap_limit64(s.Hard);
+        sqlite3_soft_heap_limit64(s.Soft);
     }
     THeapBound(const THeapBound &) = delete;
     THeapBound &operator=(const THeapBound &) = delete;
 
 private:
-    qint64 m_hard;
-    qint64 m_soft;
+    struct State {
+        int Users = 0;
+        qint64 Hard = 0;
+        qint64 Soft = 0;
+    };
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static State &state()
+    {
+        static State s;
+        return s;
+    }
 };
 
 // Installed while one of the user's statements is prepared or stepped and
@@ -136,7 +168,7 @@ private:
 class TUserStatementScope
 {
 public:
-    TUserStatementScope(sqlite3 *db, TAuthState &state) : m_db(db), m_heap(TSqlToolRunner::MaxHeapBytes)
+    TUserStatementScope(sqlite3 *db, TAuthState &state, qint64 heapBytes) : m_db(db), m_heap(heapBytes)
     {
         sqlite3_set_authorizer(db, authorize, &state);
         sqlite3_progress_handler(db, 1000, progress, &state);
@@ -235,11 +267,11 @@ QString refusalText(const TAuthState &auth, const QByteArray &statement)
                                                   : denialText(auth.Denial, statement);
 }
 
-QString outOfMemoryText(const QByteArray &statement, bool writing)
+QString outOfMemoryText(const QByteArray &statement, qint64 heapBytes, bool writing)
 {
     return QStringLiteral("语句[%1]需要的内存超过%2MB，%3")
         .arg(shown(statement))
-        .arg(TSqlToolRunner::MaxHeapBytes / (1024 * 1024))
+        .arg(heapBytes / (1024 * 1024))
         .arg(writing ? QStringLiteral("所有修改已撤销") : QStringLiteral("操作被取消"));
 }
 
@@ -320,7 +352,7 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         const char *tail = nullptr;
         int rc;
         {
-            TUserStatementScope scope(db, auth);
+            TUserStatementScope scope(db, auth, HeapBytes);
             rc = sqlite3_prepare_v2(db, piece.constData(), int(piece.size()), &raw, &tail);
         }
         TStmtPtr stmt(raw);
@@ -329,7 +361,7 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
             return r;
         }
         if (rc == SQLITE_NOMEM) {
-            r.Message = outOfMemoryText(piece, false);
+            r.Message = outOfMemoryText(piece, HeapBytes, false);
             return r;
         }
         TStatement st;
@@ -393,7 +425,7 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
         auth.ProjectNames = &projectNames;
         // Taken away before the rollback below: the authorizer refuses
         // transaction statements, ours included.
-        std::optional<TUserStatementScope> scope(std::in_place, db, auth);
+        std::optional<TUserStatementScope> scope(std::in_place, db, auth, HeapBytes);
         sqlite3_stmt *raw = nullptr;
         int rc = sqlite3_prepare_v2(db, st.Text.constData(), int(st.Text.size()), &raw, nullptr);
         TStmtPtr stmt(raw);
@@ -448,7 +480,7 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
             } else if (auth.Denial != TDenial::None) {
                 r.Message = refusalText(auth, st.Text);
             } else if (rc == SQLITE_NOMEM) {
-                r.Message = outOfMemoryText(st.Text, writing);
+                r.Message = outOfMemoryText(st.Text, HeapBytes, writing);
             } else if (writing) {
                 r.Message =
                     QStringLiteral("语句[%1]执行失败：%2，所有修改已撤销").arg(shown(st.Text), dbText);

@@ -46,6 +46,8 @@ public:
     // Asked while a statement runs; true interrupts it. By default: the
     // calling task was asked to stop, or the program to end.
     std::function<bool()> StopRequested;
+    // What SQLite may take beyond what it holds when a statement starts.
+    qint64 HeapBytes = MaxHeapBytes;
 
     // Checks every statement first; refused or broken text runs nothing.
     // Writing statements run only with allowWrites, else the answer lists

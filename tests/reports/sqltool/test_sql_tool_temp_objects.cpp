@@ -39,10 +39,11 @@ protected:
 
 TEST_F(SqlToolTempObjectTest, TemporaryObjectsNamedLikeTheProjectsAreRefusedBeforeAnythingRuns)
 {
+    // The project's own views and triggers count as well as its tables and indexes.
+    exec(QStringLiteral("create view class_names as select name from school_class;"
+                        "create trigger class_touched after update on school_class begin select 1; end;"));
     const QString index = projectName("index");
-    const QString view = projectName("view");
     ASSERT_FALSE(index.isEmpty());
-    ASSERT_FALSE(view.isEmpty());
     // A temporary index or trigger needs a temporary table to stand on.
     run(QStringLiteral("create temp table scratch(a)"));
     const QStringList cases = {
@@ -53,11 +54,16 @@ TEST_F(SqlToolTempObjectTest, TemporaryObjectsNamedLikeTheProjectsAreRefusedBefo
         // The program's own reads of the class list would never end.
         QStringLiteral("create temp view school_class as with recursive c(x) as "
                        "(select 1 union all select x + 1 from c) select x as id, 'n' as name from c"),
-        QStringLiteral("create temp view %1 as select 1 as a").arg(view.toUpper()),
+        QStringLiteral("create temp view CLASS_NAMES as select 1 as a"),
         QStringLiteral("create temp view course_course as select * from main.course_course"),
-        QStringLiteral("create temp index %1 on scratch(a)").arg(index),
+        // An index of a temporary table is temporary itself.
+        QStringLiteral("create index %1 on scratch(a)").arg(index),
+        QStringLiteral("create index temp.School_Class on scratch(a)"),
+        QStringLiteral("create view temp.school_class as select 1 as a"),
+        QStringLiteral("create trigger temp.school_class after insert on scratch begin select 1; end"),
         QStringLiteral("create temp trigger %1 after insert on scratch begin select 1; end").arg(index),
         QStringLiteral("create temp trigger school_class after insert on school_class begin select 1; end"),
+        QStringLiteral("create temp trigger Class_Touched after insert on scratch begin select 1; end"),
         // Behind a harmless statement: nothing of the text runs.
         QStringLiteral("update school_class set name = 'x'; create temp table school_grade(a)"),
     };
