@@ -1,6 +1,7 @@
 // An image export knows each page's pixels before it draws: a page past the
 // bound is refused and nothing is written.
 #include "reports/engine/ReportPainter.h"
+#include "reports/engine/ReportTemplate.h"
 #include "reports/output/ReportExport.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 // The preview draws a page at the zoom it shows it at: a large sheet is
 // never drawn at its full size first and then scaled down.
+#include "reports/engine/ReportTemplate.h"
 #include "reports/ui/ReportPageView.h"
 #include "reports/ui/TfrmReportPreview.h"
 
