@@ -2,8 +2,9 @@
 // Report templates come from ".rdb" files anyone can hand over: any bytes,
 // packed or as plain JSON, are either read or refused with a message. What
 // is read writes back to a document that reads again to the same document,
-// lays out with a small data set within the layout's bounds (or is refused
-// with a message), and expression texts evaluate or are refused, never crash.
+// lays out with a small data set and as the import check does within the
+// layout's bounds (or is refused with a message), and expression texts
+// evaluate or are refused, never crash.
 #include "reports/engine/ReportExpression.h"
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/ReportTemplateIO.h"
@@ -67,6 +68,10 @@ void CheckLayout(const TReportTemplate &report)
     QString error;
     if (!TReportLayout::Build(report, SmallData(), doc, error) && error.isEmpty())
         abort(); // a refused layout always says why
+    // The import check's layout, every name empty: the same.
+    error.clear();
+    if (!TReportLayout::CheckBounds(report, error) && error.isEmpty())
+        abort();
 }
 
 void CheckRoundTrip(const TReportTemplate &report)

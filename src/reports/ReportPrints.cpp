@@ -298,8 +298,14 @@ bool TReportService::ShowReport(const TShowArgs &args)
     TReportData data;
     FillReportData(data);
     TReportDocument doc;
-    if (!TReportLayout::Build(report, data, doc, error))
-        return refuse(error);
+    if (!m_ui->Layout(report, data, doc, error)) {
+        if (!error.isEmpty())
+            return refuse(error);
+        // Stopped: nothing to say, but an export that wrote nothing is not done.
+        if (args.Refusal)
+            *args.Refusal = ReportStoppedText();
+        return false;
+    }
 
     if (isDirect == 1 || args.Direct) {
         if (!m_ui->Print(doc, job, error) && !error.isEmpty())

@@ -407,7 +407,8 @@ bool TDesignDocument::SetPage(const TReportPageSetup &page)
 {
     return Apply(S("修改页面设置"), [&](TReportTemplate &t) {
         // A page must keep some printable room.
-        if (page.PaperWidth <= 0 || page.PaperHeight <= 0 || page.PrintableWidth() <= 0 ||
+        if (page.PaperWidth <= 0 || page.PaperHeight <= 0 ||
+            !ReportPaperFits(page.PaperWidth, page.PaperHeight) || page.PrintableWidth() <= 0 ||
             page.PrintableHeight() <= 0 || page.Rows < 1 || page.RowGap < 0 || page.LeftMargin < 0 ||
             page.TopMargin < 0 || page.RightMargin < 0 || page.BottomMargin < 0)
             return false;

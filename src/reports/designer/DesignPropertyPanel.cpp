@@ -63,8 +63,8 @@ TDesignPropertyPanel::TDesignPropertyPanel(TDesignDocument *doc, TDesignCanvas *
 
     m_pageGroup = new QGroupBox(S("页面"));
     auto *page = new QFormLayout(m_pageGroup);
-    m_paperW = mmSpin(S("纸张宽度"));
-    m_paperH = mmSpin(S("纸张高度"));
+    m_paperW = mmSpin(S("纸张宽度"), kReportMaxPaperLong);
+    m_paperH = mmSpin(S("纸张高度"), kReportMaxPaperLong);
     m_marginL = mmSpin(S("左边距"), 500);
     m_marginT = mmSpin(S("上边距"), 500);
     m_marginR = mmSpin(S("右边距"), 500);

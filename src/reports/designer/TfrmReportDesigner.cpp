@@ -15,6 +15,7 @@
 #include "reports/engine/ReportTemplateIO.h"
 #include "reports/service/MemTableReportSource.h"
 #include "reports/service/TimetableLayout.h"
+#include "reports/ui/ReportLayoutTask.h"
 #include "reports/ui/TfrmReportPreview.h"
 
 #include <QAction>
@@ -270,8 +271,11 @@ bool TfrmReportDesigner::Preview()
     FillData(data);
     TReportDocument doc;
     QString error;
-    if (!TReportLayout::Build(m_doc->Template(), data, doc, error)) {
-        ShowMessageBox(error);
+    TReportLayoutTask task;
+    const TReportLayoutTask::TResult result = task.Run(m_doc->Template(), data, doc, error);
+    if (result != TReportLayoutTask::Done) {
+        if (result == TReportLayoutTask::Failed)
+            ShowMessageBox(error);
         return false;
     }
     QString title = windowTitle();

@@ -54,6 +54,9 @@ struct TReportData {
     TReportFunction Functions;          // may be empty
     // What grid objects expand; none: they print nothing. Not owned.
     const TGridCellData *GridCells = nullptr;
+    // Every source, field, variable and function answers an empty value and
+    // every band prints once: what the template alone costs to lay out.
+    bool AnyName = false;
 
     const TReportDataSource *Source(const QString &name) const;
 };

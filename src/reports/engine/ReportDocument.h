@@ -4,6 +4,7 @@
 // fitted). Preview, printer, PDF, images and the cell exports all read this.
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -27,7 +28,8 @@ struct TReportItem {
     int FrameSides = 0;   // TReportFrameSide bits
     double LineWidth = 1; // frames and lines
     QColor LineColor = Qt::black;
-    QByteArray Image; // Image: file bytes
+    QByteArray Image; // Image: file bytes, decoded when painted
+    QImage Picture;   // Image: decoded once by the layout (drawn instead of Image)
     bool KeepAspect = true;
     // Items made from a table cell: which table on the page and where, so
     // that the cell exports can rebuild the grid with its joins.

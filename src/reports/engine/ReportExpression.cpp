@@ -181,6 +181,10 @@ private:
                 v = it.value();
                 return true;
             }
+            if (data->AnyName) {
+                v = QVariant();
+                return true;
+            }
         }
         return Fail(ReportUnknownFieldText(Cut(first)));
     }
@@ -265,6 +269,10 @@ private:
         const TReportData *data = m_context.Data;
         if (data && data->Functions)
             v = data->Functions(name, args, handled);
+        if (!handled && data && data->AnyName) {
+            v = QVariant();
+            handled = true;
+        }
         if (!handled)
             return Fail(QStringLiteral("报表模板调用了不存在的函数：%1").arg(Cut(name)));
         return true;
@@ -316,6 +324,10 @@ bool ReportFieldValue(const QString &source, const QString &field, const TReport
                       QVariant &value, QString &error)
 {
     const TReportDataSource *s = context.Data ? context.Data->Source(source) : nullptr;
+    if ((!s || !s->HasField(field)) && context.Data && context.Data->AnyName) {
+        value = QVariant();
+        return true;
+    }
     if (!s || !s->HasField(field)) {
         error = ReportUnknownFieldText(Cut(source + QLatin1Char('.') + field));
         return false;

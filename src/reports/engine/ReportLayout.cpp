@@ -4,6 +4,10 @@
 #include "reports/engine/ReportFonts.h"
 #include "reports/engine/ReportGrid.h"
 
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,8 +30,9 @@ int TextCapacity(const QSizeF &box)
 class TBuilder
 {
 public:
-    TBuilder(const TReportTemplate &report, const TReportData &data, TReportDocument &out)
-        : m_report(report), m_data(data), m_out(out)
+    TBuilder(const TReportTemplate &report, const TReportData &data, TReportDocument &out,
+             const TReportLayoutWatch &watch)
+        : m_report(report), m_data(data), m_out(out), m_watch(watch)
     {
         m_context.Data = &data;
         const TReportPageSetup &p = report.Page;
@@ -101,7 +106,7 @@ private:
     bool CheckSources()
     {
         for (const TReportBand &b : m_report.Bands) {
-            if (b.DataSet.isEmpty())
+            if (b.DataSet.isEmpty() || m_data.AnyName)
                 continue;
             const TReportDataSource *s = m_data.Source(b.DataSet);
             if (!s) {
@@ -129,6 +134,10 @@ private:
             m_slot = 0;
         }
         if (m_slot == 0) {
+            if (m_out.Pages.size() >= kReportMaxPages && m_error.isEmpty())
+                m_error = ReportTooLargeText();
+            if (!m_error.isEmpty())
+                return;
             TReportPage page;
             page.Width = m_sheetWidth;
             page.Height = m_sheetHeight;
@@ -168,6 +177,8 @@ private:
 
     void PrintFlowing(const TReportBand &band)
     {
+        if (!Spend(0, 0, 0))
+            return;
         for (const TReportObject &o : band.Objects)
             if (o.Kind == TReportObjectKind::Grid && m_data.GridCells)
                 PrintGrid(o);
@@ -301,19 +312,54 @@ private:
         return ExpandReportText(c.Text, m_context, text, m_error);
     }
 
-    // The work of the current page: items, expression text read and text
-    // measured. A page past any bound ends the layout with a message.
+    // The work of the current page and of the whole report: items,
+    // expression text read and text measured. Past any bound, or when the
+    // watch says stop, the layout ends with a message.
     bool Spend(qint64 items, qint64 source, qint64 measured)
     {
+        if (!m_error.isEmpty())
+            return false;
+        if (m_watch && !m_watch()) {
+            m_error = ReportStoppedText();
+            return false;
+        }
         m_pageItems += items;
         m_pageSource += source;
         m_pageMeasured += measured;
-        if (m_pageItems <= kReportMaxPageItems && m_pageSource <= kReportMaxPageSource &&
-            m_pageMeasured <= kReportMaxPageMeasured)
-            return true;
-        if (m_error.isEmpty())
+        m_items += items;
+        m_source += source;
+        m_measured += measured;
+        if (m_pageItems > kReportMaxPageItems || m_pageSource > kReportMaxPageSource ||
+            m_pageMeasured > kReportMaxPageMeasured)
             m_error = ReportPageTooFullText(int(m_out.Pages.size()));
-        return false;
+        else if (m_items > kReportMaxItems || m_source > kReportMaxSource || m_measured > kReportMaxMeasured)
+            m_error = ReportTooLargeText();
+        return m_error.isEmpty();
+    }
+
+    // Each picture of the template is decoded once for the whole report;
+    // its pixels count before it is decoded, read from the file's header.
+    QImage Picture(const TReportObject &o)
+    {
+        const auto known = m_pictures.constFind(&o);
+        if (known != m_pictures.constEnd())
+            return known.value();
+        QImage image;
+        QByteArray bytes = o.Image;
+        QBuffer buffer(&bytes);
+        if (!bytes.isEmpty() && buffer.open(QIODevice::ReadOnly)) {
+            QImageReader reader(&buffer);
+            const QSize size = reader.size();
+            if (size.isValid()) {
+                m_pixels += qint64(size.width()) * size.height();
+                if (m_pixels > kReportMaxPicturePixels)
+                    m_error = ReportPicturesTooLargeText();
+                else
+                    image = reader.read();
+            }
+        }
+        m_pictures.insert(&o, image);
+        return image;
     }
 
     bool Fits(const TReportItem &item, double size, const QSizeF &box, int flags)
@@ -407,7 +453,7 @@ private:
             break;
         case TReportObjectKind::Image:
             item.ItemKind = TReportItemKind::Image;
-            item.Image = o.Image;
+            item.Picture = Picture(o);
             item.KeepAspect = o.KeepAspect;
             break;
         case TReportObjectKind::Table:
@@ -458,6 +504,7 @@ private:
     const TReportTemplate &m_report;
     const TReportData &m_data;
     TReportDocument &m_out;
+    const TReportLayoutWatch &m_watch;
     TReportEvalContext m_context;
     QString m_error;
     int m_rows = 1;
@@ -468,6 +515,8 @@ private:
     double m_y = 0;
     bool m_pageEmpty = true;
     qint64 m_pageItems = 0, m_pageSource = 0, m_pageMeasured = 0;
+    qint64 m_items = 0, m_source = 0, m_measured = 0, m_pixels = 0;
+    QHash<const TReportObject *, QImage> m_pictures;
 };
 } // namespace
 
@@ -481,10 +530,36 @@ QString ReportPageTooFullText(int page)
     return QStringLiteral("报表第%1页的内容过多，无法排版").arg(page);
 }
 
+QString ReportTooLargeText()
+{
+    return QStringLiteral("报表的内容过多（最多%1页、%2项），无法排版")
+        .arg(kReportMaxPages)
+        .arg(kReportMaxItems);
+}
+
+QString ReportPicturesTooLargeText()
+{
+    return QStringLiteral("报表的图片过大（共超过%1万像素），无法排版").arg(kReportMaxPicturePixels / 10000);
+}
+
+QString ReportStoppedText()
+{
+    return QStringLiteral("取消");
+}
+
 bool TReportLayout::Build(const TReportTemplate &report, const TReportData &data, TReportDocument &out,
-                          QString &error)
+                          QString &error, const TReportLayoutWatch &watch)
 {
     out = TReportDocument();
-    TBuilder builder(report, data, out);
+    TBuilder builder(report, data, out, watch);
     return builder.Run(error);
+}
+
+bool TReportLayout::CheckBounds(const TReportTemplate &report, QString &error,
+                                const TReportLayoutWatch &watch)
+{
+    TReportData anything;
+    anything.AnyName = true;
+    TReportDocument doc;
+    return Build(report, anything, doc, error, watch);
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The smallest size overlong text shrinks to (in steps of kReportShrinkStep)
 // before it is clipped.
 inline constexpr double kReportMinFontSize = 6.0;
@@ -18,6 +20,18 @@ inline constexpr double kReportShrinkStep = 0.5;
 inline constexpr qint64 kReportMaxPageItems = 50000;
 inline constexpr qint64 kReportMaxPageSource = 16000000;
 inline constexpr qint64 kReportMaxPageMeasured = 2000000;
+// What a whole report may cost, however its work is spread over pages:
+// sheets, items, expression text read and text measured, and pixels of its
+// pictures (each decoded once). Past any of these the layout ends with
+// ReportTooLargeText (pictures: ReportPicturesTooLargeText).
+inline constexpr int kReportMaxPages = 1000;
+inline constexpr qint64 kReportMaxItems = 100000;
+inline constexpr qint64 kReportMaxSource = 16000000;
+inline constexpr qint64 kReportMaxMeasured = 4000000;
+inline constexpr qint64 kReportMaxPicturePixels = 40000000;
+
+// Asked as the layout goes; false stops it with the message "取消".
+using TReportLayoutWatch = std::function<bool()>;
 
 class TReportLayout
 {
@@ -26,10 +40,21 @@ public:
     // refers to a data source, field, variable or function that the data do
     // not have, or an expression cannot be read.
     static bool Build(const TReportTemplate &report, const TReportData &data, TReportDocument &out,
-                      QString &error);
+                      QString &error, const TReportLayoutWatch &watch = {});
+    // Lays the template out with data that answer every name with an empty
+    // value (every band once): false with the layout's refusal when the
+    // template alone is past a bound, so a file is refused when it is read.
+    static bool CheckBounds(const TReportTemplate &report, QString &error,
+                            const TReportLayoutWatch &watch = {});
 };
 
 // "模板引用了不存在的字段：%s"
 QString ReportUnknownFieldText(const QString &name);
 // "报表第%d页的内容过多，无法排版"
 QString ReportPageTooFullText(int page);
+// "报表的内容过多（最多%d页、%d项），无法排版"
+QString ReportTooLargeText();
+// "报表的图片过大（共超过%d万像素），无法排版"
+QString ReportPicturesTooLargeText();
+// "取消"
+QString ReportStoppedText();

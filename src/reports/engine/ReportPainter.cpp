@@ -78,8 +78,8 @@ void PaintDiagonal(QPainter &p, const TReportItem &item, const TScale &s)
 
 void PaintImage(QPainter &p, const TReportItem &item, const TScale &s)
 {
-    QImage image;
-    if (!image.loadFromData(item.Image))
+    QImage image = item.Picture;
+    if (image.isNull() && !image.loadFromData(item.Image))
         return;
     QRectF r = s.Map(item.Rect);
     if (item.KeepAspect && image.width() > 0 && image.height() > 0) {
@@ -130,11 +130,24 @@ void PaintReportPage(QPainter &painter, const TReportPage &page)
     painter.restore();
 }
 
-QImage RenderReportPage(const TReportPage &page, double dpi)
+namespace
+{
+QSize PageImageSize(const TReportPage &page, double dpi)
 {
     const double scale = dpi / kReportUnitsPerInch;
-    QImage image(std::max(1, qRound(page.Width * scale)), std::max(1, qRound(page.Height * scale)),
-                 QImage::Format_RGB32);
+    return QSize(std::max(1, qRound(page.Width * scale)), std::max(1, qRound(page.Height * scale)));
+}
+} // namespace
+
+qint64 ReportPagePixels(const TReportPage &page, double dpi)
+{
+    const QSize size = PageImageSize(page, dpi);
+    return qint64(size.width()) * size.height();
+}
+
+QImage RenderReportPage(const TReportPage &page, double dpi)
+{
+    QImage image(PageImageSize(page, dpi), QImage::Format_RGB32);
     const int dpm = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);

@@ -12,3 +12,9 @@ class QPainter;
 void PaintReportPage(QPainter &painter, const TReportPage &page);
 // The page as a white image of the given resolution.
 QImage RenderReportPage(const TReportPage &page, double dpi);
+
+// Pixels of the page's image at that resolution; an image export refuses a
+// page past kReportMaxImagePixels before it draws (an A0 sheet at 150 dpi
+// is 35 million).
+qint64 ReportPagePixels(const TReportPage &page, double dpi);
+inline constexpr qint64 kReportMaxImagePixels = 40000000;

@@ -160,6 +160,21 @@ bool TReportTable::JoinCells(int left, int top, int right, int bottom)
     return true;
 }
 
+bool ReportPaperFits(double widthMm, double heightMm)
+{
+    return std::min(widthMm, heightMm) <= kReportMaxPaperShort &&
+           std::max(widthMm, heightMm) <= kReportMaxPaperLong;
+}
+
+QString ReportPaperTooLargeText(double widthMm, double heightMm)
+{
+    return QStringLiteral("报表的纸张大小%1×%2毫米超过A0（%3×%4毫米），无法使用")
+        .arg(widthMm)
+        .arg(heightMm)
+        .arg(kReportMaxPaperShort)
+        .arg(kReportMaxPaperLong);
+}
+
 double TReportPageSetup::PrintableHeight() const
 {
     if (Rows <= 1)

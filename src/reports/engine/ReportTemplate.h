@@ -154,6 +154,13 @@ struct TReportBand {
     bool operator==(const TReportBand &) const = default;
 };
 
+// The largest sheet a printer takes: A0, either way round (mm).
+inline constexpr double kReportMaxPaperShort = 841;
+inline constexpr double kReportMaxPaperLong = 1189;
+bool ReportPaperFits(double widthMm, double heightMm);
+// "报表的纸张大小%g×%g毫米超过A0（841×1189毫米），无法使用"
+QString ReportPaperTooLargeText(double widthMm, double heightMm);
+
 struct TReportPageSetup {
     double PaperWidth = 210;                                                     // mm
     double PaperHeight = 297;                                                    // mm

@@ -1,5 +1,6 @@
 #include "reports/engine/ReportTemplateFile.h"
 
+#include "reports/engine/ReportLayout.h"
 #include "reports/engine/ReportTemplateIO.h"
 
 #include <QFile>
@@ -77,6 +78,9 @@ bool ReadReportTemplateFile(const QString &fileName, QByteArray &bytes, TReportT
         return false;
     TReportTemplate out;
     if (!UnpackReportTemplate(read, out, error))
+        return false;
+    // What the layout would refuse for any data is refused here already.
+    if (!TReportLayout::CheckBounds(out, error, watch))
         return false;
     if (watch && !watch()) {
         error = kStopped;

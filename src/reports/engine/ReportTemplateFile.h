@@ -1,8 +1,9 @@
 #pragma once
 // Reads a template file handed over from outside (".rdb"): only a regular
 // file is opened (a pipe or device named x.rdb would block the reader or
-// never end), no larger than a template may be, and what it holds must
-// read as a template.
+// never end), no larger than a template may be, what it holds must read as
+// a template, and the template alone must lay out within the layout's
+// bounds.
 #include "reports/engine/ReportTemplate.h"
 
 #include <QByteArray>

@@ -14,11 +14,13 @@ inline constexpr int kReportFormatVersion = 1;
 // declare gigabytes).
 inline constexpr qint64 kReportTemplateMaxBytes = 32LL * 1024 * 1024;
 // What one template may hold in all: bands, objects of all bands, and table
-// cells (columns x rows) of all tables. Larger documents are refused before
-// anything is built.
+// cells (columns x rows) of all tables; a timetable needs a few hundred
+// cells. Larger documents are refused before anything is built.
 inline constexpr int kReportMaxBands = 1000;
 inline constexpr int kReportMaxObjects = 10000;
-inline constexpr int kReportMaxCells = 200000;
+inline constexpr int kReportMaxCells = 5000;
+// Columns or rows of one table.
+inline constexpr int kReportMaxTableLines = 500;
 
 // Template <-> JSON text (UTF-8). FromJson answers false with a message in
 // error when the document is not a template of this format or holds a

@@ -19,7 +19,7 @@ namespace
 // memory or drawing time.
 constexpr double kMaxMm = 10000;
 constexpr double kMaxUnits = kMaxMm * kReportUnitsPerMm;
-constexpr int kMaxTableLines = 2000;
+constexpr int kMaxTableLines = kReportMaxTableLines;
 
 const QString kTypeText = QStringLiteral("报表模板的[%1]项类型不对");
 const QString kRangeText = QStringLiteral("报表模板的[%1]项超出范围");
@@ -377,6 +377,8 @@ public:
               Num(o, "bottomMargin", path, p.BottomMargin, 0, kMaxMm) &&
               Int(o, "rows", path, p.Rows, 1, 100) && Num(o, "rowGap", path, p.RowGap, 0, kMaxMm)))
             return false;
+        if (!ReportPaperFits(p.PaperWidth, p.PaperHeight))
+            return Fail(ReportPaperTooLargeText(p.PaperWidth, p.PaperHeight));
         if (p.LeftMargin + p.RightMargin >= p.PaperWidth || p.TopMargin + p.BottomMargin >= p.PaperHeight ||
             p.RowGap * (p.Rows - 1) >= p.PaperHeight)
             return Fail(kRangeText.arg(path));

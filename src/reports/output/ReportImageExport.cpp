@@ -29,6 +29,14 @@ bool WriteReportImages(const TReportDocument &doc, const QString &fileName, cons
                     .arg(QString::fromLatin1(format).toUpper());
         return false;
     }
+    // Every page's size is known before any is drawn: none is written when one is too big.
+    for (int i = 0; i < doc.Pages.size(); ++i)
+        if (ReportPagePixels(doc.Pages[i], kImageDpi) > kReportMaxImagePixels) {
+            error = QStringLiteral("报表第%1页的图片过大（超过%2万像素），无法导出")
+                        .arg(i + 1)
+                        .arg(kReportMaxImagePixels / 10000);
+            return false;
+        }
     for (int i = 0; i < doc.Pages.size(); ++i) {
         const QString name = PageFileName(fileName, i, int(doc.Pages.size()));
         // Written beside the old file and renamed over it: an interrupted

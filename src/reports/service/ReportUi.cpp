@@ -2,6 +2,7 @@
 
 #include "core/notice/Messages.h"
 #include "reports/output/ReportPrint.h"
+#include "reports/ui/ReportLayoutTask.h"
 #include "reports/ui/TfrmReportPreview.h"
 #include "reports/ui/Tfrmselprinttemplet.h"
 #include "shell/baseforms/BaseForm.h"
@@ -46,6 +47,14 @@ QStringList TWidgetReportUi::Printers()
 QString TWidgetReportUi::DefaultPrinter()
 {
     return QPrinterInfo::defaultPrinterName();
+}
+
+bool TWidgetReportUi::Layout(const TReportTemplate &report, const TReportData &data, TReportDocument &doc,
+                             QString &error)
+{
+    error.clear();
+    TReportLayoutTask task;
+    return task.Run(report, data, doc, error) == TReportLayoutTask::Done;
 }
 
 void TWidgetReportUi::Preview(const TReportDocument &doc, const QString &title, const TReportExportInfo &info,

@@ -2,6 +2,7 @@
 // Everything the report service shows or sends to a device goes through
 // one TReportUi, so that tests can put a recorder in its place.
 #include "reports/engine/ReportDocument.h"
+#include "reports/engine/ReportLayout.h"
 #include "reports/output/ReportExport.h"
 
 #include <QString>
@@ -28,6 +29,13 @@ class TReportUi
 {
 public:
     virtual ~TReportUi() = default;
+    // Lays a report out. False with the refusal, or with an empty one when
+    // it was stopped. Default: at once, on this thread.
+    virtual bool Layout(const TReportTemplate &report, const TReportData &data, TReportDocument &doc,
+                        QString &error)
+    {
+        return TReportLayout::Build(report, data, doc, error);
+    }
     // The printers of the machine, by name.
     virtual QStringList Printers() = 0;
     // The system's default printer; empty when there is none.
@@ -55,6 +63,9 @@ class TWidgetReportUi : public TReportUi
 public:
     QStringList Printers() override;
     QString DefaultPrinter() override;
+    // Behind the progress dialog, where "取消" stops it.
+    bool Layout(const TReportTemplate &report, const TReportData &data, TReportDocument &doc,
+                QString &error) override;
     void Preview(const TReportDocument &doc, const QString &title, const TReportExportInfo &info,
                  const TReportPrintJob &job) override;
     bool Print(const TReportDocument &doc, const TReportPrintJob &job, QString &error) override;

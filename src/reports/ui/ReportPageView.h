@@ -1,6 +1,7 @@
 #pragma once
 // Shows one built page, drawn by the report renderer at a zoom of the screen
-// size (1: the sheet's real size on a 96-ppi screen).
+// size (1: the sheet's real size on a 96-ppi screen). The page is drawn when
+// it is painted, at the zoom it is shown at, never larger first.
 #include "reports/engine/ReportDocument.h"
 
 #include <QImage>
@@ -18,11 +19,14 @@ public:
     QSize PageSize() const;
     static constexpr int Shadow = 4;
     QSize sizeHint() const override;
+    // Pixels of the page as last drawn (empty before the first paint).
+    QSize RenderedSize() const { return m_image.size(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void Changed();
     void Render();
 
     TReportPage m_page;

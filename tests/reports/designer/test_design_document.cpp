@@ -198,6 +198,7 @@ TEST_F(DesignDocumentTest, PageAndBandProperties)
         {"negative margin", [](TReportPageSetup &p) { p.TopMargin = -1; }},
         {"no paper", [](TReportPageSetup &p) { p.PaperHeight = 0; }},
         {"negative gap", [](TReportPageSetup &p) { p.RowGap = -2; }},
+        {"larger than A0", [](TReportPageSetup &p) { p.PaperWidth = 900, p.PaperHeight = 1200; }},
     };
     for (const Case &c : refused) {
         TReportPageSetup bad = page;

@@ -2,8 +2,14 @@
 #include "reports/engine/ReportLayout.h"
 #include "reports/engine/ReportTemplateFile.h"
 
+#include "reports/engine/ReportTemplateIO.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cmath>
 #include <functional>
@@ -506,9 +512,15 @@ TEST(ReportLayout, HostileTemplateFilesAreRefusedOrLaidOut)
         QString refusal; // empty: read and laid out
     } cases[] = {
         {"tables_over_total.rdb",
-         QStringLiteral("报表模板过大：表格单元格共10000000个，超过200000个，无法读取")},
-        {"joins_repeated.rdb", QStringLiteral("报表模板的[bands[0].objects[0].cells[100000]]项超出范围")},
+         QStringLiteral("报表模板过大：表格单元格共10000000个，超过5000个，无法读取")},
+        {"joins_repeated.rdb", QStringLiteral("报表模板过大：表格单元格共200000个，超过5000个，无法读取")},
         {"text_join_chain.rdb", QString()},
+        {"items_over_pages.rdb", QStringLiteral("报表模板过大：表格单元格共49000个，超过5000个，无法读取")},
+        {"header_over_pages.rdb", ReportTooLargeText()},
+        {"page_past_a0.rdb", QStringLiteral("报表的纸张大小3000×3000毫米超过A0（841×1189毫米），无法使用")},
+        {"tables_many_small.rdb", QStringLiteral("报表模板过大：表格单元格共7000个，超过5000个，无法读取")},
+        {"picture_pixels.rdb", ReportPicturesTooLargeText()},
+        {"pictures_repeated.rdb", QString()},
     };
     School school(1);
     for (const Case &c : cases) {
@@ -524,4 +536,209 @@ TEST(ReportLayout, HostileTemplateFilesAreRefusedOrLaidOut)
         EXPECT_TRUE(TReportLayout::Build(r, school.data, doc, error)) << c.file << error.toStdString();
         EXPECT_EQ(doc.Pages.size(), 1) << c.file;
     }
+}
+
+namespace
+{
+// A page header of 2,000 cells over 60 pages: each page within its bound,
+// the report (120,000 items) not.
+TReportTemplate HeaderOverPages()
+{
+    TReportTemplate r;
+    TReportBand header = Band(TReportBandKind::PageHeader, 10);
+    header.Objects = {Table(40, 50, 1, 0.1)};
+    r.Bands = {header};
+    for (int i = 0; i < 60; ++i)
+        r.Bands.append(Band(TReportBandKind::MasterData, 250));
+    return r;
+}
+
+// Bands of a page each, one more than a report may have.
+TReportTemplate PagesPastTheBound()
+{
+    TReportTemplate r;
+    for (int i = 0; i <= kReportMaxPages; ++i) {
+        TReportBand b = Band(TReportBandKind::MasterData, 250);
+        b.Objects = {Text(QStringLiteral("x"), 0, 0, 10 * U, 10 * U)};
+        r.Bands.append(b);
+    }
+    return r;
+}
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Only the headers of a BMP file that claims width x height pixels: a
+// decoder would ask for all of them.
+QByteArray BmpHeader(int width, int height)
+{
+    QByteArray b(54, '\0');
+    auto put32 = [&b](int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54 + quint32(width) * 3 * quint32(height));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(24, b.data() + 28);
+    return b;
+}
+
+TReportObject Picture(const QByteArray &bytes)
+{
+    TReportObject o;
+    o.Kind = TReportObjectKind::Image;
+    o.Image = bytes;
+    o.Width = 20 * U;
+    o.Height = 20 * U;
+    return o;
+}
+} // namespace
+
+TEST(ReportLayout, TheWholeReportIsBoundedNotOnlyEachPage)
+{
+    // One master band a page for each of 1,001 rows: what only the data make too large.
+    TReportTableSource rows(QStringLiteral("课程表"), {QStringLiteral("id")});
+    for (int i = 0; i <= kReportMaxPages; ++i)
+        rows.AppendRow({i});
+    TReportData data;
+    data.Sources = {&rows};
+    TReportTemplate perRow;
+    TReportBand master = Band(TReportBandKind::MasterData, 20, QStringLiteral("课程表"));
+    master.StartNewPage = true;
+    master.Objects = {Text(QStringLiteral("[课程表.id]"), 0, 0, 30 * U, 10 * U)};
+    perRow.Bands = {master};
+    struct Case {
+        const char *what;
+        TReportTemplate report;
+        bool alone; // refused for any data
+    } cases[] = {
+        {"items over pages", HeaderOverPages(), true},
+        {"pages", PagesPastTheBound(), true},
+        {"pages from the data", perRow, false},
+    };
+    for (const Case &c : cases) {
+        TReportDocument doc;
+        QString error;
+        EXPECT_FALSE(TReportLayout::Build(c.report, data, doc, error)) << c.what;
+        EXPECT_EQ(error, ReportTooLargeText()) << c.what;
+        EXPECT_EQ(error, QStringLiteral("报表的内容过多（最多1000页、100000项），无法排版")) << c.what;
+        EXPECT_TRUE(doc.Pages.isEmpty()) << c.what;
+        QString alone;
+        EXPECT_EQ(TReportLayout::CheckBounds(c.report, alone), !c.alone) << c.what;
+        EXPECT_EQ(alone, c.alone ? ReportTooLargeText() : QString()) << c.what;
+    }
+    // The same report a little smaller is laid out whole.
+    TReportDocument doc;
+    QString error;
+    TReportTemplate fewer = HeaderOverPages();
+    fewer.Bands.resize(40);
+    ASSERT_TRUE(TReportLayout::Build(fewer, data, doc, error)) << error.toStdString();
+    EXPECT_EQ(doc.Pages.size(), 39);
+}
+
+TEST(ReportLayout, ATemplateAloneIsCheckedWithEveryNameEmpty)
+{
+    // Names the check has no data for print empty, each band once.
+    TReportTemplate r;
+    TReportBand master = Band(TReportBandKind::MasterData, 20, QStringLiteral("无此数据"));
+    master.Objects = {Text(QStringLiteral("[学校名称][某表.某字段][某函数(1)]"), 0, 0, 30 * U, 10 * U)};
+    TReportObject bound = Text(QString(), 0, 10 * U, 30 * U, 10 * U);
+    bound.Content.DataField = QStringLiteral("name");
+    master.Objects.append(bound);
+    TReportBand detail = Band(TReportBandKind::DetailData, 20, QStringLiteral("也无此数据"));
+    detail.MasterField = QStringLiteral("id");
+    detail.DetailField = QStringLiteral("order_id");
+    r.Bands = {master, detail};
+    QString error;
+    EXPECT_TRUE(TReportLayout::CheckBounds(r, error)) << error.toStdString();
+    // With real data those names stay unknown.
+    School school;
+    TReportDocument doc;
+    EXPECT_FALSE(TReportLayout::Build(r, school.data, doc, error));
+    EXPECT_EQ(error, ReportUnknownFieldText(QStringLiteral("无此数据")));
+}
+
+TEST(ReportLayout, AStopAskedByTheWatchEndsTheLayout)
+{
+    int asked = 0;
+    TReportDocument doc;
+    QString error;
+    EXPECT_FALSE(TReportLayout::Build(HeaderOverPages(), TReportData(), doc, error,
+                                      [&asked] { return ++asked < 1000; }));
+    EXPECT_EQ(asked, 1000);
+    EXPECT_EQ(error, QStringLiteral("取消"));
+    EXPECT_TRUE(doc.Pages.isEmpty());
+}
+
+TEST(ReportLayout, EachPictureIsDecodedOnceAndItsPixelsCount)
+{
+    // One picture printed for each of 40 rows: decoded once, shared by
+    // every item, which keeps no bytes to decode again when painted.
+    School school(40);
+    TReportTemplate r;
+    TReportBand master = Band(TReportBandKind::MasterData, 25, QStringLiteral("课程表"));
+    master.Objects = {Picture(Png(30, 20))};
+    r.Bands = {master};
+    TReportDocument doc;
+    QString error;
+    ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error)) << error.toStdString();
+    QVector<const TReportItem *> pictures;
+    for (const TReportPage &page : doc.Pages)
+        for (const TReportItem &item : page.Items)
+            if (item.ItemKind == TReportItemKind::Image)
+                pictures << &item;
+    ASSERT_EQ(pictures.size(), 40);
+    for (const TReportItem *item : pictures) {
+        EXPECT_EQ(item->Picture.size(), QSize(30, 20));
+        EXPECT_EQ(item->Picture.constBits(), pictures.first()->Picture.constBits());
+        EXPECT_TRUE(item->Image.isEmpty());
+    }
+
+    // Pixels count from the file's header, before anything is decoded.
+    const struct {
+        const char *what;
+        QVector<TReportObject> objects;
+    } cases[] = {
+        {"one picture too large", {Picture(BmpHeader(7000, 7000))}},
+        {"pictures too large together", {Picture(BmpHeader(3000, 3000)), Picture(BmpHeader(5700, 5700))}},
+    };
+    for (const auto &c : cases) {
+        TReportTemplate big = OneBand(c.objects);
+        EXPECT_FALSE(TReportLayout::Build(big, school.data, doc, error)) << c.what;
+        EXPECT_EQ(error, ReportPicturesTooLargeText()) << c.what;
+        EXPECT_EQ(error, QStringLiteral("报表的图片过大（共超过4000万像素），无法排版")) << c.what;
+        EXPECT_FALSE(TReportLayout::CheckBounds(big, error)) << c.what;
+    }
+}
+
+TEST(ReportLayout, TheImportCheckRefusesWhatTheLayoutWouldForAnyData)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("页眉.rdb"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(PackReportTemplate(HeaderOverPages()));
+    out.close();
+    QByteArray bytes;
+    TReportTemplate r;
+    QString error;
+    EXPECT_FALSE(ReadReportTemplateFile(file, bytes, r, error));
+    EXPECT_EQ(error, ReportTooLargeText());
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_TRUE(r.IsEmpty());
+    // Stopped while it lays out: answered as stopped.
+    int asked = 0;
+    EXPECT_FALSE(ReadReportTemplateFile(file, bytes, r, error, [&asked] { return ++asked < 100; }));
+    EXPECT_EQ(error, QStringLiteral("取消"));
 }

@@ -217,7 +217,7 @@ TEST(ReportTemplateIO, RefusesTablesTooLargeToHold)
     TReportTemplate r;
     QString error;
     EXPECT_FALSE(ReportTemplateFromJson(json, r, error));
-    EXPECT_EQ(error, QStringLiteral("报表模板过大：表格单元格共1000000个，超过200000个，无法读取"));
+    EXPECT_EQ(error, QStringLiteral("报表模板过大：表格单元格共1000000个，超过5000个，无法读取"));
 }
 
 namespace
@@ -245,7 +245,11 @@ QByteArray TableObject(int columns, int rows, const QByteArray &cells = "[]")
 TEST(ReportTemplateIO, RefusesTemplatesTooLargeInAllBeforeBuildingThem)
 {
     // Each part within its own bounds, the whole not.
-    const QByteArray table = TableObject(100, 1100);
+    const QByteArray table = TableObject(50, 51);
+    QByteArray smallTables = "[";
+    for (int i = 0; i < 7000; ++i)
+        smallTables += QByteArray(i ? "," : "") + TableObject(1, 1);
+    smallTables += "]";
     QByteArray objects = "[";
     for (int i = 0; i < 1000; ++i)
         objects += i ? R"(,{"type":"line"})" : R"({"type":"line"})";
@@ -264,7 +268,11 @@ TEST(ReportTemplateIO, RefusesTemplatesTooLargeInAllBeforeBuildingThem)
         QString expected;
     } cases[] = {
         {"cells of two tables", Document(R"([{"objects":[)" + table + "," + table + "]}]"),
-         QStringLiteral("报表模板过大：表格单元格共220000个，超过200000个，无法读取")},
+         QStringLiteral("报表模板过大：表格单元格共5100个，超过5000个，无法读取")},
+        {"many small tables", Document(R"([{"objects":)" + smallTables + "}]"),
+         QStringLiteral("报表模板过大：表格单元格共7000个，超过5000个，无法读取")},
+        {"columns of one table", Document(R"([{"objects":[)" + TableObject(501, 1) + "]}]"),
+         QStringLiteral("报表模板的[bands[0].objects[0].columns]项超出范围")},
         {"objects of eleven bands", Document(manyBands),
          QStringLiteral("报表模板过大：对象共11000个，超过10000个，无法读取")},
         {"bands", Document(Numbers(1001, "{}")),
@@ -284,8 +292,34 @@ TEST(ReportTemplateIO, RefusesTemplatesTooLargeInAllBeforeBuildingThem)
     // One table of the largest size still reads.
     TReportTemplate r;
     QString error;
-    ASSERT_TRUE(
-        ReportTemplateFromJson(Document(R"([{"objects":[)" + TableObject(100, 2000) + "]}]"), r, error))
+    ASSERT_TRUE(ReportTemplateFromJson(Document(R"([{"objects":[)" + TableObject(10, 500) + "]}]"), r, error))
         << error.toStdString();
-    EXPECT_EQ(r.Bands[0].Objects[0].Table.RowCount(), 2000);
+    EXPECT_EQ(r.Bands[0].Objects[0].Table.RowCount(), 500);
+}
+
+TEST(ReportTemplateIO, PagesLargerThanA0AreRefused)
+{
+    const struct {
+        double width, height;
+        bool fits;
+    } cases[] = {
+        {841, 1189, true},  {1189, 841, true},  {210, 297, true},      {842, 1189, false},
+        {841, 1190, false}, {1190, 300, false}, {10000, 10000, false},
+    };
+    for (const auto &c : cases) {
+        const QByteArray json = QStringLiteral(R"({"format":"courseschedule-report","version":1,)"
+                                               R"("page":{"paperWidth":%1,"paperHeight":%2},"bands":[]})")
+                                    .arg(c.width)
+                                    .arg(c.height)
+                                    .toUtf8();
+        TReportTemplate r;
+        QString error;
+        EXPECT_EQ(ReportTemplateFromJson(json, r, error), c.fits) << c.width << " x " << c.height;
+        EXPECT_EQ(ReportPaperFits(c.width, c.height), c.fits);
+        if (!c.fits) {
+            EXPECT_EQ(error, ReportPaperTooLargeText(c.width, c.height));
+        }
+    }
+    EXPECT_EQ(ReportPaperTooLargeText(3000, 3000),
+              QStringLiteral("报表的纸张大小3000×3000毫米超过A0（841×1189毫米），无法使用"));
 }
