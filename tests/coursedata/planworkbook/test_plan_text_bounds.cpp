@@ -23,7 +23,8 @@ QByteArray Ref(int col, int row)
 
 QByteArray Text(int col, int row, const QString &text)
 {
-    return "<c r=\"" + Ref(col, row) + "\" t=\"inlineStr\"><is><t>" + text.toHtmlEscaped().toUtf8() + "</t></is></c>";
+    return "<c r=\"" + Ref(col, row) + "\" t=\"inlineStr\"><is><t>" + text.toHtmlEscaped().toUtf8() +
+           "</t></is></c>";
 }
 
 // A cell showing shared string 0.
