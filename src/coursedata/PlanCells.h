@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 
+// Characters a name of the plan (department, grade, class, teacher, group,
+// course, place) holds at most, as the records store it.
+inline constexpr int kPlanNameMaxLength = 32;
+
 // The names of a cell: trimmed, cut at every "&", each piece trimmed, empty
 // pieces dropped. An empty cell gives no names.
 QStringList SplitPlanNames(const QVariant &cell);

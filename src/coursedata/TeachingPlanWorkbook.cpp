@@ -4,6 +4,7 @@
 #include "core/notice/Messages.h"
 #include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
+#include "coursedata/PlanCells.h"
 #include "coursedata/PlanSheetRows.h"
 
 #include <QDir>
@@ -70,6 +71,91 @@ constexpr int kMultipleWeeksColumn = 17;
 // Rows times columns of the plan table at most: far above any school's
 // plan, far below what a crafted sheet could make the table hold.
 constexpr qint64 kMaxPlanCells = 1000000;
+// Characters the plan table may hold over all its cells. Each row is written
+// with its own copy of its texts, however many cells of the file share one
+// text, so this counts what the import writes, not what the file holds.
+constexpr qint64 kMaxPlanTextChars = 8000000;
+
+// How a column's cell is checked as names: not at all, one name, or names
+// joined by "&" (teachers also with their week markers).
+enum class TNames { None, One, Many, Teachers };
+
+struct TNameColumn {
+    TNames Names;
+    const char *Label;
+};
+
+// Columns 1..8 and 18 of the list layout hold names.
+TNameColumn ListNameColumn(int col, bool)
+{
+    static const TNameColumn kFirst[] = {{TNames::One, "学部"},      {TNames::One, "年级"},
+                                         {TNames::One, "班级"},      {TNames::One, "班主任"},
+                                         {TNames::Many, "课程名称"}, {TNames::Many, "任课教师"},
+                                         {TNames::Many, "教研组"}};
+    if (col >= 1 && col <= 7)
+        return kFirst[col - 1];
+    if (col == 18)
+        return {TNames::One, "场地名称"};
+    return {TNames::None, nullptr};
+}
+
+// The class columns, then per course the header names the courses and each
+// class row the teachers; the lesson columns hold no names.
+TNameColumn CrossTabNameColumn(int col, bool header)
+{
+    static const char *const kClass[] = {"学部", "年级", "班级", "班主任"};
+    if (col <= 4)
+        return header ? TNameColumn{TNames::None, nullptr} : TNameColumn{TNames::One, kClass[col - 1]};
+    if ((col - 5) % 2 != 0)
+        return {TNames::None, nullptr};
+    return header ? TNameColumn{TNames::Many, "课程"} : TNameColumn{TNames::Teachers, "任课教师"};
+}
+
+// The first name of the cell longer than the records hold; empty when none is.
+QString LongName(const QString &text, TNames names)
+{
+    if (names == TNames::None || text.size() <= kPlanNameMaxLength)
+        return QString();
+    if (names == TNames::One)
+        return text;
+    for (const QString &piece : SplitPlanNames(text)) {
+        int week = 0;
+        const QString name = names == TNames::Teachers ? StripWeekMarker(piece, week) : piece;
+        if (name.size() > kPlanNameMaxLength)
+            return name;
+    }
+    return QString();
+}
+
+// The row's cells fit: no name longer than the records hold, and the table
+// stays inside its text bound (`chars` counts the characters so far).
+bool RowFits(int row, const QVector<QString> &cells, int count, TNameColumn (*column)(int, bool), bool header,
+             qint64 &chars, QString &msg)
+{
+    for (int c = 1; c <= count; ++c) {
+        const QString &cell = cells[c - 1];
+        const TNameColumn kind = column(c, header);
+        const QString name = LongName(cell, kind.Names);
+        if (!name.isEmpty()) {
+            msg = QStringLiteral("第%1行第%2列（%3）的名称超过%4个字符，无法导入：%5……")
+                      .arg(row)
+                      .arg(c)
+                      .arg(QString::fromUtf8(kind.Label))
+                      .arg(kPlanNameMaxLength)
+                      .arg(name.left(kPlanNameMaxLength));
+            return false;
+        }
+        chars += cell.size();
+    }
+    if (chars > kMaxPlanTextChars) {
+        msg = QStringLiteral(
+                  "第1个工作表的文字太多，无法作为教学计划读取（到第%1行，各行文字合计超过%2个字符）")
+                  .arg(row)
+                  .arg(kMaxPlanTextChars);
+        return false;
+    }
+    return true;
+}
 
 bool AllEmpty(const QVector<QString> &cells)
 {
@@ -97,6 +183,7 @@ bool ReadTeachingPlanList(TQMemTable &dataset, const TXLShelper &xls, int cols, 
     const int read = qMin(cols, kListColumnCount);
     TPlanSheetRows rows(xls.Workbook(), *xls.CurrentSheet(), read);
     int row = 0;
+    qint64 chars = 0;
     QVector<QString> cells;
     while (rows.Next(row, cells)) {
         if (row < 2 || AllEmpty(cells))
@@ -105,6 +192,8 @@ bool ReadTeachingPlanList(TQMemTable &dataset, const TXLShelper &xls, int cols, 
             msg = TooLarge(kListColumnCount);
             return false;
         }
+        if (!RowFits(row, cells, read, ListNameColumn, false, chars, msg))
+            return false;
         dataset.Append();
         for (int c = 1; c <= kListColumnCount; ++c) {
             const QString text = c <= read ? cells[c - 1] : QString();
@@ -126,6 +215,7 @@ bool ReadTeachingPlanCrossTab(TQMemTable &dataset, const TXLShelper &xls, int co
     CreateTeachingPlanTable(dataset, TeachingPlanKind::CrossTab, pairs);
     TPlanSheetRows rows(xls.Workbook(), *xls.CurrentSheet(), cols);
     int row = 0;
+    qint64 chars = 0;
     QVector<QString> cells;
     while (rows.Next(row, cells)) {
         if (AllEmpty(cells))
@@ -134,6 +224,9 @@ bool ReadTeachingPlanCrossTab(TQMemTable &dataset, const TXLShelper &xls, int co
             msg = TooLarge(cols);
             return false;
         }
+        // The first row read is the header naming the courses.
+        if (!RowFits(row, cells, cols, CrossTabNameColumn, dataset.RecordCount() == 0, chars, msg))
+            return false;
         dataset.Append();
         // Columns 1-4 are the class fields, then course_name_N / course_num_N
         // in column order: field index = column index.

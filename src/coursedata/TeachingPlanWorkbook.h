@@ -11,7 +11,10 @@
 // course_name_N / course_num_N for N = 1..pairs, all text.
 // A sheet row becomes a table row when it holds a value of its own; an empty
 // cell covered by a merged range reads as the range's top-left cell. A table
-// of more than a million cells (rows x fields) is refused.
+// of more than a million cells (rows x fields) is refused, so is one whose
+// texts add up to more than eight million characters (a text many cells
+// share counts once per row that holds it), and a name longer than the
+// records hold (the first one met is named by its row and column).
 #include "core/xls/XLWorkbook.h"
 
 #include <QString>

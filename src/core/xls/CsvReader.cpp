@@ -1,5 +1,6 @@
 #include "core/xls/CsvReader.h"
 
+#include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLWorkbook.h"
 
 #include <QStringDecoder>
@@ -82,9 +83,18 @@ QString DecodeCsvText(const QByteArray &data)
     return DecodeGb18030(data);
 }
 
+QString CsvTooLargeMessage()
+{
+    return QStringLiteral("文本文件超过%1MB，无法读取").arg(kXLMaxWorkbookBytes / (1024 * 1024));
+}
+
 bool ReadCsv(const QByteArray &data, const QString &sheetName, TXLWorkbook &book, QString &msg)
 {
     book.Clear();
+    if (data.size() > kXLMaxWorkbookBytes) {
+        msg = CsvTooLargeMessage();
+        return false;
+    }
     QString text;
     if (!DecodeTableText(data, text)) {
         msg = QStringLiteral("不是可读的工作簿文件");

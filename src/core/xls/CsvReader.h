@@ -11,6 +11,9 @@ class TXLWorkbook;
 // The bytes as text: UTF-16 after its byte-order mark; UTF-8 (a leading BOM
 // dropped) when they are valid UTF-8; else decoded as GB18030.
 QString DecodeCsvText(const QByteArray &data);
+// Why a text file over the workbook byte limit is refused.
+QString CsvTooLargeMessage();
 // Fills `book` (cleared first) with one sheet named sheetName; cells are
-// texts as written. False with `msg` for text that is not a table.
+// texts as written. False with `msg` for text that is not a table or more
+// bytes than a workbook may unpack.
 bool ReadCsv(const QByteArray &data, const QString &sheetName, TXLWorkbook &book, QString &msg);

@@ -2,6 +2,7 @@
 
 #include "core/xls/CsvReader.h"
 #include "core/xls/OdsReader.h"
+#include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLWorkbook.h"
 #include "core/xls/XlsIsolated.h"
 #include "core/xls/XlsxReader.h"
@@ -81,8 +82,14 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
     const QByteArray head = file.peek(8);
     // Comma-separated text carries no signature: its name decides.
     if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 &&
-        !IsOleFile(head) && !head.startsWith("PK"))
+        !IsOleFile(head) && !head.startsWith("PK")) {
+        // Refused before it is read: its text takes twice its bytes again.
+        if (file.size() > kXLMaxWorkbookBytes) {
+            msg = CsvTooLargeMessage();
+            return false;
+        }
         return ReadCsv(file.readAll(), QFileInfo(fileName).completeBaseName(), book, msg);
+    }
     if (IsOleFile(head)) {
         if (IsEncryptedPackage(file.readAll())) {
             msg = Encrypted();

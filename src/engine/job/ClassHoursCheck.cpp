@@ -133,6 +133,11 @@ bool CheckClassHoursData(TRemoteApi &api)
     QStringList lines;
     if (!CollectClassHoursProblems(api, lines))
         return false;
+    return ShowClassHoursProblems(lines);
+}
+
+bool ShowClassHoursProblems(const QStringList &lines)
+{
     if (lines.isEmpty()) {
         ShowTextWindow(BulletLine(QStringLiteral("没发现任何问题")));
         return false;

@@ -101,3 +101,6 @@ bool CheckClassHoursData(TRemoteApi &api);
 // The problem lines of the check, without showing them; False when the
 // reads failed.
 bool CollectClassHoursProblems(TRemoteApi &api, QStringList &lines);
+// Shows the lines the check collected (or "没发现任何问题") in the message
+// window; True when there were any.
+bool ShowClassHoursProblems(const QStringList &lines);

@@ -48,6 +48,15 @@ QString sheetPart(const QString &sheet)
     return sheet.isEmpty() ? QString() : QStringLiteral("工作表【%1】").arg(sheet);
 }
 
+// A line of the box is cut there: a refused cell's text is quoted whole in
+// its line and would widen the box past the screen.
+constexpr int kBoxLineLength = 100;
+
+QString boxLine(const QString &line)
+{
+    return line.size() <= kBoxLineLength ? line : line.left(kBoxLineLength) + QStringLiteral("……");
+}
+
 TOneKeyImportHooks defaultHooks()
 {
     TOneKeyImportHooks h;
@@ -64,7 +73,9 @@ TOneKeyImportHooks defaultHooks()
         return kind == TeachingPlanKind::CrossTab ? ImportTeachingPlanCrossTab(api, data, task)
                                                   : ImportTeachingPlan(api, data, task);
     };
-    h.CheckClassHours = [](TRemoteApi &api) { return CheckClassHoursData(api); };
+    h.CollectClassHours = [](TRemoteApi &api, QStringList &problems) {
+        return CollectClassHoursProblems(api, problems);
+    };
     return h;
 }
 } // namespace
@@ -95,7 +106,25 @@ QString ImportFailureText(const TPlanImportResult &r, const QString &sheet)
     if (r.Errors.isEmpty())
         return QStringLiteral("导入失败，数据未导入：%1")
             .arg(r.Message.isEmpty() ? QStringLiteral("导入授权计划数据失败") : r.Message);
-    return QStringLiteral("导入失败，数据未导入。%1以下行有错误：\n").arg(sheetPart(sheet)) +
+    QStringList lines;
+    for (int i = 0; i < r.Errors.size() && i < kImportErrorsInBox; ++i)
+        lines << boxLine(r.Errors.at(i));
+    if (r.Errors.size() <= kImportErrorsInBox)
+        return QStringLiteral("导入失败，数据未导入。%1以下行有错误：\n").arg(sheetPart(sheet)) +
+               lines.join(QLatin1Char('\n'));
+    return QStringLiteral(
+               "导入失败，数据未导入。%1共有%2处错误，以下是前%3处，全部错误列在随后的信息窗口中：\n")
+               .arg(sheetPart(sheet))
+               .arg(r.Errors.size())
+               .arg(kImportErrorsInBox) +
+           lines.join(QLatin1Char('\n'));
+}
+
+QString ImportErrorListText(const TPlanImportResult &r, const QString &sheet)
+{
+    return QStringLiteral("导入失败，数据未导入。%1以下行有错误（共%2处）：\n")
+               .arg(sheetPart(sheet))
+               .arg(r.Errors.size()) +
            r.Errors.join(QLatin1Char('\n'));
 }
 
@@ -154,6 +183,8 @@ int TOneKeyImport::Run()
     }
     if (result == Abort) {
         Say(ImportFailureText(m_result, m_sheet), MB::ICONWARNING);
+        if (m_result.Errors.size() > kImportErrorsInBox)
+            ShowTextWindow(ImportErrorListText(m_result, m_sheet), QStringLiteral("一键导入数据"));
         return result;
     }
     if (result != QDialog::Accepted || !m_result.Ok)
@@ -161,11 +192,24 @@ int TOneKeyImport::Run()
     PostToView(QPointer<QObject>(ViewPageHost() ? ViewPageHost()->ActiveForm() : nullptr), ViewCode::Reload);
     Say(ImportSuccessText(m_result, m_sheet), MB::ICONINFORMATION);
     // The check runs only after an import that really went through.
-    if (Hooks.CheckClassHours) {
-        m_classHoursChecked = true;
-        Hooks.CheckClassHours(*m_api);
-    }
+    if (Hooks.CollectClassHours)
+        CheckClassHours();
     return result;
+}
+
+void TOneKeyImport::CheckClassHours()
+{
+    // Over a large plan the check takes long: it runs on the worker behind
+    // the progress dialog too, and what it found is shown once it ended.
+    m_classHoursChecked = true;
+    QStringList problems;
+    bool read = false;
+    m_runner->FirstStatus = QStringLiteral("正在检查课时数据....");
+    const TTaskResult ended =
+        m_runner->Run([this, &problems, &read] { read = Hooks.CollectClassHours(*m_api, problems); });
+    m_runner->FirstStatus.clear();
+    if (ended == TTaskResult::Done && read)
+        ShowClassHoursProblems(problems);
 }
 
 int TOneKeyImport::ModalResult(bool stopped) const

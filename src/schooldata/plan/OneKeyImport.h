@@ -8,6 +8,7 @@
 #include "coursedata/TeachingPlanImport.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,9 @@ struct TOneKeyImportHooks {
         ReadWorkbook;
     // Runs on the worker.
     std::function<TPlanImportResult(TRemoteApi &api, TQMemTable &data, int kind, TQwthread *task)> Import;
-    std::function<bool(TRemoteApi &api)> CheckClassHours;
+    // The class-hours check after a successful import, on the worker: the
+    // problems it found; false when its reads failed.
+    std::function<bool(TRemoteApi &api, QStringList &problems)> CollectClassHours;
 };
 
 class TOneKeyImport
@@ -60,6 +63,7 @@ public:
 
 private:
     void Execute();
+    void CheckClassHours();
     int ModalResult(bool stopped) const;
     void Say(const QString &text, int icon);
 
@@ -77,10 +81,17 @@ private:
     QString m_outcome;
 };
 
+// Refused rows a message box lists at most; a longer list goes whole to the
+// text window, the box naming how many there are.
+inline constexpr int kImportErrorsInBox = 20;
+
 // What a finished import says: the rows added and updated by kind, or the
-// refused rows under the sheet's name.
+// refused rows under the sheet's name (the first kImportErrorsInBox of them
+// and their count when there are more).
 QString ImportSuccessText(const TPlanImportResult &r, const QString &sheet);
 QString ImportFailureText(const TPlanImportResult &r, const QString &sheet);
+// Every refused row, for the text window.
+QString ImportErrorListText(const TPlanImportResult &r, const QString &sheet);
 
 // The menu command: one import with the real dialogs and data.
 void RunOneKeyImport();

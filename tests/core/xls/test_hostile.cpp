@@ -4,6 +4,7 @@
 // a crash, a hang or an unbounded allocation.
 #include "XlsTestUtil.h"
 
+#include "core/xls/CsvReader.h"
 #include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLShelper.h"
 #include "core/xls/XLWorkbook.h"
@@ -278,6 +279,37 @@ TEST(Hostile, AmplifyingWorkbooksAreRefusedWithTheLimits)
     TXLShelper xls;
     EXPECT_FALSE(xls.LoadFromFile(file.fileName()));
     EXPECT_EQ(xls.LastError(), limits);
+}
+
+// A text file is read whole and decoded into twice its bytes again: past the
+// byte limit of a workbook it is refused before any of it is read.
+TEST(Hostile, TextFilesPastTheByteLimitAreRefusedUnread)
+{
+    ASSERT_EQ(CsvTooLargeMessage(), QStringLiteral("文本文件超过64MB，无法读取"));
+    QTemporaryDir dir;
+    // Sparse: its size is all it has. Read, its NULs would be refused otherwise.
+    QFile big(dir.filePath(QStringLiteral("big.csv")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kXLMaxWorkbookBytes + 1));
+    big.close();
+    TXLShelper xls;
+    EXPECT_FALSE(xls.LoadFromFile(big.fileName()));
+    EXPECT_EQ(xls.LastError(), CsvTooLargeMessage());
+    EXPECT_EQ(xls.SheetCount(), 0);
+
+    // The same bound on text already in memory, checked before it is decoded.
+    TXLWorkbook book;
+    QString msg;
+    EXPECT_FALSE(ReadCsv(QByteArray(kXLMaxWorkbookBytes + 1, 'a'), QStringLiteral("t"), book, msg));
+    EXPECT_EQ(msg, CsvTooLargeMessage());
+    EXPECT_EQ(book.SheetCount(), 0);
+
+    QFile small(dir.filePath(QStringLiteral("small.csv")));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write("a,b\n1,2\n");
+    small.close();
+    EXPECT_TRUE(xls.LoadFromFile(small.fileName())) << xls.LastError().toStdString();
+    EXPECT_EQ(xls.SheetCount(), 1);
 }
 
 TEST(Hostile, ZipBombsAreRefusedWithTheLimits)

@@ -68,7 +68,7 @@ import.Hooks.Import = [body = std::move(body)](TRemoteApi &, TQMemTable &, int, 
     return body(task);
 }
 ;
-import.Hooks.CheckClassHours = [](TRemoteApi &) { return false;
+import.Hooks.CollectClassHours = [](TRemoteApi &, QStringList &) { return false;
 }
 ;
 }
@@ -277,7 +277,7 @@ TEST_F(OneKeyImportTest, ARealWorkbookImportsWithOneNamePerClass)
 import.Hooks.ShowSchoolSettings = [] { return true;
 }
 ;
-import.Hooks.CheckClassHours = [](TRemoteApi &) { return false;
+import.Hooks.CollectClassHours = [](TRemoteApi &, QStringList &) { return false;
 }
 ;
 EXPECT_EQ(import.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
