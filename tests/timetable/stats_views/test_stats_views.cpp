@@ -118,6 +118,38 @@ TEST(StatisticsViewRegistry, EveryStatisticsViewIdOpensItsForm)
     }
 }
 
+// The widths of the shown columns together.
+static int usedWidth(TDataGrid *grid)
+{
+    int used = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            used += grid->columnWidth(c);
+    return used;
+}
+
+TEST_F(StatsViews, TheTeacherQueriesFillTheWholeWidthOfTheList)
+{
+    auto *idle = open<Tfrmteacherhourscount>();
+    QCoreApplication::processEvents();
+    EXPECT_GE(usedWidth(idle->MainGrid), idle->MainGrid->viewport()->width() - 2);
+    shoot(&host, "stats_free_teachers_wide");
+
+    auto *counts = open<Tfrmcourseclasshourscount>();
+    QCoreApplication::processEvents();
+    EXPECT_GE(usedWidth(counts->MainGrid), counts->MainGrid->viewport()->width() - 2);
+    // Another dimension hides the last column: the one before it takes the rest.
+    counts->cbbgroupby->SetAllChecked(false);
+    counts->cbbgroupby->SetChecked(2, true);
+    counts->GroupByClosed();
+    counts->Actions.Call(QStringLiteral("asrefresh"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(
+        counts->MainGrid->isColumnHidden(counts->MainGridHelper->FindColumn(QStringLiteral("class_total"))));
+    EXPECT_GE(usedWidth(counts->MainGrid), counts->MainGrid->viewport()->width() - 2);
+    shoot(&host, "stats_lesson_count_wide");
+}
+
 TEST_F(StatsViews, LessonCountQueriesAtOnceRefusesWithoutDimensionAndExportsTickedRows)
 {
     auto *view = open<TCountView>();
@@ -255,7 +287,7 @@ TEST_F(StatsViews, MasterTableCellsShowEveryPartWholeOnItsOwnLine)
         EXPECT_TRUE(seen) << shot << " shows no line " << expectLine.toStdString();
         shoot(&host, shot);
     };
-    check(open<Tfrmschoolclasshourscount>(), "stats_school_class_whole", S("语文王芳老师"));
+    check(open<Tfrmschoolclasshourscount>(), "stats_school_class_whole", S("张老师"));
     check(open<Tfrmschoolteacherhourscount>(), "stats_school_teacher_whole", S("初一(1)班"));
     // A place names a class with its grade: "(1)班" is in every grade.
     check(open<Tfrmschoolplacehourscount>(), "stats_school_place_whole", S("初一(1)班"));
