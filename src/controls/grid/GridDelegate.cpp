@@ -14,6 +14,18 @@ TGridDelegate::TGridDelegate(TDataGrid *grid, TCellKind kind)
 {
 }
 
+QString TGridDelegate::DrawnText(const TCellParams &cp)
+{
+    if (!cp.wordWrap)
+        return cp.text;
+    // "\r\n" between parts: each part on its own line. The style lays the
+    // text out by itself, where only a line separator ends a line.
+    QString text = cp.text;
+    text.remove(QLatin1Char('\r'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
 QRect TGridDelegate::ButtonRect(const QRect &cell, int column) const
 {
     const TGridColumnLook &look = m_grid->ColumnLook(column);
@@ -53,8 +65,7 @@ void TGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     if (cp.wordWrap) {
         opt.features |= QStyleOptionViewItem::WrapText;
-        // "\r\n" between parts: each part on its own line.
-        opt.text.remove(QLatin1Char('\r'));
+        opt.text = DrawnText(cp);
     }
     if (cp.background.isValid() && !(opt.state & QStyle::State_Selected))
         opt.backgroundBrush = cp.background;

@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class TDataGrid;
+struct TCellParams;
 
 enum class TCellKind { Text, Number, Check, Delete, EditButton, CellButton, Link, Date };
 
@@ -17,6 +18,9 @@ public:
     TCellKind Kind() const { return m_kind; }
     // The button's rectangle inside a cell (empty for kinds without one).
     QRect ButtonRect(const QRect &cell, int column) const;
+    // The text a cell's style lays out: in a wrapping cell every line break
+    // of the text ends a line.
+    static QString DrawnText(const TCellParams &cp);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

@@ -195,6 +195,9 @@ QString UniqueSheetName(const QString &name, QSet<QString> &used)
 
 void WritePageSetup(lxw_worksheet *ws, const TXLSheet &sheet)
 {
+    // A4, as the printed and PDF pages; without it a sheet prints on Letter.
+    constexpr uint8_t kPaperA4 = 9;
+    worksheet_set_paper(ws, kPaperA4);
     if (sheet.Landscape)
         worksheet_set_landscape(ws);
     if (sheet.FitPagesWide > 0 || sheet.FitPagesTall > 0)

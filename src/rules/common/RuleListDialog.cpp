@@ -74,6 +74,8 @@ void TRuleListDialog::AddRuleButtons()
     AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
     AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"),
                   ToolImageNo::SchoolSettings);
+    // A copy or an edit needs a rule to start from.
+    EnableWithRows({QStringLiteral("ascopy"), QStringLiteral("asedit")});
 }
 
 void TRuleListDialog::AddClosingButtons()

@@ -4,6 +4,10 @@
 #include "engine/rules/RuleKinds.h"
 #include "schooldata/pickers/TickPickerSpec.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace
 {
 bool teacherTree(TRemoteApi &api, TQMemTable &dest)
@@ -120,4 +124,26 @@ QString DayPartWord(const QString &stored)
         if (stored == QLatin1String(w[0]))
             return QString::fromUtf8(w[1]);
     return stored;
+}
+
+QString ShortNameList(const QString &stored)
+{
+    const QStringList names = stored.split(QLatin1Char(','));
+    if (names.size() < 2)
+        return stored;
+    // The prefix every name shares, leaving each name something of its own.
+    qsizetype common = names.first().size() - 1;
+    for (const QString &name : names) {
+        common = std::min(common, name.size() - 1);
+        qsizetype i = 0;
+        while (i < common && name.at(i) == names.first().at(i))
+            ++i;
+        common = i;
+    }
+    if (common <= 0)
+        return stored;
+    QStringList shown{names.first()};
+    for (qsizetype i = 1; i < names.size(); ++i)
+        shown << names.at(i).mid(common);
+    return shown.join(QChar(0x3001)); // 、
 }

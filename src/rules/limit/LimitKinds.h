@@ -34,3 +34,7 @@ const TLimitKind &ClassHoursLimitKind();
 // "上午", "afternoon" -> "下午", "evening" -> "晚上"), the words the
 // workbook import reads back; other texts (the words too) as they are.
 QString DayPartWord(const QString &stored);
+// A stored list of names as a list cell shows it: the prefix the names
+// share is written once ("星期一,星期三,星期五" -> "星期一、三、五"); a
+// single name or names without a shared prefix as they are.
+QString ShortNameList(const QString &stored);

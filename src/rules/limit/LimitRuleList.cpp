@@ -42,7 +42,7 @@ void TLimitRuleList::InitView()
         int Width;
     };
     static const TColumn columns[] = {{"name", nullptr, false, 300},
-                                      {"weekly_list", "限制工作日", false, 90},
+                                      {"weekly_list", "限制工作日", false, 150},
                                       {"weekly_max_count", "工作日最多节数", true, 100},
                                       {"section_list", "限制节次", false, 90},
                                       {"section_max_count", "节次最多节数", true, 100},
@@ -110,4 +110,7 @@ void TLimitRuleList::GetCellParams(TCellParams &params)
 {
     if (params.fieldName == QLatin1String("schedule_period"))
         params.text = DayPartWord(GetLangText(params.text));
+    // The whole list stays in the cell's tooltip.
+    else if (params.fieldName == QLatin1String("weekly_list"))
+        params.text = ShortNameList(params.text);
 }

@@ -57,6 +57,9 @@ struct TPlanColumn {
     bool Sum;
 };
 
+// The widest a name column grows to fit its names.
+constexpr int kNameColumnMax = 160;
+
 const TPlanColumn kPlanColumns[] = {
     {"class_hours_id", "课时ID", 53, false, false},
     {"dept_name", "学部名称", 53, false, false},
@@ -414,8 +417,15 @@ void Tfrmcourseclasshours::RefreshPlanList()
     if (ok)
         dsmain->First();
     dsmain->EnableControls();
-    if (ok)
+    if (ok) {
         MainGridHelper->SetDataSet(dsmain.get());
+        // Names read whole: their columns fit the longest listed name.
+        MainGridHelper->RefreshColumns({QStringLiteral("course_all_name"), QStringLiteral("teacher_all_name"),
+                                        QStringLiteral("teacher_group_all_name"),
+                                        QStringLiteral("class_teacher_name"),
+                                        QStringLiteral("place_all_name")},
+                                       kNameColumnMax);
+    }
     UpdateCopyButton();
 }
 

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -146,6 +147,22 @@ void TGridFormBase::AddToolButton(const QString &caption, const QString &actionN
                                   const QString &hint, int imageIndex)
 {
     ToolBar->AddButton(caption, actionName, imageIndex, hint, separatorAfter, 1);
+}
+
+void TGridFormBase::EnableWithRows(const QStringList &actionNames)
+{
+    QAbstractItemModel *model = MainGridHelper->Model();
+    auto follow = [this, model, actionNames] {
+        const bool rows = model->rowCount() > 0;
+        for (const QString &name : actionNames)
+            if (QToolButton *b = ToolBar->Button(name))
+                b->setEnabled(rows);
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
+    connect(model, &QAbstractItemModel::layoutChanged, this, follow);
+    connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+    follow();
 }
 
 void TGridFormBase::AddDropDownButton(const QString &caption, const QString &actionName, bool separatorAfter,

@@ -51,6 +51,9 @@ public:
     void AddDropDownButton(const QString &caption, const QString &actionName, bool separatorAfter,
                            const QString &hint, int imageIndex, const QStringList &captions,
                            const QStringList &actionNames);
+    // The named tool buttons act on the listed rows: enabled only while the
+    // main grid lists one, following every change of the list.
+    void EnableWithRows(const QStringList &actionNames);
     // Moves MainData to the row of that id (display updates off meanwhile).
     void LocateId(qint64 id);
     // The current row's id, 0 when there is none.

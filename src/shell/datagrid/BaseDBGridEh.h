@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -82,12 +83,12 @@ public:
     // The grid's data columns as the layout stores them (display order).
     QList<GridSetInfo> CurrentColumns() const;
     // Keeps a width the user drags under ModuleNo: written once the drag
-    // has settled, at the latest when the helper goes. Widths the helper
-    // sets itself are never written this way.
+    // has settled, at the latest when the helper goes. Only the dragged
+    // columns' widths are written; the others keep their layout width.
     void KeepDraggedWidths();
     // After the dataset (re)opened: the cells follow the loaded fields, the
-    // widths stay as shown, and each named column still at its declared
-    // width grows to its longest text, up to maxWidth.
+    // widths stay as shown, and each named column whose width the user never
+    // set fits its longest text, from its declared width up to maxWidth.
     void RefreshColumns(const QStringList &fitFields, int maxWidth);
     // Writes a dragged width not yet written; owners whose grid goes
     // before the helper call it first.
@@ -192,7 +193,12 @@ private:
     bool m_checkColumnVisible = true;
     bool m_deleteColumnVisible = false;
     bool m_editMode = false;
+    // Writes the columns as the layout of ModuleNo.
+    void writeColumns(QList<GridSetInfo> columns, bool showMessage);
+    // The layout with the widths the user dragged, the others as loaded.
+    void saveUserWidths();
     QTimer m_widthSave;
-    bool m_ownResize = false; // widths set here are not the user's
+    QSet<QString> m_userWidths; // fields whose width the user dragged
+    bool m_ownResize = false;   // widths set here are not the user's
     bool m_keepingWidths = false;
 };

@@ -251,10 +251,12 @@ void TBaseDBGridEh::KeepDraggedWidths()
     m_keepingWidths = true;
     m_widthSave.setSingleShot(true);
     m_widthSave.setInterval(400);
-    connect(&m_widthSave, &QTimer::timeout, this, [this] { SaveLayout(false, false); });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!m_ownResize)
-            m_widthSave.start();
+    connect(&m_widthSave, &QTimer::timeout, this, [this] { saveUserWidths(); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (m_ownResize || column < 2 || column >= m_model->columnCount())
+            return;
+        m_userWidths.insert(m_model->Column(column).field_name);
+        m_widthSave.start();
     });
 }
 
@@ -265,7 +267,20 @@ void TBaseDBGridEh::SavePendingWidths()
     m_widthSave.stop();
     // Without its grid the layout would read as no columns at all.
     if (m_grid)
-        SaveLayout(false, false);
+        saveUserWidths();
+}
+
+void TBaseDBGridEh::saveUserWidths()
+{
+    // Only the widths the user set: a column fitted to today's names keeps
+    // its layout width, so it fits again to tomorrow's.
+    QList<GridSetInfo> columns = CurrentColumns();
+    for (GridSetInfo &g : columns) {
+        const int c = m_model->ColumnOfField(g.field_name);
+        if (c >= 2 && !m_userWidths.contains(g.field_name))
+            g.width = m_model->Column(c).width;
+    }
+    writeColumns(columns, false);
 }
 
 void TBaseDBGridEh::RefreshColumns(const QStringList &fitFields, int maxWidth)
@@ -286,7 +301,9 @@ void TBaseDBGridEh::RefreshColumns(const QStringList &fitFields, int maxWidth)
     for (const QString &field : fitFields) {
         const int c = m_model->ColumnOfField(field);
         const GridSetInfo *declared = Definition(field);
-        if (c < 2 || !declared || m_grid->columnWidth(c) != declared->width)
+        // A width the user set, now or in a stored layout, stays as it is.
+        if (c < 2 || !declared || m_userWidths.contains(field) ||
+            m_model->Column(c).width != declared->width || m_grid->isColumnHidden(c))
             continue;
         // The title's last part: grouped titles read "group|title".
         int fit = title.horizontalAdvance(m_model->Column(c).display_name.section(QLatin1Char('|'), -1));
@@ -298,10 +315,6 @@ void TBaseDBGridEh::RefreshColumns(const QStringList &fitFields, int maxWidth)
 
 void TBaseDBGridEh::SaveLayout(bool showMessage, bool reset)
 {
-    QList<GridSetInfo> existing;
-    QString msg;
-    if (!GridLayoutStore::ReadRows(ModuleNo, existing, msg))
-        return;
     QList<GridSetInfo> columns;
     if (reset) {
         for (const GridSetInfo &d : std::as_const(DefinitionsBySequence))
@@ -309,6 +322,15 @@ void TBaseDBGridEh::SaveLayout(bool showMessage, bool reset)
     } else {
         columns = CurrentColumns();
     }
+    writeColumns(columns, showMessage);
+}
+
+void TBaseDBGridEh::writeColumns(QList<GridSetInfo> columns, bool showMessage)
+{
+    QList<GridSetInfo> existing;
+    QString msg;
+    if (!GridLayoutStore::ReadRows(ModuleNo, existing, msg))
+        return;
     for (GridSetInfo &c : columns)
         c.moduleno = ModuleNo;
     if (!GridLayoutStore::Execute(GridLayoutStore::SaveStatements(ModuleNo, existing, columns), msg)) {

@@ -77,6 +77,9 @@ void Tfrmcoursetimetableadjustquery::InitView()
         AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
     AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
     AddToolButton(S("关闭"), QStringLiteral("asclose"), false, S("关闭"), 10);
+    // Nothing to export or print without a listed line.
+    EnableWithRows({QStringLiteral("asexport"), QStringLiteral("asprintadjustcount"),
+                    QStringLiteral("asprintadjustnotice")});
     LoadTeachers();
     BuildFilter();
 }
@@ -257,9 +260,7 @@ void Tfrmcoursetimetableadjustquery::ExportSummary()
         ShowMessageBox(S("生成导入头出错，请检查"));
         return;
     }
-    if (!MainData->Active())
-        return;
-    if (d->Data().Active() && !d->Data().IsEmpty())
+    if (MainData->Active() && d->Data().Active() && !d->Data().IsEmpty())
         d->ShowExportDialog();
     else
         ShowMessageBox(S("选择先导出数据"));

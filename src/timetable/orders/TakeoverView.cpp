@@ -16,12 +16,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace
 {
@@ -30,6 +33,9 @@ QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
+
+// The widest a list column grows to fit its names.
+constexpr int kNameColumnMax = 160;
 
 } // namespace
 
@@ -121,14 +127,18 @@ void Tfrmcoursetimetabletakeover::InitView()
     DefineTakeoverList(*dsmain);
     TBaseDBGridEh &g = *MainGridHelper;
     g.SetGrid(dbgrdhmain);
-    for (const auto &c : {std::pair{"section_weekly", "课表位置"}, std::pair{"class_complete_name", "班级"},
-                          std::pair{"course_name", "课程"}, std::pair{"teacher_name", "原任课教师"},
-                          std::pair{"takeover_teacher_name", "代课教师"}})
-        g.AddColumn(QString::fromLatin1(c.first), S(c.second), 120, 1, false, false, false, clNone, clNone,
+    // Widths for the usual names: the list reads whole beside the week; a
+    // longer name widens its column, the last column takes what is left.
+    for (const auto &[field, title, width] :
+         {std::tuple{"section_weekly", "课表位置", 96}, std::tuple{"class_complete_name", "班级", 86},
+          std::tuple{"course_name", "课程", 72}, std::tuple{"teacher_name", "原任课教师", 86},
+          std::tuple{"takeover_teacher_name", "代课教师", 72}})
+        g.AddColumn(QString::fromLatin1(field), S(title), width, 1, false, false, false, clNone, clNone,
                     QStringLiteral("align_left"));
     g.ModuleNo = QStringLiteral("ascoursetimetabletakeover");
     g.SetDataSet(dsmain.get());
     g.LoadLayout(24);
+    dbgrdhmain->horizontalHeader()->setStretchLastSection(true);
     g.SetCheckColumnVisible(true);
 
     connect(btnMakeAdjustOrder, &QPushButton::clicked, this, [this] { MakeOrder(); });
@@ -152,6 +162,15 @@ void Tfrmcoursetimetabletakeover::AddLesson()
     if (!AddTakeoverLesson(Core(), *dsmain, item, side->ObjectId(), refusal) && !refusal.isEmpty())
         ShowTextWindow(BulletLine(refusal));
     MainGridHelper->BindDataSet(dsmain.get(), true);
+    fitNames();
+}
+
+void Tfrmcoursetimetabletakeover::fitNames()
+{
+    MainGridHelper->RefreshColumns({QStringLiteral("section_weekly"), QStringLiteral("class_complete_name"),
+                                    QStringLiteral("course_name"), QStringLiteral("teacher_name"),
+                                    QStringLiteral("takeover_teacher_name")},
+                                   kNameColumnMax);
 }
 
 bool Tfrmcoursetimetabletakeover::SelectSubstitute()

@@ -49,4 +49,8 @@ public:
 protected:
     void InitView() override;
     void RefreshView(int code, int param) override;
+
+private:
+    // The list's name columns widen to their longest listed name.
+    void fitNames();
 };

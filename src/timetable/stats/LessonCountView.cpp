@@ -11,6 +11,7 @@
 #include "timetable/stats/StatsExport.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 
 namespace
@@ -44,6 +45,8 @@ void Tfrmcourseclasshourscount::InitView()
     g.AddColumnEx(QStringLiteral("class_total"), S("任教班级数"), 100, 1, 0, 0);
     g.SetDataSet(MainData.get());
     g.LoadLayout(24);
+    // At a wide page the last column takes the room the others leave.
+    MainGrid->horizontalHeader()->setStretchLastSection(true);
     AddStatisticsToolBar();
 
     cbbgroupby = new TCheckComBo(pnlmaintop);

@@ -25,8 +25,8 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-// The widest a name or slot column grows to fit its text.
-constexpr int kColumnMax = 150;
+// Room beside a cell's text: the style's margins and the grid line.
+constexpr int kCellMargin = 12;
 
 const char *const kCountFields[] = {"morning_weekly_class_hours", "weekly_class_hours",
                                     "evening_weekly_class_hours", "weekly_class_hours_count"};
@@ -181,8 +181,7 @@ void TSchoolHoursView::fitCells()
     TMemTableModel *model = MainGridHelper->Model();
     if (!grid || !model)
         return;
-    const QFontMetrics metrics(grid->font());
-    QVector<int> lines(model->rowCount(), 1);
+    QVector<int> heights(model->rowCount(), grid->RowHeight());
     QList<int> columns{MainGridHelper->FindColumn(SchoolTableNameField(m_kind))};
     for (int w = 1; w <= m_axis.Weekdays.size(); ++w)
         for (int p = 1; p <= m_axis.Periods.size(); ++p)
@@ -192,18 +191,20 @@ void TSchoolHoursView::fitCells()
             c >= 0 ? MainGridHelper->Definition(model->Column(c).field_name) : nullptr;
         if (!declared || grid->isColumnHidden(c))
             continue;
-        int width = 0;
+        int width = declared->width;
         for (int r = 0; r < model->rowCount(); ++r) {
-            const QStringList parts = model->DisplayText(r, c).split(QLatin1Char('\n'));
-            lines[r] = std::max(lines[r], int(parts.size()));
+            // The text and font the cell is drawn with, one part a line.
+            const TCellParams cell = grid->CellParams(r, c);
+            const QFontMetrics metrics(cell.font);
+            const QStringList parts = SchoolTableCellLines(cell.text);
             for (const QString &part : parts)
-                width = std::max(width, metrics.horizontalAdvance(part.trimmed()));
+                width = std::max(width, metrics.horizontalAdvance(part) + kCellMargin);
+            heights[r] = std::max(heights[r], int(parts.size()) * metrics.lineSpacing() + 8);
         }
-        grid->setColumnWidth(c,
-                             std::clamp(width + 12, declared->width, std::max(declared->width, kColumnMax)));
+        grid->setColumnWidth(c, width);
     }
-    for (int r = 0; r < lines.size(); ++r)
-        grid->setRowHeight(r, std::max(grid->RowHeight(), lines[r] * metrics.lineSpacing() + 8));
+    for (int r = 0; r < heights.size(); ++r)
+        grid->setRowHeight(r, heights[r]);
 }
 
 bool TSchoolHoursView::QueryInto(TQMemTable &result, QString &msg)

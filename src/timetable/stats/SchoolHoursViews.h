@@ -38,8 +38,8 @@ protected:
     void AfterQuery() override;
 
 private:
-    // Every part of a cell on its own line: the columns widen to their
-    // longest part (up to a limit) and each row takes its tallest cell.
+    // Every part of a cell on its own line, whole: the columns widen to
+    // their longest part and each row takes its tallest cell.
     void fitCells();
     // Slot fields and columns for the current calendar; rebuilt when it changed.
     void buildSlotColumns();

@@ -153,6 +153,16 @@ QString JoinCellParts(const QStringList &parts, const bool show[3])
     return text;
 }
 
+QStringList SchoolTableCellLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line.remove(QLatin1Char('\r'));
+    return lines;
+}
+
 namespace
 {
 
@@ -268,7 +278,7 @@ void fillPlaceTable(const TSlotAxis &axis, const TSchoolTableQuery &q, TQMemTabl
                     row << QString();
                     continue;
                 }
-                row << JoinCellParts({joinRows(lessons, *it, "class_name"),
+                row << JoinCellParts({joinRows(lessons, *it, "class_complete_name"),
                                       joinRows(lessons, *it, "course_name"),
                                       joinRows(lessons, *it, "teacher_name")},
                                      q.Show);
@@ -333,8 +343,8 @@ bool QuerySchoolTable(TRemoteApi &api, const TSlotAxis &axis, const TSchoolTable
               QStringLiteral("id,name"));
         queue(api, "course.timetable.1", lessonWhere + order.arg(QStringLiteral("place_id")),
               QString::fromLatin1(kLessonFields) +
-                  QStringLiteral(",class_id,class_name,course_id,course_name,teacher_id,teacher_name"
-                                 ",place_id,place_name,class_teacher_id,class_teacher_name"));
+                  QStringLiteral(",class_id,class_name,class_complete_name,course_id,course_name,teacher_id"
+                                 ",teacher_name,place_id,place_name,class_teacher_id,class_teacher_name"));
         ok = api.Query({&rows, &lessons}, msg, true);
         if (ok)
             fillPlaceTable(axis, q, rows, lessons, result);

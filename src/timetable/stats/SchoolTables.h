@@ -41,6 +41,8 @@ void DefineSchoolTableFields(TSchoolTableKind kind, const TSlotAxis &axis, TQMem
 // Cell parts joined as the tables show them: the first ticked part starts the
 // text, each later non-empty part follows after a line break.
 QString JoinCellParts(const QStringList &parts, const bool show[3]);
+// The lines of a cell's text, each part whole; none for an empty cell.
+QStringList SchoolTableCellLines(const QString &text);
 // Runs the kind's queries and fills result (fields defined here); false with
 // msg when the request failed (shown already; result stays empty).
 bool QuerySchoolTable(TRemoteApi &api, const TSlotAxis &axis, const TSchoolTableQuery &query,

@@ -14,6 +14,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,6 +124,8 @@ void Tfrmteacherhourscount::InitView()
     g.AddColumn(QStringLiteral("teacher_name"), S("教师"), 120, 1);
     g.SetDataSet(MainData.get());
     g.LoadLayout(24);
+    // At a wide page the last column takes the room the others leave.
+    MainGrid->horizontalHeader()->setStretchLastSection(true);
     AddStatisticsToolBar();
 
     btnquery = new QPushButton(S("查询"), pnlmaintop);

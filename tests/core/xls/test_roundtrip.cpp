@@ -155,8 +155,9 @@ TEST_F(RoundTrip, DecimalsAndColours)
 
 } // namespace
 
-// How a sheet prints goes into its XML: orientation, scaling onto pages and
-// the manual page breaks (in order, each once, none above the first row).
+// How a sheet prints goes into its XML: A4 paper, orientation, scaling onto
+// pages and the manual page breaks (in order, each once, none above the
+// first row).
 TEST(XlsxPageSetup, PrintSettingsAreWritten)
 {
     struct Case {
@@ -167,13 +168,13 @@ TEST(XlsxPageSetup, PrintSettingsAreWritten)
         QStringList present, absent;
     };
     const Case cases[] = {
-        {"default", false, 0, 0, {}, {}, {"landscape", "fitToPage", "rowBreaks"}},
+        {"default", false, 0, 0, {}, {"paperSize=\"9\""}, {"landscape", "fitToPage", "rowBreaks"}},
         {"landscape, one page",
          true,
          1,
          1,
          {},
-         {"orientation=\"landscape\"", "<pageSetUpPr fitToPage=\"1\"/>"},
+         {"orientation=\"landscape\"", "<pageSetUpPr fitToPage=\"1\"/>", "paperSize=\"9\""},
          {"fitToHeight=\"0\"", "rowBreaks"}},
         {"one page wide",
          true,

@@ -3,16 +3,20 @@
 // opened from the list, and the commands that open them.
 #include "rules/limit/LimitFixture.h"
 
+#include "controls/grid/DataGrid.h"
 #include "core/model/ModelMetadata.h"
 #include "grids/rules/LimitRules.h"
+#include "rules/limit/LimitKinds.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
 
-#include <QTest>
-
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 
 namespace
 {
@@ -85,6 +89,70 @@ TEST_F(LimitList, ShowsItsOwnKindInOrderWithTheDayPartInWords)
     auto hours = list(ClassHoursLimitKind());
     EXPECT_EQ(hours->windowTitle(), S("班级课程特殊设置"));
     EXPECT_EQ(ids(*hours), QList<int>{h});
+}
+
+TEST(LimitListText, ANameListSharesItsPrefixOnce)
+{
+    const struct {
+        const char *stored, *shown;
+    } cases[] = {
+        {"星期一,星期三,星期五", "星期一、三、五"},
+        {"星期一", "星期一"},
+        {"", ""},
+        {"周一,周二", "周一、二"},
+        {"星期一,周二", "星期一,周二"}, // nothing shared
+        {"第1节,第12节", "第1节、12节"},
+        {"A,AB", "A,AB"}, // a name is never left empty
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShortNameList(S(c.stored)), S(c.shown)) << c.stored;
+}
+
+TEST_F(LimitList, AWeekOfDaysReadsWholeWithTheListInItsTooltip)
+{
+    rule(3001, {{4001, "张老师"}}, 5, "morning", 1);
+    auto l = list(TeacherLimitKind());
+    QTest::qWait(50);
+    TDataGrid *grid = l->MainGrid;
+    const int c = l->MainGridHelper->FindColumn(S("weekly_list"));
+    ASSERT_GE(c, 0);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QStringList days = weekdayNames().mid(0, 5);
+    const TCellParams cell = grid->CellParams(0, c);
+    EXPECT_EQ(cell.text, ShortNameList(days.join(QLatin1Char(','))));
+    EXPECT_LE(QFontMetrics(cell.font).horizontalAdvance(cell.text) + 6, grid->columnWidth(c))
+        << cell.text.toStdString();
+    EXPECT_EQ(grid->model()->index(0, c).data(Qt::ToolTipRole).toString(), days.join(QLatin1Char(',')));
+    Screenshot::save(l.get(), S("limit_rule_list_weekdays"));
+}
+
+TEST_F(LimitList, CopyAndEditWaitForARule)
+{
+    for (const TLimitKind *kind : {&TeacherLimitKind(), &ClassHoursLimitKind()}) {
+        auto l = list(*kind);
+        QToolButton *copy = l->ToolBar->Button(S("ascopy"));
+        QToolButton *edit = l->ToolBar->Button(S("asedit"));
+        ASSERT_TRUE(copy && edit);
+        EXPECT_FALSE(copy->isEnabled()) << kind->ListCaption;
+        EXPECT_FALSE(edit->isEnabled()) << kind->ListCaption;
+        EXPECT_TRUE(l->ToolBar->Button(S("asnew"))->isEnabled());
+        // A rule stored elsewhere shows at the next query and the buttons follow.
+        if (kind == &TeacherLimitKind())
+            rule(3001, {{4001, "张老师"}}, 1, "morning", 1);
+        else
+            rule(3003, {{6001, "初一1班-语文:张老师"}}, 1, "morning", 1);
+        l->btnquery->click();
+        EXPECT_TRUE(copy->isEnabled()) << kind->ListCaption;
+        EXPECT_TRUE(edit->isEnabled()) << kind->ListCaption;
+        // Deleted, the list is empty again.
+        TMessageWindows windows;
+        windows.MessageBox = [](const QString &, const QString &, int) { return int(ID::OK); };
+        SetMessageWindows(windows);
+        l->Actions.Call(S("asdelete"));
+        EXPECT_EQ(l->MainData->Active() ? l->MainData->RecordCount() : 0, 0);
+        EXPECT_FALSE(copy->isEnabled()) << kind->ListCaption;
+        EXPECT_FALSE(edit->isEnabled()) << kind->ListCaption;
+    }
 }
 
 TEST_F(LimitList, DeleteAsksThenRemovesTheCurrentRuleWithItsRows)

@@ -185,8 +185,20 @@ TEST_F(SideTest, TheLessonListFitsNamesKeepsAWidenedColumnAndCopiesACell)
     ASSERT_TRUE(dc->PublicConnection()->QueryRows(widthOf, rows, &msg)) << msg.toStdString();
     ASSERT_EQ(rows.Rows.size(), 1);
     EXPECT_EQ(rows.Rows.first().value(0).toInt(), 171);
+    // Only that width is kept: the teacher column's stored width is still
+    // the declared one, so a longer name tomorrow reads whole again.
+    const QString teacherWidthOf =
+        QStringLiteral("select width from gridset where moduleno='%1' and field_name='teacher_all_name'")
+            .arg(key);
+    rows = {};
+    ASSERT_TRUE(dc->PublicConnection()->QueryRows(teacherWidthOf, rows, &msg)) << msg.toStdString();
+    ASSERT_EQ(rows.Rows.size(), 1);
+    EXPECT_EQ(rows.Rows.first().value(0).toInt(), 43);
+    exec(S("update course_class_hours set teacher_all_name='欧阳修远,诸葛明亮' where id=5001;"));
     build(ScheduleMode::Fixed, true, false, key);
     EXPECT_EQ(cls->LessonList->columnWidth(course), 171);
+    const int longName = cls->LessonList->fontMetrics().horizontalAdvance(S("欧阳修远,诸葛明亮"));
+    EXPECT_GE(cls->LessonList->columnWidth(teacher), longName + 4);
     // Without a key nothing is kept.
     build(ScheduleMode::Fixed, true, false);
     EXPECT_NE(cls->LessonList->columnWidth(course), 171);

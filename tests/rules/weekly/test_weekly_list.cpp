@@ -4,6 +4,7 @@
 #include "rules/weekly/WeeklyFixture.h"
 
 #include "rules/mutex/WeeklyMutexMembers.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/images/ShellImages.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
@@ -237,6 +238,31 @@ TEST_F(WeeklyList, NewAndEditFromTheListLocateTheSavedRule)
     l->Actions.Call(S("asedit"));
     EXPECT_EQ(ids(*l), QList<int>({b, a}));
     EXPECT_EQ(l->CurrentId(), a);
+}
+
+TEST_F(WeeklyList, CopyAndEditWaitForAListedRule)
+{
+    auto enabled = [](TWeeklyMutexList &l) {
+        return QList<bool>{l.ToolBar->Button(S("ascopy"))->isEnabled(),
+                           l.ToolBar->Button(S("asedit"))->isEnabled()};
+    };
+    const QList<bool> off{false, false}, on{true, true};
+    for (int type : {MutexKind::TeacherWeekday, MutexKind::CourseWeekday, MutexKind::PlaceWeekday}) {
+        auto l = list(type);
+        EXPECT_EQ(enabled(*l), off) << type;
+        EXPECT_TRUE(l->ToolBar->Button(S("asnew"))->isEnabled()) << type;
+    }
+    auto l = list();
+    rule(MutexKind::TeacherWeekday, {4001, 4002}, 1);
+    l->btnquery->click();
+    EXPECT_EQ(enabled(*l), on);
+    // A search that finds nothing empties the list.
+    l->edttext->setText(S("%"));
+    l->btnquery->click();
+    EXPECT_EQ(enabled(*l), off);
+    l->edttext->clear();
+    l->btnquery->click();
+    EXPECT_EQ(enabled(*l), on);
 }
 
 TEST_F(WeeklyList, MenuCommandsOpenTheThreeLists)

@@ -6,6 +6,7 @@
 #include "controls/GridComboBox.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/xls/XLShelper.h"
 #include "schooldata/lists/Grades.h"
 #include "schooldata/lists/Teachers.h"
@@ -19,6 +20,7 @@
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -375,6 +377,30 @@ TEST_F(PlanViewFixture, GradeImportMakesTheMissingDepartmentFirst)
     const int dept = value(S("select id from school_department where name='高中部'")).toInt();
     EXPECT_GT(dept, 0);
     EXPECT_GE(v->tsgroup->KeyOf("dept_id", dept, "grade_id"), 0);
+}
+
+TEST_F(PlanViewFixture, CourseAndTeacherNamesReadWhole)
+{
+    // The names are made current from the courses and teachers on showing.
+    exec(S("update course_course set name='道德与法治' where id=54001;"
+           "update course_course set name='信息科技' where id=54002;"
+           "update course_teacher set name='欧阳修远老师' where id=55001;"));
+    auto v = openView();
+    TDataGrid *grid = v->dbgrdhMain;
+    TMemTableModel *m = v->MainGridHelper->Model();
+    ASSERT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(m->DisplayText(0, v->MainGridHelper->FindColumn(QStringLiteral("course_all_name"))),
+              S("道德与法治"));
+    for (const char *field : {"course_all_name", "teacher_all_name"}) {
+        const int c = v->MainGridHelper->FindColumn(QString::fromLatin1(field));
+        ASSERT_GE(c, 0);
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const TCellParams cell = grid->CellParams(r, c);
+            EXPECT_GE(grid->columnWidth(c), QFontMetrics(cell.font).horizontalAdvance(cell.text) + 6)
+                << cell.text.toStdString();
+        }
+    }
+    Screenshot::save(v.get(), QStringLiteral("schooldata_plan_whole_names"));
 }
 
 TEST_F(PlanViewFixture, PicturesOfTheViewAndItsEditor)

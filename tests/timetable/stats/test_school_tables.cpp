@@ -136,7 +136,8 @@ TEST_F(SchoolTables, PlaceTableJoinsClassesSharingARoom)
     const auto t = run(TSchoolTableKind::Place, true, true, true);
     ASSERT_EQ(t->RecordCount(), 1);
     EXPECT_EQ(at(*t, 0, "place_name").toString(), QString::fromUtf8("实验室\"A\"/1%"));
-    EXPECT_EQ(at(*t, 0, slot(4, 204)).toString(), QString::fromUtf8("1班|2班\r\n数学|数学\r\n李老师|李老师"));
+    EXPECT_EQ(at(*t, 0, slot(4, 204)).toString(),
+              QString::fromUtf8("初一(1)班|初一(2)班\r\n数学|数学\r\n李老师|李老师"));
     const auto c = run(TSchoolTableKind::Place, false, true, false);
     EXPECT_EQ(at(*c, 0, slot(4, 204)).toString(), QString::fromUtf8("数学|数学"));
 }

@@ -3,6 +3,7 @@
 #include "controls/CheckComBo.h"
 #include "controls/SelFilterView.h"
 #include "controls/grid/DataGrid.h"
+#include "controls/grid/GridDelegate.h"
 #include "core/gridmodel/MemTableModel.h"
 #include "core/xls/XLShelper.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"
@@ -21,7 +22,9 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace
@@ -115,6 +118,38 @@ TEST(StatisticsViewRegistry, EveryStatisticsViewIdOpensItsForm)
     }
 }
 
+// The widths of the shown columns together.
+static int usedWidth(TDataGrid *grid)
+{
+    int used = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            used += grid->columnWidth(c);
+    return used;
+}
+
+TEST_F(StatsViews, TheTeacherQueriesFillTheWholeWidthOfTheList)
+{
+    auto *idle = open<Tfrmteacherhourscount>();
+    QCoreApplication::processEvents();
+    EXPECT_GE(usedWidth(idle->MainGrid), idle->MainGrid->viewport()->width() - 2);
+    shoot(&host, "stats_free_teachers_wide");
+
+    auto *counts = open<Tfrmcourseclasshourscount>();
+    QCoreApplication::processEvents();
+    EXPECT_GE(usedWidth(counts->MainGrid), counts->MainGrid->viewport()->width() - 2);
+    // Another dimension hides the last column: the one before it takes the rest.
+    counts->cbbgroupby->SetAllChecked(false);
+    counts->cbbgroupby->SetChecked(2, true);
+    counts->GroupByClosed();
+    counts->Actions.Call(QStringLiteral("asrefresh"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(
+        counts->MainGrid->isColumnHidden(counts->MainGridHelper->FindColumn(QStringLiteral("class_total"))));
+    EXPECT_GE(usedWidth(counts->MainGrid), counts->MainGrid->viewport()->width() - 2);
+    shoot(&host, "stats_lesson_count_wide");
+}
+
 TEST_F(StatsViews, LessonCountQueriesAtOnceRefusesWithoutDimensionAndExportsTickedRows)
 {
     auto *view = open<TCountView>();
@@ -190,34 +225,72 @@ TEST_F(StatsViews, ClassTableShowsMarksAndLessonsAndExportsItsLayout)
     EXPECT_EQ(view->MainData->FieldByName(SlotFieldName(1, 2))->AsString(), QString());
 }
 
+namespace
+{
+
+// The lines a cell's text is laid out in as the grid's style draws it:
+// the cell's font, its width less the style's margins, wrapped at words.
+QStringList drawnLines(TDataGrid *grid, int row, int column)
+{
+    const TCellParams cell = grid->CellParams(row, column);
+    const QString text = TGridDelegate::DrawnText(cell);
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    QTextLayout layout(text, cell.font);
+    QTextOption option;
+    option.setWrapMode(cell.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(grid->columnWidth(column) - 2 * margin);
+        QString part = text.mid(line.textStart(), line.textLength());
+        part.remove(QChar::LineSeparator);
+        lines << part;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
 TEST_F(StatsViews, MasterTableCellsShowEveryPartWholeOnItsOwnLine)
 {
-    // A long name in one lesson's cell of every table.
-    exec(S("update course_teacher set name='欧阳老师傅' where id=4001;"
+    // Long names in one lesson's cell of every table; the course and teacher
+    // names would read as one word if glued.
+    exec(S("update course_teacher set name='语文王芳老师' where id=4001;"
            "update course_course set name='信息科技实践' where id=3001;"));
-    auto check = [&](TStatisticsViewBase *view, const char *shot) {
+    auto check = [&](TStatisticsViewBase *view, const char *shot, const QString &expectLine) {
         TDataGrid *grid = view->MainGrid;
         TMemTableModel *m = view->MainGridHelper->Model();
-        const QFontMetrics metrics(grid->font());
+        const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
         int multiLine = 0;
+        bool seen = false;
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 2; c < m->columnCount(); ++c) {
-                if (grid->isColumnHidden(c))
+                if (grid->isColumnHidden(c) || m->DisplayText(r, c).isEmpty())
                     continue;
-                const QStringList parts = m->DisplayText(r, c).split(QLatin1Char('\n'));
+                // Each part on its own line, whole, in the order the ticks give.
+                const QStringList parts = SchoolTableCellLines(m->DisplayText(r, c));
+                const QStringList lines = drawnLines(grid, r, c);
+                EXPECT_EQ(lines, parts) << shot << " row " << r << " column " << c;
                 if (parts.size() > 1)
                     ++multiLine;
-                for (const QString &part : parts)
-                    EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(part.trimmed()))
-                        << shot << " " << part.toStdString();
-                EXPECT_GE(grid->rowHeight(r), int(parts.size()) * metrics.lineSpacing()) << shot;
+                const QFontMetrics metrics(grid->CellParams(r, c).font);
+                for (const QString &line : lines) {
+                    seen = seen || line.contains(expectLine);
+                    EXPECT_LE(metrics.horizontalAdvance(line), grid->columnWidth(c) - 2 * textMargin)
+                        << shot << " " << line.toStdString();
+                }
+                EXPECT_GE(grid->rowHeight(r), int(lines.size()) * metrics.lineSpacing()) << shot;
             }
         EXPECT_GT(multiLine, 0) << shot;
+        EXPECT_TRUE(seen) << shot << " shows no line " << expectLine.toStdString();
         shoot(&host, shot);
     };
-    check(open<Tfrmschoolclasshourscount>(), "stats_school_class_whole");
-    check(open<Tfrmschoolteacherhourscount>(), "stats_school_teacher_whole");
-    check(open<Tfrmschoolplacehourscount>(), "stats_school_place_whole");
+    check(open<Tfrmschoolclasshourscount>(), "stats_school_class_whole", S("张老师"));
+    check(open<Tfrmschoolteacherhourscount>(), "stats_school_teacher_whole", S("初一(1)班"));
+    // A place names a class with its grade: "(1)班" is in every grade.
+    check(open<Tfrmschoolplacehourscount>(), "stats_school_place_whole", S("初一(1)班"));
 }
 
 TEST_F(StatsViews, TeacherTableCountColumnsFollowTheBoxAndTheCalendarRebuildsColumns)

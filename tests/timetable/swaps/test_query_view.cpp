@@ -6,6 +6,7 @@
 #include "controls/SelFilterView.h"
 #include "core/api/QMsgPack.h"
 #include "core/gridmodel/MemTableModel.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/exchange/ImportExport.h"
 #include "timetable/PrintRoute.h"
@@ -13,6 +14,7 @@
 #include "timetable/orders/AdjustOrderQueryView.h"
 
 #include <QComboBox>
+#include <QToolButton>
 
 namespace
 {
@@ -137,6 +139,38 @@ TEST_F(SwapQuery, OrdersOverlappingTheSpanAreListed)
     QTest::qWait(50);
     const QImage img = Screenshot::save(v, QStringLiteral("swap_query_view"));
     EXPECT_TRUE(Screenshot::notBlank(img));
+}
+
+TEST_F(SwapQuery, ExportAndPrintsWaitForAListedSwap)
+{
+    addOrder(1, "2024-03-01", "2024-03-31", 0, 1);
+    auto *v = openQuery(QDate(2030, 1, 1), QDate(2030, 1, 31));
+    ASSERT_NE(v, nullptr);
+    const QStringList acting{S("asexport"), S("asprintadjustcount"), S("asprintadjustnotice")};
+    auto enabled = [&] {
+        QList<bool> out;
+        for (const QString &name : acting)
+            out << v->ToolBar->Button(name)->isEnabled();
+        return out;
+    };
+    const QList<bool> off{false, false, false}, on{true, true, true};
+    EXPECT_TRUE(orderIds(v).isEmpty());
+    EXPECT_EQ(enabled(), off);
+    EXPECT_TRUE(v->ToolBar->Button(S("asrefresh"))->isEnabled());
+    // Reached another way, the export says why it writes nothing.
+    shown.clear();
+    v->Actions.Call(S("asexport"));
+    EXPECT_EQ(shown, QStringList{S("选择先导出数据")});
+
+    v->dtpfrom->setDate(QDate(2024, 3, 1));
+    v->dtpto->setDate(QDate(2024, 3, 31));
+    v->BuildFilter();
+    EXPECT_EQ(orderIds(v), QList<int>{1});
+    EXPECT_EQ(enabled(), on);
+    v->dtpfrom->setDate(QDate(2030, 1, 1));
+    v->dtpto->setDate(QDate(2030, 1, 31));
+    v->BuildFilter();
+    EXPECT_EQ(enabled(), off);
 }
 
 TEST_F(SwapQuery, ThePeriodChooserAndTheTeacherFilter)

@@ -2,13 +2,17 @@
 // picker, the checks and the stored order.
 #include "timetable/takeover/TakeoverFixture.h"
 
+#include "controls/grid/DataGrid.h"
 #include "support/Screenshot.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -76,6 +80,36 @@ TEST_F(TakeoverView, ClickMarksDoubleClickListsOnceAndSecondTeacherIsReplaced)
     EXPECT_FALSE(ReplacedTeacher(view->Core(), 999999, 3001, teacher, name));
 
     const QImage img = Screenshot::save(view, QStringLiteral("takeover_view"));
+    EXPECT_TRUE(Screenshot::notBlank(img));
+}
+
+TEST_F(TakeoverView, TheListReadsWholeBesideTheWeek)
+{
+    // The page of the main window on a 1366 x 768 screen.
+    pages->resize(1340, 640);
+    Tfrmcoursetimetabletakeover *view = openView();
+    ASSERT_NE(view, nullptr);
+    showTeacher(view, 3005);
+    TScheduleGrid *grid = view->TeacherSide->Grid;
+    const QPoint cell = cellOf(grid, 5001);
+    ASSERT_GE(cell.x(), 0);
+    click(grid, cell, true);
+    TDataGrid *list = view->dbgrdhmain;
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    settle();
+    // Every title and name whole, no column beyond the list's right edge.
+    const QFontMetrics title(list->horizontalHeader()->font());
+    for (int c = 2; c < list->model()->columnCount(); ++c) {
+        if (list->isColumnHidden(c))
+            continue;
+        const QString caption = list->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(list->columnWidth(c), title.horizontalAdvance(caption) + 6) << caption.toStdString();
+        const TCellParams p = list->CellParams(0, c);
+        EXPECT_GE(list->columnWidth(c), QFontMetrics(p.font).horizontalAdvance(p.text) + 6)
+            << p.text.toStdString();
+    }
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    const QImage img = Screenshot::save(view, QStringLiteral("takeover_view_1340"));
     EXPECT_TRUE(Screenshot::notBlank(img));
 }
 
