@@ -4,6 +4,12 @@
 
 #include <QPainter>
 
+QRect TSheetBorderDelegate::TextRoom(const QRect &cell)
+{
+    // The pixel above and below that the readable row height leaves.
+    return cell.adjusted(3, 1, -3, -1);
+}
+
 void TSheetBorderDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
 {
@@ -16,7 +22,7 @@ void TSheetBorderDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->setFont(index.data(Qt::FontRole).value<QFont>());
         painter->setPen(Qt::black);
         const int align = index.data(Qt::TextAlignmentRole).toInt();
-        painter->drawText(r.adjusted(3, 2, -3, -2), align | Qt::TextWordWrap, text);
+        painter->drawText(TextRoom(r), align | Qt::TextWordWrap, text);
     }
     const int borders = index.data(TTimetableSheetModel::BordersRole).toInt();
     if (borders) {

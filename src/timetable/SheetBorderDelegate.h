@@ -9,6 +9,9 @@ class TSheetBorderDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Where a cell's text goes: inside the cell with the margins the
+    // readable row height leaves.
+    static QRect TextRoom(const QRect &cell);
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 };

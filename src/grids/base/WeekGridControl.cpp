@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QUndoStack>
 #include <QWheelEvent>
@@ -14,7 +15,9 @@
 TWeekGridControl::TWeekGridControl(QWidget *parent) : TMCStringGrid(parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The rows fill the height down to what their texts need; below that
+    // the week scrolls rather than cut a lesson.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
     SetColSpanning(true);
@@ -394,9 +397,17 @@ void TWeekGridControl::keyReleaseEvent(QKeyEvent *event)
 void TWeekGridControl::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
-    if (delta != 0 && IsDataCell(Col(), Row()))
+    if (delta != 0 && IsDataCell(Col(), Row())) {
         StepAlongPeriods(delta < 0 ? 1 : -1);
-    event->accept();
+        event->accept();
+        return;
+    }
+    // Without a current lesson cell the wheel scrolls a week taller than
+    // the grid.
+    if (verticalScrollBar()->maximum() > 0)
+        TMCStringGrid::wheelEvent(event);
+    else
+        event->accept();
 }
 
 // ---- painting --------------------------------------------------------------------

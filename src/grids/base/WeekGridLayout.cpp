@@ -235,8 +235,13 @@ void TWeekGridLayout::sizeColumns()
     if (size.width() <= 0 || size.height() <= 0)
         return; // not placed yet: the defaults stay until the first resize
     // One pixel of grid line per lesson row.
-    if (lessons > 0)
-        m_defaultRowHeight = qMax(1, (size.height() - fixedHeight - lessons) / lessons);
+    if (lessons > 0) {
+        QVector<int> rows;
+        for (int i = 0; i < m_periods.size(); ++i)
+            if (m_periods.at(i).Active && isLesson(m_periods.at(i)))
+                rows << PeriodOffset + i;
+        m_defaultRowHeight = shareRows(rows, size.height() - fixedHeight - lessons);
+    }
     const int slack = 6;
     if (m_activeWeekdays > 0)
         m_defaultColWidth =
@@ -282,8 +287,47 @@ void TWeekGridLayout::sizeRows()
     if (k > 0) {
         const int fixedHeight = m_params.TitleRowHeight + m_params.HeaderHeight +
                                 (m_hasTotalRow ? m_params.TotalRowHeight : 0) + k;
-        m_defaultRowHeight = qMax(1, (size.height() - fixedHeight) / k);
+        QVector<int> rows;
+        for (int j = 0; j < m_weekdays.size() && WeekdayOffset + j < m_rowCount; ++j)
+            if (m_weekdays.at(j).Active)
+                rows << WeekdayOffset + j;
+        m_defaultRowHeight = shareRows(rows, size.height() - fixedHeight);
     }
+}
+
+int TWeekGridLayout::shareRows(const QVector<int> &rows, int room)
+{
+    auto floorOf = [this](int row) { return row < m_rowFloors.size() ? m_rowFloors.at(row) : 0; };
+    // The rows whose floor is above the share take their floor; the share
+    // of the others is what is left, until no other row is raised.
+    QVector<bool> raised(rows.size(), false);
+    int share = 1;
+    for (bool changed = true; changed;) {
+        changed = false;
+        int left = room, others = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (raised.at(i))
+                left -= floorOf(rows.at(i));
+            else
+                ++others;
+        }
+        share = others > 0 ? qMax(1, left / others) : 1;
+        for (int i = 0; i < rows.size(); ++i)
+            if (!raised.at(i) && floorOf(rows.at(i)) > share)
+                raised[i] = changed = true;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        m_rowHeights[rows.at(i)] = raised.at(i) ? floorOf(rows.at(i)) : -1;
+    return share;
+}
+
+int TWeekGridLayout::TotalHeight() const
+{
+    int total = 0;
+    for (int r = 0; r < m_rowCount; ++r)
+        if (!RowHidden(r))
+            total += RowHeight(r);
+    return total;
 }
 
 QString TWeekGridLayout::CellText(int col, int row) const

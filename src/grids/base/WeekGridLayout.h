@@ -95,6 +95,14 @@ public:
                                  const QVector<TWeekGridWeekday> &weekdays, const TWeekGridParams &params);
     // Sizes again for another grid size (every resize); the rest stays.
     void Resize(const QSize &gridSize);
+    // The least height of each row, for the texts in it (index by row; 0 or
+    // missing: none). The rows that share the grid's height never go below
+    // their own: the rows above the share take theirs and the rest share
+    // what is left, so the grid may grow taller than its size and scroll.
+    // Takes effect at the next Resize.
+    void SetRowFloors(const QVector<int> &floors) { m_rowFloors = floors; }
+    // The height of every shown row together.
+    int TotalHeight() const;
 
     const TWeekGridParams &Params() const { return m_params; }
     bool WeekdaysAsColumns() const { return m_params.WeekdaysAsColumns; }
@@ -166,6 +174,9 @@ private:
     void setText(int col, int row, const QString &text);
     QString periodCaption(const TWeekGridPeriod &p) const;
     int breakSize(const TWeekGridPeriod &p) const;
+    // Heights of the rows that share `room`, none below its floor; the
+    // share of the rest.
+    int shareRows(const QVector<int> &rows, int room);
     TWeekGridRange mergedColumns(int col, int row) const;
     TWeekGridRange mergedRows(int col, int row) const;
 
@@ -183,6 +194,7 @@ private:
     QMap<QPair<int, int>, QString> m_texts;
     QVector<int> m_colWidths;  // -1: the default width
     QVector<int> m_rowHeights; // -1: the default height
+    QVector<int> m_rowFloors;
     QVector<bool> m_colHidden;
     QVector<bool> m_rowHidden;
     QVector<TWeekGridDataCell> m_cells;

@@ -2,6 +2,7 @@
 
 #include "core/data/QMemTable.h"
 #include "core/settings/Settings.h"
+#include "grids/base/CellLines.h"
 #include "grids/base/GridPainting.h"
 #include "grids/base/HintPopup.h"
 #include "grids/base/MCStringGrid.h"
@@ -9,7 +10,9 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
 
 namespace
 {
@@ -44,8 +47,12 @@ void TWeekGridUI::BuildWeekLayout(const QVector<TWeekGridPeriod> &periods,
     params.WeekdaysAsColumns = weekdaysAsColumns;
     params.ShowTotals = m_showTotals;
     params.Term = TSettings::GetStr(QStringLiteral("asterm"));
-    if (m_grid)
+    if (m_grid) {
         params.GridSize = m_grid->size();
+        params.TimeTypeColWidth =
+            qMax(params.TimeTypeColWidth,
+                 QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("晚修")) + 10);
+    }
     m_layout = TWeekGridLayout::Build(periods, weekdays, params);
 }
 
@@ -92,8 +99,103 @@ void TWeekGridUI::UpdateLayout()
 {
     if (!m_grid)
         return;
-    m_layout.Resize(m_grid->size());
+    QSize size = m_grid->size();
+    fitRows(size);
+    // Rows that need more than the height scroll; the scroll bar takes its
+    // width from the columns.
+    const int frame = 2 * m_grid->frameWidth();
+    if (m_layout.TotalHeight() > size.height() - frame) {
+        size.rwidth() -= m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+        fitRows(size);
+    }
     applySizes();
+}
+
+void TWeekGridUI::fitRows(const QSize &size)
+{
+    // The columns first: the floors depend on their widths.
+    m_layout.SetRowFloors({});
+    m_layout.Resize(size);
+    QVector<int> floors(m_layout.RowCount(), 0);
+    for (int r = 0; r < m_layout.RowCount(); ++r)
+        floors[r] = RowFloor(r);
+    m_layout.SetRowFloors(floors);
+    m_layout.Resize(size);
+}
+
+QSize TWeekGridUI::markerCorner(int col, int row) const
+{
+    const int i = m_grid ? m_grid->FindImage(col, row) : -1;
+    if (i < 0)
+        return {};
+    const TImageData &d = m_grid->Image(i);
+    if (d.BitmapWidth <= 0 || d.BitmapHeight <= 0 || d.Alignment != 0)
+        return {};
+    return {d.OffsetX + d.BitmapWidth, d.OffsetY + d.BitmapHeight};
+}
+
+QRect TWeekGridUI::DataTextRoom(int col, int row, const QRect &cell, const QString &text,
+                                const QFont &font) const
+{
+    const QRect room = InnerRect(cell).adjusted(2, 1, -2, -1);
+    const QSize corner = markerCorner(col, row);
+    if (corner.isEmpty())
+        return room;
+    QRect below = room, beside = room;
+    below.setTop(cell.top() + corner.height() + 1);
+    beside.setLeft(cell.left() + corner.width() + 1);
+    const CellLines::TShown underneath = CellLines::Shown(DisplayText(text), font, below.size());
+    if (underneath.Whole)
+        return below;
+    const CellLines::TShown aside = CellLines::Shown(DisplayText(text), font, beside.size());
+    return aside.Whole || aside.Lines.size() >= underneath.Lines.size() ? beside : below;
+}
+
+QRect TWeekGridUI::CaptionRoom(const QRect &cell)
+{
+    return InnerRect(cell).adjusted(1, 1, -1, -1);
+}
+
+int TWeekGridUI::RowFloor(int row) const
+{
+    if (!m_grid || row >= m_grid->RowCount() || row < m_layout.FixedRows() || m_layout.RowHidden(row) ||
+        !m_layout.IsDataRow(row))
+        return 0;
+    const QFont font = m_grid->font();
+    // Rows across the periods are weekdays: each of them holds lessons.
+    const bool lessons =
+        m_layout.WeekdaysAsColumns() ? m_layout.IsLessonPeriod(row) : m_layout.WeekdayAt(row) != nullptr;
+    const QRect margins = InnerRect(QRect(0, 0, 100, 100)).adjusted(2, 1, -2, -1);
+    // An empty lesson row stays as readable as a full one.
+    int floor = lessons ? CellLines::Height(m_floorLines, font) + 100 - margins.height() : 0;
+    // The data cells only: a caption keeps its first line and the rest in
+    // its tooltip rather than push the week off the screen.
+    for (int c = m_layout.FixedCols(); c < m_layout.ColCount(); ++c) {
+        const TWeekGridRange range = m_layout.MergedRange(c, row);
+        // A range over several rows shares them; a cell covered by one to
+        // its left is that one's.
+        if (m_layout.ColHidden(c) || range.Top != range.Bottom || range.Left != c)
+            continue;
+        const QString text = DisplayText(m_grid->Cells(c, row)).trimmed();
+        if (text.isEmpty())
+            continue;
+        int width = 0;
+        for (int x = range.Left; x <= range.Right; ++x)
+            width += m_layout.ColHidden(x) ? 0 : m_layout.ColWidth(x);
+        // The room DataTextRoom gives, in a cell of this width.
+        const QRect cell(0, 0, width, 1000);
+        const QRect room = InnerRect(cell).adjusted(2, 1, -2, -1);
+        const int margins = cell.height() - room.height();
+        int needed = CellLines::NeededHeight(text, font, room.width()) + margins;
+        const QSize corner = markerCorner(c, row);
+        if (!corner.isEmpty()) {
+            const int below = needed + corner.height();
+            const int beside = CellLines::NeededHeight(text, font, room.right() - corner.width()) + margins;
+            needed = qMin(below, beside);
+        }
+        floor = qMax(floor, needed);
+    }
+    return floor;
 }
 
 void TWeekGridUI::Locate(int weekdayIndex, int periodIndex)
@@ -189,8 +291,8 @@ void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &r
     }
     painter.setFont(font);
     painter.setClipRect(rect);
-    painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap,
-                     DisplayText(FitCaption(text, QFontMetrics(font), rect)));
+    const QRect room = CaptionRoom(rect);
+    CellLines::Draw(painter, room, DisplayText(FitCaption(text, QFontMetrics(font), room)));
     painter.restore();
 }
 
@@ -208,10 +310,17 @@ bool TWeekGridUI::DrawTotalRowText(QPainter &painter, int col, int row, const QR
     painter.setFont(font);
     painter.setPen(m_summaryAttention ? kRed : kBlack);
     painter.setClipRect(cell);
-    painter.drawText(cell.adjusted(4, 0, -2 - m_summaryPictureSpace, 0),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, DisplayText(text));
+    // The items break at the spaces between them, never inside one.
+    const QRect room = SummaryRoom(cell);
+    const QStringList lines = CellLines::PackAtSpaces(DisplayText(text), font, room.size());
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
     painter.restore();
     return true;
+}
+
+QRect TWeekGridUI::SummaryRoom(const QRect &cell) const
+{
+    return InnerRect(cell).adjusted(4, 1, -2 - m_summaryPictureSpace, -1);
 }
 
 void TWeekGridUI::DrawFocusFrame(QPainter &painter, int col, int row, const QRect &rect) const

@@ -30,8 +30,18 @@ public:
     void SetGrid(TMCStringGrid *grid) { m_grid = grid; }
     TMCStringGrid *Grid() const { return m_grid; }
 
-    // Sizes rows and columns to the grid's current size (every resize).
+    // Sizes rows and columns to the grid's current size (every resize):
+    // the rows share the height, none below the height the texts in it
+    // need (RowFloor); when those do not fit, the grid scrolls and the
+    // columns leave room for the scroll bar.
     void UpdateLayout();
+    // The least height of a row: its cells' texts whole, each in the room
+    // DataTextRoom leaves it, and a lesson row never below the lines one
+    // lesson reads in (SetFloorLines); 0 for the other rows.
+    int RowFloor(int row) const;
+    // The lines of the least lesson row (1 unless set; the timetable grid's
+    // lesson reads in two, course and teacher).
+    void SetFloorLines(int lines) { m_floorLines = lines; }
     // Takes effect at the next build.
     void SetShowTotals(bool on) { m_showTotals = on; }
     bool ShowTotals() const { return m_showTotals; }
@@ -68,11 +78,20 @@ public:
     // the height of rect reads across on one line instead ("早读" in a
     // short row); any other text stays as it is.
     static QString FitCaption(const QString &text, const QFontMetrics &metrics, const QRect &rect);
+    // Where a data cell's text goes: inside the grid lines with a margin,
+    // beside or below the marker picture in its top-left corner (whichever
+    // shows the text whole, below when both do). cell: the cell's rectangle.
+    QRect DataTextRoom(int col, int row, const QRect &cell, const QString &text, const QFont &font) const;
+    // Where a caption cell's text goes.
+    static QRect CaptionRoom(const QRect &cell);
     // A caption cell: centred, line breaks kept; row 0 bold red.
     void DrawFixedColumnText(QPainter &painter, int row, const QRect &rect, const QString &text) const;
     // The total row from column 1 on: gradient, raised frame, bold text on
     // the left (red when it asks for attention). False when the cell is not one of those.
     bool DrawTotalRowText(QPainter &painter, int col, int row, const QRect &rect, const QString &text) const;
+    // Where the total row's summary goes in its cell: clear of the status
+    // picture at the right end.
+    QRect SummaryRoom(const QRect &cell) const;
     // Blue frame one pixel inside a focused lesson cell while the focus
     // frame is on.
     void DrawFocusFrame(QPainter &painter, int col, int row, const QRect &rect) const;
@@ -85,7 +104,9 @@ protected:
     virtual TQMemTable *WeekdayTable() const = 0;
 
     // Builds the layout of the orientation, keeps it and the orientation;
-    // the caller registers the store's cells, then calls ApplyLayout.
+    // the caller registers the store's cells, then calls ApplyLayout. The
+    // part-of-day column is wide enough for "晚修" on one line, so a
+    // caption too long for its rows reads across.
     void BuildWeekLayout(const QVector<TWeekGridPeriod> &periods, const QVector<TWeekGridWeekday> &weekdays,
                          TWeekGridParams params, bool weekdaysAsColumns);
     // Columns, rows, captions, hidden lines, sizes and merges onto the grid.
@@ -101,6 +122,10 @@ protected:
 
 private:
     void applySizes();
+    // The size of the marker picture's corner of a data cell (offset and
+    // picture), empty when the cell has none.
+    QSize markerCorner(int col, int row) const;
+    void fitRows(const QSize &size);
 
     std::unique_ptr<THintPopup> m_hint;
     bool m_showTotals = false;
@@ -108,4 +133,5 @@ private:
     bool m_focusFrame = false;
     bool m_summaryAttention = true;
     int m_summaryPictureSpace = 0;
+    int m_floorLines = 1;
 };

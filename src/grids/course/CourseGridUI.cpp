@@ -3,6 +3,7 @@
 #include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/settings/Settings.h"
+#include "grids/base/CellLines.h"
 #include "grids/base/MCStringGrid.h"
 #include "grids/course/CourseCellData.h"
 #include "grids/course/CourseGridData.h"
@@ -185,6 +186,9 @@ void TCourseGridUI::RefreshCellTexts()
         if (col >= 0 && row >= 0 && col < m_layout.ColCount() && row < m_layout.RowCount())
             m_grid->SetCells(col, row, TextAt(table, i, textField));
     }
+    // The rows take the height the new texts need.
+    if (!m_layout.Periods().isEmpty())
+        UpdateLayout();
     m_grid->viewport()->update();
 }
 
@@ -225,7 +229,8 @@ void TCourseGridUI::DrawRuleCell(QPainter &painter, int col, int row, bool moveA
     }
     if (!text.isEmpty()) {
         painter.setPen(colors.Font);
-        painter.drawText(cell.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, DisplayText(text));
+        const QString shown = DisplayText(text);
+        CellLines::Draw(painter, DataTextRoom(col, row, rect, shown, painter.font()), shown);
     }
     painter.restore();
 }

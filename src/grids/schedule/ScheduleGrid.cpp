@@ -21,6 +21,10 @@
 namespace
 {
 
+// The side of a lesson cell's marker (合班, 跨班, 固排): small enough that
+// the text beside or below it keeps its lines.
+constexpr int kMarkerSide = 12;
+
 // The lessons a snapshot held; the cell's ids, marks and rule stay.
 void RestoreContent(TScheduleGridData &cell, const TScheduleGridData &snapshot)
 {
@@ -442,7 +446,8 @@ void TScheduleGrid::PutPicture(int weekdayIndex, int periodIndex, int kind, int 
     MapCell(weekdayIndex, periodIndex, col, row);
     if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
         return;
-    AddImageFromResource(SchedulePicture::Name(kind), col, row, 2, 2, tag, 24);
+    // A marker keeps to its corner; the text goes beside or below it.
+    AddImageFromResource(SchedulePicture::Name(kind), col, row, 1, 1, tag, kMarkerSide);
 }
 
 // ---- the control's hooks -----------------------------------------------------------

@@ -60,17 +60,17 @@ TScheduleStatus TeacherStatus(int total, int placed, int occupied)
     appendCount(s.Text, QStringLiteral(" 待排：%1 "), total - placed);
     appendCount(s.Text, QStringLiteral(" 占用排课位：%1 "), occupied);
     const int left = total - placed;
+    // The same marker as a class in the same state: hours left are orange
+    // whether or not any is placed yet; red stays for hours that cannot be
+    // placed, which a teacher's load alone does not tell.
     if (total > 0 && left == 0) {
         s.Kind = SchedulePicture::Pass;
         s.Hint = QStringLiteral("全部课时已排完");
-    } else if (left > 0 && placed > 0) {
+    } else if (left > 0) {
         s.Kind = SchedulePicture::PartAssign;
         s.Hint = QStringLiteral("还有 %1 节课待排").arg(left);
-    } else if (left > 0) {
-        s.Kind = SchedulePicture::Exception;
-        s.Hint = QStringLiteral("%1 节课都还没有排").arg(left);
     } else if (left < 0) {
-        s.Kind = SchedulePicture::Exception;
+        s.Kind = SchedulePicture::Pass;
         s.Hint = QStringLiteral("已排 %1 节，多于总课时 %2 节").arg(placed).arg(total);
     } else {
         s.Kind = SchedulePicture::Empty;

@@ -3,6 +3,7 @@
 #include "core/data/QMemTable.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
+#include "grids/base/CellLines.h"
 #include "grids/base/MCStringGrid.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
@@ -78,7 +79,10 @@ TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int period
     return c;
 }
 
-TScheduleGridUI::TScheduleGridUI() = default;
+TScheduleGridUI::TScheduleGridUI()
+{
+    SetFloorLines(2); // course and teacher, or class and course
+}
 
 TScheduleGridUI::~TScheduleGridUI() = default;
 
@@ -96,13 +100,8 @@ void TScheduleGridUI::BuildLayout(bool dateCol)
 {
     if (!m_cellData)
         return;
-    TWeekGridParams params = TWeekGridParams::ForScheduleGrid();
-    // The part of the day ("早读", "晚修") reads on one line in the grid's font.
-    if (m_grid)
-        params.TimeTypeColWidth =
-            qMax(params.TimeTypeColWidth,
-                 QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("晚修")) + 10);
-    BuildWeekLayout(m_cellData->PeriodRows(), m_cellData->WeekdayRows(), params, dateCol);
+    BuildWeekLayout(m_cellData->PeriodRows(), m_cellData->WeekdayRows(), TWeekGridParams::ForScheduleGrid(),
+                    dateCol);
     m_cellData->SetLayout(dateCol, m_layout.FixedCols(), m_layout.FixedRows());
     for (const TWeekGridDataCell &c : m_layout.DataCells())
         m_cellData->NewCell(c.PeriodId, c.WeekdayId);
@@ -158,6 +157,8 @@ void TScheduleGridUI::RefreshCells()
         else if (core->Individual().IsCrossClassGroupAt(lesson, day, period))
             m_cellData->FireCellImage(w, p, SchedulePicture::Cross, 2);
     }
+    // The rows take the height the new texts need.
+    UpdateSizes();
     m_grid->viewport()->update();
 }
 
@@ -181,7 +182,8 @@ void TScheduleGridUI::DrawDataCell(QPainter &painter, int col, int row, bool dra
     if (!text.isEmpty()) {
         painter.setPen(colors.Font);
         painter.setClipRect(inner);
-        painter.drawText(inner.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, DisplayText(text));
+        const QString shown = DisplayText(text);
+        CellLines::Draw(painter, DataTextRoom(col, row, rect, shown, painter.font()), shown);
     }
     painter.restore();
 }

@@ -54,7 +54,10 @@ TEST(ScheduleStatus, KindsAndTexts)
          "        总课时：30  总可用排课位：35  已排：20  待排：10 "},
         {true, 10, 10, 10, SchedulePicture::Pass, "        总课时：10  已排：10  占用排课位：10 "},
         {true, 10, 4, 3, SchedulePicture::PartAssign, "        总课时：10  已排：4  待排：6  占用排课位：3 "},
-        {true, 10, 0, 0, SchedulePicture::Exception, "        总课时：10  待排：10 "},
+        // Nothing placed yet is hours left, as on the class side, not a fault.
+        {true, 10, 0, 0, SchedulePicture::PartAssign, "        总课时：10  待排：10 "},
+        // More placed than planned leaves nothing to place.
+        {true, 10, 12, 12, SchedulePicture::Pass, "        总课时：10  已排：12  占用排课位：12 "},
         {true, 0, 0, 0, SchedulePicture::Empty, "       "},
     };
     for (const Case &c : cases) {
@@ -65,6 +68,24 @@ TEST(ScheduleStatus, KindsAndTexts)
         EXPECT_EQ(s.Hint.isEmpty(), c.kind == SchedulePicture::Empty) << c.text;
     }
     EXPECT_TRUE(ClassStatus(30, 28, 28).Hint.contains(QStringLiteral("2 节课待排")));
+}
+
+// One state, one marker: a class and a teacher with the same hours placed
+// and left (and room enough) show the same picture and hint; red is only
+// for hours the free cells cannot hold.
+TEST(ScheduleStatus, ClassAndTeacherShowOneMarkerPerState)
+{
+    const struct {
+        int total, placed;
+    } states[] = {{10, 0}, {10, 4}, {10, 10}};
+    for (const auto &st : states) {
+        const TScheduleStatus cls = ClassStatus(st.total, 40, st.placed);
+        const TScheduleStatus teacher = TeacherStatus(st.total, st.placed, st.placed);
+        EXPECT_EQ(cls.Kind, teacher.Kind) << st.total << "/" << st.placed;
+        EXPECT_EQ(cls.Hint, teacher.Hint) << st.total << "/" << st.placed;
+        EXPECT_NE(teacher.Kind, SchedulePicture::Exception) << st.total << "/" << st.placed;
+    }
+    EXPECT_EQ(ClassStatus(30, 20, 0).Kind, SchedulePicture::Exception);
 }
 
 TEST(ScheduleStatus, OnlyMarkedCellsAreColoured)
