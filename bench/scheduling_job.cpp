@@ -5,7 +5,8 @@
 //
 //   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out
 //   FILE]
-//                        [--unplaced] [--log] [--tight] [--variants LIST] [--planted] [--help]
+//                        [--unplaced] [--log] [--tight] [--variants LIST] [--planted]
+//                        [--classes N] [--shared-teacher N] [--used-cells P] [--help]
 //
 // A size makes a project file from a generated school through the template
 // database and command documents, as a user's data would arrive; --tight
@@ -179,6 +180,7 @@ int main(int argc, char **argv)
     QString out;
     TRunOptions opt;
     bool tight = false, planted = false;
+    int classes = 0, sharedTeacher = 0, usedCells = 100;
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -200,6 +202,9 @@ int main(int argc, char **argv)
                 "                          or all (implies --tight)\n"
                 "  --planted               the tight variants laid out from a complete week first, so\n"
                 "                          every one is known to fit (implies --tight)\n"
+                "  --classes N             the generated school with N classes of its size's make\n"
+                "  --shared-teacher N      N small classes more, two periods each, one teacher for all\n"
+                "  --used-cells P          each class's plan fills P %% of its regular cells\n"
                 "  --help                  this list\n"
                 "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
@@ -225,6 +230,20 @@ int main(int argc, char **argv)
             }
             ++i;
             opt.Threads = threads;
+        } else if (a == QLatin1String("--classes") || a == QLatin1String("--shared-teacher") ||
+                   a == QLatin1String("--used-cells")) {
+            bool ok = false;
+            const int n = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]).toInt(&ok) : 0;
+            const int least = a == QLatin1String("--classes") ? 1 : 0;
+            const int most = a == QLatin1String("--used-cells") ? 100 : 10000;
+            if (!ok || n < least || n > most) {
+                std::fprintf(stderr, "%s needs a number from %d to %d\n", qPrintable(a), least, most);
+                return 1;
+            }
+            ++i;
+            (a == QLatin1String("--classes")          ? classes
+             : a == QLatin1String("--shared-teacher") ? sharedTeacher
+                                                      : usedCells) = n;
         } else if (a == QLatin1String("--unplaced")) {
             opt.ListUnplaced = true;
         } else if (a == QLatin1String("--log")) {
@@ -279,8 +298,10 @@ int main(int argc, char **argv)
              what == QLatin1String("large"))
         sizes = {what};
     int rc = 0;
-    if (sizes.isEmpty() && tight) {
-        std::fprintf(stderr, "--tight makes generated schools: name a size, not a project file\n");
+    if (sizes.isEmpty() && (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100)) {
+        std::fprintf(stderr,
+                     "--tight, --classes, --shared-teacher and --used-cells make generated schools: name "
+                     "a size, not a project file\n");
         return 1;
     }
     if (sizes.isEmpty()) {
@@ -310,6 +331,10 @@ int main(int argc, char **argv)
                                                                             : schoolgen::SmallSchool();
         if (tight)
             schoolgen::SetTightVariants(params, variants);
+        if (classes > 0)
+            params.Classes = classes;
+        params.SharedTeacherClasses = sharedTeacher;
+        params.UsedCellsPercent = usedCells;
         params.PlantedTimetable = planted;
         engine::TClassManager generated;
         schoolgen::GenerateSchool(params, generated);

@@ -100,6 +100,14 @@ const TLessonFacts *TClassManager::FindLessonFacts(int32_t lessonId) const
     return it == lessonFacts_.end() ? nullptr : &it->second;
 }
 
+int32_t TClassManager::MaxLessonId() const
+{
+    int32_t most = 0;
+    for (const auto &entry : lessonFacts_)
+        most = std::max(most, entry.first);
+    return most;
+}
+
 void TClassManager::SetSessionCounts(int32_t days, int32_t morning, int32_t afternoon, int32_t evening,
                                      int32_t morningSelfStudy, int32_t eveningSelfStudy)
 {

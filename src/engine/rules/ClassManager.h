@@ -130,6 +130,8 @@ public:
     void Log(const std::string &text) const;
 
     const TLessonFacts *FindLessonFacts(int32_t lessonId) const;
+    // The largest lesson id with facts (0 without any).
+    int32_t MaxLessonId() const;
     // Changes with every loading operation that adds lessons, classes,
     // teachers, places, groups, courses or limits, or sets the week. Values are unique over the
     // process, so a numbering taken from a store can tell whether it still

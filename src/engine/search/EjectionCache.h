@@ -2,6 +2,7 @@
 // What the ejection search looks up of lessons and merged groups in the rules
 // alone, kept for a whole run and shared by the threads that repair at once.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -46,7 +47,12 @@ constexpr int32_t kNoteTableSize = 1 << 16;
 class TEjectionCache
 {
 public:
-    explicit TEjectionCache(const TClassManager &rules) : rules_(rules) {}
+    // The note tables reach the rules' largest lesson id (below the bound):
+    // a small school does not pay for a table of the bound's size.
+    explicit TEjectionCache(const TClassManager &rules)
+        : rules_(rules), tableSize_(std::clamp(rules.MaxLessonId() + 1, 1, kNoteTableSize))
+    {
+    }
 
     const TClassManager &Rules() const { return rules_; }
 
@@ -68,10 +74,12 @@ public:
     class TNoteTable
     {
     public:
-        TNoteTable()
-            : notes_(size_t(kNoteTableSize)), ready_(new std::atomic<uint8_t>[size_t(kNoteTableSize)]())
+        explicit TNoteTable(int32_t size)
+            : notes_(size_t(size)), ready_(new std::atomic<uint8_t>[size_t(size)]()), size_(size)
         {
         }
+        // Lessons from 0 up to below this have a place in the table.
+        int32_t Size() const { return size_; }
         bool Ready(int32_t lesson) const
         {
             return ready_[size_t(lesson)].load(std::memory_order_acquire) != 0;
@@ -82,6 +90,7 @@ public:
         friend class TEjectionCache;
         std::vector<TNote> notes_;
         std::unique_ptr<std::atomic<uint8_t>[]> ready_;
+        int32_t size_;
     };
 
     const TNoteTable &NoteTable(TPeriodType type) { return Table(type); }
@@ -107,6 +116,7 @@ public:
 
 private:
     const TClassManager &rules_;
+    const int32_t tableSize_;
     std::shared_mutex mutex_;
     std::unordered_map<int32_t, std::unique_ptr<const std::vector<char>>> closed_;
     std::unordered_map<int64_t, std::unique_ptr<const TNote>> notes_;
@@ -121,7 +131,7 @@ private:
     TNoteTable &Table(TPeriodType type)
     {
         TTypeTable &t = noteTables_[size_t(type) % noteTables_.size()];
-        std::call_once(t.Made, [&] { t.Table = std::make_unique<TNoteTable>(); });
+        std::call_once(t.Made, [&] { t.Table = std::make_unique<TNoteTable>(tableSize_); });
         return *t.Table;
     }
 

@@ -216,7 +216,7 @@ private:
     // By value: the table may grow while a caller still looks at a note.
     TNote Note(int32_t lesson)
     {
-        if (sharedNotes_ && lesson >= 0 && lesson < kNoteTableSize) {
+        if (sharedNotes_ && lesson >= 0 && lesson < sharedNotes_->Size()) {
             if (sharedNotes_->Ready(lesson))
                 return sharedNotes_->At(lesson);
             return cache_->TableNote(type_, lesson, [&] {
