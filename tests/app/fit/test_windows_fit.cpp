@@ -14,6 +14,7 @@
 #include "core/notice/Messages.h"
 #include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
+#include "core/ui/TaskDialog.h"
 #include "reports/ReportService.h"
 #include "reports/designer/TfrmReportDesigner.h"
 #include "reports/ui/ReportPageView.h"
@@ -330,8 +331,9 @@ protected:
         QTimer *poll = watchers.emplace_back(std::make_unique<QTimer>()).get();
         QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
             T *w = qobject_cast<T *>(QApplication::activeModalWidget());
-            // The message boxes are the reader's.
-            if (!w || !w->isVisible() || qobject_cast<QMessageBox *>(w))
+            // The message boxes are the reader's; a progress dialog (a
+            // report's layout) closes by itself.
+            if (!w || !w->isVisible() || qobject_cast<QMessageBox *>(w) || qobject_cast<TfrmTaskDialog *>(w))
                 return;
             poll->stop();
             act(w);
