@@ -114,11 +114,11 @@ int textRowHeight(const TTimetableSheet &sheet, int row)
 
 } // namespace
 
-int ReadableRowHeight(const TTimetableSheet &sheet, int row, bool built)
+int ReadableRowHeight(const TTimetableSheet &sheet, int row)
 {
     // A pixel above and below keeps the text off the borders (the lines'
     // own leading does the rest), so a week fits a laptop screen.
-    const int text = rowTextHeight(sheet, row, built);
+    const int text = rowTextHeight(sheet, row, true);
     return text > 0 ? text + 2 : 0;
 }
 

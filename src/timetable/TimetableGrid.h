@@ -35,8 +35,7 @@ bool BuildTimetableGrid(TTimetableSheet &sheet, TRemoteApi &api, TQMemTable &wee
 
 // The least height that keeps the row readable: its texts and the lines each
 // cell is built for (a lesson's names, one a line), with slim margins.
-// Without `built`, the texts alone: an empty lesson cell holds no line.
-int ReadableRowHeight(const TTimetableSheet &sheet, int row, bool built = true);
+int ReadableRowHeight(const TTimetableSheet &sheet, int row);
 // Fits every row from the first to its texts at the width of each cell's
 // merged range; rows merged with others keep their height.
 void FitRowHeights(TTimetableSheet &sheet);

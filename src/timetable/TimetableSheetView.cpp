@@ -66,10 +66,10 @@ void TTimetableSheetView::showEvent(QShowEvent *event)
 
 // The sheet's height scaled, but never below what the texts need (nor above
 // the sheet's own height).
-int TTimetableSheetView::shownHeight(int row, double scale, const QVector<int> &floors) const
+int TTimetableSheetView::shownHeight(int row, double scale) const
 {
     const int own = m_sheet->RowHeight(row);
-    const int readable = floors.value(row);
+    const int readable = m_readable.value(row);
     return std::max(std::min(readable, own), int(own * scale));
 }
 
@@ -80,11 +80,8 @@ void TTimetableSheetView::fitRows()
     const QScopedValueRollback<bool> busy(m_fitting, true);
     if (m_readable.isEmpty()) {
         m_readable.resize(m_sheet->RowCount());
-        m_texts.resize(m_sheet->RowCount());
-        for (int r = 0; r < m_sheet->RowCount(); ++r) {
+        for (int r = 0; r < m_sheet->RowCount(); ++r)
             m_readable[r] = ReadableRowHeight(*m_sheet, r);
-            m_texts[r] = ReadableRowHeight(*m_sheet, r, false);
-        }
     }
     // The first block, without the empty rows after it.
     int end = m_sheet->BlockRows() > 0 ? std::min(m_sheet->RowCount(), m_sheet->BlockRows() + 1)
@@ -92,16 +89,12 @@ void TTimetableSheetView::fitRows()
     while (end > 0 && m_readable.value(end - 1) == 0)
         --end;
     const int room = viewport()->height();
-    // Rows of empty lesson cells give up their lines before the week scrolls.
-    const QVector<int> *floors = &m_readable;
     auto blockHeight = [&](double scale) {
         int h = 0;
         for (int r = 0; r < end; ++r)
-            h += shownHeight(r, scale, *floors);
+            h += shownHeight(r, scale);
         return h;
     };
-    if (blockHeight(0) > room)
-        floors = &m_texts;
     double scale = 1;
     if (blockHeight(1) > room) {
         double low = 0, high = 1;
@@ -113,6 +106,6 @@ void TTimetableSheetView::fitRows()
     }
     setUpdatesEnabled(false);
     for (int r = 0; r < m_sheet->RowCount(); ++r)
-        setRowHeight(r, shownHeight(r, scale, *floors));
+        setRowHeight(r, shownHeight(r, scale));
     setUpdatesEnabled(true);
 }

@@ -3,9 +3,8 @@
 // the sheet's merges as spans, its row heights and column widths, no grid
 // lines or headers. A click makes the cell the sheet's current cell.
 // Shown, the rows shrink so that one object's block fits the view's height,
-// each down to the height its texts need (a row of empty lesson cells, only
-// when the week does not fit otherwise, down to its captions'); below that
-// the view scrolls. The sheet keeps its own heights for export and print.
+// each down to the height its texts need; below that the view scrolls. The
+// sheet keeps its own heights for export and print.
 #include <QTableView>
 #include <QVector>
 
@@ -30,11 +29,10 @@ protected:
 private:
     void applyGeometry();
     void fitRows();
-    int shownHeight(int row, double scale, const QVector<int> &floors) const;
+    int shownHeight(int row, double scale) const;
 
     TTimetableSheet *m_sheet;
     TTimetableSheetModel *m_model;
     QVector<int> m_readable; // per row, the least readable height; empty until shown
-    QVector<int> m_texts;    // per row, the height of its texts alone
     bool m_fitting = false;
 };

@@ -207,7 +207,9 @@ TEST_F(CourseGridUITest, AppliesTheLayoutToGridAndCellStore)
     EXPECT_TRUE(grid.ColHidden(7));
     EXPECT_TRUE(grid.ColHidden(8));
     EXPECT_FALSE(grid.ColHidden(6));
-    EXPECT_EQ(grid.ColWidths(0), 30);
+    // The part of the day reads across when its rows are too low for it
+    // downwards: the column holds "晚修" on one line.
+    EXPECT_EQ(grid.ColWidths(0), qMax(30, grid.fontMetrics().horizontalAdvance(QStringLiteral("晚修")) + 10));
     EXPECT_EQ(grid.ColWidths(1), 100);
     EXPECT_EQ(grid.RowHeights(1), 6);
     EXPECT_EQ(grid.RowHeights(4), 32);
