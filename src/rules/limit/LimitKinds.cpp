@@ -140,6 +140,9 @@ QString ShortNameList(const QString &stored)
             ++i;
         common = i;
     }
+    // A number is never split: "第1节,第12节" share "第", not "第1".
+    while (common > 0 && names.first().at(common - 1).isDigit())
+        --common;
     if (common <= 0)
         return stored;
     QStringList shown{names.first()};

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -130,7 +131,7 @@ void Tfrmcoursetimetabletakeover::InitView()
     // Widths for the usual names: the list reads whole beside the week; a
     // longer name widens its column, the last column takes what is left.
     for (const auto &[field, title, width] :
-         {std::tuple{"section_weekly", "课表位置", 96}, std::tuple{"class_complete_name", "班级", 86},
+         {std::tuple{"section_weekly", "课表位置", 112}, std::tuple{"class_complete_name", "班级", 86},
           std::tuple{"course_name", "课程", 72}, std::tuple{"teacher_name", "原任课教师", 86},
           std::tuple{"takeover_teacher_name", "代课教师", 72}})
         g.AddColumn(QString::fromLatin1(field), S(title), width, 1, false, false, false, clNone, clNone,
@@ -140,6 +141,15 @@ void Tfrmcoursetimetabletakeover::InitView()
     g.LoadLayout(24);
     dbgrdhmain->horizontalHeader()->setStretchLastSection(true);
     g.SetCheckColumnVisible(true);
+    // The panel is never narrower than its columns: the splitter would
+    // otherwise give the week nearly all the room and cut the list.
+    int columns = dbgrdhmain->verticalHeader()->sizeHint().width() + 2 * dbgrdhmain->frameWidth() +
+                  dbgrdhmain->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < dbgrdhmain->model()->columnCount(); ++c)
+        if (!dbgrdhmain->isColumnHidden(c))
+            columns += dbgrdhmain->columnWidth(c);
+    // Beside them: the tab page's frame, and room for a row number of two digits.
+    tabs->setMinimumWidth(columns + 32);
 
     connect(btnMakeAdjustOrder, &QPushButton::clicked, this, [this] { MakeOrder(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { DeleteChecked(); });

@@ -100,8 +100,9 @@ TEST(LimitListText, ANameListSharesItsPrefixOnce)
         {"星期一", "星期一"},
         {"", ""},
         {"周一,周二", "周一、二"},
-        {"星期一,周二", "星期一,周二"}, // nothing shared
-        {"第1节,第12节", "第1节、12节"},
+        {"星期一,周二", "星期一,周二"},  // nothing shared
+        {"第1节,第12节", "第1节、12节"}, // a number stays whole
+        {"第10节,第12节", "第10节、12节"},
         {"A,AB", "A,AB"}, // a name is never left empty
     };
     for (const auto &c : cases)
