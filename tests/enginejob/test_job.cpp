@@ -189,6 +189,22 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(Job, ARunNamesAMergedClassWithoutPeriods)
+{
+    addSmallSchool();
+    // Written before the editor refused it: both classes' 物理, no period.
+    exec(QStringLiteral(
+        "insert into course_class_merge(id,name,merge_class_line,active) "
+        "values(8001,'物理,物理','物理,初一,1班|物理,初一,2班',1);"
+        "insert into course_class_merge_line(order_id,class_hours_id) values(8001,5004),(8001,5010);"));
+    TAutoScheduler job;
+    configure(job);
+    job.Execute();
+    EXPECT_TRUE(
+        memo.Lines().contains(QStringLiteral("[合班走班课]物理,初一,1班|物理,初一,2班 ，节数合计为0，异常")))
+        << memo.Lines().join('\n').toStdString();
+}
+
 TEST_F(Job, CancelDuringTheSearchWritesNothing)
 {
     addSmallSchool();

@@ -125,6 +125,58 @@ TEST_F(PlanCheck, CheckBeforeRunCallsOnlyWhatCannotBeScheduledAbnormal)
         << memo.Lines().join('\n').toStdString();
 }
 
+TEST_F(PlanCheck, CheckBeforeRunNamesEveryActiveMergedClassWithoutPeriods)
+{
+    addSmallSchool();
+    // Files written before the editor refused them: merged classes of the
+    // two classes' 物理 (5004, 5010) with their counts as stored.
+    struct TMerge {
+        int Id;
+        const char *Line;
+        const char *Counts; // the nine counts in the record's order
+        int Active;
+    };
+    const TMerge merges[] = {
+        {8001, "物理,初一,1班|物理,初一,2班", "0,0,0,0,0,0,0,0,0", 1},
+        {8002, "", "0,0,0,0,0,0,0,0,0", 1},                            // named by its name
+        {8003, "历史,初一,1班|历史,初一,2班", "0,2,0,0,0,0,0,0,0", 1}, // blocks of no length
+        {8004, "inactive", "0,0,0,0,0,0,0,0,0", 0},
+        {8005, "blocks", "0,1,2,0,0,0,0,0,0", 1},
+        {8006, "morning", "0,0,0,1,0,0,0,0,0", 1},
+        {8007, "evening", "0,0,0,0,0,0,0,1,2", 1},
+    };
+    QString sql;
+    for (const TMerge &m : merges)
+        sql += QStringLiteral(
+                   "insert into course_class_merge(id,name,merge_class_line,single_qty,continuous_count,"
+                   "continuous_qty,morning_single_qty,morning_continuous_count,morning_continuous_qty,"
+                   "evening_single_qty,evening_continuous_count,evening_continuous_qty,sequence,"
+                   "active) values(%1,'物理,物理','%2',%3,%1,%4);"
+                   "insert into course_class_merge_line(order_id,class_hours_id) values(%1,5004),"
+                   "(%1,5010);")
+                   .arg(m.Id)
+                   .arg(QString::fromUtf8(m.Line), QString::fromLatin1(m.Counts))
+                   .arg(m.Active);
+    exec(sql);
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    TScheduleRequest regular;
+    regular.Options.RegularEnabled = true;
+    job.SetRequest(regular);
+    job.CheckBeforeRun();
+    const QStringList lines = memo.Lines();
+    EXPECT_EQ(lines.value(0), QStringLiteral("● [合班走班课]基础数据异常."));
+    EXPECT_EQ(lines.filter(QStringLiteral("[合班走班课]")),
+              QStringList({QStringLiteral("● [合班走班课]基础数据异常."),
+                           QStringLiteral("[合班走班课]物理,初一,1班|物理,初一,2班 ，节数合计为0，异常"),
+                           QStringLiteral("[合班走班课]物理,物理 ，节数合计为0，异常"),
+                           QStringLiteral("[合班走班课]历史,初一,1班|历史,初一,2班 ，节数合计为0，异常")}))
+        << lines.join('\n').toStdString();
+    // The period types keep their own summaries.
+    EXPECT_TRUE(lines.contains(QStringLiteral("● [正课]基础数据正常.")));
+}
+
 TEST_F(PlanCheck, LockStatesOfClasses)
 {
     addSmallSchool();

@@ -246,29 +246,12 @@ void TMemTreeModel::SetTickedKeys(const QSet<QString> &keys)
     m_settingCursor = true;
     beginCheckWrites();
     try {
-        // A listed node with listed nodes below it passes nothing down: the
-        // nodes below say for themselves (a member taken off a listed group
-        // stays off).
-        QVector<bool> listedBelow(m_nodes.size(), false);
+        // Nothing spreads: a group stays listed in a chosen list after its
+        // members were taken off, and must not tick them back.
         for (int n = 0; n < m_nodes.size(); ++n) {
-            if (!keys.contains(m_nodes.at(n).key))
-                continue;
-            for (int p = m_nodes.at(n).parent; p >= 0 && !listedBelow[p]; p = m_nodes.at(p).parent)
-                listedBelow[p] = true;
-        }
-        // Depth first, each node told whether an ancestor's tick spreads to it.
-        QVector<QPair<int, bool>> stack;
-        for (auto it = m_roots.crbegin(); it != m_roots.crend(); ++it)
-            stack.append({*it, false});
-        while (!stack.isEmpty()) {
-            const auto [node, inherited] = stack.takeLast();
-            const bool on = inherited || keys.contains(m_nodes.at(node).key);
-            if (ticked(node) != on)
-                writeOne(node, on);
-            const bool spread = on && m_checkChildren && !listedBelow.at(node);
-            const QVector<int> &children = m_nodes.at(node).children;
-            for (auto it = children.crbegin(); it != children.crend(); ++it)
-                stack.append({*it, spread});
+            const bool on = keys.contains(m_nodes.at(n).key);
+            if (ticked(n) != on)
+                writeOne(n, on);
         }
     } catch (const EDatabaseError &) {
         m_table->Cancel();

@@ -49,10 +49,9 @@ public:
     // Asked before setData changes a tick (the node, the state asked for);
     // false refuses the change.
     std::function<bool(const QModelIndex &index, Qt::CheckState requested)> OnChecking;
-    // Ticks exactly the nodes whose key is in keys (each with its subtree
-    // when ticks spread, unless nodes below it are listed themselves) and
-    // unticks every other one, without asking OnChecking; only rows whose
-    // tick changes are written.
+    // Ticks exactly the nodes whose key is in keys, none of their subtrees
+    // with them, and unticks every other one, without asking OnChecking;
+    // only rows whose tick changes are written.
     void SetTickedKeys(const QSet<QString> &keys);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;

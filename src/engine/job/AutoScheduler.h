@@ -77,6 +77,9 @@ public:
     void ReportResult();
     void ColourLog();
     void CheckBeforeRun();
+    // Names each active merged class that gives no period (its members are
+    // placed apart); true when there is one.
+    bool LogMergedClassesWithoutPeriods();
     static bool RescheduleClass(int classId, bool fixedTake);
 
     // The text of the run's failed write ("" when none).

@@ -24,6 +24,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 QString S(const char *s)
@@ -214,6 +217,12 @@ void Tfrmcourseclassmergeinfo::DoSave()
     for (const TBlockCheck &c : checks)
         if (c.Count->value() > 0 && c.Qty->value() < 1)
             message += BulletLine(S(c.Text).arg(c.Count->value()));
+    int counts[MergeCountCount];
+    for (int i = 0; i < MergeCountCount; ++i)
+        counts[i] = CountEdit(i)->value();
+    // Without periods the members would be placed apart, as if not merged.
+    if (MergePeriods(counts) <= 0)
+        message += BulletLine(S("节数合计为0，请填写【正课单堂节数】，操作被取消"));
     if (!message.isEmpty()) {
         ShowTextWindow(message);
         return;
@@ -230,8 +239,7 @@ void Tfrmcourseclassmergeinfo::DoSave()
     }
     record.Name = MergeNameText(members);
     record.Line = MergeLineText(members);
-    for (int i = 0; i < MergeCountCount; ++i)
-        record.Counts[i] = CountEdit(i)->value();
+    std::copy(std::begin(counts), std::end(counts), std::begin(record.Counts));
     record.Sequence = edtsequence->value();
     record.Active = chkActive->isChecked();
     const int id = SaveClassMerge(api, record, lessons);

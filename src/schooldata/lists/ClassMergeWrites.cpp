@@ -38,6 +38,14 @@ const char *MergeCountField(int index)
     return index >= 0 && index < MergeCountCount ? fields[index] : "";
 }
 
+int MergePeriods(const int (&counts)[MergeCountCount])
+{
+    int periods = 0;
+    for (int kind = 0; kind < MergeCountCount; kind += 3)
+        periods += counts[kind] + counts[kind + 1] * counts[kind + 2];
+    return periods;
+}
+
 int SaveClassMerge(TRemoteApi &api, const TMergeRecord &record, const QList<int> &classHoursIds)
 {
     return SaveLessonSetRecord(
@@ -96,6 +104,12 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
         }
         if (ids.isEmpty())
             continue;
+        // Saved, it would merge nothing: its members would be placed apart.
+        if (MergePeriods(record.Counts) <= 0) {
+            out.Skipped
+                << S("第%1行：[%2]节数合计为0，请填写【单堂节数】，未导入").arg(rowNo).arg(text.trimmed());
+            continue;
+        }
         record.Name = MergeNameText(members);
         record.Line = MergeLineText(members);
         batch.Add(ids, [record](TRemoteApi &a) { writeValues(a, record); });

@@ -15,6 +15,10 @@ class TRemoteApi;
 inline constexpr int MergeCountCount = 9;
 const char *MergeCountField(int index);
 
+// The periods a week the counts give: singles plus blocks times their
+// length, for regular, morning and evening periods.
+int MergePeriods(const int (&counts)[MergeCountCount]);
+
 struct TMergeRecord {
     int Id = 0; // 0: a new record
     QString Name;
@@ -31,7 +35,8 @@ int SaveClassMerge(TRemoteApi &api, const TMergeRecord &record, const QList<int>
 
 // Rows carry merge_class_line and the nine counts. Each part is looked up
 // as course, grade and class among the plan rows (exact names); parts that
-// find none are listed ("第%d行：[%s]"). A row whose set of lessons equals a
+// find none are listed ("第%d行：[%s]"), and so are rows whose counts give
+// no period, which are left out. A row whose set of lessons equals a
 // stored merged class (or an earlier row) updates it; any other row with a
 // lesson adds a merged class.
 TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows);

@@ -86,6 +86,54 @@ TEST_F(MemTreeModelTest, TickingANodeTicksItsChildrenAndParentsShowTheMix)
     EXPECT_EQ(t.FieldByName(QStringLiteral("checked"))->AsInteger(), 1);
 }
 
+TEST_F(MemTreeModelTest, SetTickedKeysTicksExactlyTheListedNodes)
+{
+    m.SetTable(&t, QStringLiteral("name"), QString(), QStringLiteral("id"), QStringLiteral("parent_id"),
+               QStringLiteral("checked"));
+    const QModelIndex dept = m.index(0, 0);
+    const QModelIndex grade = m.index(0, 0, dept);
+    auto ticks = [&] {
+        QStringList out;
+        for (int r = 0; r < t.RecordCount(); ++r)
+            out << t.RowValue(r, t.FieldIndex(QStringLiteral("checked"))).toString();
+        return out.join(QString());
+    };
+    auto state = [](const QModelIndex &i) { return i.data(Qt::CheckStateRole).toInt(); };
+    struct TCase {
+        QSet<QString> Keys;
+        const char *Ticks; // rows 1..7
+        int Dept, Grade;
+    };
+    const TCase cases[] = {
+        // A group left listed after all its members were taken off ticks
+        // none of them, so it shows unticked.
+        {{QStringLiteral("1"), QStringLiteral("2")}, "1100000", Qt::Unchecked, Qt::Unchecked},
+        {{QStringLiteral("2")}, "0100000", Qt::Unchecked, Qt::Unchecked},
+        // One member left: the others stay off.
+        {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")},
+         "1100100",
+         Qt::PartiallyChecked,
+         Qt::PartiallyChecked},
+        {{QStringLiteral("3"), QStringLiteral("5")}, "0010100", Qt::Checked, Qt::Checked},
+        {{QStringLiteral("4"), QStringLiteral("7")}, "0001001", Qt::Unchecked, Qt::Unchecked},
+        {{}, "0000000", Qt::Unchecked, Qt::Unchecked},
+    };
+    // Each case starts from every node ticked, so nothing stays from before.
+    for (const TCase &c : cases) {
+        m.SetTickedKeys({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                         QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")});
+        ASSERT_EQ(ticks(), QStringLiteral("1111111"));
+        m.SetTickedKeys(c.Keys);
+        EXPECT_EQ(ticks(), QString::fromLatin1(c.Ticks)) << c.Ticks;
+        EXPECT_EQ(state(dept), c.Dept) << c.Ticks;
+        EXPECT_EQ(state(grade), c.Grade) << c.Ticks;
+    }
+    // A tick made by hand after that still spreads down.
+    m.SetTickedKeys({QStringLiteral("2")});
+    ASSERT_TRUE(m.setData(grade, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(ticks(), QStringLiteral("0110100"));
+}
+
 TEST_F(MemTreeModelTest, AChangedParentReshapesTheTree)
 {
     m.SetTable(&t, QStringLiteral("name"), QString(), QStringLiteral("id"), QStringLiteral("parent_id"));

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 namespace
 {
@@ -40,8 +41,9 @@ protected:
               "(901,801,'语文','张三'),(902,802,'语文','李四'),(903,803,'语文','王五'),(904,801,'数学','张三'"
               ");"));
     }
-    // A stored merged class with lines (line id, lesson).
-    void storeMerge(int id, const QList<QPair<int, int>> &lines, int singles = 0)
+    // A stored merged class with lines (line id, lesson), one single a week
+    // unless told.
+    void storeMerge(int id, const QList<QPair<int, int>> &lines, int singles = 1)
     {
         exec(S("insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
                "values(%1,'旧','旧',%2,1,1);")
@@ -185,9 +187,13 @@ TEST_F(Merges, EditorRefusalsWriteNothingAndKeepTheDialog)
 {
     struct TCase {
         const char *Lessons;
+        int Singles;
         const char *Text;
     };
-    const TCase cases[] = {{"", "请导入全班课时"}, {"901", "至少选择2个班级课程，操作被取消"}};
+    const TCase cases[] = {{"", 1, "请导入全班课时"},
+                           {"901", 1, "至少选择2个班级课程，操作被取消"},
+                           // The counts as the dialog starts them: a merge of nothing.
+                           {"901,903", 0, "节数合计为0，请填写【正课单堂节数】，操作被取消"}};
     for (const TCase &c : cases) {
         messages.Texts.clear();
         auto dlg = openEditor(0);
@@ -196,11 +202,46 @@ TEST_F(Merges, EditorRefusalsWriteNothingAndKeepTheDialog)
             picked(rows, S(c.Lessons));
             dlg->ReplaceLines(rows);
         }
-        dlg->btnokClick();
+        dlg->edtsingleqty->setValue(c.Singles);
+        QTest::mouseClick(dlg->btnok, Qt::LeftButton);
         EXPECT_EQ(messages.Texts, QStringList{BulletLine(S(c.Text))});
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(count(S("course_class_merge")) + count(S("course_class_merge_line")), 0);
     }
+}
+
+TEST_F(Merges, AnyKindOfPeriodLetsAMergedClassBeSavedAndNoneDoesNot)
+{
+    // The count set in the dialog, alone: each gives periods.
+    const char *const counts[] = {"edtsingleqty",        "edtcontinuouscount",
+                                  "edtmorningsingleqty", "edtmorningcontinuouscount",
+                                  "edteveningsingleqty", "edteveningcontinuouscount"};
+    for (const char *name : counts) {
+        messages.Texts.clear();
+        auto dlg = openEditor(0);
+        TQMemTable rows;
+        picked(rows, S("901,903"));
+        dlg->ReplaceLines(rows);
+        auto *edit = dlg->findChild<QSpinBox *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setValue(1);
+        QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+        EXPECT_TRUE(messages.Texts.isEmpty()) << name;
+        EXPECT_EQ(dlg->result(), QDialog::Accepted) << name;
+    }
+    EXPECT_EQ(count(S("course_class_merge")), 6);
+
+    // A stored merged class without periods is not saved again as it is.
+    storeMerge(50, {{61, 901}, {62, 903}}, 0);
+    auto dlg = openEditor(1, 50);
+    messages.Texts.clear();
+    QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+    EXPECT_EQ(messages.Texts, QStringList{BulletLine(S("节数合计为0，请填写【正课单堂节数】，操作被取消"))});
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->edtsingleqty->setValue(2);
+    QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(value(S("select single_qty from course_class_merge where id=50")).toInt(), 2);
 }
 
 TEST_F(Merges, LinesThatCouldNotBeReadAreNotReplaced)
@@ -256,6 +297,39 @@ TEST_F(Merges, ImportResolvesMembersListsTheRestAndUpdatesEqualMerges)
     EXPECT_TRUE(messages.Boxes.isEmpty());
     EXPECT_EQ(messages.Texts.size(), 1);
     EXPECT_TRUE(messages.Texts.value(0).contains(S("第1行：[英语,七年级,1班]")));
+    EXPECT_EQ(count(S("course_class_merge")), 2);
+}
+
+TEST_F(Merges, ImportNamesRowsWithoutPeriodsAndLeavesThemOut)
+{
+    storeMerge(50, {{61, 901}, {62, 903}}, 3);
+    std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
+    const QString noPeriods = S("第%1行：[%2]节数合计为0，请填写【单堂节数】，未导入");
+    auto d = importOf(
+        *list, {
+                   {{"merge_class_line", S("语文,七年级,1班|语文,七年级,2班")}},
+                   // The stored one's lessons, blocks of no length: it keeps its counts.
+                   {{"merge_class_line", S(" 语文,七年级,1班|语文,八年级,1班 ")}, {"continuous_count", 2}},
+                   {{"merge_class_line", S("语文,七年级,2班|语文,八年级,1班")},
+                    {"evening_continuous_count", 1},
+                    {"evening_continuous_qty", 2}},
+               });
+    list->ImportTable(*d->DataTable);
+    EXPECT_EQ(messages.Boxes, QStringList{S("导入成功！")});
+    EXPECT_EQ(messages.Texts,
+              QStringList{noPeriods.arg(1).arg(S("语文,七年级,1班|语文,七年级,2班")) + S("\r\n") +
+                          noPeriods.arg(2).arg(S("语文,七年级,1班|语文,八年级,1班"))});
+    EXPECT_EQ(merges(),
+              QStringList({S("旧|旧|3|0|1"), S("语文,语文|语文,七年级,2班|语文,八年级,1班|0|0|1")}));
+    EXPECT_EQ(lines(50), QStringList({S("61|901"), S("62|903")}));
+
+    // Only such rows: they are named and nothing is written.
+    auto none = importOf(*list, {{{"merge_class_line", S("语文,七年级,1班|语文,七年级,2班")}}});
+    messages.Boxes.clear();
+    messages.Texts.clear();
+    list->ImportTable(*none->DataTable);
+    EXPECT_TRUE(messages.Boxes.isEmpty());
+    EXPECT_EQ(messages.Texts, QStringList{noPeriods.arg(1).arg(S("语文,七年级,1班|语文,七年级,2班"))});
     EXPECT_EQ(count(S("course_class_merge")), 2);
 }
 
@@ -320,7 +394,8 @@ TEST_F(Merges, HostileCourseNamesAreMatchedAndStoredVerbatim)
     }
     QList<SchoolListFixture::TRow> rows;
     for (const QString &n : HostileNames())
-        rows << SchoolListFixture::TRow{{"merge_class_line", n + S(",七年级,1班|") + n + S(",八年级,1班")}};
+        rows << SchoolListFixture::TRow{{"merge_class_line", n + S(",七年级,1班|") + n + S(",八年级,1班")},
+                                        {"single_qty", 1}};
     auto d = importOf(*list, rows);
     list->ImportTable(*d->DataTable);
     EXPECT_EQ(messages.Texts, QStringList());

@@ -384,6 +384,35 @@ TEST_F(PlanDialogs, AClassDoubleClickedAwayStaysAwayWhenAnotherTickChanges)
               QStringList{S("803")});
 }
 
+TEST_F(PlanDialogs, AGradeWhoseClassesWereAllTakenOffTicksNoneOfThem)
+{
+    save(record(801, {line(3001, 4001, 6001)}, 5));
+    std::unique_ptr<Tfrmcopyclasshours> d(CreateForm<Tfrmcopyclasshours>());
+    d->SetSourceClass(801);
+    d->LoadCopyTargets();
+    d->show();
+    TMemTreeModel &tree = *d->TreeModel();
+    auto node = [&](const char *name) {
+        return tree.IndexOfKey(d->dscategory->Lookup(S("name"), {S(name)}, S("id")));
+    };
+    tree.setData(node("七年级"), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_TRUE(WaitUntil([&] { return !d->RebuildPending(); }));
+    // Both classes double-clicked away: the grade stays listed, they do not.
+    for (const char *name : {"2班", "3班"}) {
+        ASSERT_TRUE(d->dsmain->Locate(S("class_name"), S(name)));
+        d->RemoveSelectedRow();
+    }
+    EXPECT_EQ(names(*d->dsmain, "class_name"), (QStringList{S("初中部"), S("七年级")}));
+    for (const char *name : {"2班", "3班", "七年级", "初中部"})
+        EXPECT_EQ(node(name).data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << name;
+    // No class left to receive the plan.
+    d->chkweekly->setChecked(true);
+    d->btnok->click();
+    EXPECT_EQ(messages.Texts, QStringList{BulletLine(S("至少勾选一个要复制的班级"))});
+    EXPECT_TRUE(messages.Boxes.isEmpty());
+    EXPECT_EQ(count(S("course_class_hours"), S("class_id<>801")), 0);
+}
+
 TEST_F(PlanDialogs, LineDialogLooksRight)
 {
     std::unique_ptr<Tfrmcourseteacherplaceinfo> d(CreateForm<Tfrmcourseteacherplaceinfo>());

@@ -20,13 +20,17 @@
 #include "support/Screenshot.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace
 {
@@ -306,6 +310,97 @@ TEST_F(PlanViewFixture, CopyButtonCopiesTheChosenClassAfterNamingIt)
     messages.Answer = ID::CANCEL;
     v->CopyToOtherClasses();
     EXPECT_EQ(messages.Boxes.size(), 2);
+}
+
+TEST_F(PlanViewFixture, ClassesTakenOffTheCopyListReceiveNothing)
+{
+    exec(QStringLiteral("insert into school_class(id,name,complete_name,grade_id,sequence) values"
+                        " (53004,'3班','初一(3)班',52001,4),(53005,'2班','初二(2)班',52002,5);"));
+    auto v = openView();
+    // 1. The class's copy button, the question answered 确定.
+    chooseNode(*v->tsgroup, "class_id", 53001);
+    QStringList afterDept, afterRemoval, afterRetick;
+    QList<int> removedStates;
+    AnswerNext<Tfrmcopyclasshours>([&](Tfrmcopyclasshours *d) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        TMemTreeModel &tree = *d->TreeModel();
+        auto node = [&](const char *field, const QVariant &value) {
+            return tree.IndexOfKey(d->dscategory->Lookup(QString::fromLatin1(field), {value}, S("id")));
+        };
+        auto clickBox = [&](const QModelIndex &index) {
+            d->DBTree->scrollTo(index);
+            QStyleOptionViewItem opt;
+            opt.initFrom(d->DBTree);
+            opt.rect = d->DBTree->visualRect(index);
+            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box =
+                d->DBTree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, d->DBTree);
+            QTest::mouseClick(d->DBTree->viewport(), Qt::LeftButton, {}, box.center());
+            ASSERT_TRUE(WaitUntil([&] { return !d->RebuildPending(); }));
+        };
+        // The list as "name|class", in its order.
+        auto listed = [&] {
+            QStringList out;
+            const QStringList names = column(*d->dsmain, "class_name"),
+                              classes = column(*d->dsmain, "class_id");
+            for (int i = 0; i < names.size(); ++i)
+                out << names.at(i) + S("|") + classes.at(i);
+            return out;
+        };
+        auto removeClass = [&](int classId) {
+            ASSERT_TRUE(d->dsmain->Locate(S("class_id"), classId));
+            const int column = d->MainGridHelper->FindColumn(S("class_name"));
+            const QPoint at =
+                d->dbgrdhmain->visualRect(d->dbgrdhmain->model()->index(d->dsmain->RecNo() - 1, column))
+                    .center();
+            QTest::mouseClick(d->dbgrdhmain->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(d->dbgrdhmain->viewport(), Qt::LeftButton, {}, at);
+        };
+        // 2. The department ticked: all its grades and classes are listed.
+        clickBox(node("name", S("初中部")));
+        afterDept = listed();
+        // 3. The grade's other classes double-clicked away.
+        removeClass(53002);
+        removeClass(53004);
+        afterRemoval = listed();
+        for (int id : {53002, 53004})
+            removedStates << node("class_id", id).data(Qt::CheckStateRole).toInt();
+        removedStates << node("name", S("初一")).data(Qt::CheckStateRole).toInt();
+        // 4. Another class unticked and ticked again.
+        clickBox(node("class_id", 53003));
+        clickBox(node("class_id", 53003));
+        afterRetick = listed();
+        for (int id : {53002, 53004})
+            removedStates << node("class_id", id).data(Qt::CheckStateRole).toInt();
+        // 5. 节数 ticked, 确认.
+        QTest::mouseClick(d->chkweekly, Qt::LeftButton);
+        QTest::mouseClick(d->btnok, Qt::LeftButton);
+    });
+    const auto planOf = [&](int classId) {
+        return value(QStringLiteral("select group_concat(course_all_name||':'||cast(weekly_class_hours as "
+                                    "integer),',') from "
+                                    "(select * from course_class_hours where class_id=%1 order by "
+                                    "course_all_name,weekly_class_hours)")
+                         .arg(classId))
+            .toString();
+    };
+    const QString before53002 = planOf(53002);
+    QTest::mouseClick(v->btnCopyToClassHours, Qt::LeftButton);
+    EXPECT_EQ(messages.Boxes.value(0), S("是否确认该班[初一(1)班]所有课时复制到其它班级?"));
+    EXPECT_EQ(afterDept, QStringList({S("初中部|0"), S("初一|0"), S("2班|53002"), S("3班|53004"), S("初二|0"),
+                                      S("1班|53003"), S("2班|53005")}));
+    EXPECT_EQ(afterRemoval,
+              QStringList({S("初中部|0"), S("初一|0"), S("初二|0"), S("1班|53003"), S("2班|53005")}));
+    EXPECT_EQ(afterRetick, QStringList({S("初二|0"), S("1班|53003"), S("2班|53005")}));
+    EXPECT_EQ(removedStates,
+              QList<int>({Qt::Unchecked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
+    EXPECT_EQ(messages.Boxes.value(1), S("复制成功"));
+    // The removed classes' plans are as they were; the others received the copy.
+    EXPECT_EQ(planOf(53002), before53002);
+    EXPECT_EQ(planOf(53004), QString());
+    // Without 课任教师 the copy adds its own rows beside 数学:6.
+    EXPECT_EQ(planOf(53003), S("数学:5,数学:6,语文:5"));
+    EXPECT_EQ(planOf(53005), S("数学:5,语文:5"));
 }
 
 TEST_F(PlanViewFixture, GradeButtonsActOnTheNodesGradeNotOnItsNodeNumber)
