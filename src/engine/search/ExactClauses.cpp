@@ -58,6 +58,11 @@ void TExactClauses::Add(std::initializer_list<int32_t> clause)
     Add(std::span<const int32_t>(clause.begin(), clause.size()));
 }
 
+void TExactClauses::Prefer(int32_t lit)
+{
+    solver_->Sat.phase(lit);
+}
+
 void TExactClauses::AtMostOne(std::span<const int32_t> lits)
 {
     // pairwise for a few, else through a counter

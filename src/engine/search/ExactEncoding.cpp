@@ -67,21 +67,27 @@ void TExactEncoding::ChooseLessons(std::span<const int32_t> classes, std::span<c
         if (!rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
             continue;
         for (int32_t lesson : info->LessonOrder) {
-            int32_t cross = 0;
-            if (rs.IsLessonLocked(lesson) || (rs.TryGetLessonCrossGroup(lesson, cross) && cross > 0) ||
-                std::find(held.begin(), held.end(), lesson) != held.end())
+            if (rs.IsLessonLocked(lesson) || std::find(held.begin(), held.end(), lesson) != held.end())
                 continue;
             freed.insert(lesson);
         }
     }
-    // A merged group is freed whole, its members planned alike, or not at all.
+    // A merged group or a chain of classes is freed whole, its members
+    // planned alike, or not at all.
     for (bool changed = true; changed;) {
         changed = false;
         for (auto it = freed.begin(); it != freed.end();) {
-            int32_t group = 0;
+            int32_t group = 0, cross = 0;
             const TMergedGroup *g =
                 rs.TryGetLessonMergedGroup(*it, group) ? rs.FindMergedGroup(group) : nullptr;
             bool keep = true;
+            if (rs.TryGetLessonCrossGroup(*it, cross) && cross > 0) {
+                const TCrossClassConsecutive *chain = rs.FindCrossGroup(cross);
+                keep = chain && !chain->Members.empty();
+                if (chain)
+                    for (int32_t m : chain->Members)
+                        keep = keep && freed.count(m) != 0;
+            }
             if (g)
                 for (int32_t m : g->Members) {
                     if (!freed.count(m))
@@ -111,6 +117,9 @@ void TExactEncoding::ChooseLessons(std::span<const int32_t> classes, std::span<c
                 int32_t group = 0;
                 if (rs.TryGetLessonMergedGroup(lesson, group) && rs.FindMergedGroup(group))
                     l.Group = group;
+                int32_t cross = 0;
+                if (rs.TryGetLessonCrossGroup(lesson, cross) && rs.FindCrossGroup(cross))
+                    l.Chain = cross;
                 lessons_.push_back(std::move(l));
             }
     }
@@ -157,6 +166,8 @@ void TExactEncoding::MakeCells(TExactClauses &c)
                     !stripped_->CanPlace(l.Id, d, p, true, true))
                     continue;
                 l.Cells.push_back({d, p, type, c.NewVar(), false});
+                // the search's week is the first guess
+                c.Prefer(from_.GetGene(l.ClassId, d, p) == l.Id ? l.Cells.back().Var : -l.Cells.back().Var);
             }
     }
 }
@@ -305,6 +316,58 @@ void TExactEncoding::WriteBlocks(TExactClauses &c) const
     }
 }
 
+void TExactEncoding::WriteChains(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::map<int32_t, bool> seen;
+    for (const TLesson &l : lessons_) {
+        if (l.Chain <= 0 || seen[l.Chain])
+            continue;
+        seen[l.Chain] = true;
+        const TCrossClassConsecutive *g = rs.FindCrossGroup(l.Chain);
+        std::vector<const TLesson *> links;
+        for (int32_t m : g->Members)
+            for (const TLesson &o : lessons_)
+                if (o.Id == m)
+                    links.push_back(&o);
+        const int32_t n = int32_t(links.size());
+        for (TPeriodType t : types_) {
+            const int32_t chains = g->GetChains(t);
+            if (chains <= 0 || n != int32_t(g->Members.size()))
+                continue;
+            // link k of a chain from p stands at p + k, the links one after
+            // another within one part of the day
+            std::vector<int32_t> starts;
+            for (int32_t d = 1; d <= rs.DayCount; ++d) {
+                std::vector<std::pair<int32_t, int32_t>> day;
+                for (int32_t p = 1; p + n - 1 <= rs.PeriodsPerDay; ++p) {
+                    if (!RunStaysInBreaks(rs, p, n))
+                        continue;
+                    std::vector<int32_t> cells;
+                    for (int32_t k = 0; k < n; ++k) {
+                        const TCell *cell = links[size_t(k)]->Find(d, p + k);
+                        if (!cell || cell->Type != t || (k > 0 && !BlockJoins(rs, p + k - 1, p + k)))
+                            break;
+                        cells.push_back(cell->Var);
+                    }
+                    if (int32_t(cells.size()) != n)
+                        continue;
+                    const int32_t s = c.NewVar();
+                    for (int32_t v : cells)
+                        c.Add({-s, v});
+                    day.emplace_back(p, s);
+                }
+                for (size_t i = 0; i < day.size(); ++i)
+                    for (size_t j = i + 1; j < day.size() && day[j].first < day[i].first + n; ++j)
+                        c.Add({-day[i].second, -day[j].second});
+                for (const auto &[p, s] : day)
+                    starts.push_back(s);
+            }
+            c.AtLeast(starts, chains);
+        }
+    }
+}
+
 void TExactEncoding::WriteDayLimits(TExactClauses &c) const
 {
     const TClassManager &rs = *from_.RuleStore;
@@ -419,6 +482,7 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
     if (!WritePairs(c, stop))
         return false;
     WriteBlocks(c);
+    WriteChains(c);
     WriteDayLimits(c);
     WriteTeacherLimits(c);
     WritePlaces(c);

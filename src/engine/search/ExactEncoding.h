@@ -6,7 +6,7 @@
 // stands; what the freed lessons owe one another is written as clauses:
 // one lesson per class cell, the pairs the placement check refuses at one
 // slot, each lesson's periods per type, whole blocks, merged groups
-// together, daily maxima, the lesson and teacher limits and the places'
+// together, chains of classes back to back, daily maxima, the lesson and teacher limits and the places'
 // capacity.
 
 #include <cstdint>
@@ -52,6 +52,7 @@ private:
         int32_t Id = 0;
         int32_t ClassId = 0;
         int32_t Group = 0; // merged group, else 0
+        int32_t Chain = 0; // chain of classes (cross-class group), else 0
         std::vector<TCell> Cells;
         const TCell *Find(int32_t day, int32_t period) const;
     };
@@ -66,6 +67,7 @@ private:
     void WriteBlocks(TExactClauses &c) const;
     void WriteBlockStarts(TExactClauses &c, const TLesson &l, TPeriodType type, int32_t blocks,
                           int32_t length) const;
+    void WriteChains(TExactClauses &c) const;
     void WriteDayLimits(TExactClauses &c) const;
     void WriteTeacherLimits(TExactClauses &c) const;
     void WritePlaces(TExactClauses &c) const;

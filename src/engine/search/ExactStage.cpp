@@ -166,8 +166,8 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     for (int step = 1;; ++step) {
         TExactClauses clauses;
         TExactEncoding encoding(*from, classes, types, held);
-        if (!encoding.Write(clauses, stop)) {
-            log("精确排课已取消");
+        if (!encoding.Write(clauses, [&]() { return stop() || TClock::now() >= deadline; })) {
+            log(rs.IsCancelled() ? "精确排课已取消" : "精确排课在时限内未找到解");
             return 0;
         }
         const TExactClauses::TAnswer answer = clauses.Solve(deadline, stop);

@@ -142,6 +142,35 @@ TEST(ExactStageTest, PlacesWholeBlocksAndMergedGroupsTogether)
         }
 }
 
+// One day of three periods, two classes: teacher 1 teaches lesson 1 in
+// class 1 and then lesson 2 in class 2, back to back (a chain of classes);
+// lessons 11 and 21 fill the rest. Nothing is placed yet.
+TEST(ExactStageTest, PlacesAChainOfClassesBackToBack)
+{
+    TClassManager store;
+    RegularWeek(store, 1, 3, 2);
+    RegularLesson(store, 1, 1, 1, 1);
+    RegularLesson(store, 2, 2, 1, 1);
+    RegularLesson(store, 11, 1, 2, 2);
+    RegularLesson(store, 21, 2, 3, 2);
+    TeacherGroups(store, {{1, {1, 2}}});
+    const int32_t chain[2] = {1, 2};
+    store.AddCrossClassGroup(60, 1, 0, 0, chain);
+    TIndividual ind(&store);
+    ind.Fitness = CalcFitness(ind);
+
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 6);
+    EXPECT_EQ(CalcFitness(ind), 0);
+    int32_t first = 0, second = 0;
+    for (int32_t p = 1; p <= 3; ++p) {
+        first = ind.GetGene(1, 1, p) == 1 ? p : first;
+        second = ind.GetGene(2, 1, p) == 2 ? p : second;
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+}
+
 // One day of three periods: teacher 1 teaches two periods in each of two
 // classes, four periods in three cells. No part of the week has an
 // answer: the timetable stays as it was.
