@@ -16,7 +16,7 @@ fi
 packages=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-pdf-dev qt6-svg-dev libqscintilla2-qt6-dev qt6-image-formats-plugins libxlsxwriter-dev libminizip-dev
   libfreexl-dev libpoppler-qt6-dev libzstd-dev zlib1g-dev libssl-dev libicu-dev nlohmann-json3-dev libgtest-dev
-  libbenchmark-dev qt6-translations-l10n fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils clang-format-14
+  libbenchmark-dev libcadical-dev qt6-translations-l10n fonts-noto-cjk fonts-wqy-microhei xvfb xauth poppler-utils clang-format-14
   libreoffice-calc-nogui)
 # --fuzz also installs clang and its sanitizer runtimes for the libFuzzer
 # build of fuzz/ (cmake -DCS_FUZZ=ON with CC=clang-14 CXX=clang++-14).

@@ -14,6 +14,7 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
 
+#include <chrono>
 #include <ostream>
 
 namespace
@@ -161,7 +162,8 @@ protected:
     // The planted school where two teachers of every three teach only in
     // the cells the planted week gives them (no slack at all), with the
     // tight variants, written and scheduled under the test's seed.
-    void runZeroSlack(const char *variants, TAutoScheduler &job, schoolgen::TSchoolSummary &summary)
+    void runZeroSlack(const char *variants, TAutoScheduler &job, schoolgen::TSchoolSummary &summary,
+                      TStringLogMemo *log = nullptr)
     {
         schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
         params.PlantedTimetable = true;
@@ -180,7 +182,7 @@ protected:
                       .toInt(),
                   summary.Teachers * 2 / 3);
         TStringLogMemo memo;
-        job.SetLogMemo(&memo);
+        job.SetLogMemo(log ? log : &memo);
         RunJob(GetParam(), job);
         job.SetLogMemo(nullptr);
     }
@@ -266,10 +268,11 @@ TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 
 // With every tight variant on top (blocks, merged pairs, near-full
 // teachers, a free afternoon) the search leaves a few periods of teachers
-// without slack out: 424 to 436 of 444 on these seeds, though the planted
-// week is a complete answer the engine's checks accept. What it writes must
-// still be sound: no clash, nothing in a forbidden cell, no lesson over its
-// plan, and the week nearly full.
+// without slack out (424 to 436 of 444 on these seeds), though the planted
+// week is a complete answer the engine's checks accept. The exact last
+// stage completes some seeds within its time; the others end as the search
+// left them. What it writes must still be sound: no clash, nothing in a
+// forbidden cell, no lesson over its plan, and the week nearly full.
 TEST_P(ZeroSlackJob, KeepsATightWeekSoundWhereMostTeachersHaveNoFreeCell)
 {
     TAutoScheduler job;
@@ -293,6 +296,31 @@ TEST_P(ZeroSlackJob, KeepsATightWeekSoundWhereMostTeachersHaveNoFreeCell)
             .toInt(),
         0);
     EXPECT_GE(job.PlacedPeriods * 100, summary.PlannedPeriods * 95);
+}
+
+// Without time for the exact last stage the run ends as the search left
+// it: the stage says so, and the log names the periods still open.
+TEST_P(ZeroSlackJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTime)
+{
+    if (GetParam() != 1u)
+        GTEST_SKIP() << "one seed is enough";
+    TAutoScheduler job;
+    job.Worker.ExactStageBudget = std::chrono::milliseconds(1);
+    schoolgen::TSchoolSummary summary;
+    TStringLogMemo memo;
+    runZeroSlack("all", job, summary, &memo);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(clashes().toStdString(), "");
+    EXPECT_EQ(forbiddenPlacements().toStdString(), "");
+    ASSERT_LT(job.PlacedPeriods, summary.PlannedPeriods);
+    const QStringList log = memo.Lines();
+    EXPECT_TRUE(log.contains(QStringLiteral("精确排课在时限内未找到解"))) << log.join('\n').toStdString();
+    int named = 0;
+    for (const QString &line : log)
+        named +=
+            line.endsWith(QStringLiteral("未排课.")) || line.contains(QStringLiteral("连堂未排成")) ? 1 : 0;
+    EXPECT_GT(named, 0) << log.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));

@@ -15,6 +15,7 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/EjectionSearch.h"
+#include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
 #include "engine/timetable/Individual.h"
 
@@ -233,6 +234,12 @@ void TScheduleWorker::FinishBest(TIndividual &best)
     ReopenSurplusCells(best);
     if (best.Fitness > EndFitness)
         ResolveShortClasses(best);
+    if (best.Fitness > EndFitness && ExactStageBudget.count() > 0) {
+        TExactStageOptions options;
+        options.Budget = ExactStageBudget;
+        options.Log = [this](const std::string &text) { Log(text); };
+        RunExactStage(best, ScheduledTypes(), options);
+    }
 }
 
 std::vector<TPeriodType> TScheduleWorker::ScheduledTypes() const

@@ -46,6 +46,9 @@ public:
     // of the rules and the samples they build past the first one at the end
     // cost more than they give.
     std::chrono::milliseconds SerialStart{150};
+    // The time the exact last stage may take (see ExactStage.h); 0 leaves
+    // it out.
+    std::chrono::milliseconds ExactStageBudget{20000};
 
     // Output and saving are the base worker's.
     int32_t Fitness(TIndividual &individual) override;
@@ -62,7 +65,8 @@ public:
     // A lesson the search left out takes back the cells its class gave up
     // (see SurplusCells.h) and the repair tries it there; then the classes
     // of the lessons still short are laid out again whole (see
-    // ClassRowsResolve.h). Each is kept when the timetable gains.
+    // ClassRowsResolve.h), and last the exact stage solves the part of the
+    // week that holds them. Each is kept when the timetable gains.
     void FinishBest(TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the

@@ -1,0 +1,195 @@
+#include "engine/search/ExactClauses.h"
+
+#include <algorithm>
+
+#include <cadical.hpp>
+
+namespace engine
+{
+
+namespace
+{
+
+class TStopWatch : public CaDiCaL::Terminator
+{
+public:
+    TStopWatch(std::chrono::steady_clock::time_point deadline, const std::function<bool()> &stop)
+        : deadline_(deadline), stop_(stop)
+    {
+    }
+    bool terminate() override
+    {
+        stopped_ = stopped_ || std::chrono::steady_clock::now() >= deadline_ || (stop_ && stop_());
+        return stopped_;
+    }
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    const std::function<bool()> &stop_;
+    bool stopped_ = false;
+};
+
+} // namespace
+
+struct TExactClauses::TSolver {
+    CaDiCaL::Solver Sat;
+};
+
+TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>()) {}
+
+TExactClauses::~TExactClauses() = default;
+
+int32_t TExactClauses::NewVar()
+{
+    return ++vars_;
+}
+
+void TExactClauses::Add(std::span<const int32_t> clause)
+{
+    for (int32_t lit : clause)
+        solver_->Sat.add(lit);
+    solver_->Sat.add(0);
+    empty_ = empty_ || clause.empty();
+    ++clauses_;
+}
+
+void TExactClauses::Add(std::initializer_list<int32_t> clause)
+{
+    Add(std::span<const int32_t>(clause.begin(), clause.size()));
+}
+
+void TExactClauses::Prefer(int32_t lit)
+{
+    solver_->Sat.phase(lit);
+}
+
+void TExactClauses::AtMostOne(std::span<const int32_t> lits)
+{
+    // pairwise for a few, else through a counter
+    if (lits.size() > 8) {
+        AtMost(lits, 1);
+        return;
+    }
+    for (size_t i = 0; i < lits.size(); ++i)
+        for (size_t j = i + 1; j < lits.size(); ++j)
+            Add({-lits[i], -lits[j]});
+}
+
+std::vector<int32_t> TExactClauses::Count(std::span<const int32_t> lits, int32_t most)
+{
+    if (lits.size() == 1)
+        return {lits[0]};
+    const size_t half = lits.size() / 2;
+    const std::vector<int32_t> a = Count(lits.first(half), most);
+    const std::vector<int32_t> b = Count(lits.subspan(half), most);
+    const int32_t size = std::min(int32_t(a.size() + b.size()), most);
+    std::vector<int32_t> out(static_cast<size_t>(size));
+    for (int32_t &v : out)
+        v = NewVar();
+    const int32_t na = int32_t(a.size()), nb = int32_t(b.size());
+    // at least i of a and j of b: at least i + j
+    for (int32_t i = 0; i <= na; ++i)
+        for (int32_t j = 0; j <= nb; ++j) {
+            if (i + j == 0)
+                continue;
+            std::vector<int32_t> c;
+            if (i > 0)
+                c.push_back(-a[size_t(i - 1)]);
+            if (j > 0)
+                c.push_back(-b[size_t(j - 1)]);
+            c.push_back(out[size_t(std::min(i + j, size) - 1)]);
+            Add(c);
+        }
+    // fewer than i + 1 of a and j + 1 of b: fewer than i + j + 1
+    for (int32_t i = 0; i <= na; ++i)
+        for (int32_t j = 0; j <= nb; ++j) {
+            if (i + j + 1 > size)
+                continue;
+            std::vector<int32_t> c;
+            if (i < na)
+                c.push_back(a[size_t(i)]);
+            if (j < nb)
+                c.push_back(b[size_t(j)]);
+            c.push_back(-out[size_t(i + j)]);
+            Add(c);
+        }
+    return out;
+}
+
+void TExactClauses::AtMost(std::span<const int32_t> lits, int32_t k)
+{
+    if (k < 0) {
+        Add(std::span<const int32_t>());
+        return;
+    }
+    if (int32_t(lits.size()) <= k)
+        return;
+    if (k == 0) {
+        for (int32_t lit : lits)
+            Add({-lit});
+        return;
+    }
+    const std::vector<int32_t> c = Count(lits, k + 1);
+    Add({-c[size_t(k)]});
+}
+
+void TExactClauses::AtLeast(std::span<const int32_t> lits, int32_t k)
+{
+    if (k <= 0)
+        return;
+    if (int32_t(lits.size()) < k) {
+        Add(std::span<const int32_t>());
+        return;
+    }
+    if (k == 1) {
+        Add(lits);
+        return;
+    }
+    const std::vector<int32_t> c = Count(lits, k);
+    Add({c[size_t(k - 1)]});
+}
+
+void TExactClauses::Exactly(std::span<const int32_t> lits, int32_t k)
+{
+    if (k < 0 || int32_t(lits.size()) < k) {
+        Add(std::span<const int32_t>());
+        return;
+    }
+    if (k == 0) {
+        AtMost(lits, 0);
+        return;
+    }
+    if (int32_t(lits.size()) == k) {
+        for (int32_t lit : lits)
+            Add({lit});
+        return;
+    }
+    const std::vector<int32_t> c = Count(lits, k + 1);
+    Add({c[size_t(k - 1)]});
+    Add({-c[size_t(k)]});
+}
+
+TExactClauses::TAnswer TExactClauses::Solve(std::chrono::steady_clock::time_point deadline,
+                                            const std::function<bool()> &stop)
+{
+    if (empty_)
+        return TAnswer::NoAnswer;
+    TStopWatch watch(deadline, stop);
+    if (watch.terminate())
+        return TAnswer::Stopped;
+    solver_->Sat.connect_terminator(&watch);
+    const int result = solver_->Sat.solve();
+    solver_->Sat.disconnect_terminator();
+    if (result == 10)
+        return TAnswer::Solved;
+    if (result == 20)
+        return TAnswer::NoAnswer;
+    return TAnswer::Stopped;
+}
+
+bool TExactClauses::IsTrue(int32_t lit) const
+{
+    return solver_->Sat.val(lit) > 0;
+}
+
+} // namespace engine

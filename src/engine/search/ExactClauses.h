@@ -1,0 +1,58 @@
+#pragma once
+// Clauses for the exact stage: a thin layer over the SAT solver that hands
+// out variables and writes at-most-one and counting constraints. The solver
+// stays out of this header, so only the stage's own files see it.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace engine
+{
+
+class TExactClauses
+{
+public:
+    enum class TAnswer { Solved, NoAnswer, Stopped };
+
+    TExactClauses();
+    ~TExactClauses();
+    TExactClauses(const TExactClauses &) = delete;
+    TExactClauses &operator=(const TExactClauses &) = delete;
+
+    // Literals are DIMACS style: a variable v > 0, its negation -v.
+    int32_t NewVar();
+    int32_t VarCount() const { return vars_; }
+    int64_t ClauseCount() const { return clauses_; }
+    void Add(std::span<const int32_t> clause);
+    // The value the solver tries first for the literal's variable.
+    void Prefer(int32_t lit);
+    void Add(std::initializer_list<int32_t> clause);
+    void AtMostOne(std::span<const int32_t> lits);
+    // count(lits) <= k, >= k, == k; an impossible bound adds the empty clause.
+    void AtMost(std::span<const int32_t> lits, int32_t k);
+    void AtLeast(std::span<const int32_t> lits, int32_t k);
+    void Exactly(std::span<const int32_t> lits, int32_t k);
+
+    // Stopped when `stop` answers true (asked now and then while solving)
+    // or the deadline passes first.
+    TAnswer Solve(std::chrono::steady_clock::time_point deadline, const std::function<bool()> &stop);
+    // After Solved: the literal holds.
+    bool IsTrue(int32_t lit) const;
+
+private:
+    // Unary counter of the literals, cut at `most`: out[j] holds exactly
+    // when at least j + 1 of them do.
+    std::vector<int32_t> Count(std::span<const int32_t> lits, int32_t most);
+
+    struct TSolver;
+    std::unique_ptr<TSolver> solver_;
+    int32_t vars_ = 0;
+    int64_t clauses_ = 0;
+    bool empty_ = false; // the empty clause was added
+};
+
+} // namespace engine

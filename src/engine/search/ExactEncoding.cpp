@@ -1,0 +1,502 @@
+#include "engine/search/ExactEncoding.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/rules/BlockRuns.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
+#include "engine/search/ExactClauses.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+namespace
+{
+
+int32_t PlannedHours(const TClassManager &rs, int32_t lesson, TPeriodType type)
+{
+    TCourseEntry entry;
+    return rs.TryGetCourseEntry(lesson, entry) ? GetEntryHours(type, entry) : 0;
+}
+
+// The group places its members together in the type.
+bool GroupTakesType(const TClassManager &rs, int32_t group, TPeriodType type)
+{
+    int32_t required = 0;
+    return group > 0 && rs.GetMergedGroupRequired(group, type, required) && required > 0;
+}
+
+// A limit row's cap for one day or period (0: none).
+int32_t RowCap(const std::unordered_map<int32_t, int32_t> &caps, int32_t key)
+{
+    auto it = caps.find(key);
+    if (it == caps.end())
+        it = caps.find(0);
+    return it == caps.end() ? 0 : it->second;
+}
+
+} // namespace
+
+const TExactEncoding::TCell *TExactEncoding::TLesson::Find(int32_t day, int32_t period) const
+{
+    for (const TCell &c : Cells)
+        if (c.Day == day && c.Period == period)
+            return &c;
+    return nullptr;
+}
+
+TExactEncoding::TExactEncoding(const TIndividual &from, std::span<const int32_t> classes,
+                               std::span<const TPeriodType> types, std::span<const int32_t> held)
+    : from_(from), types_(types.begin(), types.end())
+{
+    ChooseLessons(classes, held);
+}
+
+TExactEncoding::~TExactEncoding() = default;
+
+void TExactEncoding::ChooseLessons(std::span<const int32_t> classes, std::span<const int32_t> held)
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::unordered_set<int32_t> freed;
+    for (int32_t classId : classes) {
+        TClassInfo *info = nullptr;
+        if (!rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
+            continue;
+        for (int32_t lesson : info->LessonOrder) {
+            if (rs.IsLessonLocked(lesson) || std::find(held.begin(), held.end(), lesson) != held.end())
+                continue;
+            freed.insert(lesson);
+        }
+    }
+    // A merged group or a chain of classes is freed whole, its members
+    // planned alike, or not at all.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto it = freed.begin(); it != freed.end();) {
+            int32_t group = 0, cross = 0;
+            const TMergedGroup *g =
+                rs.TryGetLessonMergedGroup(*it, group) ? rs.FindMergedGroup(group) : nullptr;
+            bool keep = true;
+            if (rs.TryGetLessonCrossGroup(*it, cross) && cross > 0) {
+                const TCrossClassConsecutive *chain = rs.FindCrossGroup(cross);
+                keep = chain && !chain->Members.empty();
+                if (chain)
+                    for (int32_t m : chain->Members)
+                        keep = keep && freed.count(m) != 0;
+            }
+            if (g)
+                for (int32_t m : g->Members) {
+                    if (!freed.count(m))
+                        keep = false;
+                    for (TPeriodType t : types_)
+                        if (GroupTakesType(rs, group, t) &&
+                            PlannedHours(rs, m, t) != PlannedHours(rs, *it, t))
+                            keep = false;
+                }
+            if (keep) {
+                ++it;
+            } else {
+                it = freed.erase(it);
+                changed = true;
+            }
+        }
+    }
+    for (int32_t classId : classes) {
+        TClassInfo *info = nullptr;
+        if (!rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
+            continue;
+        for (int32_t lesson : info->LessonOrder)
+            if (freed.count(lesson)) {
+                TLesson l;
+                l.Id = lesson;
+                l.ClassId = classId;
+                int32_t group = 0;
+                if (rs.TryGetLessonMergedGroup(lesson, group) && rs.FindMergedGroup(group))
+                    l.Group = group;
+                int32_t cross = 0;
+                if (rs.TryGetLessonCrossGroup(lesson, cross) && rs.FindCrossGroup(cross))
+                    l.Chain = cross;
+                lessons_.push_back(std::move(l));
+            }
+    }
+}
+
+void TExactEncoding::Strip()
+{
+    const TClassManager &rs = *from_.RuleStore;
+    stripped_ = from_.Clone();
+    for (TLesson &l : lessons_)
+        for (int32_t d = 1; d <= rs.DayCount; ++d)
+            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+                if (stripped_->GetGene(l.ClassId, d, p) != l.Id)
+                    continue;
+                TPeriodType type = ptRegular;
+                rs.GetPeriodTypeOfIndex(p, type);
+                const bool scheduled = std::find(types_.begin(), types_.end(), type) != types_.end();
+                // cells fixed by hand or kept from an earlier run stay (the
+                // builder's own marks on blocks and groups do not hold them)
+                const TSlotSet *kept = nullptr;
+                const bool fixed = rs.IsFixedAt(l.Id, d, p) || (rs.TryGetPlacedSlots(l.Id, type, kept) &&
+                                                                kept->Contains(TTimeSlot(d, p)));
+                if (scheduled && !fixed)
+                    stripped_->SetGeneAt(l.ClassId, d, p, 0, true);
+                else
+                    l.Cells.push_back({d, p, type, 0, true});
+            }
+}
+
+void TExactEncoding::MakeCells(TExactClauses &c)
+{
+    const TClassManager &rs = *from_.RuleStore;
+    for (TLesson &l : lessons_) {
+        for (TCell &cell : l.Cells) {
+            cell.Var = c.NewVar();
+            c.Add({cell.Var});
+        }
+        for (int32_t d = 1; d <= rs.DayCount; ++d)
+            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+                TPeriodType type = ptRegular;
+                if (!rs.GetPeriodTypeOfIndex(p, type) ||
+                    std::find(types_.begin(), types_.end(), type) == types_.end() ||
+                    PlannedHours(rs, l.Id, type) <= 0 || stripped_->GetGene(l.ClassId, d, p) != 0 ||
+                    !stripped_->CanPlace(l.Id, d, p, true, true))
+                    continue;
+                l.Cells.push_back({d, p, type, c.NewVar(), false});
+                // the search's week is the first guess
+                c.Prefer(from_.GetGene(l.ClassId, d, p) == l.Id ? l.Cells.back().Var : -l.Cells.back().Var);
+            }
+    }
+}
+
+void TExactEncoding::WriteCounts(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::vector<int32_t> lits;
+    for (const TLesson &l : lessons_)
+        for (TPeriodType t : types_) {
+            lits.clear();
+            for (const TCell &cell : l.Cells)
+                if (cell.Type == t)
+                    lits.push_back(cell.Var);
+            c.Exactly(lits, PlannedHours(rs, l.Id, t));
+        }
+}
+
+void TExactEncoding::WriteClassCells(TExactClauses &c) const
+{
+    std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<int32_t>> cells; // class, day, period
+    for (const TLesson &l : lessons_)
+        for (const TCell &cell : l.Cells)
+            cells[{l.ClassId, cell.Day, cell.Period}].push_back(cell.Var);
+    for (const auto &[at, lits] : cells)
+        c.AtMostOne(lits);
+}
+
+void TExactEncoding::WriteGroups(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::map<int32_t, std::vector<const TLesson *>> groups;
+    for (const TLesson &l : lessons_)
+        if (l.Group > 0)
+            groups[l.Group].push_back(&l);
+    for (const auto &[group, members] : groups) {
+        const TLesson &first = *members.front();
+        for (const TLesson *m : members)
+            for (const TCell &cell : m->Cells) {
+                if (!GroupTakesType(rs, group, cell.Type))
+                    continue;
+                // where one member stands, every member stands
+                for (const TLesson *o : members) {
+                    if (o == m)
+                        continue;
+                    const TCell *other = o->Find(cell.Day, cell.Period);
+                    if (other)
+                        c.Add({-cell.Var, other->Var});
+                    else
+                        c.Add({-cell.Var});
+                }
+            }
+        for (TPeriodType t : types_) {
+            const TMergedGroup *g = rs.FindMergedGroup(group);
+            if (!GroupTakesType(rs, group, t) || !g || g->GetBlocks(t) <= 0)
+                continue;
+            const int32_t length = g->GetBlockLength(t) > 0 ? g->GetBlockLength(t) : 2;
+            WriteBlockStarts(c, first, t, g->GetBlocks(t), length);
+        }
+    }
+}
+
+bool TExactEncoding::WritePairs(TExactClauses &c, const std::function<bool()> &stop)
+{
+    const TClassManager &rs = *from_.RuleStore;
+    struct TCandidate {
+        const TLesson *Lesson;
+        int32_t Var;
+    };
+    std::vector<TCandidate> at;
+    for (int32_t d = 1; d <= rs.DayCount; ++d)
+        for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+            if (stop && stop())
+                return false;
+            at.clear();
+            for (const TLesson &l : lessons_)
+                if (const TCell *cell = l.Find(d, p); cell && !cell->Held)
+                    at.push_back({&l, cell->Var});
+            // each lesson stands at the slot in turn, and the placement
+            // check asks every other class's lesson beside it
+            for (size_t i = 0; i < at.size(); ++i) {
+                const TLesson &a = *at[i].Lesson;
+                stripped_->PlaceLesson(a.Id, d, p, false);
+                for (size_t j = i + 1; j < at.size(); ++j) {
+                    const TLesson &b = *at[j].Lesson;
+                    if (b.ClassId == a.ClassId || (a.Group > 0 && a.Group == b.Group))
+                        continue;
+                    if (!stripped_->CanPlace(b.Id, d, p, true, true))
+                        c.Add({-at[i].Var, -at[j].Var});
+                }
+                stripped_->SetGeneAt(a.ClassId, d, p, 0, false);
+            }
+        }
+    return true;
+}
+
+void TExactEncoding::WriteBlockStarts(TExactClauses &c, const TLesson &l, TPeriodType type, int32_t blocks,
+                                      int32_t length) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::vector<int32_t> starts;
+    for (int32_t d = 1; d <= rs.DayCount; ++d) {
+        std::vector<std::pair<int32_t, int32_t>> day; // start period, its variable
+        for (int32_t p = 1; p + length - 1 <= rs.PeriodsPerDay; ++p) {
+            if (!RunStaysInBreaks(rs, p, length))
+                continue;
+            std::vector<int32_t> cells;
+            for (int32_t q = p; q < p + length; ++q) {
+                const TCell *cell = l.Find(d, q);
+                if (!cell || cell->Type != type || (q > p && !BlockJoins(rs, q - 1, q)))
+                    break;
+                cells.push_back(cell->Var);
+            }
+            if (int32_t(cells.size()) != length)
+                continue;
+            const int32_t s = c.NewVar();
+            for (int32_t v : cells)
+                c.Add({-s, v});
+            day.emplace_back(p, s);
+        }
+        // blocks of one day do not overlap
+        for (size_t i = 0; i < day.size(); ++i)
+            for (size_t j = i + 1; j < day.size() && day[j].first < day[i].first + length; ++j)
+                c.Add({-day[i].second, -day[j].second});
+        for (const auto &[p, s] : day)
+            starts.push_back(s);
+    }
+    c.AtLeast(starts, blocks);
+}
+
+void TExactEncoding::WriteBlocks(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    for (const TLesson &l : lessons_) {
+        TConsecutiveReq req;
+        if (!rs.TryGetConsecutiveReq(l.Id, req))
+            continue;
+        for (TPeriodType t : types_) {
+            const int32_t blocks = GetReqBlocks(t, req), length = GetReqBlockLength(t, req);
+            // a merged group that takes the type keeps its blocks itself
+            if (blocks <= 0 || length <= 1 || GroupTakesType(rs, l.Group, t) ||
+                PlannedHours(rs, l.Id, t) <= 0)
+                continue;
+            WriteBlockStarts(c, l, t, blocks, length);
+        }
+    }
+}
+
+void TExactEncoding::WriteChains(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::map<int32_t, bool> seen;
+    for (const TLesson &l : lessons_) {
+        if (l.Chain <= 0 || seen[l.Chain])
+            continue;
+        seen[l.Chain] = true;
+        const TCrossClassConsecutive *g = rs.FindCrossGroup(l.Chain);
+        std::vector<const TLesson *> links;
+        for (int32_t m : g->Members)
+            for (const TLesson &o : lessons_)
+                if (o.Id == m)
+                    links.push_back(&o);
+        const int32_t n = int32_t(links.size());
+        for (TPeriodType t : types_) {
+            const int32_t chains = g->GetChains(t);
+            if (chains <= 0 || n != int32_t(g->Members.size()))
+                continue;
+            // link k of a chain from p stands at p + k, the links one after
+            // another within one part of the day
+            std::vector<int32_t> starts;
+            for (int32_t d = 1; d <= rs.DayCount; ++d) {
+                std::vector<std::pair<int32_t, int32_t>> day;
+                for (int32_t p = 1; p + n - 1 <= rs.PeriodsPerDay; ++p) {
+                    if (!RunStaysInBreaks(rs, p, n))
+                        continue;
+                    std::vector<int32_t> cells;
+                    for (int32_t k = 0; k < n; ++k) {
+                        const TCell *cell = links[size_t(k)]->Find(d, p + k);
+                        if (!cell || cell->Type != t || (k > 0 && !BlockJoins(rs, p + k - 1, p + k)))
+                            break;
+                        cells.push_back(cell->Var);
+                    }
+                    if (int32_t(cells.size()) != n)
+                        continue;
+                    const int32_t s = c.NewVar();
+                    for (int32_t v : cells)
+                        c.Add({-s, v});
+                    day.emplace_back(p, s);
+                }
+                for (size_t i = 0; i < day.size(); ++i)
+                    for (size_t j = i + 1; j < day.size() && day[j].first < day[i].first + n; ++j)
+                        c.Add({-day[i].second, -day[j].second});
+                for (const auto &[p, s] : day)
+                    starts.push_back(s);
+            }
+            c.AtLeast(starts, chains);
+        }
+    }
+}
+
+void TExactEncoding::WriteDayLimits(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::vector<int32_t> lits;
+    for (const TLesson &l : lessons_) {
+        const int32_t most = rs.GetLessonDailyMax(l.Id);
+        for (int32_t d = 1; d <= rs.DayCount; ++d) {
+            lits.clear();
+            for (const TCell &cell : l.Cells)
+                if (cell.Day == d)
+                    lits.push_back(cell.Var);
+            if (most > 0)
+                c.AtMost(lits, most);
+            if (const int32_t cap = rs.GetLessonDayCap(l.Id, d); cap > 0)
+                c.AtMost(lits, cap);
+        }
+        for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+            const int32_t cap = rs.GetLessonPeriodCap(l.Id, p);
+            if (cap <= 0)
+                continue;
+            lits.clear();
+            for (const TCell &cell : l.Cells)
+                if (cell.Period == p)
+                    lits.push_back(cell.Var);
+            c.AtMost(lits, cap);
+        }
+    }
+}
+
+void TExactEncoding::WriteTeacherLimits(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    // teacher -> the freed lessons' cells she may teach in
+    std::map<int32_t, std::vector<std::pair<const TLesson *, const TCell *>>> cells;
+    for (const TLesson &l : lessons_)
+        if (const TIntSet *teachers = rs.FindLessonTeachers(l.Id))
+            for (int32_t t : *teachers)
+                for (const TCell &cell : l.Cells)
+                    if (!cell.Held)
+                        cells[t].push_back({&l, &cell});
+    for (const auto &[teacher, list] : cells) {
+        const auto dayRow = rs.LimitDayCaps.find({RuleKind::TeacherLimit, teacher});
+        const auto periodRow = rs.LimitPeriodCaps.find({RuleKind::TeacherLimit, teacher});
+        if (dayRow == rs.LimitDayCaps.end() && periodRow == rs.LimitPeriodCaps.end())
+            continue;
+        // teaching at a slot: one variable, whichever lesson it is
+        std::map<std::pair<int32_t, int32_t>, int32_t> teaches;
+        for (const auto &[l, cell] : list) {
+            int32_t &v = teaches[{cell->Day, cell->Period}];
+            if (v == 0)
+                v = c.NewVar();
+            c.Add({-cell->Var, v});
+        }
+        std::vector<int32_t> lits;
+        if (dayRow != rs.LimitDayCaps.end())
+            for (int32_t d = 1; d <= rs.DayCount; ++d) {
+                const int32_t cap = RowCap(dayRow->second, d);
+                if (cap <= 0)
+                    continue;
+                lits.clear();
+                for (const auto &[slot, v] : teaches)
+                    if (slot.first == d)
+                        lits.push_back(v);
+                c.AtMost(lits, std::max(0, cap - stripped_->GetTeacherDayCount(teacher, d)));
+            }
+        if (periodRow != rs.LimitPeriodCaps.end())
+            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+                const int32_t cap = RowCap(periodRow->second, p);
+                if (cap <= 0)
+                    continue;
+                lits.clear();
+                for (const auto &[slot, v] : teaches)
+                    if (slot.second == p)
+                        lits.push_back(v);
+                c.AtMost(lits, std::max(0, cap - stripped_->GetTeacherPeriodCount(teacher, p)));
+            }
+    }
+}
+
+void TExactEncoding::WritePlaces(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    // place, day, period -> one variable per lesson (per merged group)
+    std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<int32_t>> uses;
+    std::unordered_set<int32_t> groupsSeen;
+    for (const TLesson &l : lessons_) {
+        int32_t place = 0, capacity = 0;
+        if (!rs.TryGetLessonPlace(l.Id, place) || !rs.TryGetPlaceCapacity(place, capacity) || capacity < 1)
+            continue;
+        if (l.Group > 0 && !groupsSeen.insert(l.Group).second)
+            continue;
+        for (const TCell &cell : l.Cells)
+            if (!cell.Held)
+                uses[{place, cell.Day, cell.Period}].push_back(cell.Var);
+    }
+    for (const auto &[at, lits] : uses) {
+        const auto [place, d, p] = at;
+        int32_t capacity = 0;
+        rs.TryGetPlaceCapacity(place, capacity);
+        const int32_t taken = stripped_->SlotPlaceCounts[size_t(d)][size_t(p)].Get(place);
+        c.AtMost(lits, std::max(0, capacity - taken));
+    }
+}
+
+bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
+{
+    Strip();
+    MakeCells(c);
+    WriteCounts(c);
+    WriteClassCells(c);
+    WriteGroups(c);
+    if (!WritePairs(c, stop))
+        return false;
+    WriteBlocks(c);
+    WriteChains(c);
+    WriteDayLimits(c);
+    WriteTeacherLimits(c);
+    WritePlaces(c);
+    return true;
+}
+
+std::unique_ptr<TIndividual> TExactEncoding::Decode(TExactClauses &c) const
+{
+    std::unique_ptr<TIndividual> out = stripped_->Clone();
+    for (const TLesson &l : lessons_)
+        for (const TCell &cell : l.Cells)
+            if (!cell.Held && c.IsTrue(cell.Var))
+                out->PlaceLesson(l.Id, cell.Day, cell.Period, false);
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// The part of the week the exact stage frees, as clauses: the lessons of the
+// chosen classes leave their cells (fixed ones stay) and each cell a lesson
+// may take becomes a variable. Every cell is first asked of the timetable's
+// own placement check against the rest of the week, which stays as it
+// stands; what the freed lessons owe one another is written as clauses:
+// one lesson per class cell, the pairs the placement check refuses at one
+// slot, each lesson's periods per type, whole blocks, merged groups
+// together, chains of classes back to back, daily maxima, the lesson and teacher limits and the places'
+// capacity.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/base/PeriodType.h"
+
+namespace engine
+{
+
+class TExactClauses;
+class TIndividual;
+
+class TExactEncoding
+{
+public:
+    // classes: run classes whose lessons are freed; held: lessons that keep
+    // their cells (the ones the pre-run check names).
+    TExactEncoding(const TIndividual &from, std::span<const int32_t> classes,
+                   std::span<const TPeriodType> types, std::span<const int32_t> held);
+    ~TExactEncoding();
+    TExactEncoding(const TExactEncoding &) = delete;
+    TExactEncoding &operator=(const TExactEncoding &) = delete;
+
+    // False when `stop` answered true before the clauses were all written.
+    bool Write(TExactClauses &clauses, const std::function<bool()> &stop);
+    // The week with the solver's answer laid into the freed cells.
+    std::unique_ptr<TIndividual> Decode(TExactClauses &clauses) const;
+    int32_t FreedLessonCount() const { return int32_t(lessons_.size()); }
+
+private:
+    struct TCell {
+        int32_t Day = 0;
+        int32_t Period = 0;
+        TPeriodType Type = ptRegular;
+        int32_t Var = 0;
+        bool Held = false; // a fixed cell that stays
+    };
+    struct TLesson {
+        int32_t Id = 0;
+        int32_t ClassId = 0;
+        int32_t Group = 0; // merged group, else 0
+        int32_t Chain = 0; // chain of classes (cross-class group), else 0
+        std::vector<TCell> Cells;
+        const TCell *Find(int32_t day, int32_t period) const;
+    };
+
+    void ChooseLessons(std::span<const int32_t> classes, std::span<const int32_t> held);
+    void Strip();
+    void MakeCells(TExactClauses &c);
+    void WriteCounts(TExactClauses &c) const;
+    void WriteClassCells(TExactClauses &c) const;
+    void WriteGroups(TExactClauses &c) const;
+    bool WritePairs(TExactClauses &c, const std::function<bool()> &stop);
+    void WriteBlocks(TExactClauses &c) const;
+    void WriteBlockStarts(TExactClauses &c, const TLesson &l, TPeriodType type, int32_t blocks,
+                          int32_t length) const;
+    void WriteChains(TExactClauses &c) const;
+    void WriteDayLimits(TExactClauses &c) const;
+    void WriteTeacherLimits(TExactClauses &c) const;
+    void WritePlaces(TExactClauses &c) const;
+
+    const TIndividual &from_;
+    std::vector<TPeriodType> types_;
+    std::unique_ptr<TIndividual> stripped_;
+    std::vector<TLesson> lessons_;
+};
+
+} // namespace engine

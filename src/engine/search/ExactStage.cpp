@@ -1,0 +1,220 @@
+#include "engine/search/ExactStage.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/base/EngineFormat.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/PlanShortfall.h"
+#include "engine/search/BrokenBlocks.h"
+#include "engine/search/ExactClauses.h"
+#include "engine/search/ExactEncoding.h"
+#include "engine/search/Fitness.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+namespace
+{
+
+using TClock = std::chrono::steady_clock;
+
+std::vector<int32_t> RunLessons(const TClassManager &rs)
+{
+    std::vector<int32_t> lessons;
+    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
+        int32_t classId = 0;
+        TClassInfo *info = nullptr;
+        if (rs.GetClassIdByIndex(ci, classId) && rs.IsRunClass(classId) && rs.TryGetClassInfo(classId, info))
+            lessons.insert(lessons.end(), info->LessonOrder.begin(), info->LessonOrder.end());
+    }
+    return lessons;
+}
+
+void AddClass(std::vector<int32_t> &classes, int32_t classId)
+{
+    if (std::find(classes.begin(), classes.end(), classId) == classes.end())
+        classes.push_back(classId);
+}
+
+// The classes and every class the teachers of their lessons teach, and the
+// classes of their merged groups' members; only run classes.
+std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &classes)
+{
+    std::vector<int32_t> out = classes;
+    auto addLessonClass = [&](int32_t lesson) {
+        int32_t classId = 0;
+        if (rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
+            AddClass(out, classId);
+    };
+    for (int32_t classId : classes) {
+        TClassInfo *info = nullptr;
+        if (!rs.TryGetClassInfo(classId, info))
+            continue;
+        for (int32_t lesson : info->LessonOrder) {
+            if (const TIntSet *teachers = rs.FindLessonTeachers(lesson))
+                for (int32_t t : *teachers) {
+                    const TIntSet *taught = nullptr;
+                    if (rs.TryGetTeacherLessons(t, taught) && taught)
+                        for (int32_t other : *taught)
+                            addLessonClass(other);
+                }
+            int32_t group = 0;
+            if (rs.TryGetLessonMergedGroup(lesson, group))
+                if (const TMergedGroup *g = rs.FindMergedGroup(group))
+                    for (int32_t m : g->Members)
+                        addLessonClass(m);
+        }
+    }
+    return out;
+}
+
+// Penalty terms a kept answer may not make worse.
+struct TBreaks {
+    int32_t Terms[6] = {};
+    explicit TBreaks(const TIndividual &ind)
+        : Terms{SlotConflictPenalty(ind),  MergedGroupPenalty(ind), FixedConstraintPenalty(ind),
+                PlaceCapacityPenalty(ind), DailyLimitPenalty(ind),  RuleStorePenalty(ind)}
+    {
+    }
+    bool NoWorseThan(const TBreaks &o) const
+    {
+        for (int i = 0; i < 6; ++i)
+            if (Terms[i] > o.Terms[i])
+                return false;
+        return true;
+    }
+};
+
+} // namespace
+
+int32_t CountMissingPeriods(const TIndividual &ind, std::span<const TPeriodType> types)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    int32_t missing = 0;
+    for (int32_t lesson : RunLessons(rs))
+        for (TPeriodType t : types)
+            missing += std::max(0, ind.GetUnplacedCount(lesson, t));
+    return missing + CountBrokenBlockPeriods(FindBrokenBlocks(ind));
+}
+
+int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
+                      const TExactStageOptions &options)
+{
+    if (!best.RuleStore || options.Budget.count() <= 0)
+        return 0;
+    const TClassManager &rs = *best.RuleStore;
+    auto log = [&](const std::string &text) {
+        if (options.Log)
+            options.Log(text);
+    };
+    // the lessons the pre-run check names keep their cells
+    TPeriodTypeSet typeSet;
+    for (TPeriodType t : types)
+        typeSet.Include(t);
+    std::vector<int32_t> held;
+    for (const TPlanShortfall &s : FindPlanShortfalls(rs, typeSet))
+        held.push_back(s.LessonId);
+    auto isHeld = [&](int32_t lesson) { return std::find(held.begin(), held.end(), lesson) != held.end(); };
+    std::vector<int32_t> shortClasses;
+    auto noteShort = [&](int32_t lesson) {
+        int32_t classId = 0;
+        if (!isHeld(lesson) && rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
+            AddClass(shortClasses, classId);
+    };
+    for (int32_t lesson : RunLessons(rs))
+        for (TPeriodType t : types)
+            if (best.GetUnplacedCount(lesson, t) > 0)
+                noteShort(lesson);
+    for (const TBrokenBlock &b : FindBrokenBlocks(best))
+        noteShort(b.LessonId);
+    if (shortClasses.empty())
+        return 0;
+
+    const TClock::time_point started = TClock::now();
+    const TClock::time_point deadline = started + options.Budget;
+    const std::function<bool()> stop = [&rs]() { return rs.IsCancelled(); };
+    auto elapsed = [&]() {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - started).count());
+    };
+    std::vector<int32_t> all;
+    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci)
+        if (int32_t classId = 0; rs.GetClassIdByIndex(ci, classId) && rs.IsRunClass(classId))
+            all.push_back(classId);
+    const int32_t missingBefore = CountMissingPeriods(best, types);
+    const TBreaks breaksBefore(best);
+    // The last step opens the cells the classes gave up (see SurplusCells.h);
+    // they close again unless the answer is kept.
+    TClassManager &store = *best.RuleStore;
+    std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened;
+    std::unique_ptr<TIndividual> open;
+    struct TCloseAgain {
+        TClassManager &Store;
+        std::vector<std::pair<int32_t, std::vector<TByteArray>>> &Cells;
+        bool Keep = false;
+        ~TCloseAgain()
+        {
+            if (!Keep)
+                for (const auto &[classId, cells] : Cells)
+                    Store.AddClassForbiddenSlots(classId, cells);
+        }
+    } closeAgain{store, reopened};
+    const TIndividual *from = &best;
+    std::vector<int32_t> classes = Widen(rs, shortClasses);
+    for (int step = 1;; ++step) {
+        TExactClauses clauses;
+        TExactEncoding encoding(*from, classes, types, held);
+        if (!encoding.Write(clauses, [&]() { return stop() || TClock::now() >= deadline; })) {
+            log(rs.IsCancelled() ? "精确排课已取消" : "精确排课在时限内未找到解");
+            return 0;
+        }
+        const TExactClauses::TAnswer answer = clauses.Solve(deadline, stop);
+        log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 用时%dms", step,
+                      int(classes.size()), int(encoding.FreedLessonCount()), int(clauses.VarCount()),
+                      (long long)clauses.ClauseCount(), elapsed()));
+        if (answer == TExactClauses::TAnswer::Stopped) {
+            log(rs.IsCancelled() ? "精确排课已取消" : "精确排课在时限内未找到解");
+            return 0;
+        }
+        if (answer == TExactClauses::TAnswer::Solved) {
+            std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+            solved->Fitness = CalcFitness(*solved);
+            const int32_t missingAfter = CountMissingPeriods(*solved, types);
+            if (missingAfter >= missingBefore || solved->Fitness >= best.Fitness ||
+                !TBreaks(*solved).NoWorseThan(breaksBefore)) {
+                log("精确排课的解未通过检查，保留原课表");
+                return 0;
+            }
+            closeAgain.Keep = true;
+            best.CopyFrom(*solved);
+            log(StrFormat("精确排课多排入%d节", int(missingBefore - missingAfter)));
+            return missingBefore - missingAfter;
+        }
+        // no answer in this part of the week: free more of it
+        std::vector<int32_t> wider = Widen(rs, classes);
+        if (wider.size() == classes.size())
+            wider = all;
+        if (wider.size() == classes.size()) {
+            if (!open)
+                for (int32_t classId : all)
+                    if (std::vector<TByteArray> cells = store.ReopenClassCells(classId); !cells.empty())
+                        reopened.emplace_back(classId, std::move(cells));
+            if (open || reopened.empty()) {
+                log("精确排课: 全部班级无解");
+                return 0;
+            }
+            open = best.Clone();
+            for (const auto &[classId, cells] : reopened)
+                for (const TByteArray &c : cells)
+                    if (open->GetGene(classId, c[0], c[1]) == -2)
+                        open->SetGeneAt(classId, c[0], c[1], 0, false);
+            from = open.get();
+            log(StrFormat("精确排课: %d个班级收回让出的空余课时", int(reopened.size())));
+        }
+        classes = std::move(wider);
+    }
+}
+
+} // namespace engine

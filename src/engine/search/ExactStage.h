@@ -1,0 +1,38 @@
+#pragma once
+// The search's last stage: when its best timetable still leaves periods out
+// beyond what the pre-run check names, the part of the week that holds them
+// (the classes still short and every class their teachers teach, wider
+// step by step while that has no answer) is solved exactly by a SAT solver,
+// the rest of the week held as it stands. The answer goes through the same
+// penalty as every other timetable and is kept only when it places more and
+// breaks nothing.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "engine/base/PeriodType.h"
+
+namespace engine
+{
+
+class TIndividual;
+
+struct TExactStageOptions {
+    // All the widening steps together; the run's cancel flag stops them too.
+    std::chrono::milliseconds Budget{20000};
+    std::function<void(const std::string &)> Log;
+};
+
+// Periods the stage placed (best is changed only then); `types` are the
+// types the run schedules.
+int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
+                      const TExactStageOptions &options);
+
+// Planned periods of the run's lessons not placed, a broken block's periods
+// counted as not placed.
+int32_t CountMissingPeriods(const TIndividual &ind, std::span<const TPeriodType> types);
+
+} // namespace engine

@@ -1,0 +1,240 @@
+// The exact last stage: the part of the week that holds the periods left
+// out is solved as a whole, the rest held as it stands. It completes weeks
+// no single move can, keeps blocks whole and merged groups together, and
+// leaves the timetable as it was when the freed part has no answer or the
+// run is cancelled.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BuilderSchool.h"
+#include "engine/search/BlockRepair.h"
+#include "engine/search/BrokenBlocks.h"
+#include "engine/search/ExactStage.h"
+#include "engine/search/Fitness.h"
+
+using namespace engine;
+using namespace buildertest;
+
+namespace
+{
+
+constexpr TPeriodType kRegularOnly[1] = {ptRegular};
+
+// Teachers are never in two classes at once.
+void TeacherGroups(TClassManager &store, const std::map<int32_t, std::vector<int32_t>> &lessons)
+{
+    const int32_t everyWeek[1] = {2};
+    for (const auto &[teacher, list] : lessons)
+        store.AddMutexGroup(everyWeek, list);
+}
+
+struct TStageRun {
+    std::vector<std::string> Lines;
+    TExactStageOptions Options;
+    TStageRun()
+    {
+        Options.Log = [this](const std::string &line) { Lines.push_back(line); };
+    }
+    bool Logged(const std::string &part) const
+    {
+        for (const std::string &l : Lines)
+            if (l.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+// One day of four periods, four classes, four teachers: teacher t teaches
+// lesson 10c + t, one period in each class c, so no teacher has a cell to
+// spare (a Latin square). Lesson 41 may not stand in period 4 nor 42 in
+// period 3. Classes 1 to 3 stand as rows 1 2 3 4 / 2 1 4 3 / 3 4 1 2 and
+// class 4 holds 4 3 in its first periods: its last two cells are left for
+// 42 and 41, each refused there, so the week is complete only when the
+// other classes move too. Lesson 11 stands fixed in period 1.
+struct TLatinWeek {
+    TClassManager store;
+    TIndividual ind{nullptr};
+
+    TLatinWeek()
+    {
+        RegularWeek(store, 1, 4, 4);
+        std::map<int32_t, std::vector<int32_t>> byTeacher;
+        for (int32_t c = 1; c <= 4; ++c)
+            for (int32_t t = 1; t <= 4; ++t) {
+                RegularLesson(store, 10 * c + t, c, t, 1);
+                byTeacher[t].push_back(10 * c + t);
+            }
+        TeacherGroups(store, byTeacher);
+        const int32_t l41[1] = {41}, l42[1] = {42};
+        store.AddForbiddenLessons(1, 4, l41, 1, 1006);
+        store.AddForbiddenLessons(1, 3, l42, 2, 1006);
+        store.AddFixedPlacements({TIntArray{11, 1, 1}});
+        ind.Initialize(&store);
+        EXPECT_TRUE(ind.PlaceLesson(11, 1, 1, true));
+        PlaceRow(ind, 1, {0, 12, 13, 14});
+        PlaceRow(ind, 1, {22, 21, 24, 23});
+        PlaceRow(ind, 1, {33, 34, 31, 32});
+        PlaceRow(ind, 1, {44, 43, 0, 0});
+        ind.Fitness = CalcFitness(ind);
+    }
+};
+
+} // namespace
+
+TEST(ExactStageTest, CompletesAWeekWhereEveryClassMustMove)
+{
+    TLatinWeek week;
+    ASSERT_GT(week.ind.Fitness, 0);
+    for (int32_t p = 3; p <= 4; ++p) {
+        EXPECT_FALSE(week.ind.CanPlace(41, 1, p, true, true));
+        EXPECT_FALSE(week.ind.CanPlace(42, 1, p, true, true));
+    }
+    ASSERT_EQ(CountMissingPeriods(week.ind, kRegularOnly), 2);
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(week.ind, kRegularOnly, run.Options), 2);
+    EXPECT_EQ(CalcFitness(week.ind), 0);
+    EXPECT_EQ(week.ind.Fitness, 0);
+    EXPECT_EQ(CountMissingPeriods(week.ind, kRegularOnly), 0);
+    EXPECT_EQ(PlacedCells(week.ind), 16);
+    // the fixed lesson kept its cell, the refused cells stayed refused
+    EXPECT_EQ(week.ind.GetGene(1, 1, 1), 11);
+    EXPECT_NE(week.ind.GetGene(4, 1, 4), 41);
+    EXPECT_NE(week.ind.GetGene(4, 1, 3), 42);
+    EXPECT_TRUE(run.Logged("精确排课多排入2节"));
+}
+
+// Two days of four periods, two classes. Teacher 9 teaches both classes
+// together (lessons 1 and 2, merged group 50) one double; teacher 5 teaches
+// a double of its own in each class (lessons 15 and 25); lessons 16 and 26
+// fill the rest, at most two periods a day. Nothing is placed yet.
+TEST(ExactStageTest, PlacesWholeBlocksAndMergedGroupsTogether)
+{
+    TClassManager store;
+    RegularWeek(store, 2, 4, 2);
+    RegularLesson(store, 1, 1, 9, 2);
+    RegularLesson(store, 2, 2, 9, 2);
+    RegularLesson(store, 15, 1, 5, 2);
+    RegularLesson(store, 25, 2, 5, 2);
+    RegularLesson(store, 16, 1, 6, 4);
+    RegularLesson(store, 26, 2, 7, 4);
+    TeacherGroups(store, {{9, {1, 2}}, {5, {15, 25}}});
+    const int32_t merged[2] = {1, 2};
+    store.AddMergedGroup(50, 0, 1, 2, 0, 0, 0, 0, 0, 0, merged);
+    store.AddConsecutiveReq(15, 1, 2, 0, 0, 0, 0);
+    store.AddConsecutiveReq(25, 1, 2, 0, 0, 0, 0);
+    TIndividual ind(&store);
+    ind.Fitness = CalcFitness(ind);
+    ASSERT_EQ(CountMissingPeriods(ind, kRegularOnly), 16);
+
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 16);
+    EXPECT_EQ(CalcFitness(ind), 0);
+    EXPECT_TRUE(FindBrokenBlocks(ind).empty());
+    EXPECT_EQ(CountLessonBlocks(ind, 15, ptRegular, 2), 1);
+    EXPECT_EQ(CountLessonBlocks(ind, 25, ptRegular, 2), 1);
+    for (int32_t d = 1; d <= 2; ++d)
+        for (int32_t p = 1; p <= 4; ++p) {
+            EXPECT_EQ(ind.GetGene(1, d, p) == 1, ind.GetGene(2, d, p) == 2) << d << "/" << p;
+            EXPECT_LE(ind.CountLessonDaySlots(16, d), 2);
+        }
+}
+
+// One day of three periods, two classes: teacher 1 teaches lesson 1 in
+// class 1 and then lesson 2 in class 2, back to back (a chain of classes);
+// lessons 11 and 21 fill the rest. Nothing is placed yet.
+TEST(ExactStageTest, PlacesAChainOfClassesBackToBack)
+{
+    TClassManager store;
+    RegularWeek(store, 1, 3, 2);
+    RegularLesson(store, 1, 1, 1, 1);
+    RegularLesson(store, 2, 2, 1, 1);
+    RegularLesson(store, 11, 1, 2, 2);
+    RegularLesson(store, 21, 2, 3, 2);
+    TeacherGroups(store, {{1, {1, 2}}});
+    const int32_t chain[2] = {1, 2};
+    store.AddCrossClassGroup(60, 1, 0, 0, chain);
+    TIndividual ind(&store);
+    ind.Fitness = CalcFitness(ind);
+
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 6);
+    EXPECT_EQ(CalcFitness(ind), 0);
+    int32_t first = 0, second = 0;
+    for (int32_t p = 1; p <= 3; ++p) {
+        first = ind.GetGene(1, 1, p) == 1 ? p : first;
+        second = ind.GetGene(2, 1, p) == 2 ? p : second;
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+}
+
+// One day of three periods: teacher 1 teaches two periods in each of two
+// classes, four periods in three cells. No part of the week has an
+// answer: the timetable stays as it was.
+struct TOverfullTeacher {
+    TClassManager store;
+    TIndividual ind{nullptr};
+
+    TOverfullTeacher()
+    {
+        RegularWeek(store, 1, 3, 2);
+        RegularLesson(store, 11, 1, 1, 2);
+        RegularLesson(store, 12, 1, 2, 1);
+        RegularLesson(store, 21, 2, 1, 2);
+        RegularLesson(store, 22, 2, 3, 1);
+        TeacherGroups(store, {{1, {11, 21}}});
+        ind.Initialize(&store);
+        PlaceRow(ind, 1, {11, 11, 12});
+        PlaceRow(ind, 1, {22, 0, 21});
+        ind.Fitness = CalcFitness(ind);
+    }
+};
+
+TEST(ExactStageTest, LeavesTheTimetableAsItWasWhenNoPartHasAnAnswer)
+{
+    TOverfullTeacher school;
+    const std::vector<int32_t> before = school.ind.Genes;
+    const int32_t fitness = school.ind.Fitness;
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(school.ind, kRegularOnly, run.Options), 0);
+    EXPECT_EQ(school.ind.Genes, before);
+    EXPECT_EQ(school.ind.Fitness, fitness);
+    EXPECT_TRUE(run.Logged("全部班级无解"));
+}
+
+TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutTime)
+{
+    {
+        TLatinWeek week;
+        const std::vector<int32_t> before = week.ind.Genes;
+        week.store.Cancel();
+        TStageRun run;
+        EXPECT_EQ(RunExactStage(week.ind, kRegularOnly, run.Options), 0);
+        EXPECT_EQ(week.ind.Genes, before);
+        EXPECT_TRUE(run.Logged("精确排课已取消"));
+    }
+    {
+        TLatinWeek week;
+        const std::vector<int32_t> before = week.ind.Genes;
+        TStageRun run;
+        run.Options.Budget = std::chrono::milliseconds(0);
+        EXPECT_EQ(RunExactStage(week.ind, kRegularOnly, run.Options), 0);
+        EXPECT_EQ(week.ind.Genes, before);
+        EXPECT_TRUE(run.Lines.empty());
+    }
+}
+
+// A complete week gives the stage nothing to do.
+TEST(ExactStageTest, LeavesACompleteWeekAlone)
+{
+    TLatinWeek week;
+    ASSERT_EQ(RunExactStage(week.ind, kRegularOnly, TExactStageOptions{}), 2);
+    const std::vector<int32_t> done = week.ind.Genes;
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(week.ind, kRegularOnly, run.Options), 0);
+    EXPECT_EQ(week.ind.Genes, done);
+    EXPECT_TRUE(run.Lines.empty());
+}
