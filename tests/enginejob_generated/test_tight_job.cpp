@@ -300,10 +300,13 @@ TEST_P(ZeroSlackJob, KeepsATightWeekSoundWhereMostTeachersHaveNoFreeCell)
 
 // Without time for the exact last stage the run ends as the search left
 // it: the stage says so, and the log names the periods still open.
-TEST_P(ZeroSlackJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTime)
+// The stage's time running out needs one seed only.
+class ZeroSlackOutOfTimeJob : public ZeroSlackJob
 {
-    if (GetParam() != 1u)
-        GTEST_SKIP() << "one seed is enough";
+};
+
+TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTime)
+{
     TAutoScheduler job;
     job.Worker.ExactStageBudget = std::chrono::milliseconds(1);
     schoolgen::TSchoolSummary summary;
@@ -324,6 +327,7 @@ TEST_P(ZeroSlackJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackOutOfTimeJob, ::testing::Values(1u));
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
                          ::testing::Values(TVariantCase{"teachers"}, TVariantCase{"afternoon"},

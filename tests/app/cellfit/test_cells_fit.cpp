@@ -5,6 +5,7 @@
 // captions read whole, lesson markers keep out of the text, the totals
 // break only between their items, and a week taller than its grid scrolls
 // rather than cut.
+#include "../DemoProgramTest.h"
 #include "app/ProgramSetup.h"
 #include "app/ProgramViews.h"
 #include "core/AppPaths.h"
@@ -206,51 +207,17 @@ QList<int> objectsOf(TTimetableSide *side)
     return ids;
 }
 
-class CellsFit : public ::testing::Test
+class CellsFit : public DemoProgramTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        AppPaths::setRoot(home.path());
-        SequenceCache().Clear();
-        TranslateLCLStrings(QStringLiteral("zh_CN"));
-        dbControl = std::make_unique<TDBControl>();
-        InstallProgramServices(*dbControl);
-        reportService = std::make_unique<TReportService>();
-        main = std::make_unique<TfrmMain>();
-        QString msg;
-        const QString demo = StartupPresetFile(QString(), msg);
-        ASSERT_FALSE(demo.isEmpty()) << msg.toStdString();
-        whenModal<Tfrmlogin>([](Tfrmlogin *d) { QTest::mouseClick(d->btnok, Qt::LeftButton); });
-        ASSERT_TRUE(LoginAtStartup(*main, demo));
-        main->ShowAtStart();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        DemoProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The window the program opens on this screen.
         main->resize(1358, 732);
         QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        watchers.clear();
-        main.reset();
-        reportService.reset();
-        CloseProject();
-        dbControl.reset();
-        SetCurrentProjectFile(QString());
-        AppPaths::setRoot(TestEnv::root());
-    }
-    template <class T> void whenModal(std::function<void(T *)> act)
-    {
-        QTimer *poll = watchers.emplace_back(std::make_unique<QTimer>()).get();
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-            T *w = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!w || !w->isVisible() || qobject_cast<QMessageBox *>(w))
-                return;
-            poll->stop();
-            act(w);
-        });
-        poll->start(20);
     }
     template <class T> T *open(int id)
     {
@@ -297,12 +264,6 @@ protected:
                               .arg(view, side->IsClassSide() ? S("班级") : S("教师"), side->ObjectName(), f);
         }
     }
-
-    QTemporaryDir home;
-    std::unique_ptr<TDBControl> dbControl;
-    std::unique_ptr<TReportService> reportService;
-    std::unique_ptr<TfrmMain> main;
-    std::vector<std::unique_ptr<QTimer>> watchers;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // that size; no window is larger than the screen's available area, a page
 // never widens the main window, every button lies inside its window, and
 // no Latin word stands among the texts a user reads.
+#include "../DemoProgramTest.h"
 #include "../DialogClasses.h"
 #include "app/ProgramSetup.h"
 #include "app/ProgramViews.h"
@@ -292,53 +293,15 @@ QStringList cutToolCaptions(QWidget *window, int &looked)
     return out;
 }
 
-class WindowsFit : public ::testing::Test
+class WindowsFit : public DemoProgramTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
-        AppPaths::setRoot(home.path());
-        SequenceCache().Clear();
-        TranslateLCLStrings(QStringLiteral("zh_CN"));
-        dbControl = std::make_unique<TDBControl>();
-        InstallProgramServices(*dbControl);
-        reportService = std::make_unique<TReportService>();
-        main = std::make_unique<TfrmMain>();
-        QString msg;
-        const QString demo = StartupPresetFile(QString(), msg);
-        ASSERT_FALSE(demo.isEmpty()) << msg.toStdString();
-        whenModal<Tfrmlogin>([](Tfrmlogin *d) { QTest::mouseClick(d->btnok, Qt::LeftButton); });
-        ASSERT_TRUE(LoginAtStartup(*main, demo));
-        main->ShowAtStart();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        QApplication::processEvents();
+        DemoProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         startSize = main->frameGeometry().size();
-    }
-    void TearDown() override
-    {
-        watchers.clear();
-        main.reset();
-        reportService.reset();
-        CloseProject();
-        dbControl.reset();
-        SetCurrentProjectFile(QString());
-        AppPaths::setRoot(TestEnv::root());
-    }
-    // Runs `act` once on the first modal window of type T that comes up.
-    template <class T> void whenModal(std::function<void(T *)> act)
-    {
-        QTimer *poll = watchers.emplace_back(std::make_unique<QTimer>()).get();
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-            T *w = qobject_cast<T *>(QApplication::activeModalWidget());
-            // The message boxes are the reader's; a progress dialog (a
-            // report's layout) closes by itself.
-            if (!w || !w->isVisible() || qobject_cast<QMessageBox *>(w) || qobject_cast<TfrmTaskDialog *>(w))
-                return;
-            poll->stop();
-            act(w);
-        });
-        poll->start(20);
     }
     // The faults of the modal dialog `open` shows ("" when none); `look`
     // sees it before it closes.
@@ -370,11 +333,6 @@ protected:
         EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(w, QString::fromLatin1(name)))) << name;
     }
 
-    QTemporaryDir home;
-    std::unique_ptr<TDBControl> dbControl;
-    std::unique_ptr<TReportService> reportService;
-    std::unique_ptr<TfrmMain> main;
-    std::vector<std::unique_ptr<QTimer>> watchers;
     QSize startSize;
 };
 
