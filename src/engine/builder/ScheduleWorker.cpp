@@ -350,15 +350,7 @@ bool TScheduleWorker::IsTypeEnabled(TPeriodType type) const
 
 std::vector<int32_t> TScheduleWorker::RunLessonsInRegistryOrder() const
 {
-    const TClassManager &rs = *RuleStore;
-    std::vector<int32_t> lessons;
-    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
-        int32_t classId = 0;
-        TClassInfo *info = nullptr;
-        if (rs.GetClassIdByIndex(ci, classId) && rs.IsRunClass(classId) && rs.TryGetClassInfo(classId, info))
-            lessons.insert(lessons.end(), info->LessonOrder.begin(), info->LessonOrder.end());
-    }
-    return lessons;
+    return RuleStore->RunLessonsInRegistryOrder();
 }
 
 void TScheduleWorker::BuildIndividual(TIndividual &ind) const

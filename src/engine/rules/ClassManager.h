@@ -305,6 +305,7 @@ public:
     int32_t GetClassWeeklyHours(int32_t classId) const;
     std::vector<TPair> SortLessonsByClass(const TIntSet &lessons) const;
     bool IsRunClass(int32_t classId) const { return RunClasses.count(classId) != 0; }
+    std::vector<int32_t> RunLessonsInRegistryOrder() const;
     bool TryGetLessonInfo(int32_t lessonId, TCourseInfo &info) const;
     const TCourseInfo *FindLessonInfo(int32_t lessonId) const;
     std::string GetLessonLabel(int32_t lessonId) const;

@@ -225,7 +225,8 @@ void TExactEncoding::WriteGroups(TExactClauses &c) const
             if (!GroupTakesType(rs, group, t) || !g || g->GetBlocks(t) <= 0)
                 continue;
             const int32_t length = g->GetBlockLength(t) > 0 ? g->GetBlockLength(t) : 2;
-            WriteBlockStarts(c, first, t, g->GetBlocks(t), length);
+            WriteRunStarts(c, t, g->GetBlocks(t), length,
+                           [&first](int32_t, int32_t d, int32_t q) { return first.Find(d, q); });
         }
     }
 }
@@ -264,8 +265,8 @@ bool TExactEncoding::WritePairs(TExactClauses &c, const std::function<bool()> &s
     return true;
 }
 
-void TExactEncoding::WriteBlockStarts(TExactClauses &c, const TLesson &l, TPeriodType type, int32_t blocks,
-                                      int32_t length) const
+void TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t runs, int32_t length,
+                                    const TCellOfRun &cellOf) const
 {
     const TClassManager &rs = *from_.RuleStore;
     std::vector<int32_t> starts;
@@ -275,9 +276,9 @@ void TExactEncoding::WriteBlockStarts(TExactClauses &c, const TLesson &l, TPerio
             if (!RunStaysInBreaks(rs, p, length))
                 continue;
             std::vector<int32_t> cells;
-            for (int32_t q = p; q < p + length; ++q) {
-                const TCell *cell = l.Find(d, q);
-                if (!cell || cell->Type != type || (q > p && !BlockJoins(rs, q - 1, q)))
+            for (int32_t k = 0; k < length; ++k) {
+                const TCell *cell = cellOf(k, d, p + k);
+                if (!cell || cell->Type != type || (k > 0 && !BlockJoins(rs, p + k - 1, p + k)))
                     break;
                 cells.push_back(cell->Var);
             }
@@ -288,14 +289,14 @@ void TExactEncoding::WriteBlockStarts(TExactClauses &c, const TLesson &l, TPerio
                 c.Add({-s, v});
             day.emplace_back(p, s);
         }
-        // blocks of one day do not overlap
+        // runs of one day do not overlap
         for (size_t i = 0; i < day.size(); ++i)
             for (size_t j = i + 1; j < day.size() && day[j].first < day[i].first + length; ++j)
                 c.Add({-day[i].second, -day[j].second});
         for (const auto &[p, s] : day)
             starts.push_back(s);
     }
-    c.AtLeast(starts, blocks);
+    c.AtLeast(starts, runs);
 }
 
 void TExactEncoding::WriteBlocks(TExactClauses &c) const
@@ -311,7 +312,8 @@ void TExactEncoding::WriteBlocks(TExactClauses &c) const
             if (blocks <= 0 || length <= 1 || GroupTakesType(rs, l.Group, t) ||
                 PlannedHours(rs, l.Id, t) <= 0)
                 continue;
-            WriteBlockStarts(c, l, t, blocks, length);
+            WriteRunStarts(c, t, blocks, length,
+                           [&l](int32_t, int32_t d, int32_t q) { return l.Find(d, q); });
         }
     }
 }
@@ -337,33 +339,9 @@ void TExactEncoding::WriteChains(TExactClauses &c) const
                 continue;
             // link k of a chain from p stands at p + k, the links one after
             // another within one part of the day
-            std::vector<int32_t> starts;
-            for (int32_t d = 1; d <= rs.DayCount; ++d) {
-                std::vector<std::pair<int32_t, int32_t>> day;
-                for (int32_t p = 1; p + n - 1 <= rs.PeriodsPerDay; ++p) {
-                    if (!RunStaysInBreaks(rs, p, n))
-                        continue;
-                    std::vector<int32_t> cells;
-                    for (int32_t k = 0; k < n; ++k) {
-                        const TCell *cell = links[size_t(k)]->Find(d, p + k);
-                        if (!cell || cell->Type != t || (k > 0 && !BlockJoins(rs, p + k - 1, p + k)))
-                            break;
-                        cells.push_back(cell->Var);
-                    }
-                    if (int32_t(cells.size()) != n)
-                        continue;
-                    const int32_t s = c.NewVar();
-                    for (int32_t v : cells)
-                        c.Add({-s, v});
-                    day.emplace_back(p, s);
-                }
-                for (size_t i = 0; i < day.size(); ++i)
-                    for (size_t j = i + 1; j < day.size() && day[j].first < day[i].first + n; ++j)
-                        c.Add({-day[i].second, -day[j].second});
-                for (const auto &[p, s] : day)
-                    starts.push_back(s);
-            }
-            c.AtLeast(starts, chains);
+            WriteRunStarts(c, t, chains, n, [&links](int32_t k, int32_t d, int32_t q) {
+                return links[size_t(k)]->Find(d, q);
+            });
         }
     }
 }

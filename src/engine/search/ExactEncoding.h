@@ -65,8 +65,12 @@ private:
     void WriteGroups(TExactClauses &c) const;
     bool WritePairs(TExactClauses &c, const std::function<bool()> &stop);
     void WriteBlocks(TExactClauses &c) const;
-    void WriteBlockStarts(TExactClauses &c, const TLesson &l, TPeriodType type, int32_t blocks,
-                          int32_t length) const;
+    // The cell of a run's link k at a day and period.
+    using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
+    // `runs` runs of `length` cells of `type` within one part of a day each,
+    // none overlapping another on its day.
+    void WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t runs, int32_t length,
+                        const TCellOfRun &cellOf) const;
     void WriteChains(TExactClauses &c) const;
     void WriteDayLimits(TExactClauses &c) const;
     void WriteTeacherLimits(TExactClauses &c) const;

@@ -21,18 +21,6 @@ namespace
 
 using TClock = std::chrono::steady_clock;
 
-std::vector<int32_t> RunLessons(const TClassManager &rs)
-{
-    std::vector<int32_t> lessons;
-    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
-        int32_t classId = 0;
-        TClassInfo *info = nullptr;
-        if (rs.GetClassIdByIndex(ci, classId) && rs.IsRunClass(classId) && rs.TryGetClassInfo(classId, info))
-            lessons.insert(lessons.end(), info->LessonOrder.begin(), info->LessonOrder.end());
-    }
-    return lessons;
-}
-
 void AddClass(std::vector<int32_t> &classes, int32_t classId)
 {
     if (std::find(classes.begin(), classes.end(), classId) == classes.end())
@@ -94,7 +82,7 @@ int32_t CountMissingPeriods(const TIndividual &ind, std::span<const TPeriodType>
 {
     const TClassManager &rs = *ind.RuleStore;
     int32_t missing = 0;
-    for (int32_t lesson : RunLessons(rs))
+    for (int32_t lesson : rs.RunLessonsInRegistryOrder())
         for (TPeriodType t : types)
             missing += std::max(0, ind.GetUnplacedCount(lesson, t));
     return missing + CountBrokenBlockPeriods(FindBrokenBlocks(ind));
@@ -124,7 +112,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         if (!isHeld(lesson) && rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
             AddClass(shortClasses, classId);
     };
-    for (int32_t lesson : RunLessons(rs))
+    for (int32_t lesson : rs.RunLessonsInRegistryOrder())
         for (TPeriodType t : types)
             if (best.GetUnplacedCount(lesson, t) > 0)
                 noteShort(lesson);
