@@ -6,7 +6,8 @@
 //   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out
 //   FILE]
 //                        [--unplaced] [--log] [--tight] [--variants LIST] [--planted]
-//                        [--classes N] [--shared-teacher N] [--used-cells P] [--help]
+//                        [--classes N] [--shared-teacher N] [--used-cells P]
+//                        [--zero-slack] [--school N] [--help]
 //
 // A size makes a project file from a generated school through the template
 // database and command documents, as a user's data would arrive; --tight
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -179,8 +181,8 @@ int main(int argc, char **argv)
     QString what = QStringLiteral("small");
     QString out;
     TRunOptions opt;
-    bool tight = false, planted = false;
-    int classes = 0, sharedTeacher = 0, usedCells = 100;
+    bool tight = false, planted = false, zeroSlack = false;
+    int classes = 0, sharedTeacher = 0, usedCells = 100, school = 1;
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -205,6 +207,9 @@ int main(int argc, char **argv)
                 "  --classes N             the generated school with N classes of its size's make\n"
                 "  --shared-teacher N      N small classes more, two periods each, one teacher for all\n"
                 "  --used-cells P          each class's plan fills P %% of its regular cells\n"
+                "  --zero-slack            two teachers of three teach only in the cells the planted\n"
+                "                          week gives them (implies --planted)\n"
+                "  --school N              the generated school of seed N (default 1)\n"
                 "  --help                  this list\n"
                 "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
@@ -231,10 +236,10 @@ int main(int argc, char **argv)
             ++i;
             opt.Threads = threads;
         } else if (a == QLatin1String("--classes") || a == QLatin1String("--shared-teacher") ||
-                   a == QLatin1String("--used-cells")) {
+                   a == QLatin1String("--used-cells") || a == QLatin1String("--school")) {
             bool ok = false;
             const int n = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]).toInt(&ok) : 0;
-            const int least = a == QLatin1String("--classes") ? 1 : 0;
+            const int least = a == QLatin1String("--classes") || a == QLatin1String("--school") ? 1 : 0;
             const int most = a == QLatin1String("--used-cells") ? 100 : 10000;
             if (!ok || n < least || n > most) {
                 std::fprintf(stderr, "%s needs a number from %d to %d\n", qPrintable(a), least, most);
@@ -243,6 +248,7 @@ int main(int argc, char **argv)
             ++i;
             (a == QLatin1String("--classes")          ? classes
              : a == QLatin1String("--shared-teacher") ? sharedTeacher
+             : a == QLatin1String("--school")         ? school
                                                       : usedCells) = n;
         } else if (a == QLatin1String("--unplaced")) {
             opt.ListUnplaced = true;
@@ -264,6 +270,8 @@ int main(int argc, char **argv)
             tight = true;
         } else if (a == QLatin1String("--planted")) {
             planted = tight = true;
+        } else if (a == QLatin1String("--zero-slack")) {
+            zeroSlack = planted = tight = true;
         } else if (a == QLatin1String("--out")) {
             if (++i >= argc) {
                 std::fprintf(stderr, "--out needs a file name\n");
@@ -290,7 +298,14 @@ int main(int argc, char **argv)
         return 0;
     };
     QTemporaryDir dir;
-    AppPaths::setRoot(dir.path());
+    // A project file is scheduled as an installed program does it: the side
+    // databases and the installation's key stay between runs, in a data
+    // folder of the bench's own. Generated schools start from nothing.
+    const bool projectFile = what != QLatin1String("all") && what != QLatin1String("small") &&
+                             what != QLatin1String("medium") && what != QLatin1String("large");
+    AppPaths::setRoot(projectFile ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                        QStringLiteral("/courseschedule-bench")
+                                  : dir.path());
     QStringList sizes;
     if (what == QLatin1String("all"))
         sizes = {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
@@ -298,10 +313,10 @@ int main(int argc, char **argv)
              what == QLatin1String("large"))
         sizes = {what};
     int rc = 0;
-    if (sizes.isEmpty() && (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100)) {
-        std::fprintf(stderr,
-                     "--tight, --classes, --shared-teacher and --used-cells make generated schools: name "
-                     "a size, not a project file\n");
+    if (sizes.isEmpty() && (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100 || school != 1)) {
+        std::fprintf(
+            stderr, "--tight, --classes, --shared-teacher, --used-cells and --school make generated schools: "
+                    "name a size, not a project file\n");
         return 1;
     }
     if (sizes.isEmpty()) {
@@ -326,9 +341,10 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const QString &size : sizes) {
-        schoolgen::TSchoolParams params = size == QLatin1String("large")    ? schoolgen::LargeSchool()
-                                          : size == QLatin1String("medium") ? schoolgen::MediumSchool()
-                                                                            : schoolgen::SmallSchool();
+        const uint32_t seed = uint32_t(school);
+        schoolgen::TSchoolParams params = size == QLatin1String("large")    ? schoolgen::LargeSchool(seed)
+                                          : size == QLatin1String("medium") ? schoolgen::MediumSchool(seed)
+                                                                            : schoolgen::SmallSchool(seed);
         if (tight)
             schoolgen::SetTightVariants(params, variants);
         if (classes > 0)
@@ -336,6 +352,7 @@ int main(int argc, char **argv)
         params.SharedTeacherClasses = sharedTeacher;
         params.UsedCellsPercent = usedCells;
         params.PlantedTimetable = planted;
+        params.ZeroSlackTeachers = zeroSlack;
         engine::TClassManager generated;
         schoolgen::GenerateSchool(params, generated);
         const QString path = dir.filePath(size + QStringLiteral(".qvx"));
@@ -355,9 +372,10 @@ int main(int argc, char **argv)
             return 1;
         }
         rc |= RunJob(dc,
-                     (planted ? QStringLiteral("p")
-                      : tight ? QStringLiteral("t")
-                              : QString()) +
+                     (zeroSlack ? QStringLiteral("z")
+                      : planted ? QStringLiteral("p")
+                      : tight   ? QStringLiteral("t")
+                                : QString()) +
                          size,
                      opt);
         rc |= keep(dc, path);
