@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -39,7 +40,31 @@ int32_t RowCap(const std::unordered_map<int32_t, int32_t> &caps, int32_t key)
     return it == caps.end() ? 0 : it->second;
 }
 
+// One variable that holds when any of the literals does.
+int32_t Either(TExactClauses &c, const std::vector<int32_t> &lits)
+{
+    if (lits.size() == 1)
+        return lits.front();
+    const int32_t v = c.NewVar();
+    for (int32_t lit : lits)
+        c.Add({-lit, v});
+    std::vector<int32_t> clause = lits;
+    clause.push_back(-v);
+    c.Add(clause);
+    return v;
+}
+
 } // namespace
+
+void TExactEncoding::NoteDoubling(const TClassManager &rs, int32_t a, int32_t b)
+{
+    const TIntSet *ta = rs.FindLessonTeachers(a);
+    const TIntSet *tb = rs.FindLessonTeachers(b);
+    if (ta && tb)
+        for (int32_t t : *ta)
+            if (tb->Contains(t))
+                doubling_.insert(t);
+}
 
 const TExactEncoding::TCell *TExactEncoding::TLesson::Find(int32_t day, int32_t period) const
 {
@@ -258,6 +283,8 @@ bool TExactEncoding::WritePairs(TExactClauses &c, const std::function<bool()> &s
                         continue;
                     if (!stripped_->CanPlace(b.Id, d, p, true, true))
                         c.Add({-at[i].Var, -at[j].Var});
+                    else
+                        NoteDoubling(rs, a.Id, b.Id);
                 }
                 stripped_->SetGeneAt(a.ClassId, d, p, 0, false);
             }
@@ -375,31 +402,96 @@ void TExactEncoding::WriteDayLimits(TExactClauses &c) const
     }
 }
 
-void TExactEncoding::WriteTeacherLimits(TExactClauses &c) const
+const TExactEncoding::TSlotVars &TExactEncoding::TeacherSlots(TExactClauses &c, int32_t teacher)
 {
     const TClassManager &rs = *from_.RuleStore;
-    // teacher -> the freed lessons' cells she may teach in
-    std::map<int32_t, std::vector<std::pair<const TLesson *, const TCell *>>> cells;
+    auto [it, fresh] = teacherSlots_.try_emplace(teacher);
+    if (!fresh)
+        return it->second;
+    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> cells;
     for (const TLesson &l : lessons_)
-        if (const TIntSet *teachers = rs.FindLessonTeachers(l.Id))
-            for (int32_t t : *teachers)
-                for (const TCell &cell : l.Cells)
-                    if (!cell.Held)
-                        cells[t].push_back({&l, &cell});
-    for (const auto &[teacher, list] : cells) {
+        if (const TIntSet *teachers = rs.FindLessonTeachers(l.Id); teachers && teachers->Contains(teacher))
+            for (const TCell &cell : l.Cells)
+                if (!cell.Held)
+                    cells[{cell.Day, cell.Period}].push_back(cell.Var);
+    for (const auto &[slot, lits] : cells)
+        it->second[slot] = Either(c, lits);
+    return it->second;
+}
+
+void TExactEncoding::WriteFills(TExactClauses &c)
+{
+    const TClassManager &rs = *from_.RuleStore;
+    // a lesson's periods of a type still to place: its plan less those held
+    auto open = [&](const TLesson &l, TPeriodType t) {
+        int32_t held = 0;
+        for (const TCell &cell : l.Cells)
+            held += cell.Held && cell.Type == t ? 1 : 0;
+        return PlannedHours(rs, l.Id, t) - held;
+    };
+    for (TPeriodType t : types_) {
+        // a class holds one lesson per cell
+        std::map<int32_t, std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>>> classCells;
+        std::map<int32_t, int32_t> classNeeds;
+        for (const TLesson &l : lessons_) {
+            classNeeds[l.ClassId] += open(l, t);
+            for (const TCell &cell : l.Cells)
+                if (!cell.Held && cell.Type == t)
+                    classCells[l.ClassId][{cell.Day, cell.Period}].push_back(cell.Var);
+        }
+        std::vector<int32_t> fills;
+        for (const auto &[classId, slots] : classCells) {
+            fills.clear();
+            for (const auto &[slot, lits] : slots)
+                fills.push_back(Either(c, lits));
+            c.Exactly(fills, classNeeds[classId]);
+        }
+        // A teacher teaches one lesson at a time, a merged group once; one
+        // the placement check lets teach two at once is not counted.
+        std::map<int32_t, std::map<int32_t, const TLesson *>> units; // teacher -> lesson or -group
+        std::set<int32_t> uncounted = doubling_;
+        for (const TLesson &l : lessons_) {
+            const TIntSet *teachers = rs.FindLessonTeachers(l.Id);
+            if (!teachers || open(l, t) <= 0)
+                continue;
+            const bool grouped = GroupTakesType(rs, l.Group, t);
+            for (int32_t teacher : *teachers) {
+                if (l.Group > 0 && !grouped)
+                    uncounted.insert(teacher);
+                const auto [it, fresh] = units[teacher].try_emplace(grouped ? -l.Group : l.Id, &l);
+                if (!fresh && open(*it->second, t) != open(l, t))
+                    uncounted.insert(teacher);
+            }
+        }
+        for (const auto &[teacher, list] : units) {
+            if (uncounted.count(teacher))
+                continue;
+            int32_t need = 0;
+            for (const auto &[key, l] : list)
+                need += open(*l, t);
+            fills.clear();
+            for (const auto &[slot, v] : TeacherSlots(c, teacher))
+                if (TPeriodType type = ptRegular; rs.GetPeriodTypeOfIndex(slot.second, type) && type == t)
+                    fills.push_back(v);
+            c.Exactly(fills, need);
+        }
+    }
+}
+
+void TExactEncoding::WriteTeacherLimits(TExactClauses &c)
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::set<int32_t> teachers;
+    for (const TLesson &l : lessons_)
+        if (const TIntSet *ts = rs.FindLessonTeachers(l.Id))
+            teachers.insert(ts->begin(), ts->end());
+    std::vector<int32_t> lits;
+    for (int32_t teacher : teachers) {
         const auto dayRow = rs.LimitDayCaps.find({RuleKind::TeacherLimit, teacher});
         const auto periodRow = rs.LimitPeriodCaps.find({RuleKind::TeacherLimit, teacher});
         if (dayRow == rs.LimitDayCaps.end() && periodRow == rs.LimitPeriodCaps.end())
             continue;
-        // teaching at a slot: one variable, whichever lesson it is
-        std::map<std::pair<int32_t, int32_t>, int32_t> teaches;
-        for (const auto &[l, cell] : list) {
-            int32_t &v = teaches[{cell->Day, cell->Period}];
-            if (v == 0)
-                v = c.NewVar();
-            c.Add({-cell->Var, v});
-        }
-        std::vector<int32_t> lits;
+        const TSlotVars &teaches = TeacherSlots(c, teacher);
         if (dayRow != rs.LimitDayCaps.end())
             for (int32_t d = 1; d <= rs.DayCount; ++d) {
                 const int32_t cap = RowCap(dayRow->second, d);
@@ -464,6 +556,7 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
     WriteDayLimits(c);
     WriteTeacherLimits(c);
     WritePlaces(c);
+    WriteFills(c);
     return true;
 }
 

@@ -7,11 +7,16 @@
 // one lesson per class cell, the pairs the placement check refuses at one
 // slot, each lesson's periods per type, whole blocks, merged groups
 // together, chains of classes back to back, daily maxima, the lesson and teacher limits and the places'
-// capacity.
+// capacity. On top come counts the solver could not find by itself: how
+// many cells of each type a class and a teacher fill in all. Where that is
+// every cell they have, each of those cells must be filled, which settles
+// a week without slack at once instead of by trying every arrangement.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -20,6 +25,7 @@
 namespace engine
 {
 
+class TClassManager;
 class TExactClauses;
 class TIndividual;
 
@@ -64,6 +70,7 @@ private:
     void WriteClassCells(TExactClauses &c) const;
     void WriteGroups(TExactClauses &c) const;
     bool WritePairs(TExactClauses &c, const std::function<bool()> &stop);
+    void NoteDoubling(const TClassManager &rs, int32_t a, int32_t b);
     void WriteBlocks(TExactClauses &c) const;
     // The cell of a run's link k at a day and period.
     using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
@@ -73,13 +80,21 @@ private:
                         const TCellOfRun &cellOf) const;
     void WriteChains(TExactClauses &c) const;
     void WriteDayLimits(TExactClauses &c) const;
-    void WriteTeacherLimits(TExactClauses &c) const;
+    // A variable per slot that holds when the teacher teaches there, freed
+    // lessons only; made once, for the limits and the counts.
+    using TSlotVars = std::map<std::pair<int32_t, int32_t>, int32_t>;
+    const TSlotVars &TeacherSlots(TExactClauses &c, int32_t teacher);
+    void WriteFills(TExactClauses &c);
+    void WriteTeacherLimits(TExactClauses &c);
     void WritePlaces(TExactClauses &c) const;
 
     const TIndividual &from_;
     std::vector<TPeriodType> types_;
     std::unique_ptr<TIndividual> stripped_;
     std::vector<TLesson> lessons_;
+    std::map<int32_t, TSlotVars> teacherSlots_;
+    // teachers the placement check lets teach two freed lessons at once
+    std::set<int32_t> doubling_;
 };
 
 } // namespace engine
