@@ -35,7 +35,7 @@ struct TExactClauses::TSolver {
     CaDiCaL::Solver Sat;
 };
 
-TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>()) {}
+TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>()) { solver_->Sat.configure("sat"); }
 
 TExactClauses::~TExactClauses() = default;
 
