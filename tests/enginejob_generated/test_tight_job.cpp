@@ -270,32 +270,19 @@ TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 // teachers, a free afternoon) the search leaves a few periods of teachers
 // without slack out (424 to 436 of 444 on these seeds), though the planted
 // week is a complete answer the engine's checks accept. The exact last
-// stage completes some seeds within its time; the others end as the search
-// left them. What it writes must still be sound: no clash, nothing in a
-// forbidden cell, no lesson over its plan, and the week nearly full.
-TEST_P(ZeroSlackJob, KeepsATightWeekSoundWhereMostTeachersHaveNoFreeCell)
+// stage places the rest. Its time here is generous: a loaded machine must
+// not decide the outcome.
+TEST_P(ZeroSlackJob, CompletesATightWeekWhereMostTeachersHaveNoFreeCell)
 {
     TAutoScheduler job;
+    job.Worker.ExactStageBudget = std::chrono::minutes(5);
     schoolgen::TSchoolSummary summary;
-    runZeroSlack("all", job, summary);
+    TStringLogMemo memo;
+    runZeroSlack("all", job, summary, &memo);
     if (HasFatalFailure())
         return;
-    EXPECT_EQ(clashes().toStdString(), "");
-    EXPECT_EQ(forbiddenPlacements().toStdString(), "");
-    const int written =
-        value(QStringLiteral("select count(*) from course_timetable where schedule_type in (1,2) "
-                             "and class_hours_id>0"))
-            .toInt();
-    // a double left broken is written but not counted as placed
-    EXPECT_LE(job.PlacedPeriods, written);
-    EXPECT_EQ(
-        value(QStringLiteral(
-                  "select count(*) from course_class_hours h where (select count(*) from course_timetable t "
-                  "where t.schedule_type in (1,2) and t.class_hours_id=h.id) > h.weekly_class_hours+"
-                  "h.morning_weekly_class_hours+h.evening_weekly_class_hours"))
-            .toInt(),
-        0);
-    EXPECT_GE(job.PlacedPeriods * 100, summary.PlannedPeriods * 95);
+    expectSound(job);
+    EXPECT_EQ(job.PlacedPeriods, summary.PlannedPeriods) << memo.Lines().join('\n').toStdString();
 }
 
 // Without time for the exact last stage the run ends as the search left

@@ -35,7 +35,10 @@ struct TExactClauses::TSolver {
     CaDiCaL::Solver Sat;
 };
 
-TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>()) { solver_->Sat.configure("sat"); }
+TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
+{
+    solver_->Sat.configure("sat");
+}
 
 TExactClauses::~TExactClauses() = default;
 

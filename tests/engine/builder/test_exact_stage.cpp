@@ -238,3 +238,23 @@ TEST(ExactStageTest, LeavesACompleteWeekAlone)
     EXPECT_EQ(week.ind.Genes, done);
     EXPECT_TRUE(run.Lines.empty());
 }
+
+// A teacher the placement check lets teach two classes at once (no rule
+// keeps her lessons apart) has more periods than cells: the stage does not
+// count her cells as filled one lesson at a time, and finds the week.
+TEST(ExactStageTest, DoesNotCountTheCellsOfATeacherWhoMayTeachTwoClassesAtOnce)
+{
+    TClassManager store;
+    RegularWeek(store, 1, 2, 2);
+    RegularLesson(store, 11, 1, 1, 2);
+    RegularLesson(store, 21, 2, 1, 1);
+    RegularLesson(store, 22, 2, 2, 1);
+    TIndividual ind(nullptr);
+    ind.Initialize(&store);
+    ind.Fitness = CalcFitness(ind);
+    ASSERT_EQ(CountMissingPeriods(ind, kRegularOnly), 4);
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 4);
+    EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 0);
+    EXPECT_EQ(PlacedCells(ind), 4);
+}
