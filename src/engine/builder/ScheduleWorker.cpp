@@ -242,6 +242,22 @@ void TScheduleWorker::FinishBest(TIndividual &best)
     }
 }
 
+// The exact stage on a fourth of its time: an answer it keeps places
+// every freed period, and one it cannot find leaves everything as it was.
+bool TScheduleWorker::FinishEarly(TIndividual &best)
+{
+    if (!RuleStore || best.Fitness <= EndFitness || ExactStageBudget.count() < 4)
+        return false;
+    TExactStageOptions options;
+    options.Budget = ExactStageBudget / 4;
+    options.Log = [this](const std::string &text) { Log(text); };
+    if (RunExactStage(best, ScheduledTypes(), options) <= 0)
+        return false;
+    // the ejection search's notes of the rules may hold reopened cells
+    ejectionCache_ = NewEjectionCache(*RuleStore);
+    return true;
+}
+
 std::vector<TPeriodType> TScheduleWorker::ScheduledTypes() const
 {
     std::vector<TPeriodType> types;

@@ -68,6 +68,7 @@ public:
     // ClassRowsResolve.h), and last the exact stage solves the part of the
     // week that holds them. Each is kept when the timetable gains.
     void FinishBest(TIndividual &best) override;
+    bool FinishEarly(TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
     // builder's checks. Answers the periods placed.

@@ -49,6 +49,10 @@ public:
     // A last try on the search's best before it is output and saved; it may
     // change the rules of the run (the search is over).
     virtual void FinishBest(TIndividual &) {}
+    // A try, while the search stalls, to complete its best at once; true
+    // when the best is complete. A failed try leaves the best and the rules
+    // as they were, so the search goes on as without it.
+    virtual bool FinishEarly(TIndividual &) { return false; }
     // Threads on which the driver may make children at once with this
     // worker's own crossover, mutation and scoring; 0: the driver's plain
     // order, one child after another.

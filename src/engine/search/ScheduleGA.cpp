@@ -513,6 +513,7 @@ void TScheduleGA::Run()
         // generation at all (one at the target ends in the first, which
         // then makes no child).
         const bool ended = BestIndex != -1 && Best->Fitness > TargetFitness && ReachedEnd();
+        bool triedEarly = false;
         while (!ended && Generation < kMaxGenerations && !Cancelled && NoImproveCount < StagnationLimit) {
             Cancelled = IsCancelled();
             ++Generation;
@@ -542,6 +543,11 @@ void TScheduleGA::Run()
                 else
                     ++NoImproveCount;
                 LastBestFitness = Best->Fitness;
+                if (NoImproveCount == EarlyFinishStall && !triedEarly) {
+                    triedEarly = true;
+                    if (Worker->FinishEarly(*Best) && ReachedEnd())
+                        break;
+                }
                 if (CannotGain())
                     break;
             }

@@ -55,6 +55,9 @@ public:
     uint32_t UsedSeed = 0;
     bool Cancelled = false;
     int StagnationLimit = 10;
+    // Generations without a better best before the worker's early finish
+    // is tried (once per run; 0: never).
+    int EarlyFinishStall = 3;
     int32_t TargetFitness = 0;
     // The search ends when it cannot gain: at once when the best penalty is
     // down to FloorFitness (what the pre-run check shows no timetable can
