@@ -22,6 +22,8 @@ public:
     int SaveCalls = 0;
     bool SavedBlank = false;
     int32_t SavedFitness = -1;
+    int EarlyCalls = 0;
+    bool EarlyCompletes = false;
 
     void InitPopulation(TPopulationList &list) override
     {
@@ -35,6 +37,13 @@ public:
         }
     }
     int32_t Fitness(TIndividual &ind) override { return IsBlank(ind) ? BlankPenalty : 999999; }
+    bool FinishEarly(TIndividual &best) override
+    {
+        ++EarlyCalls;
+        if (EarlyCompletes)
+            best.Fitness = 0;
+        return EarlyCompletes;
+    }
     bool SaveBest(TIndividual &ind) override
     {
         ++SaveCalls;
@@ -110,6 +119,24 @@ TEST_F(GaTest, StagnationEndsAfterElevenGenerationsWithOneProgressLine)
     EXPECT_EQ(CountLines("代数:10   | 适应度:500    | 连续未改进:9 "), 1);
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(worker.SavedFitness, 500);
+}
+
+// The early finish is tried once, when the best has not improved for three
+// generations; a try that fails leaves the run as it would have gone.
+TEST_F(GaTest, AStalledBestGetsOneEarlyFinish)
+{
+    for (const bool completes : {false, true}) {
+        SCOPED_TRACE(completes);
+        worker.EarlyCalls = 0;
+        worker.EarlyCompletes = completes;
+        generations = 0;
+        TScheduleGA ga;
+        Wire(ga);
+        ga.Run();
+        EXPECT_EQ(worker.EarlyCalls, 1);
+        EXPECT_EQ(generations, completes ? 4 : 11);
+        EXPECT_EQ(worker.SavedFitness, completes ? 0 : 500);
+    }
 }
 
 TEST_F(GaTest, BlankChildIsNeverSavedEvenWhenItScoresLower)
