@@ -234,12 +234,20 @@ void TScheduleWorker::FinishBest(TIndividual &best)
     ReopenSurplusCells(best);
     if (best.Fitness > EndFitness)
         ResolveShortClasses(best);
-    if (best.Fitness > EndFitness && ExactStageBudget.count() > 0) {
-        TExactStageOptions options;
-        options.Budget = ExactStageBudget;
-        options.Log = [this](const std::string &text) { Log(text); };
-        RunExactStage(best, ScheduledTypes(), options);
-    }
+    if (best.Fitness > EndFitness && ExactStageBudget.count() > 0)
+        RunExact(best, ExactStageBudget);
+}
+
+int32_t TScheduleWorker::RunExact(TIndividual &best, std::chrono::milliseconds budget)
+{
+    const auto started = std::chrono::steady_clock::now();
+    TExactStageOptions options;
+    options.Budget = budget;
+    options.Log = [this](const std::string &text) { Log(text); };
+    const int32_t gained = RunExactStage(best, ScheduledTypes(), options);
+    ExactStageTime +=
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    return gained;
 }
 
 // The exact stage on a fourth of its time: an answer it keeps places
@@ -248,10 +256,7 @@ bool TScheduleWorker::FinishEarly(TIndividual &best)
 {
     if (!RuleStore || best.Fitness <= EndFitness || ExactStageBudget.count() < 4)
         return false;
-    TExactStageOptions options;
-    options.Budget = ExactStageBudget / 4;
-    options.Log = [this](const std::string &text) { Log(text); };
-    if (RunExactStage(best, ScheduledTypes(), options) <= 0)
+    if (RunExact(best, ExactStageBudget / 4) <= 0)
         return false;
     // the ejection search's notes of the rules may hold reopened cells
     ejectionCache_ = NewEjectionCache(*RuleStore);

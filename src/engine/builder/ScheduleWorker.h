@@ -49,6 +49,8 @@ public:
     // The time the exact last stage may take (see ExactStage.h); 0 leaves
     // it out.
     std::chrono::milliseconds ExactStageBudget{20000};
+    // The time the exact stage took in this run, tries included.
+    std::chrono::milliseconds ExactStageTime{0};
 
     // Output and saving are the base worker's.
     int32_t Fitness(TIndividual &individual) override;
@@ -126,6 +128,8 @@ private:
     static constexpr int kResolveSteps = 3000000;
     void ReopenSurplusCells(TIndividual &best);
     void ResolveShortClasses(TIndividual &best) const;
+    // The exact stage with the given time; counted into ExactStageTime.
+    int32_t RunExact(TIndividual &best, std::chrono::milliseconds budget);
     // The period types the rule store uses and the request enables.
     std::vector<TPeriodType> ScheduledTypes() const;
 
