@@ -50,6 +50,7 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
         delete ind;
     population.clear();
     ejectionCache_.reset();
+    tightTeachers_.reset();
     if (!RuleStore)
         return;
     ejectionCache_ = NewEjectionCache(*RuleStore);
@@ -261,6 +262,16 @@ bool TScheduleWorker::FinishEarly(TIndividual &best)
     // the ejection search's notes of the rules may hold reopened cells
     ejectionCache_ = NewEjectionCache(*RuleStore);
     return true;
+}
+
+bool TScheduleWorker::WantsEarlyFinish(const TIndividual &best)
+{
+    if (!RuleStore || best.Fitness <= EndFitness || ExactStageBudget.count() < 4)
+        return false;
+    const std::vector<TPeriodType> types = ScheduledTypes();
+    if (!tightTeachers_)
+        tightTeachers_ = std::make_unique<TTightTeachers>(*RuleStore, types);
+    return tightTeachers_->HoldShortLesson(best, types);
 }
 
 std::vector<TPeriodType> TScheduleWorker::ScheduledTypes() const

@@ -13,6 +13,7 @@
 
 #include "engine/rules/TimeModel.h"
 #include "engine/search/GeneWorker.h"
+#include "engine/search/TightTeachers.h"
 
 namespace engine
 {
@@ -71,6 +72,8 @@ public:
     // week that holds them. Each is kept when the timetable gains.
     void FinishBest(TIndividual &best) override;
     bool FinishEarly(TIndividual &best) override;
+    // At once when a lesson left out is a teacher's without a cell to spare.
+    bool WantsEarlyFinish(const TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
     // builder's checks. Answers the periods placed.
@@ -119,6 +122,8 @@ private:
     // Made for the run's rules when the samples are built; the repairs of
     // all generations share it.
     std::shared_ptr<TEjectionCache> ejectionCache_;
+    // The run's teachers without a cell to spare, found when first asked.
+    std::unique_ptr<TTightTeachers> tightTeachers_;
 
     std::chrono::steady_clock::time_point started_;
 

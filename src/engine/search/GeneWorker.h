@@ -53,6 +53,8 @@ public:
     // when the best is complete. A failed try leaves the best and the rules
     // as they were, so the search goes on as without it.
     virtual bool FinishEarly(TIndividual &) { return false; }
+    // The early finish is worth trying now, before the search stalls.
+    virtual bool WantsEarlyFinish(const TIndividual &) { return false; }
     // Threads on which the driver may make children at once with this
     // worker's own crossover, mutation and scoring; 0: the driver's plain
     // order, one child after another.

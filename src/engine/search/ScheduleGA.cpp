@@ -543,7 +543,7 @@ void TScheduleGA::Run()
                 else
                     ++NoImproveCount;
                 LastBestFitness = Best->Fitness;
-                if (NoImproveCount == EarlyFinishStall && !triedEarly) {
+                if (!triedEarly && (NoImproveCount == EarlyFinishStall || Worker->WantsEarlyFinish(*Best))) {
                     triedEarly = true;
                     if (Worker->FinishEarly(*Best) && ReachedEnd())
                         break;

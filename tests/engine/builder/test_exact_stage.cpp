@@ -14,6 +14,7 @@
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/TightTeachers.h"
 
 using namespace engine;
 using namespace buildertest;
@@ -257,4 +258,40 @@ TEST(ExactStageTest, DoesNotCountTheCellsOfATeacherWhoMayTeachTwoClassesAtOnce)
     EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 4);
     EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 0);
     EXPECT_EQ(PlacedCells(ind), 4);
+}
+
+// A teacher is without a cell to spare when her periods fill every cell her
+// lessons may take; a merged group counts once, a forbidden cell not at all.
+TEST(TightTeachersTest, CountsTheCellsATeacherMayTakeAgainstHerPeriods)
+{
+    TLatinWeek latin;
+    TTightTeachers all(latin.store, kRegularOnly);
+    for (int32_t t = 1; t <= 4; ++t)
+        EXPECT_TRUE(all.Contains(t, ptRegular)) << t;
+    // lessons 41 and 42 are short and their teachers have no cell to spare
+    EXPECT_TRUE(all.HoldShortLesson(latin.ind, kRegularOnly));
+
+    // one day of four periods: teacher 9 teaches a merged pair of two
+    // periods, teacher 5 three periods in class 1 with one cell forbidden
+    TClassManager store;
+    RegularWeek(store, 1, 4, 2);
+    RegularLesson(store, 1, 1, 9, 2);
+    RegularLesson(store, 2, 2, 9, 2);
+    const int32_t merged[2] = {1, 2};
+    store.AddMergedGroup(50, 0, 1, 2, 0, 0, 0, 0, 0, 0, merged);
+    RegularLesson(store, 15, 1, 5, 2);
+    RegularLesson(store, 25, 2, 6, 2);
+    const int32_t l15[1] = {15};
+    store.AddForbiddenLessons(1, 1, l15, 1, 1006);
+    store.AddForbiddenLessons(1, 2, l15, 1, 1006);
+    TTightTeachers some(store, kRegularOnly);
+    EXPECT_FALSE(some.Contains(9, ptRegular));
+    EXPECT_TRUE(some.Contains(5, ptRegular));
+    EXPECT_FALSE(some.Contains(6, ptRegular));
+    TIndividual blank(&store);
+    EXPECT_TRUE(some.HoldShortLesson(blank, kRegularOnly));
+    // with teacher 5's lesson in place, only teachers with cells to spare are short
+    EXPECT_TRUE(blank.PlaceLesson(15, 1, 3, false));
+    EXPECT_TRUE(blank.PlaceLesson(15, 1, 4, false));
+    EXPECT_FALSE(some.HoldShortLesson(blank, kRegularOnly));
 }

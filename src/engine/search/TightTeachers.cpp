@@ -1,0 +1,84 @@
+#include "engine/search/TightTeachers.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/PlanShortfall.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+TTightTeachers::TTightTeachers(TClassManager &store, std::span<const TPeriodType> types)
+{
+    TIndividual blank(&store);
+    blank.Initialize(&store);
+    std::set<int32_t> teachers;
+    for (int32_t lesson : store.RunLessonsInRegistryOrder())
+        if (const TIntSet *ts = store.FindLessonTeachers(lesson))
+            teachers.insert(ts->begin(), ts->end());
+    for (int32_t teacher : teachers) {
+        const TIntSet *taught = nullptr;
+        if (!store.TryGetTeacherLessons(teacher, taught) || !taught)
+            continue;
+        for (TPeriodType type : types) {
+            int32_t periods = 0;
+            std::set<int32_t> groups;
+            std::vector<int32_t> lessons;
+            for (int32_t lesson : *taught) {
+                TCourseEntry entry;
+                int32_t classId = 0, group = 0, required = 0;
+                if (!store.TryGetLessonClass(lesson, classId) || !store.IsRunClass(classId) ||
+                    !store.TryGetCourseEntry(lesson, entry) || GetEntryHours(type, entry) <= 0)
+                    continue;
+                lessons.push_back(lesson);
+                const bool grouped = store.TryGetLessonMergedGroup(lesson, group) && group > 0 &&
+                                     store.GetMergedGroupRequired(group, type, required) && required > 0;
+                if (!grouped || groups.insert(group).second)
+                    periods += GetEntryHours(type, entry);
+            }
+            if (lessons.empty())
+                continue;
+            int32_t cells = 0;
+            for (int32_t p = 1; p <= store.PeriodsPerDay; ++p) {
+                TPeriodType at = ptRegular;
+                if (!store.GetPeriodTypeOfIndex(p, at) || at != type)
+                    continue;
+                for (int32_t d = 1; d <= store.DayCount; ++d)
+                    cells += std::any_of(lessons.begin(), lessons.end(),
+                                         [&](int32_t l) { return blank.CanPlace(l, d, p, true, true); })
+                                 ? 1
+                                 : 0;
+            }
+            if (cells <= periods)
+                tight_.insert({teacher, type});
+        }
+    }
+}
+
+bool TTightTeachers::HoldShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const
+{
+    if (tight_.empty())
+        return false;
+    const TClassManager &rs = *best.RuleStore;
+    TPeriodTypeSet typeSet;
+    for (TPeriodType t : types)
+        typeSet.Include(t);
+    std::map<std::pair<int32_t, TPeriodType>, int32_t> named; // what the pre-run check leaves out
+    for (const TPlanShortfall &s : FindPlanShortfalls(rs, typeSet))
+        named[{s.LessonId, s.Type}] += s.Missing();
+    for (int32_t lesson : rs.RunLessonsInRegistryOrder())
+        for (TPeriodType t : types) {
+            const auto it = named.find({lesson, t});
+            if (best.GetUnplacedCount(lesson, t) <= (it == named.end() ? 0 : it->second))
+                continue;
+            if (const TIntSet *ts = rs.FindLessonTeachers(lesson))
+                for (int32_t teacher : *ts)
+                    if (Contains(teacher, t))
+                        return true;
+        }
+    return false;
+}
+
+} // namespace engine

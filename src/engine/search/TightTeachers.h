@@ -1,0 +1,34 @@
+#pragma once
+// Teachers without a cell to spare: in a period type, the cells where one of
+// their lessons may stand in an empty week are no more than their periods
+// (a merged group's counted once). A lesson of such a teacher left out is
+// one the repair's moves rarely place, since every cell she has is already
+// taken by her other lessons; the exact stage settles it at once.
+
+#include <cstdint>
+#include <set>
+#include <span>
+#include <utility>
+
+#include "engine/base/PeriodType.h"
+
+namespace engine
+{
+
+class TClassManager;
+class TIndividual;
+
+class TTightTeachers
+{
+public:
+    TTightTeachers(TClassManager &store, std::span<const TPeriodType> types);
+    bool Contains(int32_t teacher, TPeriodType type) const { return tight_.count({teacher, type}) != 0; }
+    // A lesson the best leaves short, beyond what the pre-run check names,
+    // is taught by a teacher without a cell to spare.
+    bool HoldShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const;
+
+private:
+    std::set<std::pair<int32_t, TPeriodType>> tight_;
+};
+
+} // namespace engine
