@@ -591,8 +591,11 @@ std::string TPeerSchool::Xml() const
             x << "<Students>" << Escaped(ClassName(c)) << "</Students>";
         x << "<Duration>" << a.Duration << "</Duration><Total_Duration>"
           << (a.Group ? groupTotal[a.Group] : a.Duration) << "</Total_Duration><Id>" << a.Id
-          << "</Id><Activity_Group_Id>" << a.Group
-          << "</Activity_Group_Id><Active>true</Active><Comments></Comments></Activity>\n";
+          << "</Id><Activity_Group_Id>" << a.Group << "</Activity_Group_Id><Active>true</Active><Comments>";
+        // the lessons it holds, to trace a peer's timetable back
+        for (size_t i = 0; i < u.Lessons.size(); ++i)
+            x << (i ? " " : "lesson ") << u.Lessons[i];
+        x << "</Comments></Activity>\n";
     }
     x << "</Activities_List>\n<Buildings_List>\n</Buildings_List>\n<Rooms_List>\n</Rooms_List>\n";
     x << "<Time_Constraints_List>\n<ConstraintBasicCompulsoryTime><Weight_Percentage>100</Weight_Percentage>"
