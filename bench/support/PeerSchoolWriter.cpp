@@ -22,7 +22,10 @@
 //   rule fixes the chain order, as ours does; both are kept off the cells a
 //   chain could not join across (the lunch break);
 // - a mutual exclusion is covered by the teacher when one teacher teaches
-//   every lesson of it, otherwise its activities may not overlap;
+//   every lesson of it, otherwise its activities may not overlap. The peer
+//   keeps a teacher's activities apart even without such a group: stricter
+//   than ours for a store that leaves a teacher's group out (the generated
+//   schools never do);
 // - a teacher's daily limit is the teacher's most hours a day.
 // Places without a capacity constrain nothing in our run and are left out.
 // Rules the generated schools never make (fixed or kept lessons, other
