@@ -362,7 +362,7 @@ int main(int argc, char **argv)
         if (!peer.isEmpty()) {
             bench::TPeerSchoolCounts counts;
             std::string error;
-            if (!bench::WritePeerSchool(generated, peer.toStdString(), counts, error)) {
+            if (!bench::WritePeerSchool(generated, QFile::encodeName(peer).toStdString(), counts, error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
