@@ -6,7 +6,7 @@
 //
 //   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out
 //   FILE]
-//                        [--unplaced] [--log] [--tight] [--variants LIST] [--planted]
+//                        [--fet FILE] [--unplaced] [--log] [--tight] [--variants LIST] [--planted]
 //                        [--classes N] [--shared-teacher N] [--used-cells P]
 //                        [--zero-slack] [--school N] [--help]
 //
@@ -17,6 +17,7 @@
 // into the user's file.
 #include "engine/job/SampleSchool.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "support/PeerSchoolWriter.h"
 
 #include "core/AppPaths.h"
 #include "core/db/TemplateProject.h"
@@ -181,7 +182,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString what = QStringLiteral("small");
-    QString out;
+    QString out, peer;
     TRunOptions opt;
     bool tight = false, planted = false, zeroSlack = false;
     int classes = 0, sharedTeacher = 0, usedCells = 100, school = 1;
@@ -198,6 +199,8 @@ int main(int argc, char **argv)
                 "  --seed N                start the search from seed N (repeats a --random run)\n"
                 "  --threads N             build and search on N threads (default one per usable core)\n"
                 "  --out FILE              keep the written project as FILE (one school only)\n"
+                "  --fet FILE              also write the generated school as the peer engine's input\n"
+                "                          FILE, with the same hard rules (one size only)\n"
                 "  --unplaced              list the lessons left with periods unplaced\n"
                 "  --log                   print the job's log, the pre-run check's lines included\n"
                 "  --tight                 the sizes' tight variants: teachers near full load, an\n"
@@ -274,12 +277,12 @@ int main(int argc, char **argv)
             planted = tight = true;
         } else if (a == QLatin1String("--zero-slack")) {
             zeroSlack = planted = tight = true;
-        } else if (a == QLatin1String("--out")) {
+        } else if (a == QLatin1String("--out") || a == QLatin1String("--fet")) {
             if (++i >= argc) {
-                std::fprintf(stderr, "--out needs a file name\n");
+                std::fprintf(stderr, "%s needs a file name\n", qPrintable(a));
                 return 1;
             }
-            out = QString::fromLocal8Bit(argv[i]);
+            (a == QLatin1String("--out") ? out : peer) = QString::fromLocal8Bit(argv[i]);
         } else if (a.startsWith(QLatin1String("--"))) {
             std::fprintf(stderr, "unknown option %s (see --help)\n", qPrintable(a));
             return 1;
@@ -315,10 +318,11 @@ int main(int argc, char **argv)
              what == QLatin1String("large"))
         sizes = {what};
     int rc = 0;
-    if (sizes.isEmpty() && (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100 || school != 1)) {
-        std::fprintf(
-            stderr, "--tight, --classes, --shared-teacher, --used-cells and --school make generated schools: "
-                    "name a size, not a project file\n");
+    if (sizes.isEmpty() &&
+        (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100 || school != 1 || !peer.isEmpty())) {
+        std::fprintf(stderr,
+                     "--tight, --classes, --shared-teacher, --used-cells, --school and --fet make generated "
+                     "schools: name a size, not a project file\n");
         return 1;
     }
     if (sizes.isEmpty()) {
@@ -338,8 +342,8 @@ int main(int argc, char **argv)
         const int ran = RunJob(dc, QStringLiteral("file"), opt);
         return ran | keep(dc, copy);
     }
-    if (!out.isEmpty() && sizes.size() > 1) {
-        std::fprintf(stderr, "--out keeps one school: name one size\n");
+    if ((!out.isEmpty() || !peer.isEmpty()) && sizes.size() > 1) {
+        std::fprintf(stderr, "--out and --fet keep one school: name one size\n");
         return 1;
     }
     for (const QString &size : sizes) {
@@ -357,6 +361,16 @@ int main(int argc, char **argv)
         params.ZeroSlackTeachers = zeroSlack;
         engine::TClassManager generated;
         schoolgen::GenerateSchool(params, generated);
+        if (!peer.isEmpty()) {
+            bench::TPeerSchoolCounts counts;
+            std::string error;
+            if (!bench::WritePeerSchool(generated, QFile::encodeName(peer).toStdString(), counts, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+            std::printf("peer input %s: activities %d, lesson-periods %d of planned %d\n", qPrintable(peer),
+                        counts.Activities, counts.Periods, counts.Planned);
+        }
         const QString path = dir.filePath(size + QStringLiteral(".qvx"));
         QString msg;
         if (!CreateProjectFromTemplate(path, msg)) {
