@@ -4,7 +4,8 @@
 // or place may stand in two unmerged lessons at one slot, no lesson in a cell
 // forbidden to the school or its teacher, every planned period placed and
 // every block whole. Nine small classes of one shared teacher beside an
-// ordinary school complete under every seed of the school and the search.
+// ordinary school complete under every seed of the school and the search,
+// also when the ordinary classes' plans leave some of their cells spare.
 #include "support/ProjectFixture.h"
 
 #include "../enginejob/WrittenBlocks.h"
@@ -145,6 +146,40 @@ protected:
         EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
         EXPECT_TRUE(job.BrokenBlocks.empty());
     }
+
+    // The school with nine small classes of two regular periods each, all
+    // taught by one teacher, written and scheduled from `seed`: sound and
+    // every planned period placed. `log` takes the run's log.
+    void expectSharedTeacherComplete(schoolgen::TSchoolParams params, uint32_t seed,
+                                     QStringList *log = nullptr)
+    {
+        params.SharedTeacherClasses = 9;
+        engine::TClassManager generated;
+        const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+        QString msg;
+        ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+        ASSERT_EQ(
+            value(QStringLiteral("select count(*) from course_class_hours where weekly_class_hours=2 and "
+                                 "morning_weekly_class_hours+evening_weekly_class_hours=0 and class_id in "
+                                 "(select class_id from course_class_hours group by class_id having "
+                                 "count(*)=1)"))
+                .toInt(),
+            9);
+        TAutoScheduler job;
+        TStringLogMemo memo;
+        job.SetLogMemo(&memo);
+        RunJob(seed, job);
+        if (log)
+            *log = memo.Lines();
+        if (HasFatalFailure())
+            return;
+        expectSound(job);
+        EXPECT_EQ(
+            value(QStringLiteral("select count(*) from course_timetable where schedule_type in (1,2) and "
+                                 "class_hours_id>0"))
+                .toInt(),
+            summary.PlannedPeriods);
+    }
 };
 
 class TightJob : public GeneratedJob, public ::testing::WithParamInterface<TVariantCase>
@@ -153,6 +188,24 @@ class TightJob : public GeneratedJob, public ::testing::WithParamInterface<TVari
 
 // Seeds of the school and of the search.
 class SharedTeacherJob : public GeneratedJob, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+// The shared teacher's school with ordinary classes whose plans fill only a
+// share of their regular cells: each class gives up spare cells, and which
+// ones it gives up decides whether the teacher's eighteen periods still fit.
+struct TUnderFullCase {
+    int Classes;
+    int UsedCells; // percent of a class's regular cells its plan fills
+    uint32_t Seed; // of the school and of the search
+};
+
+void PrintTo(const TUnderFullCase &c, std::ostream *os)
+{
+    *os << c.Classes << " classes, " << c.UsedCells << " % used, seed " << c.Seed;
+}
+
+class UnderFullSharedTeacherJob : public GeneratedJob, public ::testing::WithParamInterface<TUnderFullCase>
 {
 };
 
@@ -234,32 +287,36 @@ TEST_P(TightJob, WritesACompleteTimetableWithoutAClash)
 
 TEST_P(SharedTeacherJob, PlacesNineSmallClassesOfOneTeacher)
 {
-    schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
-    params.SharedTeacherClasses = 9;
-    engine::TClassManager generated;
-    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
-    QString msg;
-    ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
-    ASSERT_EQ(value(QStringLiteral("select count(*) from course_class_hours where weekly_class_hours=2 and "
-                                   "morning_weekly_class_hours+evening_weekly_class_hours=0 and class_id in "
-                                   "(select class_id from course_class_hours group by class_id having "
-                                   "count(*)=1)"))
-                  .toInt(),
-              9);
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    RunJob(GetParam(), job);
+    expectSharedTeacherComplete(schoolgen::SmallSchool(GetParam()), GetParam());
+}
+
+TEST_P(UnderFullSharedTeacherJob, PlacesTheSharedTeachersClassesBesideSpareCells)
+{
+    const TUnderFullCase &c = GetParam();
+    schoolgen::TSchoolParams params = schoolgen::SmallSchool(c.Seed);
+    params.Classes = c.Classes;
+    params.UsedCellsPercent = c.UsedCells;
+    // the shape: no class's regular plan reaches the share of its cells
+    const int regularCells = (params.Morning + params.Afternoon + params.Evening) * params.Days;
+    QStringList log;
+    expectSharedTeacherComplete(params, c.Seed, &log);
     if (HasFatalFailure())
         return;
-    expectSound(job);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type in (1,2) and "
-                                   "class_hours_id>0"))
+    EXPECT_LE(value(QStringLiteral("select max(s) from (select sum(weekly_class_hours) s from "
+                                   "course_class_hours group by class_id)"))
                   .toInt(),
-              summary.PlannedPeriods);
+              regularCells * c.UsedCells / 100);
+    // The cells the classes gave up leave the teacher room: the search
+    // completes with them closed, no class has to take its cells back.
+    EXPECT_TRUE(log.filter(QStringLiteral("收回让出的空余课时")).isEmpty()) << log.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SharedTeacherJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+INSTANTIATE_TEST_SUITE_P(Shapes, UnderFullSharedTeacherJob,
+                         ::testing::Values(TUnderFullCase{23, 75, 1}, TUnderFullCase{23, 75, 2},
+                                           TUnderFullCase{23, 75, 3}, TUnderFullCase{23, 75, 4},
+                                           TUnderFullCase{23, 75, 5}, TUnderFullCase{32, 75, 1},
+                                           TUnderFullCase{23, 60, 2}, TUnderFullCase{32, 90, 3}));
 
 TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 {
