@@ -51,6 +51,7 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     population.clear();
     ejectionCache_.reset();
     tightTeachers_.reset();
+    exactImpossible_ = false;
     if (!RuleStore)
         return;
     ejectionCache_ = NewEjectionCache(*RuleStore);
@@ -241,10 +242,13 @@ void TScheduleWorker::FinishBest(TIndividual &best)
 
 int32_t TScheduleWorker::RunExact(TIndividual &best, std::chrono::milliseconds budget)
 {
+    if (exactImpossible_)
+        return 0;
     const auto started = std::chrono::steady_clock::now();
     TExactStageOptions options;
     options.Budget = budget;
     options.Log = [this](const std::string &text) { Log(text); };
+    options.Impossible = &exactImpossible_;
     const int32_t gained = RunExactStage(best, ScheduledTypes(), options);
     ExactStageTime +=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

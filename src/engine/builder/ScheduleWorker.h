@@ -124,6 +124,8 @@ private:
     std::shared_ptr<TEjectionCache> ejectionCache_;
     // The run's teachers without a cell to spare, found when first asked.
     std::unique_ptr<TTightTeachers> tightTeachers_;
+    // The exact stage found that the run's week has no complete answer.
+    bool exactImpossible_ = false;
 
     std::chrono::steady_clock::time_point started_;
 

@@ -191,6 +191,8 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                         reopened.emplace_back(classId, std::move(cells));
             if (open || reopened.empty()) {
                 log("精确排课: 全部班级无解");
+                if (options.Impossible && held.empty())
+                    *options.Impossible = true;
                 return 0;
             }
             open = best.Clone();

@@ -24,6 +24,9 @@ struct TExactStageOptions {
     // All the widening steps together; the run's cancel flag stops them too.
     std::chrono::milliseconds Budget{20000};
     std::function<void(const std::string &)> Log;
+    // Set when the whole week, every class freed and the given-up cells
+    // open, has no answer and no lesson was held: no later try can find one.
+    bool *Impossible = nullptr;
 };
 
 // Periods the stage placed (best is changed only then); `types` are the

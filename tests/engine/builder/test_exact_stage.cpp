@@ -200,10 +200,14 @@ TEST(ExactStageTest, LeavesTheTimetableAsItWasWhenNoPartHasAnAnswer)
     const std::vector<int32_t> before = school.ind.Genes;
     const int32_t fitness = school.ind.Fitness;
     TStageRun run;
+    bool impossible = false;
+    run.Options.Impossible = &impossible;
     EXPECT_EQ(RunExactStage(school.ind, kRegularOnly, run.Options), 0);
     EXPECT_EQ(school.ind.Genes, before);
     EXPECT_EQ(school.ind.Fitness, fitness);
     EXPECT_TRUE(run.Logged("全部班级无解"));
+    // nothing was held, so no later try can do better
+    EXPECT_TRUE(impossible);
 }
 
 TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutTime)
@@ -213,9 +217,12 @@ TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutTime)
         const std::vector<int32_t> before = week.ind.Genes;
         week.store.Cancel();
         TStageRun run;
+        bool impossible = false;
+        run.Options.Impossible = &impossible;
         EXPECT_EQ(RunExactStage(week.ind, kRegularOnly, run.Options), 0);
         EXPECT_EQ(week.ind.Genes, before);
         EXPECT_TRUE(run.Logged("精确排课已取消"));
+        EXPECT_FALSE(impossible);
     }
     {
         TLatinWeek week;
