@@ -168,12 +168,10 @@ TDbConnections::TDbConnections()
     m_programFolder = AppPaths::root() + QLatin1Char('/');
     AppPaths::dataFolder(); // created when missing
 
-    m_public = std::make_unique<TUniConnection>(QStringLiteral("asPublic"));
-    OpenPublicDatabase();
+    m_public.Connection = std::make_unique<TUniConnection>(QStringLiteral("asPublic"));
     m_config = std::make_unique<TUniConnection>(QStringLiteral("asConfig"));
     OpenConfigDatabase();
-    m_report = std::make_unique<TUniConnection>(QStringLiteral("asReport"));
-    OpenReportDatabase();
+    m_report.Connection = std::make_unique<TUniConnection>(QStringLiteral("asReport"));
 
     m_template = std::make_unique<TUniConnection>(QStringLiteral("asTemplate"));
 }
@@ -198,11 +196,11 @@ TUniConnection *TDbConnections::SideConnection(const QString &name) const
     if (name == QLatin1String("asConfig"))
         return m_config.get();
     if (name == QLatin1String("asPublic"))
-        return m_public.get();
+        return PublicConnection();
     if (name == QLatin1String("asTemplate"))
         return m_template.get();
     if (name == QLatin1String("asReport"))
-        return m_report.get();
+        return ReportConnection();
     if (name == QLatin1String("asTempCon"))
         return m_temp.get();
     return nullptr;
@@ -287,9 +285,46 @@ bool TDbConnections::buildSide(TUniConnection &con, const QString &path, const Q
     return ok;
 }
 
+TUniConnection *TDbConnections::lazySide(TLazySide &side, bool (TDbConnections::*open)()) const
+{
+    if (!side.Ready.load(std::memory_order_acquire)) {
+        std::lock_guard hold(side.Lock);
+        if (!side.Tried) {
+            side.Tried = true;
+            (const_cast<TDbConnections *>(this)->*open)();
+            side.Ready.store(true, std::memory_order_release);
+        }
+    }
+    return side.Connection.get();
+}
+
+bool TDbConnections::openLazy(TLazySide &side, bool (TDbConnections::*open)())
+{
+    std::lock_guard hold(side.Lock);
+    side.Tried = true;
+    const bool ok = (this->*open)();
+    side.Ready.store(true, std::memory_order_release);
+    return ok;
+}
+
+TUniConnection *TDbConnections::PublicConnection() const
+{
+    return lazySide(m_public, &TDbConnections::openPublic);
+}
+
+TUniConnection *TDbConnections::ReportConnection() const
+{
+    return lazySide(m_report, &TDbConnections::openReport);
+}
+
 bool TDbConnections::OpenPublicDatabase()
 {
-    return openSide(*m_public, SideDatabases::PublicFileName(), TCipher::Rc4,
+    return openLazy(m_public, &TDbConnections::openPublic);
+}
+
+bool TDbConnections::openPublic()
+{
+    return openSide(*m_public.Connection, SideDatabases::PublicFileName(), TCipher::Rc4,
                     KeySettings::ProjectKey().toUtf8(), SideDatabases::PublicScript());
 }
 
@@ -301,7 +336,12 @@ bool TDbConnections::OpenConfigDatabase()
 
 bool TDbConnections::OpenReportDatabase()
 {
-    return openSide(*m_report, SideDatabases::ReportFileName(), TCipher::Aes256Cbc,
+    return openLazy(m_report, &TDbConnections::openReport);
+}
+
+bool TDbConnections::openReport()
+{
+    return openSide(*m_report.Connection, SideDatabases::ReportFileName(), TCipher::Aes256Cbc,
                     KeySettings::ReportKey().toUtf8(), SideDatabases::ReportScript());
 }
 
