@@ -166,7 +166,10 @@ TDbConnections::TDbConnections()
     m_temp = std::make_unique<TUniConnection>(QStringLiteral("asTempCon"));
 
     m_programFolder = AppPaths::root() + QLatin1Char('/');
-    AppPaths::dataFolder(); // created when missing
+    // The folder and keys of this start, also for a side database opened later.
+    m_dataFolder = AppPaths::dataFolder(); // created when missing
+    m_sideKey = KeySettings::ProjectKey().toUtf8();
+    m_reportKey = KeySettings::ReportKey().toUtf8();
 
     m_public.Connection = std::make_unique<TUniConnection>(QStringLiteral("asPublic"));
     m_config = std::make_unique<TUniConnection>(QStringLiteral("asConfig"));
@@ -211,7 +214,8 @@ TUniConnection *TDbConnections::SideConnection(const QString &name) const
 bool TDbConnections::openSide(TUniConnection &con, const QString &file, TCipher cipher, const QByteArray &key,
                               const QStringList &script)
 {
-    const QString path = AppPaths::dataFolder() + QLatin1Char('/') + file;
+    QDir().mkpath(m_dataFolder); // removed since the start: made again
+    const QString path = m_dataFolder + QLatin1Char('/') + file;
     con.Disconnect();
     con.SetCipher(cipher, key);
     con.SetExclusive(false); // shared: a second program may read the side databases
@@ -324,14 +328,14 @@ bool TDbConnections::OpenPublicDatabase()
 
 bool TDbConnections::openPublic()
 {
-    return openSide(*m_public.Connection, SideDatabases::PublicFileName(), TCipher::Rc4,
-                    KeySettings::ProjectKey().toUtf8(), SideDatabases::PublicScript());
+    return openSide(*m_public.Connection, SideDatabases::PublicFileName(), TCipher::Rc4, m_sideKey,
+                    SideDatabases::PublicScript());
 }
 
 bool TDbConnections::OpenConfigDatabase()
 {
-    return openSide(*m_config, SideDatabases::ConfigFileName(), TCipher::Rc4,
-                    KeySettings::ProjectKey().toUtf8(), SideDatabases::ConfigScript());
+    return openSide(*m_config, SideDatabases::ConfigFileName(), TCipher::Rc4, m_sideKey,
+                    SideDatabases::ConfigScript());
 }
 
 bool TDbConnections::OpenReportDatabase()
@@ -341,8 +345,8 @@ bool TDbConnections::OpenReportDatabase()
 
 bool TDbConnections::openReport()
 {
-    return openSide(*m_report.Connection, SideDatabases::ReportFileName(), TCipher::Aes256Cbc,
-                    KeySettings::ReportKey().toUtf8(), SideDatabases::ReportScript());
+    return openSide(*m_report.Connection, SideDatabases::ReportFileName(), TCipher::Aes256Cbc, m_reportKey,
+                    SideDatabases::ReportScript());
 }
 
 // ---- project database --------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/db/UniConnection.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -82,6 +83,9 @@ private:
                   const QStringList &script);
 
     QString m_programFolder;
+    QString m_dataFolder;
+    QByteArray m_sideKey;   // public.db and config.db
+    QByteArray m_reportKey; // reportres.db
 
     std::unique_ptr<TUniConnection> m_project1;
     std::unique_ptr<TUniConnection> m_project2;

@@ -141,6 +141,9 @@ TEST_F(SideDatabasesTest, PublicAndReportDatabasesAreOpenedOnceAtTheirFirstUse)
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/public.db")));
     EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/reportres.db")));
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/config.db")));
+    // They belong to the folder of the start, wherever the paths point later.
+    QTemporaryDir elsewhere;
+    AppPaths::setRoot(elsewhere.path());
     // Threads asking at once share one open: each gets the same connection, usable.
     for (const char *name : {"asReport", "asPublic"}) {
         SCOPED_TRACE(name);
@@ -159,6 +162,9 @@ TEST_F(SideDatabasesTest, PublicAndReportDatabasesAreOpenedOnceAtTheirFirstUse)
         EXPECT_EQ(tables(got[0]), expected);
     }
     EXPECT_EQ(dc.ReportConnection(), GetLocalConnection(QStringLiteral("asReport")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/public.db")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/reportres.db")));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + QStringLiteral("/data")));
     EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
 }
 
