@@ -446,12 +446,19 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
         return refuseRestoring(
             QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
     }
+    // What the open itself writes (the template update, the model's id
+    // counters) goes to the file in one transaction: one journal cycle with
+    // its syncs, and a refused open leaves the file as it was.
+    if (!con->StartTransaction(&m))
+        return refuseRestoring(m);
     // Files of an older template are brought up to date before anything reads them.
     if (!MigrateProjectTemplate(*con, m))
         return refuseRestoring(QStringLiteral("课表文件升级失败，无法打开：%1")
                                    .arg(m.isEmpty() ? QDir::toNativeSeparators(fileName) : m));
     if (!LoadProjectModel(con, slot, m))
         return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
+    if (!con->Commit(&m))
+        return refuseRestoring(m);
     return true;
 }
 
