@@ -24,6 +24,7 @@
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
+#include "core/startup/ProcessMemory.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/rules/ClassManager.h"
@@ -180,6 +181,7 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
 
 int main(int argc, char **argv)
 {
+    TuneProcessMemory(); // as the program's main does
     QCoreApplication app(argc, argv);
     QString what = QStringLiteral("small");
     QString out, peer;

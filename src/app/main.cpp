@@ -9,6 +9,7 @@
 #include "core/notice/Messages.h"
 #include "core/service/DBControl.h"
 #include "core/startup/Formats.h"
+#include "core/startup/ProcessMemory.h"
 #include "core/startup/QuitOnSignal.h"
 #include "core/startup/SingleInstance.h"
 #include "core/ui/GuardedApplication.h"
@@ -27,6 +28,7 @@
 
 int main(int argc, char **argv)
 {
+    TuneProcessMemory();
     SetChineseSystemDates();
     TGuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("courseschedule"));

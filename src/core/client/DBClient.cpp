@@ -313,7 +313,7 @@ bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &
     rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
     TQMsgPack *g = rq.ForcePath(QStringLiteral("Group1"));
     for (int j = 1; j <= count; ++j)
-        g->SetBoolean(QStringLiteral("ID%1").arg(j), true);
+        g->SetBoolean(QStringLiteral("ID") + QString::number(j), true);
     CallDBCommonAPI(rq, rs);
     if (!rs.ResultOk()) {
         msg = rs.AsString(kMsg);
@@ -322,7 +322,7 @@ bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &
     const TQMsgPack *a = rs.ItemByPath(QStringLiteral("Group1"));
     ids.reserve(count);
     for (int j = 1; j <= count; ++j) {
-        const QString key = QStringLiteral("ID%1").arg(j);
+        const QString key = QStringLiteral("ID") + QString::number(j);
         const int id = a ? static_cast<int>(a->AsInt64(key + QStringLiteral(".id"))) : 0;
         if (id < 1) {
             ids.clear();

@@ -166,14 +166,15 @@ TDbConnections::TDbConnections()
     m_temp = std::make_unique<TUniConnection>(QStringLiteral("asTempCon"));
 
     m_programFolder = AppPaths::root() + QLatin1Char('/');
-    AppPaths::dataFolder(); // created when missing
+    // The folder and keys of this start, also for a side database opened later.
+    m_dataFolder = AppPaths::dataFolder(); // created when missing
+    m_sideKey = KeySettings::ProjectKey().toUtf8();
+    m_reportKey = KeySettings::ReportKey().toUtf8();
 
-    m_public = std::make_unique<TUniConnection>(QStringLiteral("asPublic"));
-    OpenPublicDatabase();
+    m_public.Connection = std::make_unique<TUniConnection>(QStringLiteral("asPublic"));
     m_config = std::make_unique<TUniConnection>(QStringLiteral("asConfig"));
     OpenConfigDatabase();
-    m_report = std::make_unique<TUniConnection>(QStringLiteral("asReport"));
-    OpenReportDatabase();
+    m_report.Connection = std::make_unique<TUniConnection>(QStringLiteral("asReport"));
 
     m_template = std::make_unique<TUniConnection>(QStringLiteral("asTemplate"));
 }
@@ -198,11 +199,11 @@ TUniConnection *TDbConnections::SideConnection(const QString &name) const
     if (name == QLatin1String("asConfig"))
         return m_config.get();
     if (name == QLatin1String("asPublic"))
-        return m_public.get();
+        return PublicConnection();
     if (name == QLatin1String("asTemplate"))
         return m_template.get();
     if (name == QLatin1String("asReport"))
-        return m_report.get();
+        return ReportConnection();
     if (name == QLatin1String("asTempCon"))
         return m_temp.get();
     return nullptr;
@@ -213,7 +214,8 @@ TUniConnection *TDbConnections::SideConnection(const QString &name) const
 bool TDbConnections::openSide(TUniConnection &con, const QString &file, TCipher cipher, const QByteArray &key,
                               const QStringList &script)
 {
-    const QString path = AppPaths::dataFolder() + QLatin1Char('/') + file;
+    QDir().mkpath(m_dataFolder); // removed since the start: made again
+    const QString path = m_dataFolder + QLatin1Char('/') + file;
     con.Disconnect();
     con.SetCipher(cipher, key);
     con.SetExclusive(false); // shared: a second program may read the side databases
@@ -287,22 +289,64 @@ bool TDbConnections::buildSide(TUniConnection &con, const QString &path, const Q
     return ok;
 }
 
+TUniConnection *TDbConnections::lazySide(TLazySide &side, bool (TDbConnections::*open)()) const
+{
+    if (!side.Ready.load(std::memory_order_acquire)) {
+        std::lock_guard hold(side.Lock);
+        if (!side.Tried) {
+            side.Tried = true;
+            (const_cast<TDbConnections *>(this)->*open)();
+            side.Ready.store(true, std::memory_order_release);
+        }
+    }
+    return side.Connection.get();
+}
+
+bool TDbConnections::openLazy(TLazySide &side, bool (TDbConnections::*open)())
+{
+    std::lock_guard hold(side.Lock);
+    side.Tried = true;
+    const bool ok = (this->*open)();
+    side.Ready.store(true, std::memory_order_release);
+    return ok;
+}
+
+TUniConnection *TDbConnections::PublicConnection() const
+{
+    return lazySide(m_public, &TDbConnections::openPublic);
+}
+
+TUniConnection *TDbConnections::ReportConnection() const
+{
+    return lazySide(m_report, &TDbConnections::openReport);
+}
+
 bool TDbConnections::OpenPublicDatabase()
 {
-    return openSide(*m_public, SideDatabases::PublicFileName(), TCipher::Rc4,
-                    KeySettings::ProjectKey().toUtf8(), SideDatabases::PublicScript());
+    return openLazy(m_public, &TDbConnections::openPublic);
+}
+
+bool TDbConnections::openPublic()
+{
+    return openSide(*m_public.Connection, SideDatabases::PublicFileName(), TCipher::Rc4, m_sideKey,
+                    SideDatabases::PublicScript());
 }
 
 bool TDbConnections::OpenConfigDatabase()
 {
-    return openSide(*m_config, SideDatabases::ConfigFileName(), TCipher::Rc4,
-                    KeySettings::ProjectKey().toUtf8(), SideDatabases::ConfigScript());
+    return openSide(*m_config, SideDatabases::ConfigFileName(), TCipher::Rc4, m_sideKey,
+                    SideDatabases::ConfigScript());
 }
 
 bool TDbConnections::OpenReportDatabase()
 {
-    return openSide(*m_report, SideDatabases::ReportFileName(), TCipher::Aes256Cbc,
-                    KeySettings::ReportKey().toUtf8(), SideDatabases::ReportScript());
+    return openLazy(m_report, &TDbConnections::openReport);
+}
+
+bool TDbConnections::openReport()
+{
+    return openSide(*m_report.Connection, SideDatabases::ReportFileName(), TCipher::Aes256Cbc, m_reportKey,
+                    SideDatabases::ReportScript());
 }
 
 // ---- project database --------------------------------------------------------
@@ -402,12 +446,19 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
         return refuseRestoring(
             QStringLiteral("课表文件已损坏，无法打开：%1").arg(lines.join(QLatin1Char('\n'))));
     }
+    // What the open itself writes (the template update, the model's id
+    // counters) goes to the file in one transaction: one journal cycle with
+    // its syncs, and a refused open leaves the file as it was.
+    if (!con->StartTransaction(&m))
+        return refuseRestoring(m);
     // Files of an older template are brought up to date before anything reads them.
     if (!MigrateProjectTemplate(*con, m))
         return refuseRestoring(QStringLiteral("课表文件升级失败，无法打开：%1")
                                    .arg(m.isEmpty() ? QDir::toNativeSeparators(fileName) : m));
     if (!LoadProjectModel(con, slot, m))
         return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
+    if (!con->Commit(&m))
+        return refuseRestoring(m);
     return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 #include "core/db/UniConnection.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 // Every database connection of the program: the three side databases in the
 // data folder, the project file of slot 1 and of slot 2, the template and a
@@ -12,9 +15,12 @@
 class TDbConnections
 {
 public:
-    // Creates the data folder and opens the side databases (creating their
-    // tables). A side database that cannot be opened is reported with a plain
-    // message and stays unusable.
+    // Creates the data folder and opens the configuration database, which
+    // every start reads. The public and report databases are opened when
+    // first asked for, through their accessors (a report key costs thousands
+    // of hash rounds). Each side database is made with its tables when
+    // missing; one that cannot be opened is reported with a plain message
+    // and stays unusable.
     TDbConnections();
     virtual ~TDbConnections();
 
@@ -38,16 +44,18 @@ public:
 
     // ---- connections ----
     TUniConnection *ProjectConnection(int slot) const; // nullptr for other slots
-    TUniConnection *PublicConnection() const { return m_public.get(); }
+    // The public and report connections are opened at the first call, on
+    // whichever thread makes it; the others wait for that open.
+    TUniConnection *PublicConnection() const;
     TUniConnection *ConfigConnection() const { return m_config.get(); }
-    TUniConnection *ReportConnection() const { return m_report.get(); }
+    TUniConnection *ReportConnection() const;
     TUniConnection *TemplateConnection() const { return m_template.get(); }
     TUniConnection *TempConnection() const { return m_temp.get(); }
     // "asConfig", "asPublic", "asTemplate", "asReport", "asTempCon"; else nullptr.
     TUniConnection *SideConnection(const QString &name) const;
     QString ProgramFolder() const { return m_programFolder; } // ends with '/'
 
-    // The side databases, in the order of creation; public for the tests.
+    // The side databases, opened (again) now; public for the tests.
     bool OpenPublicDatabase();
     bool OpenConfigDatabase();
     bool OpenReportDatabase();
@@ -59,17 +67,31 @@ protected:
     virtual bool LoadProjectModel(TUniConnection *connection, int slot, QString &msg);
 
 private:
+    // A side connection opened at its first use: once, under its lock.
+    struct TLazySide {
+        std::unique_ptr<TUniConnection> Connection;
+        std::recursive_mutex Lock; // recursive: a notice shown while opening may ask again
+        bool Tried = false;
+        std::atomic<bool> Ready{false};
+    };
+    TUniConnection *lazySide(TLazySide &side, bool (TDbConnections::*open)()) const;
+    bool openLazy(TLazySide &side, bool (TDbConnections::*open)());
+    bool openPublic();
+    bool openReport();
     bool buildSide(TUniConnection &connection, const QString &path, const QString &script);
     bool openSide(TUniConnection &connection, const QString &file, TCipher cipher, const QByteArray &key,
                   const QStringList &script);
 
     QString m_programFolder;
+    QString m_dataFolder;
+    QByteArray m_sideKey;   // public.db and config.db
+    QByteArray m_reportKey; // reportres.db
 
     std::unique_ptr<TUniConnection> m_project1;
     std::unique_ptr<TUniConnection> m_project2;
-    std::unique_ptr<TUniConnection> m_public;
+    mutable TLazySide m_public;
     std::unique_ptr<TUniConnection> m_config;
-    std::unique_ptr<TUniConnection> m_report;
+    mutable TLazySide m_report;
     std::unique_ptr<TUniConnection> m_template;
     std::unique_ptr<TUniConnection> m_temp;
 };

@@ -4,7 +4,6 @@
 #include "core/data/MemTableImage.h"
 #include "core/data/QMemTable.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace
@@ -15,9 +14,22 @@ struct TColumnKind {
     int Size = 0;
 };
 
+// The digits right after the first '(' that has any ("varchar(20)": 20);
+// 0 when none. Read by hand: a pattern would be compiled at the first query.
+int declaredSize(const QString &d)
+{
+    for (qsizetype i = d.indexOf(QLatin1Char('(')); i >= 0; i = d.indexOf(QLatin1Char('('), i + 1)) {
+        qsizetype end = i + 1;
+        while (end < d.size() && d.at(end).isDigit())
+            ++end;
+        if (end > i + 1)
+            return d.mid(i + 1, end - i - 1).toInt();
+    }
+    return 0;
+}
+
 TColumnKind kindOfDecl(const QString &decl)
 {
-    static const QRegularExpression sizeRe(QStringLiteral("\\((\\d+)"));
     const QString d = decl.trimmed().toLower();
     if (d.isEmpty())
         return {};
@@ -34,8 +46,7 @@ TColumnKind kindOfDecl(const QString &decl)
     if (d.contains(QLatin1String("blob")) || d.contains(QLatin1String("binary")))
         return {ftBlob, 0};
     // Text, and dates and times, which SQLite keeps as text.
-    const auto m = sizeRe.match(d);
-    return {ftWideString, m.hasMatch() ? m.captured(1).toInt() : 0};
+    return {ftWideString, declaredSize(d)};
 }
 
 TColumnKind kindOfValue(const QVariant &v)

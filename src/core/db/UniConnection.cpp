@@ -10,10 +10,21 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <vector>
 
 namespace
 {
+
+// Process-wide settings, before the first connection starts SQLite. Pages
+// are allocated as they are read: by default each connection lays out
+// twenty pages at its first read and touches them all at once, though the
+// side databases hold a few.
+void configureSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+}
 
 QString dbText(sqlite3 *db)
 {
@@ -272,6 +283,7 @@ bool TUniConnection::openHandle(QString *msg)
     // A plain path, never a URI: a '#' or '?' in a file name must not turn
     // into cipher options.
     const QByteArray p = path.toUtf8();
+    configureSqlite();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(p.constData(), &db, flags, nullptr) != SQLITE_OK) {
         if (db && (sqlite3_errcode(db) & 0xFF) == SQLITE_CANTOPEN)

@@ -9,6 +9,9 @@
 
 #include <QDebug>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -29,11 +32,19 @@ public:
     }
 
 private:
+    // Looked up once per column name: the catalogue reads a handful of
+    // columns of every one of its rows.
     int index(const char *column) const
     {
-        return SqlColumnIndex(m_rows.Columns, QString::fromLatin1(column));
+        for (const auto &[name, at] : m_known)
+            if (name == column)
+                return at;
+        const int at = SqlColumnIndex(m_rows.Columns, QString::fromLatin1(column));
+        m_known.emplace_back(column, at);
+        return at;
     }
     const TSqlRows &m_rows;
+    mutable std::vector<std::pair<const char *, int>> m_known;
 };
 
 TModelFieldRow fieldRowOf(const RowReader &f, const QVariantList &row)

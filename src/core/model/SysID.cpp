@@ -8,7 +8,7 @@
 
 QString TSysID::KeyOf(const QString &table, int slot)
 {
-    return QStringLiteral("%1-%2").arg(AsciiLower(table.trimmed())).arg(slot);
+    return AsciiLower(table.trimmed()) + QLatin1Char('-') + QString::number(slot);
 }
 
 int TSysID::NextID(const QString &key)

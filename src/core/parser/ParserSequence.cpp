@@ -106,7 +106,7 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
             for (int k = 0; k < g->Count() && !anyWhere; ++k)
                 anyWhere = g->Items(k)->Name().startsWith(QLatin1String("checkwhere"), Qt::CaseInsensitive);
             for (int j = 1; j <= m; ++j) {
-                const QString idKey = QStringLiteral("ID%1").arg(j);
+                const QString idKey = QStringLiteral("ID") + QString::number(j);
                 const TQMsgPack *wanted = g->ItemByName(idKey);
                 if (!wanted) {
                     msg = QStringLiteral("%1-%2:不存在").arg(QStringLiteral("GetReserveIDApi"), idKey);

@@ -33,9 +33,10 @@ public:
     // One call to the remote data server of a slot (only in remote mode).
     using TRemoteCall = std::function<void(int connectapi, TQMsgPack &request, TQMsgPack &response)>;
 
-    // Creates the data folder, opens the side databases (creating their
-    // tables) and registers the named handlers. A side database that cannot
-    // be opened is reported with a plain message and stays unusable.
+    // Creates the data folder, opens the configuration database (the public
+    // and report databases open at their first use; each gets its tables
+    // when missing) and registers the named handlers. A side database that
+    // cannot be opened is reported with a plain message and stays unusable.
     explicit TDBControl(QObject *parent = nullptr);
     ~TDBControl() override;
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -95,9 +96,24 @@ QString JoinIds(const QList<int> &ids)
     return parts.join(QLatin1Char(','));
 }
 
+// Numbers joined by ',', written straight into the text: hundreds of rows
+// go into one statement.
+void AppendIds(QString &text, std::initializer_list<int> ids)
+{
+    bool first = true;
+    for (int id : ids) {
+        if (!first)
+            text += QLatin1Char(',');
+        first = false;
+        text += QString::number(id);
+    }
+}
+
 QString CellKey(int classId, int periodId, int weeklyId)
 {
-    return QStringLiteral("%1,%2,%3").arg(classId).arg(periodId).arg(weeklyId);
+    QString key;
+    AppendIds(key, {classId, periodId, weeklyId});
+    return key;
 }
 
 struct TCell {
@@ -228,14 +244,10 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
         const size_t end = std::min(inserts.size(), at + kRowsPerStatement);
         for (size_t i = at; i < end; ++i) {
             const TTimetableRow &r = *inserts[i];
-            sql += QStringLiteral("%1(%2,%3,%4,%5,%6,%7)")
-                       .arg(i > at ? QStringLiteral(",") : QString())
-                       .arg(ids.at(qsizetype(i)))
-                       .arg(scheduleType)
-                       .arg(r.ClassId)
-                       .arg(r.SectionPeriodId)
-                       .arg(r.WeeklyId)
-                       .arg(r.ClassHoursId);
+            sql += i > at ? QStringLiteral(",(") : QStringLiteral("(");
+            AppendIds(sql, {ids.at(qsizetype(i)), scheduleType, r.ClassId, r.SectionPeriodId, r.WeeklyId,
+                            r.ClassHoursId});
+            sql += QLatin1Char(')');
         }
         AddStatement(api, sql);
     }
@@ -243,7 +255,8 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
         QString cases, keys;
         const size_t end = std::min(updates.size(), at + kRowsPerStatement);
         for (size_t i = at; i < end; ++i) {
-            cases += QStringLiteral(" when %1 then %2").arg(updates[i].first).arg(updates[i].second);
+            cases += QStringLiteral(" when ") + QString::number(updates[i].first) + QStringLiteral(" then ") +
+                     QString::number(updates[i].second);
             keys += (i > at ? QStringLiteral(",") : QString()) + QString::number(updates[i].first);
         }
         AddStatement(

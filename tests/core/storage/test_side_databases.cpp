@@ -10,6 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -127,6 +131,68 @@ TEST_F(SideDatabasesTest, SideDatabaseUnderAnotherKeyIsReportedAndLeftUnusable)
     EXPECT_FALSE(
         LocalExecSQLList({QStringLiteral("insert into mine values(2)")}, msg, QStringLiteral("asConfig")));
     EXPECT_EQ(storage::fileBytes(data + QStringLiteral("/config.db")), before);
+}
+
+TEST_F(SideDatabasesTest, PublicAndReportDatabasesAreOpenedOnceAtTheirFirstUse)
+{
+    const QString data = path(QStringLiteral("data"));
+    TDBControl dc;
+    // A start that never asks for them neither makes nor opens them.
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/public.db")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/reportres.db")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/config.db")));
+    // They belong to the folder of the start, wherever the paths point later.
+    QTemporaryDir elsewhere;
+    AppPaths::setRoot(elsewhere.path());
+    // Threads asking at once share one open: each gets the same connection, usable.
+    for (const char *name : {"asReport", "asPublic"}) {
+        SCOPED_TRACE(name);
+        std::vector<TUniConnection *> got(4, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < got.size(); ++i)
+            threads.emplace_back([&got, i, name] { got[i] = GetLocalConnection(QString::fromLatin1(name)); });
+        for (std::thread &t : threads)
+            t.join();
+        ASSERT_NE(got[0], nullptr);
+        for (TUniConnection *c : got)
+            EXPECT_EQ(c, got[0]);
+        const QStringList expected =
+            tablesOf(QLatin1String(name) == QLatin1String("asReport") ? SideDatabases::ReportScript()
+                                                                      : SideDatabases::PublicScript());
+        EXPECT_EQ(tables(got[0]), expected);
+    }
+    EXPECT_EQ(dc.ReportConnection(), GetLocalConnection(QStringLiteral("asReport")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/public.db")));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/reportres.db")));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + QStringLiteral("/data")));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+}
+
+TEST_F(SideDatabasesTest, PublicDatabaseUnderAnotherKeyIsReportedAtItsFirstUseAndLeftUnusable)
+{
+    const QString data = path(QStringLiteral("data"));
+    QDir().mkpath(data);
+    {
+        TUniConnection c;
+        c.SetDatabase(data + QStringLiteral("/public.db"));
+        c.SetCipher(TCipher::Rc4, "other");
+        ASSERT_TRUE(c.Connect());
+        ASSERT_TRUE(c.ExecScript(QStringLiteral("create table mine(a int); insert into mine values(1);")));
+    }
+    const QByteArray before = storage::fileBytes(data + QStringLiteral("/public.db"));
+    TDBControl dc;
+    EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+    EXPECT_EQ(GetLocalConnection(QStringLiteral("asPublic")), nullptr);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QLatin1String("public.db"))) << notices.first().toStdString();
+    EXPECT_FALSE(notices.first().contains(QLatin1String("PLW4863")));
+    // Reported once: a second use finds it unusable without another notice.
+    QString msg;
+    EXPECT_FALSE(
+        LocalExecSQLList({QStringLiteral("insert into mine values(2)")}, msg, QStringLiteral("asPublic")));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_NE(GetLocalConnection(QStringLiteral("asReport")), nullptr);
+    EXPECT_EQ(storage::fileBytes(data + QStringLiteral("/public.db")), before);
 }
 
 TEST_F(SideDatabasesTest, SideDatabasesAreSharedWithAnotherProgram)

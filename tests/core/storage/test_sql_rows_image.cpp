@@ -83,4 +83,26 @@ TEST_F(SqlRowsImageTest, ARefusedColumnNameFailsAsTheTableDoes)
     }
 }
 
+TEST_F(SqlRowsImageTest, TextColumnsTakeTheFirstSizeTheirDeclaredTypeGives)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"nvarchar(20)", 20}, {"VARCHAR(255)", 255}, {"char (8)", 8},  {"varchar( 20)", 0},
+        {"text", 0},          {"varchar()", 0},      {"x(a)(12)", 12}, {"character(3) (9)", 3},
+    };
+    for (const auto &[decl, size] : cases) {
+        SCOPED_TRACE(decl);
+        TSqlRows rows;
+        rows.Columns = {QStringLiteral("c")};
+        rows.DeclTypes = {QString::fromLatin1(decl)};
+        rows.Rows << QVariantList{QVariant(QStringLiteral("v"))};
+        TQMemTable table;
+        ASSERT_TRUE(SqlRowsToTable(rows, table));
+        ASSERT_EQ(table.FieldDefs().size(), 1);
+        EXPECT_EQ(table.FieldDefs().first().Size, size);
+        QByteArray image;
+        ASSERT_TRUE(SqlRowsToImage(rows, image));
+        EXPECT_EQ(image, table.SaveToBytes());
+    }
+}
+
 } // namespace

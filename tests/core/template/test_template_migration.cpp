@@ -184,6 +184,25 @@ TEST_F(TemplateMigration, AFailedStepRefusesTheOpenAndLeavesTheFileAsItWas)
     EXPECT_EQ(ProjectTemplateVersion(*con), 0);
 }
 
+TEST_F(TemplateMigration, AnOpenRefusedAfterTheUpdateLeavesTheFileAsItWas)
+{
+    {
+        auto con = raw();
+        ASSERT_TRUE(con);
+        // the update can run, the model catalogue cannot be read after it
+        ASSERT_TRUE(con->Exec(QStringLiteral("alter table ir_model rename to ir_model_kept")));
+    }
+    const QByteArray bytes = fileBytes(path);
+    QString msg;
+    EXPECT_FALSE(open(msg));
+    EXPECT_TRUE(msg.contains(QStringLiteral("ir_model"))) << msg.toStdString();
+    EXPECT_EQ(fileBytes(path), bytes);
+    auto con = raw();
+    ASSERT_TRUE(con);
+    EXPECT_EQ(ProjectTemplateVersion(*con), 0);
+    EXPECT_EQ(forms(*con).first(), QStringLiteral("1:master/detail"));
+}
+
 TEST_F(NewProjectTest, ANewFileCarriesTheTemplateVersionAndTheTimetableTableNames)
 {
     EXPECT_EQ(value(QStringLiteral("PRAGMA user_version;")).toInt(), CurrentTemplateVersion());
