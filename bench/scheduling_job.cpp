@@ -32,14 +32,19 @@
 #include "engine/timetable/Individual.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -175,6 +180,46 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
                         b.LessonId, b.Whole, b.Blocks, b.Length, b.Periods, b.GroupId, cells.c_str());
         }
     return writeEnd >= 0 && job.LastSaveMessage.isEmpty() ? 0 : 2;
+}
+
+// The project file as its first open leaves it (brought up to the current
+// template, its id counters in step), made once per file in the bench's
+// data folder: each run then times the job as a school runs it day to day,
+// not the one-time upgrade of the file.
+QString UpToDateCopy(const QString &source, QString &msg)
+{
+    const QFileInfo info(source);
+    const QByteArray key = QCryptographicHash::hash((info.absoluteFilePath() + QString::number(info.size()) +
+                                                     QString::number(info.lastModified().toMSecsSinceEpoch()))
+                                                        .toUtf8(),
+                                                    QCryptographicHash::Sha1);
+    const QString folder = AppPaths::root() + QStringLiteral("/projects");
+    const QString cached =
+        folder + QLatin1Char('/') + QString::fromLatin1(key.toHex()) + QStringLiteral(".qvx");
+    if (QFileInfo::exists(cached))
+        return cached;
+    QDir().mkpath(folder);
+    const QString aside = cached + QStringLiteral(".new");
+    QFile::remove(aside);
+    if (!QFile::copy(source, aside)) {
+        msg = QStringLiteral("cannot copy %1").arg(source);
+        return QString();
+    }
+    {
+        TDBControl dc;
+        InstallMainClientParsers(dc);
+        if (!dc.OpenProjectDatabase(aside, 1, msg)) {
+            QFile::remove(aside);
+            return QString();
+        }
+        dc.CloseProjectDatabase(1);
+    }
+    if (!QFile::rename(aside, cached)) {
+        QFile::remove(aside);
+        msg = QStringLiteral("cannot write %1").arg(cached);
+        return QString();
+    }
+    return cached;
 }
 
 } // namespace
@@ -329,14 +374,22 @@ int main(int argc, char **argv)
     }
     if (sizes.isEmpty()) {
         // The run writes its timetable: work on a copy, never on the user's file.
+        QString msg;
+        const QString upToDate = UpToDateCopy(what, msg);
+        if (upToDate.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+            return 1;
+        }
+        // A scratch copy needs no sync to disk (a file copy syncs it).
         const QString copy = dir.filePath(QStringLiteral("project.qvx"));
-        if (!QFile::copy(what, copy)) {
+        std::error_code copied;
+        if (!std::filesystem::copy_file(QFile::encodeName(upToDate).constData(),
+                                        QFile::encodeName(copy).constData(), copied)) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(what));
             return 1;
         }
         TDBControl dc;
         InstallMainClientParsers(dc);
-        QString msg;
         if (!dc.OpenProjectDatabase(copy, 1, msg)) {
             std::fprintf(stderr, "%s\n", qPrintable(msg));
             return 1;
