@@ -43,6 +43,22 @@ protected:
         names.sort();
         return names;
     }
+    // A side database of the data folder written under another key, with a
+    // table of its own; its bytes as written.
+    QByteArray writeUnderAnotherKey(const QString &file)
+    {
+        const QString data = path(QStringLiteral("data"));
+        QDir().mkpath(data);
+        {
+            TUniConnection c;
+            c.SetDatabase(data + QLatin1Char('/') + file);
+            c.SetCipher(TCipher::Rc4, "other");
+            EXPECT_TRUE(c.Connect());
+            EXPECT_TRUE(
+                c.ExecScript(QStringLiteral("create table mine(a int); insert into mine values(1);")));
+        }
+        return storage::fileBytes(data + QLatin1Char('/') + file);
+    }
 };
 
 TEST_F(SideDatabasesTest, FirstStartCreatesTheFilesWithExactlyTheirTablesAndASecondKeepsRows)
@@ -111,15 +127,9 @@ TEST_F(SideDatabasesTest, AFileLeftHalfMadeByAStartCutShortIsMadeAgain)
 TEST_F(SideDatabasesTest, SideDatabaseUnderAnotherKeyIsReportedAndLeftUnusable)
 {
     const QString data = path(QStringLiteral("data"));
-    QDir().mkpath(data);
-    {
-        TUniConnection c;
-        c.SetDatabase(data + QStringLiteral("/config.db"));
-        c.SetCipher(TCipher::Rc4, "other");
-        ASSERT_TRUE(c.Connect());
-        ASSERT_TRUE(c.ExecScript(QStringLiteral("create table mine(a int); insert into mine values(1);")));
-    }
-    const QByteArray before = storage::fileBytes(data + QStringLiteral("/config.db"));
+    const QByteArray before = writeUnderAnotherKey(QStringLiteral("config.db"));
+    if (HasFailure())
+        return;
     TDBControl dc;
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.first().contains(QLatin1String("config.db"))) << notices.first().toStdString();
@@ -171,15 +181,9 @@ TEST_F(SideDatabasesTest, PublicAndReportDatabasesAreOpenedOnceAtTheirFirstUse)
 TEST_F(SideDatabasesTest, PublicDatabaseUnderAnotherKeyIsReportedAtItsFirstUseAndLeftUnusable)
 {
     const QString data = path(QStringLiteral("data"));
-    QDir().mkpath(data);
-    {
-        TUniConnection c;
-        c.SetDatabase(data + QStringLiteral("/public.db"));
-        c.SetCipher(TCipher::Rc4, "other");
-        ASSERT_TRUE(c.Connect());
-        ASSERT_TRUE(c.ExecScript(QStringLiteral("create table mine(a int); insert into mine values(1);")));
-    }
-    const QByteArray before = storage::fileBytes(data + QStringLiteral("/public.db"));
+    const QByteArray before = writeUnderAnotherKey(QStringLiteral("public.db"));
+    if (HasFailure())
+        return;
     TDBControl dc;
     EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
     EXPECT_EQ(GetLocalConnection(QStringLiteral("asPublic")), nullptr);
