@@ -9,6 +9,7 @@
 
 #include <QDebug>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ private:
     int index(const char *column) const
     {
         for (const auto &[name, at] : m_known)
-            if (name == column)
+            if (std::strcmp(name, column) == 0)
                 return at;
         const int at = SqlColumnIndex(m_rows.Columns, QString::fromLatin1(column));
         m_known.emplace_back(column, at);
