@@ -275,7 +275,7 @@ bool TScheduleWorker::WantsEarlyFinish(const TIndividual &best)
     const std::vector<TPeriodType> types = ScheduledTypes();
     if (!tightTeachers_)
         tightTeachers_ = std::make_unique<TTightTeachers>(*RuleStore, types);
-    return tightTeachers_->HoldShortLesson(best, types);
+    return tightTeachers_->TeachAShortLesson(best, types);
 }
 
 std::vector<TPeriodType> TScheduleWorker::ScheduledTypes() const

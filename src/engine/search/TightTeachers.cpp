@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/PlanShortfall.h"
@@ -57,7 +58,7 @@ TTightTeachers::TTightTeachers(TClassManager &store, std::span<const TPeriodType
     }
 }
 
-bool TTightTeachers::HoldShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const
+bool TTightTeachers::TeachAShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const
 {
     if (tight_.empty())
         return false;

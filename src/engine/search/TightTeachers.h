@@ -25,7 +25,7 @@ public:
     bool Contains(int32_t teacher, TPeriodType type) const { return tight_.count({teacher, type}) != 0; }
     // A lesson the best leaves short, beyond what the pre-run check names,
     // is taught by a teacher without a cell to spare.
-    bool HoldShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const;
+    bool TeachAShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const;
 
 private:
     std::set<std::pair<int32_t, TPeriodType>> tight_;
