@@ -272,10 +272,9 @@ bool TScheduleWorker::WantsEarlyFinish(const TIndividual &best)
 {
     if (!RuleStore || best.Fitness <= EndFitness || ExactStageBudget.count() < 4)
         return false;
-    const std::vector<TPeriodType> types = ScheduledTypes();
     if (!tightTeachers_)
-        tightTeachers_ = std::make_unique<TTightTeachers>(*RuleStore, types);
-    return tightTeachers_->TeachAShortLesson(best, types);
+        tightTeachers_ = std::make_unique<TTightTeachers>(*RuleStore, ScheduledTypes());
+    return tightTeachers_->TeachAShortLesson(best);
 }
 
 std::vector<TPeriodType> TScheduleWorker::ScheduledTypes() const

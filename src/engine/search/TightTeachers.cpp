@@ -56,29 +56,30 @@ TTightTeachers::TTightTeachers(TClassManager &store, std::span<const TPeriodType
                 tight_.insert({teacher, type});
         }
     }
-}
-
-bool TTightTeachers::TeachAShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const
-{
     if (tight_.empty())
-        return false;
-    const TClassManager &rs = *best.RuleStore;
+        return;
     TPeriodTypeSet typeSet;
     for (TPeriodType t : types)
         typeSet.Include(t);
     std::map<std::pair<int32_t, TPeriodType>, int32_t> named; // what the pre-run check leaves out
-    for (const TPlanShortfall &s : FindPlanShortfalls(rs, typeSet))
+    for (const TPlanShortfall &s : FindPlanShortfalls(store, typeSet))
         named[{s.LessonId, s.Type}] += s.Missing();
-    for (int32_t lesson : rs.RunLessonsInRegistryOrder())
+    for (int32_t lesson : store.RunLessonsInRegistryOrder())
         for (TPeriodType t : types) {
-            const auto it = named.find({lesson, t});
-            if (best.GetUnplacedCount(lesson, t) <= (it == named.end() ? 0 : it->second))
-                continue;
-            if (const TIntSet *ts = rs.FindLessonTeachers(lesson))
-                for (int32_t teacher : *ts)
-                    if (Contains(teacher, t))
-                        return true;
+            const TIntSet *ts = store.FindLessonTeachers(lesson);
+            if (ts &&
+                std::any_of(ts->begin(), ts->end(), [&](int32_t teacher) { return Contains(teacher, t); })) {
+                const auto it = named.find({lesson, t});
+                watched_.emplace_back(lesson, t, it == named.end() ? 0 : it->second);
+            }
         }
+}
+
+bool TTightTeachers::TeachAShortLesson(const TIndividual &best) const
+{
+    for (const auto &[lesson, type, named] : watched_)
+        if (best.GetUnplacedCount(lesson, type) > named)
+            return true;
     return false;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <set>
 #include <span>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "engine/base/PeriodType.h"
 
@@ -25,10 +27,13 @@ public:
     bool Contains(int32_t teacher, TPeriodType type) const { return tight_.count({teacher, type}) != 0; }
     // A lesson the best leaves short, beyond what the pre-run check names,
     // is taught by a teacher without a cell to spare.
-    bool TeachAShortLesson(const TIndividual &best, std::span<const TPeriodType> types) const;
+    bool TeachAShortLesson(const TIndividual &best) const;
 
 private:
     std::set<std::pair<int32_t, TPeriodType>> tight_;
+    // The run's lessons of tight teachers, by type, with the periods the
+    // pre-run check already leaves out: found once, asked every generation.
+    std::vector<std::tuple<int32_t, TPeriodType, int32_t>> watched_;
 };
 
 } // namespace engine

@@ -276,7 +276,7 @@ TEST(TightTeachersTest, CountsTheCellsATeacherMayTakeAgainstHerPeriods)
     for (int32_t t = 1; t <= 4; ++t)
         EXPECT_TRUE(all.Contains(t, ptRegular)) << t;
     // lessons 41 and 42 are short and their teachers have no cell to spare
-    EXPECT_TRUE(all.TeachAShortLesson(latin.ind, kRegularOnly));
+    EXPECT_TRUE(all.TeachAShortLesson(latin.ind));
 
     // one day of four periods: teacher 9 teaches a merged pair of two
     // periods, teacher 5 three periods in class 1 with one cell forbidden
@@ -296,9 +296,9 @@ TEST(TightTeachersTest, CountsTheCellsATeacherMayTakeAgainstHerPeriods)
     EXPECT_TRUE(some.Contains(5, ptRegular));
     EXPECT_FALSE(some.Contains(6, ptRegular));
     TIndividual blank(&store);
-    EXPECT_TRUE(some.TeachAShortLesson(blank, kRegularOnly));
+    EXPECT_TRUE(some.TeachAShortLesson(blank));
     // with teacher 5's lesson in place, only teachers with cells to spare are short
     EXPECT_TRUE(blank.PlaceLesson(15, 1, 3, false));
     EXPECT_TRUE(blank.PlaceLesson(15, 1, 4, false));
-    EXPECT_FALSE(some.TeachAShortLesson(blank, kRegularOnly));
+    EXPECT_FALSE(some.TeachAShortLesson(blank));
 }
