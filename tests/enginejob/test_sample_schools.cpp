@@ -1,11 +1,10 @@
 // The whole scheduling job on real schools (the shared sample projects), under
 // the fixed take and under other seeds: the written timetable, read back with
 // plain SQL, puts no class, teacher or place in two unmerged lessons at once,
-// keeps every block (连堂) whole, and places every planned period except those
-// the pre-run check names as impossible.
+// keeps every hard rule (the checker of written weeks), and places every
+// planned period except those the pre-run check names as impossible.
 // Each take of a school runs in a few seconds: all of them run under ctest
 // (CS_SAMPLE_SEEDS=7,8 runs other seeds besides the fixed take).
-#include "WrittenBlocks.h"
 #include "core/AppPaths.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
@@ -14,6 +13,7 @@
 #include "engine/job/LogMemo.h"
 #include "engine/rules/PlanShortfall.h"
 #include "support/test_env.h"
+#include "support/written/WrittenExpect.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,10 +159,10 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
     ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
 
     EXPECT_EQ(ClashesText(con).toStdString(), "");
-    const QString broken = BrokenBlocksText(con);
-    EXPECT_EQ(broken.toStdString(), "");
-    // the job's own count agrees with the rows
-    EXPECT_EQ(job.BrokenBlocks.empty(), broken.isEmpty());
+    // Every hard rule, read back from the rows.
+    const written::TWrittenReport week = ExpectCleanWeek(con);
+    // the job's own count of broken blocks agrees with the rows
+    EXPECT_EQ(job.BrokenBlocks.empty(), week.Count(written::TRule::Block) == 0);
 
     // Placed against planned, lesson by lesson; the pre-run check's list of
     // lessons that cannot be placed in full is the only excuse.
