@@ -103,14 +103,6 @@ bool WeeksMeet(int a, int b)
     return a == 0 || b == 0 || a == b;
 }
 
-// Members of one merged group are one lesson for clashes: -group, else the
-// lesson.
-int UnitOf(const TSchool &s, int lesson)
-{
-    auto it = s.Lessons.find(lesson);
-    return it != s.Lessons.end() && it->second.Group ? -it->second.Group : lesson;
-}
-
 // Cells of a lesson of one kind of period, in the order of the week.
 std::vector<TCell> CellsOfType(const TSchool &s, const std::vector<TCell> &cells, int type)
 {
@@ -200,7 +192,7 @@ void CheckClashes(const TSchool &s, TWrittenReport &report)
                 {TRule::Clash, 1,
                  QStringLiteral("%1 stands in class %2's cell").arg(s.Where(r.Lesson, r.Cell)).arg(r.Class)});
         for (const TLine &line : it->second.Lines)
-            byTeacher[{line.Teacher, r.Cell}].push_back({UnitOf(s, r.Lesson), line.Week, r.Lesson});
+            byTeacher[{line.Teacher, r.Cell}].push_back({s.UnitOf(r.Lesson), line.Week, r.Lesson});
     }
     for (const auto &[key, lessons] : byClass)
         if (lessons.size() > 1)

@@ -52,12 +52,6 @@ std::map<TCell, std::vector<int>> LessonsByCell(const TSchool &s)
     return at;
 }
 
-int UnitOf(const TSchool &s, int lesson)
-{
-    auto it = s.Lessons.find(lesson);
-    return it != s.Lessons.end() && it->second.Group ? -it->second.Group : lesson;
-}
-
 QString Names(const TSchool &s, const std::vector<int> &lessons, const TCell &cell)
 {
     QStringList out;
@@ -223,9 +217,9 @@ bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, Q
                 for (int l : here) {
                     const bool inA = a.count(l) > 0, inB = group && b.count(l) > 0;
                     if (inA)
-                        unitsA.insert(UnitOf(s, l));
+                        unitsA.insert(s.UnitOf(l));
                     if (inB)
-                        unitsB.insert(UnitOf(s, l));
+                        unitsB.insert(s.UnitOf(l));
                     if (inA || inB)
                         named.push_back(l);
                 }

@@ -196,6 +196,12 @@ int TSchool::TypeOf(int period) const
     return it == Periods.end() ? -1 : CoarseType(it->second.TimeType);
 }
 
+int TSchool::UnitOf(int lesson) const
+{
+    auto it = Lessons.find(lesson);
+    return it != Lessons.end() && it->second.Group ? -it->second.Group : lesson;
+}
+
 bool TSchool::Joins(int a, int b, bool acrossBreaks) const
 {
     auto pa = Periods.find(a), pb = Periods.find(b);

@@ -90,6 +90,8 @@ struct TSchool {
     // block may cross the breaks between them.
     bool Joins(int a, int b, bool acrossBreaks) const;
     int TypeOf(int period) const;
+    // A merged group is one lesson where lessons meet: -group, else the lesson.
+    int UnitOf(int lesson) const;
     // "初一1班 语文 张老师 星期一 上午第3节": what a violation names.
     QString Where(int lesson, const TCell &cell) const;
     QString CellName(const TCell &cell) const;
