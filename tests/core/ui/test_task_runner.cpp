@@ -104,9 +104,10 @@ TEST(TaskRunner, StopAskedInTheDialogEndsTheRunCancelled)
         runner.Look = look;
         int cancels = 0;
         runner.OnCancelAsked = [&] { ++cancels; };
-        std::atomic<bool> workEnded{false};
+        std::atomic<bool> workStarted{false}, workEnded{false};
         bool openWhileStopping = false, endedWhenClosed = false;
-        WhenDialog([](TfrmTaskDialog *) { return true; },
+        // A stop asked before the worker starts skips the work: ask it once the work runs.
+        WhenDialog([&](TfrmTaskDialog *) { return workStarted.load(); },
                    [&](TfrmTaskDialog *d) {
                        QObject::connect(d, &QDialog::finished, [&] { endedWhenClosed = workEnded.load(); });
                        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
@@ -115,6 +116,7 @@ TEST(TaskRunner, StopAskedInTheDialogEndsTheRunCancelled)
                        openWhileStopping = d->isVisible();
                    });
         const TTaskResult result = runner.Run([&] {
+            workStarted = true;
             while (!runner.StopRequested())
                 QThread::msleep(2);
             QThread::msleep(50); // the work tidies up before it ends
@@ -257,9 +259,10 @@ TEST(TaskRunner, ASecondRunWhileOneRunsDoesNothing)
 TEST(TaskRunner, FreedWhileRunningStopsAndCloses)
 {
     auto *runner = new TTaskRunner;
-    std::atomic<bool> stopped{false};
-    WhenDialog([](TfrmTaskDialog *) { return true; }, [&](TfrmTaskDialog *) { delete runner; });
+    std::atomic<bool> started{false}, stopped{false};
+    WhenDialog([&](TfrmTaskDialog *) { return started.load(); }, [&](TfrmTaskDialog *) { delete runner; });
     EXPECT_EQ(runner->Run([&, r = runner] {
+        started = true;
         while (!r->StopRequested())
             QThread::msleep(2);
         stopped = true;
