@@ -40,7 +40,8 @@ protected:
                     .arg(lesson);
         return sql;
     }
-    QStringList checkMerges()
+    // The pre-run check of the regular periods, its lines.
+    QStringList checkRegular()
     {
         TAutoScheduler job;
         TStringLogMemo memo;
@@ -49,7 +50,7 @@ protected:
         regular.Options.RegularEnabled = true;
         job.SetRequest(regular);
         job.CheckBeforeRun();
-        return memo.Lines().filter(QStringLiteral("[合班走班课]"));
+        return memo.Lines();
     }
 };
 
@@ -180,14 +181,7 @@ TEST_F(PlanCheck, CheckBeforeRunNamesEveryActiveMergedClassWithoutPeriods)
     for (const TMerge &m : merges)
         sql += insertMerge(m.Id, m.Line, m.Counts, m.Active, {5001 + m.Course, 5007 + m.Course});
     exec(sql);
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    TScheduleRequest regular;
-    regular.Options.RegularEnabled = true;
-    job.SetRequest(regular);
-    job.CheckBeforeRun();
-    const QStringList lines = memo.Lines();
+    const QStringList lines = checkRegular();
     EXPECT_EQ(lines.value(0), QStringLiteral("● [合班走班课]基础数据异常."));
     EXPECT_EQ(lines.filter(QStringLiteral("[合班走班课]")),
               QStringList({QStringLiteral("● [合班走班课]基础数据异常."),
@@ -221,7 +215,7 @@ TEST_F(PlanCheck, CheckBeforeRunNamesMergedClassesARunWouldDropOrCut)
     const QString taken =
         QStringLiteral("[合班走班课]物理,初一,2班|历史,初一,1班 ，【物理,初一,2班】已在合班[物理,"
                        "初一,1班|物理,初一,2班]中，异常");
-    EXPECT_EQ(checkMerges(),
+    EXPECT_EQ(checkRegular().filter(QStringLiteral("[合班走班课]")),
               QStringList({QStringLiteral("● [合班走班课]基础数据异常."), taken,
                            QStringLiteral("[合班走班课]语文,初一,1班|语文,初一,2班 "
                                           "，连堂次数【1】设置连堂第次节数必须不为0，异常"),
@@ -233,7 +227,7 @@ TEST_F(PlanCheck, CheckBeforeRunNamesMergedClassesARunWouldDropOrCut)
     // The first one alone is whole.
     exec(QStringLiteral("delete from course_class_merge where id>8101;"
                         "delete from course_class_merge_line where order_id>8101;"));
-    EXPECT_EQ(checkMerges(), QStringList());
+    EXPECT_EQ(checkRegular().filter(QStringLiteral("[合班走班课]")), QStringList());
 }
 
 TEST_F(PlanCheck, LockStatesOfClasses)
