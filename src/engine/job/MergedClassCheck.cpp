@@ -7,7 +7,8 @@
 #include "engine/rules/ClassManager.h"
 
 #include <QHash>
-#include <QSet>
+
+#include <cmath>
 
 namespace
 {
@@ -21,7 +22,7 @@ struct TMember {
     int Lesson = 0;
     QString Text;        // "course,grade,class"
     bool Planned = true; // its plan row exists
-    double Hours = 0;    // a week, all kinds of period
+    bool Hours = true;   // some kind of period has a whole one a week
 };
 
 // Why a run leaves a member lesson out of every merged class.
@@ -29,7 +30,7 @@ QString MissingWhy(const TMember &m)
 {
     if (!m.Planned)
         return S("有课时已不在授课计划中");
-    if (m.Hours <= 0)
+    if (!m.Hours)
         return S("【%1】周课时为0").arg(m.Text);
     return S("【%1】缺少任课教师或课程，不在排课课时中").arg(m.Text);
 }
@@ -64,7 +65,9 @@ bool MergedClassFaults(const engine::TClassManager &store, QStringList &lines)
         m.Text =
             QStringList{cell(3).toString(), cell(4).toString(), cell(5).toString()}.join(QLatin1Char(','));
         m.Planned = cell(2).toInt() > 0;
-        m.Hours = cell(6).toDouble() + cell(7).toDouble() + cell(8).toDouble();
+        // Hours count as the run reads them: rounded to whole periods.
+        m.Hours = std::lround(cell(6).toDouble()) > 0 || std::lround(cell(7).toDouble()) > 0 ||
+                  std::lround(cell(8).toDouble()) > 0;
         members[cell(0).toInt()] << m;
     }
     QHash<int, QString> texts; // merged class -> member text
