@@ -242,7 +242,7 @@ bool TAutoScheduler::RunOnce()
         unavoidable += s.Missing() * engine::GetShortfallWeight(s.Type);
         Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
     }
-    LogMergedClassesWithoutPeriods();
+    LogMergedClassFaults();
     // The search need not run on for the periods no timetable can hold.
     Driver.FloorFitness = unavoidable;
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
