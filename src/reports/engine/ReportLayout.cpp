@@ -27,6 +27,18 @@ int TextCapacity(const QSizeF &box)
     return int(std::min<double>(letters, kReportMaxPageMeasured / 8));
 }
 
+// The image reader refuses to decode a picture whose pixels, at the depth it
+// decodes to, take more than its allocation limit: it would be left out.
+bool PastReaderLimit(const QImageReader &reader, const QSize &size)
+{
+    const qint64 limitMb = QImageReader::allocationLimit();
+    if (limitMb <= 0)
+        return false;
+    const QImage::Format format = reader.imageFormat();
+    const int depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64(size.width()) * size.height() * std::max(depth, 8) / 8 > limitMb * 1024 * 1024;
+}
+
 class TBuilder
 {
 public:
@@ -354,6 +366,8 @@ private:
                 m_pixels += qint64(size.width()) * size.height();
                 if (m_pixels > kReportMaxPicturePixels)
                     m_error = ReportPicturesTooLargeText();
+                else if (PastReaderLimit(reader, size))
+                    m_error = ReportPictureUndrawableText(size);
                 else
                     image = reader.read();
             }
@@ -540,6 +554,13 @@ QString ReportTooLargeText()
 QString ReportPicturesTooLargeText()
 {
     return QStringLiteral("报表的图片过大（共超过%1万像素），无法排版").arg(kReportMaxPicturePixels / 10000);
+}
+
+QString ReportPictureUndrawableText(const QSize &size)
+{
+    return QStringLiteral("报表中有一张图片（%1×%2像素）超过能显示的大小，无法排版")
+        .arg(size.width())
+        .arg(size.height());
 }
 
 QString ReportStoppedText()

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -511,14 +512,13 @@ TEST(ReportLayout, HostileTemplateFilesAreRefusedOrLaidOut)
         const char *file;
         QString refusal; // empty: read and laid out
     } cases[] = {
-        {"tables_over_total.rdb",
-         QStringLiteral("报表模板过大：表格单元格共10000000个，超过5000个，无法读取")},
-        {"joins_repeated.rdb", QStringLiteral("报表模板过大：表格单元格共200000个，超过5000个，无法读取")},
+        {"tables_over_total.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
+        {"joins_repeated.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"text_join_chain.rdb", QString()},
-        {"items_over_pages.rdb", QStringLiteral("报表模板过大：表格单元格共49000个，超过5000个，无法读取")},
+        {"items_over_pages.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"header_over_pages.rdb", ReportTooLargeText()},
         {"page_past_a0.rdb", QStringLiteral("报表的纸张大小3000×3000毫米超过A0（841×1189毫米），无法使用")},
-        {"tables_many_small.rdb", QStringLiteral("报表模板过大：表格单元格共7000个，超过5000个，无法读取")},
+        {"tables_many_small.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"picture_pixels.rdb", ReportPicturesTooLargeText()},
         {"pictures_repeated.rdb", QString()},
     };
@@ -720,6 +720,28 @@ TEST(ReportLayout, EachPictureIsDecodedOnceAndItsPixelsCount)
         EXPECT_EQ(error, QStringLiteral("报表的图片过大（共超过4000万像素），无法排版")) << c.what;
         EXPECT_FALSE(TReportLayout::CheckBounds(big, error)) << c.what;
     }
+}
+
+// A picture within the report's bound but more than the image reader
+// decodes would be left out unseen: it is refused, with its size.
+TEST(ReportLayout, APicturePastWhatTheReaderDecodesIsRefused)
+{
+    // 39.7 million pixels, under the report's 40 million; 159 MB decoded.
+    const QSize size(6300, 6300);
+    ASSERT_LT(qint64(size.width()) * size.height(), kReportMaxPicturePixels);
+    ASSERT_GT(qint64(size.width()) * size.height() * 4, QImageReader::allocationLimit() * 1024LL * 1024);
+    const TReportTemplate r = OneBand({Picture(BmpHeader(size.width(), size.height()))});
+    School school;
+    TReportDocument doc;
+    QString error;
+    EXPECT_FALSE(TReportLayout::Build(r, school.data, doc, error));
+    EXPECT_EQ(error, QStringLiteral("报表中有一张图片（6300×6300像素）超过能显示的大小，无法排版"));
+    EXPECT_EQ(error, ReportPictureUndrawableText(size));
+    EXPECT_TRUE(doc.Pages.isEmpty());
+    EXPECT_FALSE(TReportLayout::CheckBounds(r, error));
+    // One the reader decodes is drawn as before.
+    ASSERT_TRUE(TReportLayout::Build(OneBand({Picture(Png(300, 200))}), school.data, doc, error))
+        << error.toStdString();
 }
 
 TEST(ReportLayout, TheImportCheckRefusesWhatTheLayoutWouldForAnyData)
