@@ -53,9 +53,7 @@ TTimetableQueryView::TTimetableQueryView(Kind kind, QWidget *parent)
       dsClassHoursLine(std::make_unique<TQMemTable>()), dsLower(std::make_unique<TQMemTable>()),
       Sheet(std::make_unique<TTimetableSheet>()), m_kind(kind)
 {
-    setWindowTitle(kind == ClassKind     ? S("班级课程表")
-                   : kind == TeacherKind ? S("教师课程表")
-                                         : S("场地课程表"));
+    setWindowTitle(SheetName());
 }
 
 TTimetableQueryView::~TTimetableQueryView()
@@ -74,7 +72,8 @@ QString TTimetableQueryView::KeyField() const
 
 QString TTimetableQueryView::SheetName() const
 {
-    return windowTitle();
+    // Not the window title: a page takes its menu caption ("班级课表查询").
+    return m_kind == ClassKind ? S("班级课程表") : m_kind == TeacherKind ? S("教师课程表") : S("场地课程表");
 }
 
 void TTimetableQueryView::InitView()

@@ -8,10 +8,14 @@
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "core/xls/WorkbookHooks.h"
+#include "core/xls/XLShelper.h"
 #include "reports/ReportRecorder.h"
 #include "reports/ReportService.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/images/ShellImages.h"
+#include "shell/pages/QPages.h"
+#include "shell/registry/ViewRegistry.h"
 #include "support/Screenshot.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheet.h"
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -219,6 +224,41 @@ TEST_F(TimetableQueryViews, AReloadTakesThePlanUnderTheSheetBackToTheStartNode)
         EXPECT_EQ(v->lblInfo->text().toStdString(), chosen.toStdString());
         EXPECT_GT(v->LowerGrid->model()->rowCount(), 0);
     }
+}
+
+// Opened from the menu, a view's page is captioned "班级课表查询"; its
+// export is still named after what it holds.
+TEST_F(TimetableQueryViews, AnExportIsNamedAfterTheKindOfTimetable)
+{
+    TWorkbookDialogs d;
+    d.OpenFile = [](const QString &) { return true; };
+    SetWorkbookDialogs(d);
+    TQPages pages;
+    pages.resize(1100, 760);
+    SetViewPageHost(&pages);
+    pages.AddPage(-1, new QWidget, QStringLiteral("首页"), true);
+    pages.show();
+    RegisterViews();
+    RegisterTimetableQueryViews();
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const struct {
+        int id;
+        const char *page, *file;
+    } cases[] = {{101141, "班级课表查询", "班级课程表"},
+                 {101142, "教师课表查询", "教师课程表"},
+                 {101143, "场地课表查询", "场地课程表"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        auto *v = qobject_cast<TTimetableQueryView *>(OpenViewPage(c.id));
+        ASSERT_NE(v, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v->windowTitle(), S(c.page));
+        v->Workbook->Folder = dir.path();
+        ASSERT_TRUE(v->Export());
+        EXPECT_EQ(v->Workbook->SavedFileName(), dir.filePath(S(c.file) + date + QStringLiteral(".xlsx")));
+    }
+    SetViewPageHost(nullptr);
+    SetWorkbookDialogs({});
 }
 
 TEST_F(TimetableQueryViews, ClassNodeFilterAndLocate)
