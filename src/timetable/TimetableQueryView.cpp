@@ -389,8 +389,10 @@ void TTimetableQueryView::BuildSheet()
 
 void TTimetableQueryView::nodeChanged()
 {
-    if (m_kind != PlaceKind)
-        loadNodePlan();
+    // A node of many classes or teachers has no one plan: none is shown
+    // rather than the plan of the node chosen before.
+    if (m_kind != PlaceKind && !loadNodePlan())
+        clearPlan();
     // The class sheet waits for 查询.
     if (m_kind != ClassKind)
         BuildSheet();

@@ -226,6 +226,54 @@ TEST_F(TimetableQueryViews, AReloadTakesThePlanUnderTheSheetBackToTheStartNode)
     }
 }
 
+// After an object, a node of several (a grade, a teacher group) shows no
+// one object's plan under the sheet: not the plan of the object before.
+TEST_F(TimetableQueryViews, ThePlanUnderTheSheetFollowsTheChosenNode)
+{
+    const struct {
+        const char *name;
+        bool teachers;
+        int page;
+        const char *key;
+        int id;
+        const char *groupKey;
+        int groupId;
+    } cases[] = {
+        {"teacher, then its grade", true, 1, "teacher_id", 4002, "grade_id", 1001},
+        {"teacher, then its group", true, 0, "teacher_id", 4002, "teacher_group_id", 7001},
+        {"class, then its grade", false, 0, "class_id", 2002, "grade_id", 1001},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TTimetableQueryView> v;
+        if (c.teachers)
+            v = open<Tfrmteacherschedulequery>();
+        else
+            v = open<Tfrmclassschedulequery>();
+        if (c.page == 1) {
+            v->pcRgt->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+        }
+        QTreeView *tree = c.page == 1 ? v->DBTreeTeacher : v->DBTree;
+        TQMemTable &table = c.page == 1 ? *v->dsTeacherCategory : *v->dscategory;
+        const int object = findRow(table, c.key, c.id);
+        const int group = findRow(table, c.groupKey, c.groupId, c.key);
+        ASSERT_GE(object, 0);
+        ASSERT_GE(group, 0);
+        selectRow(tree, table, object);
+        ASSERT_FALSE(v->lblInfo->text().isEmpty());
+        ASSERT_GT(v->LowerGrid->model()->rowCount(), 0);
+
+        selectRow(tree, table, group);
+        EXPECT_TRUE(v->lblInfo->text().isEmpty()) << v->lblInfo->text().toStdString();
+        EXPECT_EQ(v->LowerGrid->model()->rowCount(), 0);
+        if (c.teachers) {
+            // The sheet shows the node's teachers: both of them.
+            EXPECT_EQ(v->Sheet->Text(1, 1), S("张老师课程表"));
+        }
+    }
+}
+
 // Opened from the menu, a view's page is captioned "班级课表查询"; its
 // export is still named after what it holds.
 TEST_F(TimetableQueryViews, AnExportIsNamedAfterTheKindOfTimetable)
