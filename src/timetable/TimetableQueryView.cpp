@@ -302,7 +302,9 @@ void TTimetableQueryView::LoadView()
         TMemTreeModel *model = gradePage ? m_teacherTreeModel : m_treeModel;
         view->setCurrentIndex(model->IndexOfTableRow(tree->RecNo() - 1));
         if (m_kind != PlaceKind) {
-            OpenClassHoursLines(*DataApi, *dsClassHoursLine, QString());
+            // Every lesson line of the plan is read at the first click that
+            // needs one, not at every load.
+            dsClassHoursLine->Close();
             // The plan follows the start node, not the node chosen before.
             if (!loadNodePlan())
                 clearPlan();
@@ -475,6 +477,8 @@ void TTimetableQueryView::SheetClicked()
     const QString lowerKey = m_kind == ClassKind ? QStringLiteral("id") : QStringLiteral("class_hours_id");
     if (dsLower->Active() && dsLower->FindField(lowerKey) && dsLower->Locate(lowerKey, lesson))
         return;
+    if (!dsClassHoursLine->Active())
+        OpenClassHoursLines(*DataApi, *dsClassHoursLine, QString());
     if (!dsClassHoursLine->Active() || !dsClassHoursLine->Locate(QStringLiteral("class_hours_id"), lesson))
         return;
     if (m_kind == ClassKind) {
