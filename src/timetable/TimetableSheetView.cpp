@@ -8,9 +8,23 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include <algorithm>
 
+namespace
+{
+// The on-screen width of a column without text.
+constexpr int kMargin = 8;
+
+bool columnHasText(const TTimetableSheet &sheet, int col)
+{
+    for (int r = 0; r < sheet.RowCount(); ++r)
+        if (!sheet.Text(r, col).isEmpty())
+            return true;
+    return false;
+}
+} // namespace
 
 TTimetableSheetView::TTimetableSheetView(TTimetableSheet *sheet, QWidget *parent)
     : QTableView(parent), m_sheet(sheet), m_model(new TTimetableSheetModel(sheet, this))
@@ -20,8 +34,9 @@ TTimetableSheetView::TTimetableSheetView(TTimetableSheet *sheet, QWidget *parent
     setShowGrid(false);
     horizontalHeader()->hide();
     verticalHeader()->hide();
-    // Empty spacer rows may shrink to nothing.
+    // Empty spacer rows may shrink to nothing, empty columns to a margin.
     verticalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setMinimumSectionSize(0);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(true);
@@ -41,8 +56,11 @@ void TTimetableSheetView::applyGeometry()
     m_readable.fill(-1, m_sheet->RowCount()); // measured when the view shows the rows
     for (int r = 0; r < m_sheet->RowCount(); ++r)
         setRowHeight(r, m_sheet->RowHeight(r));
+    // A column without text (the first and the last) is a margin on
+    // screen, not the sheet's width.
     for (int c = 0; c < m_sheet->ColCount(); ++c)
-        setColumnWidth(c, m_sheet->ColWidth(c));
+        setColumnWidth(c, columnHasText(*m_sheet, c) ? m_sheet->ColWidth(c)
+                                                     : std::min(m_sheet->ColWidth(c), kMargin));
     for (const TSheetRange &m : m_sheet->Merges())
         setSpan(m.Row1, m.Col1, m.Row2 - m.Row1 + 1, m.Col2 - m.Col1 + 1);
     setUpdatesEnabled(true);
@@ -70,6 +88,14 @@ void TTimetableSheetView::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (dy != 0)
         measureShown();
+}
+
+int TTimetableSheetView::ContentWidth() const
+{
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < model()->columnCount(); ++c)
+        width += columnWidth(c);
+    return width;
 }
 
 int TTimetableSheetView::MeasuredRows() const

@@ -23,6 +23,8 @@ public:
     TTimetableSheetModel *SheetModel() const { return m_model; }
     // Rows whose texts were measured so far.
     int MeasuredRows() const;
+    // The width that shows every column without scrolling across.
+    int ContentWidth() const;
 
 signals:
     void sheetCellClicked(int row, int col);

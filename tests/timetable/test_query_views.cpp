@@ -430,7 +430,7 @@ TEST_F(TimetableQueryViews, ThePlanUnderTheSheetKeepsItsColumnWidthsPerKind)
     {
         auto v = open<Tfrmclassschedulequery>();
         // One row per column under the kind's key from the first open.
-        EXPECT_EQ(width(), 160);
+        EXPECT_EQ(width(), 64);
         for (int c = 0; c < v->LowerGrid->model()->columnCount(); ++c)
             if (v->LowerGrid->ColumnFieldName(c) == QLatin1String("course_all_name"))
                 course = c;
