@@ -1,7 +1,7 @@
 #pragma once
 // The timetable query views: a tree of classes, teachers or places on the
-// left, the timetable sheet of the chosen node on the right and, for
-// classes and teachers, their teaching plan under it. The views change no
+// left, the timetable sheet of the chosen node beside it and, for classes
+// and teachers, their teaching plan right of the sheet. The views change no
 // timetable; lock and unlock write `is_locked`.
 #include "shell/baseforms/frmbasetview.h"
 #include "timetable/TimetableData.h"
