@@ -93,6 +93,28 @@ protected:
         QCoreApplication::processEvents();
         return v;
     }
+    // The class view, or the teacher view on its tree page 0 or 1.
+    std::unique_ptr<TTimetableQueryView> openOn(bool teachers, int page)
+    {
+        std::unique_ptr<TTimetableQueryView> v;
+        if (teachers)
+            v = open<Tfrmteacherschedulequery>();
+        else
+            v = open<Tfrmclassschedulequery>();
+        if (page == 1) {
+            v->pcRgt->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+        }
+        return v;
+    }
+    static QTreeView *shownTree(TTimetableQueryView &v)
+    {
+        return v.pcRgt && v.pcRgt->currentIndex() == 1 ? v.DBTreeTeacher : v.DBTree;
+    }
+    static TQMemTable &shownTable(TTimetableQueryView &v)
+    {
+        return shownTree(v) == v.DBTree ? *v.dscategory : *v.dsTeacherCategory;
+    }
     QStringList messages;
 };
 
@@ -179,17 +201,9 @@ TEST_F(TimetableQueryViews, AReloadTakesThePlanUnderTheSheetBackToTheStartNode)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
-        std::unique_ptr<TTimetableQueryView> v;
-        if (c.teachers)
-            v = open<Tfrmteacherschedulequery>();
-        else
-            v = open<Tfrmclassschedulequery>();
-        if (c.page == 1) {
-            v->pcRgt->setCurrentIndex(1);
-            QCoreApplication::processEvents();
-        }
-        QTreeView *tree = c.page == 1 ? v->DBTreeTeacher : v->DBTree;
-        TQMemTable &table = c.page == 1 ? *v->dsTeacherCategory : *v->dscategory;
+        std::unique_ptr<TTimetableQueryView> v = openOn(c.teachers, c.page);
+        QTreeView *tree = shownTree(*v);
+        TQMemTable &table = shownTable(*v);
         const int row = findRow(table, c.key, c.id);
         ASSERT_GE(row, 0);
         selectRow(tree, table, row);
@@ -227,7 +241,7 @@ TEST_F(TimetableQueryViews, AReloadTakesThePlanUnderTheSheetBackToTheStartNode)
 }
 
 // After an object, a node of several (a grade, a teacher group) shows no
-// one object's plan under the sheet: not the plan of the object before.
+// one object's plan beside the sheet: not the plan of the object before.
 TEST_F(TimetableQueryViews, ThePlanUnderTheSheetFollowsTheChosenNode)
 {
     const struct {
@@ -245,17 +259,9 @@ TEST_F(TimetableQueryViews, ThePlanUnderTheSheetFollowsTheChosenNode)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<TTimetableQueryView> v;
-        if (c.teachers)
-            v = open<Tfrmteacherschedulequery>();
-        else
-            v = open<Tfrmclassschedulequery>();
-        if (c.page == 1) {
-            v->pcRgt->setCurrentIndex(1);
-            QCoreApplication::processEvents();
-        }
-        QTreeView *tree = c.page == 1 ? v->DBTreeTeacher : v->DBTree;
-        TQMemTable &table = c.page == 1 ? *v->dsTeacherCategory : *v->dscategory;
+        std::unique_ptr<TTimetableQueryView> v = openOn(c.teachers, c.page);
+        QTreeView *tree = shownTree(*v);
+        TQMemTable &table = shownTable(*v);
         const int object = findRow(table, c.key, c.id);
         const int group = findRow(table, c.groupKey, c.groupId, c.key);
         ASSERT_GE(object, 0);

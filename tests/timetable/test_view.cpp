@@ -16,7 +16,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using TimetableSheetViewTest = TimetableFixture;
+class TimetableSheetViewTest : public TimetableFixture
+{
+protected:
+    // The class sheets with course and teacher in the lessons.
+    bool buildClassSheets(TTimetableSheet &sheet, TQMemTable &cellData)
+    {
+        TQMemTable weekdays, periods;
+        TTimetableGridOptions o;
+        o.KeyField = QStringLiteral("class_id");
+        o.Show.Course = o.Show.Teacher = true;
+        return BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o);
+    }
+};
 
 TEST_F(TimetableSheetViewTest, ShowsSheetAndHighlightsOnClick)
 {
@@ -137,12 +149,9 @@ TEST_F(TimetableSheetViewTest, OnlyTheRowsInViewAreMeasuredAndNoneIsCutAtTheLowe
     exec(QStringLiteral("insert into school_class(id,name,complete_name,grade_id,sequence) values") +
          classes.mid(1));
     TTimetableSheet sheet;
-    TQMemTable weekdays, periods, cellData;
+    TQMemTable cellData;
     TTimetableSheetView view(&sheet);
-    TTimetableGridOptions o;
-    o.KeyField = QStringLiteral("class_id");
-    o.Show.Course = o.Show.Teacher = true;
-    ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+    ASSERT_TRUE(buildClassSheets(sheet, cellData));
     ASSERT_EQ(sheet.RowCount(), 24 * 16);
     const QFont font = view.model()->index(6, 3).data(Qt::FontRole).value<QFont>();
     const int twoLines = 2 * QFontMetrics(font).lineSpacing();
