@@ -28,6 +28,18 @@ int alignmentCode(const TSheetCell &c)
     return 3 * (c.VAlign - 1) + (c.HAlign - 1);
 }
 
+// The first row of every block of the sheet that holds a timetable (its
+// title); none when the sheet is not laid out in blocks.
+QVector<int> shownBlockRows(const TTimetableSheet &sheet)
+{
+    QVector<int> rows;
+    const int step = sheet.BlockRows();
+    for (int r = 1; step > 0 && r < sheet.RowCount(); r += step)
+        if (!sheet.Text(r, 1).isEmpty())
+            rows << r;
+    return rows;
+}
+
 } // namespace
 
 void WriteTimetableSheet(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book)
@@ -60,7 +72,14 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
                 book.MergeCells(m->Row1, m->Col1, m->Row2, m->Col2);
         }
     }
-    if (TXLSheet *target = book.CurrentSheet())
+    TXLSheet *target = book.CurrentSheet();
+    if (!target)
+        return;
+    // Each timetable on a page of its own, as the sheet lays them out.
+    const QVector<int> blocks = shownBlockRows(sheet);
+    if (blocks.size() > 1)
+        SetTimetablesPerPage(*target, blocks);
+    else
         SetOneTimetablePerPage(*target);
 }
 

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,8 @@ QString S(const char *s)
 }
 
 const QString kBlanks = QString(32, QLatin1Char(' '));
+// A teacher's classes grow their column up to this width.
+constexpr int kClassesWidthMax = 640;
 
 } // namespace
 
@@ -58,6 +61,11 @@ Tfrmseltakeoverteacher::Tfrmseltakeoverteacher(QWidget *parent)
     row->addWidget(btnquery);
     row->addStretch(1);
     top->addLayout(row);
+    // Two rows, the question above the search: the strip takes the height
+    // they need instead of the one row's height of a plain list.
+    pnlmaintop->setMinimumHeight(0);
+    pnlmaintop->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlmaintop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     pnlmaintop->setVisible(true);
 
     // The group tree goes left of the teacher list.
@@ -130,6 +138,8 @@ void Tfrmseltakeoverteacher::InitView()
     g.SetDataSet(MainData.get());
     g.LoadLayout(24);
     g.SetCheckColumnVisible(true);
+    // The classes, the last column, take the list's room beside the loads.
+    MainGrid->horizontalHeader()->setStretchLastSection(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
     g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
 
@@ -270,6 +280,8 @@ void Tfrmseltakeoverteacher::FillLoads()
     if (recNo > 0)
         MainData->SetRecNo(recNo);
     MainData->EnableControls();
+    MainGridHelper->RefreshColumns({QStringLiteral("class_hours_info"), QStringLiteral("class_info")},
+                                   kClassesWidthMax);
 }
 
 void Tfrmseltakeoverteacher::SelectCurrent()

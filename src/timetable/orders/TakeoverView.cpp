@@ -199,8 +199,10 @@ bool Tfrmcoursetimetabletakeover::SelectSubstitute()
     picker->SectionPeriodId = period;
     picker->WeeklyId = weekday;
     picker->ReplacedTeacherId = dsmain->FieldByName(QStringLiteral("teacher_id"))->AsInteger();
+    // The class named with its grade: "(2)班" alone is in every grade.
+    const std::string &className = info.ClassFullName.empty() ? info.ClassName : info.ClassFullName;
     picker->lblErrorInfo->setText(S("选择【%1】【%2】【%3】教的【%4】的代课教师")
-                                      .arg(QString::fromStdString(info.ClassName), slot,
+                                      .arg(QString::fromStdString(className), slot,
                                            dsmain->FieldByName(QStringLiteral("teacher_name"))->AsString(),
                                            QString::fromStdString(info.CourseName)));
     if (BeforePickerShown)

@@ -3,6 +3,7 @@
 #include "timetable/takeover/TakeoverFixture.h"
 
 #include "controls/grid/DataGrid.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "support/Screenshot.h"
 
 #include <QComboBox>
@@ -140,6 +141,19 @@ TEST_F(TakeoverView, PickSubstituteThenStoreOneOrder)
     Tfrmcoursetimetabletakeover::BeforePickerShown = [&](Tfrmseltakeoverteacher *picker) {
         QTimer::singleShot(0, picker, [&, picker] {
             label = picker->lblErrorInfo->text();
+            // The search row stands whole under the question, and each
+            // teacher's classes read whole.
+            for (QWidget *w :
+                 {static_cast<QWidget *>(picker->edttext), static_cast<QWidget *>(picker->btnquery)})
+                EXPECT_GE(w->height(), w->sizeHint().height()) << w->metaObject()->className();
+            EXPECT_GE(picker->edttext->geometry().top(), picker->lblErrorInfo->geometry().bottom());
+            TDataGrid *list = picker->MainGrid;
+            const int classes = picker->MainGridHelper->FindColumn(QStringLiteral("class_info"));
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const TCellParams p = list->CellParams(r, classes);
+                EXPECT_GE(list->columnWidth(classes), QFontMetrics(p.font).horizontalAdvance(p.text) + 6)
+                    << p.text.toStdString();
+            }
             const QImage img = Screenshot::save(picker, QStringLiteral("takeover_picker"));
             EXPECT_TRUE(Screenshot::notBlank(img));
             for (int teacher : {3001, busy, free}) {
@@ -157,7 +171,8 @@ TEST_F(TakeoverView, PickSubstituteThenStoreOneOrder)
     };
     EXPECT_TRUE(view->SelectSubstitute());
     const QString slot = grid->GetCellData().GetSlotCaption(period, weekday);
-    EXPECT_EQ(label, S("选择【1班】【%1】【教师1】教的【语文】的代课教师").arg(slot));
+    // The class named with its grade: "1班" is in every grade.
+    EXPECT_EQ(label, S("选择【初一1班】【%1】【教师1】教的【语文】的代课教师").arg(slot));
     QStringList expected{S("● 代课教师不能是原任课教师\r\n")};
     if (busy > 0)
         expected << S("● 【教师%1】该节已有课，不能代课\r\n").arg(busy - 3000);
