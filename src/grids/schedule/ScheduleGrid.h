@@ -22,6 +22,7 @@ class TScheduleGridUI;
 class TScheduleGridUnRedo;
 struct TScheduleStatus;
 class QUndoStack;
+struct TLessonAt;
 
 // A slot of the grid by its ids.
 struct TScheduleSlot {
@@ -122,6 +123,10 @@ public:
     // the lessons before the exchange.
     bool SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, int destPeriod, bool record,
                      QString &message, int *srcLesson = nullptr, int *destLesson = nullptr);
+    // Before lessons leave their cells in the scheduled timetable: names the
+    // swaps and substitutions of days to come that name them there and asks
+    // whether to go on; true when nothing names them or the user goes on.
+    bool DatedOrdersAllow(const QList<TLessonAt> &leaving);
     // The class's value at the slot in the working timetable; 0 when unknown.
     int ClassValueAt(int classId, const TScheduleSlot &slot) const;
     // Writes a change of one or two cells of a class (modes 1 and 2; the

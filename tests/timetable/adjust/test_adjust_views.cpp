@@ -246,6 +246,82 @@ TEST_F(AdjustViews, ARescheduleReplacesTheClassesRowsOnly)
         EXPECT_EQ(after.value(key(2001, c.Period, c.Weekday)), c.Lesson);
 }
 
+TEST_F(AdjustViews, AMoveOfALessonWithOrdersToComeNamesThemAndAsks)
+{
+    auto *v = open<Tfrmclassteacherschedule>(101101);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(s->Grid, a, b));
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString slotA = s->Grid->GetCellData().GetSlotCaption(a.Period, a.Weekday);
+    const QString slotB = s->Grid->GetCellData().GetSlotCaption(b.Period, b.Weekday);
+    auto course = [this](int lesson) {
+        return value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(lesson))
+            .toString();
+    };
+    // Tomorrow A's lesson is covered in its slot and swapped with B; yesterday's orders are past.
+    exec(QStringLiteral(
+             "insert into course_timetable_takeover_order(id,name,takeover_time) "
+             "values(9201,'','%1'),(9202,'','%2');"
+             "insert into "
+             "course_timetable_takeover_line(id,order_id,section_period_id,weekly_id,class_hours_id,"
+             "src_teacher_id,dest_teacher_id) "
+             "values(9301,9201,%3,%4,%5,3001,3006),(9302,9202,%3,%4,%5,3001,3006);"
+             "insert into course_timetable_adjust_order(id,name,from_time,to_time) values(9401,'','%1','%1');"
+             "insert into "
+             "course_timetable_adjust_line(id,order_id,src_class_id,src_section_period_id,src_weekly_id,"
+             "src_class_hours_id,dest_class_id,dest_section_period_id,dest_weekly_id,dest_class_hours_id) "
+             "values(9501,9401,2001,%6,%7,%8,2001,%3,%4,%5);")
+             .arg(tomorrow, yesterday)
+             .arg(a.Period)
+             .arg(a.Weekday)
+             .arg(a.Lesson)
+             .arg(b.Period)
+             .arg(b.Weekday)
+             .arg(b.Lesson));
+    auto orders = [this] {
+        return rows(QStringLiteral("select * from course_timetable_takeover_line")) +
+               rows(QStringLiteral("select * from course_timetable_adjust_line"));
+    };
+    const QList<QVariantList> ordersBefore = orders();
+    const QString question = S("要移动的课时已有以下临时调课或代课：\r\n"
+                               "● 临时调课 %1~%1 初一1班 %2%3<==>%4%5\r\n"
+                               "● 临时代课 %1 初一1班 %4%5 教师1→教师6\r\n"
+                               "这些单据不会随课表改变，是否继续？")
+                                 .arg(tomorrow, course(b.Lesson), slotB, course(a.Lesson), slotA);
+
+    // Declined: nothing moves.
+    const QMap<QString, int> before = stored();
+    answer = ID::NO;
+    shown.clear();
+    drag(s->Grid, a.Cell, b.Cell);
+    settle();
+    EXPECT_EQ(shown, QStringList{question});
+    EXPECT_EQ(stored(), before);
+    // The re-run of the class names them too.
+    shown.clear();
+    EXPECT_EQ(v->Reschedule(), -1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(
+        S("重排班级[初一1班]会移动它的课时，已有以下临时调课或代课：\r\n● 临时调课")))
+        << shown.first().toStdString();
+    EXPECT_EQ(stored(), before);
+
+    // Accepted: the lessons move, the orders stay as they were.
+    answer = ID::YES;
+    drag(s->Grid, a.Cell, b.Cell);
+    settle();
+    EXPECT_EQ(stored().value(key(2001, b.Period, b.Weekday)), a.Lesson);
+    EXPECT_EQ(orders(), ordersBefore);
+    // Moving it back takes nothing the orders name away: no question.
+    shown.clear();
+    ASSERT_TRUE(s->Grid->UndoRedo(true));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(), before);
+}
+
 TEST_F(AdjustViews, ALockedClassRefusesMovesAndTheReschedule)
 {
     auto *v = open<Tfrmclassschedule>(101102);
