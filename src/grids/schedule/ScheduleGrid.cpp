@@ -422,6 +422,14 @@ bool TScheduleGrid::SwapCells(const QPoint &sourceCell, const QPoint &destCell)
     int sw = 0, sp = 0, dw = 0, dp = 0;
     MapCell(sourceCell.x(), sourceCell.y(), sw, sp);
     MapCell(destCell.x(), destCell.y(), dw, dp);
+    // A move may split a block: allowed, and said once it stands.
+    int classId = 0;
+    const TScheduleGridData *from = FCellData->GetCellAt(sw, sp);
+    const TScheduleGridData *to = FCellData->GetCellAt(dw, dp);
+    if (FCore && from && to)
+        FCore->RuleStore().TryGetLessonClass(from->ClassHoursId > 0 ? from->ClassHoursId : to->ClassHoursId,
+                                             classId);
+    const QMap<int, int> blocksBefore = MissingBlocks(ScheduleObject::Class, classId);
     QString message;
     int sl = 0, dl = 0;
     const bool swapped = SwapLessons(sw, sp, dw, dp, true, message, &sl, &dl);
@@ -438,6 +446,10 @@ bool TScheduleGrid::SwapCells(const QPoint &sourceCell, const QPoint &destCell)
     }
     RefreshAfterChange(true);
     viewport()->update();
+    // The view may have taken the swap back.
+    const QString split = swapped ? SplitBlocksNote(classId, blocksBefore) : QString();
+    if (!split.isEmpty())
+        ShowHint(destCell.x(), destCell.y(), split);
     return swapped;
 }
 

@@ -9,6 +9,7 @@
 #include "grids/base/WeekGridControl.h"
 #include "grids/schedule/ScheduleGridData.h"
 
+#include <QMap>
 #include <QPoint>
 #include <QString>
 
@@ -170,6 +171,13 @@ private:
     // Lesson pictures of a loaded cell; sets the flags of a class grid.
     void MarkLessonPicture(TScheduleGridData &cell, int weekdayIndex, int periodIndex, bool setMergedFlag);
     void ShowStatus(const TScheduleStatus &status);
+    // Blocks missing per lesson of a class (kind 1) or a teacher (kind 2).
+    QMap<int, int> MissingBlocks(int objectKind, int objectId) const;
+    // "【…】连堂被拆开" for each lesson of the class now missing more blocks
+    // than before; empty when none.
+    QString SplitBlocksNote(int classId, const QMap<int, int> &before) const;
+    // Blocks missing in the class or teacher last loaded.
+    int ShownMissingBlocks() const;
 
     std::unique_ptr<TScheduleCellData> FCellData;
     std::unique_ptr<TScheduleGridUI> FGridUI;

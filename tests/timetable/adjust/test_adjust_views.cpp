@@ -9,6 +9,7 @@
 #include "core/ui/TaskDialog.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/ui/ScheduleTask.h"
+#include "grids/schedule/ScheduleGridUI.h"
 #include "rules/prefix/PreScheduleViews.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
@@ -320,6 +321,43 @@ TEST_F(AdjustViews, AMoveOfALessonWithOrdersToComeNamesThemAndAsks)
     ASSERT_TRUE(s->Grid->UndoRedo(true));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(stored(), before);
+}
+
+TEST_F(AdjustViews, AMoveThatSplitsADoubleSaysSoAndTheTotalsMarkerIsNotFinished)
+{
+    // 初一1班 物理 in one double and three single periods.
+    exec(QStringLiteral("update course_class_hours set continuous_count=1,continuous_qty=2 where id=5004"));
+    schedule();
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TScheduleGrid *g = v->ClassSide->Grid;
+    ASSERT_EQ(g->StatusKind(), SchedulePicture::Pass) << g->StatusText().toStdString();
+    const QString split = S("【初一1班物理】连堂被拆开");
+    // Half of the double moved where it stands alone: allowed, and said.
+    for (const TCellAt &from : cells(g))
+        for (const TCellAt &to : cells(g, false)) {
+            if (from.Lesson != 5004 || to.Lesson == 5004 || g->LastHint() == split)
+                continue;
+            int sw = 0, sp = 0, dw = 0, dp = 0;
+            g->MapCell(from.Cell.x(), from.Cell.y(), sw, sp);
+            g->MapCell(to.Cell.x(), to.Cell.y(), dw, dp);
+            g->CheckMoveAt(sw, sp, dw, dp);
+            if (!g->DragAccept())
+                continue;
+            drag(g, from.Cell, to.Cell);
+            settle();
+            if (g->LastHint() != split) {
+                ASSERT_TRUE(g->UndoRedo(true));
+            }
+        }
+    ASSERT_EQ(g->LastHint(), split);
+    EXPECT_EQ(g->StatusKind(), SchedulePicture::PartAssign);
+    EXPECT_TRUE(g->StatusText().contains(S("连堂未排成：1"))) << g->StatusText().toStdString();
+    shot(v, "adjust_split_double");
+    // Undone, the double stands whole again.
+    ASSERT_TRUE(g->UndoRedo(true));
+    v->ClassSide->RefreshAfterChange();
+    EXPECT_EQ(g->StatusKind(), SchedulePicture::Pass);
 }
 
 TEST_F(AdjustViews, ALockedClassRefusesMovesAndTheReschedule)
