@@ -171,7 +171,8 @@ private:
     // Lesson pictures of a loaded cell; sets the flags of a class grid.
     void MarkLessonPicture(TScheduleGridData &cell, int weekdayIndex, int periodIndex, bool setMergedFlag);
     void ShowStatus(const TScheduleStatus &status);
-    // Blocks missing per lesson of a class (kind 1) or a teacher (kind 2).
+    // Blocks missing per lesson of a class (kind 1) or a teacher (kind 2);
+    // none while lessons are fixed before a run.
     QMap<int, int> MissingBlocks(int objectKind, int objectId) const;
     // "【…】连堂被拆开" for each lesson of the class now missing more blocks
     // than before; empty when none.

@@ -31,7 +31,8 @@ void NoteBrokenBlocks(TScheduleStatus &status, int missingBlocks)
 QMap<int, int> TScheduleGrid::MissingBlocks(int objectKind, int objectId) const
 {
     QMap<int, int> out;
-    if (!FCore || objectId <= 0)
+    // Lessons fixed before a run stand in parts by nature: the run places the rest.
+    if (!FCore || objectId <= 0 || FCellData->ScheduleMode == ScheduleMode::Fixed)
         return out;
     const engine::TClassManager &store = FCore->RuleStore();
     auto keep = [&](int32_t lesson) {

@@ -47,7 +47,7 @@ QString SwapDayRefusals(const TDatedTimetables &days, const QList<TSwapLine> &li
                 if ((c.Lesson == l.SrcLesson && c.PeriodId == l.SrcPeriodId && c.WeeklyId == l.SrcWeeklyId) ||
                     (c.Lesson == l.DestLesson && c.PeriodId == l.DestPeriodId &&
                      c.WeeklyId == l.DestWeeklyId)) {
-                    text += BulletLine(S("【%1】%2：%3%4已有代课（%5代%6），不能调课,操作被取消")
+                    text += BulletLine(S("【%1】%2：%3 %4已有代课（%5代%6），不能调课,操作被取消")
                                            .arg(dayText, l.Label(), c.ClassName + c.Course, c.Slot,
                                                 c.DestTeacherName, c.SrcTeacherName));
                     covered = true;
