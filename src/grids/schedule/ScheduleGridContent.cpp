@@ -271,8 +271,10 @@ void TScheduleGrid::MarkCandidateCells(int lesson)
     RefreshAfterChange(true);
 }
 
-void TScheduleGrid::ShowStatus(const TScheduleStatus &status)
+void TScheduleGrid::ShowStatus(const TScheduleStatus &shown)
 {
+    TScheduleStatus status = shown;
+    NoteBrokenBlocks(status, ShownMissingBlocks());
     FStatusKind = status.Kind;
     FStatusText = status.Text;
     FStatusHint = status.Hint;

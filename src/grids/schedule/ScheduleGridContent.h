@@ -20,3 +20,8 @@ struct TScheduleStatus {
 TScheduleStatus ClassStatus(int total, int usable, int placed);
 // total: planned hours; placed: lessons placed; occupied: slots taken.
 TScheduleStatus TeacherStatus(int total, int placed, int occupied);
+
+// Blocks (连堂) that do not stand whole leave the status unfinished, as the
+// run's report counts them: their count joins the text, and a finished
+// marker turns to hours left.
+void NoteBrokenBlocks(TScheduleStatus &status, int missingBlocks);

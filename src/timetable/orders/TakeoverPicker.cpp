@@ -10,6 +10,7 @@
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
+#include "timetable/orders/DatedTimetable.h"
 #include "timetable/orders/TakeoverList.h"
 
 #include <QHBoxLayout>
@@ -232,7 +233,7 @@ void Tfrmseltakeoverteacher::FillLoads()
 {
     if (WeeklyId <= 0 || !MainData->Active())
         return;
-    TQMemTable classes, loads, slot;
+    TQMemTable classes, loads;
     DataApi->ClearQuery();
     DataApi->AddQueryWhere(QStringLiteral("1=1 group by teacher_id,class_complete_name "));
     DataApi->AddQueryModel(QStringLiteral("course.class.hours.line"));
@@ -242,14 +243,11 @@ void Tfrmseltakeoverteacher::FillLoads()
                            QStringLiteral(" group by time_type,teacher_id "));
     DataApi->AddQueryModel(QStringLiteral("course.timetable.1"));
     DataApi->AddQueryFields(QStringLiteral(" time_type,teacher_id,COUNT(*) as count "));
-    DataApi->AddQueryWhere(QStringLiteral(" schedule_type = 2 and class_hours_id > 0 and weekly_id = %1 and "
-                                          "section_period_id = %2 group by teacher_id ")
-                               .arg(WeeklyId)
-                               .arg(SectionPeriodId));
-    DataApi->AddQueryModel(QStringLiteral("course.timetable.1"));
-    DataApi->AddQueryFields(QStringLiteral(" teacher_id "));
     QString msg;
-    if (!DataApi->Query({&classes, &loads, &slot}, msg, true))
+    if (!DataApi->Query({&classes, &loads}, msg, true))
+        return;
+    QSet<int> busy;
+    if (!TeachersOnDay(*DataApi, Day, SectionPeriodId, WeeklyId, Listed, busy))
         return;
     QHash<int, QStringList> classText;
     for (classes.First(); !classes.Eof(); classes.Next())
@@ -260,9 +258,6 @@ void Tfrmseltakeoverteacher::FillLoads()
         loadParts[loads.FieldByName(QStringLiteral("teacher_id"))->AsInteger()]
             << qMakePair(loads.FieldByName(QStringLiteral("time_type"))->AsInteger(),
                          loads.FieldByName(QStringLiteral("count"))->AsInteger());
-    QSet<int> busy;
-    for (slot.First(); !slot.Eof(); slot.Next())
-        busy.insert(slot.FieldByName(QStringLiteral("teacher_id"))->AsInteger());
 
     const int recNo = MainData->RecNo();
     MainData->DisableControls();

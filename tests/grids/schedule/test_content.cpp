@@ -70,6 +70,30 @@ TEST(ScheduleStatus, KindsAndTexts)
     EXPECT_TRUE(ClassStatus(30, 28, 28).Hint.contains(QStringLiteral("2 节课待排")));
 }
 
+TEST(ScheduleStatus, ASplitBlockIsNotFinished)
+{
+    const struct {
+        TScheduleStatus status;
+        int missing, kind;
+        const char *text, *hint;
+    } cases[] = {
+        {ClassStatus(30, 35, 30), 1, SchedulePicture::PartAssign,
+         "        总课时：30  总可用排课位：35  已排：30  连堂未排成：1 ", "1 个连堂被拆开，未排成"},
+        {ClassStatus(30, 35, 28), 2, SchedulePicture::PartAssign,
+         "        总课时：30  总可用排课位：35  已排：28  待排：2  连堂未排成：2 ",
+         "还有 2 节课待排；2 个连堂被拆开，未排成"},
+        {ClassStatus(30, 35, 30), 0, SchedulePicture::Pass, "        总课时：30  总可用排课位：35  已排：30 ",
+         "全部课时已排完"},
+    };
+    for (const auto &c : cases) {
+        TScheduleStatus s = c.status;
+        NoteBrokenBlocks(s, c.missing);
+        EXPECT_EQ(s.Kind, c.kind) << c.text;
+        EXPECT_EQ(s.Text, QString::fromUtf8(c.text));
+        EXPECT_EQ(s.Hint, QString::fromUtf8(c.hint));
+    }
+}
+
 // One state, one marker: a class and a teacher with the same hours placed
 // and left (and room enough) show the same picture and hint; red is only
 // for hours the free cells cannot hold.
