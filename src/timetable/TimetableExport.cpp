@@ -1,4 +1,5 @@
 #include "core/xls/XLShelper.h"
+#include "grids/base/CellLines.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetablePageSetup.h"
 #include "timetable/TimetableSheet.h"
@@ -111,8 +112,12 @@ int rowTextHeight(const TTimetableSheet &sheet, int row, bool built)
         QString text = cell.Text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const int width = std::max(sheet.SpanWidth(row, c) - 6, 1);
+        // A workbook wraps the text itself; the screen breaks it only
+        // between names and shows what fits of a long list.
         int height =
-            text.isEmpty()
+            built ? std::min(CellLines::NeededHeight(text, font, width),
+                             CellLines::Height(CellLines::kMostLines, font))
+            : text.isEmpty()
                 ? 0
                 : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::AlignCenter | Qt::TextWordWrap, text)
                       .height();

@@ -148,6 +148,6 @@ TEST_F(TimetablePrint, TeacherPrintShowsBothClassesOfASlot)
     TQMemTable m, d;
     ASSERT_TRUE(BuildTimetablePrintTables(*api, o, m, d));
     ASSERT_EQ(d.RecordCount(), 1);
-    EXPECT_EQ(d.FieldByName(QStringLiteral("cell6"))->AsString(), S("初一(1)班|初一(2)班\r\n语文|语文"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("cell6"))->AsString(), S("初一(1)班、初一(2)班\r\n语文"));
     EXPECT_TRUE(m.FindField(QStringLiteral("teacher_group_name")) != nullptr);
 }

@@ -501,7 +501,7 @@ TEST_F(TimetableQueryViews, PrintPreviewsTheTimetablesAndTheChooserOpens)
         first << item.Text;
     EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S(" 初一(1)班 课程表")))
         << first.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("语文\r\n张老师")));
+    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("语文\n张老师")));
     // the cell definitions reach the service and serve that print only
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.last(), QStringLiteral("asPrintMSData"));

@@ -376,12 +376,24 @@ private:
         return image;
     }
 
-    bool Fits(const TReportItem &item, double size, const QSizeF &box, int flags)
+    bool Fits(const TReportItem &item, double size, const QSizeF &box, int flags, bool keepNames)
     {
         if (!Spend(0, 0, item.Text.size()))
             return true; // ends the layout: any answer will do
-        return ReportTextFits(ReportFont(item.Family, size, item.Bold, item.Italic, item.Underline),
-                              item.Text, box, flags);
+        const QFont font = ReportFont(item.Family, size, item.Bold, item.Italic, item.Underline);
+        if (keepNames)
+            return ReportTextFits(font, ReportNameLines(font, item.Text, box.width() * 0.97), box,
+                                  flags & ~Qt::TextWordWrap);
+        return ReportTextFits(font, item.Text, box, flags);
+    }
+
+    // A timetable cell prints the lines its names were fitted in.
+    static void BreakBetweenNames(TReportItem &item, const QSizeF &box)
+    {
+        item.Text =
+            ReportNameLines(ReportFont(item.Family, item.FontSize, item.Bold, item.Italic, item.Underline),
+                            item.Text, box.width() * 0.97, box.height());
+        item.WordWrap = false;
     }
 
     // Text, font and fitting of one content into a box.
@@ -414,21 +426,22 @@ private:
             item.Text.truncate(capacity);
             item.Clipped = true;
             item.FontSize = smallest;
-            return true;
+        } else if (!Fits(item, size, box, flags, c.KeepNames)) {
+            if (!Fits(item, smallest, box, flags, c.KeepNames)) {
+                item.Clipped = true;
+                item.FontSize = smallest;
+            } else {
+                int tooBig = 0, fits = steps;
+                while (fits - tooBig > 1) {
+                    const int mid = (tooBig + fits) / 2;
+                    (Fits(item, size - mid * kReportShrinkStep, box, flags, c.KeepNames) ? fits : tooBig) =
+                        mid;
+                }
+                item.FontSize = size - fits * kReportShrinkStep;
+            }
         }
-        if (Fits(item, size, box, flags))
-            return m_error.isEmpty();
-        if (!Fits(item, smallest, box, flags)) {
-            item.Clipped = true;
-            item.FontSize = smallest;
-            return m_error.isEmpty();
-        }
-        int tooBig = 0, fits = steps;
-        while (fits - tooBig > 1) {
-            const int mid = (tooBig + fits) / 2;
-            (Fits(item, size - mid * kReportShrinkStep, box, flags) ? fits : tooBig) = mid;
-        }
-        item.FontSize = size - fits * kReportShrinkStep;
+        if (c.KeepNames)
+            BreakBetweenNames(item, box);
         return m_error.isEmpty();
     }
 

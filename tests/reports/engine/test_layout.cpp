@@ -77,6 +77,22 @@ const TReportItem *FindText(const TReportPage &page, const QString &text)
     return nullptr;
 }
 
+// The item one object makes alone in a band.
+bool LayOutAlone(const TReportObject &o, const School &school, TReportItem &item)
+{
+    TReportTemplate r;
+    TReportBand band = Band(TReportBandKind::MasterData, 20);
+    band.Objects.append(o);
+    r.Bands = {band};
+    TReportDocument doc;
+    QString error;
+    if (!TReportLayout::Build(r, school.data, doc, error) || doc.Pages.isEmpty() ||
+        doc.Pages[0].Items.isEmpty())
+        return false;
+    item = doc.Pages[0].Items[0];
+    return true;
+}
+
 // Title, page header and footer, a master per class on its own page and
 // its detail row.
 TReportTemplate ClassPages()
@@ -281,16 +297,10 @@ TEST(ReportLayout, OverlongTextShrinksByHalfPointsThenClipsAtSixPoints)
         {QString(200, QChar(0x8BED)), 30 * U, 8 * U, true, true},
     };
     for (const Case &c : cases) {
-        TReportTemplate r;
-        TReportBand band = Band(TReportBandKind::MasterData, 20);
         TReportObject o = Text(c.text, 0, 0, c.width, c.height, 11);
         o.Content.WordWrap = false;
-        band.Objects.append(o);
-        r.Bands = {band};
-        TReportDocument doc;
-        QString error;
-        ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
-        const TReportItem &item = doc.Pages[0].Items[0];
+        TReportItem item;
+        ASSERT_TRUE(LayOutAlone(o, school, item));
         EXPECT_EQ(item.FontSize < 11, c.shrinks) << item.FontSize;
         EXPECT_EQ(item.Clipped, c.clipped);
         EXPECT_GE(item.FontSize, kReportMinFontSize);
@@ -303,6 +313,51 @@ TEST(ReportLayout, OverlongTextShrinksByHalfPointsThenClipsAtSixPoints)
                                        box, flags));
             EXPECT_FALSE(ReportTextFits(ReportFont(item.Family, item.FontSize + 0.5, false, false, false),
                                         c.text, box, flags));
+        }
+    }
+}
+
+// A timetable cell breaks only between names: the text shrinks before a
+// class is split ("初一(5)" over "班"), and a list too long for the smallest
+// size ends its last line with "…".
+TEST(ReportLayout, ATimetableCellBreaksOnlyBetweenNames)
+{
+    School school(1);
+    const QString together = QStringLiteral("初一(3)班、初一(5)班\r\n体育");
+    QStringList many;
+    for (int i = 1; i <= 60; ++i)
+        many << QStringLiteral("年级教师%1").arg(i);
+    const struct {
+        QString text;
+        double width;
+        bool ellipsis;
+    } cases[] = {
+        {together, 60 * U, false},
+        {together, 22 * U, false},
+        {together, 12 * U, false},
+        {QStringLiteral("班会\r\n") + many.join(QLatin1Char('&')), 30 * U, true},
+    };
+    for (const auto &c : cases) {
+        TReportObject o = Text(c.text, 0, 0, c.width, 15 * U, 11);
+        o.Content.KeepNames = true;
+        TReportItem item;
+        ASSERT_TRUE(LayOutAlone(o, school, item));
+        EXPECT_FALSE(item.WordWrap);
+        const QStringList lines = item.Text.split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            static const QRegularExpression marks(QStringLiteral("[、&]"));
+            for (QString name : line.split(marks, Qt::SkipEmptyParts)) {
+                if (name.endsWith(QStringLiteral("…")))
+                    continue;
+                EXPECT_TRUE(c.text.contains(name + QLatin1Char('&')) ||
+                            c.text.contains(name + QLatin1Char('\r')) ||
+                            c.text.contains(name + QStringLiteral("、")) || c.text.endsWith(name))
+                    << qPrintable(line);
+            }
+        }
+        EXPECT_EQ(lines.last().endsWith(QStringLiteral("…")), c.ellipsis) << qPrintable(item.Text);
+        if (!c.ellipsis) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("体育")));
         }
     }
 }
