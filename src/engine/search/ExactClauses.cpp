@@ -38,6 +38,8 @@ struct TExactClauses::TSolver {
 TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
 {
     solver_->Sat.configure("sat");
+    // the stage speaks through the run's log alone
+    solver_->Sat.set("quiet", 1);
 }
 
 TExactClauses::~TExactClauses() = default;

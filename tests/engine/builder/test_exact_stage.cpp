@@ -5,6 +5,8 @@
 // run is cancelled.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "BuilderSchool.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/search/BrokenBlocks.h"
+#include "engine/search/ExactClauses.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/TightTeachers.h"
@@ -301,4 +304,21 @@ TEST(TightTeachersTest, CountsTheCellsATeacherMayTakeAgainstHerPeriods)
     EXPECT_TRUE(blank.PlaceLesson(15, 1, 3, false));
     EXPECT_TRUE(blank.PlaceLesson(15, 1, 4, false));
     EXPECT_FALSE(some.TeachAShortLesson(blank));
+}
+
+// The solver says nothing on standard output, also where a clause is false
+// as it is written: the stage speaks through the run's log alone.
+TEST(ExactClausesTest, SolverKeepsQuiet)
+{
+    testing::internal::CaptureStdout();
+    {
+        TExactClauses clauses;
+        const int32_t v = clauses.NewVar();
+        clauses.Add({v});
+        clauses.Add({-v});
+        EXPECT_EQ(clauses.Solve(std::chrono::steady_clock::now() + std::chrono::minutes(1), {}),
+                  TExactClauses::TAnswer::NoAnswer);
+    }
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
