@@ -1,6 +1,7 @@
 // The automatic scheduling job end to end, headless, as the automatic-
 // scheduling window runs it: load from the project file, search, write the
-// timetable. Prints load, search (with the exact stage's share) and write times,
+// timetable. Prints load, search (with the exact stage's share and the
+// conflicts its solver went through) and write times,
 // peak memory, the penalty of the best timetable and the placed against the
 // planned lesson-periods.
 //
@@ -137,14 +138,16 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         }
     const engine::TIndividual *best = job.Driver.GetBest();
     std::printf(
-        "%-8s classes %4lld  load %7lld ms  search %7lld ms  exact %6lld ms  write %6lld ms  total %7lld ms  "
+        "%-8s classes %4lld  load %7lld ms  search %7lld ms  exact %6lld ms %8lld conflicts  write %6lld ms  "
+        "total %7lld ms  "
         "peak %7ld KB  penalty %8d  placed %5d / planned %5d  generations %3d  seed %u  threads %d  hash "
         "%016llx\n",
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(job.Worker.ExactStageTime.count()),
-        qlonglong(writeEnd - writeStart), qlonglong(total), PeakMemoryKb(), best ? best->Fitness : -1,
-        placed.Rows.value(0).value(0).toInt(), int(planned.Rows.value(0).value(0).toDouble()),
-        job.Driver.Generation, job.Driver.UsedSeed, job.Worker.ChildThreads(), hash);
+        qlonglong(job.Worker.ExactStageWork), qlonglong(writeEnd - writeStart), qlonglong(total),
+        PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
+        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation, job.Driver.UsedSeed,
+        job.Worker.ChildThreads(), hash);
     if (opt.PrintLog)
         for (const QString &line : memo.Lines())
             std::printf("  | %s\n", qPrintable(line));

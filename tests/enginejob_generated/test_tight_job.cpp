@@ -9,13 +9,13 @@
 #include "support/ProjectFixture.h"
 
 #include "../enginejob/WrittenBlocks.h"
+#include "SlowMachine.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
 
-#include <chrono>
 #include <ostream>
 
 namespace
@@ -133,6 +133,22 @@ protected:
                             .arg(r.value(4).toInt())
                             .arg(r.value(3).toInt());
         return text;
+    }
+
+    // The written timetable, a line per cell.
+    std::string writtenRows()
+    {
+        std::string out;
+        for (const QVariantList &r :
+             rows(QStringLiteral("select class_id, weekly_id, section_period_id, class_hours_id from "
+                                 "course_timetable where schedule_type=2 order by 1, 2, 3, 4")))
+            out += QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(r.value(0).toInt())
+                       .arg(r.value(1).toInt())
+                       .arg(r.value(2).toInt())
+                       .arg(r.value(3).toInt())
+                       .toStdString();
+        return out;
     }
 
     // No clash, no lesson in a forbidden cell, every planned period placed
@@ -327,12 +343,10 @@ TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 // teachers, a free afternoon) the search leaves a few periods of teachers
 // without slack out (424 to 436 of 444 on these seeds), though the planted
 // week is a complete answer the engine's checks accept. The exact last
-// stage places the rest. Its time here is generous: a loaded machine must
-// not decide the outcome.
+// stage places the rest.
 TEST_P(ZeroSlackJob, CompletesATightWeekWhereMostTeachersHaveNoFreeCell)
 {
     TAutoScheduler job;
-    job.Worker.ExactStageBudget = std::chrono::minutes(5);
     schoolgen::TSchoolSummary summary;
     TStringLogMemo memo;
     runZeroSlack("all", job, summary, &memo);
@@ -342,17 +356,41 @@ TEST_P(ZeroSlackJob, CompletesATightWeekWhereMostTeachersHaveNoFreeCell)
     EXPECT_EQ(job.PlacedPeriods, summary.PlannedPeriods) << memo.Lines().join('\n').toStdString();
 }
 
-// Without time for the exact last stage the run ends as the search left
+// One seed gives the same timetable however slow the machine: with the
+// clock running ten times as fast, the run writes the same rows.
+class ZeroSlackSlowMachineJob : public ZeroSlackJob
+{
+};
+
+TEST_P(ZeroSlackSlowMachineJob, WritesTheSameWeekOnAMachineTenTimesSlower)
+{
+    TAutoScheduler quiet;
+    schoolgen::TSchoolSummary summary;
+    runZeroSlack("all", quiet, summary);
+    if (HasFatalFailure())
+        return;
+    const std::string week = writtenRows();
+    ASSERT_FALSE(week.empty());
+    exec(QStringLiteral("delete from course_timetable where schedule_type=2"));
+    TAutoScheduler slow;
+    {
+        TSlowMachine machine(10);
+        RunJob(GetParam(), slow);
+    }
+    EXPECT_EQ(writtenRows(), week);
+}
+
+// Without work for the exact last stage the run ends as the search left
 // it: the stage says so, and the log names the periods still open.
-// The stage's time running out needs one seed only.
+// The stage's work running out needs one seed only.
 class ZeroSlackOutOfTimeJob : public ZeroSlackJob
 {
 };
 
-TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTime)
+TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfWork)
 {
     TAutoScheduler job;
-    job.Worker.ExactStageBudget = std::chrono::milliseconds(1);
+    job.Worker.ExactStageConflicts = 4;
     schoolgen::TSchoolSummary summary;
     TStringLogMemo memo;
     runZeroSlack("all", job, summary, &memo);
@@ -362,7 +400,8 @@ TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTim
     EXPECT_EQ(forbiddenPlacements().toStdString(), "");
     ASSERT_LT(job.PlacedPeriods, summary.PlannedPeriods);
     const QStringList log = memo.Lines();
-    EXPECT_TRUE(log.contains(QStringLiteral("精确排课在时限内未找到解"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("精确排课在求解量上限内未找到解")))
+        << log.join('\n').toStdString();
     int named = 0;
     for (const QString &line : log)
         named +=
@@ -372,6 +411,7 @@ TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTim
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackOutOfTimeJob, ::testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackSlowMachineJob, ::testing::Values(1u));
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
                          ::testing::Values(TVariantCase{"teachers"}, TVariantCase{"afternoon"},

@@ -1,6 +1,7 @@
 #include "engine/search/ExactClauses.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <cadical.hpp>
 
@@ -29,10 +30,25 @@ private:
     bool stopped_ = false;
 };
 
+// The library keeps its statistics to itself; each conflict it analyses
+// hands its learned clause out here, and that is counted.
+class TConflictCount : public CaDiCaL::Learner
+{
+public:
+    bool learning(int) override
+    {
+        ++Count;
+        return false;
+    }
+    void learn(int) override {}
+    int64_t Count = 0;
+};
+
 } // namespace
 
 struct TExactClauses::TSolver {
     CaDiCaL::Solver Sat;
+    TConflictCount Conflicts;
 };
 
 TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
@@ -40,6 +56,7 @@ TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
     solver_->Sat.configure("sat");
     // the stage speaks through the run's log alone
     solver_->Sat.set("quiet", 1);
+    solver_->Sat.connect_learner(&solver_->Conflicts);
 }
 
 TExactClauses::~TExactClauses() = default;
@@ -174,14 +191,15 @@ void TExactClauses::Exactly(std::span<const int32_t> lits, int32_t k)
     Add({-c[size_t(k)]});
 }
 
-TExactClauses::TAnswer TExactClauses::Solve(std::chrono::steady_clock::time_point deadline,
+TExactClauses::TAnswer TExactClauses::Solve(int64_t conflicts, std::chrono::steady_clock::time_point deadline,
                                             const std::function<bool()> &stop)
 {
     if (empty_)
         return TAnswer::NoAnswer;
     TStopWatch watch(deadline, stop);
-    if (watch.terminate())
+    if (conflicts <= 0 || watch.terminate())
         return TAnswer::Stopped;
+    solver_->Sat.limit("conflicts", int(std::min<int64_t>(conflicts, std::numeric_limits<int>::max())));
     solver_->Sat.connect_terminator(&watch);
     const int result = solver_->Sat.solve();
     solver_->Sat.disconnect_terminator();
@@ -195,6 +213,11 @@ TExactClauses::TAnswer TExactClauses::Solve(std::chrono::steady_clock::time_poin
 bool TExactClauses::IsTrue(int32_t lit) const
 {
     return solver_->Sat.val(lit) > 0;
+}
+
+int64_t TExactClauses::Conflicts() const
+{
+    return solver_->Conflicts.Count;
 }
 
 } // namespace engine

@@ -37,11 +37,16 @@ public:
     void AtLeast(std::span<const int32_t> lits, int32_t k);
     void Exactly(std::span<const int32_t> lits, int32_t k);
 
-    // Stopped when `stop` answers true (asked now and then while solving)
-    // or the deadline passes first.
-    TAnswer Solve(std::chrono::steady_clock::time_point deadline, const std::function<bool()> &stop);
+    // Stopped when the solver has gone through `conflicts` more conflicts,
+    // `stop` answers true (asked now and then while solving) or the
+    // deadline passes first.
+    TAnswer Solve(int64_t conflicts, std::chrono::steady_clock::time_point deadline,
+                  const std::function<bool()> &stop);
     // After Solved: the literal holds.
     bool IsTrue(int32_t lit) const;
+    // The conflicts every solve so far went through: the solver's own work,
+    // the same on any machine.
+    int64_t Conflicts() const;
 
 private:
     // Unary counter of the literals, cut at `most`: out[j] holds exactly

@@ -91,7 +91,7 @@ int32_t CountMissingPeriods(const TIndividual &ind, std::span<const TPeriodType>
 int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                       const TExactStageOptions &options)
 {
-    if (!best.RuleStore || options.Budget.count() <= 0)
+    if (!best.RuleStore || options.Conflicts <= 0)
         return 0;
     const TClassManager &rs = *best.RuleStore;
     auto log = [&](const std::string &text) {
@@ -122,10 +122,32 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         return 0;
 
     const TClock::time_point started = TClock::now();
-    const TClock::time_point deadline = started + options.Budget;
+    const TClock::time_point deadline = started + options.TimeLimit;
     const std::function<bool()> stop = [&rs]() { return rs.IsCancelled(); };
     auto elapsed = [&]() {
         return int(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - started).count());
+    };
+    int64_t spent = 0; // conflicts of all steps so far
+    struct TAddWork {
+        int64_t &Spent;
+        int64_t *Work;
+        ~TAddWork()
+        {
+            if (Work)
+                *Work += Spent;
+        }
+    } addWork{spent, options.Work};
+    auto solve = [&](TExactClauses &clauses) {
+        const int64_t before = clauses.Conflicts();
+        const TExactClauses::TAnswer answer = clauses.Solve(options.Conflicts - spent, deadline, stop);
+        spent += clauses.Conflicts() - before;
+        return answer;
+    };
+    auto stopped = [&]() {
+        log(rs.IsCancelled()            ? "精确排课已取消"
+            : TClock::now() >= deadline ? "精确排课在时限内未找到解"
+                                        : "精确排课在求解量上限内未找到解");
+        return 0;
     };
     std::vector<int32_t> all;
     for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci)
@@ -154,18 +176,14 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     for (int step = 1;; ++step) {
         TExactClauses clauses;
         TExactEncoding encoding(*from, classes, types, held);
-        if (!encoding.Write(clauses, [&]() { return stop() || TClock::now() >= deadline; })) {
-            log(rs.IsCancelled() ? "精确排课已取消" : "精确排课在时限内未找到解");
-            return 0;
-        }
-        const TExactClauses::TAnswer answer = clauses.Solve(deadline, stop);
-        log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 用时%dms", step,
+        if (!encoding.Write(clauses, [&]() { return stop() || TClock::now() >= deadline; }))
+            return stopped();
+        const TExactClauses::TAnswer answer = solve(clauses);
+        log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 冲突%lld次, 用时%dms", step,
                       int(classes.size()), int(encoding.FreedLessonCount()), int(clauses.VarCount()),
-                      (long long)clauses.ClauseCount(), elapsed()));
-        if (answer == TExactClauses::TAnswer::Stopped) {
-            log(rs.IsCancelled() ? "精确排课已取消" : "精确排课在时限内未找到解");
-            return 0;
-        }
+                      (long long)clauses.ClauseCount(), (long long)clauses.Conflicts(), elapsed()));
+        if (answer == TExactClauses::TAnswer::Stopped)
+            return stopped();
         if (answer == TExactClauses::TAnswer::Solved) {
             std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
             solved->Fitness = CalcFitness(*solved);

@@ -21,12 +21,18 @@ namespace engine
 class TIndividual;
 
 struct TExactStageOptions {
-    // All the widening steps together; the run's cancel flag stops them too.
-    std::chrono::milliseconds Budget{20000};
+    // The solver's work all the steps together may take, in conflicts: the
+    // stage ends alike on any machine, however busy.
+    int64_t Conflicts = 100000;
+    // Only a far limit against a stage that runs away on a slow machine;
+    // the run's cancel flag stops it at once.
+    std::chrono::milliseconds TimeLimit{std::chrono::minutes(10)};
     std::function<void(const std::string &)> Log;
     // Set when the whole week, every class freed and the given-up cells
     // open, has no answer and no lesson was held: no later try can find one.
     bool *Impossible = nullptr;
+    // The conflicts the stage went through are added here.
+    int64_t *Work = nullptr;
 };
 
 // Periods the stage placed (best is changed only then); `types` are the

@@ -231,7 +231,7 @@ TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutTime)
         TLatinWeek week;
         const std::vector<int32_t> before = week.ind.Genes;
         TStageRun run;
-        run.Options.Budget = std::chrono::milliseconds(0);
+        run.Options.Conflicts = 0;
         EXPECT_EQ(RunExactStage(week.ind, kRegularOnly, run.Options), 0);
         EXPECT_EQ(week.ind.Genes, before);
         EXPECT_TRUE(run.Lines.empty());
@@ -316,7 +316,7 @@ TEST(ExactClausesTest, SolverKeepsQuiet)
         const int32_t v = clauses.NewVar();
         clauses.Add({v});
         clauses.Add({-v});
-        EXPECT_EQ(clauses.Solve(std::chrono::steady_clock::now() + std::chrono::minutes(1), {}),
+        EXPECT_EQ(clauses.Solve(1000, std::chrono::steady_clock::now() + std::chrono::minutes(1), {}),
                   TExactClauses::TAnswer::NoAnswer);
     }
     std::fflush(stdout);
