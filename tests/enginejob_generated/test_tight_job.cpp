@@ -14,9 +14,13 @@
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
 #include "engine/sample/SchoolGenerator.h"
 
+#include <functional>
+#include <map>
 #include <ostream>
+#include <set>
 
 namespace
 {
@@ -28,6 +32,47 @@ struct TVariantCase {
 void PrintTo(const TVariantCase &c, std::ostream *os)
 {
     *os << c.Variants;
+}
+
+// Forbids a teacher without a free cell one of the cells the planted week
+// gives her, one holding a period of a lesson without blocks, merged group
+// or chain: she is then one period over full, and the planted week without
+// that period is the best any run can do.
+void OverfillATeacherByOnePeriod(engine::TClassManager &s, const schoolgen::TSchoolSummary &summary)
+{
+    std::map<int32_t, std::set<std::pair<int, int>>> taught; // teacher -> cells of the planted week
+    for (const schoolgen::TPlantedPeriod &w : summary.Week)
+        if (const engine::TIntSet *teachers = s.FindLessonTeachers(w.Lesson))
+            for (int32_t t : *teachers)
+                taught[t].insert({w.Day, w.Period});
+    for (const auto &[teacher, cells] : taught) {
+        const engine::TIntSet *own = nullptr;
+        if (!s.TryGetTeacherLessons(teacher, own) || !own || own->Count() == 0)
+            continue;
+        bool free = false;
+        for (int d = 1; d <= s.DayCount; ++d)
+            for (int p = 1; p <= s.PeriodsPerDay; ++p) {
+                int32_t rule = 0, kind = 0;
+                free = free || (!cells.count({d, p}) && !s.IsSchoolForbidden(d, p) &&
+                                !(s.GetForbiddenReason(*own->begin(), d, p, rule, kind) &&
+                                  kind == engine::RuleKind::TeacherDisable));
+            }
+        if (free)
+            continue;
+        for (const schoolgen::TPlantedPeriod &w : summary.Week) {
+            engine::TConsecutiveReq req;
+            int32_t group = 0;
+            engine::TPeriodType type = engine::ptRegular;
+            if (!own->Contains(w.Lesson) || !s.GetPeriodTypeOfIndex(w.Period, type) ||
+                type != engine::ptRegular || s.TryGetConsecutiveReq(w.Lesson, req) ||
+                s.TryGetLessonMergedGroup(w.Lesson, group) || s.TryGetLessonCrossGroup(w.Lesson, group))
+                continue;
+            const std::vector<int32_t> lessons(own->begin(), own->end());
+            s.AddForbiddenLessons(w.Day, w.Period, lessons, 90000, engine::RuleKind::TeacherDisable);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no teacher without a free cell to take one from";
 }
 
 class GeneratedJob : public ProjectFixture
@@ -231,8 +276,10 @@ protected:
     // The planted school where two teachers of every three teach only in
     // the cells the planted week gives them (no slack at all), with the
     // tight variants, written and scheduled under the test's seed.
+    // `reshape` may change the generated school before it is written.
+    using TReshape = std::function<void(engine::TClassManager &, const schoolgen::TSchoolSummary &)>;
     void runZeroSlack(const char *variants, TAutoScheduler &job, schoolgen::TSchoolSummary &summary,
-                      TStringLogMemo *log = nullptr)
+                      TStringLogMemo *log = nullptr, const TReshape &reshape = {})
     {
         schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
         params.PlantedTimetable = true;
@@ -242,6 +289,8 @@ protected:
         }
         engine::TClassManager generated;
         summary = schoolgen::GenerateSchool(params, generated);
+        if (reshape)
+            reshape(generated, summary);
         QString msg;
         ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
         // the shape: a teacher without slack has every cell she does not
@@ -354,6 +403,26 @@ TEST_P(ZeroSlackJob, CompletesATightWeekWhereMostTeachersHaveNoFreeCell)
         return;
     expectSound(job);
     EXPECT_EQ(job.PlacedPeriods, summary.PlannedPeriods) << memo.Lines().join('\n').toStdString();
+}
+
+// Every class without a spare cell and one teacher a period over full: the
+// week has no complete answer, and the run places every other period.
+TEST_P(ZeroSlackJob, PlacesAllButThePeriodOfATeacherOneOverFull)
+{
+    TAutoScheduler job;
+    schoolgen::TSchoolSummary summary;
+    TStringLogMemo memo;
+    runZeroSlack("", job, summary, &memo, OverfillATeacherByOnePeriod);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(clashes().toStdString(), "");
+    EXPECT_EQ(forbiddenPlacements().toStdString(), "");
+    EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type in (1,2) and "
+                                   "class_hours_id>0"))
+                  .toInt(),
+              summary.PlannedPeriods - 1)
+        << unplaced().toStdString() << memo.Lines().join('\n').toStdString();
 }
 
 // One seed gives the same timetable however slow the machine: with the

@@ -99,6 +99,8 @@ void TExactClauses::AtMostOne(std::span<const int32_t> lits)
 
 std::vector<int32_t> TExactClauses::Count(std::span<const int32_t> lits, int32_t most)
 {
+    if (lits.empty() || most <= 0)
+        return {};
     if (lits.size() == 1)
         return {lits[0]};
     const size_t half = lits.size() / 2;
@@ -191,7 +193,35 @@ void TExactClauses::Exactly(std::span<const int32_t> lits, int32_t k)
     Add({-c[size_t(k)]});
 }
 
-TExactClauses::TAnswer TExactClauses::Solve(int64_t conflicts, std::chrono::steady_clock::time_point deadline,
+void TExactClauses::Between(std::span<const int32_t> lits, int32_t least, int32_t most,
+                            std::span<const int32_t> when)
+{
+    const int32_t n = int32_t(lits.size());
+    if (most < 0) {
+        Add(std::span<const int32_t>());
+        return;
+    }
+    least = std::min(least, most);
+    std::vector<int32_t> clause;
+    for (int32_t lit : when)
+        clause.push_back(-lit);
+    if (least > n) {
+        // `when` cannot hold
+        Add(clause);
+        least = 0;
+    }
+    const int32_t cut = most < n ? most + 1 : least;
+    const std::vector<int32_t> c = Count(lits, cut);
+    if (most < n)
+        Add({-c[size_t(most)]});
+    if (least > 0) {
+        clause.push_back(c[size_t(least - 1)]);
+        Add(clause);
+    }
+}
+
+TExactClauses::TAnswer TExactClauses::Solve(std::span<const int32_t> assumptions, int64_t conflicts,
+                                            std::chrono::steady_clock::time_point deadline,
                                             const std::function<bool()> &stop)
 {
     if (empty_)
@@ -199,6 +229,8 @@ TExactClauses::TAnswer TExactClauses::Solve(int64_t conflicts, std::chrono::stea
     TStopWatch watch(deadline, stop);
     if (conflicts <= 0 || watch.terminate())
         return TAnswer::Stopped;
+    for (int32_t lit : assumptions)
+        solver_->Sat.assume(lit);
     solver_->Sat.limit("conflicts", int(std::min<int64_t>(conflicts, std::numeric_limits<int>::max())));
     solver_->Sat.connect_terminator(&watch);
     const int result = solver_->Sat.solve();
@@ -213,6 +245,11 @@ TExactClauses::TAnswer TExactClauses::Solve(int64_t conflicts, std::chrono::stea
 bool TExactClauses::IsTrue(int32_t lit) const
 {
     return solver_->Sat.val(lit) > 0;
+}
+
+bool TExactClauses::Failed(int32_t lit) const
+{
+    return !empty_ && solver_->Sat.failed(lit);
 }
 
 int64_t TExactClauses::Conflicts() const
