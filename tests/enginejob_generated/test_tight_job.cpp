@@ -35,16 +35,20 @@ void PrintTo(const TVariantCase &c, std::ostream *os)
 }
 
 // Forbids a teacher without a free cell one of the cells the planted week
-// gives her, one holding a period of a lesson without blocks, merged group
-// or chain: she is then one period over full, and the planted week without
-// that period is the best any run can do.
+// gives her, one holding a period of a lesson outside merged groups and
+// chains that stands alone on its day (no block of it there): she is then
+// one period over full, and the planted week without that period is the
+// best any run can do.
 void OverfillATeacherByOnePeriod(engine::TClassManager &s, const schoolgen::TSchoolSummary &summary)
 {
     std::map<int32_t, std::set<std::pair<int, int>>> taught; // teacher -> cells of the planted week
-    for (const schoolgen::TPlantedPeriod &w : summary.Week)
+    std::map<int32_t, std::set<std::pair<int, int>>> stands; // lesson -> its cells there
+    for (const schoolgen::TPlantedPeriod &w : summary.Week) {
+        stands[w.Lesson].insert({w.Day, w.Period});
         if (const engine::TIntSet *teachers = s.FindLessonTeachers(w.Lesson))
             for (int32_t t : *teachers)
                 taught[t].insert({w.Day, w.Period});
+    }
     for (const auto &[teacher, cells] : taught) {
         const engine::TIntSet *own = nullptr;
         if (!s.TryGetTeacherLessons(teacher, own) || !own || own->Count() == 0)
@@ -60,12 +64,13 @@ void OverfillATeacherByOnePeriod(engine::TClassManager &s, const schoolgen::TSch
         if (free)
             continue;
         for (const schoolgen::TPlantedPeriod &w : summary.Week) {
-            engine::TConsecutiveReq req;
             int32_t group = 0;
             engine::TPeriodType type = engine::ptRegular;
+            const auto &mine = stands[w.Lesson];
             if (!own->Contains(w.Lesson) || !s.GetPeriodTypeOfIndex(w.Period, type) ||
-                type != engine::ptRegular || s.TryGetConsecutiveReq(w.Lesson, req) ||
-                s.TryGetLessonMergedGroup(w.Lesson, group) || s.TryGetLessonCrossGroup(w.Lesson, group))
+                type != engine::ptRegular || s.TryGetLessonMergedGroup(w.Lesson, group) ||
+                s.TryGetLessonCrossGroup(w.Lesson, group) || mine.count({w.Day, w.Period - 1}) ||
+                mine.count({w.Day, w.Period + 1}))
                 continue;
             const std::vector<int32_t> lessons(own->begin(), own->end());
             s.AddForbiddenLessons(w.Day, w.Period, lessons, 90000, engine::RuleKind::TeacherDisable);
@@ -412,7 +417,7 @@ TEST_P(ZeroSlackJob, PlacesAllButThePeriodOfATeacherOneOverFull)
     TAutoScheduler job;
     schoolgen::TSchoolSummary summary;
     TStringLogMemo memo;
-    runZeroSlack("", job, summary, &memo, OverfillATeacherByOnePeriod);
+    runZeroSlack("all", job, summary, &memo, OverfillATeacherByOnePeriod);
     if (HasFatalFailure())
         return;
     const written::TWrittenReport week = ExpectCleanWeek(con());
