@@ -454,11 +454,11 @@ TEST_P(ZeroSlackSlowMachineJob, WritesTheSameWeekOnAMachineTenTimesSlower)
 // Without work for the exact last stage the run ends as the search left
 // it: the stage says so, and the log names the periods still open.
 // The stage's work running out needs one seed only.
-class ZeroSlackOutOfTimeJob : public ZeroSlackJob
+class ZeroSlackOutOfWorkJob : public ZeroSlackJob
 {
 };
 
-TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfWork)
+TEST_P(ZeroSlackOutOfWorkJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfWork)
 {
     TAutoScheduler job;
     job.Worker.ExactStageConflicts = 4;
@@ -481,7 +481,7 @@ TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfWor
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
-INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackOutOfTimeJob, ::testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackOutOfWorkJob, ::testing::Values(1u));
 INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackSlowMachineJob, ::testing::Values(1u));
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,

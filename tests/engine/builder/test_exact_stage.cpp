@@ -281,7 +281,7 @@ TEST(ExactStageTest, PlacesALessonThePreRunCheckFindsShortUpToItsRoom)
         EXPECT_EQ(ind.CountLessonDaySlots(11, d), 1) << d;
 }
 
-TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutTime)
+TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutWork)
 {
     {
         TLatinWeek week;
