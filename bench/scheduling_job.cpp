@@ -1,8 +1,9 @@
 // The automatic scheduling job end to end, headless, as the automatic-
 // scheduling window runs it: load from the project file, search, write the
-// timetable. Prints load, search (with the exact stage's share) and write times,
-// peak memory, the penalty of the best timetable, the placed against the
-// planned lesson-periods, and what the checker of written weeks reads back
+// timetable. Prints load, search (with the exact stage's share and the
+// conflicts its solver went through) and write times, peak memory, the
+// penalty of the best timetable, the placed against the planned
+// lesson-periods, and what the checker of written weeks reads back
 // from the rows: placed against planned and the count of each rule broken
 // ("forbidden 0 overcap 0 …").
 //
@@ -142,15 +143,16 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     // The written week read back by the checker, apart from the engine.
     const written::TWrittenReport week = written::CheckWrittenWeek(*con);
     std::printf(
-        "%-8s classes %4lld  load %7lld ms  search %7lld ms  exact %6lld ms  write %6lld ms  total %7lld ms  "
+        "%-8s classes %4lld  load %7lld ms  search %7lld ms  exact %6lld ms %8lld conflicts  write %6lld ms  "
+        "total %7lld ms  "
         "peak %7ld KB  penalty %8d  placed %5d / planned %5d  generations %3d  seed %u  threads %d  hash "
         "%016llx  checked %d / %d  %s\n",
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(job.Worker.ExactStageTime.count()),
-        qlonglong(writeEnd - writeStart), qlonglong(total), PeakMemoryKb(), best ? best->Fitness : -1,
-        placed.Rows.value(0).value(0).toInt(), int(planned.Rows.value(0).value(0).toDouble()),
-        job.Driver.Generation, job.Driver.UsedSeed, job.Worker.ChildThreads(), hash, week.Placed,
-        week.Planned, qPrintable(week.Counts()));
+        qlonglong(job.Worker.ExactStageWork), qlonglong(writeEnd - writeStart), qlonglong(total),
+        PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
+        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation, job.Driver.UsedSeed,
+        job.Worker.ChildThreads(), hash, week.Placed, week.Planned, qPrintable(week.Counts()));
     if (!week.Error.isEmpty())
         std::fprintf(stderr, "%s: the checker could not read the week: %s\n", qPrintable(label),
                      qPrintable(week.Error));

@@ -8,15 +8,19 @@
 // also when the ordinary classes' plans leave some of their cells spare.
 #include "support/ProjectFixture.h"
 
+#include "SlowMachine.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
 #include "engine/sample/SchoolGenerator.h"
 #include "support/written/WrittenExpect.h"
 
-#include <chrono>
+#include <functional>
+#include <map>
 #include <ostream>
+#include <set>
 
 namespace
 {
@@ -28,6 +32,52 @@ struct TVariantCase {
 void PrintTo(const TVariantCase &c, std::ostream *os)
 {
     *os << c.Variants;
+}
+
+// Forbids a teacher without a free cell one of the cells the planted week
+// gives her, one holding a period of a lesson outside merged groups and
+// chains that stands alone on its day (no block of it there): she is then
+// one period over full, and the planted week without that period is the
+// best any run can do.
+void OverfillATeacherByOnePeriod(engine::TClassManager &s, const schoolgen::TSchoolSummary &summary)
+{
+    std::map<int32_t, std::set<std::pair<int, int>>> taught; // teacher -> cells of the planted week
+    std::map<int32_t, std::set<std::pair<int, int>>> stands; // lesson -> its cells there
+    for (const schoolgen::TPlantedPeriod &w : summary.Week) {
+        stands[w.Lesson].insert({w.Day, w.Period});
+        if (const engine::TIntSet *teachers = s.FindLessonTeachers(w.Lesson))
+            for (int32_t t : *teachers)
+                taught[t].insert({w.Day, w.Period});
+    }
+    for (const auto &[teacher, cells] : taught) {
+        const engine::TIntSet *own = nullptr;
+        if (!s.TryGetTeacherLessons(teacher, own) || !own || own->Count() == 0)
+            continue;
+        bool free = false;
+        for (int d = 1; d <= s.DayCount; ++d)
+            for (int p = 1; p <= s.PeriodsPerDay; ++p) {
+                int32_t rule = 0, kind = 0;
+                free = free || (!cells.count({d, p}) && !s.IsSchoolForbidden(d, p) &&
+                                !(s.GetForbiddenReason(*own->begin(), d, p, rule, kind) &&
+                                  kind == engine::RuleKind::TeacherDisable));
+            }
+        if (free)
+            continue;
+        for (const schoolgen::TPlantedPeriod &w : summary.Week) {
+            int32_t group = 0;
+            engine::TPeriodType type = engine::ptRegular;
+            const auto &mine = stands[w.Lesson];
+            if (!own->Contains(w.Lesson) || !s.GetPeriodTypeOfIndex(w.Period, type) ||
+                type != engine::ptRegular || s.TryGetLessonMergedGroup(w.Lesson, group) ||
+                s.TryGetLessonCrossGroup(w.Lesson, group) || mine.count({w.Day, w.Period - 1}) ||
+                mine.count({w.Day, w.Period + 1}))
+                continue;
+            const std::vector<int32_t> lessons(own->begin(), own->end());
+            s.AddForbiddenLessons(w.Day, w.Period, lessons, 90000, engine::RuleKind::TeacherDisable);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no teacher without a free cell to take one from";
 }
 
 class GeneratedJob : public ProjectFixture
@@ -135,6 +185,22 @@ protected:
         return text;
     }
 
+    // The written timetable, a line per cell.
+    std::string writtenRows()
+    {
+        std::string out;
+        for (const QVariantList &r :
+             rows(QStringLiteral("select class_id, weekly_id, section_period_id, class_hours_id from "
+                                 "course_timetable where schedule_type=2 order by 1, 2, 3, 4")))
+            out += QStringLiteral("%1 %2 %3 %4\n")
+                       .arg(r.value(0).toInt())
+                       .arg(r.value(1).toInt())
+                       .arg(r.value(2).toInt())
+                       .arg(r.value(3).toInt())
+                       .toStdString();
+        return out;
+    }
+
     // No clash, no lesson in a forbidden cell, every planned period placed
     // and every hard rule kept (every double whole, none across the lunch
     // break).
@@ -215,8 +281,10 @@ protected:
     // The planted school where two teachers of every three teach only in
     // the cells the planted week gives them (no slack at all), with the
     // tight variants, written and scheduled under the test's seed.
+    // `reshape` may change the generated school before it is written.
+    using TReshape = std::function<void(engine::TClassManager &, const schoolgen::TSchoolSummary &)>;
     void runZeroSlack(const char *variants, TAutoScheduler &job, schoolgen::TSchoolSummary &summary,
-                      TStringLogMemo *log = nullptr)
+                      TStringLogMemo *log = nullptr, const TReshape &reshape = {})
     {
         schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
         params.PlantedTimetable = true;
@@ -226,6 +294,8 @@ protected:
         }
         engine::TClassManager generated;
         summary = schoolgen::GenerateSchool(params, generated);
+        if (reshape)
+            reshape(generated, summary);
         QString msg;
         ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
         // the shape: a teacher without slack has every cell she does not
@@ -327,12 +397,10 @@ TEST_P(ZeroSlackJob, PlacesAWeekWhereMostTeachersHaveNoFreeCell)
 // teachers, a free afternoon) the search leaves a few periods of teachers
 // without slack out (424 to 436 of 444 on these seeds), though the planted
 // week is a complete answer the engine's checks accept. The exact last
-// stage places the rest. Its time here is generous: a loaded machine must
-// not decide the outcome.
+// stage places the rest.
 TEST_P(ZeroSlackJob, CompletesATightWeekWhereMostTeachersHaveNoFreeCell)
 {
     TAutoScheduler job;
-    job.Worker.ExactStageBudget = std::chrono::minutes(5);
     schoolgen::TSchoolSummary summary;
     TStringLogMemo memo;
     runZeroSlack("all", job, summary, &memo);
@@ -342,17 +410,58 @@ TEST_P(ZeroSlackJob, CompletesATightWeekWhereMostTeachersHaveNoFreeCell)
     EXPECT_EQ(job.PlacedPeriods, summary.PlannedPeriods) << memo.Lines().join('\n').toStdString();
 }
 
-// Without time for the exact last stage the run ends as the search left
-// it: the stage says so, and the log names the periods still open.
-// The stage's time running out needs one seed only.
-class ZeroSlackOutOfTimeJob : public ZeroSlackJob
+// Every class without a spare cell and one teacher a period over full: the
+// week has no complete answer, and the run places every other period.
+TEST_P(ZeroSlackJob, PlacesAllButThePeriodOfATeacherOneOverFull)
+{
+    TAutoScheduler job;
+    schoolgen::TSchoolSummary summary;
+    TStringLogMemo memo;
+    runZeroSlack("all", job, summary, &memo, OverfillATeacherByOnePeriod);
+    if (HasFatalFailure())
+        return;
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Planned, summary.PlannedPeriods);
+    EXPECT_EQ(week.Placed, summary.PlannedPeriods - 1)
+        << unplaced().toStdString() << memo.Lines().join('\n').toStdString();
+}
+
+// One seed gives the same timetable however slow the machine: with the
+// clock running ten times as fast, the run writes the same rows.
+class ZeroSlackSlowMachineJob : public ZeroSlackJob
 {
 };
 
-TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTime)
+TEST_P(ZeroSlackSlowMachineJob, WritesTheSameWeekOnAMachineTenTimesSlower)
+{
+    TAutoScheduler quiet;
+    schoolgen::TSchoolSummary summary;
+    runZeroSlack("all", quiet, summary);
+    if (HasFatalFailure())
+        return;
+    const std::string week = writtenRows();
+    ASSERT_FALSE(week.empty());
+    exec(QStringLiteral("delete from course_timetable where schedule_type=2"));
+    TAutoScheduler slow;
+    {
+        TSlowMachine machine(10);
+        RunJob(GetParam(), slow);
+    }
+    EXPECT_EQ(writtenRows(), week);
+    EXPECT_EQ(ExpectCleanWeek(con()).Placed, summary.PlannedPeriods);
+}
+
+// Without work for the exact last stage the run ends as the search left
+// it: the stage says so, and the log names the periods still open.
+// The stage's work running out needs one seed only.
+class ZeroSlackOutOfWorkJob : public ZeroSlackJob
+{
+};
+
+TEST_P(ZeroSlackOutOfWorkJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfWork)
 {
     TAutoScheduler job;
-    job.Worker.ExactStageBudget = std::chrono::milliseconds(1);
+    job.Worker.ExactStageConflicts = 4;
     schoolgen::TSchoolSummary summary;
     TStringLogMemo memo;
     runZeroSlack("all", job, summary, &memo);
@@ -362,7 +471,8 @@ TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTim
     EXPECT_EQ(forbiddenPlacements().toStdString(), "");
     ASSERT_LT(job.PlacedPeriods, summary.PlannedPeriods);
     const QStringList log = memo.Lines();
-    EXPECT_TRUE(log.contains(QStringLiteral("精确排课在时限内未找到解"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("精确排课在求解量上限内未找到解")))
+        << log.join('\n').toStdString();
     int named = 0;
     for (const QString &line : log)
         named +=
@@ -371,7 +481,8 @@ TEST_P(ZeroSlackOutOfTimeJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfTim
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
-INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackOutOfTimeJob, ::testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackOutOfWorkJob, ::testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackSlowMachineJob, ::testing::Values(1u));
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
                          ::testing::Values(TVariantCase{"teachers"}, TVariantCase{"afternoon"},

@@ -236,17 +236,19 @@ void TScheduleWorker::FinishBest(TIndividual &best)
     ReopenSurplusCells(best);
     if (best.Fitness > EndFitness)
         ResolveShortClasses(best);
-    if (best.Fitness > EndFitness && ExactStageBudget.count() > 0)
-        RunExact(best, ExactStageBudget);
+    if (best.Fitness > EndFitness && ExactStageConflicts > 0)
+        RunExact(best, ExactStageConflicts);
 }
 
-int32_t TScheduleWorker::RunExact(TIndividual &best, std::chrono::milliseconds budget)
+int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts)
 {
     if (exactImpossible_)
         return 0;
     const auto started = std::chrono::steady_clock::now();
     TExactStageOptions options;
-    options.Budget = budget;
+    options.Conflicts = conflicts;
+    options.TimeLimit = ExactStageTimeLimit;
+    options.Work = &ExactStageWork;
     options.Log = [this](const std::string &text) { Log(text); };
     options.Impossible = &exactImpossible_;
     const int32_t gained = RunExactStage(best, ScheduledTypes(), options);
@@ -255,13 +257,13 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, std::chrono::milliseconds b
     return gained;
 }
 
-// The exact stage on a fourth of its time: an answer it keeps places
-// every freed period, and one it cannot find leaves everything as it was.
+// The exact stage on a fourth of its work: an answer it keeps places more,
+// and one it cannot find leaves everything as it was.
 bool TScheduleWorker::FinishEarly(TIndividual &best)
 {
-    if (!RuleStore || best.Fitness <= EndFitness || ExactStageBudget.count() < 4)
+    if (!RuleStore || best.Fitness <= EndFitness || ExactStageConflicts < 4)
         return false;
-    if (RunExact(best, ExactStageBudget / 4) <= 0)
+    if (RunExact(best, ExactStageConflicts / 4) <= 0)
         return false;
     // the ejection search's notes of the rules may hold reopened cells
     ejectionCache_ = NewEjectionCache(*RuleStore);
@@ -270,7 +272,7 @@ bool TScheduleWorker::FinishEarly(TIndividual &best)
 
 bool TScheduleWorker::WantsEarlyFinish(const TIndividual &best)
 {
-    if (!RuleStore || best.Fitness <= EndFitness || ExactStageBudget.count() < 4)
+    if (!RuleStore || best.Fitness <= EndFitness || ExactStageConflicts < 4)
         return false;
     if (!tightTeachers_)
         tightTeachers_ = std::make_unique<TTightTeachers>(*RuleStore, ScheduledTypes());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/rules/TimeModel.h"
+#include "engine/search/ExactStage.h"
 #include "engine/search/GeneWorker.h"
 #include "engine/search/TightTeachers.h"
 
@@ -47,11 +48,17 @@ public:
     // of the rules and the samples they build past the first one at the end
     // cost more than they give.
     std::chrono::milliseconds SerialStart{150};
-    // The time the exact last stage may take (see ExactStage.h); 0 leaves
-    // it out.
-    std::chrono::milliseconds ExactStageBudget{20000};
-    // The time the exact stage took in this run, tries included.
+    // The solver's work the exact last stage may take, in conflicts (see
+    // ExactStage.h); 0 leaves it out. Its try during the search takes a
+    // fourth of it.
+    int64_t ExactStageConflicts = TExactStageOptions{}.Conflicts;
+    // A far limit in time on each try, against a machine far slower than
+    // the work allows for.
+    std::chrono::milliseconds ExactStageTimeLimit = TExactStageOptions{}.TimeLimit;
+    // The time the exact stage took in this run, tries included, and the
+    // conflicts it went through.
     std::chrono::milliseconds ExactStageTime{0};
+    int64_t ExactStageWork = 0;
 
     // Output and saving are the base worker's.
     int32_t Fitness(TIndividual &individual) override;
@@ -135,8 +142,9 @@ private:
     static constexpr int kResolveSteps = 3000000;
     void ReopenSurplusCells(TIndividual &best);
     void ResolveShortClasses(TIndividual &best) const;
-    // The exact stage with the given time; counted into ExactStageTime.
-    int32_t RunExact(TIndividual &best, std::chrono::milliseconds budget);
+    // The exact stage with the given work; counted into ExactStageTime
+    // and ExactStageWork.
+    int32_t RunExact(TIndividual &best, int64_t conflicts);
     // The period types the rule store uses and the request enables.
     std::vector<TPeriodType> ScheduledTypes() const;
 

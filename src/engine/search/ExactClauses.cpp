@@ -1,6 +1,7 @@
 #include "engine/search/ExactClauses.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <cadical.hpp>
 
@@ -29,15 +30,33 @@ private:
     bool stopped_ = false;
 };
 
+// The library keeps its statistics to itself; each conflict it analyses
+// hands its learned clause out here, and that is counted.
+class TConflictCount : public CaDiCaL::Learner
+{
+public:
+    bool learning(int) override
+    {
+        ++Count;
+        return false;
+    }
+    void learn(int) override {}
+    int64_t Count = 0;
+};
+
 } // namespace
 
 struct TExactClauses::TSolver {
     CaDiCaL::Solver Sat;
+    TConflictCount Conflicts;
 };
 
 TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
 {
     solver_->Sat.configure("sat");
+    // the stage speaks through the run's log alone
+    solver_->Sat.set("quiet", 1);
+    solver_->Sat.connect_learner(&solver_->Conflicts);
 }
 
 TExactClauses::~TExactClauses() = default;
@@ -80,6 +99,8 @@ void TExactClauses::AtMostOne(std::span<const int32_t> lits)
 
 std::vector<int32_t> TExactClauses::Count(std::span<const int32_t> lits, int32_t most)
 {
+    if (lits.empty() || most <= 0)
+        return {};
     if (lits.size() == 1)
         return {lits[0]};
     const size_t half = lits.size() / 2;
@@ -172,14 +193,45 @@ void TExactClauses::Exactly(std::span<const int32_t> lits, int32_t k)
     Add({-c[size_t(k)]});
 }
 
-TExactClauses::TAnswer TExactClauses::Solve(std::chrono::steady_clock::time_point deadline,
+void TExactClauses::Between(std::span<const int32_t> lits, int32_t least, int32_t most,
+                            std::span<const int32_t> when)
+{
+    const int32_t n = int32_t(lits.size());
+    if (most < 0) {
+        Add(std::span<const int32_t>());
+        return;
+    }
+    least = std::min(least, most);
+    std::vector<int32_t> clause;
+    for (int32_t lit : when)
+        clause.push_back(-lit);
+    if (least > n) {
+        // `when` cannot hold
+        Add(clause);
+        least = 0;
+    }
+    const int32_t cut = most < n ? most + 1 : least;
+    const std::vector<int32_t> c = Count(lits, cut);
+    if (most < n)
+        Add({-c[size_t(most)]});
+    if (least > 0) {
+        clause.push_back(c[size_t(least - 1)]);
+        Add(clause);
+    }
+}
+
+TExactClauses::TAnswer TExactClauses::Solve(std::span<const int32_t> assumptions, int64_t conflicts,
+                                            std::chrono::steady_clock::time_point deadline,
                                             const std::function<bool()> &stop)
 {
     if (empty_)
         return TAnswer::NoAnswer;
     TStopWatch watch(deadline, stop);
-    if (watch.terminate())
+    if (conflicts <= 0 || watch.terminate())
         return TAnswer::Stopped;
+    for (int32_t lit : assumptions)
+        solver_->Sat.assume(lit);
+    solver_->Sat.limit("conflicts", int(std::min<int64_t>(conflicts, std::numeric_limits<int>::max())));
     solver_->Sat.connect_terminator(&watch);
     const int result = solver_->Sat.solve();
     solver_->Sat.disconnect_terminator();
@@ -193,6 +245,16 @@ TExactClauses::TAnswer TExactClauses::Solve(std::chrono::steady_clock::time_poin
 bool TExactClauses::IsTrue(int32_t lit) const
 {
     return solver_->Sat.val(lit) > 0;
+}
+
+bool TExactClauses::Failed(int32_t lit) const
+{
+    return !empty_ && solver_->Sat.failed(lit);
+}
+
+int64_t TExactClauses::Conflicts() const
+{
+    return solver_->Conflicts.Count;
 }
 
 } // namespace engine

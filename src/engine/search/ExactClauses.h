@@ -36,18 +36,26 @@ public:
     void AtMost(std::span<const int32_t> lits, int32_t k);
     void AtLeast(std::span<const int32_t> lits, int32_t k);
     void Exactly(std::span<const int32_t> lits, int32_t k);
-
-    // Stopped when `stop` answers true (asked now and then while solving)
-    // or the deadline passes first.
-    TAnswer Solve(std::chrono::steady_clock::time_point deadline, const std::function<bool()> &stop);
-    // After Solved: the literal holds.
-    bool IsTrue(int32_t lit) const;
-
-private:
+    // count(lits) <= most, and >= least where every literal of `when` holds.
+    void Between(std::span<const int32_t> lits, int32_t least, int32_t most, std::span<const int32_t> when);
     // Unary counter of the literals, cut at `most`: out[j] holds exactly
-    // when at least j + 1 of them do.
+    // when at least j + 1 of them do (empty for no literal).
     std::vector<int32_t> Count(std::span<const int32_t> lits, int32_t most);
 
+    // Solves with the assumed literals holding. Stopped when the solver has
+    // gone through `conflicts` more conflicts, `stop` answers true (asked now
+    // and then while solving) or the deadline passes first.
+    TAnswer Solve(std::span<const int32_t> assumptions, int64_t conflicts,
+                  std::chrono::steady_clock::time_point deadline, const std::function<bool()> &stop);
+    // After Solved: the literal holds.
+    bool IsTrue(int32_t lit) const;
+    // After NoAnswer: the assumed literal is part of why there is no answer.
+    bool Failed(int32_t lit) const;
+    // The conflicts every solve so far went through: the solver's own work,
+    // the same on any machine.
+    int64_t Conflicts() const;
+
+private:
     struct TSolver;
     std::unique_ptr<TSolver> solver_;
     int32_t vars_ = 0;

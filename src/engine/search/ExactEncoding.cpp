@@ -75,15 +75,15 @@ const TExactEncoding::TCell *TExactEncoding::TLesson::Find(int32_t day, int32_t 
 }
 
 TExactEncoding::TExactEncoding(const TIndividual &from, std::span<const int32_t> classes,
-                               std::span<const TPeriodType> types, std::span<const int32_t> held)
-    : from_(from), types_(types.begin(), types.end())
+                               std::span<const TPeriodType> types, std::span<const TPlanShortfall> shortfalls)
+    : from_(from), types_(types.begin(), types.end()), shortfalls_(shortfalls.begin(), shortfalls.end())
 {
-    ChooseLessons(classes, held);
+    ChooseLessons(classes);
 }
 
 TExactEncoding::~TExactEncoding() = default;
 
-void TExactEncoding::ChooseLessons(std::span<const int32_t> classes, std::span<const int32_t> held)
+void TExactEncoding::ChooseLessons(std::span<const int32_t> classes)
 {
     const TClassManager &rs = *from_.RuleStore;
     std::unordered_set<int32_t> freed;
@@ -92,9 +92,8 @@ void TExactEncoding::ChooseLessons(std::span<const int32_t> classes, std::span<c
         if (!rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
             continue;
         for (int32_t lesson : info->LessonOrder) {
-            if (rs.IsLessonLocked(lesson) || std::find(held.begin(), held.end(), lesson) != held.end())
-                continue;
-            freed.insert(lesson);
+            if (!rs.IsLessonLocked(lesson))
+                freed.insert(lesson);
         }
     }
     // A merged group or a chain of classes is freed whole, its members
@@ -197,18 +196,104 @@ void TExactEncoding::MakeCells(TExactClauses &c)
     }
 }
 
-void TExactEncoding::WriteCounts(TExactClauses &c) const
+void TExactEncoding::WriteGoals(TExactClauses &c)
 {
     const TClassManager &rs = *from_.RuleStore;
     std::vector<int32_t> lits;
-    for (const TLesson &l : lessons_)
+    for (size_t i = 0; i < lessons_.size(); ++i)
         for (TPeriodType t : types_) {
+            const TLesson &l = lessons_[i];
             lits.clear();
             for (const TCell &cell : l.Cells)
                 if (cell.Type == t)
                     lits.push_back(cell.Var);
-            c.Exactly(lits, PlannedHours(rs, l.Id, t));
+            TGoal g;
+            g.Lesson = i;
+            g.Type = t;
+            g.Planned = PlannedHours(rs, l.Id, t);
+            g.Target = g.Planned;
+            for (const TPlanShortfall &s : shortfalls_)
+                if (s.LessonId == l.Id && s.Type == t)
+                    g.Target = std::max(0, g.Planned - s.Missing());
+            g.Top = g.Target;
+            // never more than the plan, at least k where the goal for k is assumed
+            g.Count = c.Count(lits, g.Planned + 1);
+            if (int32_t(g.Count.size()) > std::max(g.Planned, 0))
+                c.Add({-g.Count[size_t(std::max(g.Planned, 0))]});
+            for (int32_t k = 1; k <= g.Target; ++k) {
+                g.AtLeast.push_back(c.NewVar());
+                if (k <= int32_t(g.Count.size()))
+                    c.Add({-g.AtLeast.back(), g.Count[size_t(k - 1)]});
+                else
+                    c.Add({-g.AtLeast.back()});
+            }
+            goals_.push_back(std::move(g));
         }
+}
+
+const TExactEncoding::TGoal *TExactEncoding::FindGoal(size_t lesson, TPeriodType type) const
+{
+    // written lesson by lesson, a goal per scheduled type
+    const auto t = std::find(types_.begin(), types_.end(), type);
+    const size_t at = lesson * types_.size() + size_t(t - types_.begin());
+    return t == types_.end() || at >= goals_.size() ? nullptr : &goals_[at];
+}
+
+int32_t TExactEncoding::TopGoal(size_t lesson, TPeriodType type) const
+{
+    const TGoal *g = FindGoal(lesson, type);
+    return g && g->Top > 0 ? g->AtLeast[size_t(g->Top - 1)] : 0;
+}
+
+void TExactEncoding::TieRunsToGoal(TExactClauses &c, const std::vector<int32_t> &runCount, int32_t blocks,
+                                   int32_t length, size_t lesson, TPeriodType type) const
+{
+    const TGoal *g = FindGoal(lesson, type);
+    if (!g)
+        return;
+    // k periods count while no more blocks are missing than the plan can
+    // lose whole: (planned - k) / length of them
+    for (int32_t k = 1; k <= g->Top; ++k) {
+        const int32_t need = blocks - (g->Planned - k) / length;
+        if (need <= 0)
+            continue;
+        if (need <= int32_t(runCount.size()))
+            c.Add({-g->AtLeast[size_t(k - 1)], runCount[size_t(need - 1)]});
+        else
+            c.Add({-g->AtLeast[size_t(k - 1)]});
+    }
+}
+
+std::vector<int32_t> TExactEncoding::Assumptions() const
+{
+    std::vector<int32_t> out;
+    for (const TGoal &g : goals_)
+        if (g.Target > 0)
+            out.push_back(g.AtLeast[size_t(g.Target - 1)]);
+    return out;
+}
+
+bool TExactEncoding::LowerFailedGoal(const TExactClauses &clauses)
+{
+    TGoal *pick = nullptr;
+    int rank = -1;
+    for (TGoal &g : goals_) {
+        if (g.Target <= 0 || !clauses.Failed(g.AtLeast[size_t(g.Target - 1)]))
+            continue;
+        const TLesson &l = lessons_[g.Lesson];
+        // the search's week leaves it short: most likely the one that cannot fit
+        const bool shortNow = from_.CountLessonTypeSlots(l.Id, g.Type) < g.Target;
+        const int r = (shortNow ? 2 : 0) + (l.Group == 0 ? 1 : 0);
+        if (r > rank) {
+            rank = r;
+            pick = &g;
+        }
+    }
+    if (!pick)
+        return false;
+    --pick->Target;
+    ++lowered_;
+    return true;
 }
 
 void TExactEncoding::WriteClassCells(TExactClauses &c) const
@@ -224,21 +309,21 @@ void TExactEncoding::WriteClassCells(TExactClauses &c) const
 void TExactEncoding::WriteGroups(TExactClauses &c) const
 {
     const TClassManager &rs = *from_.RuleStore;
-    std::map<int32_t, std::vector<const TLesson *>> groups;
-    for (const TLesson &l : lessons_)
-        if (l.Group > 0)
-            groups[l.Group].push_back(&l);
+    std::map<int32_t, std::vector<size_t>> groups;
+    for (size_t i = 0; i < lessons_.size(); ++i)
+        if (lessons_[i].Group > 0)
+            groups[lessons_[i].Group].push_back(i);
     for (const auto &[group, members] : groups) {
-        const TLesson &first = *members.front();
-        for (const TLesson *m : members)
-            for (const TCell &cell : m->Cells) {
+        const TLesson &first = lessons_[members.front()];
+        for (size_t m : members)
+            for (const TCell &cell : lessons_[m].Cells) {
                 if (!GroupTakesType(rs, group, cell.Type))
                     continue;
                 // where one member stands, every member stands
-                for (const TLesson *o : members) {
+                for (size_t o : members) {
                     if (o == m)
                         continue;
-                    const TCell *other = o->Find(cell.Day, cell.Period);
+                    const TCell *other = lessons_[o].Find(cell.Day, cell.Period);
                     if (other)
                         c.Add({-cell.Var, other->Var});
                     else
@@ -250,8 +335,11 @@ void TExactEncoding::WriteGroups(TExactClauses &c) const
             if (!GroupTakesType(rs, group, t) || !g || g->GetBlocks(t) <= 0)
                 continue;
             const int32_t length = g->GetBlockLength(t) > 0 ? g->GetBlockLength(t) : 2;
-            WriteRunStarts(c, t, g->GetBlocks(t), length,
-                           [&first](int32_t, int32_t d, int32_t q) { return first.Find(d, q); });
+            const std::vector<int32_t> starts = WriteRunStarts(
+                c, t, length, [&first](int32_t, int32_t d, int32_t q) { return first.Find(d, q); });
+            const std::vector<int32_t> runs = c.Count(starts, g->GetBlocks(t));
+            for (size_t m : members)
+                TieRunsToGoal(c, runs, g->GetBlocks(t), length, m, t);
         }
     }
 }
@@ -292,8 +380,8 @@ bool TExactEncoding::WritePairs(TExactClauses &c, const std::function<bool()> &s
     return true;
 }
 
-void TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t runs, int32_t length,
-                                    const TCellOfRun &cellOf) const
+std::vector<int32_t> TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t length,
+                                                    const TCellOfRun &cellOf) const
 {
     const TClassManager &rs = *from_.RuleStore;
     std::vector<int32_t> starts;
@@ -323,13 +411,14 @@ void TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t 
         for (const auto &[p, s] : day)
             starts.push_back(s);
     }
-    c.AtLeast(starts, runs);
+    return starts;
 }
 
 void TExactEncoding::WriteBlocks(TExactClauses &c) const
 {
     const TClassManager &rs = *from_.RuleStore;
-    for (const TLesson &l : lessons_) {
+    for (size_t i = 0; i < lessons_.size(); ++i) {
+        const TLesson &l = lessons_[i];
         TConsecutiveReq req;
         if (!rs.TryGetConsecutiveReq(l.Id, req))
             continue;
@@ -339,8 +428,9 @@ void TExactEncoding::WriteBlocks(TExactClauses &c) const
             if (blocks <= 0 || length <= 1 || GroupTakesType(rs, l.Group, t) ||
                 PlannedHours(rs, l.Id, t) <= 0)
                 continue;
-            WriteRunStarts(c, t, blocks, length,
-                           [&l](int32_t, int32_t d, int32_t q) { return l.Find(d, q); });
+            const std::vector<int32_t> starts =
+                WriteRunStarts(c, t, length, [&l](int32_t, int32_t d, int32_t q) { return l.Find(d, q); });
+            TieRunsToGoal(c, c.Count(starts, blocks), blocks, length, i, t);
         }
     }
 }
@@ -354,11 +444,11 @@ void TExactEncoding::WriteChains(TExactClauses &c) const
             continue;
         seen[l.Chain] = true;
         const TCrossClassConsecutive *g = rs.FindCrossGroup(l.Chain);
-        std::vector<const TLesson *> links;
+        std::vector<size_t> links;
         for (int32_t m : g->Members)
-            for (const TLesson &o : lessons_)
-                if (o.Id == m)
-                    links.push_back(&o);
+            for (size_t o = 0; o < lessons_.size(); ++o)
+                if (lessons_[o].Id == m)
+                    links.push_back(o);
         const int32_t n = int32_t(links.size());
         for (TPeriodType t : types_) {
             const int32_t chains = g->GetChains(t);
@@ -366,9 +456,25 @@ void TExactEncoding::WriteChains(TExactClauses &c) const
                 continue;
             // link k of a chain from p stands at p + k, the links one after
             // another within one part of the day
-            WriteRunStarts(c, t, chains, n, [&links](int32_t k, int32_t d, int32_t q) {
-                return links[size_t(k)]->Find(d, q);
+            const std::vector<int32_t> starts = WriteRunStarts(c, t, n, [&](int32_t k, int32_t d, int32_t q) {
+                return lessons_[links[size_t(k)]].Find(d, q);
             });
+            // the chains stand wherever every link has the periods for them
+            std::vector<int32_t> clause;
+            bool possible = true;
+            for (size_t o : links)
+                if (const TGoal *goal = FindGoal(o, t)) {
+                    if (int32_t(goal->Count.size()) < chains)
+                        possible = false;
+                    else
+                        clause.push_back(-goal->Count[size_t(chains - 1)]);
+                }
+            if (!possible)
+                continue;
+            const std::vector<int32_t> runs = c.Count(starts, chains);
+            if (int32_t(runs.size()) >= chains)
+                clause.push_back(runs[size_t(chains - 1)]);
+            c.Add(clause);
         }
     }
 }
@@ -422,19 +528,39 @@ const TExactEncoding::TSlotVars &TExactEncoding::TeacherSlots(TExactClauses &c, 
 void TExactEncoding::WriteFills(TExactClauses &c)
 {
     const TClassManager &rs = *from_.RuleStore;
-    // a lesson's periods of a type still to place: its plan less those held
-    auto open = [&](const TLesson &l, TPeriodType t) {
+    // What is left of a lesson's periods of a type when the cells it holds
+    // are taken off: of its plan (most) and of its goal's target (least,
+    // where the goal's literal `when` holds).
+    struct TOpen {
+        int32_t Most = 0, Least = 0;
+        std::vector<int32_t> When;
+        void Add(const TOpen &o)
+        {
+            Most += o.Most;
+            Least += o.Least;
+            When.insert(When.end(), o.When.begin(), o.When.end());
+        }
+    };
+    auto open = [&](size_t i, TPeriodType t) {
+        const TLesson &l = lessons_[i];
         int32_t held = 0;
         for (const TCell &cell : l.Cells)
             held += cell.Held && cell.Type == t ? 1 : 0;
-        return PlannedHours(rs, l.Id, t) - held;
+        TOpen o;
+        o.Most = PlannedHours(rs, l.Id, t) - held;
+        if (const int32_t top = TopGoal(i, t); top != 0) {
+            o.Least = std::max(0, FindGoal(i, t)->Top - held);
+            o.When.push_back(top);
+        }
+        return o;
     };
     for (TPeriodType t : types_) {
         // a class holds one lesson per cell
         std::map<int32_t, std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>>> classCells;
-        std::map<int32_t, int32_t> classNeeds;
-        for (const TLesson &l : lessons_) {
-            classNeeds[l.ClassId] += open(l, t);
+        std::map<int32_t, TOpen> classNeeds;
+        for (size_t i = 0; i < lessons_.size(); ++i) {
+            const TLesson &l = lessons_[i];
+            classNeeds[l.ClassId].Add(open(i, t));
             for (const TCell &cell : l.Cells)
                 if (!cell.Held && cell.Type == t)
                     classCells[l.ClassId][{cell.Day, cell.Period}].push_back(cell.Var);
@@ -444,36 +570,38 @@ void TExactEncoding::WriteFills(TExactClauses &c)
             fills.clear();
             for (const auto &[slot, lits] : slots)
                 fills.push_back(Either(c, lits));
-            c.Exactly(fills, classNeeds[classId]);
+            const TOpen &need = classNeeds[classId];
+            c.Between(fills, need.Least, need.Most, need.When);
         }
         // A teacher teaches one lesson at a time, a merged group once; one
         // the placement check lets teach two at once is not counted.
-        std::map<int32_t, std::map<int32_t, const TLesson *>> units; // teacher -> lesson or -group
+        std::map<int32_t, std::map<int32_t, size_t>> units; // teacher -> lesson or -group
         std::set<int32_t> uncounted = doubling_;
-        for (const TLesson &l : lessons_) {
+        for (size_t i = 0; i < lessons_.size(); ++i) {
+            const TLesson &l = lessons_[i];
             const TIntSet *teachers = rs.FindLessonTeachers(l.Id);
-            if (!teachers || open(l, t) <= 0)
+            if (!teachers || open(i, t).Most <= 0)
                 continue;
             const bool grouped = GroupTakesType(rs, l.Group, t);
             for (int32_t teacher : *teachers) {
                 if (l.Group > 0 && !grouped)
                     uncounted.insert(teacher);
-                const auto [it, fresh] = units[teacher].try_emplace(grouped ? -l.Group : l.Id, &l);
-                if (!fresh && open(*it->second, t) != open(l, t))
+                const auto [it, fresh] = units[teacher].try_emplace(grouped ? -l.Group : l.Id, i);
+                if (!fresh && open(it->second, t).Most != open(i, t).Most)
                     uncounted.insert(teacher);
             }
         }
         for (const auto &[teacher, list] : units) {
             if (uncounted.count(teacher))
                 continue;
-            int32_t need = 0;
-            for (const auto &[key, l] : list)
-                need += open(*l, t);
+            TOpen need;
+            for (const auto &[key, i] : list)
+                need.Add(open(i, t));
             fills.clear();
             for (const auto &[slot, v] : TeacherSlots(c, teacher))
                 if (TPeriodType type = ptRegular; rs.GetPeriodTypeOfIndex(slot.second, type) && type == t)
                     fills.push_back(v);
-            c.Exactly(fills, need);
+            c.Between(fills, need.Least, need.Most, need.When);
         }
     }
 }
@@ -546,7 +674,7 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
 {
     Strip();
     MakeCells(c);
-    WriteCounts(c);
+    WriteGoals(c);
     WriteClassCells(c);
     WriteGroups(c);
     if (!WritePairs(c, stop))

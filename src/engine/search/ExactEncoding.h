@@ -6,11 +6,19 @@
 // stands; what the freed lessons owe one another is written as clauses:
 // one lesson per class cell, the pairs the placement check refuses at one
 // slot, each lesson's periods per type, whole blocks, merged groups
-// together, chains of classes back to back, daily maxima, the lesson and teacher limits and the places'
-// capacity. On top come counts the solver could not find by itself: how
-// many cells of each type a class and a teacher fill in all. Where that is
-// every cell they have, each of those cells must be filled, which settles
-// a week without slack at once instead of by trying every arrangement.
+// together, chains of classes back to back, daily maxima, the lesson and
+// teacher limits and the places' capacity. On top come counts the solver
+// could not find by itself: how many cells of each type a class and a
+// teacher fill in all. Where that is every cell they have, each of those
+// cells must be filled, which settles a week without slack at once instead
+// of by trying every arrangement.
+//
+// What a lesson must reach is asked, not written: a goal per lesson and
+// type says "at least k periods that count" (a block not standing whole
+// does not count), assumed at its target (the plan, or what the pre-run
+// check leaves room for). When the goals have no answer together, the
+// solver names the goals it could not meet, and one of them is lowered by
+// a period; everything else stays a rule.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +29,7 @@
 #include <vector>
 
 #include "engine/base/PeriodType.h"
+#include "engine/rules/PlanShortfall.h"
 
 namespace engine
 {
@@ -32,10 +41,10 @@ class TIndividual;
 class TExactEncoding
 {
 public:
-    // classes: run classes whose lessons are freed; held: lessons that keep
-    // their cells (the ones the pre-run check names).
+    // classes: run classes whose lessons are freed; shortfalls: what the
+    // pre-run check finds no room for, left out of the lessons' targets.
     TExactEncoding(const TIndividual &from, std::span<const int32_t> classes,
-                   std::span<const TPeriodType> types, std::span<const int32_t> held);
+                   std::span<const TPeriodType> types, std::span<const TPlanShortfall> shortfalls);
     ~TExactEncoding();
     TExactEncoding(const TExactEncoding &) = delete;
     TExactEncoding &operator=(const TExactEncoding &) = delete;
@@ -45,6 +54,14 @@ public:
     // The week with the solver's answer laid into the freed cells.
     std::unique_ptr<TIndividual> Decode(TExactClauses &clauses) const;
     int32_t FreedLessonCount() const { return int32_t(lessons_.size()); }
+    // The goals to assume, each at its target.
+    std::vector<int32_t> Assumptions() const;
+    // After no answer: lowers by a period one goal among those the solver
+    // names (one the search's week leaves short first, one outside a merged
+    // group next); false when it names none, so nothing can be lowered.
+    bool LowerFailedGoal(const TExactClauses &clauses);
+    // Periods the goals were lowered by.
+    int32_t Lowered() const { return lowered_; }
 
 private:
     struct TCell {
@@ -63,10 +80,26 @@ private:
         const TCell *Find(int32_t day, int32_t period) const;
     };
 
-    void ChooseLessons(std::span<const int32_t> classes, std::span<const int32_t> held);
+    // A lesson's periods of one type that must count: the goal literal
+    // AtLeast[k - 1] asks for at least k; Count is the counter of its cells.
+    struct TGoal {
+        size_t Lesson = 0;
+        TPeriodType Type = ptRegular;
+        int32_t Planned = 0;
+        int32_t Target = 0; // lowered on the way
+        int32_t Top = 0;    // the target as written
+        std::vector<int32_t> AtLeast;
+        std::vector<int32_t> Count;
+    };
+
+    void ChooseLessons(std::span<const int32_t> classes);
+    const TGoal *FindGoal(size_t lesson, TPeriodType type) const;
+    // The literal of the goal at its first target (0: none): the counts
+    // that hold only while no goal is lowered are tied to it.
+    int32_t TopGoal(size_t lesson, TPeriodType type) const;
     void Strip();
     void MakeCells(TExactClauses &c);
-    void WriteCounts(TExactClauses &c) const;
+    void WriteGoals(TExactClauses &c);
     void WriteClassCells(TExactClauses &c) const;
     void WriteGroups(TExactClauses &c) const;
     bool WritePairs(TExactClauses &c, const std::function<bool()> &stop);
@@ -74,10 +107,14 @@ private:
     void WriteBlocks(TExactClauses &c) const;
     // The cell of a run's link k at a day and period.
     using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
-    // `runs` runs of `length` cells of `type` within one part of a day each,
-    // none overlapping another on its day.
-    void WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t runs, int32_t length,
-                        const TCellOfRun &cellOf) const;
+    // Runs of `length` cells of `type` within one part of a day, none
+    // overlapping another on its day: a variable per run start that holds
+    // only where the run stands whole.
+    std::vector<int32_t> WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t length,
+                                        const TCellOfRun &cellOf) const;
+    // The lesson's goal counts a period only while `blocks` runs stand.
+    void TieRunsToGoal(TExactClauses &c, const std::vector<int32_t> &runCount, int32_t blocks, int32_t length,
+                       size_t lesson, TPeriodType type) const;
     void WriteChains(TExactClauses &c) const;
     void WriteDayLimits(TExactClauses &c) const;
     // A variable per slot that holds when the teacher teaches there, freed
@@ -92,6 +129,9 @@ private:
     std::vector<TPeriodType> types_;
     std::unique_ptr<TIndividual> stripped_;
     std::vector<TLesson> lessons_;
+    std::vector<TPlanShortfall> shortfalls_;
+    std::vector<TGoal> goals_;
+    int32_t lowered_ = 0;
     std::map<int32_t, TSlotVars> teacherSlots_;
     // teachers the placement check lets teach two freed lessons at once
     std::set<int32_t> doubling_;

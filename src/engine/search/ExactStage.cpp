@@ -91,30 +91,36 @@ int32_t CountMissingPeriods(const TIndividual &ind, std::span<const TPeriodType>
 int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                       const TExactStageOptions &options)
 {
-    if (!best.RuleStore || options.Budget.count() <= 0)
+    if (!best.RuleStore || options.Conflicts <= 0)
         return 0;
     const TClassManager &rs = *best.RuleStore;
     auto log = [&](const std::string &text) {
         if (options.Log)
             options.Log(text);
     };
-    // the lessons the pre-run check names keep their cells
+    // A lesson the pre-run check finds short goes in like any other, up to
+    // the periods the check leaves room for.
     TPeriodTypeSet typeSet;
     for (TPeriodType t : types)
         typeSet.Include(t);
-    std::vector<int32_t> held;
-    for (const TPlanShortfall &s : FindPlanShortfalls(rs, typeSet))
-        held.push_back(s.LessonId);
-    auto isHeld = [&](int32_t lesson) { return std::find(held.begin(), held.end(), lesson) != held.end(); };
+    const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(rs, typeSet);
+    auto reachable = [&](int32_t lesson, TPeriodType t) {
+        TCourseEntry entry;
+        int32_t n = rs.TryGetCourseEntry(lesson, entry) ? GetEntryHours(t, entry) : 0;
+        for (const TPlanShortfall &s : shortfalls)
+            if (s.LessonId == lesson && s.Type == t)
+                n -= s.Missing();
+        return n;
+    };
     std::vector<int32_t> shortClasses;
     auto noteShort = [&](int32_t lesson) {
         int32_t classId = 0;
-        if (!isHeld(lesson) && rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
+        if (rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
             AddClass(shortClasses, classId);
     };
     for (int32_t lesson : rs.RunLessonsInRegistryOrder())
         for (TPeriodType t : types)
-            if (best.GetUnplacedCount(lesson, t) > 0)
+            if (best.CountLessonTypeSlots(lesson, t) < reachable(lesson, t))
                 noteShort(lesson);
     for (const TBrokenBlock &b : FindBrokenBlocks(best))
         noteShort(b.LessonId);
@@ -122,10 +128,32 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         return 0;
 
     const TClock::time_point started = TClock::now();
-    const TClock::time_point deadline = started + options.Budget;
+    const TClock::time_point deadline = started + options.TimeLimit;
     const std::function<bool()> stop = [&rs]() { return rs.IsCancelled(); };
     auto elapsed = [&]() {
         return int(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - started).count());
+    };
+    int64_t spent = 0; // conflicts of all steps so far
+    struct TAddWork {
+        int64_t &Spent;
+        int64_t *Work;
+        ~TAddWork()
+        {
+            if (Work)
+                *Work += Spent;
+        }
+    } addWork{spent, options.Work};
+    auto solve = [&](TExactClauses &clauses, const std::vector<int32_t> &goals) {
+        const int64_t before = clauses.Conflicts();
+        const TExactClauses::TAnswer answer = clauses.Solve(goals, options.Conflicts - spent, deadline, stop);
+        spent += clauses.Conflicts() - before;
+        return answer;
+    };
+    auto stopped = [&]() {
+        log(rs.IsCancelled()            ? "精确排课已取消"
+            : TClock::now() >= deadline ? "精确排课在时限内未找到解"
+                                        : "精确排课在求解量上限内未找到解");
+        return 0;
     };
     std::vector<int32_t> all;
     for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci)
@@ -149,37 +177,63 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                     Store.AddClassForbiddenSlots(classId, cells);
         }
     } closeAgain{store, reopened};
+    // The answer is kept only when it places more and breaks nothing.
+    auto keep = [&](const TExactEncoding &encoding, TExactClauses &clauses) {
+        std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+        solved->Fitness = CalcFitness(*solved);
+        const int32_t missingAfter = CountMissingPeriods(*solved, types);
+        if (missingAfter >= missingBefore || solved->Fitness >= best.Fitness ||
+            !TBreaks(*solved).NoWorseThan(breaksBefore)) {
+            log("精确排课的解未通过检查，保留原课表");
+            return 0;
+        }
+        closeAgain.Keep = true;
+        best.CopyFrom(*solved);
+        log(StrFormat("精确排课多排入%d节", int(missingBefore - missingAfter)));
+        return missingBefore - missingAfter;
+    };
     const TIndividual *from = &best;
+    const std::function<bool()> late = [&]() { return stop() || TClock::now() >= deadline; };
+    // Where the week has no complete answer the goals are asked instead of
+    // written, and those the solver names are lowered a period at a time
+    // until the rest has one.
+    auto placeWhatFits = [&](const std::vector<int32_t> &classes) {
+        TExactClauses clauses;
+        TExactEncoding encoding(*from, classes, types, shortfalls);
+        if (!encoding.Write(clauses, late))
+            return stopped();
+        TExactClauses::TAnswer answer = solve(clauses, encoding.Assumptions());
+        while (answer == TExactClauses::TAnswer::NoAnswer && encoding.LowerFailedGoal(clauses))
+            answer = solve(clauses, encoding.Assumptions());
+        if (answer == TExactClauses::TAnswer::Stopped)
+            return stopped();
+        // settled: a later try would find no more
+        if (options.Impossible)
+            *options.Impossible = true;
+        if (answer == TExactClauses::TAnswer::NoAnswer)
+            return 0;
+        log(StrFormat("精确排课: 少排%d节后有解, 冲突%lld次, 用时%dms", int(encoding.Lowered()),
+                      (long long)clauses.Conflicts(), elapsed()));
+        return keep(encoding, clauses);
+    };
     std::vector<int32_t> classes = Widen(rs, shortClasses);
     for (int step = 1;; ++step) {
         TExactClauses clauses;
-        TExactEncoding encoding(*from, classes, types, held);
-        if (!encoding.Write(clauses, [&]() { return stop() || TClock::now() >= deadline; })) {
-            log(rs.IsCancelled() ? "精确排课已取消" : "精确排课在时限内未找到解");
-            return 0;
-        }
-        const TExactClauses::TAnswer answer = clauses.Solve(deadline, stop);
-        log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 用时%dms", step,
+        TExactEncoding encoding(*from, classes, types, shortfalls);
+        if (!encoding.Write(clauses, late))
+            return stopped();
+        // Every goal at its target is a rule here: a week without slack is
+        // then settled by propagation alone.
+        for (int32_t goal : encoding.Assumptions())
+            clauses.Add({goal});
+        const TExactClauses::TAnswer answer = solve(clauses, {});
+        log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 冲突%lld次, 用时%dms", step,
                       int(classes.size()), int(encoding.FreedLessonCount()), int(clauses.VarCount()),
-                      (long long)clauses.ClauseCount(), elapsed()));
-        if (answer == TExactClauses::TAnswer::Stopped) {
-            log(rs.IsCancelled() ? "精确排课已取消" : "精确排课在时限内未找到解");
-            return 0;
-        }
-        if (answer == TExactClauses::TAnswer::Solved) {
-            std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
-            solved->Fitness = CalcFitness(*solved);
-            const int32_t missingAfter = CountMissingPeriods(*solved, types);
-            if (missingAfter >= missingBefore || solved->Fitness >= best.Fitness ||
-                !TBreaks(*solved).NoWorseThan(breaksBefore)) {
-                log("精确排课的解未通过检查，保留原课表");
-                return 0;
-            }
-            closeAgain.Keep = true;
-            best.CopyFrom(*solved);
-            log(StrFormat("精确排课多排入%d节", int(missingBefore - missingAfter)));
-            return missingBefore - missingAfter;
-        }
+                      (long long)clauses.ClauseCount(), (long long)clauses.Conflicts(), elapsed()));
+        if (answer == TExactClauses::TAnswer::Stopped)
+            return stopped();
+        if (answer == TExactClauses::TAnswer::Solved)
+            return keep(encoding, clauses);
         // no answer in this part of the week: free more of it
         std::vector<int32_t> wider = Widen(rs, classes);
         if (wider.size() == classes.size())
@@ -191,9 +245,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                         reopened.emplace_back(classId, std::move(cells));
             if (open || reopened.empty()) {
                 log("精确排课: 全部班级无解");
-                if (options.Impossible && held.empty())
-                    *options.Impossible = true;
-                return 0;
+                return placeWhatFits(classes);
             }
             open = best.Clone();
             for (const auto &[classId, cells] : reopened)

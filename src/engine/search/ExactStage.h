@@ -3,9 +3,11 @@
 // beyond what the pre-run check names, the part of the week that holds them
 // (the classes still short and every class their teachers teach, wider
 // step by step while that has no answer) is solved exactly by a SAT solver,
-// the rest of the week held as it stands. The answer goes through the same
-// penalty as every other timetable and is kept only when it places more and
-// breaks nothing.
+// the rest of the week held as it stands. Where the whole week has no
+// complete answer, the lessons that make it so give up a period at a time
+// and everything else is placed. The answer goes through the same penalty
+// as every other timetable and is kept only when it places more and breaks
+// nothing.
 
 #include <chrono>
 #include <cstdint>
@@ -21,12 +23,19 @@ namespace engine
 class TIndividual;
 
 struct TExactStageOptions {
-    // All the widening steps together; the run's cancel flag stops them too.
-    std::chrono::milliseconds Budget{20000};
+    // The solver's work all the steps together may take, in conflicts: the
+    // stage ends alike on any machine, however busy.
+    int64_t Conflicts = 100000;
+    // Only a far limit against a stage that runs away on a slow machine;
+    // the run's cancel flag stops it at once.
+    std::chrono::milliseconds TimeLimit{std::chrono::minutes(10)};
     std::function<void(const std::string &)> Log;
     // Set when the whole week, every class freed and the given-up cells
-    // open, has no answer and no lesson was held: no later try can find one.
+    // open, has no complete answer and the stage has placed what fits: it
+    // is not tried again.
     bool *Impossible = nullptr;
+    // The conflicts the stage went through are added here.
+    int64_t *Work = nullptr;
 };
 
 // Periods the stage placed (best is changed only then); `types` are the

@@ -5,13 +5,17 @@
 // run is cancelled.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "BuilderSchool.h"
+#include "engine/rules/PlanShortfall.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/search/BrokenBlocks.h"
+#include "engine/search/ExactClauses.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/TightTeachers.h"
@@ -210,7 +214,74 @@ TEST(ExactStageTest, LeavesTheTimetableAsItWasWhenNoPartHasAnAnswer)
     EXPECT_TRUE(impossible);
 }
 
-TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutTime)
+// Two days of three periods, two classes without a spare cell: teacher 1
+// teaches three periods in each, but her last cell of the week is
+// forbidden, so one of her periods fits nowhere. Nothing is placed yet: the
+// week has no complete answer, and the stage places every other period.
+TEST(ExactStageTest, PlacesAllButThePeriodAnOverFullTeacherCannotTake)
+{
+    TClassManager store;
+    RegularWeek(store, 2, 3, 2);
+    RegularLesson(store, 11, 1, 1, 3);
+    RegularLesson(store, 12, 1, 2, 3);
+    RegularLesson(store, 21, 2, 1, 3);
+    RegularLesson(store, 22, 2, 3, 3);
+    TeacherGroups(store, {{1, {11, 21}}});
+    const int32_t hers[2] = {11, 21};
+    store.AddForbiddenLessons(2, 3, hers, 1, 1006);
+    TIndividual ind(&store);
+    ind.Fitness = CalcFitness(ind);
+    ASSERT_EQ(CountMissingPeriods(ind, kRegularOnly), 12);
+
+    TStageRun run;
+    bool impossible = false;
+    run.Options.Impossible = &impossible;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 11);
+    EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 1);
+    EXPECT_EQ(PlacedCells(ind), 11);
+    EXPECT_TRUE(impossible);
+    EXPECT_TRUE(run.Logged("全部班级无解"));
+    // the forbidden cell and every other rule kept
+    EXPECT_NE(ind.GetGene(1, 2, 3), 11);
+    EXPECT_NE(ind.GetGene(2, 2, 3), 21);
+    EXPECT_EQ(SlotConflictPenalty(ind), 0);
+    EXPECT_EQ(RuleStorePenalty(ind), 0);
+    EXPECT_EQ(DailyLimitPenalty(ind), 0);
+}
+
+// One class, four days of two periods: lesson 11 has five periods at most
+// one a day, so the pre-run check finds room for four of them. It stands on
+// three days, lesson 12 fills four cells. The lesson the check names goes
+// into the stage like any other, up to the room it has.
+TEST(ExactStageTest, PlacesALessonThePreRunCheckFindsShortUpToItsRoom)
+{
+    TClassManager store;
+    RegularWeek(store, 4, 2, 1);
+    RegularLesson(store, 11, 1, 1, 5);
+    RegularLesson(store, 12, 1, 2, 4);
+    store.LessonDailyMax[11] = 1;
+    TIndividual ind(nullptr);
+    ind.Initialize(&store);
+    for (int32_t d = 1; d <= 3; ++d)
+        PlaceRow(ind, d, {12, 11});
+    PlaceRow(ind, 4, {12});
+    ind.Fitness = CalcFitness(ind);
+    TPeriodTypeSet regular;
+    regular.Include(ptRegular);
+    const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(store, regular);
+    ASSERT_EQ(shortfalls.size(), 1u);
+    ASSERT_EQ(shortfalls[0].LessonId, 11);
+    ASSERT_EQ(shortfalls[0].Missing(), 1);
+
+    TStageRun run;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 1);
+    EXPECT_EQ(ind.CountLessonTypeSlots(11, ptRegular), 4);
+    EXPECT_EQ(ind.CountLessonTypeSlots(12, ptRegular), 4);
+    for (int32_t d = 1; d <= 4; ++d)
+        EXPECT_EQ(ind.CountLessonDaySlots(11, d), 1) << d;
+}
+
+TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutWork)
 {
     {
         TLatinWeek week;
@@ -228,7 +299,7 @@ TEST(ExactStageTest, DoesNothingWhenCancelledOrWithoutTime)
         TLatinWeek week;
         const std::vector<int32_t> before = week.ind.Genes;
         TStageRun run;
-        run.Options.Budget = std::chrono::milliseconds(0);
+        run.Options.Conflicts = 0;
         EXPECT_EQ(RunExactStage(week.ind, kRegularOnly, run.Options), 0);
         EXPECT_EQ(week.ind.Genes, before);
         EXPECT_TRUE(run.Lines.empty());
@@ -301,4 +372,21 @@ TEST(TightTeachersTest, CountsTheCellsATeacherMayTakeAgainstHerPeriods)
     EXPECT_TRUE(blank.PlaceLesson(15, 1, 3, false));
     EXPECT_TRUE(blank.PlaceLesson(15, 1, 4, false));
     EXPECT_FALSE(some.TeachAShortLesson(blank));
+}
+
+// The solver says nothing on standard output, also where a clause is false
+// as it is written: the stage speaks through the run's log alone.
+TEST(ExactClausesTest, SolverKeepsQuiet)
+{
+    testing::internal::CaptureStdout();
+    {
+        TExactClauses clauses;
+        const int32_t v = clauses.NewVar();
+        clauses.Add({v});
+        clauses.Add({-v});
+        EXPECT_EQ(clauses.Solve({}, 1000, std::chrono::steady_clock::now() + std::chrono::minutes(1), {}),
+                  TExactClauses::TAnswer::NoAnswer);
+    }
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
