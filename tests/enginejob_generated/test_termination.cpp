@@ -87,7 +87,8 @@ TEST_F(SchedulingTermination, TheSignalStopsTheRunInItsExactStageAndNothingIsWri
             job.SetRequest(request);
             job.Driver.HasSeed = true;
             job.Driver.Seed = 1;
-            job.Worker.ExactStageBudget = std::chrono::minutes(5);
+            job.Worker.ExactStageConflicts = 100'000'000;
+            job.Worker.ExactStageTimeLimit = std::chrono::minutes(5);
             TStageSignal memo(job);
             job.SetLogMemo(&memo);
             TScheduleTask task(job);
