@@ -146,7 +146,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         {
             if (!Keep)
                 for (const auto &[classId, cells] : Cells)
-                    Store.AddClassForbiddenSlots(classId, cells);
+                    Store.AddSpareCells(classId, cells);
         }
     } closeAgain{store, reopened};
     const TIndividual *from = &best;

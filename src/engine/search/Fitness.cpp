@@ -187,7 +187,7 @@ int32_t ForbiddenSlotPenalty(const TIndividual &ind)
                 if (!rs.GetClassIdByIndex(ci, classId))
                     continue;
                 const int32_t gene = ind.Genes[size_t(rs.GetGeneIndex(ci, d, p))];
-                const bool school = info->SchoolWide, own = info->ForbiddenClasses.Contains(classId);
+                const bool school = info->SchoolWide, own = info->ClosedTo(classId);
                 // A cell forbidden both ways holds one marker: either one keeps it.
                 if (school && own) {
                     if (gene != -1 && gene != -2)

@@ -1,0 +1,61 @@
+// What a run writes and reports when a class has cells beyond its planned
+// periods or a period cannot be placed: the written rows, read back, keep
+// every rule; success is every planned period placed, and what is left out
+// is counted in periods and named by lesson.
+#include "SchoolFixture.h"
+
+#include "engine/job/AutoScheduler.h"
+#include "engine/job/LogMemo.h"
+
+class JobOutcome : public SchoolFixture
+{
+protected:
+    void run(TAutoScheduler &job, bool retry = false)
+    {
+        TScheduleRequest request;
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.UsePrefixed = true;
+        request.Options.RegularEnabled = true;
+        request.Options.RetryUnscheduled = retry;
+        request.AddClass(2001);
+        request.AddClass(2002);
+        request.FixedTake = true;
+        job.SetRequest(request);
+        job.SetLogMemo(&memo);
+        job.OnLog = [this](const QString &t) { info << t; };
+        job.Execute();
+        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    }
+    int placed(const QString &where = QStringLiteral("1=1"))
+    {
+        return count(QStringLiteral("course_timetable"),
+                     QStringLiteral("schedule_type=2 and class_hours_id>0 and (%1)").arg(where));
+    }
+    QString log() const { return memo.Lines().join(QLatin1Char('\n')); }
+    TStringLogMemo memo;
+    QStringList info;
+};
+
+// 1班 may have no lesson in the last afternoon period (a class rule) and
+// plans one period more than its other 30 cells hold; 2班 has five cells to
+// spare. Cells are taken back for the period left out: never the rule's.
+TEST_F(JobOutcome, TakingBackGivenUpCellsNeverOpensACellAClassRuleForbids)
+{
+    addSmallSchool();
+    QString sql =
+        QStringLiteral("update course_class_hours set weekly_class_hours=6 where id=5001;"
+                       "insert into course_disable(id,name,disable_type) values(7002,'1班禁排',1002);"
+                       "insert into course_disable_object(id,order_id,class_id) values(7102,7002,2001);");
+    for (int day = 1; day <= 5; ++day)
+        sql += QStringLiteral(
+                   "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+                   "values(%1,7002,303,%2,1);")
+                   .arg(7300 + day)
+                   .arg(day);
+    exec(sql);
+    TAutoScheduler job;
+    run(job);
+    EXPECT_EQ(placed(QStringLiteral("class_id=2001 and section_period_id=303")), 0) << log().toStdString();
+    EXPECT_EQ(placed(QStringLiteral("class_id=2001")), 30);
+    EXPECT_EQ(placed(QStringLiteral("class_id=2002")), 30);
+}
