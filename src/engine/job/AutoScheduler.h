@@ -17,6 +17,7 @@
 #include "engine/rules/PlanShortfall.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/ScheduleGA.h"
+#include "engine/search/TightTeachers.h"
 
 #include <QString>
 
@@ -88,6 +89,13 @@ public:
     // full under the caps, and per lesson the periods that cannot be placed.
     std::vector<engine::TPlanShortfall> Shortfalls;
     std::map<int, int> ImpossibleShortfall() const;
+    // A teacher with more periods of a type than cells where one of her
+    // lessons may stand.
+    struct TOverfullTeacher {
+        int32_t TeacherId = 0;
+        engine::TPeriodType Type = engine::ptRegular;
+        engine::TTeacherRoom Room;
+    };
     // The reported timetable: its lesson-periods placed, the periods of a
     // block not standing whole counted as not placed, and those blocks.
     int PlacedPeriods = 0;

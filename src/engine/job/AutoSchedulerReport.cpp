@@ -30,6 +30,23 @@ QString Now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The teachers, in the order given, with more periods of a type than cells
+// where one of their lessons may stand (every lesson of the store counts).
+std::vector<TAutoScheduler::TOverfullTeacher> Overfull(engine::TClassManager &store,
+                                                       const std::vector<int32_t> &teachers,
+                                                       const std::vector<engine::TPeriodType> &types)
+{
+    std::vector<TAutoScheduler::TOverfullTeacher> out;
+    engine::TIndividual blank(&store);
+    blank.Initialize(&store);
+    for (int32_t teacher : teachers)
+        for (engine::TPeriodType type : types)
+            if (const engine::TTeacherRoom room = engine::TeacherRoom(blank, teacher, type, false);
+                room.Periods > room.Cells)
+                out.push_back({teacher, type, room});
+    return out;
+}
+
 } // namespace
 
 void TAutoScheduler::ReportResult()
@@ -217,14 +234,13 @@ void TAutoScheduler::CheckBeforeRun()
                     }
                 }
             }
-            for (int32_t teacher : teachers) {
-                int32_t hours = 0;
+            // A teacher's cells are those where one of her lessons may stand,
+            // as a class's are those left after its forbidden cells.
+            for (const TOverfullTeacher &o : Overfull(RuleStore, teachers, {engine::TPeriodType(type)})) {
                 std::string tname;
-                if (!RuleStore.TryGetTeacherName(teacher, tname) ||
-                    !RuleStore.GetTeacherTypeHours(teacher, type, hours) || hours <= slotCount)
-                    continue;
+                RuleStore.TryGetTeacherName(o.TeacherId, tname);
                 Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常")
-                        .arg(name, Q(tname), QString::number(slotCount), QString::number(hours)));
+                        .arg(name, Q(tname), QString::number(o.Room.Cells), QString::number(o.Room.Periods)));
                 ++errors;
             }
             if (LogMemo)
