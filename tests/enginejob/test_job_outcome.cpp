@@ -59,3 +59,30 @@ TEST_F(JobOutcome, TakingBackGivenUpCellsNeverOpensACellAClassRuleForbids)
     EXPECT_EQ(placed(QStringLiteral("class_id=2001")), 30);
     EXPECT_EQ(placed(QStringLiteral("class_id=2002")), 30);
 }
+
+// 1班's 历史 may be taught only in the last afternoon period, so 1班 gives
+// up none of its cells and ends a complete week with five of them free.
+TEST_F(JobOutcome, ACompleteWeekWithCellsToSpareIsASuccessAndNotScheduledAgain)
+{
+    addSmallSchool();
+    allowOnly(1003, "class_hours_id", 5005, 1, 5, {303});
+    TAutoScheduler job;
+    run(job, true);
+    for (const QVariantList &r :
+         rows(QStringLiteral("select id,(select count(*) from course_timetable t where "
+                             "t.schedule_type=2 and t.class_hours_id=h.id) "
+                             "from course_class_hours h")))
+        EXPECT_EQ(r[1].toInt(), 5) << r[0].toInt() << "\n" << log().toStdString();
+    EXPECT_EQ(placed(QStringLiteral("class_hours_id=5005 and section_period_id<>303")), 0);
+    // the week the test means: 1班 keeps cells free
+    EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                    QStringLiteral("schedule_type=2 and class_id=2001 and class_hours_id=0")),
+              5);
+    EXPECT_TRUE(memo.Lines().contains(
+        QStringLiteral("[样本:1] ● 排课成功，所有排课都排完，总排【2】个班级，【60】节课时 。")))
+        << log().toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("未排课"))) << log().toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("所有班级排课成功完成"))) << info.join('\n').toStdString();
+    EXPECT_TRUE(info.filter(QStringLiteral("未完成")).isEmpty()) << info.join('\n').toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("局部重排"))) << log().toStdString();
+}

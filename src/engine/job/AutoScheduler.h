@@ -103,6 +103,11 @@ public:
 
 private:
     QStringList ClassIdList() const;
+    // The period types the run schedules, in type order.
+    std::vector<engine::TPeriodType> RunTypes() const;
+    // The classes of the pass still short of a planned period or a whole
+    // block: the cells a class has beyond its periods leave it finished.
+    std::vector<int32_t> UnfinishedClasses(const engine::TIndividual &best) const;
     // The classes and lesson priorities of the next pass.
     void FillPassTables(const std::vector<int> &classes, const std::vector<TLessonPriority> &priorities);
     // Writes the best timetable of the pass into the run's transaction.

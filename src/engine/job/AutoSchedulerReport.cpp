@@ -55,13 +55,10 @@ void TAutoScheduler::ReportResult()
     if (!best)
         return;
     const int D = RuleStore.DayCount, P = RuleStore.PeriodsPerDay;
-    int free = 0, placed = 0;
+    int placed = 0;
     std::set<int32_t> classes;
     for (size_t i = 0; i < best->Genes.size(); ++i) {
-        const int32_t g = best->Genes[i];
-        if (g == 0)
-            ++free;
-        else if (g > 0)
+        if (best->Genes[i] > 0)
             ++placed;
         int32_t classId = 0;
         if (D > 0 && P > 0 && RuleStore.GetClassIdByIndex(int32_t(i) / (D * P), classId))
@@ -71,16 +68,23 @@ void TAutoScheduler::ReportResult()
     BrokenBlocks = engine::FindBrokenBlocks(*best);
     placed -= engine::CountBrokenBlockPeriods(BrokenBlocks);
     PlacedPeriods = placed;
-    if (free <= 0 && BrokenBlocks.empty()) {
+    // Planned periods count, not free cells: a class's cells beyond its
+    // periods are nobody's.
+    int missing = engine::CountBrokenBlockPeriods(BrokenBlocks);
+    const std::vector<engine::TPeriodType> types = RunTypes();
+    for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
+        for (engine::TPeriodType type : types)
+            missing += std::max(0, best->GetUnplacedCount(lesson, type));
+    if (missing <= 0) {
         Log(QStringLiteral("[样本:%1] ● 排课成功，所有排课都排完，总排【%2】个班级，【%3】节课时 。")
                 .arg(best->SampleId)
                 .arg(classes.size())
                 .arg(placed));
         return;
     }
-    Log(QStringLiteral("[样本:%1]一共有【%2】排课位未排课, 【%3】节课时")
+    Log(QStringLiteral("[样本:%1]一共有【%2】节课时未排课，已排【%3】节课时")
             .arg(best->SampleId)
-            .arg(free)
+            .arg(missing)
             .arg(placed));
     for (const engine::TBrokenBlock &b : BrokenBlocks) {
         const engine::TCourseInfo *info = RuleStore.FindLessonInfo(b.LessonId);
@@ -92,39 +96,31 @@ void TAutoScheduler::ReportResult()
                 .arg(b.Blocks)
                 .arg(b.Whole));
     }
-    if (Options().UnscheduledLog) {
-        Log(QStringLiteral("★=====================未排课位列表=======================★"));
-        const std::pair<bool, engine::TPeriodType> types[] = {
-            {Options().MorningSelfStudyEnabled, engine::ptMorningReading},
-            {Options().RegularEnabled, engine::ptRegular},
-            {Options().EveningSelfStudyEnabled, engine::ptNightStudy}};
-        for (const auto &[enabled, type] : types) {
-            if (!enabled)
-                continue;
-            Log(QStringLiteral("%1:").arg(Q(engine::GetPeriodTypeName(type))));
-            const int first = RuleStore.GetFirstPeriodIndex(type), last = RuleStore.GetLastPeriodIndex(type);
-            for (size_t i = 0; D > 0 && P > 0 && i < best->Genes.size(); ++i) {
-                if (best->Genes[i] != 0)
-                    continue;
-                const int index = int(i);
-                const int period = index % P + 1;
-                const int day = index / P % D + 1;
-                int32_t classId = 0;
-                engine::TClassInfo *info = nullptr;
-                if (!RuleStore.GetClassIdByIndex(index / (D * P), classId) ||
-                    !RuleStore.TryGetClassInfo(classId, info) || period < first || period > last)
-                    continue;
-                int32_t weeklyId = 0, periodId = 0;
-                std::string weekday, label;
-                if (RuleStore.TryGetWeeklyId(day, weeklyId))
-                    RuleStore.TryGetWeekdayName(weeklyId, weekday);
-                if (RuleStore.TryGetPeriodId(period, periodId))
-                    RuleStore.TryGetPeriodLabel(periodId, label);
-                Log(QStringLiteral("    ● %1,%2,%3 未排课.").arg(Q(info->ClassName), Q(weekday), Q(label)));
-            }
-        }
-    }
     Log(QStringLiteral("★====================================================★"));
+}
+
+std::vector<engine::TPeriodType> TAutoScheduler::RunTypes() const
+{
+    std::vector<engine::TPeriodType> types;
+    if (Options().MorningSelfStudyEnabled)
+        types.push_back(engine::ptMorningReading);
+    if (Options().RegularEnabled)
+        types.push_back(engine::ptRegular);
+    if (Options().EveningSelfStudyEnabled)
+        types.push_back(engine::ptNightStudy);
+    return types;
+}
+
+std::vector<int32_t> TAutoScheduler::UnfinishedClasses(const engine::TIndividual &best) const
+{
+    std::vector<int32_t> out = best.GetUnfinishedClasses(RunTypes());
+    for (const engine::TBrokenBlock &b : engine::FindBrokenBlocks(best)) {
+        int32_t classId = 0;
+        if (RuleStore.TryGetLessonClass(b.LessonId, classId) &&
+            std::find(out.begin(), out.end(), classId) == out.end())
+            out.push_back(classId);
+    }
+    return out;
 }
 
 void TAutoScheduler::CheckBeforeRun()
