@@ -7,6 +7,8 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 
+#include <QRegularExpression>
+
 class JobOutcome : public SchoolFixture
 {
 protected:
@@ -58,6 +60,10 @@ TEST_F(JobOutcome, TakingBackGivenUpCellsNeverOpensACellAClassRuleForbids)
     EXPECT_EQ(placed(QStringLiteral("class_id=2001 and section_period_id=303")), 0) << log().toStdString();
     EXPECT_EQ(placed(QStringLiteral("class_id=2001")), 30);
     EXPECT_EQ(placed(QStringLiteral("class_id=2002")), 30);
+    EXPECT_TRUE(log().contains(QStringLiteral("[样本:1]一共有【1】节课时未排课，已排【60】节课时")))
+        << log().toStdString();
+    EXPECT_TRUE(memo.Lines().contains(QStringLiteral("    ● 1班,语文,教师1 正课1节未排课.")))
+        << log().toStdString();
 }
 
 // 1班's 历史 may be taught only in the last afternoon period, so 1班 gives
@@ -85,4 +91,32 @@ TEST_F(JobOutcome, ACompleteWeekWithCellsToSpareIsASuccessAndNotScheduledAgain)
     EXPECT_TRUE(info.contains(QStringLiteral("所有班级排课成功完成"))) << info.join('\n').toStdString();
     EXPECT_TRUE(info.filter(QStringLiteral("未完成")).isEmpty()) << info.join('\n').toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("局部重排"))) << log().toStdString();
+}
+
+// A teacher with 13 periods in 12 cells: the log counts the periods left out
+// and names their lessons with her cells, not the cells the classes spare.
+TEST_F(JobOutcome, ThePeriodsLeftOutAreCountedAndTheirLessonsNamed)
+{
+    addSmallSchool();
+    teacherOneWithThirteenPeriodsInTwelveCells();
+    TAutoScheduler job;
+    run(job);
+    const int planned = 28 + 30;
+    const int written = placed();
+    ASSERT_LT(written, planned);
+    EXPECT_TRUE(log().contains(QStringLiteral("[样本:1]一共有【%1】节课时未排课，已排【%2】节课时")
+                                   .arg(planned - written)
+                                   .arg(written)))
+        << log().toStdString();
+    const QRegularExpression named(QStringLiteral(
+        "^    ● [12]班,(语文|数学),教师1 正课(\\d+)节未排课（教师1可排课位12，总课时13）\\.$"));
+    int periods = 0, lessons = 0;
+    for (const QString &line : memo.Lines()) {
+        const QRegularExpressionMatch m = named.match(line);
+        periods += m.hasMatch() ? m.captured(2).toInt() : 0;
+        lessons += m.hasMatch() ? 1 : 0;
+    }
+    EXPECT_EQ(periods, planned - written) << log().toStdString();
+    // the summary and the lessons; no cell is named as if a period belonged there
+    EXPECT_EQ(memo.Lines().filter(QStringLiteral("未排课")).size(), 1 + lessons) << log().toStdString();
 }

@@ -239,6 +239,7 @@ bool TAutoScheduler::RunOnce()
         Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
     }
     LogMergedClassesWithoutPeriods();
+    FindOverfullTeachers();
     // The search need not run on for the periods no timetable can hold.
     Driver.FloorFitness = unavoidable;
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));

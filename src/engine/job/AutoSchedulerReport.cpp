@@ -96,6 +96,7 @@ void TAutoScheduler::ReportResult()
                 .arg(b.Blocks)
                 .arg(b.Whole));
     }
+    LogShortLessons(*best);
     Log(QStringLiteral("★====================================================★"));
 }
 
@@ -121,6 +122,56 @@ std::vector<int32_t> TAutoScheduler::UnfinishedClasses(const engine::TIndividual
             out.push_back(classId);
     }
     return out;
+}
+
+void TAutoScheduler::LogShortLessons(const engine::TIndividual &best)
+{
+    for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
+        for (engine::TPeriodType type : RunTypes()) {
+            const int32_t n = best.GetUnplacedCount(lesson, type);
+            const engine::TCourseInfo *info = RuleStore.FindLessonInfo(lesson);
+            if (n <= 0 || !info)
+                continue;
+            const QString why = ShortReason(lesson, type);
+            Log(QStringLiteral("    ● %1,%2,%3 %4%5节未排课%6.")
+                    .arg(Q(info->ClassName), Q(info->CourseName), Q(info->TeacherNames),
+                         Q(engine::GetPeriodTypeName(type)), QString::number(n),
+                         why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
+        }
+}
+
+QString TAutoScheduler::ShortReason(int32_t lesson, engine::TPeriodType type) const
+{
+    QStringList why;
+    for (const engine::TPlanShortfall &s : Shortfalls) {
+        if (s.LessonId != lesson || s.Type != type)
+            continue;
+        if (s.Missing() > 0)
+            why << QStringLiteral("每日最多%1节，一周只能排%2节")
+                       .arg(RuleStore.GetLessonDailyMax(lesson))
+                       .arg(s.Room);
+        if (s.BlockLength > 0)
+            why << QStringLiteral("连堂%1节，一天最多只能排%2节").arg(s.BlockLength).arg(s.DayRoom);
+    }
+    const engine::TIntSet *teachers = RuleStore.FindLessonTeachers(lesson);
+    for (const TOverfullTeacher &o : OverfullTeachers) {
+        std::string name;
+        if (o.Type == type && teachers && teachers->Contains(o.TeacherId) &&
+            RuleStore.TryGetTeacherName(o.TeacherId, name))
+            why << QStringLiteral("%1可排课位%2，总课时%3")
+                       .arg(Q(name), QString::number(o.Room.Cells), QString::number(o.Room.Periods));
+    }
+    return why.join(QStringLiteral("，"));
+}
+
+void TAutoScheduler::FindOverfullTeachers()
+{
+    std::set<int32_t> teachers;
+    for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
+        if (const engine::TIntSet *ts = RuleStore.FindLessonTeachers(lesson))
+            teachers.insert(ts->begin(), ts->end());
+    OverfullTeachers =
+        Overfull(RuleStore, std::vector<int32_t>(teachers.begin(), teachers.end()), RunTypes());
 }
 
 void TAutoScheduler::CheckBeforeRun()
