@@ -63,6 +63,7 @@ TEST(RuleStoreQueries, MergedRequirementAndLoads)
     EXPECT_EQ(s.GetMaxTeacherDailyLoad(9999), 1);
     EXPECT_EQ(s.GetLessonPriority(1001), 3);
     EXPECT_EQ(s.GetLessonDailyMax(1001), 2);
+    EXPECT_EQ(s.GetLessonDailyMax(1003), 3); // its group's evening blocks of three
     EXPECT_EQ(s.GetLessonLabel(1005), "二班,赵老师,数学");
     EXPECT_EQ(s.GetLessonLabel(4242), "");
     EXPECT_EQ(s.GetClassWeeklyHours(1002), 5 + 1 + 5 + 1 + 2 + 10);
