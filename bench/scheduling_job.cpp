@@ -1,8 +1,10 @@
 // The automatic scheduling job end to end, headless, as the automatic-
 // scheduling window runs it: load from the project file, search, write the
 // timetable. Prints load, search (with the exact stage's share) and write times,
-// peak memory, the penalty of the best timetable and the placed against the
-// planned lesson-periods.
+// peak memory, the penalty of the best timetable, the placed against the
+// planned lesson-periods, and what the checker of written weeks reads back
+// from the rows: placed against planned and the count of each rule broken
+// ("forbidden 0 overcap 0 …").
 //
 //   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out
 //   FILE]
@@ -30,6 +32,7 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/timetable/Individual.h"
+#include "support/written/WrittenCheck.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -136,15 +139,25 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
             hash *= 1099511628211ull;
         }
     const engine::TIndividual *best = job.Driver.GetBest();
+    // The written week read back by the checker, apart from the engine.
+    const written::TWrittenReport week = written::CheckWrittenWeek(*con);
     std::printf(
         "%-8s classes %4lld  load %7lld ms  search %7lld ms  exact %6lld ms  write %6lld ms  total %7lld ms  "
         "peak %7ld KB  penalty %8d  placed %5d / planned %5d  generations %3d  seed %u  threads %d  hash "
-        "%016llx\n",
+        "%016llx  checked %d / %d  %s\n",
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(job.Worker.ExactStageTime.count()),
         qlonglong(writeEnd - writeStart), qlonglong(total), PeakMemoryKb(), best ? best->Fitness : -1,
         placed.Rows.value(0).value(0).toInt(), int(planned.Rows.value(0).value(0).toDouble()),
-        job.Driver.Generation, job.Driver.UsedSeed, job.Worker.ChildThreads(), hash);
+        job.Driver.Generation, job.Driver.UsedSeed, job.Worker.ChildThreads(), hash, week.Placed,
+        week.Planned, qPrintable(week.Counts()));
+    if (!week.Error.isEmpty())
+        std::fprintf(stderr, "%s: the checker could not read the week: %s\n", qPrintable(label),
+                     qPrintable(week.Error));
+    // With --unplaced, what the checker finds, one line each.
+    if (opt.ListUnplaced)
+        for (const written::TViolation &v : week.Violations)
+            std::printf("  %s: %s\n", written::RuleName(v.Rule), qPrintable(v.Text));
     if (opt.PrintLog)
         for (const QString &line : memo.Lines())
             std::printf("  | %s\n", qPrintable(line));
@@ -248,7 +261,8 @@ int main(int argc, char **argv)
                 "  --out FILE              keep the written project as FILE (one school only)\n"
                 "  --fet FILE              also write the generated school as the peer engine's input\n"
                 "                          FILE, with the same hard rules (one size only)\n"
-                "  --unplaced              list the lessons left with periods unplaced\n"
+                "  --unplaced              list the lessons left with periods unplaced and the rules the\n"
+                "                          checker of the written week finds broken\n"
                 "  --log                   print the job's log, the pre-run check's lines included\n"
                 "  --tight                 the sizes' tight variants: teachers near full load, an\n"
                 "                          afternoon off, many double periods, many merged pairs\n"

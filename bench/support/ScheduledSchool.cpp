@@ -8,8 +8,11 @@
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
+#include "support/written/WrittenCheck.h"
 
 #include <QElapsedTimer>
+
+#include <cstdio>
 
 TScheduledSchool::TScheduledSchool() = default;
 
@@ -81,5 +84,12 @@ bool TScheduledSchool::Make(QString &msg, const schoolgen::TSchoolParams &params
         msg = QStringLiteral("the scheduling job wrote no timetable");
         return false;
     }
+    // The written week read back by the checker: what the timings below
+    // were measured on, and whether it keeps every rule.
+    const written::TWrittenReport week = written::CheckWrittenWeek(*FDb->ProjectConnection(1));
+    std::printf("scheduled school: placed %d / planned %d  %s%s\n", week.Placed, week.Planned,
+                qPrintable(week.Counts()),
+                week.Error.isEmpty() ? "" : qPrintable(QStringLiteral("  read failed: ") + week.Error));
+    std::fflush(stdout);
     return true;
 }

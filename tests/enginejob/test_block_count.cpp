@@ -2,11 +2,11 @@
 // count, its log and the penalty tell it; with the run allowing blocks
 // across the lunch break the same block stands whole.
 #include "SchoolFixture.h"
-#include "WrittenBlocks.h"
 
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/timetable/Individual.h"
+#include "support/written/WrittenExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -76,10 +76,13 @@ TEST_F(BlockCount, ABlockOverTheForbiddenBreakCountsAsNotPlaced)
                              "a.schedule_type=2 and b.schedule_type=2"))
             .toInt(),
         0);
-    // the check of written rows the sample schools go through finds it too
+    // the checker of written weeks finds it too, and nothing else
+    const written::TWrittenReport week = written::CheckWrittenWeek(con());
+    ASSERT_EQ(week.Violations.size(), 1u) << week.Text().toStdString();
+    EXPECT_EQ(week.Count(written::TRule::Block), 1);
     EXPECT_TRUE(
-        BrokenBlocksText(con()).startsWith(QStringLiteral("lesson 5001 (语文): 0 of 1 blocks of 2 whole")))
-        << BrokenBlocksText(con()).toStdString();
+        week.Violations[0].Text.startsWith(QStringLiteral("初一1班 语文 教师1: 0 of 1 blocks of 2 whole")))
+        << week.Text().toStdString();
 }
 
 TEST_F(BlockCount, TheSameBlockStandsWholeWhenTheRunAllowsItAcrossLunch)
@@ -100,4 +103,7 @@ TEST_F(BlockCount, TheSameBlockStandsWholeWhenTheRunAllowsItAcrossLunch)
                                    "a.class_hours_id=5001 and a.schedule_type=2 and b.schedule_type=2"))
                   .toInt(),
               1);
+    written::TRunRules acrossLunch;
+    acrossLunch.BlocksAcrossBreaks = true;
+    ExpectCleanWeek(con(), acrossLunch);
 }

@@ -3,6 +3,7 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/timetable/Individual.h"
+#include "support/written/WrittenExpect.h"
 
 #include <QSet>
 
@@ -145,6 +146,8 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
     TAutoScheduler job;
     configure(job);
     job.Execute();
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Placed, week.Planned);
 
     EXPECT_EQ(
         value(QStringLiteral(
@@ -203,6 +206,7 @@ TEST_F(Job, ARunNamesAMergedClassWithoutPeriods)
     EXPECT_TRUE(
         memo.Lines().contains(QStringLiteral("[合班走班课]物理,初一,1班|物理,初一,2班 ，节数合计为0，异常")))
         << memo.Lines().join('\n').toStdString();
+    ExpectCleanWeek(con());
 }
 
 TEST_F(Job, CancelDuringTheSearchWritesNothing)
@@ -229,6 +233,7 @@ TEST_F(Job, CancelDuringTheSearchWritesNothing)
     job.Execute();
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(),
               70);
+    ExpectCleanWeek(con());
 }
 
 TEST_F(Job, RetryPassLogsAndNoClassStops)
@@ -240,6 +245,7 @@ TEST_F(Job, RetryPassLogsAndNoClassStops)
     retry.Options.RetryUnscheduled = true;
     configure(job, retry);
     job.Execute();
+    ExpectCleanWeek(con());
     EXPECT_TRUE(info.contains(QStringLiteral("发现 2 个班级排课未完成")));
     EXPECT_TRUE(memo.Lines().contains(QStringLiteral("正在进行第2次局部重排...")));
     EXPECT_TRUE(info.contains(QStringLiteral("警告: 经过1次尝试仍有2个班级未排课")));
@@ -283,6 +289,8 @@ TEST_F(Job, SearchStopsSoonWhenOnlyTheNamedShortfallIsLeft)
                                    "class_hours_id=5001"))
                   .toInt(),
               10);
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Placed, week.Planned - 1);
 }
 
 TEST_F(Job, TheBestTimetableIsWrittenOnceAfterTheSearch)
@@ -316,6 +324,7 @@ TEST_F(Job, TheBestTimetableIsWrittenOnceAfterTheSearch)
     // Each cell was inserted once.
     EXPECT_EQ(count(QStringLiteral("inserted_rows")), 70);
     EXPECT_EQ(value(QStringLiteral("select count(distinct cell) from inserted_rows")).toInt(), 70);
+    ExpectCleanWeek(con());
 }
 
 TEST_F(Job, AFailedWriteInTheRetryPassKeepsNothingOfTheRun)
@@ -358,4 +367,5 @@ TEST_F(Job, AFailedWriteInTheRetryPassKeepsNothingOfTheRun)
     again.Execute();
     EXPECT_TRUE(again.LastSaveMessage.isEmpty()) << again.LastSaveMessage.toStdString();
     EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("id=903")), 0);
+    ExpectCleanWeek(con());
 }

@@ -6,6 +6,7 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/ui/ScheduleTask.h"
+#include "support/written/WrittenExpect.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -128,6 +129,7 @@ TEST_F(ScheduleTaskRun, RunsBehindTheDialogAndWrites)
     EXPECT_EQ(task.Run(), int(QDialog::Accepted));
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2")).toInt(),
               70);
+    ExpectCleanWeek(con());
     EXPECT_EQ(task.Dialog(), nullptr);
     EXPECT_EQ(maxStage, 6);
     EXPECT_FALSE(infos.isEmpty()); // the job's status lines reached the dialog

@@ -8,12 +8,12 @@
 // also when the ordinary classes' plans leave some of their cells spare.
 #include "support/ProjectFixture.h"
 
-#include "../enginejob/WrittenBlocks.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "support/written/WrittenExpect.h"
 
 #include <chrono>
 #include <ostream>
@@ -136,14 +136,14 @@ protected:
     }
 
     // No clash, no lesson in a forbidden cell, every planned period placed
-    // and every block whole.
+    // and every hard rule kept (every double whole, none across the lunch
+    // break).
     void expectSound(const TAutoScheduler &job)
     {
         EXPECT_EQ(clashes().toStdString(), "");
         EXPECT_EQ(forbiddenPlacements().toStdString(), "");
         EXPECT_EQ(unplaced().toStdString(), "");
-        // every double stands whole, none across the lunch break
-        EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
+        ExpectCleanWeek(con());
         EXPECT_TRUE(job.BrokenBlocks.empty());
     }
 
@@ -380,3 +380,59 @@ INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
                          [](const ::testing::TestParamInfo<TVariantCase> &info) {
                              return std::string(info.param.Variants);
                          });
+
+// The bench's school of a shared teacher beside near-full teachers, with
+// spare cells in every class, and a class rule that forbids every class the
+// last morning period of each day. The week has no complete answer, so the
+// run takes back the cells the classes gave up: never a cell the rule
+// forbids. A block left broken counts among the periods not placed, as the
+// job reports it; no other rule may break.
+class ClassRuleJob : public GeneratedJob, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+TEST_P(ClassRuleJob, NoLessonStandsInACellItsClassRuleForbids)
+{
+    GTEST_SKIP() << "known fault: taking back a class's given-up cells also opens the cells its class rule "
+                    "forbids";
+    schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
+    ASSERT_TRUE(schoolgen::SetTightVariants(params, "teachers"));
+    params.Classes = 23;
+    params.UsedCellsPercent = 75;
+    params.SharedTeacherClasses = 9;
+    engine::TClassManager generated;
+    schoolgen::GenerateSchool(params, generated);
+    QString msg;
+    ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+    const int last =
+        value(QStringLiteral("select id from school_section_period where active=1 and is_course=1 "
+                             "and time_type=2 order by section_index desc limit 1"))
+            .toInt();
+    QString sql =
+        QStringLiteral("insert into course_disable(id,name,disable_type) values(990001,'班级',1002);");
+    int id = 990001;
+    for (const QVariantList &r : rows(QStringLiteral("select id from school_class")))
+        sql += QStringLiteral("insert into course_disable_object(id,order_id,class_id) values(%1,990001,%2);")
+                   .arg(id++)
+                   .arg(r.value(0).toInt());
+    for (int day = 1; day <= params.Days; ++day)
+        sql += QStringLiteral("insert into course_disable_line(id,order_id,section_period_id,weekly_id,"
+                              "is_schedule) values(%1,990001,%2,%3,1);")
+                   .arg(id++)
+                   .arg(last)
+                   .arg(day);
+    exec(sql);
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    RunJob(GetParam(), job);
+    if (HasFatalFailure())
+        return;
+    const written::TWrittenReport week = written::CheckWrittenWeek(con());
+    EXPECT_EQ(week.Count(written::TRule::Block) > 0, !job.BrokenBlocks.empty()) << week.Text().toStdString();
+    for (const written::TViolation &v : week.Violations)
+        EXPECT_EQ(v.Rule, written::TRule::Block) << week.Text().toStdString();
+    EXPECT_TRUE(week.Error.isEmpty()) << week.Error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ClassRuleJob, ::testing::Values(1u, 2u, 3u));

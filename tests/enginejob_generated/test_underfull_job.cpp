@@ -4,12 +4,12 @@
 // (planned periods over days, rounded up) plus one. Read back with plain SQL.
 #include "support/ProjectFixture.h"
 
-#include "../enginejob/WrittenBlocks.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "support/written/WrittenExpect.h"
 
 namespace
 {
@@ -91,6 +91,6 @@ TEST_F(UnderFullJob, SpreadsEveryClassOverTheWholeWeek)
                            .arg(planned);
     }
     EXPECT_EQ(crowded.toStdString(), "");
-    // spreading the class keeps its doubles whole
-    EXPECT_EQ(BrokenBlocksText(con()).toStdString(), "");
+    // spreading the class keeps its doubles whole, and every other rule
+    ExpectCleanWeek(con());
 }

@@ -13,6 +13,7 @@
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
+#include "support/written/WrittenExpect.h"
 #include "timetable/frmAutoCourseSchedule.h"
 
 #include <QCheckBox>
@@ -164,6 +165,7 @@ TEST_F(AutoScheduleWindow, StartPlacesEveryPlannedPeriod)
 
     EXPECT_EQ(scheduledPeriods(), plannedPeriods());
     EXPECT_EQ(plannedPeriods(), 60);
+    ExpectCleanWeek(con());
     EXPECT_FALSE(w.mmolog->toPlainText().isEmpty());
     EXPECT_EQ(value(QStringLiteral("select keyvalue from res_config where keyname='asregular'")).toString(),
               QStringLiteral("1"));

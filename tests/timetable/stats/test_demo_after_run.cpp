@@ -6,6 +6,7 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "shell/StartupProject.h"
+#include "support/written/WrittenExpect.h"
 #include "timetable/stats/SchoolTables.h"
 #include "timetable/stats/TeacherWorkQuery.h"
 
@@ -46,6 +47,8 @@ protected:
         ASSERT_GT(
             count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_hours_id>0")),
             0);
+        // The demo's week keeps every rule of the demo.
+        ExpectCleanWeek(con());
         ASSERT_TRUE(LoadSlotAxis(*api, axis, msg)) << msg.toStdString();
     }
     TSlotAxis axis;

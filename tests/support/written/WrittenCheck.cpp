@@ -1,0 +1,331 @@
+#include "support/written/WrittenCheck.h"
+
+#include "support/written/WrittenChecks.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace written
+{
+
+const char *RuleName(TRule rule)
+{
+    switch (rule) {
+    case TRule::Forbidden:
+        return "forbidden";
+    case TRule::DailyCap:
+        return "overcap";
+    case TRule::Clash:
+        return "clash";
+    case TRule::Block:
+        return "blocks";
+    case TRule::Merged:
+        return "merged";
+    case TRule::Place:
+        return "place";
+    case TRule::Fixed:
+        return "fixed";
+    case TRule::Mutex:
+        return "mutex";
+    case TRule::Limit:
+        return "limit";
+    case TRule::Extra:
+        return "extra";
+    }
+    return "?";
+}
+
+int TWrittenReport::Count(TRule rule) const
+{
+    int n = 0;
+    for (const TViolation &v : Violations)
+        if (v.Rule == rule)
+            n += v.Amount;
+    return n;
+}
+
+QString TWrittenReport::Counts() const
+{
+    QStringList parts;
+    for (int r = 0; r < kRuleCount; ++r)
+        parts << QStringLiteral("%1 %2").arg(QLatin1String(RuleName(TRule(r)))).arg(Count(TRule(r)));
+    return parts.join(QLatin1Char(' '));
+}
+
+QString TWrittenReport::Text() const
+{
+    QString text;
+    if (!Error.isEmpty())
+        text += QStringLiteral("read failed: %1\n").arg(Error);
+    for (const TViolation &v : Violations)
+        text += QStringLiteral("%1: %2\n").arg(QLatin1String(RuleName(v.Rule)), v.Text);
+    return text;
+}
+
+TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules)
+{
+    TWrittenReport report;
+    TSchool s;
+    QString msg;
+    if (!s.Read(con, msg)) {
+        report.Error = msg;
+        return report;
+    }
+    CheckPlan(s, report);
+    CheckClashes(s, report);
+    CheckBlocks(s, rules, report);
+    CheckDailyCap(s, report);
+    CheckMerged(s, report);
+    CheckPlaces(s, report);
+    if (rules.Fixed)
+        CheckFixed(s, report);
+    if (!CheckForbidden(con, s, rules, report, msg) || (rules.Mutex && !CheckMutex(con, s, report, msg)) ||
+        (rules.Limits && !CheckLimits(con, s, report, msg)))
+        report.Error = msg;
+    std::stable_sort(report.Violations.begin(), report.Violations.end(),
+                     [](const TViolation &a, const TViolation &b) { return a.Rule < b.Rule; });
+    return report;
+}
+
+// ---- the week's own rules ------------------------------------------------------
+
+namespace
+{
+
+// Two lines of one teacher meet unless one runs in odd weeks and the other
+// in even ones.
+bool WeeksMeet(int a, int b)
+{
+    return a == 0 || b == 0 || a == b;
+}
+
+// Cells of a lesson of one kind of period, in the order of the week.
+std::vector<TCell> CellsOfType(const TSchool &s, const std::vector<TCell> &cells, int type)
+{
+    std::vector<TCell> out;
+    for (const TCell &c : cells)
+        if (s.TypeOf(c.Period) == type)
+            out.push_back(c);
+    std::sort(out.begin(), out.end(), [&s](const TCell &a, const TCell &b) {
+        return std::pair(a.Day, s.Periods.at(a.Period).Order) <
+               std::pair(b.Day, s.Periods.at(b.Period).Order);
+    });
+    return out;
+}
+
+// Whole blocks among sorted cells: each run of cells that follow one
+// another holds as many blocks as its length allows.
+int WholeBlocks(const TSchool &s, const std::vector<TCell> &sorted, int length, bool acrossBreaks)
+{
+    int whole = 0, run = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const bool joins = i > 0 && sorted[i].Day == sorted[i - 1].Day &&
+                           s.Joins(sorted[i - 1].Period, sorted[i].Period, acrossBreaks);
+        run = joins ? run + 1 : 1;
+        if (run == length) {
+            ++whole;
+            run = 0;
+        }
+    }
+    return whole;
+}
+
+void AddBrokenBlocks(const TSchool &s, const QString &who, const std::vector<TCell> &cells,
+                     const TBlocks &want, bool acrossBreaks, TWrittenReport &report)
+{
+    if (want.Count <= 0 || want.Length <= 1)
+        return;
+    const int whole = WholeBlocks(s, cells, want.Length, acrossBreaks);
+    if (whole >= want.Count)
+        return;
+    QStringList where;
+    for (const TCell &c : cells)
+        where << s.CellName(c);
+    report.Violations.push_back({TRule::Block, want.Count - whole,
+                                 QStringLiteral("%1: %2 of %3 blocks of %4 whole (%5)")
+                                     .arg(who)
+                                     .arg(whole)
+                                     .arg(want.Count)
+                                     .arg(want.Length)
+                                     .arg(where.join(QStringLiteral(", ")))});
+}
+
+QString Who(const TLesson &l)
+{
+    return QStringLiteral("%1 %2 %3").arg(l.ClassName, l.Course, l.Teachers);
+}
+
+// The cells where every member of a group stands.
+std::vector<TCell> CommonCells(const TSchool &s, const TGroup &g)
+{
+    std::vector<TCell> common = s.Lessons.at(g.Members.front()).Cells;
+    for (int m : g.Members) {
+        const std::vector<TCell> &own = s.Lessons.at(m).Cells;
+        std::erase_if(common,
+                      [&own](const TCell &c) { return std::find(own.begin(), own.end(), c) == own.end(); });
+    }
+    return common;
+}
+
+} // namespace
+
+// A class holds one lesson a cell, its own; a teacher teaches one lesson a
+// cell, a merged group counting as one and odd and even weeks apart.
+void CheckClashes(const TSchool &s, TWrittenReport &report)
+{
+    std::map<std::pair<int, TCell>, std::set<int>> byClass;
+    struct TTaught {
+        int Unit, Week, Lesson;
+    };
+    std::map<std::pair<int, TCell>, std::vector<TTaught>> byTeacher;
+    for (const TRow &r : s.Rows) {
+        byClass[{r.Class, r.Cell}].insert(r.Lesson);
+        auto it = s.Lessons.find(r.Lesson);
+        if (it == s.Lessons.end())
+            continue;
+        if (it->second.Class != r.Class)
+            report.Violations.push_back(
+                {TRule::Clash, 1,
+                 QStringLiteral("%1 stands in class %2's cell").arg(s.Where(r.Lesson, r.Cell)).arg(r.Class)});
+        for (const TLine &line : it->second.Lines)
+            byTeacher[{line.Teacher, r.Cell}].push_back({s.UnitOf(r.Lesson), line.Week, r.Lesson});
+    }
+    for (const auto &[key, lessons] : byClass)
+        if (lessons.size() > 1)
+            report.Violations.push_back({TRule::Clash, int(lessons.size()) - 1,
+                                         QStringLiteral("class %1 holds %2 lessons at %3")
+                                             .arg(key.first)
+                                             .arg(lessons.size())
+                                             .arg(s.CellName(key.second))});
+    for (const auto &[key, taught] : byTeacher)
+        for (size_t i = 0; i < taught.size(); ++i)
+            for (size_t j = i + 1; j < taught.size(); ++j)
+                if (taught[i].Unit != taught[j].Unit && WeeksMeet(taught[i].Week, taught[j].Week))
+                    report.Violations.push_back(
+                        {TRule::Clash, 1,
+                         QStringLiteral("teacher %1 teaches two lessons at once: %2 and %3")
+                             .arg(key.first)
+                             .arg(s.Where(taught[i].Lesson, key.second),
+                                  s.Where(taught[j].Lesson, key.second))});
+}
+
+// Each lesson stands in as many periods of each kind as it plans, no more.
+void CheckPlan(const TSchool &s, TWrittenReport &report)
+{
+    for (const auto &[id, l] : s.Lessons)
+        for (int t = 0; t < kTypes; ++t) {
+            const int placed = int(CellsOfType(s, l.Cells, t).size());
+            report.Planned += l.Planned[t];
+            report.Placed += std::min(placed, l.Planned[t]);
+            if (placed > l.Planned[t])
+                report.Violations.push_back({TRule::Extra, placed - l.Planned[t],
+                                             QStringLiteral("%1: %2 periods placed, %3 planned")
+                                                 .arg(Who(l))
+                                                 .arg(placed)
+                                                 .arg(l.Planned[t])});
+        }
+}
+
+// A block (连堂) stands whole: its periods follow one another on one day
+// within one part of the day (across the lunch break only when the run
+// allows it). A lesson keeps its own blocks; a merged group its group's, in
+// the cells all its members share.
+void CheckBlocks(const TSchool &s, const TRunRules &rules, TWrittenReport &report)
+{
+    for (const auto &[id, l] : s.Lessons)
+        if (!l.Group)
+            for (int t = 0; t < kTypes; ++t)
+                AddBrokenBlocks(s, Who(l), CellsOfType(s, l.Cells, t), l.Blocks[t], rules.BlocksAcrossBreaks,
+                                report);
+    for (const auto &[id, g] : s.Groups) {
+        const std::vector<TCell> common = CommonCells(s, g);
+        for (int t = 0; t < kTypes; ++t)
+            AddBrokenBlocks(
+                s, QStringLiteral("merged group %1 (%2)").arg(id).arg(Who(s.Lessons.at(g.Members[0]))),
+                CellsOfType(s, common, t), g.Blocks[t], rules.BlocksAcrossBreaks, report);
+    }
+}
+
+// A lesson takes at most two periods of a kind on one day, or its longest
+// block where that is longer.
+void CheckDailyCap(const TSchool &s, TWrittenReport &report)
+{
+    for (const auto &[id, l] : s.Lessons) {
+        int cap = 2;
+        for (int t = 0; t < kTypes; ++t) {
+            if (l.Blocks[t].Count > 0)
+                cap = std::max(cap, l.Blocks[t].Length);
+            if (l.Group && s.Groups.at(l.Group).Blocks[t].Count > 0)
+                cap = std::max(cap, s.Groups.at(l.Group).Blocks[t].Length);
+        }
+        std::map<std::pair<int, int>, int> perDay; // (day, kind) → periods
+        for (const TCell &c : l.Cells)
+            ++perDay[{c.Day, s.TypeOf(c.Period)}];
+        for (const auto &[key, n] : perDay)
+            if (n > cap)
+                report.Violations.push_back(
+                    {TRule::DailyCap, n - cap,
+                     QStringLiteral("%1: %2 periods on %3, at most %4")
+                         .arg(Who(l))
+                         .arg(n)
+                         .arg(s.Days.count(key.first) ? s.Days.at(key.first) : QString::number(key.first))
+                         .arg(cap)});
+    }
+}
+
+// Members of a merged group stand in the same cells: a cell where some but
+// not all of them stand is one violation.
+void CheckMerged(const TSchool &s, TWrittenReport &report)
+{
+    for (const auto &[id, g] : s.Groups) {
+        std::map<TCell, std::vector<int>> present;
+        for (int m : g.Members)
+            for (const TCell &c : s.Lessons.at(m).Cells)
+                if (const int t = s.TypeOf(c.Period); t >= 0 && g.Required[t] > 0)
+                    present[c].push_back(m);
+        for (const auto &[cell, members] : present) {
+            if (members.size() == g.Members.size())
+                continue;
+            QStringList missing;
+            for (int m : g.Members)
+                if (std::find(members.begin(), members.end(), m) == members.end())
+                    missing << s.Lessons.at(m).ClassName;
+            report.Violations.push_back(
+                {TRule::Merged, 1,
+                 QStringLiteral("%1 without %2 of its merged group %3")
+                     .arg(s.Where(members.front(), cell), missing.join(QLatin1Char(',')))
+                     .arg(id)});
+        }
+    }
+}
+
+// A place with a capacity holds at most that many classes at once.
+void CheckPlaces(const TSchool &s, TWrittenReport &report)
+{
+    std::map<std::pair<int, TCell>, std::set<int>> classes;
+    for (const TRow &r : s.Rows) {
+        auto it = s.Lessons.find(r.Lesson);
+        if (it == s.Lessons.end())
+            continue;
+        for (const TLine &line : it->second.Lines)
+            if (line.Place > 0)
+                classes[{line.Place, r.Cell}].insert(r.Class);
+    }
+    for (const auto &[key, held] : classes) {
+        auto cap = s.Capacity.find(key.first);
+        if (cap == s.Capacity.end() || cap->second <= 0 || int(held.size()) <= cap->second)
+            continue;
+        report.Violations.push_back({TRule::Place, 1,
+                                     QStringLiteral("place %1 holds %2 classes at %3, at most %4")
+                                         .arg(s.PlaceNames.at(key.first))
+                                         .arg(held.size())
+                                         .arg(s.CellName(key.second))
+                                         .arg(cap->second)});
+    }
+}
+
+} // namespace written

@@ -1,0 +1,62 @@
+#pragma once
+// The checker of written timetables: reads a project's written week back by
+// SQL and checks every hard rule a run keeps, without the engine. Tests and
+// benches run it on every week a run writes.
+#include <QString>
+
+#include <vector>
+
+class TUniConnection;
+
+namespace written
+{
+
+// The kinds of rule, in the order the counts are printed.
+enum class TRule {
+    Forbidden, // a lesson in a cell the school, its class or a rule of the lesson forbids
+    DailyCap,  // more periods of a lesson on one day than its daily maximum
+    Clash,     // a class, or a teacher, in two lessons at once (a merged group is one)
+    Block,     // a block (连堂) that does not stand whole
+    Merged,    // members of a merged group apart
+    Place,     // a place holding more classes at once than its capacity
+    Fixed,     // a lesson fixed by hand not in its cell
+    Mutex,     // a mutual exclusion broken
+    Limit,     // a teacher's or a lesson's limit per day or per period passed
+    Extra,     // more periods placed than planned
+};
+constexpr int kRuleCount = 10;
+const char *RuleName(TRule rule);
+
+// The switches of the run the week came from: a rule a run did not load is
+// not held against its week.
+struct TRunRules {
+    bool LessonForbidden = true; // forbidden cells of lessons, courses, teachers, groups, places
+    bool Mutex = true;
+    bool Limits = true;
+    bool Fixed = true;               // the lessons fixed by hand
+    bool BlocksAcrossBreaks = false; // a block may cross the lunch break
+};
+
+struct TViolation {
+    TRule Rule;
+    int Amount = 1; // periods, pairs or cells the violation counts
+    QString Text;   // names the class, course, teachers, day and period
+};
+
+struct TWrittenReport {
+    int Planned = 0; // lesson-periods the plan asks for
+    int Placed = 0;  // of them, those the week holds
+    std::vector<TViolation> Violations;
+    QString Error; // a read that failed
+
+    int Count(TRule rule) const;
+    bool Clean() const { return Error.isEmpty() && Violations.empty(); }
+    // "forbidden 0 overcap 0 clash 0 …", every kind.
+    QString Counts() const;
+    // Every violation on a line of its own, after the read error if any.
+    QString Text() const;
+};
+
+TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules = {});
+
+} // namespace written

@@ -1,0 +1,348 @@
+// The checks whose rules live in tables of their own: forbidden cells,
+// lessons fixed by hand, mutual exclusions and limits.
+#include "support/written/WrittenChecks.h"
+#include "support/written/WrittenSql.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace written
+{
+
+namespace
+{
+
+// Lessons a rule's object names: a lesson itself, or every lesson one of
+// whose lines has the course, teacher, teacher group or place; a class
+// teacher's, the lessons of the class she teaches.
+std::set<int> LessonsOf(const TSchool &s, const char *column, int value, int classId = 0)
+{
+    std::set<int> out;
+    const QLatin1String c(column);
+    for (const auto &[id, l] : s.Lessons) {
+        if (c == QLatin1String("class_hours_id")) {
+            if (id == value)
+                out.insert(id);
+            continue;
+        }
+        if (c == QLatin1String("class_teacher") &&
+            (l.Class != classId || !s.ClassTeacher.count(classId) || s.ClassTeacher.at(classId) != value))
+            continue;
+        for (const TLine &line : l.Lines) {
+            const int v = c == QLatin1String("course_id")          ? line.Course
+                          : c == QLatin1String("place_id")         ? line.Place
+                          : c == QLatin1String("teacher_group_id") ? line.TeacherGroup
+                                                                   : line.Teacher;
+            if (v == value && value > 0)
+                out.insert(id);
+        }
+    }
+    return out;
+}
+
+// Lessons standing at each cell of the written week, over all classes.
+std::map<TCell, std::vector<int>> LessonsByCell(const TSchool &s)
+{
+    std::map<TCell, std::vector<int>> at;
+    for (const TRow &r : s.Rows)
+        at[r.Cell].push_back(r.Lesson);
+    return at;
+}
+
+QString Names(const TSchool &s, const std::vector<int> &lessons, const TCell &cell)
+{
+    QStringList out;
+    for (int l : lessons)
+        out << s.Where(l, cell);
+    return out.join(QStringLiteral(" / "));
+}
+
+} // namespace
+
+// No lesson stands in a cell forbidden to the whole school (全校禁排, also a
+// public course's cell), to its class (班级禁排), or by a rule of the lesson,
+// its course, class teacher, teacher, teacher group or place.
+bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
+                    QString &msg)
+{
+    std::map<TCell, QString> school;
+    std::map<std::pair<int, TCell>, QString> byClass, byLesson;
+    QList<QVariantList> rows;
+    if (!Rows(con,
+              "select d.disable_type, d.name, o.class_id, o.class_hours_id, o.course_id, o.teacher_id, "
+              "o.teacher_group_id, o.place_id, l.weekly_id, l.section_period_id, l.is_schedule "
+              "from course_disable d join course_disable_line l on l.order_id=d.id "
+              "left join course_disable_object o on o.order_id=d.id "
+              "where d.active=1 and l.is_schedule>0 and d.disable_type between 1001 and 1008",
+              rows, msg))
+        return false;
+    for (const QVariantList &r : rows) {
+        const int kind = r[0].toInt();
+        const TCell cell{r[8].toInt(), r[9].toInt()};
+        const QString name = r[1].toString();
+        if (kind == 1001) {
+            school[cell] = QStringLiteral("school");
+            continue;
+        }
+        if (kind == 1002) {
+            if (r[2].toInt() > 0)
+                byClass[{r[2].toInt(), cell}] = QStringLiteral("class rule %1").arg(name);
+            continue;
+        }
+        // A lesson rule forbids its cells outright; a larger mark is a class's
+        // public course alone.
+        if (!rules.LessonForbidden || r[10].toInt() != 1)
+            continue;
+        std::set<int> lessons;
+        switch (kind) {
+        case 1003:
+            lessons = LessonsOf(s, "class_hours_id", r[3].toInt());
+            break;
+        case 1004:
+            lessons = LessonsOf(s, "course_id", r[4].toInt());
+            break;
+        case 1005:
+            lessons = LessonsOf(s, "class_teacher",
+                                s.ClassTeacher.count(r[2].toInt()) ? s.ClassTeacher.at(r[2].toInt()) : 0,
+                                r[2].toInt());
+            break;
+        case 1006:
+            lessons = LessonsOf(s, "teacher_id", r[5].toInt());
+            break;
+        case 1007:
+            lessons = LessonsOf(s, "teacher_group_id", r[6].toInt());
+            break;
+        default:
+            lessons = LessonsOf(s, "place_id", r[7].toInt());
+            break;
+        }
+        for (int l : lessons)
+            byLesson[{l, cell}] = QStringLiteral("rule %1 (%2)").arg(name).arg(kind);
+    }
+    for (const TRow &r : s.Rows) {
+        QStringList why;
+        if (auto it = school.find(r.Cell); it != school.end())
+            why << it->second;
+        if (auto it = byClass.find({r.Class, r.Cell}); it != byClass.end())
+            why << it->second;
+        if (auto it = byLesson.find({r.Lesson, r.Cell}); it != byLesson.end())
+            why << it->second;
+        if (!why.isEmpty())
+            report.Violations.push_back(
+                {TRule::Forbidden, 1,
+                 QStringLiteral("%1 forbidden by %2")
+                     .arg(s.Where(r.Lesson, r.Cell), why.join(QStringLiteral(", ")))});
+    }
+    return true;
+}
+
+// A lesson fixed by hand stands in the cell it was fixed to.
+void CheckFixed(const TSchool &s, TWrittenReport &report)
+{
+    std::map<std::pair<int, TCell>, int> written;
+    for (const TRow &r : s.Rows)
+        written[{r.Class, r.Cell}] = r.Lesson;
+    for (const TRow &f : s.Fixed) {
+        auto it = written.find({f.Class, f.Cell});
+        if (it != written.end() && it->second == f.Lesson)
+            continue;
+        report.Violations.push_back(
+            {TRule::Fixed, 1,
+             QStringLiteral("%1 was fixed there, the week holds %2")
+                 .arg(s.Where(f.Lesson, f.Cell))
+                 .arg(it == written.end() ? QStringLiteral("nothing") : QString::number(it->second))});
+    }
+}
+
+// Mutual exclusions (互斥): by cell, the lessons of a rule's teachers,
+// courses or places do not meet at its cells (at every cell when global; one
+// group against the other for a group rule); by period, the lessons of one
+// object do not stand both in the rule's first cells and in its second; by
+// weekday, a class has at most one lesson of the rule on each of its days
+// (one group's, not the other's, for a group rule). Members of one merged
+// group meet as one.
+bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg)
+{
+    QList<QVariantList> heads, objects, lines;
+    if (!Rows(con, "select id, mutex_type, is_global, is_group, name from course_mutex where active=1", heads,
+              msg) ||
+        !Rows(con,
+              "select o.order_id, o.group_index, o.teacher_id, o.course_id, o.place_id from "
+              "course_mutex_object o join course_mutex m on m.id=o.order_id where m.active=1",
+              objects, msg) ||
+        !Rows(con,
+              "select l.order_id, l.group_index, l.weekly_id, l.section_period_id from course_mutex_line l "
+              "join course_mutex m on m.id=l.order_id where m.active=1 and l.is_mutex>0",
+              lines, msg))
+        return false;
+    const std::map<TCell, std::vector<int>> at = LessonsByCell(s);
+    for (const QVariantList &h : heads) {
+        const int id = h[0].toInt(), type = h[1].toInt();
+        const bool global = h[2].toInt() == 1, group = h[3].toInt() != 0;
+        const QString name = h[4].toString();
+        const int family = type / 100 * 100, object = type % 10;
+        const char *column = object == 1 ? "teacher_id" : object == 2 ? "course_id" : "place_id";
+        std::map<int, std::set<int>> byIndex; // group index → lessons
+        std::vector<std::set<int>> perObject;
+        for (const QVariantList &o : objects) {
+            if (o[0].toInt() != id)
+                continue;
+            const std::set<int> ls = LessonsOf(s, column, o[1 + object].toInt());
+            byIndex[o[1].toInt()].insert(ls.begin(), ls.end());
+            perObject.push_back(ls);
+        }
+        std::map<int, std::set<TCell>> cells; // group index → cells
+        std::set<int> days;
+        for (const QVariantList &l : lines)
+            if (l[0].toInt() == id) {
+                cells[l[1].toInt()].insert({l[2].toInt(), l[3].toInt()});
+                cells[-1].insert({l[2].toInt(), l[3].toInt()});
+                if (l[3].toInt() == 0)
+                    days.insert(l[2].toInt());
+            }
+        auto add = [&](int amount, const QString &what) {
+            report.Violations.push_back(
+                {TRule::Mutex, amount, QStringLiteral("rule %1 (%2): %3").arg(name).arg(type).arg(what)});
+        };
+        if (family == 2000) {
+            const std::set<int> &a = byIndex[group ? 1 : 0], &b = byIndex[2];
+            for (const auto &[cell, here] : at) {
+                if (!global && !cells[-1].count(cell))
+                    continue;
+                std::set<int> unitsA, unitsB;
+                std::vector<int> named;
+                for (int l : here) {
+                    const bool inA = a.count(l) > 0, inB = group && b.count(l) > 0;
+                    if (inA)
+                        unitsA.insert(s.UnitOf(l));
+                    if (inB)
+                        unitsB.insert(s.UnitOf(l));
+                    if (inA || inB)
+                        named.push_back(l);
+                }
+                if (!group && unitsA.size() > 1)
+                    add(int(unitsA.size()) - 1, Names(s, named, cell));
+                if (group && !unitsA.empty() && !unitsB.empty() &&
+                    (unitsA.size() > 1 || unitsB.size() > 1 || unitsA != unitsB))
+                    add(1, Names(s, named, cell));
+            }
+        } else if (family == 2200) {
+            for (const std::set<int> &ls : perObject) {
+                const TCell *first = nullptr, *second = nullptr;
+                int l1 = 0, l2 = 0;
+                for (int l : ls)
+                    for (const TCell &c : s.Lessons.at(l).Cells) {
+                        if (!first && cells[1].count(c)) {
+                            first = &c;
+                            l1 = l;
+                        }
+                        if (!second && cells[2].count(c)) {
+                            second = &c;
+                            l2 = l;
+                        }
+                    }
+                if (first && second)
+                    add(1, s.Where(l1, *first) + QStringLiteral(" and ") + s.Where(l2, *second));
+            }
+        } else if (family == 2300) {
+            const std::set<int> &a = byIndex[group ? 1 : 0], &b = byIndex[2];
+            std::map<std::pair<int, int>, std::pair<std::set<int>, std::set<int>>> onDay; // (class, day)
+            for (const TRow &r : s.Rows) {
+                if (!days.count(r.Cell.Day))
+                    continue;
+                if (a.count(r.Lesson))
+                    onDay[{r.Class, r.Cell.Day}].first.insert(r.Lesson);
+                if (group && b.count(r.Lesson))
+                    onDay[{r.Class, r.Cell.Day}].second.insert(r.Lesson);
+            }
+            for (const auto &[key, sets] : onDay) {
+                const auto &[inA, inB] = sets;
+                const int n = int(inA.size());
+                const bool broken =
+                    group ? !inA.empty() && !inB.empty() && (n > 1 || inB.size() > 1 || inA != inB) : n > 1;
+                if (!broken)
+                    continue;
+                QStringList names;
+                for (int l : inA)
+                    names << s.Lessons.at(l).Course;
+                for (int l : inB)
+                    names << s.Lessons.at(l).Course;
+                add(group ? 1 : n - 1,
+                    QStringLiteral("%1 has %2 on %3")
+                        .arg(s.Lessons.at(*(inA.empty() ? inB : inA).begin()).ClassName,
+                             names.join(QLatin1Char(',')),
+                             s.Days.count(key.second) ? s.Days.at(key.second) : QString::number(key.second)));
+            }
+        }
+    }
+    return true;
+}
+
+// Limits (教师特殊设置 3001, 班级课程特殊设置 3003): a teacher teaches, or a
+// lesson stands, at most the rule's count on each of its weekdays and at
+// each of its periods over the week.
+bool CheckLimits(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg)
+{
+    QList<QVariantList> rows;
+    if (!Rows(con,
+              "select r.limit_type, r.name, o.teacher_id, o.class_hours_id, r.weekly_max_count, "
+              "r.section_max_count, l.weekly_id, l.section_period_id from course_limit r "
+              "join course_limit_object o on o.order_id=r.id join course_limit_line l on l.order_id=r.id "
+              "where r.active=1 and r.limit_type in (3001,3003) and l.is_limit>0",
+              rows, msg))
+        return false;
+    // (teacher, or -lesson; weekday id or -period id) → the smallest count
+    std::map<std::pair<int, int>, std::pair<int, QString>> caps;
+    auto cap = [&caps](int who, int where, int most, const QString &name) {
+        if (who == 0 || where == 0 || most <= 0)
+            return;
+        auto [it, added] = caps.try_emplace({who, where}, most, name);
+        if (!added && most < it->second.first)
+            it->second = {most, name};
+    };
+    for (const QVariantList &r : rows) {
+        const int who = r[0].toInt() == 3001 ? r[2].toInt() : -r[3].toInt();
+        cap(who, r[6].toInt(), r[4].toInt(), r[1].toString());
+        cap(who, -r[7].toInt(), r[5].toInt(), r[1].toString());
+    }
+    if (caps.empty())
+        return true;
+    // Cells each teacher teaches, and each lesson stands in.
+    std::map<int, std::set<TCell>> taught;
+    for (const TRow &r : s.Rows) {
+        auto it = s.Lessons.find(r.Lesson);
+        if (it == s.Lessons.end())
+            continue;
+        taught[-r.Lesson].insert(r.Cell);
+        for (const TLine &line : it->second.Lines)
+            taught[line.Teacher].insert(r.Cell);
+    }
+    for (const auto &[key, limit] : caps) {
+        const auto &[who, where] = key;
+        int n = 0;
+        for (const TCell &c : taught[who])
+            n += where > 0 ? c.Day == where : c.Period == -where;
+        if (n <= limit.first)
+            continue;
+        const QString whoName =
+            who > 0 ? QStringLiteral("teacher %1").arg(who)
+                    : (s.Lessons.count(-who)
+                           ? s.Lessons.at(-who).ClassName + QLatin1Char(' ') + s.Lessons.at(-who).Course
+                           : QStringLiteral("lesson %1").arg(-who));
+        const QString whereName =
+            where > 0 ? (s.Days.count(where) ? s.Days.at(where) : QString::number(where))
+                      : (s.Periods.count(-where) ? s.Periods.at(-where).Name : QString::number(-where));
+        report.Violations.push_back({TRule::Limit, n - limit.first,
+                                     QStringLiteral("rule %1: %2 has %3 periods at %4, at most %5")
+                                         .arg(limit.second, whoName)
+                                         .arg(n)
+                                         .arg(whereName)
+                                         .arg(limit.first)});
+    }
+    return true;
+}
+
+} // namespace written

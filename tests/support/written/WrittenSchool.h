@@ -1,0 +1,100 @@
+#pragma once
+// A written timetable and the school it belongs to, read back from the
+// project with plain SQL into small structures of its own: the checker built
+// on it shares no code with the engine that wrote the week, so it cannot
+// share a fault with it.
+#include <QString>
+
+#include <compare>
+#include <map>
+#include <vector>
+
+class TUniConnection;
+
+namespace written
+{
+
+// One cell of the week as the rows store it: weekday id and period id.
+struct TCell {
+    int Day = 0;
+    int Period = 0;
+    auto operator<=>(const TCell &) const = default;
+};
+
+// The three kinds of period a lesson plans and blocks: 0 morning reading
+// (早读, time type 1), 1 the regular day (上午, 下午, 晚上: 2 to 4), 2 evening
+// self-study (晚修, 5); -1 for any other time type.
+int CoarseType(int timeType);
+constexpr int kTypes = 3;
+
+struct TPeriod {
+    int TimeType = 0;
+    int Index = 0; // section_index within the time type
+    int Order = 0; // place in the day, 0..
+    QString Name;
+};
+
+// One line of a lesson: who teaches it, where, and in which weeks (0 every
+// week, 1 odd, 2 even).
+struct TLine {
+    int Teacher = 0, Course = 0, Place = 0, Week = 0, TeacherGroup = 0;
+};
+
+struct TBlocks {
+    int Count = 0;  // blocks a week
+    int Length = 0; // periods a block
+};
+
+struct TLesson {
+    int Id = 0;
+    int Class = 0;
+    QString ClassName, Course, Teachers;
+    int Planned[kTypes] = {};
+    TBlocks Blocks[kTypes];
+    std::vector<TLine> Lines;
+    int Group = 0;            // merged group, 0 for none
+    std::vector<TCell> Cells; // where the written week puts it
+};
+
+// Classes taught together: every member stands in the same cells of each
+// kind of period the group plans.
+struct TGroup {
+    int Id = 0;
+    std::vector<int> Members;
+    TBlocks Blocks[kTypes];
+    int Required[kTypes] = {}; // periods a week: blocks and singles
+};
+
+struct TRow {
+    int Class = 0;
+    TCell Cell;
+    int Lesson = 0;
+};
+
+struct TSchool {
+    std::map<int, TPeriod> Periods; // lesson periods of the day, by id
+    std::map<int, QString> Days;    // working days, by weekday id
+    std::map<int, TLesson> Lessons; // lessons with a teacher and a course
+    std::map<int, TGroup> Groups;   // merged groups of two members or more that plan periods
+    std::map<int, int> ClassTeacher;
+    std::map<int, int> Capacity; // classes a place holds at once; 0 sets no bound
+    std::map<int, QString> PlaceNames;
+    std::vector<TRow> Rows;  // the written week: scheduled cells of the grid holding a lesson
+    std::vector<TRow> Fixed; // lessons fixed by hand before the run
+
+    // False with the database's text when a read fails.
+    bool Read(TUniConnection &con, QString &msg);
+
+    // Whether period b follows period a within one block: the next period of
+    // the day, of the same kind, and within one part of the day unless a
+    // block may cross the breaks between them.
+    bool Joins(int a, int b, bool acrossBreaks) const;
+    int TypeOf(int period) const;
+    // A merged group is one lesson where lessons meet: -group, else the lesson.
+    int UnitOf(int lesson) const;
+    // "初一1班 语文 张老师 星期一 上午第3节": what a violation names.
+    QString Where(int lesson, const TCell &cell) const;
+    QString CellName(const TCell &cell) const;
+};
+
+} // namespace written
