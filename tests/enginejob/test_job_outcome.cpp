@@ -6,6 +6,7 @@
 
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
+#include "support/written/WrittenExpect.h"
 
 #include <QRegularExpression>
 
@@ -57,6 +58,8 @@ TEST_F(JobOutcome, TakingBackGivenUpCellsNeverOpensACellAClassRuleForbids)
     exec(sql);
     TAutoScheduler job;
     run(job);
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Planned - week.Placed, 1);
     EXPECT_EQ(placed(QStringLiteral("class_id=2001 and section_period_id=303")), 0) << log().toStdString();
     EXPECT_EQ(placed(QStringLiteral("class_id=2001")), 30);
     EXPECT_EQ(placed(QStringLiteral("class_id=2002")), 30);
@@ -79,6 +82,8 @@ TEST_F(JobOutcome, ACompleteWeekWithCellsToSpareIsASuccessAndNotScheduledAgain)
                              "t.schedule_type=2 and t.class_hours_id=h.id) "
                              "from course_class_hours h")))
         EXPECT_EQ(r[1].toInt(), 5) << r[0].toInt() << "\n" << log().toStdString();
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Placed, week.Planned);
     EXPECT_EQ(placed(QStringLiteral("class_hours_id=5005 and section_period_id<>303")), 0);
     // the week the test means: 1班 keeps cells free
     EXPECT_EQ(count(QStringLiteral("course_timetable"),
@@ -102,11 +107,13 @@ TEST_F(JobOutcome, ThePeriodsLeftOutAreCountedAndTheirLessonsNamed)
     TAutoScheduler job;
     run(job);
     const int planned = 28 + 30;
-    const int written = placed();
-    ASSERT_LT(written, planned);
+    const int standing = placed();
+    ASSERT_LT(standing, planned);
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Planned - week.Placed, planned - standing);
     EXPECT_TRUE(log().contains(QStringLiteral("[样本:1]一共有【%1】节课时未排课，已排【%2】节课时")
-                                   .arg(planned - written)
-                                   .arg(written)))
+                                   .arg(planned - standing)
+                                   .arg(standing)))
         << log().toStdString();
     const QRegularExpression named(QStringLiteral(
         "^    ● [12]班,(语文|数学),教师1 正课(\\d+)节未排课（教师1可排课位12，总课时13）\\.$"));
@@ -116,7 +123,7 @@ TEST_F(JobOutcome, ThePeriodsLeftOutAreCountedAndTheirLessonsNamed)
         periods += m.hasMatch() ? m.captured(2).toInt() : 0;
         lessons += m.hasMatch() ? 1 : 0;
     }
-    EXPECT_EQ(periods, planned - written) << log().toStdString();
+    EXPECT_EQ(periods, planned - standing) << log().toStdString();
     // the summary and the lessons; no cell is named as if a period belonged there
     EXPECT_EQ(memo.Lines().filter(QStringLiteral("未排课")).size(), 1 + lessons) << log().toStdString();
 }
