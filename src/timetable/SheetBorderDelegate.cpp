@@ -1,5 +1,6 @@
 #include "timetable/SheetBorderDelegate.h"
 
+#include "grids/base/CellLines.h"
 #include "timetable/TimetableSheetModel.h"
 
 #include <QPainter>
@@ -21,8 +22,9 @@ void TSheetBorderDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (!text.isEmpty()) {
         painter->setFont(index.data(Qt::FontRole).value<QFont>());
         painter->setPen(Qt::black);
-        const int align = index.data(Qt::TextAlignmentRole).toInt();
-        painter->drawText(TextRoom(r), align | Qt::TextWordWrap, text);
+        const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+        // Names stay whole: a line breaks only between them.
+        CellLines::Draw(*painter, TextRoom(r), text, align);
     }
     const int borders = index.data(TTimetableSheetModel::BordersRole).toInt();
     if (borders) {

@@ -1,7 +1,7 @@
 #pragma once
-// Paints a timetable sheet cell: its background, its text (word-wrapped,
-// line breaks kept) and the borders the cell asks for, so that the view can
-// hide its own grid lines.
+// Paints a timetable sheet cell: its background, its text (line breaks
+// kept, further breaks only between names, as CellLines lays them) and the
+// borders the cell asks for, so that the view can hide its own grid lines.
 #include <QStyledItemDelegate>
 
 class TSheetBorderDelegate : public QStyledItemDelegate

@@ -4,6 +4,7 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
+#include "core/util/CellNames.h"
 
 namespace
 {
@@ -211,17 +212,15 @@ QString TTimetableCells::composeFrom(TQMemTable &lessons, const QVector<int> &ro
     const int fo = lessons.FieldIndex(QStringLiteral("course_all_name"));
     const int ft = lessons.FieldIndex(QStringLiteral("teacher_all_name"));
     const int fp = lessons.FieldIndex(QStringLiteral("place_all_name"));
-    const int first = rows.first();
-    QString cls = TextAt(lessons, first, fc);
-    QString course = TextAt(lessons, first, fo);
-    QString teacher = TextAt(lessons, first, ft);
-    const QString place = TextAt(lessons, first, fp);
-    for (int i = 1; i < rows.size(); ++i) {
-        cls += QLatin1Char('|') + TextAt(lessons, rows[i], fc);
-        course += QLatin1Char('|') + TextAt(lessons, rows[i], fo);
-        teacher += QLatin1Char('|') + TextAt(lessons, rows[i], ft);
+    // Lessons taught together read once: "体育" over "初一(3)班、初一(5)班".
+    QStringList classes, courses, teachers;
+    for (int row : rows) {
+        classes << TextAt(lessons, row, fc);
+        courses << TextAt(lessons, row, fo);
+        teachers << TextAt(lessons, row, ft);
     }
-    return composeText(cls, course, teacher, place, show);
+    return composeText(CellNames::JoinDistinct(classes), CellNames::JoinDistinct(courses),
+                       CellNames::JoinDistinct(teachers), TextAt(lessons, rows.first(), fp), show);
 }
 
 TTimetableCells::Content TTimetableCells::CellContent(int objectId, int periodId, int weekdayId,

@@ -1,4 +1,5 @@
 #include "core/xls/XLShelper.h"
+#include "grids/base/CellLines.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetablePageSetup.h"
 #include "timetable/TimetableSheet.h"
@@ -26,6 +27,18 @@ int alignmentCode(const TSheetCell &c)
     if (c.HAlign == 0 || c.VAlign == 0)
         return 0;
     return 3 * (c.VAlign - 1) + (c.HAlign - 1);
+}
+
+// The first row of every block of the sheet that holds a timetable (its
+// title); none when the sheet is not laid out in blocks.
+QVector<int> shownBlockRows(const TTimetableSheet &sheet)
+{
+    QVector<int> rows;
+    const int step = sheet.BlockRows();
+    for (int r = 1; step > 0 && r < sheet.RowCount(); r += step)
+        if (!sheet.Text(r, 1).isEmpty())
+            rows << r;
+    return rows;
 }
 
 } // namespace
@@ -60,7 +73,14 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
                 book.MergeCells(m->Row1, m->Col1, m->Row2, m->Col2);
         }
     }
-    if (TXLSheet *target = book.CurrentSheet())
+    TXLSheet *target = book.CurrentSheet();
+    if (!target)
+        return;
+    // Each timetable on a page of its own, as the sheet lays them out.
+    const QVector<int> blocks = shownBlockRows(sheet);
+    if (blocks.size() > 1)
+        SetTimetablesPerPage(*target, blocks);
+    else
         SetOneTimetablePerPage(*target);
 }
 
@@ -92,8 +112,12 @@ int rowTextHeight(const TTimetableSheet &sheet, int row, bool built)
         QString text = cell.Text;
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const int width = std::max(sheet.SpanWidth(row, c) - 6, 1);
+        // A workbook wraps the text itself; the screen breaks it only
+        // between names and shows what fits of a long list.
         int height =
-            text.isEmpty()
+            built ? std::min(CellLines::NeededHeight(text, font, width),
+                             CellLines::Height(CellLines::kMostLines, font))
+            : text.isEmpty()
                 ? 0
                 : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::AlignCenter | Qt::TextWordWrap, text)
                       .height();

@@ -101,6 +101,18 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
     return true;
 }
 
+QString TimetablePrintTitle(const QString &keyField, const TQMemTable &master)
+{
+    const QString kind = keyField == QLatin1String("class_id")     ? QStringLiteral("班级课程表")
+                         : keyField == QLatin1String("teacher_id") ? QStringLiteral("教师课程表")
+                                                                   : QStringLiteral("场地课程表");
+    if (!master.Active() || master.RecordCount() != 1)
+        return kind;
+    const QString name =
+        TextAt(master, 0, keyField == QLatin1String("class_id") ? "class_complete_name" : "name").trimmed();
+    return name.isEmpty() ? kind : kind + QLatin1Char('-') + name;
+}
+
 bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options, QString *refusal)
 {
     TQMemTable master, detail;
@@ -111,7 +123,7 @@ bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options, QSt
     for (int k = 0; k < cells.size(); ++k)
         PrintApiAddSlaveField(captions.value(k, cells[k]), cells[k], QStringLiteral("ftWideMemo"), 0);
     const bool choose = options.ChooseTemplate;
-    return PrintApiPrintMasterDetail(options.Category, QStringLiteral("课程表"), &master, &detail,
-                                     choose ? QStringLiteral("order_id") : QString(),
+    return PrintApiPrintMasterDetail(options.Category, TimetablePrintTitle(options.KeyField, master), &master,
+                                     &detail, choose ? QStringLiteral("order_id") : QString(),
                                      choose ? QStringLiteral("id") : QString(), choose, QString(), refusal);
 }

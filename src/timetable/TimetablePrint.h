@@ -27,6 +27,11 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
                                TQMemTable &detail, QStringList *cellFields = nullptr,
                                QStringList *cellCaptions = nullptr);
 
+// The title of a print, which also names its exported files: the kind of
+// timetable ("班级课程表", "教师课程表", "场地课程表"), followed by "-" and the
+// object's name when the print holds one object.
+QString TimetablePrintTitle(const QString &keyField, const TQMemTable &master);
+
 // Builds the print tables and sends one master-detail print request.
 // Nothing is sent when the query fails. False when the query failed or the
 // report service refused the print; its text then goes to refusal.

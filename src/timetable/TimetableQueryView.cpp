@@ -43,6 +43,14 @@ QString S(const char *s)
 
 // Name columns grow to their longest name up to this width.
 constexpr int kNameColumnMax = 240;
+// The plan's columns before they fit their texts.
+constexpr int kPlanNameWidth = 64;
+constexpr int kPlanHoursWidth = 44;
+// The tree's width at first, and the least width the plan beside the sheet
+// takes from a sheet wider than the view.
+constexpr int kTreeWidth = 200;
+constexpr int kButtonPadding = 24;
+constexpr int kPlanLeast = 240;
 
 } // namespace
 
@@ -53,9 +61,7 @@ TTimetableQueryView::TTimetableQueryView(Kind kind, QWidget *parent)
       dsClassHoursLine(std::make_unique<TQMemTable>()), dsLower(std::make_unique<TQMemTable>()),
       Sheet(std::make_unique<TTimetableSheet>()), m_kind(kind)
 {
-    setWindowTitle(kind == ClassKind     ? S("班级课程表")
-                   : kind == TeacherKind ? S("教师课程表")
-                                         : S("场地课程表"));
+    setWindowTitle(SheetName());
 }
 
 TTimetableQueryView::~TTimetableQueryView()
@@ -74,7 +80,8 @@ QString TTimetableQueryView::KeyField() const
 
 QString TTimetableQueryView::SheetName() const
 {
-    return windowTitle();
+    // Not the window title: a page takes its menu caption ("班级课表查询").
+    return m_kind == ClassKind ? S("班级课程表") : m_kind == TeacherKind ? S("教师课程表") : S("场地课程表");
 }
 
 void TTimetableQueryView::InitView()
@@ -122,6 +129,10 @@ void TTimetableQueryView::buildControls()
         connect(btnlock, &QPushButton::clicked, this, [this] { SetLock(1); });
         connect(btnunlock, &QPushButton::clicked, this, [this] { SetLock(0); });
     }
+    // Short captions: the buttons need not widen the tree to their usual width.
+    for (QPushButton *b : {btnquerycategory, btnlock, btnunlock})
+        if (b)
+            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + kButtonPadding);
     leftLayout->addLayout(bar);
     auto makeEdit = [this, left](const QString &hint) {
         auto *e = new QLineEdit(left);
@@ -156,9 +167,17 @@ void TTimetableQueryView::buildControls()
         leftLayout->addWidget(DBTree);
     }
 
-    auto *right = new QSplitter(Qt::Vertical, split);
+    // The plan stands beside the sheet, the whole height long: a class's
+    // plan lines show together with its week.
+    auto *right = new QSplitter(Qt::Horizontal, split);
+    m_left = left;
+    m_split = split;
+    m_right = right;
+    split->installEventFilter(this);
     FGrid = new TTimetableSheetView(Sheet.get(), right);
     connect(FGrid, &TTimetableSheetView::sheetCellClicked, this, [this] { SheetClicked(); });
+    // A sheet of another layout is as wide as its own week.
+    connect(FGrid->model(), &QAbstractItemModel::modelReset, this, [this] { sizePanes(); });
     if (m_kind != PlaceKind) {
         auto *lower = new QWidget(right);
         auto *ll = new QVBoxLayout(lower);
@@ -170,13 +189,16 @@ void TTimetableQueryView::buildControls()
         m_lower->SetGrid(LowerGrid);
         const QStringList names = lowerNameFields();
         const bool cls = m_kind == ClassKind;
-        m_lower->AddColumn(names.at(0), cls ? S("课程") : S("班级"), cls ? 160 : 120, 1, false, false, false,
+        // Narrow at first, the names widen to what they hold.
+        m_lower->AddColumn(names.at(0), cls ? S("课程") : S("班级"), kPlanNameWidth, 1, false, false, false,
                            clNone, clNone, QStringLiteral("align_left"));
-        m_lower->AddColumn(names.at(1), cls ? S("教师") : S("课程"), cls ? 160 : 120, 1, false, false, false,
+        m_lower->AddColumn(names.at(1), cls ? S("教师") : S("课程"), kPlanNameWidth, 1, false, false, false,
                            clNone, clNone, QStringLiteral("align_left"));
-        m_lower->AddHoursColumn(QStringLiteral("morning_weekly_class_hours"), S("课时|早读"), 64);
-        m_lower->AddHoursColumn(QStringLiteral("weekly_class_hours"), S("课时|正课"), 64);
-        m_lower->AddHoursColumn(QStringLiteral("evening_weekly_class_hours"), S("课时|晚修"), 64);
+        m_lower->AddHoursColumn(QStringLiteral("morning_weekly_class_hours"), S("课时|早读"),
+                                kPlanHoursWidth);
+        m_lower->AddHoursColumn(QStringLiteral("weekly_class_hours"), S("课时|正课"), kPlanHoursWidth);
+        m_lower->AddHoursColumn(QStringLiteral("evening_weekly_class_hours"), S("课时|晚修"),
+                                kPlanHoursWidth);
         m_lower->ModuleNo =
             cls ? QStringLiteral("asclassschedulequeryline") : QStringLiteral("asteacherschedulequeryline");
         m_lower->UseSavedLayout = true;
@@ -187,11 +209,16 @@ void TTimetableQueryView::buildControls()
         m_lower->KeepDraggedWidths();
         ll->addWidget(lblInfo);
         ll->addWidget(LowerGrid);
-        // The sheet takes most of the height: a week of lessons fits a laptop screen.
-        right->setStretchFactor(0, 4);
+        // A wider window widens the plan; the sheet keeps its week's width.
+        right->setStretchFactor(0, 0);
         right->setStretchFactor(1, 1);
     }
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
+    for (QSplitter *s : {split, right}) {
+        s->setChildrenCollapsible(false);
+        connect(s, &QSplitter::splitterMoved, this, [this] { m_panesDragged = true; });
+    }
     ClientLayout->addWidget(split, 1);
     connect(btnquery, &QPushButton::clicked, this, [this] { BuildSheet(); });
     connect(btnquerycategory, &QPushButton::clicked, this, [this] { LoadView(); });
@@ -260,6 +287,34 @@ void TTimetableQueryView::showEvent(QShowEvent *e)
         m_loadedOnce = true;
         LoadView();
     }
+    sizePanes();
+}
+
+bool TTimetableQueryView::eventFilter(QObject *watched, QEvent *e)
+{
+    // The panes are sized when their splitter has its new width.
+    if (watched == m_split && e->type() == QEvent::Resize)
+        sizePanes();
+    return Tfrmbasetview::eventFilter(watched, e);
+}
+
+void TTimetableQueryView::sizePanes()
+{
+    // Until the user drags a pane: the tree at its width, the sheet as wide
+    // as its week, the plan the rest.
+    if (m_panesDragged || !m_right || !isVisible())
+        return;
+    QSplitter *split = m_split;
+    const int tree = std::max(kTreeWidth, m_left->minimumSizeHint().width());
+    const int width = split ? split->width() - split->handleWidth() : 0;
+    if (width <= 2 * tree)
+        return;
+    split->setSizes({tree, width - tree});
+    if (m_right->count() < 2)
+        return;
+    const int room = width - tree - m_right->handleWidth();
+    const int plan = std::max(room - FGrid->ContentWidth(), std::min(kPlanLeast, room / 3));
+    m_right->setSizes({room - plan, plan});
 }
 
 void TTimetableQueryView::RefreshView(int, int)
@@ -303,7 +358,9 @@ void TTimetableQueryView::LoadView()
         TMemTreeModel *model = gradePage ? m_teacherTreeModel : m_treeModel;
         view->setCurrentIndex(model->IndexOfTableRow(tree->RecNo() - 1));
         if (m_kind != PlaceKind) {
-            OpenClassHoursLines(*DataApi, *dsClassHoursLine, QString());
+            // Every lesson line of the plan is read at the first click that
+            // needs one, not at every load.
+            dsClassHoursLine->Close();
             // The plan follows the start node, not the node chosen before.
             if (!loadNodePlan())
                 clearPlan();
@@ -390,8 +447,10 @@ void TTimetableQueryView::BuildSheet()
 
 void TTimetableQueryView::nodeChanged()
 {
-    if (m_kind != PlaceKind)
-        loadNodePlan();
+    // A node of many classes or teachers has no one plan: none is shown
+    // rather than the plan of the node chosen before.
+    if (m_kind != PlaceKind && !loadNodePlan())
+        clearPlan();
     // The class sheet waits for 查询.
     if (m_kind != ClassKind)
         BuildSheet();
@@ -474,6 +533,8 @@ void TTimetableQueryView::SheetClicked()
     const QString lowerKey = m_kind == ClassKind ? QStringLiteral("id") : QStringLiteral("class_hours_id");
     if (dsLower->Active() && dsLower->FindField(lowerKey) && dsLower->Locate(lowerKey, lesson))
         return;
+    if (!dsClassHoursLine->Active())
+        OpenClassHoursLines(*DataApi, *dsClassHoursLine, QString());
     if (!dsClassHoursLine->Active() || !dsClassHoursLine->Locate(QStringLiteral("class_hours_id"), lesson))
         return;
     if (m_kind == ClassKind) {

@@ -1,7 +1,7 @@
 #pragma once
 // The timetable query views: a tree of classes, teachers or places on the
-// left, the timetable sheet of the chosen node on the right and, for
-// classes and teachers, their teaching plan under it. The views change no
+// left, the timetable sheet of the chosen node beside it and, for classes
+// and teachers, their teaching plan right of the sheet. The views change no
 // timetable; lock and unlock write `is_locked`.
 #include "shell/baseforms/frmbasetview.h"
 #include "timetable/TimetableData.h"
@@ -14,6 +14,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTreeView;
 class TBaseDBGridEh;
@@ -76,9 +77,11 @@ protected:
     void RefreshView(int code, int param) override;
     void DataChanged() override;
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void buildControls();
+    void sizePanes();
     void addToolButtons();
     QTreeView *makeTree(TQMemTable *table, TMemTreeModel *&model);
     TQMemTable *shownTree() const;
@@ -98,6 +101,10 @@ private:
     TMemTreeModel *m_teacherTreeModel = nullptr;
     // The teaching plan under the sheet, its layout kept per kind.
     TBaseDBGridEh *m_lower = nullptr;
+    QWidget *m_left = nullptr;    // the tree's panel
+    QSplitter *m_split = nullptr; // the tree's panel and the rest
+    QSplitter *m_right = nullptr; // the sheet and the plan beside it
+    bool m_panesDragged = false;
 };
 
 class Tfrmclassschedulequery : public TTimetableQueryView

@@ -209,6 +209,38 @@ TEST_F(Job, ARunNamesAMergedClassWithoutPeriods)
     ExpectCleanWeek(con());
 }
 
+TEST_F(Job, AMergedClassIsScheduledMergedAndOneLeftWithoutItsLessonIsNamed)
+{
+    addSmallSchool();
+    // 物理 of both classes merged for its five periods; a second merged
+    // class takes 2班's 物理 again, so the run leaves it out.
+    exec(QStringLiteral(
+        "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) values"
+        "(8001,'物理,物理','物理,初一,1班|物理,初一,2班',5,1,1),(8002,'物理,历史','物理,初一,2班|历史,初一,"
+        "1班',1,2,1);"
+        "insert into course_class_merge_line(order_id,class_hours_id) values(8001,5004),(8001,5010),"
+        "(8002,5010),(8002,5005);"));
+    TAutoScheduler job;
+    configure(job);
+    job.Execute();
+    auto cells = [this](int lesson) {
+        QStringList out;
+        for (const QVariantList &r :
+             rows(QStringLiteral("select weekly_id,section_period_id from course_timetable "
+                                 "where schedule_type=2 and class_hours_id=%1 "
+                                 "order by weekly_id,section_period_id")
+                      .arg(lesson)))
+            out << QStringLiteral("%1/%2").arg(r[0].toInt()).arg(r[1].toInt());
+        return out;
+    };
+    EXPECT_EQ(cells(5004).size(), 5);
+    EXPECT_EQ(cells(5004), cells(5010));
+    EXPECT_TRUE(memo.Lines().contains(
+        QStringLiteral("[合班走班课]物理,初一,2班|历史,初一,1班 "
+                       "，【物理,初一,2班】已在合班[物理,初一,1班|物理,初一,2班]中，异常")))
+        << memo.Lines().join('\n').toStdString();
+}
+
 TEST_F(Job, CancelDuringTheSearchWritesNothing)
 {
     addSmallSchool();

@@ -21,6 +21,37 @@ protected:
         SchoolFixture::TearDown();
     }
     QStringList shown;
+    // A merged class as a file may hold it, its lessons in line order.
+    static QString insertMerge(int id, const char *line, const char *counts, int active, QList<int> lessons)
+    {
+        QString sql =
+            QStringLiteral(
+                "insert into course_class_merge(id,name,merge_class_line,single_qty,continuous_count,"
+                "continuous_qty,morning_single_qty,morning_continuous_count,morning_continuous_qty,"
+                "evening_single_qty,evening_continuous_count,evening_continuous_qty,sequence,"
+                "active) values(%1,'物理,物理','%2',%3,%1,%4);")
+                .arg(id)
+                .arg(QString::fromUtf8(line), QString::fromLatin1(counts))
+                .arg(active);
+        for (int lesson : lessons)
+            sql +=
+                QStringLiteral("insert into course_class_merge_line(order_id,class_hours_id) values(%1,%2);")
+                    .arg(id)
+                    .arg(lesson);
+        return sql;
+    }
+    // The pre-run check of the regular periods, its lines.
+    QStringList checkRegular()
+    {
+        TAutoScheduler job;
+        TStringLogMemo memo;
+        job.SetLogMemo(&memo);
+        TScheduleRequest regular;
+        regular.Options.RegularEnabled = true;
+        job.SetRequest(regular);
+        job.CheckBeforeRun();
+        return memo.Lines();
+    }
 };
 
 TEST_F(PlanCheck, NothingWrongWithAPlanThatFits)
@@ -156,46 +187,68 @@ TEST_F(PlanCheck, CheckBeforeRunNamesEveryActiveMergedClassWithoutPeriods)
         const char *Line;
         const char *Counts; // the nine counts in the record's order
         int Active;
+        int Course; // the two classes' lessons of this course (0..5)
     };
     const TMerge merges[] = {
-        {8001, "物理,初一,1班|物理,初一,2班", "0,0,0,0,0,0,0,0,0", 1},
-        {8002, "", "0,0,0,0,0,0,0,0,0", 1},                            // named by its name
-        {8003, "历史,初一,1班|历史,初一,2班", "0,2,0,0,0,0,0,0,0", 1}, // blocks of no length
-        {8004, "inactive", "0,0,0,0,0,0,0,0,0", 0},
-        {8005, "blocks", "0,1,2,0,0,0,0,0,0", 1},
-        {8006, "morning", "0,0,0,1,0,0,0,0,0", 1},
-        {8007, "evening", "0,0,0,0,0,0,0,1,2", 1},
+        {8001, "物理,初一,1班|物理,初一,2班", "0,0,0,0,0,0,0,0,0", 1, 3},
+        {8002, "", "0,0,0,0,0,0,0,0,0", 1, 0},                            // named by its name
+        {8003, "历史,初一,1班|历史,初一,2班", "0,2,0,0,0,0,0,0,0", 1, 4}, // blocks of no length
+        {8004, "inactive", "0,0,0,0,0,0,0,0,0", 0, 3},
+        {8005, "blocks", "0,1,2,0,0,0,0,0,0", 1, 1},
+        {8006, "morning", "0,0,0,1,0,0,0,0,0", 1, 2},
+        {8007, "evening", "0,0,0,0,0,0,0,1,2", 1, 5},
     };
     QString sql;
     for (const TMerge &m : merges)
-        sql += QStringLiteral(
-                   "insert into course_class_merge(id,name,merge_class_line,single_qty,continuous_count,"
-                   "continuous_qty,morning_single_qty,morning_continuous_count,morning_continuous_qty,"
-                   "evening_single_qty,evening_continuous_count,evening_continuous_qty,sequence,"
-                   "active) values(%1,'物理,物理','%2',%3,%1,%4);"
-                   "insert into course_class_merge_line(order_id,class_hours_id) values(%1,5004),"
-                   "(%1,5010);")
-                   .arg(m.Id)
-                   .arg(QString::fromUtf8(m.Line), QString::fromLatin1(m.Counts))
-                   .arg(m.Active);
+        sql += insertMerge(m.Id, m.Line, m.Counts, m.Active, {5001 + m.Course, 5007 + m.Course});
     exec(sql);
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    TScheduleRequest regular;
-    regular.Options.RegularEnabled = true;
-    job.SetRequest(regular);
-    job.CheckBeforeRun();
-    const QStringList lines = memo.Lines();
+    const QStringList lines = checkRegular();
     EXPECT_EQ(lines.value(0), QStringLiteral("● [合班走班课]基础数据异常."));
     EXPECT_EQ(lines.filter(QStringLiteral("[合班走班课]")),
               QStringList({QStringLiteral("● [合班走班课]基础数据异常."),
                            QStringLiteral("[合班走班课]物理,初一,1班|物理,初一,2班 ，节数合计为0，异常"),
                            QStringLiteral("[合班走班课]物理,物理 ，节数合计为0，异常"),
+                           QStringLiteral("[合班走班课]历史,初一,1班|历史,初一,2班 "
+                                          "，连堂次数【2】设置连堂第次节数必须不为0，异常"),
                            QStringLiteral("[合班走班课]历史,初一,1班|历史,初一,2班 ，节数合计为0，异常")}))
         << lines.join('\n').toStdString();
     // The period types keep their own summaries.
     EXPECT_TRUE(lines.contains(QStringLiteral("● [正课]基础数据正常.")));
+}
+
+TEST_F(PlanCheck, CheckBeforeRunNamesMergedClassesARunWouldDropOrCut)
+{
+    addSmallSchool();
+    // Written by SQL, around the editor. Lessons: 1班 5001..5006 and 2班
+    // 5007..5012, courses 语文 数学 英语 物理 历史 地理.
+    exec(QStringLiteral("update course_class_hours set weekly_class_hours=0 where id=5012;"
+                        "update course_class_hours_line set teacher_id=0 where order_id=5009;") +
+         insertMerge(8101, "物理,初一,1班|物理,初一,2班", "1,0,0,0,0,0,0,0,0", 1, {5004, 5010}) +
+         // A lesson of the first one: the run leaves it out, one lesson is left.
+         insertMerge(8102, "物理,初一,2班|历史,初一,1班", "1,0,0,0,0,0,0,0,0", 1, {5010, 5005}) +
+         insertMerge(8103, "语文,初一,1班|语文,初一,2班", "1,1,0,0,0,0,0,0,0", 1, {5001, 5007}) +
+         // A plan row gone, one with no period, one without a teacher.
+         insertMerge(8104, "数学,初一,1班|x", "1,0,0,0,0,0,0,0,0", 1, {5002, 5999}) +
+         insertMerge(8105, "地理,初一,1班|地理,初一,2班", "1,0,0,0,0,0,0,0,0", 1, {5006, 5012}) +
+         insertMerge(8106, "数学,初一,2班|英语,初一,2班", "1,0,0,0,0,0,0,0,0", 1, {5008, 5009}) +
+         // Inactive ones take no lesson and are not checked.
+         insertMerge(8107, "inactive", "0,0,0,0,0,0,0,0,0", 0, {5004, 5010}));
+    const QString taken =
+        QStringLiteral("[合班走班课]物理,初一,2班|历史,初一,1班 ，【物理,初一,2班】已在合班[物理,"
+                       "初一,1班|物理,初一,2班]中，异常");
+    EXPECT_EQ(checkRegular().filter(QStringLiteral("[合班走班课]")),
+              QStringList({QStringLiteral("● [合班走班课]基础数据异常."), taken,
+                           QStringLiteral("[合班走班课]语文,初一,1班|语文,初一,2班 "
+                                          "，连堂次数【1】设置连堂第次节数必须不为0，异常"),
+                           QStringLiteral("[合班走班课]数学,初一,1班|x ，有课时已不在授课计划中，异常"),
+                           QStringLiteral(
+                               "[合班走班课]地理,初一,1班|地理,初一,2班 ，【地理,初一,2班】周课时为0，异常"),
+                           QStringLiteral("[合班走班课]数学,初一,2班|英语,初一,2班 "
+                                          "，【英语,初一,2班】缺少任课教师或课程，不在排课课时中，异常")}));
+    // The first one alone is whole.
+    exec(QStringLiteral("delete from course_class_merge where id>8101;"
+                        "delete from course_class_merge_line where order_id>8101;"));
+    EXPECT_EQ(checkRegular().filter(QStringLiteral("[合班走班课]")), QStringList());
 }
 
 TEST_F(PlanCheck, LockStatesOfClasses)

@@ -42,7 +42,7 @@ TEST(TimetableCells, CellTextTable)
         {true, true, false, false, true, "初一(1)班\r\n语文"},
         {false, true, true, true, true, "语文\r\n张老师\r\n101室"},
         {false, false, false, false, true, ""},
-        {true, true, true, true, false, "初一(1)班|初一(2)班\r\n语文|语文\r\n张老师|张老师\r\n101室"},
+        {true, true, true, true, false, "初一(1)班、初一(2)班\r\n语文\r\n张老师\r\n101室"},
         {false, false, false, true, false, "101室"},
     };
     TQMemTable t;

@@ -127,6 +127,39 @@ TEST_F(TimetableExport, SheetSavedAndReadBack)
     EXPECT_TRUE(pages.BreaksAbove.isEmpty());
 }
 
+// A sheet of several timetables prints each on a landscape page of its own,
+// in either layout: one page wide, a page break above every timetable's
+// title but the first.
+TEST_F(TimetableExport, EveryTimetableOfTheSheetPrintsOnItsOwnPage)
+{
+    const struct {
+        const char *layout;
+        int blockRows; // from one title to the next
+    } cases[] = {{"datecol", 8 + 8}, {"daterow", 5 + 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout);
+        setSetting("ascoursegrid", QString::fromLatin1(c.layout));
+        TTimetableSheet sheet;
+        TQMemTable weekdays, periods, cellData;
+        TTimetableGridOptions o;
+        o.KeyField = QStringLiteral("class_id");
+        o.Show.Course = true;
+        ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+        ASSERT_EQ(sheet.Text(1 + c.blockRows, 1), S("初中部初一2班课程表"));
+        TXLShelper book;
+        book.Folder = dir.path();
+        ASSERT_TRUE(ExportTimetableGrid(S("班级课程表"), sheet, book));
+        const TPrintedPages pages = ReadPrintedPages(book.SavedFileName());
+        ASSERT_TRUE(pages.Read);
+        EXPECT_TRUE(pages.Landscape);
+        EXPECT_TRUE(pages.FitToPage);
+        EXPECT_EQ(pages.Wide, 1);
+        EXPECT_EQ(pages.Tall, 0); // as many pages down as the breaks make
+        EXPECT_EQ(pages.BreaksAbove, QList<int>{1 + c.blockRows});
+        QFile::remove(book.SavedFileName());
+    }
+}
+
 TEST_F(TimetableExport, OpenWorkbookIsRefused)
 {
     TTimetableSheet sheet;

@@ -35,6 +35,7 @@ protected:
                 slaveCaptions << rq.AsString(QStringLiteral("cmd.displayname"));
             if (api == QLatin1String("asPrintMSData")) {
                 category = rq.AsString(QStringLiteral("cmd.TemplatCateg"));
+                title = rq.AsString(QStringLiteral("cmd.printtitle"));
                 show = rq.AsBoolean(QStringLiteral("cmd.bShow"));
                 masterIndex = rq.AsString(QStringLiteral("cmd.MasterIndexFieldNames"));
                 master.Assign(*rq.AsObject<TQMemTable>(QStringLiteral("cmd.dsOrder")));
@@ -58,7 +59,7 @@ protected:
         return o;
     }
     QStringList calls, slaveFields, slaveCaptions;
-    QString category, masterIndex;
+    QString category, title, masterIndex;
     bool show = false;
     TQMemTable master, detail;
 };
@@ -109,6 +110,33 @@ TEST_F(TimetablePrint, FailedQuerySendsNothing)
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// The print's title names the files exported from its preview: what kind of
+// timetable it holds and, when it holds one object, which.
+TEST_F(TimetablePrint, TheTitleNamesTheKindAndTheOneObject)
+{
+    const struct {
+        const char *keyField, *category, *filter, *title;
+    } cases[] = {
+        {"class_id", "classtimetable", "", "班级课程表"},
+        {"class_id", "classtimetable", " and id =2002", "班级课程表-初一(2)班"},
+        {"teacher_id", "teachertimetable", "", "教师课程表"},
+        {"teacher_id", "teachertimetable", " and id =4002", "教师课程表-李老师"},
+        // The school's one place: all places are that one.
+        {"place_id", "placetimetable", "", "场地课程表-实验室\"A\"/1%"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        TTimetablePrintOptions o;
+        o.KeyField = QString::fromLatin1(c.keyField);
+        o.Category = QString::fromLatin1(c.category);
+        o.Filter = QString::fromLatin1(c.filter);
+        o.Show.Course = true;
+        title.clear();
+        ASSERT_TRUE(PrintTimetables(*api, o));
+        EXPECT_EQ(title, S(c.title));
+    }
+}
+
 TEST_F(TimetablePrint, TeacherPrintShowsBothClassesOfASlot)
 {
     TTimetablePrintOptions o;
@@ -120,6 +148,6 @@ TEST_F(TimetablePrint, TeacherPrintShowsBothClassesOfASlot)
     TQMemTable m, d;
     ASSERT_TRUE(BuildTimetablePrintTables(*api, o, m, d));
     ASSERT_EQ(d.RecordCount(), 1);
-    EXPECT_EQ(d.FieldByName(QStringLiteral("cell6"))->AsString(), S("初一(1)班|初一(2)班\r\n语文|语文"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("cell6"))->AsString(), S("初一(1)班、初一(2)班\r\n语文"));
     EXPECT_TRUE(m.FindField(QStringLiteral("teacher_group_name")) != nullptr);
 }

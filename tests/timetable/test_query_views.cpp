@@ -8,10 +8,14 @@
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "core/xls/WorkbookHooks.h"
+#include "core/xls/XLShelper.h"
 #include "reports/ReportRecorder.h"
 #include "reports/ReportService.h"
 #include "shell/baseforms/BaseToolsBar.h"
 #include "shell/images/ShellImages.h"
+#include "shell/pages/QPages.h"
+#include "shell/registry/ViewRegistry.h"
 #include "support/Screenshot.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheet.h"
@@ -23,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -87,6 +92,28 @@ protected:
         v->show();
         QCoreApplication::processEvents();
         return v;
+    }
+    // The class view, or the teacher view on its tree page 0 or 1.
+    std::unique_ptr<TTimetableQueryView> openOn(bool teachers, int page)
+    {
+        std::unique_ptr<TTimetableQueryView> v;
+        if (teachers)
+            v = open<Tfrmteacherschedulequery>();
+        else
+            v = open<Tfrmclassschedulequery>();
+        if (page == 1) {
+            v->pcRgt->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+        }
+        return v;
+    }
+    static QTreeView *shownTree(TTimetableQueryView &v)
+    {
+        return v.pcRgt && v.pcRgt->currentIndex() == 1 ? v.DBTreeTeacher : v.DBTree;
+    }
+    static TQMemTable &shownTable(TTimetableQueryView &v)
+    {
+        return shownTree(v) == v.DBTree ? *v.dscategory : *v.dsTeacherCategory;
     }
     QStringList messages;
 };
@@ -174,17 +201,9 @@ TEST_F(TimetableQueryViews, AReloadTakesThePlanUnderTheSheetBackToTheStartNode)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
-        std::unique_ptr<TTimetableQueryView> v;
-        if (c.teachers)
-            v = open<Tfrmteacherschedulequery>();
-        else
-            v = open<Tfrmclassschedulequery>();
-        if (c.page == 1) {
-            v->pcRgt->setCurrentIndex(1);
-            QCoreApplication::processEvents();
-        }
-        QTreeView *tree = c.page == 1 ? v->DBTreeTeacher : v->DBTree;
-        TQMemTable &table = c.page == 1 ? *v->dsTeacherCategory : *v->dscategory;
+        std::unique_ptr<TTimetableQueryView> v = openOn(c.teachers, c.page);
+        QTreeView *tree = shownTree(*v);
+        TQMemTable &table = shownTable(*v);
         const int row = findRow(table, c.key, c.id);
         ASSERT_GE(row, 0);
         selectRow(tree, table, row);
@@ -219,6 +238,81 @@ TEST_F(TimetableQueryViews, AReloadTakesThePlanUnderTheSheetBackToTheStartNode)
         EXPECT_EQ(v->lblInfo->text().toStdString(), chosen.toStdString());
         EXPECT_GT(v->LowerGrid->model()->rowCount(), 0);
     }
+}
+
+// After an object, a node of several (a grade, a teacher group) shows no
+// one object's plan beside the sheet: not the plan of the object before.
+TEST_F(TimetableQueryViews, ThePlanUnderTheSheetFollowsTheChosenNode)
+{
+    const struct {
+        const char *name;
+        bool teachers;
+        int page;
+        const char *key;
+        int id;
+        const char *groupKey;
+        int groupId;
+    } cases[] = {
+        {"teacher, then its grade", true, 1, "teacher_id", 4002, "grade_id", 1001},
+        {"teacher, then its group", true, 0, "teacher_id", 4002, "teacher_group_id", 7001},
+        {"class, then its grade", false, 0, "class_id", 2002, "grade_id", 1001},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TTimetableQueryView> v = openOn(c.teachers, c.page);
+        QTreeView *tree = shownTree(*v);
+        TQMemTable &table = shownTable(*v);
+        const int object = findRow(table, c.key, c.id);
+        const int group = findRow(table, c.groupKey, c.groupId, c.key);
+        ASSERT_GE(object, 0);
+        ASSERT_GE(group, 0);
+        selectRow(tree, table, object);
+        ASSERT_FALSE(v->lblInfo->text().isEmpty());
+        ASSERT_GT(v->LowerGrid->model()->rowCount(), 0);
+
+        selectRow(tree, table, group);
+        EXPECT_TRUE(v->lblInfo->text().isEmpty()) << v->lblInfo->text().toStdString();
+        EXPECT_EQ(v->LowerGrid->model()->rowCount(), 0);
+        if (c.teachers) {
+            // The sheet shows the node's teachers: both of them.
+            EXPECT_EQ(v->Sheet->Text(1, 1), S("张老师课程表"));
+        }
+    }
+}
+
+// Opened from the menu, a view's page is captioned "班级课表查询"; its
+// export is still named after what it holds.
+TEST_F(TimetableQueryViews, AnExportIsNamedAfterTheKindOfTimetable)
+{
+    TWorkbookDialogs d;
+    d.OpenFile = [](const QString &) { return true; };
+    SetWorkbookDialogs(d);
+    TQPages pages;
+    pages.resize(1100, 760);
+    SetViewPageHost(&pages);
+    pages.AddPage(-1, new QWidget, QStringLiteral("首页"), true);
+    pages.show();
+    RegisterViews();
+    RegisterTimetableQueryViews();
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const struct {
+        int id;
+        const char *page, *file;
+    } cases[] = {{101141, "班级课表查询", "班级课程表"},
+                 {101142, "教师课表查询", "教师课程表"},
+                 {101143, "场地课表查询", "场地课程表"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        auto *v = qobject_cast<TTimetableQueryView *>(OpenViewPage(c.id));
+        ASSERT_NE(v, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(v->windowTitle(), S(c.page));
+        v->Workbook->Folder = dir.path();
+        ASSERT_TRUE(v->Export());
+        EXPECT_EQ(v->Workbook->SavedFileName(), dir.filePath(S(c.file) + date + QStringLiteral(".xlsx")));
+    }
+    SetViewPageHost(nullptr);
+    SetWorkbookDialogs({});
 }
 
 TEST_F(TimetableQueryViews, ClassNodeFilterAndLocate)
@@ -342,7 +436,7 @@ TEST_F(TimetableQueryViews, ThePlanUnderTheSheetKeepsItsColumnWidthsPerKind)
     {
         auto v = open<Tfrmclassschedulequery>();
         // One row per column under the kind's key from the first open.
-        EXPECT_EQ(width(), 160);
+        EXPECT_EQ(width(), 64);
         for (int c = 0; c < v->LowerGrid->model()->columnCount(); ++c)
             if (v->LowerGrid->ColumnFieldName(c) == QLatin1String("course_all_name"))
                 course = c;
@@ -407,7 +501,7 @@ TEST_F(TimetableQueryViews, PrintPreviewsTheTimetablesAndTheChooserOpens)
         first << item.Text;
     EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S(" 初一(1)班 课程表")))
         << first.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("语文\r\n张老师")));
+    EXPECT_TRUE(first.join(QLatin1Char('|')).contains(S("语文\n张老师")));
     // the cell definitions reach the service and serve that print only
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.last(), QStringLiteral("asPrintMSData"));

@@ -153,7 +153,7 @@ TEST_F(TimetableSheet, MarksWinByKind)
 TEST_F(TimetableSheet, TeacherSlotShowsAllLessonsAndRecordsFirst)
 {
     ASSERT_TRUE(build(QStringLiteral("teacher_id"), QStringLiteral(" and id =4001"), true));
-    EXPECT_EQ(sheet.Text(6, 3), S("初一(1)班|初一(2)班\r\n语文|语文"));
+    EXPECT_EQ(sheet.Text(6, 3), S("初一(1)班、初一(2)班\r\n语文"));
     ASSERT_TRUE(cellData.Locate(QStringLiteral("row;col"), QVariantList{6, 3}));
     EXPECT_EQ(cellData.FieldByName(QStringLiteral("class_hours_id"))->AsInteger(), 6001);
 }

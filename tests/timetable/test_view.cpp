@@ -16,7 +16,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using TimetableSheetViewTest = TimetableFixture;
+class TimetableSheetViewTest : public TimetableFixture
+{
+protected:
+    // The class sheets with course and teacher in the lessons.
+    bool buildClassSheets(TTimetableSheet &sheet, TQMemTable &cellData)
+    {
+        TQMemTable weekdays, periods;
+        TTimetableGridOptions o;
+        o.KeyField = QStringLiteral("class_id");
+        o.Show.Course = o.Show.Teacher = true;
+        return BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o);
+    }
+};
 
 TEST_F(TimetableSheetViewTest, ShowsSheetAndHighlightsOnClick)
 {
@@ -124,4 +136,54 @@ TEST_F(TimetableSheetViewTest, ASheetRebuiltWhileHiddenFitsWhenShownAgain)
     QApplication::processEvents();
     EXPECT_EQ(view.rowHeight(lessonRow), fitted);
     EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(&view, QStringLiteral("timetable_sheet_shown_again"))));
+}
+
+// A sheet of many timetables: shown, only the rows in view and the first
+// block are measured, the lower edge of the view falls between two rows at
+// any height, and rows scrolled into view are measured as they come.
+TEST_F(TimetableSheetViewTest, OnlyTheRowsInViewAreMeasuredAndNoneIsCutAtTheLowerEdge)
+{
+    QString classes;
+    for (int k = 3; k <= 24; ++k)
+        classes += QStringLiteral(",(%1,'%2班','初一(%2)班',1001,%2)").arg(2000 + k).arg(k);
+    exec(QStringLiteral("insert into school_class(id,name,complete_name,grade_id,sequence) values") +
+         classes.mid(1));
+    TTimetableSheet sheet;
+    TQMemTable cellData;
+    TTimetableSheetView view(&sheet);
+    ASSERT_TRUE(buildClassSheets(sheet, cellData));
+    ASSERT_EQ(sheet.RowCount(), 24 * 16);
+    const QFont font = view.model()->index(6, 3).data(Qt::FontRole).value<QFont>();
+    const int twoLines = 2 * QFontMetrics(font).lineSpacing();
+    auto edgeBetweenRows = [&] {
+        const int h = view.viewport()->height();
+        const int last = view.rowAt(h - 1);
+        return last >= 0 && view.rowViewportPosition(last) + view.rowHeight(last) == h;
+    };
+    auto shownReadable = [&] {
+        QStringList low;
+        for (int r = view.rowAt(0); r >= 0 && r <= view.rowAt(view.viewport()->height() - 1); ++r)
+            if (sheet.Cell(r, 3).Lines == 2 && view.columnSpan(r, 3) == 1 && view.rowHeight(r) < twoLines)
+                low << QString::number(r);
+        return low.join(QLatin1Char(' ')).toStdString();
+    };
+    view.resize(1000, 560);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_LT(view.MeasuredRows(), 3 * 16) << "of " << sheet.RowCount();
+    EXPECT_TRUE(edgeBetweenRows());
+    EXPECT_EQ(shownReadable(), "");
+    EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(&view, QStringLiteral("timetable_sheet_many"))));
+
+    for (int height : {300, 455, 700}) {
+        view.resize(1000, height);
+        QApplication::processEvents();
+        EXPECT_TRUE(edgeBetweenRows()) << height;
+        EXPECT_EQ(shownReadable(), "") << height;
+    }
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GE(view.rowAt(view.viewport()->height() - 1), sheet.RowCount() - 12);
+    EXPECT_EQ(shownReadable(), "");
+    EXPECT_LT(view.MeasuredRows(), 6 * 16);
 }

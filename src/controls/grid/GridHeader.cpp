@@ -60,7 +60,7 @@ void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical
     if (!rect.isValid())
         return;
     const QString title = titleOf(logical);
-    const int levels = Levels();
+    const int levels = m_paintLevels > 0 ? m_paintLevels : Levels();
     // The own text sits below the bands of its title, down to the bottom.
     const int own = int(title.count(QLatin1Char('|')));
     QStyleOptionHeader opt;
@@ -122,13 +122,25 @@ void TGridHeader::paintCheckMark(QPainter &p) const
 
 void TGridHeader::paintEvent(QPaintEvent *event)
 {
+    // Counted once for all the sections this paint draws.
+    const int levels = Levels();
+    m_paintLevels = levels;
     QHeaderView::paintEvent(event);
+    m_paintLevels = 0;
     QPainter p(viewport());
     if (model())
         paintCheckMark(p);
-    const int levels = Levels();
-    if (levels < 2)
+    if (levels < 2 || count() == 0)
         return;
+    // Only the bands that reach into the view: a week of many periods has
+    // bands far to its right.
+    const QRect shown = viewport()->rect();
+    int firstShown = visualIndexAt(shown.left());
+    int lastShown = visualIndexAt(shown.right());
+    if (firstShown < 0)
+        firstShown = 0;
+    if (lastShown < 0)
+        lastShown = count() - 1;
     // Band by band from the top: a run of shown neighbours whose titles
     // start alike down to this level shares one band.
     for (int level = 0; level < levels - 1; ++level) {
@@ -138,8 +150,16 @@ void TGridHeader::paintEvent(QPaintEvent *event)
             const QString t = isSectionHidden(logical) ? QString() : titleOf(logical);
             return t.count(QLatin1Char('|')) > level ? t.section(QLatin1Char('|'), 0, level) : QString();
         };
-        int v = 0;
-        while (v < count()) {
+        // The band holding the first column in view may start before it.
+        int v = firstShown;
+        const QString firstBand = prefix(logicalIndex(v));
+        while (!firstBand.isEmpty() && v > 0) {
+            const int l = logicalIndex(v - 1);
+            if (!isSectionHidden(l) && prefix(l) != firstBand)
+                break;
+            --v;
+        }
+        while (v <= lastShown) {
             const int logical = logicalIndex(v);
             const QString band = prefix(logical);
             if (band.isEmpty()) {
@@ -157,15 +177,19 @@ void TGridHeader::paintEvent(QPaintEvent *event)
                 end = w;
                 right = sectionViewportPosition(l) + sectionSize(l);
             }
+            const int left = sectionViewportPosition(logical);
             QStyleOptionHeader opt;
             initStyleOption(&opt);
-            opt.rect = QRect(sectionViewportPosition(logical), top, right - sectionViewportPosition(logical),
-                             bottom - top);
+            opt.rect = QRect(left, top, right - left, bottom - top);
             opt.state |= QStyle::State_Enabled | QStyle::State_Raised;
+            opt.position = QStyleOptionHeader::Middle;
+            style()->drawControl(QStyle::CE_HeaderSection, &opt, &p, this);
+            // The caption stands in the part of the band in view, so that a
+            // band wider than the view still names itself.
+            opt.rect = opt.rect.intersected(QRect(shown.left(), top, shown.width(), bottom - top));
             opt.text = band.section(QLatin1Char('|'), -1);
             opt.textAlignment = Qt::AlignCenter;
-            opt.position = QStyleOptionHeader::Middle;
-            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+            style()->drawControl(QStyle::CE_HeaderLabel, &opt, &p, this);
             v = end + 1;
         }
     }

@@ -29,4 +29,5 @@ private:
     QString titleOf(int logical) const;
     void paintCheckMark(QPainter &p) const;
     TDataGrid *m_grid;
+    int m_paintLevels = 0; // the title rows while a paint runs
 };

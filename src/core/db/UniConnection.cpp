@@ -1,6 +1,7 @@
 #include "core/db/UniConnection.h"
 
 #include "core/db/ProjectKeyDerivation.h"
+#include "core/db/SqliteHeap.h"
 
 #include <QAnyStringView>
 #include <QDate>
@@ -19,11 +20,15 @@ namespace
 // Process-wide settings, before the first connection starts SQLite. Pages
 // are allocated as they are read: by default each connection lays out
 // twenty pages at its first read and touches them all at once, though the
-// side databases hold a few.
+// side databases hold a few. Allocations are counted per thread, for the
+// bounds of single statements.
 void configureSqlite()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        InstallSqliteHeapAccounting();
+    });
 }
 
 QString dbText(sqlite3 *db)

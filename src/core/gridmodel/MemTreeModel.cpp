@@ -240,19 +240,43 @@ bool TMemTreeModel::setData(const QModelIndex &index, const QVariant &value, int
 
 void TMemTreeModel::SetTickedKeys(const QSet<QString> &keys)
 {
+    // Nothing spreads: a group stays listed in a chosen list after its
+    // members were taken off, and must not tick them back.
+    QVector<bool> on(m_nodes.size(), false);
+    for (int n = 0; n < m_nodes.size(); ++n)
+        on[n] = keys.contains(m_nodes.at(n).key);
+    applyTicks(on);
+}
+
+void TMemTreeModel::TickKeysWithSubtrees(const QSet<QString> &keys)
+{
+    QVector<bool> on(m_nodes.size(), false);
+    QVector<int> pending;
+    for (int n = 0; n < m_nodes.size(); ++n)
+        if (keys.contains(m_nodes.at(n).key))
+            pending << n;
+    while (!pending.isEmpty()) {
+        const int n = pending.takeLast();
+        if (on[n])
+            continue;
+        on[n] = true;
+        if (m_checkChildren)
+            pending << m_nodes.at(n).children;
+    }
+    applyTicks(on);
+}
+
+void TMemTreeModel::applyTicks(const QVector<bool> &on)
+{
     if (!m_table || m_check < 0)
         return;
     const int keep = m_table->RecNo();
     m_settingCursor = true;
     beginCheckWrites();
     try {
-        // Nothing spreads: a group stays listed in a chosen list after its
-        // members were taken off, and must not tick them back.
-        for (int n = 0; n < m_nodes.size(); ++n) {
-            const bool on = keys.contains(m_nodes.at(n).key);
-            if (ticked(n) != on)
-                writeOne(n, on);
-        }
+        for (int n = 0; n < m_nodes.size(); ++n)
+            if (ticked(n) != on.at(n))
+                writeOne(n, on.at(n));
     } catch (const EDatabaseError &) {
         m_table->Cancel();
     }

@@ -53,6 +53,9 @@ public:
     // with them, and unticks every other one, without asking OnChecking;
     // only rows whose tick changes are written.
     void SetTickedKeys(const QSet<QString> &keys);
+    // Ticks the nodes whose key is in keys with their subtrees (as a tick
+    // by hand would) and unticks every other one, without asking OnChecking.
+    void TickKeysWithSubtrees(const QSet<QString> &keys);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -80,6 +83,8 @@ private:
     Qt::CheckState checkState(int node) const;
     void writeCheck(int node, bool on);
     void writeOne(int node, bool on);
+    // Writes the tick of every node whose state differs from on[node].
+    void applyTicks(const QVector<bool> &on);
     // Tick writes are gathered and told to views once, grouped by parent.
     void beginCheckWrites();
     void endCheckWrites();

@@ -1,5 +1,6 @@
 #include "core/parser/SqlToolRunner.h"
 
+#include "core/db/SqliteHeap.h"
 #include "core/parser/SqlStatements.h"
 #include "core/parser/SqlToolPragmas.h"
 #include "core/startup/QuitOnSignal.h"
@@ -11,13 +12,21 @@
 #include <QSet>
 #include <QVariant>
 
-#include <mutex>
 #include <optional>
 
 namespace
 {
 
-enum class TDenial { None, Attach, Transaction, Pragma, FileHeld, SettingInRead, ShadowsProject };
+enum class TDenial {
+    None,
+    Attach,
+    Transaction,
+    Pragma,
+    FileHeld,
+    SettingInRead,
+    ShadowsProject,
+    TriggerOnProject
+};
 
 // Names of schema objects, folded as SQLite compares them (ASCII letters only).
 using TNameSet = QSet<QByteArray>;
@@ -37,6 +46,8 @@ struct TAuthState {
     bool Stopped = false;
     const TNameSet *ProjectNames = nullptr; // the project's tables, views, indexes and triggers
     QByteArray Shadowing;                   // a temporary object named like one of them
+    QByteArray TriggerTable;                // the table of the trigger being made
+    QByteArray TriggeredTable;              // a project's table a temporary trigger was put on
 };
 
 int deny(TAuthState *state, TDenial denial)
@@ -49,6 +60,8 @@ int deny(TAuthState *state, TDenial denial)
 int authorize(void *p, int action, const char *a1, const char *a2, const char *schema, const char *)
 {
     auto *state = static_cast<TAuthState *>(p);
+    if (action == SQLITE_CREATE_TRIGGER || action == SQLITE_CREATE_TEMP_TRIGGER)
+        state->TriggerTable = QByteArray(a2 ? a2 : "");
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
@@ -76,6 +89,19 @@ int authorize(void *p, int action, const char *a1, const char *a2, const char *s
             if (state->Shadowing.isEmpty())
                 state->Shadowing = QByteArray(a1);
             return deny(state, TDenial::ShadowsProject);
+        }
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+        // A new trigger is entered into the schema table of the schema it
+        // goes to, asked right after the trigger itself (whose schema
+        // argument may name its table's). A temporary one on a project's
+        // table would act on every later write of the program's to it, as
+        // long as the project is open.
+        if (qstricmp(a1, "sqlite_temp_master") == 0 && !state->TriggerTable.isEmpty() &&
+            state->ProjectNames && state->ProjectNames->contains(folded(state->TriggerTable.constData()))) {
+            if (state->TriggeredTable.isEmpty())
+                state->TriggeredTable = state->TriggerTable;
+            return deny(state, TDenial::TriggerOnProject);
         }
         return SQLITE_OK;
     case SQLITE_FUNCTION:
@@ -113,56 +139,6 @@ int progress(void *p)
     return state->Stopped ? 1 : 0;
 }
 
-// SQLite's heap limit is one for the whole program: it is set only while
-// one of the user's statements is prepared or stepped, as what SQLite holds
-// then and a bound above it, and the limits before it are put back when the
-// last such statement (of any connection) ends.
-class THeapBound
-{
-public:
-    explicit THeapBound(qint64 bytes)
-    {
-        std::lock_guard lock(mutex());
-        State &s = state();
-        if (s.Users++ > 0)
-            return; // the bound set first holds for both
-        s.Hard = sqlite3_hard_heap_limit64(-1);
-        s.Soft = sqlite3_soft_heap_limit64(-1);
-        qint64 limit = sqlite3_memory_used() + bytes;
-        if (s.Hard > 0 && s.Hard < limit)
-            limit = s.Hard;
-        sqlite3_hard_heap_limit64(limit);
-    }
-    ~THeapBound()
-    {
-        std::lock_guard lock(mutex());
-        State &s = state();
-        if (--s.Users > 0)
-            return;
-        sqlite3_hard_heap_limit64(s.Hard);
-        sqlite3_soft_heap_limit64(s.Soft);
-    }
-    THeapBound(const THeapBound &) = delete;
-    THeapBound &operator=(const THeapBound &) = delete;
-
-private:
-    struct State {
-        int Users = 0;
-        qint64 Hard = 0;
-        qint64 Soft = 0;
-    };
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static State &state()
-    {
-        static State s;
-        return s;
-    }
-};
-
 // Installed while one of the user's statements is prepared or stepped and
 // taken away before any statement of our own runs on the connection.
 class TUserStatementScope
@@ -183,7 +159,7 @@ public:
 
 private:
     sqlite3 *m_db;
-    THeapBound m_heap;
+    TSqliteThreadHeapBound m_heap;
 };
 
 // The names of one schema's objects; read with no statement of the user's
@@ -248,7 +224,8 @@ QString denialText(TDenial denial, const QByteArray &statement)
     case TDenial::SettingInRead:
         return QStringLiteral("语句[%1]在读取时修改设置，操作被取消").arg(shown(statement));
     case TDenial::ShadowsProject:
-        break; // names the object: shadowText
+    case TDenial::TriggerOnProject:
+        break; // names the object: refusalText
     case TDenial::None:
         break;
     }
@@ -263,6 +240,9 @@ QString shadowText(const QByteArray &name, const QByteArray &statement)
 
 QString refusalText(const TAuthState &auth, const QByteArray &statement)
 {
+    if (auth.Denial == TDenial::TriggerOnProject)
+        return QStringLiteral("语句[%1]在课表的表[%2]上建立临时触发器，操作被取消")
+            .arg(shown(statement), QString::fromUtf8(auth.TriggeredTable));
     return auth.Denial == TDenial::ShadowsProject ? shadowText(auth.Shadowing, statement)
                                                   : denialText(auth.Denial, statement);
 }

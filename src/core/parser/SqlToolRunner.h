@@ -6,8 +6,10 @@
 // touch the key, the cipher or the schema, or change how the file is held;
 // statements that write or set need the caller's consent and then run
 // together in one transaction. No temporary object may take the name of one
-// of the project's: it would stand in for it until the project is closed.
-// While a statement of the user's runs, SQLite's heap is bounded. A running
+// of the project's: it would stand in for it until the project is closed,
+// nor may a temporary trigger stand on one of the project's tables. While a
+// statement of the user's runs, what SQLite allocates for it (on its
+// thread) is bounded; the program's other connections are not. A running
 // statement ends when its task is asked to stop or the program is asked to
 // end.
 #include "core/db/UniConnection.h"

@@ -78,6 +78,11 @@ void TQwthread::WaitFor()
         FThread->wait();
 }
 
+void TQwthread::DeliverPosted()
+{
+    QCoreApplication::sendPostedEvents(FRelay.get(), TPostedMessage::EventType());
+}
+
 void TQwthread::Start()
 {
     if (FRunning.load())

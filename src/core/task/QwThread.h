@@ -60,6 +60,9 @@ public:
 
     // Blocks until the current work has ended (not its reports delivered).
     void WaitFor();
+    // Delivers the reports posted so far at once, for when no event loop
+    // will run them (the program is ending).
+    void DeliverPosted();
 
 protected:
     // Runs on the worker thread just before the work's steps; a test seam

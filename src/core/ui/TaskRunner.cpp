@@ -36,6 +36,7 @@ TTaskResult TTaskRunner::Run(TWork work, bool inlineRun)
     FRunning = true;
     FRaised = false;
     FCancelAsked = false;
+    FFinished = false;
     FError.clear();
     FWork = std::move(work);
     if (inlineRun || InlineByDebugSetting())
@@ -58,6 +59,18 @@ TTaskResult TTaskRunner::Run(TWork work, bool inlineRun)
     if (!*alive) { // the runner went while the dialog was up
         delete dialog;
         return TTaskResult::Cancelled;
+    }
+    if (!FFinished) {
+        // The loop ended before the work did: the program is asked to end
+        // (a termination signal ends every loop). The work is stopped as
+        // 取消 stops it, and its end is taken here, where no loop runs.
+        AskStop();
+        FTask.WaitFor();
+        FTask.DeliverPosted();
+        if (!*alive) {
+            delete dialog;
+            return TTaskResult::Cancelled;
+        }
     }
     // The dialog ends with the work's end notice: the work is over or about
     // to be; wait for it before its results are read.
@@ -148,6 +161,7 @@ TTaskResult TTaskRunner::Outcome() const
 
 void TTaskRunner::Finished()
 {
+    FFinished = true;
     // The worker has posted its end; wait the last instant until it is gone.
     FTask.WaitFor();
     // A stop asked in the dialog whose notice has not arrived yet counts too.
@@ -168,11 +182,17 @@ bool TTaskRunner::event(QEvent *e)
     const TPostedMessage *m = AsPostedMessage(e, WinMsg::TaskNotify);
     if (!m)
         return QObject::event(e);
-    if (m->Code == TaskNotice::CancelAsked && FRunning && !FCancelAsked) {
-        FCancelAsked = true;
-        FTask.SetStop(true);
-        if (OnCancelAsked)
-            OnCancelAsked();
-    }
+    if (m->Code == TaskNotice::CancelAsked)
+        AskStop();
     return true;
+}
+
+void TTaskRunner::AskStop()
+{
+    if (!FRunning || FCancelAsked)
+        return;
+    FCancelAsked = true;
+    FTask.SetStop(true);
+    if (OnCancelAsked)
+        OnCancelAsked();
 }

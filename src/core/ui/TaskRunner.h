@@ -6,6 +6,9 @@
 // - the dialog's stop request sets the task's stop flag (and calls
 //   OnCancelAsked); the dialog stays until the work has ended, so nothing
 //   else uses the project connection beside the worker;
+// - when the dialog's loop ends before the work (a termination signal ends
+//   every loop), the work is stopped as the stop request stops it and
+//   waited for, and Run answers at once;
 // - an exception of the work ends it as failed, its text kept;
 // - with the debug setting on (or when asked) the work runs on the calling
 //   thread instead, without a dialog;
@@ -77,6 +80,7 @@ protected:
 
 private:
     TTaskResult RunInline();
+    void AskStop(); // as the dialog's stop request: once a run
     void Execute();
     void Message(int code, const QVariant &data);
     void Finished();
@@ -89,6 +93,7 @@ private:
     bool FRunning = false;
     bool FRaised = false;
     bool FCancelAsked = false;
+    bool FFinished = false; // the work's end notice arrived
     TTaskResult FResult = TTaskResult::Done;
     QString FError; // written by the worker before it reports TaskCode::Raised
 };

@@ -1,171 +1,233 @@
 #include "core/xls/CsvReader.h"
 
+#include "core/xls/CsvTextDecoder.h"
 #include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLWorkbook.h"
 
-#include <QStringDecoder>
-
-#include <unicode/ucnv.h>
-
-#include <optional>
-#include <vector>
+#include <QBuffer>
 
 namespace
 {
 
-QString DecodeGb18030(const QByteArray &data)
-{
-    UErrorCode err = U_ZERO_ERROR;
-    UConverter *conv = ucnv_open("GB18030", &err);
-    if (U_FAILURE(err) || !conv)
-        return QString::fromLocal8Bit(data);
-    // GB18030 never needs more UTF-16 units than bytes, plus the terminator.
-    std::vector<UChar> buf(size_t(data.size()) + 1);
-    err = U_ZERO_ERROR;
-    const int32_t n =
-        ucnv_toUChars(conv, buf.data(), int32_t(buf.size()), data.constData(), int32_t(data.size()), &err);
-    ucnv_close(conv);
-    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING)
-        return QString::fromLocal8Bit(data);
-    return QString(reinterpret_cast<const QChar *>(buf.data()), n);
-}
+// Read and decoded a piece at a time: only the cells kept take memory.
+constexpr qint64 kPieceBytes = 1024 * 1024;
 
-// Which UTF-16 a byte-order mark announces, if any.
-std::optional<QStringDecoder::Encoding> Utf16Bom(const QByteArray &data)
+// Comma-separated text into one sheet, fed piece by piece: quoted fields may
+// hold commas, doubled quotes and line breaks, and a piece may end anywhere.
+// Without a sheet it only counts, keeping nothing.
+class TCsvParser
 {
-    if (data.startsWith("\xFF\xFE"))
-        return QStringDecoder::Utf16LE;
-    if (data.startsWith("\xFE\xFF"))
-        return QStringDecoder::Utf16BE;
-    return std::nullopt;
-}
+public:
+    explicit TCsvParser(TXLSheet *sheet) : m_sheet(sheet) {}
 
-// The text of a table, or false for bytes that are no text: a NUL, or UTF-16
-// that does not decode (an odd byte, a lone surrogate).
-bool DecodeTableText(const QByteArray &data, QString &text)
-{
-    if (const auto utf16 = Utf16Bom(data)) {
-        if (data.size() % 2 != 0)
-            return false;
-        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
-        text = decoder(QByteArrayView(data).sliced(2));
-        if (decoder.hasError() || text.contains(QChar(0)))
-            return false;
-        // The decoder passes lone surrogates through.
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                ++i;
-            else if (text[i].isSurrogate())
+    QString Error;
+
+    bool Feed(QStringView text)
+    {
+        for (const QChar ch : text)
+            if (!Take(ch))
                 return false;
+        return true;
+    }
+
+    bool Finish()
+    {
+        m_quoteSeen = false;
+        m_quoted = false;
+        if (m_fieldStarted || m_hasText)
+            return EndField();
+        return true;
+    }
+
+private:
+    bool Take(QChar ch)
+    {
+        if (m_crSeen) {
+            m_crSeen = false;
+            if (ch == QLatin1Char('\n'))
+                return true; // the second half of a line break
+        }
+        if (m_rowsFull)
+            return TooLarge(); // text after the last row a sheet has
+        if (m_quoteSeen) {
+            m_quoteSeen = false;
+            if (ch == QLatin1Char('"')) {
+                Add(ch);
+                return true;
+            }
+            m_quoted = false; // the quote closed the quoted part
+        }
+        if (m_quoted) {
+            if (ch == QLatin1Char('"'))
+                m_quoteSeen = true;
+            else
+                Add(ch);
+            return true;
+        }
+        if (ch == QLatin1Char('"') && !m_hasText) {
+            m_quoted = true;
+            m_fieldStarted = true;
+        } else if (ch == QLatin1Char(',')) {
+            if (!EndField())
+                return false;
+            m_fieldStarted = true;
+        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            m_crSeen = ch == QLatin1Char('\r');
+            if (!EndField())
+                return false;
+            m_col = 0;
+            m_fieldStarted = false;
+            m_rowsFull = ++m_row >= kXLMaxRows;
+        } else {
+            Add(ch);
+            m_fieldStarted = true;
         }
         return true;
     }
-    if (data.contains('\0'))
+
+    void Add(QChar ch)
+    {
+        m_hasText = true;
+        if (m_sheet)
+            m_field += ch;
+    }
+
+    bool EndField()
+    {
+        if (m_hasText) {
+            if (m_col >= kXLMaxCols)
+                return TooLarge();
+            // The bound of every workbook.
+            if (++m_cells > kXLMaxWorkbookCells) {
+                Error = WorkbookLimitsMessage();
+                return false;
+            }
+            if (m_sheet) {
+                TXLCell cell;
+                cell.kind = TXLCell::Text;
+                cell.text = std::move(m_field);
+                m_sheet->SetCell(m_row, m_col, cell);
+                m_field.clear();
+            }
+        }
+        m_hasText = false;
+        ++m_col;
+        return true;
+    }
+
+    bool TooLarge()
+    {
+        Error = QStringLiteral("表格超过%1行或%2列，无法读取").arg(kXLMaxRows).arg(kXLMaxCols);
         return false;
-    text = DecodeCsvText(data);
-    return true;
+    }
+
+    TXLSheet *m_sheet;
+    qint64 m_cells = 0;
+    int m_row = 0;
+    int m_col = 0;
+    QString m_field;
+    bool m_hasText = false;      // the field has a character
+    bool m_quoted = false;       // inside a quoted part
+    bool m_quoteSeen = false;    // a quote inside a quoted part, its meaning told by what follows
+    bool m_crSeen = false;       // a line ended with CR: a LF right after belongs to it
+    bool m_fieldStarted = false; // the current line has content
+    bool m_rowsFull = false;     // the last row a sheet has is over
+};
+
+enum class TPass { Read, Refused, NotText, NotUtf8 };
+
+// One reading of the whole source in one encoding, into `sheet` or (null)
+// only counted.
+TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet *sheet, QString &msg)
+{
+    if (!source.seek(start)) {
+        msg = source.errorString();
+        return TPass::Refused;
+    }
+    TCsvTextDecoder decoder(encoding);
+    TCsvParser parser(sheet);
+    QString text;
+    qint64 total = start;
+    for (;;) {
+        const QByteArray piece = source.read(kPieceBytes);
+        total += piece.size();
+        // A device that does not tell its size is held to the same bound.
+        if (total > kXLMaxWorkbookBytes) {
+            msg = CsvTooLargeMessage();
+            return TPass::Refused;
+        }
+        const bool last = piece.isEmpty();
+        switch (decoder.Decode(piece, last, text)) {
+        case TCsvTextDecoder::Text:
+            break;
+        case TCsvTextDecoder::NotText:
+            return TPass::NotText;
+        case TCsvTextDecoder::NotUtf8:
+            return TPass::NotUtf8;
+        }
+        if (!parser.Feed(text)) {
+            msg = parser.Error;
+            return TPass::Refused;
+        }
+        if (last)
+            break;
+    }
+    if (!parser.Finish()) {
+        msg = parser.Error;
+        return TPass::Refused;
+    }
+    return TPass::Read;
 }
 
 } // namespace
-
-QString DecodeCsvText(const QByteArray &data)
-{
-    if (const auto utf16 = Utf16Bom(data)) {
-        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
-        return decoder(QByteArrayView(data).sliced(2));
-    }
-    if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.constData() + 3, data.size() - 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(data);
-    if (!utf8.hasError())
-        return text;
-    return DecodeGb18030(data);
-}
 
 QString CsvTooLargeMessage()
 {
     return QStringLiteral("文本文件超过%1MB，无法读取").arg(kXLMaxWorkbookBytes / (1024 * 1024));
 }
 
-bool ReadCsv(const QByteArray &data, const QString &sheetName, TXLWorkbook &book, QString &msg)
+bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QString &msg)
 {
     book.Clear();
-    if (data.size() > kXLMaxWorkbookBytes) {
+    if (!source.isSequential() && source.size() > kXLMaxWorkbookBytes) {
         msg = CsvTooLargeMessage();
         return false;
     }
-    QString text;
-    if (!DecodeTableText(data, text)) {
-        msg = QStringLiteral("不是可读的工作簿文件");
-        return false;
+    const QByteArray head = source.peek(3);
+    TCsvEncoding encoding = TCsvEncoding::Utf8;
+    qint64 start = source.pos();
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        encoding = head.startsWith("\xFF\xFE") ? TCsvEncoding::Utf16LE : TCsvEncoding::Utf16BE;
+        start += 2;
+    } else if (head.startsWith("\xEF\xBB\xBF")) {
+        encoding = TCsvEncoding::Utf8Marked;
+        start += 3;
     }
-    TXLSheet *sheet = book.AddSheet(sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName);
-
-    int row = 0;
-    int col = 0;
-    QString field;
-    bool quoted = false;       // inside a quoted part
-    bool fieldStarted = false; // the current line has content
-    auto endField = [&]() {
-        if (!field.isEmpty()) {
-            if (col >= kXLMaxCols)
-                return false;
-            TXLCell cell;
-            cell.kind = TXLCell::Text;
-            cell.text = field;
-            sheet->SetCell(row, col, cell);
-        }
-        field.clear();
-        ++col;
-        return true;
-    };
-    auto tooLarge = [&]() {
+    const QString name = sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName;
+    for (;;) {
+        // Counted first, kept only when within the bounds: a file past them
+        // is refused having kept nothing.
+        TPass pass = ReadPass(source, start, encoding, nullptr, msg);
+        if (pass == TPass::Read)
+            pass = ReadPass(source, start, encoding, book.AddSheet(name), msg);
+        if (pass == TPass::Read)
+            return true;
         book.Clear();
-        msg = QStringLiteral("表格超过%1行或%2列，无法读取").arg(kXLMaxRows).arg(kXLMaxCols);
-        return false;
-    };
-
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (quoted) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += ch;
-            }
+        // Text that is not UTF-8 is read again as GB18030 (which covers GBK).
+        if (pass == TPass::NotUtf8 && encoding == TCsvEncoding::Utf8) {
+            encoding = TCsvEncoding::Gb18030;
             continue;
         }
-        if (ch == QLatin1Char('"') && field.isEmpty()) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (ch == QLatin1Char(',')) {
-            if (!endField())
-                return tooLarge();
-            fieldStarted = true;
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            if (!endField())
-                return tooLarge();
-            col = 0;
-            fieldStarted = false;
-            if (++row >= kXLMaxRows && i + 1 < n)
-                return tooLarge();
-        } else {
-            field += ch;
-            fieldStarted = true;
-        }
+        if (pass != TPass::Refused)
+            msg = QStringLiteral("不是可读的工作簿文件");
+        return false;
     }
-    if (fieldStarted || !field.isEmpty()) {
-        if (!endField())
-            return tooLarge();
-    }
-    return true;
+}
+
+bool ReadCsv(const QByteArray &data, const QString &sheetName, TXLWorkbook &book, QString &msg)
+{
+    QByteArray bytes = data; // shared, not copied
+    QBuffer source(&bytes);
+    source.open(QIODevice::ReadOnly);
+    return ReadCsv(source, sheetName, book, msg);
 }

@@ -83,12 +83,8 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
     // Comma-separated text carries no signature: its name decides.
     if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 &&
         !IsOleFile(head) && !head.startsWith("PK")) {
-        // Refused before it is read: its text takes twice its bytes again.
-        if (file.size() > kXLMaxWorkbookBytes) {
-            msg = CsvTooLargeMessage();
-            return false;
-        }
-        return ReadCsv(file.readAll(), QFileInfo(fileName).completeBaseName(), book, msg);
+        // Read a piece at a time; refused unread past the byte limit.
+        return ReadCsv(file, QFileInfo(fileName).completeBaseName(), book, msg);
     }
     if (IsOleFile(head)) {
         if (IsEncryptedPackage(file.readAll())) {

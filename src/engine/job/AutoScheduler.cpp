@@ -238,7 +238,7 @@ bool TAutoScheduler::RunOnce()
         unavoidable += s.Missing() * engine::GetShortfallWeight(s.Type);
         Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
     }
-    LogMergedClassesWithoutPeriods();
+    LogMergedClassFaults();
     FindOverfullTeachers();
     // The search need not run on for the periods no timetable can hold.
     Driver.FloorFitness = unavoidable;

@@ -78,9 +78,9 @@ public:
     void ReportResult();
     void ColourLog();
     void CheckBeforeRun();
-    // Names each active merged class that gives no period (its members are
-    // placed apart); true when there is one.
-    bool LogMergedClassesWithoutPeriods();
+    // Names each active merged class the loaded run would not schedule
+    // merged, with why (MergedClassCheck); true when there is one.
+    bool LogMergedClassFaults();
     static bool RescheduleClass(int classId, bool fixedTake);
 
     // The text of the run's failed write ("" when none).

@@ -1,7 +1,6 @@
 // The job's report of a pass and its pre-run check of the planned hours.
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
-#include "engine/job/MergePeriodsCheck.h"
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/timetable/Individual.h"
 
@@ -295,20 +294,10 @@ void TAutoScheduler::CheckBeforeRun()
                                                    : QStringLiteral("● [%1]基础数据异常.").arg(name));
             Log(QStringLiteral("检查结束时间: ") + Now());
         }
-        if (LogMergedClassesWithoutPeriods() && LogMemo)
+        if (LogMergedClassFaults() && LogMemo)
             LogMemo->InsertLine(0, QStringLiteral("● [合班走班课]基础数据异常."));
     }
     ColourLog();
     if (LogMemo)
         LogMemo->FocusStart();
-}
-
-bool TAutoScheduler::LogMergedClassesWithoutPeriods()
-{
-    QStringList merges;
-    if (!MergedClassesWithoutPeriods(merges))
-        return false;
-    for (const QString &m : std::as_const(merges))
-        Log(QStringLiteral("[合班走班课]%1 ，节数合计为0，异常").arg(m));
-    return !merges.isEmpty();
 }

@@ -12,6 +12,18 @@ namespace engine
 
 std::vector<TBrokenBlock> FindBrokenBlocks(const TIndividual &ind)
 {
+    if (!ind.RuleStore)
+        return {};
+    const TClassManager &rs = *ind.RuleStore;
+    // lessons kept from outside the run are not the run's to place
+    return FindBrokenBlocks(ind, [&rs](int32_t lesson) {
+        const TLessonFacts *f = rs.FindLessonFacts(lesson);
+        return !f || rs.IsRunClass(f->ClassId);
+    });
+}
+
+std::vector<TBrokenBlock> FindBrokenBlocks(const TIndividual &ind, const std::function<bool(int32_t)> &keep)
+{
     std::vector<TBrokenBlock> out;
     if (!ind.RuleStore)
         return out;
@@ -19,10 +31,8 @@ std::vector<TBrokenBlock> FindBrokenBlocks(const TIndividual &ind)
     const TPeriodTypeSet active = rs.GetActivePeriodTypes();
     auto note = [&](int32_t lesson, TPeriodType t, int32_t group, int32_t blocks, int32_t length,
                     int32_t whole) {
-        // lessons kept from outside the run are not the run's to place
-        const TLessonFacts *f = rs.FindLessonFacts(lesson);
         TCourseEntry entry;
-        if ((f && !rs.IsRunClass(f->ClassId)) || !rs.TryGetCourseEntry(lesson, entry))
+        if (!keep(lesson) || !rs.TryGetCourseEntry(lesson, entry))
             return;
         const int32_t placed = ind.CountLessonTypeSlots(lesson, t);
         const int32_t periods = BrokenBlockPeriods(GetEntryHours(t, entry), placed, blocks, length, whole);

@@ -4,6 +4,7 @@
 // Their periods count as not placed, in the penalty and in the job's report.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/rules/TimeModel.h"
@@ -26,6 +27,8 @@ struct TBrokenBlock {
 // Every lesson (and every merged-group member) of the run's classes missing
 // blocks in a scheduled type that has periods placed, in lesson order.
 std::vector<TBrokenBlock> FindBrokenBlocks(const TIndividual &ind);
+// The same for the lessons the filter keeps (by lesson id), run or not.
+std::vector<TBrokenBlock> FindBrokenBlocks(const TIndividual &ind, const std::function<bool(int32_t)> &keep);
 
 // Placed periods of all lessons that count as not placed.
 int32_t CountBrokenBlockPeriods(const std::vector<TBrokenBlock> &broken);

@@ -227,6 +227,10 @@ public:
     void CountClassSlots(int32_t classId, int32_t &usable, int32_t &placed) const;
     std::vector<TCourseTimeSlot> GetClassLessonSlots(int32_t classId) const;
     void GetTeacherLoad(int32_t teacherId, int32_t &slots, int32_t &lessons) const;
+    // The periods a teacher's lessons still lack (a merged group's once)
+    // and how many of them her free cells could take: cells she does not
+    // teach in, where the rules and the class let one of those lessons in.
+    void CountTeacherRoom(int32_t teacherId, int32_t &left, int32_t &room) const;
     int32_t GetTeacherPlannedHours(int32_t teacherId) const;
     std::map<TTimeSlot, TIntSet> GetTeacherSlots(int32_t teacherId) const;
     const TTypeSlotMap *TryGetMergedGroupSlots(int32_t groupId) const;

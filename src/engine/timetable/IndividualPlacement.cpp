@@ -1,5 +1,7 @@
 // TIndividual: the placement check, free days and the start finders.
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "engine/base/EngineFormat.h"
@@ -512,6 +514,55 @@ void TIndividual::GetTeacherLoad(int32_t teacherId, int32_t &slots, int32_t &les
                 ++slots;
                 lessons += n;
             }
+}
+
+void TIndividual::CountTeacherRoom(int32_t teacherId, int32_t &left, int32_t &room) const
+{
+    left = 0;
+    room = 0;
+    const TIntSet *lessons = nullptr;
+    if (!RuleStore->TryGetTeacherLessons(teacherId, lessons) || !lessons)
+        return;
+    std::set<int32_t> groups;
+    std::map<TPeriodType, int32_t> shortBy;
+    std::map<TPeriodType, std::vector<int32_t>> shortLessons;
+    for (int32_t l : *lessons) {
+        int32_t group = 0;
+        // The members of a merged group are taught in the same cells.
+        const bool counted =
+            RuleStore->TryGetLessonMergedGroup(l, group) && group > 0 && !groups.insert(group).second;
+        for (TPeriodType type : kScheduledTypes) {
+            const int32_t n = GetUnplacedCount(l, type);
+            if (n <= 0)
+                continue;
+            shortLessons[type].push_back(l);
+            if (!counted)
+                shortBy[type] += n;
+        }
+    }
+    // A cell may take one of them when the teacher is free there and the
+    // rules and the class's own cell let the lesson in.
+    auto open = [&](int32_t l, int32_t d, int32_t p) {
+        int32_t classId = 0, ruleId = 0, kind = 0;
+        const int32_t gene = GetLessonCell(l, d, p);
+        return RuleStore->TryGetLessonClass(l, classId) && !RuleStore->IsClassForbidden(classId, d, p) &&
+               gene != -1 && gene != -2 && !RuleStore->GetForbiddenReason(l, d, p, ruleId, kind);
+    };
+    for (const auto &[type, n] : shortBy) {
+        int32_t free = 0;
+        for (int32_t d = 1; d <= days_; ++d)
+            for (int32_t p = 1; p <= periods_; ++p) {
+                TPeriodType at;
+                if (!RuleStore->GetPeriodTypeOfIndex(p, at) || at != type ||
+                    RuleStore->IsSchoolForbidden(d, p) || TeacherLoad.LessonsAt(teacherId, d, p) > 0)
+                    continue;
+                const std::vector<int32_t> &ls = shortLessons[type];
+                if (std::any_of(ls.begin(), ls.end(), [&](int32_t l) { return open(l, d, p); }))
+                    ++free;
+            }
+        left += n;
+        room += std::min(n, free);
+    }
 }
 
 int32_t TIndividual::GetTeacherPlannedHours(int32_t teacherId) const

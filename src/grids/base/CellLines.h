@@ -1,9 +1,11 @@
 #pragma once
 // How a grid cell lays its text into the room it has: each of the text's
-// own lines ("\n" ends one) wrapped to the width where the text may break,
-// and only whole lines shown, from the first; what does not fit stays in
-// the cell's tooltip. The painters and the row fitting measure with the
-// same functions, so a row given the height a text needs shows all of it.
+// own lines ("\n" ends one: class, course, teacher, place) starts a line
+// and breaks only between names, never inside one ("初一(1)班" stays whole);
+// a name wider than the cell alone is shortened with "…", and what finds no
+// line ends the last line shown with "…". The whole text stays in the
+// cell's tooltip. The painters and the row fitting measure with the same
+// functions, so a row given the height a text needs shows all of it.
 #include <QFont>
 #include <QRect>
 #include <QStringList>
@@ -12,9 +14,13 @@ class QPainter;
 
 namespace CellLines
 {
-// The lines the text takes at the width: each own line wrapped between
-// characters where line breaking allows (between Chinese characters, at
-// spaces), never inside a Latin word or number unless it alone is wider.
+// A row grows for at most this many lines of a cell (its four parts); a
+// longer list shows what fits.
+inline constexpr int kMostLines = 4;
+
+// The lines the text takes at the width: each own line broken only after
+// the marks that join names; a name wider than the width alone shortened
+// with "…".
 QStringList Wrap(const QString &text, const QFont &font, int width);
 // Height of that many lines in the font.
 int Height(int lines, const QFont &font);
@@ -22,14 +28,16 @@ int Height(int lines, const QFont &font);
 int NeededHeight(const QString &text, const QFont &font, int width);
 
 struct TShown {
-    QStringList Lines; // what the cell shows, each whole
-    bool Whole = true; // every line of the text is among them
+    QStringList Lines; // what the cell shows, each within the width
+    bool Whole = true; // every name of the text is shown whole
 };
-// The lines shown in the room: the wrapped lines of the text's own lines,
-// in order, as long as each own line fits with all its wrapped lines.
+// The lines shown in the room: the wrapped lines from the first, as many as
+// the height holds; when some are left over the last one shown ends with
+// "…".
 TShown Shown(const QString &text, const QFont &font, const QSize &room);
-// Draws the shown lines centred in rect with the painter's font and pen.
-void Draw(QPainter &painter, const QRect &rect, const QString &text);
+// Draws the shown lines in rect with the painter's font and pen, centred
+// unless `align` says otherwise.
+void Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align = Qt::AlignCenter);
 
 // A line of items parted by spaces ("总课时：30  已排：12"), packed into as
 // many lines as fit the room, breaking only at the spaces; an item wider

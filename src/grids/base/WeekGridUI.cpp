@@ -168,6 +168,7 @@ int TWeekGridUI::RowFloor(int row) const
     const QRect margins = InnerRect(QRect(0, 0, 100, 100)).adjusted(2, 1, -2, -1);
     // An empty lesson row stays as readable as a full one.
     int floor = lessons ? CellLines::Height(m_floorLines, font) + 100 - margins.height() : 0;
+    const int most = CellLines::Height(CellLines::kMostLines, font) + 100 - margins.height();
     // The data cells only: a caption keeps its first line and the rest in
     // its tooltip rather than push the week off the screen.
     for (int c = m_layout.FixedCols(); c < m_layout.ColCount(); ++c) {
@@ -193,7 +194,8 @@ int TWeekGridUI::RowFloor(int row) const
             const int beside = CellLines::NeededHeight(text, font, room.right() - corner.width()) + margins;
             needed = qMin(below, beside);
         }
-        floor = qMax(floor, needed);
+        // A long list of names shows what fits rather than take the week.
+        floor = qMax(floor, qMin(needed, most));
     }
     return floor;
 }
@@ -267,7 +269,11 @@ QColor TWeekGridUI::ButtonFace() const
 
 QString TWeekGridUI::FitCaption(const QString &text, const QFontMetrics &metrics, const QRect &rect)
 {
-    const QStringList lines = DisplayText(text).split(QLatin1Char('\n'));
+    // A caption written downwards ends with a line break of its own.
+    QString shown = DisplayText(text);
+    while (shown.endsWith(QLatin1Char('\n')))
+        shown.chop(1);
+    const QStringList lines = shown.split(QLatin1Char('\n'));
     if (lines.size() < 2)
         return text;
     for (const QString &line : lines)

@@ -36,8 +36,9 @@ public:
     // columns leave room for the scroll bar.
     void UpdateLayout();
     // The least height of a row: its cells' texts whole, each in the room
-    // DataTextRoom leaves it, and a lesson row never below the lines one
-    // lesson reads in (SetFloorLines); 0 for the other rows.
+    // DataTextRoom leaves it (up to CellLines::kMostLines lines), and a
+    // lesson row never below the lines one lesson reads in (SetFloorLines);
+    // 0 for the other rows.
     int RowFloor(int row) const;
     // The lines of the least lesson row (1 unless set; the timetable grid's
     // lesson reads in two, course and teacher).

@@ -3,6 +3,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/CellNames.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 #include "grids/course/CourseGridData.h"
@@ -247,14 +248,16 @@ void TScheduleCellData::BuildCellRecords(TQMemTable &dataset) const
         if (cell.RuleKind >= 1) {
             text = cell.RuleText;
         } else if (cell.Lessons.size() > 1) {
-            // The map is ordered by position already.
-            QStringList parts;
+            // Lessons taught together read once: the classes joined, the
+            // course once (the map is ordered by position already).
+            QStringList first, second;
             for (const auto &[position, id] : cell.Lessons) {
-                QString part;
-                if (LessonTextOf(id, false, part))
-                    parts << part;
+                engine::TCourseInfo info;
+                if (Core && id > 0 && Core->RuleStore().TryGetLessonInfo(id, info))
+                    lessonParts(info, first, second);
             }
-            text = parts.join(S("\r\n"));
+            if (!first.isEmpty())
+                text = CellNames::JoinDistinct(first) + S("\r\n") + CellNames::JoinDistinct(second);
             lesson = cell.Lessons.rbegin()->second;
         } else if (cell.Lessons.size() == 1) {
             const auto it = cell.Lessons.find(0);
@@ -265,12 +268,19 @@ void TScheduleCellData::BuildCellRecords(TQMemTable &dataset) const
     }
 }
 
+void TScheduleCellData::lessonParts(const engine::TCourseInfo &info, QStringList &first,
+                                    QStringList &second) const
+{
+    const bool teacher = ObjectKind == ScheduleObject::Teacher;
+    first << U(teacher ? info.ClassFullName : info.CourseName);
+    second << U(teacher ? info.CourseName : info.TeacherNames);
+}
+
 QString TScheduleCellData::LessonText(const engine::TCourseInfo &info, bool lineBreak) const
 {
-    const QString separator = lineBreak ? S("\r\n") : QString();
-    if (ObjectKind == ScheduleObject::Teacher)
-        return U(info.ClassFullName) + separator + U(info.CourseName);
-    return U(info.CourseName) + separator + U(info.TeacherNames);
+    QStringList first, second;
+    lessonParts(info, first, second);
+    return first.value(0) + (lineBreak ? S("\r\n") : QString()) + second.value(0);
 }
 
 bool TScheduleCellData::LessonTextOf(int lessonId, bool lineBreak, QString &text) const

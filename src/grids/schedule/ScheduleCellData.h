@@ -122,6 +122,7 @@ public:
     void BuildCellRecords(TQMemTable &dataset) const;
     // Class grid: courses, separator, teachers; teacher grid: the class's
     // complete name, separator, courses. The separator is "\r\n" or nothing.
+    // Several lessons in one cell read each part once, the names joined.
     QString LessonText(const engine::TCourseInfo &info, bool lineBreak) const;
     // The same for a lesson id; False when the lesson has no record.
     bool LessonTextOf(int lessonId, bool lineBreak, QString &text) const;
@@ -168,6 +169,8 @@ private:
     friend class TScheduleChecks;
 
     void RebuildRows();
+    // The lesson's two parts as LessonText orders them, appended.
+    void lessonParts(const engine::TCourseInfo &info, QStringList &first, QStringList &second) const;
     // The class of a lesson in the working timetable; False when unknown.
     bool LessonClass(int lessonId, int &classId) const;
     // The working timetable's value at a slot for a class, 0 when the slot

@@ -6,6 +6,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "core/task/TaskEvents.h"
+#include "coursedata/DatedOrders.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 #include "grids/schedule/ScheduleCellData.h"
@@ -239,6 +240,15 @@ bool TScheduleGrid::PlaceLesson(int lesson, int weekdayIndex, int periodIndex, b
     const int beforeValue = hasClass ? ClassValueAt(classId, slot) : 0;
     const int chosen = FCellData->ChosenLesson();
     FCellData->SetChosenLesson(lesson);
+    // Taking a lesson out of its cell, once the checks let it go.
+    if (hasClass && beforeValue == lesson) {
+        QString refusal;
+        if (!FCellData->CheckPlaceLesson(*cell, refusal) &&
+            !DatedOrdersAllow({TLessonAt{lesson, slot.SectionPeriodId, slot.WeeklyId}})) {
+            FCellData->SetChosenLesson(chosen);
+            return false;
+        }
+    }
     TScheduleGridData before, after;
     int sectionPeriodId = 0;
     const bool changed =
@@ -284,6 +294,12 @@ bool TScheduleGrid::SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, 
     const TScheduleSlot a{src->SectionPeriodId, src->WeeklyId};
     const TScheduleSlot b{dest->SectionPeriodId, dest->WeeklyId};
     const QList<int> beforeValues{ClassValueAt(classId, a), ClassValueAt(classId, b)};
+    QList<TLessonAt> leaving;
+    for (int i = 0; i < 2; ++i)
+        if (beforeValues.at(i) > 0)
+            leaving << TLessonAt{beforeValues.at(i), (i ? b : a).SectionPeriodId, (i ? b : a).WeeklyId};
+    if (!DatedOrdersAllow(leaving))
+        return false;
     int sp = 0, dp = 0, sw = 0, dw = 0, sl = 0, dl = 0;
     TScheduleGridData srcBefore, destBefore;
     if (!FCellData->SwapAt(srcWeekday, srcPeriod, destWeekday, destPeriod, sp, dp, sw, dw, sl, dl, srcBefore,
@@ -306,6 +322,22 @@ bool TScheduleGrid::SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, 
     if (destLesson)
         *destLesson = dl;
     return true;
+}
+
+bool TScheduleGrid::DatedOrdersAllow(const QList<TLessonAt> &leaving)
+{
+    // Swaps and substitutions of days to come name lessons where the stored
+    // timetable has them; moving one leaves its orders as they are.
+    if (FCellData->ScheduleMode != ScheduleMode::Scheduled || leaving.isEmpty() || !FCore)
+        return true;
+    QList<int> lessons;
+    for (const TLessonAt &c : leaving)
+        lessons << c.Lesson;
+    TDatedOrders orders;
+    if (!LoadDatedOrders(FCore->DataApi(), QDate::currentDate(), QDate(), lessons, orders))
+        return false;
+    return ConfirmOrdersStay(orders.Touching(leaving),
+                             QStringLiteral("要移动的课时已有以下临时调课或代课："));
 }
 
 bool TScheduleGrid::WriteChange(int cellCount, int action, const TScheduleSlot &a, const TScheduleSlot &b,
@@ -390,6 +422,14 @@ bool TScheduleGrid::SwapCells(const QPoint &sourceCell, const QPoint &destCell)
     int sw = 0, sp = 0, dw = 0, dp = 0;
     MapCell(sourceCell.x(), sourceCell.y(), sw, sp);
     MapCell(destCell.x(), destCell.y(), dw, dp);
+    // A move may split a block: allowed, and said once it stands.
+    int classId = 0;
+    const TScheduleGridData *from = FCellData->GetCellAt(sw, sp);
+    const TScheduleGridData *to = FCellData->GetCellAt(dw, dp);
+    if (FCore && from && to)
+        FCore->RuleStore().TryGetLessonClass(from->ClassHoursId > 0 ? from->ClassHoursId : to->ClassHoursId,
+                                             classId);
+    const QMap<int, int> blocksBefore = MissingBlocks(ScheduleObject::Class, classId);
     QString message;
     int sl = 0, dl = 0;
     const bool swapped = SwapLessons(sw, sp, dw, dp, true, message, &sl, &dl);
@@ -406,6 +446,10 @@ bool TScheduleGrid::SwapCells(const QPoint &sourceCell, const QPoint &destCell)
     }
     RefreshAfterChange(true);
     viewport()->update();
+    // The view may have taken the swap back.
+    const QString split = swapped ? SplitBlocksNote(classId, blocksBefore) : QString();
+    if (!split.isEmpty())
+        ShowHint(destCell.x(), destCell.y(), split);
     return swapped;
 }
 

@@ -9,6 +9,7 @@
 #include "grids/base/WeekGridControl.h"
 #include "grids/schedule/ScheduleGridData.h"
 
+#include <QMap>
 #include <QPoint>
 #include <QString>
 
@@ -22,6 +23,7 @@ class TScheduleGridUI;
 class TScheduleGridUnRedo;
 struct TScheduleStatus;
 class QUndoStack;
+struct TLessonAt;
 
 // A slot of the grid by its ids.
 struct TScheduleSlot {
@@ -122,6 +124,10 @@ public:
     // the lessons before the exchange.
     bool SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, int destPeriod, bool record,
                      QString &message, int *srcLesson = nullptr, int *destLesson = nullptr);
+    // Before lessons leave their cells in the scheduled timetable: names the
+    // swaps and substitutions of days to come that name them there and asks
+    // whether to go on; true when nothing names them or the user goes on.
+    bool DatedOrdersAllow(const QList<TLessonAt> &leaving);
     // The class's value at the slot in the working timetable; 0 when unknown.
     int ClassValueAt(int classId, const TScheduleSlot &slot) const;
     // Writes a change of one or two cells of a class (modes 1 and 2; the
@@ -165,6 +171,14 @@ private:
     // Lesson pictures of a loaded cell; sets the flags of a class grid.
     void MarkLessonPicture(TScheduleGridData &cell, int weekdayIndex, int periodIndex, bool setMergedFlag);
     void ShowStatus(const TScheduleStatus &status);
+    // Blocks missing per lesson of a class (kind 1) or a teacher (kind 2);
+    // none while lessons are fixed before a run.
+    QMap<int, int> MissingBlocks(int objectKind, int objectId) const;
+    // "【…】连堂被拆开" for each lesson of the class now missing more blocks
+    // than before; empty when none.
+    QString SplitBlocksNote(int classId, const QMap<int, int> &before) const;
+    // Blocks missing in the class or teacher last loaded.
+    int ShownMissingBlocks() const;
 
     std::unique_ptr<TScheduleCellData> FCellData;
     std::unique_ptr<TScheduleGridUI> FGridUI;

@@ -51,7 +51,7 @@ TScheduleStatus ClassStatus(int total, int usable, int placed)
     return s;
 }
 
-TScheduleStatus TeacherStatus(int total, int placed, int occupied)
+TScheduleStatus TeacherStatus(int total, int placed, int occupied, int homeless)
 {
     TScheduleStatus s;
     s.Text = kLead;
@@ -61,11 +61,14 @@ TScheduleStatus TeacherStatus(int total, int placed, int occupied)
     appendCount(s.Text, QStringLiteral(" 占用排课位：%1 "), occupied);
     const int left = total - placed;
     // The same marker as a class in the same state: hours left are orange
-    // whether or not any is placed yet; red stays for hours that cannot be
-    // placed, which a teacher's load alone does not tell.
+    // whether or not any is placed yet, red when her free cells cannot
+    // take them all.
     if (total > 0 && left == 0) {
         s.Kind = SchedulePicture::Pass;
         s.Hint = QStringLiteral("全部课时已排完");
+    } else if (left > 0 && homeless > 0) {
+        s.Kind = SchedulePicture::Exception;
+        s.Hint = QStringLiteral("还有 %1 节课待排，其中 %2 节在空闲排课位排不下").arg(left).arg(homeless);
     } else if (left > 0) {
         s.Kind = SchedulePicture::PartAssign;
         s.Hint = QStringLiteral("还有 %1 节课待排").arg(left);
@@ -271,8 +274,10 @@ void TScheduleGrid::MarkCandidateCells(int lesson)
     RefreshAfterChange(true);
 }
 
-void TScheduleGrid::ShowStatus(const TScheduleStatus &status)
+void TScheduleGrid::ShowStatus(const TScheduleStatus &shown)
 {
+    TScheduleStatus status = shown;
+    NoteBrokenBlocks(status, ShownMissingBlocks());
     FStatusKind = status.Kind;
     FStatusText = status.Text;
     FStatusHint = status.Hint;
@@ -303,7 +308,9 @@ void TScheduleGrid::ShowTeacherStatus(int teacherId)
 {
     if (!FCore)
         return;
-    int slotList = 0, lessons = 0;
+    int slotList = 0, lessons = 0, left = 0, room = 0;
     FCore->Individual().GetTeacherLoad(teacherId, slotList, lessons);
-    ShowStatus(TeacherStatus(FCore->Individual().GetTeacherPlannedHours(teacherId), lessons, slotList));
+    FCore->Individual().CountTeacherRoom(teacherId, left, room);
+    ShowStatus(
+        TeacherStatus(FCore->Individual().GetTeacherPlannedHours(teacherId), lessons, slotList, left - room));
 }

@@ -18,5 +18,11 @@ struct TScheduleStatus {
 // total: weekly hours of the class; usable: cells not forbidden; placed:
 // cells holding a lesson.
 TScheduleStatus ClassStatus(int total, int usable, int placed);
-// total: planned hours; placed: lessons placed; occupied: slots taken.
-TScheduleStatus TeacherStatus(int total, int placed, int occupied);
+// total: planned hours; placed: lessons placed; occupied: slots taken;
+// homeless: periods left that the teacher's free cells cannot take.
+TScheduleStatus TeacherStatus(int total, int placed, int occupied, int homeless = 0);
+
+// Blocks (连堂) that do not stand whole leave the status unfinished, as the
+// run's report counts them: their count joins the text, and a finished
+// marker turns to hours left.
+void NoteBrokenBlocks(TScheduleStatus &status, int missingBlocks);

@@ -1,5 +1,6 @@
 #include "reports/engine/ReportFonts.h"
 
+#include "core/util/CellNames.h"
 #include "reports/engine/ReportTemplate.h"
 
 #include <QFontDatabase>
@@ -8,6 +9,9 @@
 #include <QImage>
 #include <QMutex>
 #include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace
 {
@@ -81,4 +85,27 @@ bool ReportTextFits(const QFont &font, const QString &text, const QSizeF &box, i
     // A little room for rounding differences between devices.
     const QRectF need = metrics.boundingRect(QRectF(0, 0, box.width() * 0.97, box.height()), flags, text);
     return need.width() <= box.width() * 0.97 + 0.01 && need.height() <= box.height() + 0.01;
+}
+
+QString ReportNameLines(const QFont &font, const QString &text, double width, double height)
+{
+    const QFontMetricsF metrics(font, &MeasureDevice());
+    const auto measure = [&metrics](const QString &s) { return metrics.horizontalAdvance(s); };
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    QStringList lines;
+    for (const QString &own : plain.split(QLatin1Char('\n')))
+        lines << (own.trimmed().isEmpty() ? QStringList{QString()} : CellNames::Pack(own, measure, width));
+    if (height <= 0)
+        return lines.join(QLatin1Char('\n'));
+    const int most = std::max(1, int(height / metrics.lineSpacing()));
+    const bool more = lines.size() > most;
+    lines = lines.mid(0, most);
+    for (int i = 0; i < lines.size(); ++i) {
+        const bool last = more && i + 1 == lines.size();
+        if (last || measure(lines[i]) > width)
+            lines[i] = CellNames::WithEllipsis(last ? CellNames::WithoutTrailingMarks(lines[i]) : lines[i],
+                                               measure, width);
+    }
+    return lines.join(QLatin1Char('\n'));
 }

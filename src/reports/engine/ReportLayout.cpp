@@ -27,6 +27,18 @@ int TextCapacity(const QSizeF &box)
     return int(std::min<double>(letters, kReportMaxPageMeasured / 8));
 }
 
+// The image reader refuses to decode a picture whose pixels, at the depth it
+// decodes to, take more than its allocation limit: it would be left out.
+bool PastReaderLimit(const QImageReader &reader, const QSize &size)
+{
+    const qint64 limitMb = QImageReader::allocationLimit();
+    if (limitMb <= 0)
+        return false;
+    const QImage::Format format = reader.imageFormat();
+    const int depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64(size.width()) * size.height() * std::max(depth, 8) / 8 > limitMb * 1024 * 1024;
+}
+
 class TBuilder
 {
 public:
@@ -354,6 +366,8 @@ private:
                 m_pixels += qint64(size.width()) * size.height();
                 if (m_pixels > kReportMaxPicturePixels)
                     m_error = ReportPicturesTooLargeText();
+                else if (PastReaderLimit(reader, size))
+                    m_error = ReportPictureUndrawableText(size);
                 else
                     image = reader.read();
             }
@@ -362,12 +376,24 @@ private:
         return image;
     }
 
-    bool Fits(const TReportItem &item, double size, const QSizeF &box, int flags)
+    bool Fits(const TReportItem &item, double size, const QSizeF &box, int flags, bool keepNames)
     {
         if (!Spend(0, 0, item.Text.size()))
             return true; // ends the layout: any answer will do
-        return ReportTextFits(ReportFont(item.Family, size, item.Bold, item.Italic, item.Underline),
-                              item.Text, box, flags);
+        const QFont font = ReportFont(item.Family, size, item.Bold, item.Italic, item.Underline);
+        if (keepNames)
+            return ReportTextFits(font, ReportNameLines(font, item.Text, box.width() * 0.97), box,
+                                  flags & ~Qt::TextWordWrap);
+        return ReportTextFits(font, item.Text, box, flags);
+    }
+
+    // A timetable cell prints the lines its names were fitted in.
+    static void BreakBetweenNames(TReportItem &item, const QSizeF &box)
+    {
+        item.Text =
+            ReportNameLines(ReportFont(item.Family, item.FontSize, item.Bold, item.Italic, item.Underline),
+                            item.Text, box.width() * 0.97, box.height());
+        item.WordWrap = false;
     }
 
     // Text, font and fitting of one content into a box.
@@ -400,21 +426,22 @@ private:
             item.Text.truncate(capacity);
             item.Clipped = true;
             item.FontSize = smallest;
-            return true;
+        } else if (!Fits(item, size, box, flags, c.KeepNames)) {
+            if (!Fits(item, smallest, box, flags, c.KeepNames)) {
+                item.Clipped = true;
+                item.FontSize = smallest;
+            } else {
+                int tooBig = 0, fits = steps;
+                while (fits - tooBig > 1) {
+                    const int mid = (tooBig + fits) / 2;
+                    (Fits(item, size - mid * kReportShrinkStep, box, flags, c.KeepNames) ? fits : tooBig) =
+                        mid;
+                }
+                item.FontSize = size - fits * kReportShrinkStep;
+            }
         }
-        if (Fits(item, size, box, flags))
-            return m_error.isEmpty();
-        if (!Fits(item, smallest, box, flags)) {
-            item.Clipped = true;
-            item.FontSize = smallest;
-            return m_error.isEmpty();
-        }
-        int tooBig = 0, fits = steps;
-        while (fits - tooBig > 1) {
-            const int mid = (tooBig + fits) / 2;
-            (Fits(item, size - mid * kReportShrinkStep, box, flags) ? fits : tooBig) = mid;
-        }
-        item.FontSize = size - fits * kReportShrinkStep;
+        if (c.KeepNames)
+            BreakBetweenNames(item, box);
         return m_error.isEmpty();
     }
 
@@ -540,6 +567,13 @@ QString ReportTooLargeText()
 QString ReportPicturesTooLargeText()
 {
     return QStringLiteral("报表的图片过大（共超过%1万像素），无法排版").arg(kReportMaxPicturePixels / 10000);
+}
+
+QString ReportPictureUndrawableText(const QSize &size)
+{
+    return QStringLiteral("报表中有一张图片（%1×%2像素）超过能显示的大小，无法排版")
+        .arg(size.width())
+        .arg(size.height());
 }
 
 QString ReportStoppedText()

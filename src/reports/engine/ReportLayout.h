@@ -23,7 +23,8 @@ inline constexpr qint64 kReportMaxPageMeasured = 2000000;
 // What a whole report may cost, however its work is spread over pages:
 // sheets, items, expression text read and text measured, and pixels of its
 // pictures (each decoded once). Past any of these the layout ends with
-// ReportTooLargeText (pictures: ReportPicturesTooLargeText).
+// ReportTooLargeText (pictures: ReportPicturesTooLargeText; a picture past
+// what the image reader decodes: ReportPictureUndrawableText).
 inline constexpr int kReportMaxPages = 1000;
 inline constexpr qint64 kReportMaxItems = 100000;
 inline constexpr qint64 kReportMaxSource = 16000000;
@@ -56,5 +57,8 @@ QString ReportPageTooFullText(int page);
 QString ReportTooLargeText();
 // "报表的图片过大（共超过%d万像素），无法排版"
 QString ReportPicturesTooLargeText();
+// "报表中有一张图片（%d×%d像素）超过能显示的大小，无法排版": one picture
+// past what the image reader decodes, which would be left out unseen.
+QString ReportPictureUndrawableText(const QSize &size);
 // "取消"
 QString ReportStoppedText();

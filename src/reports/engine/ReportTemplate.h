@@ -47,6 +47,9 @@ struct TReportTextContent {
     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignTop;
     bool WordWrap = true;
     QColor TextColor = Qt::black;
+    // Lines break only between names (timetable cells): the text shrinks
+    // before a name is broken. Set by the layout of the timetable, not stored.
+    bool KeepNames = false;
     bool operator==(const TReportTextContent &) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "reports/engine/ReportTemplateIO.h"
 
 #include "core/util/Zstd.h"
+#include "reports/engine/ReportTemplateCounter.h"
 #include "reports/engine/ReportTemplateNames.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 
 using namespace ReportTemplateNames;
 
@@ -168,7 +170,11 @@ QString ReportTemplateTooLargeText()
     return QStringLiteral("报表模板数据过大，超过%1 MB，无法读取").arg(kReportTemplateMaxBytes >> 20);
 }
 
-bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error)
+namespace
+{
+// Unpacks the frame, each piece shown to `piece` as it comes (false stops).
+bool Unpack(const QByteArray &blob, QByteArray &json, QString &error,
+            const std::function<bool(QByteArrayView)> &piece)
 {
     if (blob.isEmpty()) {
         error = QStringLiteral("报表模板为空");
@@ -196,6 +202,8 @@ bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error)
                 error = ReportTemplateTooLargeText();
                 return false;
             }
+            if (piece && !piece(QByteArrayView(buffer, n)))
+                return false;
             out.append(buffer, n);
         }
     } catch (const std::exception &e) {
@@ -205,9 +213,23 @@ bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error)
     json = out;
     return true;
 }
+} // namespace
+
+bool UnpackReportBytes(const QByteArray &blob, QByteArray &json, QString &error)
+{
+    return Unpack(blob, json, error, {});
+}
 
 bool UnpackReportTemplate(const QByteArray &blob, TReportTemplate &report, QString &error)
 {
+    // Counted as it is unpacked: a template past its bounds is refused
+    // before the rest is unpacked or any of it parsed.
+    TReportTemplateCounter counter;
     QByteArray json;
-    return UnpackReportBytes(blob, json, error) && ReportTemplateFromJson(json, report, error);
+    if (!Unpack(blob, json, error, [&](QByteArrayView piece) { return counter.Feed(piece); })) {
+        if (!counter.Error.isEmpty())
+            error = counter.Error;
+        return false;
+    }
+    return ReportTemplateFromJson(json, report, error);
 }

@@ -1,5 +1,6 @@
 #include "reports/engine/ReportTemplateIO.h"
 
+#include "reports/engine/ReportTemplateCounter.h"
 #include "reports/engine/ReportTemplateNames.h"
 
 #include <QJsonArray>
@@ -25,33 +26,15 @@ const QString kTypeText = QStringLiteral("报表模板的[%1]项类型不对");
 const QString kRangeText = QStringLiteral("报表模板的[%1]项超出范围");
 const QString kValueText = QStringLiteral("报表模板的[%1]项的值[%2]无效");
 
-// Counts what the document would build, before anything is built: a small
-// file may describe millions of table cells.
-QString CheckTotals(const QJsonObject &root)
+// Positions a table's cells cover, joins counted whole: in a sound file they
+// never overlap, so this stays within the table. (The counts of the whole
+// document were taken on its text.)
+QString CheckJoins(const QJsonObject &root)
 {
-    const QJsonArray bands = root.value(QLatin1String("bands")).toArray();
-    qint64 objects = 0, cells = 0;
-    for (const QJsonValue &band : bands) {
-        const QJsonArray list = band.toObject().value(QLatin1String("objects")).toArray();
-        objects += list.size();
-        for (const QJsonValue &object : list) {
-            const QJsonObject o = object.toObject();
-            cells += qint64(o.value(QLatin1String("columns")).toArray().size()) *
-                     o.value(QLatin1String("rows")).toArray().size();
-        }
-    }
-    const QString text = QStringLiteral("报表模板过大：%1共%2个，超过%3个，无法读取");
-    if (bands.size() > kReportMaxBands)
-        return text.arg(QStringLiteral("区域")).arg(bands.size()).arg(kReportMaxBands);
-    if (objects > kReportMaxObjects)
-        return text.arg(QStringLiteral("对象")).arg(objects).arg(kReportMaxObjects);
-    if (cells > kReportMaxCells)
-        return text.arg(QStringLiteral("表格单元格")).arg(cells).arg(kReportMaxCells);
-    // Positions a table's cells cover, joins counted whole: in a sound file
-    // they never overlap, so this stays within the table.
     const auto span = [](const QJsonObject &cell, const char *key) {
         return qint64(std::clamp(cell.value(QLatin1String(key)).toDouble(1), 1.0, double(kMaxTableLines)));
     };
+    const QJsonArray bands = root.value(QLatin1String("bands")).toArray();
     for (int b = 0; b < bands.size(); ++b) {
         const QJsonArray list = bands[b].toObject().value(QLatin1String("objects")).toArray();
         for (int i = 0; i < list.size(); ++i) {
@@ -389,6 +372,12 @@ public:
 } // namespace
 bool ReportTemplateFromJson(const QByteArray &json, TReportTemplate &report, QString &error)
 {
+    // Counted on the text, before parsing builds all it names.
+    TReportTemplateCounter counter;
+    if (!counter.Feed(json)) {
+        error = counter.Error;
+        return false;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -419,7 +408,7 @@ bool ReportTemplateFromJson(const QByteArray &json, TReportTemplate &report, QSt
                     .arg(kReportFormatVersion);
         return false;
     }
-    error = CheckTotals(root);
+    error = CheckJoins(root);
     if (!error.isEmpty())
         return false;
     TReader reader;

@@ -84,8 +84,15 @@ bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString &
     return true;
 }
 
+bool IsReportImageFormat(TReportExportFormat format)
+{
+    return format == TReportExportFormat::Jpeg || format == TReportExportFormat::Bmp ||
+           format == TReportExportFormat::Tiff || format == TReportExportFormat::Png;
+}
+
 TReportExportResult ExportReport(const TReportDocument &doc, TReportExportFormat format,
-                                 const QString &fileName, const TReportExportInfo &info)
+                                 const QString &fileName, const TReportExportInfo &info,
+                                 const TReportExportWatch &watch)
 {
     TReportExportResult result;
     if (doc.Pages.isEmpty()) {
@@ -113,13 +120,13 @@ TReportExportResult ExportReport(const TReportDocument &doc, TReportExportFormat
         result.Ok = WriteReportDocx(doc, fileName, result.Error);
         break;
     case TReportExportFormat::Jpeg:
-        return result.Ok = WriteReportImages(doc, fileName, "jpeg", result.Files, result.Error), result;
+        return result.Ok = WriteReportImages(doc, fileName, "jpeg", result, watch), result;
     case TReportExportFormat::Bmp:
-        return result.Ok = WriteReportImages(doc, fileName, "bmp", result.Files, result.Error), result;
+        return result.Ok = WriteReportImages(doc, fileName, "bmp", result, watch), result;
     case TReportExportFormat::Tiff:
-        return result.Ok = WriteReportImages(doc, fileName, "tiff", result.Files, result.Error), result;
+        return result.Ok = WriteReportImages(doc, fileName, "tiff", result, watch), result;
     case TReportExportFormat::Png:
-        return result.Ok = WriteReportImages(doc, fileName, "png", result.Files, result.Error), result;
+        return result.Ok = WriteReportImages(doc, fileName, "png", result, watch), result;
     }
     if (result.Ok)
         result.Files << fileName;

@@ -47,7 +47,10 @@ bool WriteReportXlsx(const TReportDocument &doc, const QString &fileName, QStrin
     }
     QString msg;
     if (!WriteXlsx(book.Workbook(), fileName, msg)) {
-        error = ReportWriteFailedText(fileName, msg);
+        // The workbook writer names the file itself when the file failed; a
+        // cell it cannot hold is said with the file it was meant for.
+        const QString named = QStringLiteral("无法写入文件[%1]").arg(fileName);
+        error = msg.startsWith(named) ? msg : ReportWriteFailedText(fileName, msg);
         return false;
     }
     return true;

@@ -41,6 +41,7 @@ void dataCell(TReportTable &table, int row, int col, int number)
     cell->Content.Font.Family = S(kReportDefaultFamily);
     cell->Content.Font.Size = 11;
     cell->Content.Align = Qt::AlignCenter;
+    cell->Content.KeepNames = true;
 }
 
 // "第1节", with its times on a second line when asked and both are known;

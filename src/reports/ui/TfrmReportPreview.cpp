@@ -1,6 +1,7 @@
 #include "reports/ui/TfrmReportPreview.h"
 
 #include "core/ui/FileDialogs.h"
+#include "core/ui/TaskRunner.h"
 #include "reports/output/ReportPrint.h"
 #include "reports/ui/ReportPageView.h"
 
@@ -163,7 +164,10 @@ bool TfrmReportPreview::ExportTo(TReportExportFormat format)
     const QString file = AskExportFile ? AskExportFile(format, suggested) : QString();
     if (file.isEmpty())
         return false;
-    const TReportExportResult result = ExportReport(m_doc, format, file, m_info);
+    const TReportExportResult result =
+        IsReportImageFormat(format) ? ExportImages(format, file) : ExportReport(m_doc, format, file, m_info);
+    if (result.Cancelled)
+        return false; // stopped by the user: nothing was written, nothing to say
     if (!result.Ok && ShowMessage)
         ShowMessage(result.Error);
     // Where the files are: images are one a page, under numbered names.
@@ -174,6 +178,36 @@ bool TfrmReportPreview::ExportTo(TReportExportFormat format)
         ShowInfo(QStringLiteral("已导出到文件：%1").arg(files.join(QLatin1Char('\n'))));
     }
     return result.Ok;
+}
+
+TReportExportResult TfrmReportPreview::ExportImages(TReportExportFormat format, const QString &file)
+{
+    // A page an image: large reports take a while, behind the progress
+    // dialog, and 取消 stops them.
+    TTaskRunner runner;
+    runner.Caption = QStringLiteral("导出图片");
+    runner.FirstStatus = QStringLiteral("正在导出图片....");
+    const int pages = PageCount();
+    TReportExportResult result;
+    const TTaskResult ended = runner.Run([&] {
+        int shown = -1;
+        result = ExportReport(m_doc, format, file, m_info, [&](int page) {
+            if (page != shown) {
+                shown = page;
+                runner.PostStatus(QStringLiteral("正在导出第%1/%2页....").arg(page + 1).arg(pages));
+                runner.PostProgress(pages, page);
+            }
+            return !runner.StopRequested();
+        });
+    });
+    if (ended == TTaskResult::Cancelled || runner.CancelAsked()) {
+        result.Ok = false;
+        result.Cancelled = true;
+    } else if (ended == TTaskResult::Failed) {
+        result.Ok = false;
+        result.Error = runner.ErrorText().isEmpty() ? QStringLiteral("导出失败") : runner.ErrorText();
+    }
+    return result;
 }
 
 bool TfrmReportPreview::PrintDocument()

@@ -39,7 +39,8 @@ public:
     // Says what was done (where an export wrote). Default: a message box.
     std::function<void(const QString &text)> ShowInfo;
 
-    // What the buttons and menu do, callable directly.
+    // What the buttons and menu do, callable directly. Image exports run
+    // behind the progress dialog, where 取消 stops them.
     bool ExportTo(TReportExportFormat format); // asks for the file
     bool PrintDocument();                      // asks for the printer
 
@@ -55,6 +56,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TReportExportResult ExportImages(TReportExportFormat format, const QString &file);
     void UpdatePageState();
     // The zoom that shows the whole page in the page area.
     void FitPage();

@@ -4,12 +4,10 @@
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "core/util/StrUtils.h"
 #include "engine/job/SchedulerQueries.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "rules/prefix/BatchPlacement.h"
 #include "rules/prefix/ToolDialogSpecs.h"
-#include "schooldata/pickers/TickPickerRows.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -132,12 +130,8 @@ void Tfrmbatchaddcoursehours::SearchTree()
 
 void Tfrmbatchaddcoursehours::TickByCourseNames()
 {
-    const QString text = TrimControl(edttext->text());
-    if (text.isEmpty()) {
-        ShowMessageBox(S("请选输入勾选的课程名称,（多课程，请用逗号或分号隔开如：语文,数学）"));
-        return;
-    }
-    TickKeys(KeysOfNamesContaining(*dscategory, SplitCourseNames(text)));
+    if (TickNodesNamed(*TreeModel(), *dscategory, edttext->text()))
+        RebuildSelection();
 }
 
 void Tfrmbatchaddcoursehours::ResetForNew()

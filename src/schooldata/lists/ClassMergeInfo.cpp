@@ -198,51 +198,38 @@ void Tfrmcourseclassmergeinfo::DoSave()
     QString message;
     if (m_linesUnread)
         message += BulletLine(S("课程教师信息读取失败，操作被取消"));
-    if (lines == 0)
-        message += BulletLine(S("请导入全班课时"));
-    else if (lines == 1)
-        message += BulletLine(S("至少选择2个班级课程，操作被取消"));
-    struct TBlockCheck {
-        QSpinBox *Count;
-        QSpinBox *Qty;
-        const char *Text;
-    };
-    const TBlockCheck checks[] = {
-        {edtcontinuouscount, edtcontinuousqty, "连堂次数【%1】设置连堂第次节数必须不为0，操作被取消"},
-        {edtmorningcontinuouscount, edtmorningcontinuousqty,
-         "早读连堂次数【%1】设置早读连堂第次节数必须不为0，操作被取消"},
-        {edteveningcontinuouscount, edteveningcontinuousqty,
-         "晚自习连堂次数【%1】设置连堂第次节数必须不为0，操作被取消"},
-    };
-    for (const TBlockCheck &c : checks)
-        if (c.Count->value() > 0 && c.Qty->value() < 1)
-            message += BulletLine(S(c.Text).arg(c.Count->value()));
-    int counts[MergeCountCount];
+    TMergeDraft draft;
+    draft.Id = api.EditMode && api.CurrentId > 0 ? api.CurrentId : 0;
+    draft.Active = chkActive->isChecked();
     for (int i = 0; i < MergeCountCount; ++i)
-        counts[i] = CountEdit(i)->value();
-    // Without periods the members would be placed apart, as if not merged.
-    if (MergePeriods(counts) <= 0)
-        message += BulletLine(S("节数合计为0，请填写【正课单堂节数】，操作被取消"));
+        draft.Counts[i] = CountEdit(i)->value();
+    QList<TMergeMember> members;
+    for (int r = 0; r < lines; ++r) {
+        members << TMergeMember{TextAt(*dsmain, r, "course_name"), TextAt(*dsmain, r, "grade_name"),
+                                TextAt(*dsmain, r, "class_name")};
+        draft.Lessons << IntAt(*dsmain, r, "class_hours_id");
+        draft.LessonTexts << MergeLineText({members.last()});
+    }
+    TMergeOwners owners;
+    QString msg;
+    TRemoteApi reader;
+    if (!ReadMergeOwners(reader, owners, msg))
+        message += BulletLine(S("合班走班课读取失败，操作被取消"));
+    for (const QString &fault : MergeDraftFaults(draft, owners, {S("正课单堂节数"), S("，操作被取消")}))
+        message += BulletLine(fault);
     if (!message.isEmpty()) {
         ShowTextWindow(message);
         return;
     }
 
     TMergeRecord record;
-    record.Id = api.EditMode && api.CurrentId > 0 ? api.CurrentId : 0;
-    QList<TMergeMember> members;
-    QList<int> lessons;
-    for (int r = 0; r < lines; ++r) {
-        members << TMergeMember{TextAt(*dsmain, r, "course_name"), TextAt(*dsmain, r, "grade_name"),
-                                TextAt(*dsmain, r, "class_name")};
-        lessons << IntAt(*dsmain, r, "class_hours_id");
-    }
+    record.Id = draft.Id;
     record.Name = MergeNameText(members);
     record.Line = MergeLineText(members);
-    std::copy(std::begin(counts), std::end(counts), std::begin(record.Counts));
+    std::copy(std::begin(draft.Counts), std::end(draft.Counts), std::begin(record.Counts));
     record.Sequence = edtsequence->value();
-    record.Active = chkActive->isChecked();
-    const int id = SaveClassMerge(api, record, lessons);
+    record.Active = draft.Active;
+    const int id = SaveClassMerge(api, record, draft.Lessons);
     if (id <= 0)
         return;
     api.SetResultString(QStringLiteral("name"), record.Name);

@@ -9,6 +9,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 QString S(const char *s)
@@ -28,23 +31,6 @@ void writeValues(TRemoteApi &api, const TMergeRecord &r)
 }
 
 } // namespace
-
-const char *MergeCountField(int index)
-{
-    static const char *const fields[MergeCountCount] = {
-        "single_qty",         "continuous_count",         "continuous_qty",
-        "morning_single_qty", "morning_continuous_count", "morning_continuous_qty",
-        "evening_single_qty", "evening_continuous_count", "evening_continuous_qty"};
-    return index >= 0 && index < MergeCountCount ? fields[index] : "";
-}
-
-int MergePeriods(const int (&counts)[MergeCountCount])
-{
-    int periods = 0;
-    for (int kind = 0; kind < MergeCountCount; kind += 3)
-        periods += counts[kind] + counts[kind + 1] * counts[kind + 2];
-    return periods;
-}
 
 int SaveClassMerge(TRemoteApi &api, const TMergeRecord &record, const QList<int> &classHoursIds)
 {
@@ -72,24 +58,30 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
         if (!lessons.contains(key))
             lessons.insert(key, cell("id").toInt());
     }
-    // The stored merged classes by their set of lessons.
+    // The stored merged classes by their set of lessons, and the active
+    // ones holding each lesson.
     QHash<QString, int> storedByKey;
-    if (!StoredLessonSets(api, kLine, QStringLiteral("id"), storedByKey, msg)) {
+    TMergeOwners owners;
+    if (!StoredLessonSets(api, kLine, QStringLiteral("id"), storedByKey, msg) ||
+        !ReadMergeOwners(api, owners, msg)) {
         out.Message = msg;
         return out;
     }
+    // Rows of one set write one record: stored ones keep their id, new
+    // ones are told apart by a number below 0.
+    QHash<QString, int> recordOf = storedByKey;
+    const TMergeWording words{S("单堂节数"), QString()};
 
     TLessonSetImport batch(std::move(storedByKey));
     const int lineCol = rows.FieldIndex(QStringLiteral("merge_class_line"));
     for (int r = 0; r < rows.RecordCount(); ++r) {
         const int rowNo = r + 1;
-        TMergeRecord record;
+        TMergeDraft draft;
         for (int i = 0; i < MergeCountCount; ++i) {
             const int c = rows.FieldIndex(QString::fromLatin1(MergeCountField(i)));
-            record.Counts[i] = c < 0 ? 0 : rows.RowValue(r, c).toInt();
+            draft.Counts[i] = c < 0 ? 0 : rows.RowValue(r, c).toInt();
         }
         QList<TMergeMember> members;
-        QList<int> ids;
         const QString text = lineCol < 0 ? QString() : rows.RowValue(r, lineCol).toString();
         for (const QString &part : SplitMergeParts(text)) {
             TMergeMember m;
@@ -100,19 +92,28 @@ TImportOutcome ImportClassMerges(TRemoteApi &api, const TQMemTable &rows)
                 continue;
             }
             members << m;
-            ids << id;
+            draft.Lessons << id;
+            draft.LessonTexts << MergeLineText({m});
         }
-        if (ids.isEmpty())
+        if (draft.Lessons.isEmpty())
             continue;
-        // Saved, it would merge nothing: its members would be placed apart.
-        if (MergePeriods(record.Counts) <= 0) {
-            out.Skipped
-                << S("第%1行：[%2]节数合计为0，请填写【单堂节数】，未导入").arg(rowNo).arg(text.trimmed());
+        const QString key = LessonSetKey(draft.Lessons);
+        draft.Id = recordOf.value(key, -int(recordOf.size()) - 1);
+        // The editor's checks: a row it would refuse is named, not written.
+        const QStringList faults = MergeDraftFaults(draft, owners, words);
+        if (!faults.isEmpty()) {
+            out.Skipped << S("第%1行：[%2]%3，未导入").arg(rowNo).arg(text.trimmed(), faults.join(S("；")));
             continue;
         }
+        recordOf.insert(key, draft.Id);
+        for (int i = 0; i < draft.Lessons.size(); ++i)
+            if (!owners.contains(draft.Lessons.at(i)))
+                owners.insert(draft.Lessons.at(i), {draft.Id, MergeLineText(members)});
+        TMergeRecord record;
         record.Name = MergeNameText(members);
         record.Line = MergeLineText(members);
-        batch.Add(ids, [record](TRemoteApi &a) { writeValues(a, record); });
+        std::copy(std::begin(draft.Counts), std::end(draft.Counts), std::begin(record.Counts));
+        batch.Add(draft.Lessons, [record](TRemoteApi &a) { writeValues(a, record); });
     }
     batch.Write(api, kMerge, kLine, false, out);
     return out;

@@ -3,6 +3,7 @@
 // course.class.merge.line): one merged class from the editor, and the
 // workbook import that resolves "course,grade,class|…" texts into lessons
 // of the teaching plan. Each is one command document.
+#include "coursedata/MergeChecks.h"
 #include "schooldata/lists/SchoolImports.h"
 
 #include <QList>
@@ -10,14 +11,6 @@
 
 class TQMemTable;
 class TRemoteApi;
-
-// The nine weekly counts in the order of the record.
-inline constexpr int MergeCountCount = 9;
-const char *MergeCountField(int index);
-
-// The periods a week the counts give: singles plus blocks times their
-// length, for regular, morning and evening periods.
-int MergePeriods(const int (&counts)[MergeCountCount]);
 
 struct TMergeRecord {
     int Id = 0; // 0: a new record

@@ -112,7 +112,8 @@ bool TickNodesNamed(TMemTreeModel &model, const TQMemTable &nodes, const QString
     const QSet<QString> keys = KeysOfNamesContaining(nodes, SplitCourseNames(names));
     if (keys.isEmpty())
         return false;
-    model.SetTickedKeys(keys);
+    // A department, grade or class named so comes with what it holds.
+    model.TickKeysWithSubtrees(keys);
     return true;
 }
 

@@ -33,7 +33,8 @@ void SetUpChosenGrid(TBaseDBGridEh &g, TDataGrid *grid, const TTickPickerSpec &s
 // current and scrolls to it; false for an empty text or no match.
 bool ShowNodeContaining(QTreeView &tree, TMemTreeModel &model, const TQMemTable &nodes, const QString &text);
 // The "勾选" button: ticks the nodes whose names contain one of the course
-// names of text, replacing the ticks; an empty text is told. False when
+// names of text, each with its subtree, replacing the ticks; an empty text
+// is told. False when
 // nothing matched (the ticks stay as they were).
 bool TickNodesNamed(TMemTreeModel &model, const TQMemTable &nodes, const QString &text);
 

@@ -77,9 +77,9 @@ void Tfrmcoursetimetableadjustquery::InitView()
         AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
     AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
     AddToolButton(S("关闭"), QStringLiteral("asclose"), false, S("关闭"), 10);
-    // Nothing to export or print without a listed line.
-    EnableWithRows({QStringLiteral("asexport"), QStringLiteral("asprintadjustcount"),
-                    QStringLiteral("asprintadjustnotice")});
+    // Nothing to delete, export or print without a listed line.
+    EnableWithRows({QStringLiteral("asdeleteadjust"), QStringLiteral("asexport"),
+                    QStringLiteral("asprintadjustcount"), QStringLiteral("asprintadjustnotice")});
     LoadTeachers();
     BuildFilter();
 }

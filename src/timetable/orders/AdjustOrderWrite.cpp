@@ -3,6 +3,8 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 
+#include <tuple>
+
 namespace
 {
 
@@ -22,6 +24,65 @@ QString CheckAdjustOrder(int lineCount, const QDate &from, const QDate &to, cons
         text += BulletLine(S("调课开始日期不能小于当前日期,操作被取消"));
     if (!to.isValid() || (from.isValid() && from > to))
         text += BulletLine(S("调课结束日期不能小于开始日期,操作被取消"));
+    return text;
+}
+
+QString SwapDayRefusals(const TDatedTimetables &days, const QList<TSwapLine> &lines, const QDate &from,
+                        const QDate &to)
+{
+    QString text;
+    for (const QDate &d : days.OrderDays(from, to)) {
+        const QString dayText = d.toString(S("yyyy-MM-dd"));
+        TDayTimetable day = days.Day(d);
+        QList<TSwapLine> fitting;
+        for (const TSwapLine &l : lines) {
+            if (day.LessonAt(l.SrcClassId, l.SrcPeriodId, l.SrcWeeklyId) != l.SrcLesson ||
+                day.LessonAt(l.DestClassId, l.DestPeriodId, l.DestWeeklyId) != l.DestLesson) {
+                text += BulletLine(
+                    S("【%1】%2：该日已有调课调动了这两节课，不能调课,操作被取消").arg(dayText, l.Label()));
+                continue;
+            }
+            bool covered = false;
+            for (const TOrderCover &c : day.Covers())
+                if ((c.Lesson == l.SrcLesson && c.PeriodId == l.SrcPeriodId && c.WeeklyId == l.SrcWeeklyId) ||
+                    (c.Lesson == l.DestLesson && c.PeriodId == l.DestPeriodId &&
+                     c.WeeklyId == l.DestWeeklyId)) {
+                    text += BulletLine(S("【%1】%2：%3 %4已有代课（%5代%6），不能调课,操作被取消")
+                                           .arg(dayText, l.Label(), c.ClassName + c.Course, c.Slot,
+                                                c.DestTeacherName, c.SrcTeacherName));
+                    covered = true;
+                }
+            if (!covered)
+                fitting << l;
+        }
+        for (const TSwapLine &l : fitting) {
+            TOrderSwap s;
+            s.ClassId = l.SrcClassId;
+            s.SrcLesson = l.SrcLesson;
+            s.SrcPeriodId = l.SrcPeriodId;
+            s.SrcWeeklyId = l.SrcWeeklyId;
+            s.DestLesson = l.DestLesson;
+            s.DestPeriodId = l.DestPeriodId;
+            s.DestWeeklyId = l.DestWeeklyId;
+            day.ApplySwap(s);
+        }
+        // Each lesson in its new slot: the day's orders must not book its teachers there elsewhere.
+        for (const TSwapLine &l : fitting)
+            for (const auto &[lesson, period, weekday, slot] :
+                 {std::tuple{l.SrcLesson, l.DestPeriodId, l.DestWeeklyId, l.DestSlot},
+                  std::tuple{l.DestLesson, l.SrcPeriodId, l.SrcWeeklyId, l.SrcSlot}})
+                for (int teacher : day.LessonTeachers(lesson))
+                    for (const TDayBooking &b : day.BookingsAt(period, weekday)) {
+                        if (teacher <= 0 || b.TeacherId != teacher || !b.ByOrder ||
+                            (b.Cover < 0 && b.ClassId == l.SrcClassId))
+                            continue;
+                        const QString what =
+                            (b.Cover >= 0 ? S("代课") : QString()) + day.LessonName(b.Lesson);
+                        text += BulletLine(S("【%1】【%2】%3已有课（%4），不能调课,操作被取消")
+                                               .arg(dayText, day.TeacherName(teacher), slot, what));
+                        break;
+                    }
+    }
     return text;
 }
 

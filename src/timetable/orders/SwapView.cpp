@@ -175,8 +175,14 @@ void Tfrmcoursetimetableadjust::RecordSwap(int srcPeriodId, int srcWeeklyId, int
 
 bool Tfrmcoursetimetableadjust::MakeAdjustOrder()
 {
-    const QString refusals =
-        CheckAdjustOrder(FList.Count(), dptFrom->date(), dptTo->date(), QDate::currentDate());
+    QString refusals = CheckAdjustOrder(FList.Count(), dptFrom->date(), dptTo->date(), QDate::currentDate());
+    if (refusals.isEmpty()) {
+        // Each day of the span as its stored swaps and substitutions make it.
+        TDatedTimetables days;
+        if (!days.Load(*DataApi, dptFrom->date(), dptTo->date()))
+            return false;
+        refusals = SwapDayRefusals(days, FList.Lines(), dptFrom->date(), dptTo->date());
+    }
     if (!refusals.isEmpty()) {
         ShowTextWindow(refusals);
         return false;

@@ -128,6 +128,48 @@ QString TakeoverSaveRefusals(const TQMemTable &list)
     return text;
 }
 
+QList<TOrderCover> ListedCovers(const TQMemTable &list, const QDate &day, int leaveOut, QList<int> *rows)
+{
+    QList<TOrderCover> out;
+    for (int r = 0; list.Active() && r < list.RecordCount(); ++r) {
+        if (r == leaveOut || IntAt(list, r, "takeover_teacher_id") <= 0)
+            continue;
+        TOrderCover c;
+        c.Day = day;
+        c.Lesson = IntAt(list, r, "class_hours_id");
+        c.PeriodId = IntAt(list, r, "section_period_id");
+        c.WeeklyId = IntAt(list, r, "weekly_id");
+        c.SrcTeacherId = IntAt(list, r, "teacher_id");
+        c.DestTeacherId = IntAt(list, r, "takeover_teacher_id");
+        out << c;
+        if (rows)
+            *rows << r;
+    }
+    return out;
+}
+
+QString TakeoverDayRefusals(const TDayTimetable &day, const TQMemTable &list)
+{
+    QList<int> rows;
+    const QList<TOrderCover> covers = ListedCovers(list, QDate(), -1, &rows);
+    TDayTimetable with = day;
+    const int first = int(day.Covers().size());
+    for (const TOrderCover &c : covers)
+        with.ApplyCover(c);
+    QString text;
+    for (int k = 0; k < covers.size(); ++k) {
+        const TOrderCover &c = covers.at(k);
+        for (const TDayBooking &b : with.BookingsAt(c.PeriodId, c.WeeklyId))
+            if (b.TeacherId == c.DestTeacherId && b.Cover != first + k) {
+                text += BulletLine(S("第%1行【%2】该节已有课，不能代课")
+                                       .arg(rows.at(k) + 1)
+                                       .arg(TextAt(list, rows.at(k), "takeover_teacher_name")));
+                break;
+            }
+    }
+    return text;
+}
+
 qint64 SaveTakeoverOrder(TRemoteApi &api, const QDate &day, const QString &reason, const QString &remark,
                          const TQMemTable &list)
 {

@@ -2,6 +2,8 @@
 // The substitution list being composed (lessons of one day, each with the
 // teacher replaced and the substitute chosen), its checks and its storing
 // as one order with one line per lesson. Nothing here touches a widget.
+#include "timetable/orders/DatedTimetable.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -43,6 +45,15 @@ void SetSubstitute(TQMemTable &list, int teacherId, const QString &teacherName);
 // Bullet lines of every reason the list cannot be stored (empty list, rows
 // without a substitute); empty when it can.
 QString TakeoverSaveRefusals(const TQMemTable &list);
+
+// The rows with a substitute as substitutions of the day, each but the row
+// given (-1: none left out); `rows` receives the row of each.
+QList<TOrderCover> ListedCovers(const TQMemTable &list, const QDate &day, int leaveOut = -1,
+                                QList<int> *rows = nullptr);
+
+// Bullet lines of the rows whose substitute teaches at the slot on the day
+// (the day's timetable with the other rows put on it); empty when none.
+QString TakeoverDayRefusals(const TDayTimetable &day, const TQMemTable &list);
 
 // One batch: the order and one line per row, in list order. The new
 // order's id, 0 when nothing was written (the data layer showed why).

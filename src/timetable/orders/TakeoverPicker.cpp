@@ -10,10 +10,12 @@
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
+#include "timetable/orders/DatedTimetable.h"
 #include "timetable/orders/TakeoverList.h"
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +34,8 @@ QString S(const char *s)
 }
 
 const QString kBlanks = QString(32, QLatin1Char(' '));
+// A teacher's classes grow their column up to this width.
+constexpr int kClassesWidthMax = 640;
 
 } // namespace
 
@@ -58,6 +62,11 @@ Tfrmseltakeoverteacher::Tfrmseltakeoverteacher(QWidget *parent)
     row->addWidget(btnquery);
     row->addStretch(1);
     top->addLayout(row);
+    // Two rows, the question above the search: the strip takes the height
+    // they need instead of the one row's height of a plain list.
+    pnlmaintop->setMinimumHeight(0);
+    pnlmaintop->setMaximumHeight(QWIDGETSIZE_MAX);
+    pnlmaintop->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     pnlmaintop->setVisible(true);
 
     // The group tree goes left of the teacher list.
@@ -130,6 +139,8 @@ void Tfrmseltakeoverteacher::InitView()
     g.SetDataSet(MainData.get());
     g.LoadLayout(24);
     g.SetCheckColumnVisible(true);
+    // The classes, the last column, take the list's room beside the loads.
+    MainGrid->horizontalHeader()->setStretchLastSection(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
     g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
 
@@ -222,7 +233,7 @@ void Tfrmseltakeoverteacher::FillLoads()
 {
     if (WeeklyId <= 0 || !MainData->Active())
         return;
-    TQMemTable classes, loads, slot;
+    TQMemTable classes, loads;
     DataApi->ClearQuery();
     DataApi->AddQueryWhere(QStringLiteral("1=1 group by teacher_id,class_complete_name "));
     DataApi->AddQueryModel(QStringLiteral("course.class.hours.line"));
@@ -232,14 +243,11 @@ void Tfrmseltakeoverteacher::FillLoads()
                            QStringLiteral(" group by time_type,teacher_id "));
     DataApi->AddQueryModel(QStringLiteral("course.timetable.1"));
     DataApi->AddQueryFields(QStringLiteral(" time_type,teacher_id,COUNT(*) as count "));
-    DataApi->AddQueryWhere(QStringLiteral(" schedule_type = 2 and class_hours_id > 0 and weekly_id = %1 and "
-                                          "section_period_id = %2 group by teacher_id ")
-                               .arg(WeeklyId)
-                               .arg(SectionPeriodId));
-    DataApi->AddQueryModel(QStringLiteral("course.timetable.1"));
-    DataApi->AddQueryFields(QStringLiteral(" teacher_id "));
     QString msg;
-    if (!DataApi->Query({&classes, &loads, &slot}, msg, true))
+    if (!DataApi->Query({&classes, &loads}, msg, true))
+        return;
+    QSet<int> busy;
+    if (!TeachersOnDay(*DataApi, Day, SectionPeriodId, WeeklyId, Listed, busy))
         return;
     QHash<int, QStringList> classText;
     for (classes.First(); !classes.Eof(); classes.Next())
@@ -250,9 +258,6 @@ void Tfrmseltakeoverteacher::FillLoads()
         loadParts[loads.FieldByName(QStringLiteral("teacher_id"))->AsInteger()]
             << qMakePair(loads.FieldByName(QStringLiteral("time_type"))->AsInteger(),
                          loads.FieldByName(QStringLiteral("count"))->AsInteger());
-    QSet<int> busy;
-    for (slot.First(); !slot.Eof(); slot.Next())
-        busy.insert(slot.FieldByName(QStringLiteral("teacher_id"))->AsInteger());
 
     const int recNo = MainData->RecNo();
     MainData->DisableControls();
@@ -270,6 +275,8 @@ void Tfrmseltakeoverteacher::FillLoads()
     if (recNo > 0)
         MainData->SetRecNo(recNo);
     MainData->EnableControls();
+    MainGridHelper->RefreshColumns({QStringLiteral("class_hours_info"), QStringLiteral("class_info")},
+                                   kClassesWidthMax);
 }
 
 void Tfrmseltakeoverteacher::SelectCurrent()

@@ -1,8 +1,13 @@
 #pragma once
 // "选择代课教师": the teachers of a group with their lessons on the weekday
-// ("上午3,晚上1") and their classes; teachers who teach in the slot itself
-// are marked "该节有课" and cannot be chosen, nor can the replaced teacher.
+// ("上午3,晚上1") and their classes; teachers who teach in the slot on the
+// day (the weekly timetable with that day's swaps and substitutions) are
+// marked "该节有课" and cannot be chosen, nor can the replaced teacher.
+#include "coursedata/DatedOrders.h"
 #include "shell/baseforms/frmbasesview.h"
+
+#include <QDate>
+#include <QList>
 
 #include <memory>
 
@@ -22,6 +27,10 @@ public:
     int SectionPeriodId = 0;
     int WeeklyId = 0;
     int ReplacedTeacherId = 0;
+    // The day of the substitution (invalid: the weekly timetable alone) and
+    // the substitutions listed beside this one, not stored yet.
+    QDate Day;
+    QList<TOrderCover> Listed;
 
     QLabel *lblErrorInfo = nullptr;
     QLineEdit *edttext = nullptr;

@@ -130,6 +130,9 @@ void Tfrmcoursetimetabletakeoverquery::InitView()
         AddToolButton(S(l.caption), QString::fromLatin1(l.action), l.separator, S(l.caption), l.image);
     AddToolButton(S("刷新"), QStringLiteral("asrefresh"), true, S("刷新"), 15);
     AddToolButton(S("关闭"), QStringLiteral("asclose"), false, S("关闭"), 10);
+    // Nothing to delete, export or print without a listed line.
+    EnableWithRows({QStringLiteral("asdeletetakeover"), QStringLiteral("asexport"),
+                    QStringLiteral("asprinttakeovercount"), QStringLiteral("asprinttakeovernotice")});
 
     LoadTeachers();
     BuildFilter();
@@ -188,7 +191,7 @@ bool Tfrmcoursetimetabletakeoverquery::DeleteCheckedOrders()
 {
     const QList<int> orders = CheckedTakeoverOrders(*MainData);
     if (orders.isEmpty()) {
-        ShowMessageBox(S("请勾先要删除调课行"));
+        ShowMessageBox(S("请勾先要删除代课行"));
         return false;
     }
     const int lines = TakeoverOrderLineCount(*DataApi, orders);

@@ -199,8 +199,13 @@ bool Tfrmcoursetimetabletakeover::SelectSubstitute()
     picker->SectionPeriodId = period;
     picker->WeeklyId = weekday;
     picker->ReplacedTeacherId = dsmain->FieldByName(QStringLiteral("teacher_id"))->AsInteger();
+    // The slot as it stands that day, with the other rows' substitutes in it.
+    picker->Day = dpttakeover->date();
+    picker->Listed = ListedCovers(*dsmain, picker->Day, dsmain->RecNo() - 1);
+    // The class named with its grade: "(2)班" alone is in every grade.
+    const std::string &className = info.ClassFullName.empty() ? info.ClassName : info.ClassFullName;
     picker->lblErrorInfo->setText(S("选择【%1】【%2】【%3】教的【%4】的代课教师")
-                                      .arg(QString::fromStdString(info.ClassName), slot,
+                                      .arg(QString::fromStdString(className), slot,
                                            dsmain->FieldByName(QStringLiteral("teacher_name"))->AsString(),
                                            QString::fromStdString(info.CourseName)));
     if (BeforePickerShown)
@@ -214,7 +219,15 @@ bool Tfrmcoursetimetabletakeover::SelectSubstitute()
 
 qint64 Tfrmcoursetimetabletakeover::MakeOrder()
 {
-    const QString refusals = TakeoverSaveRefusals(*dsmain);
+    QString refusals = TakeoverSaveRefusals(*dsmain);
+    if (refusals.isEmpty()) {
+        // The day may have changed since the substitutes were chosen.
+        TDatedTimetables days;
+        const QDate day = dpttakeover->date();
+        if (!days.Load(*DataApi, day, day))
+            return 0;
+        refusals = TakeoverDayRefusals(days.Day(day), *dsmain);
+    }
     if (!refusals.isEmpty()) {
         ShowTextWindow(refusals);
         return 0;

@@ -11,7 +11,6 @@
 #include "timetable/stats/StatsExport.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 
 namespace
@@ -45,8 +44,6 @@ void Tfrmcourseclasshourscount::InitView()
     g.AddColumnEx(QStringLiteral("class_total"), S("任教班级数"), 100, 1, 0, 0);
     g.SetDataSet(MainData.get());
     g.LoadLayout(24);
-    // At a wide page the last column takes the room the others leave.
-    MainGrid->horizontalHeader()->setStretchLastSection(true);
     AddStatisticsToolBar();
 
     cbbgroupby = new TCheckComBo(pnlmaintop);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPushButton>
 
 #include <algorithm>
@@ -182,6 +183,15 @@ void TSchoolHoursView::fitCells()
     if (!grid || !model)
         return;
     QVector<int> heights(model->rowCount(), grid->RowHeight());
+    // A school's cells repeat their names (courses, classes, teachers): each
+    // is measured once per font.
+    QHash<QString, QHash<QString, int>> advances; // by font, by text
+    auto advance = [](QHash<QString, int> &known, const QFontMetrics &metrics, const QString &part) {
+        auto it = known.constFind(part);
+        if (it == known.constEnd())
+            it = known.insert(part, metrics.horizontalAdvance(part));
+        return it.value();
+    };
     QList<int> columns{MainGridHelper->FindColumn(SchoolTableNameField(m_kind))};
     for (int w = 1; w <= m_axis.Weekdays.size(); ++w)
         for (int p = 1; p <= m_axis.Periods.size(); ++p)
@@ -197,8 +207,9 @@ void TSchoolHoursView::fitCells()
             const TCellParams cell = grid->CellParams(r, c);
             const QFontMetrics metrics(cell.font);
             const QStringList parts = SchoolTableCellLines(cell.text);
+            QHash<QString, int> &known = advances[cell.font.key()];
             for (const QString &part : parts)
-                width = std::max(width, metrics.horizontalAdvance(part) + kCellMargin);
+                width = std::max(width, advance(known, metrics, part) + kCellMargin);
             heights[r] = std::max(heights[r], int(parts.size()) * metrics.lineSpacing() + 8);
         }
         grid->setColumnWidth(c, width);

@@ -5,6 +5,7 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/CellNames.h"
 
 #include <QHash>
 #include <QSet>
@@ -51,7 +52,7 @@ QString joinRows(const TQMemTable &t, const QVector<int> &rows, const char *fiel
     QStringList values;
     for (int r : rows)
         values << TextAt(t, r, field);
-    return values.join(QLatin1Char('|'));
+    return CellNames::JoinDistinct(values);
 }
 
 bool inListFilter(TRemoteApi &api, const QString &condition, const QString &where, const QString &fields,
@@ -242,12 +243,10 @@ void fillTeacherTable(const TSlotAxis &axis, const TSchoolTableQuery &q, TQMemTa
                     places << TextAt(lessons, row, "place_all_name");
                     count += std::min(1.0, weight.value(lesson));
                 }
-                auto joined = [](const QStringList &l) {
-                    return std::all_of(l.begin(), l.end(), [](const QString &s) { return s.isEmpty(); })
-                               ? QString()
-                               : l.join(QLatin1Char('|'));
-                };
-                slotTexts << JoinCellParts({joined(courses), joined(classes), joined(places)}, q.Show);
+                slotTexts << JoinCellParts({CellNames::JoinDistinct(courses),
+                                            CellNames::JoinDistinct(classes),
+                                            CellNames::JoinDistinct(places)},
+                                           q.Show);
                 if (p.TimeType == 1)
                     morning += count;
                 else if (p.TimeType == 5)

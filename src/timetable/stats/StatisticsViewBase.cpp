@@ -128,17 +128,30 @@ QString TStatisticsViewBase::PickerClause(const TSelFilterView *picker, const QS
     return c.trimmed().isEmpty() ? QString() : QStringLiteral(" and (%1) ").arg(c);
 }
 
+namespace
+{
+// A number without a fraction shows as a whole one ("4.0" reads "4"); only
+// numbers change: a name such as "V1.0" shows unchanged.
+bool trimNumber(QString &text)
+{
+    bool number = false;
+    const double value = text.toDouble(&number);
+    if (number)
+        text = QString::number(value, 'g', 12);
+    return number;
+}
+} // namespace
+
 void TStatisticsViewBase::GetCellText(TCellParams &params)
 {
-    if (!TrimCounts)
-        return;
-    // Only numbers lose their ".0": a name such as "V1.0" shows unchanged.
-    bool number = false;
-    const double value = params.text.toDouble(&number);
-    if (!number)
-        return;
-    params.text = QString::number(value, 'g', 12);
-    TBaseDBGridEh::BlankZeroText(this, params);
+    if (TrimCounts && trimNumber(params.text))
+        TBaseDBGridEh::BlankZeroText(this, params);
+}
+
+void TStatisticsViewBase::FooterCellParams(int, QString &text)
+{
+    if (TrimCounts)
+        trimNumber(text);
 }
 
 bool TStatisticsViewBase::SaveWorkbook(const QString &stem)

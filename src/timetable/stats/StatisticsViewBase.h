@@ -35,9 +35,11 @@ protected:
     void LoadGradeList(TCheckComBo *list);
     // " and (%s) " around the picker's condition on the field; empty when none.
     static QString PickerClause(const TSelFilterView *picker, const QString &field);
-    // Grid texts: every ".0" removed, zero values blank.
+    // Grid texts: every ".0" removed, zero values blank; the footers' sums
+    // lose their ".0" too.
     bool TrimCounts = false;
     void GetCellText(TCellParams &params) override;
+    void FooterCellParams(int column, QString &text) override;
     // Saves the workbook under stem + "-" + date; false when cancelled or refused.
     bool SaveWorkbook(const QString &stem);
     void ExecuteQuery() override;

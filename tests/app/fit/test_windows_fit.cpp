@@ -7,6 +7,7 @@
 #include "../DialogClasses.h"
 #include "app/ProgramSetup.h"
 #include "app/ProgramViews.h"
+#include "controls/grid/DataGrid.h"
 #include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -537,7 +538,20 @@ TEST_F(WindowsFit, TheClassTimetableShowsTheWholeWeek)
         const QRect last = grid->visualRect(grid->model()->index(lastPeriod, 2 + weekdays));
         return !last.isEmpty() && grid->viewport()->rect().contains(last);
     };
+    // Beside the week, every line of the class's plan, each column whole.
+    auto planShown = [&] {
+        QAbstractItemView *plan = query->LowerGrid;
+        const int rows = plan->model()->rowCount(), columns = plan->model()->columnCount();
+        for (int c = 0; c < columns; ++c) {
+            const QRect cell = plan->visualRect(plan->model()->index(rows - 1, c));
+            if (!cell.isEmpty() && !plan->viewport()->rect().contains(cell))
+                return false;
+        }
+        return rows > 5 && plan->isVisible() &&
+               plan->mapToGlobal(QPoint()).y() < grid->mapToGlobal(grid->rect().center()).y();
+    };
     EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
+    EXPECT_TRUE(planShown());
     EXPECT_EQ(lowRows(), "");
     EXPECT_EQ(query->Sheet->RowHeight(lastPeriod), 72); // printing and export keep the sheet's own
     picture(main.get(), "fit_1366_101141_class_query");
@@ -558,6 +572,7 @@ TEST_F(WindowsFit, TheClassTimetableShowsTheWholeWeek)
     main->resize(1358, 732);
     QApplication::processEvents();
     EXPECT_TRUE(weekShown()) << grid->viewport()->height() << " in " << sizeText(main->size()).toStdString();
+    EXPECT_TRUE(planShown());
     EXPECT_EQ(lowRows(), "");
     picture(main.get(), "fit_1358_101141_class_query");
 }

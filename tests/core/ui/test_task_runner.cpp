@@ -1,6 +1,7 @@
 // The task runner behind its progress dialog: reports of the work, stop,
 // failure, the inline mode and the end result.
 #include "core/notice/Messages.h"
+#include "core/startup/QuitOnSignal.h"
 #include "core/task/TaskDebug.h"
 #include "core/ui/LoadingSpinner.h"
 #include "core/ui/TaskDialog.h"
@@ -16,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace
@@ -104,9 +108,10 @@ TEST(TaskRunner, StopAskedInTheDialogEndsTheRunCancelled)
         runner.Look = look;
         int cancels = 0;
         runner.OnCancelAsked = [&] { ++cancels; };
-        std::atomic<bool> workEnded{false};
+        std::atomic<bool> workStarted{false}, workEnded{false};
         bool openWhileStopping = false, endedWhenClosed = false;
-        WhenDialog([](TfrmTaskDialog *) { return true; },
+        // A stop asked before the worker starts skips the work: ask it once the work runs.
+        WhenDialog([&](TfrmTaskDialog *) { return workStarted.load(); },
                    [&](TfrmTaskDialog *d) {
                        QObject::connect(d, &QDialog::finished, [&] { endedWhenClosed = workEnded.load(); });
                        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
@@ -115,6 +120,7 @@ TEST(TaskRunner, StopAskedInTheDialogEndsTheRunCancelled)
                        openWhileStopping = d->isVisible();
                    });
         const TTaskResult result = runner.Run([&] {
+            workStarted = true;
             while (!runner.StopRequested())
                 QThread::msleep(2);
             QThread::msleep(50); // the work tidies up before it ends
@@ -126,6 +132,38 @@ TEST(TaskRunner, StopAskedInTheDialogEndsTheRunCancelled)
         EXPECT_TRUE(openWhileStopping) << look;
         EXPECT_TRUE(endedWhenClosed) << look;
     }
+}
+
+// A termination signal (a session ending) ends every event loop, the
+// dialog's too: the work is stopped as 取消 stops it, its end is taken at
+// once, and nothing it reports afterwards waits for a loop.
+TEST(TaskRunner, ATerminationSignalStopsTheWorkAsCancelDoes)
+{
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(
+        {
+            QuitOnTerminationSignals();
+            TTaskRunner runner;
+            int cancels = 0;
+            runner.OnCancelAsked = [&] { ++cancels; };
+            std::optional<TTaskResult> ended;
+            runner.OnEnded = [&](TTaskResult r) { ended = r; };
+            std::atomic<bool> stopSeen{false};
+            WhenDialog([](TfrmTaskDialog *) { return true; }, [](TfrmTaskDialog *) { std::raise(SIGTERM); });
+            const TTaskResult result = runner.Run([&] {
+                // Without the stop it would run on for ten seconds.
+                for (int i = 0; i < 5000 && !runner.StopRequested(); ++i)
+                    QThread::msleep(2);
+                stopSeen = runner.StopRequested();
+            });
+            const bool ok = TerminationRequested() && result == TTaskResult::Cancelled && cancels == 1 &&
+                            stopSeen && ended == TTaskResult::Cancelled && !runner.Running() &&
+                            runner.Dialog() == nullptr;
+            std::fprintf(stderr, "result %d, cancels %d, stop seen %d, ended %d\n", int(result), cancels,
+                         int(stopSeen.load()), ended ? int(*ended) : -1);
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TaskRunner, ARaiseEndsTheRunFailedWithItsText)
@@ -257,9 +295,10 @@ TEST(TaskRunner, ASecondRunWhileOneRunsDoesNothing)
 TEST(TaskRunner, FreedWhileRunningStopsAndCloses)
 {
     auto *runner = new TTaskRunner;
-    std::atomic<bool> stopped{false};
-    WhenDialog([](TfrmTaskDialog *) { return true; }, [&](TfrmTaskDialog *) { delete runner; });
+    std::atomic<bool> started{false}, stopped{false};
+    WhenDialog([&](TfrmTaskDialog *) { return started.load(); }, [&](TfrmTaskDialog *) { delete runner; });
     EXPECT_EQ(runner->Run([&, r = runner] {
+        started = true;
         while (!r->StopRequested())
             QThread::msleep(2);
         stopped = true;

@@ -5,6 +5,7 @@
 #include "XlsTestUtil.h"
 
 #include "core/xls/CsvReader.h"
+#include "core/xls/CsvTextDecoder.h"
 #include "core/xls/WorkbookLimits.h"
 #include "core/xls/XLShelper.h"
 #include "core/xls/XLWorkbook.h"
@@ -310,6 +311,98 @@ TEST(Hostile, TextFilesPastTheByteLimitAreRefusedUnread)
     small.close();
     EXPECT_TRUE(xls.LoadFromFile(small.fileName())) << xls.LastError().toStdString();
     EXPECT_EQ(xls.SheetCount(), 1);
+}
+
+// A text file within the byte limit may still hold tens of millions of
+// cells: they are counted as they are kept, and past a workbook's cell limit
+// the file is refused with the workbook's message before the rest is read.
+TEST(Hostile, TextFilesPastTheCellLimitAreRefusedWhileReading)
+{
+    const auto cells = [](qint64 count, const char *line) {
+        const QByteArray row(line);
+        const int perRow = int(row.count(',') + 1);
+        QByteArray text;
+        text.reserve(count / perRow * row.size() + row.size());
+        for (qint64 n = 0; n + perRow <= count; n += perRow)
+            text += row;
+        return text;
+    };
+    const QByteArray tiny = "1,2,3,4,5,6,7,8,9,0\n"; // ten cells a line
+    const QByteArray blanks = "1,,,,,,,,,\r\n";      // one kept cell, nine empty
+    QTemporaryDir dir;
+    const struct {
+        const char *what;
+        QByteArray text;
+        bool read;
+    } cases[] = {
+        {"at the limit", cells(kXLMaxWorkbookCells, tiny), true},
+        {"one line past it", cells(kXLMaxWorkbookCells + 10, tiny), false},
+        {"empty cells do not count", cells(kXLMaxWorkbookCells * 10, blanks), true},
+    };
+    for (const auto &c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.what) + QStringLiteral(".csv"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text);
+        f.close();
+        TXLShelper xls;
+        EXPECT_EQ(xls.LoadFromFile(file), c.read) << c.what << ": " << xls.LastError().toStdString();
+        if (!c.read) {
+            EXPECT_EQ(xls.LastError(), WorkbookLimitsMessage()) << c.what;
+            EXPECT_EQ(xls.SheetCount(), 0) << c.what;
+        }
+    }
+    // Refused before the rest is read: one-character cells three times
+    // over the limit, of which the reader reads a few pieces only.
+    QByteArray many = cells(kXLMaxWorkbookCells * 4, tiny);
+    QBuffer source(&many);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    TXLWorkbook book;
+    QString msg;
+    EXPECT_FALSE(ReadCsv(source, QStringLiteral("t"), book, msg));
+    EXPECT_EQ(msg, WorkbookLimitsMessage());
+    EXPECT_EQ(book.SheetCount(), 0);
+    EXPECT_LT(source.pos(), many.size() / 2);
+}
+
+// Text read a piece at a time decodes as it does whole, wherever a piece
+// ends: inside a UTF-8 character, a GB18030 one of two or four bytes, or a
+// UTF-16 surrogate pair.
+TEST(Hostile, TextCutAnywhereDecodesAsWhole)
+{
+    const QString text = QStringLiteral("课程,\"甲\"\r\n𠀀b€");
+    const struct {
+        TCsvEncoding encoding;
+        QByteArray bytes;
+    } cases[] = {
+        {TCsvEncoding::Utf8, text.toUtf8()},
+        {TCsvEncoding::Utf8Marked, text.toUtf8()},
+        {TCsvEncoding::Utf16LE, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)},
+        // 课 (two bytes), 𠀀 (four) and € (two) in GB18030
+        {TCsvEncoding::Gb18030, QByteArray("\xBF\xCE\xB3\xCC,\"\xBC\xD7\"\r\n\x95\x32\x82\x36\x62\xA2\xE3")},
+    };
+    for (const auto &c : cases) {
+        for (qsizetype cut = 0; cut <= c.bytes.size(); ++cut) {
+            TCsvTextDecoder decoder(c.encoding);
+            QString first, second;
+            ASSERT_EQ(decoder.Decode(QByteArrayView(c.bytes).first(cut), false, first), TCsvTextDecoder::Text)
+                << int(c.encoding) << " cut at " << cut;
+            ASSERT_EQ(decoder.Decode(QByteArrayView(c.bytes).sliced(cut), true, second),
+                      TCsvTextDecoder::Text)
+                << int(c.encoding) << " cut at " << cut;
+            EXPECT_EQ(first + second, text) << int(c.encoding) << " cut at " << cut;
+        }
+    }
+    // Unmarked bytes that are no UTF-8 are told apart, a cut character at
+    // the end too, and a NUL is no text.
+    for (const QByteArray &bytes : {QByteArray("a\xBF\xCE"), QByteArray("a\xE8\xAF")}) {
+        TCsvTextDecoder decoder(TCsvEncoding::Utf8);
+        QString t;
+        EXPECT_EQ(decoder.Decode(bytes, true, t), TCsvTextDecoder::NotUtf8);
+    }
+    TCsvTextDecoder decoder(TCsvEncoding::Gb18030);
+    QString t;
+    EXPECT_EQ(decoder.Decode(QByteArray("a\0b", 3), true, t), TCsvTextDecoder::NotText);
 }
 
 TEST(Hostile, ZipBombsAreRefusedWithTheLimits)

@@ -316,3 +316,34 @@ TEST(Placement, ConflictOfASlotWithTwoMergedGroups)
         EXPECT_EQ(ind.HasMutexConflictAt(1, 2), c.conflict) << "clash across groups " << c.clashAcrossGroups;
     }
 }
+
+// A teacher's room for what she has left: cells she does not teach in where
+// the rules let one of her short lessons in, per part of the day.
+TEST(Placement, TeacherRoomCountsTheCellsOpenToHer)
+{
+    TClassManager s;
+    testschool::Fill(s);
+    // 数学 (teacher 1002, 5 regular periods) may only go to Monday 2-4.
+    const int32_t maths[1] = {1002};
+    for (int32_t d = 1; d <= 5; ++d)
+        for (int32_t p = 2; p <= 7; ++p)
+            if (d != 1 || p > 4)
+                s.AddForbiddenLessons(d, p, maths, 1, RuleKind::TeacherDisable);
+    TIndividual ind(&s);
+    int32_t left = 0, room = 0;
+    ind.CountTeacherRoom(1002, left, room);
+    EXPECT_EQ(left, 5);
+    EXPECT_EQ(room, 3);
+    ASSERT_TRUE(ind.PlaceLesson(1002, 1, 2, false));
+    ind.CountTeacherRoom(1002, left, room);
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(room, 2);
+    // 张老师 teaches both classes: 10 regular and 2 morning-reading periods,
+    // room for all of them.
+    ind.CountTeacherRoom(1001, left, room);
+    EXPECT_EQ(left, 12);
+    EXPECT_EQ(room, 12);
+    ind.CountTeacherRoom(4242, left, room);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(room, 0);
+}

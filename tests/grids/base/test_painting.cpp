@@ -134,6 +134,35 @@ TEST(HintPopup, YellowOverTheCellAndHidesItself)
     EXPECT_EQ(hint.pos(), QPoint(cellTop.x(), cellTop.y() - hint.height()));
 }
 
+// Whatever cell it comes from, the hint lies inside the screen: moved in
+// from the right and left edges, below the cell when there is no room above.
+TEST(HintPopup, StaysInsideTheScreen)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QSize size(385, 30);
+    const struct {
+        QRect cell;
+        QPoint at;
+    } cases[] = {
+        {QRect(300, 200, 80, 30), QPoint(300, 170)},   // room above: the plain place
+        {QRect(1153, 400, 200, 40), QPoint(981, 370)}, // last column: in from the right
+        {QRect(-40, 400, 200, 40), QPoint(0, 370)},    // off the left edge
+        {QRect(500, 10, 100, 30), QPoint(500, 40)},    // top row: below the cell
+        {QRect(1300, 750, 60, 40), QPoint(981, 720)},  // bottom right corner
+    };
+    for (const auto &c : cases) {
+        const QPoint at = THintPopup::PlaceOnScreen(size, c.cell, screen);
+        EXPECT_EQ(at, c.at) << c.cell.x() << "," << c.cell.y();
+        EXPECT_TRUE(screen.contains(QRect(at, size)));
+    }
+    // A text wider than the screen breaks into lines there.
+    THintPopup hint;
+    hint.ShowHint(QString(200, QChar(0x7981)), QRect(1200, 400, 100, 30));
+    const QRect area = hint.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(hint.frameGeometry()))
+        << hint.frameGeometry().x() << "+" << hint.frameGeometry().width() << " in " << area.width();
+}
+
 TEST(TimeTypes, Captions)
 {
     const char *expected[] = {"", "早读", "上午", "下午", "晚上", "晚修", ""};

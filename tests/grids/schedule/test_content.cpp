@@ -1,7 +1,10 @@
 // Loads, candidate marks and the status line of the timetable grid.
 #include "ScheduleGridFixture.h"
 
+#include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
+#include "engine/timetable/Individual.h"
+#include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGridContent.h"
 #include "grids/schedule/ScheduleGridUI.h"
 #include "shell/images/ShellImages.h"
@@ -70,6 +73,30 @@ TEST(ScheduleStatus, KindsAndTexts)
     EXPECT_TRUE(ClassStatus(30, 28, 28).Hint.contains(QStringLiteral("2 节课待排")));
 }
 
+TEST(ScheduleStatus, ASplitBlockIsNotFinished)
+{
+    const struct {
+        TScheduleStatus status;
+        int missing, kind;
+        const char *text, *hint;
+    } cases[] = {
+        {ClassStatus(30, 35, 30), 1, SchedulePicture::PartAssign,
+         "        总课时：30  总可用排课位：35  已排：30  连堂未排成：1 ", "1 个连堂被拆开，未排成"},
+        {ClassStatus(30, 35, 28), 2, SchedulePicture::PartAssign,
+         "        总课时：30  总可用排课位：35  已排：28  待排：2  连堂未排成：2 ",
+         "还有 2 节课待排；2 个连堂被拆开，未排成"},
+        {ClassStatus(30, 35, 30), 0, SchedulePicture::Pass, "        总课时：30  总可用排课位：35  已排：30 ",
+         "全部课时已排完"},
+    };
+    for (const auto &c : cases) {
+        TScheduleStatus s = c.status;
+        NoteBrokenBlocks(s, c.missing);
+        EXPECT_EQ(s.Kind, c.kind) << c.text;
+        EXPECT_EQ(s.Text, QString::fromUtf8(c.text));
+        EXPECT_EQ(s.Hint, QString::fromUtf8(c.hint));
+    }
+}
+
 // One state, one marker: a class and a teacher with the same hours placed
 // and left (and room enough) show the same picture and hint; red is only
 // for hours the free cells cannot hold.
@@ -86,6 +113,11 @@ TEST(ScheduleStatus, ClassAndTeacherShowOneMarkerPerState)
         EXPECT_NE(teacher.Kind, SchedulePicture::Exception) << st.total << "/" << st.placed;
     }
     EXPECT_EQ(ClassStatus(30, 20, 0).Kind, SchedulePicture::Exception);
+    // 9 lessons, 5 cells she may teach in, all taken: the 4 left find no cell.
+    const TScheduleStatus tight = TeacherStatus(9, 5, 5, 4);
+    EXPECT_EQ(tight.Kind, SchedulePicture::Exception);
+    EXPECT_TRUE(tight.Hint.contains(QStringLiteral("4 节课待排"))) << qPrintable(tight.Hint);
+    EXPECT_EQ(tight.Text, TeacherStatus(9, 5, 5).Text);
 }
 
 TEST(ScheduleStatus, OnlyMarkedCellsAreColoured)
@@ -156,6 +188,31 @@ TEST_F(ScheduleGridContent, TeacherStatusOfNothingIsEmpty)
     core->Individual().GetTeacherLoad(Wang, slotCount, lessons);
     EXPECT_EQ(grid->StatusKind(),
               TeacherStatus(core->Individual().GetTeacherPlannedHours(Wang), lessons, slotCount).Kind);
+}
+
+// A teacher forbidden everywhere but the cells she teaches in has no room
+// for the lesson taken out: red, as a class whose cells cannot hold its hours.
+TEST_F(ScheduleGridContent, ATeacherWithoutRoomForWhatIsLeftShowsRed)
+{
+    engine::TClassManager &store = core->RuleStore();
+    engine::TIndividual &ind = core->Individual();
+    show(ScheduleObject::Teacher, Wang, ScheduleMode::Scheduled);
+    EXPECT_NE(grid->StatusKind(), SchedulePicture::Exception);
+    const std::map<engine::TTimeSlot, engine::TIntSet> taught = ind.GetTeacherSlots(Wang);
+    ASSERT_FALSE(taught.empty());
+    const engine::TIntSet *lessons = nullptr;
+    ASSERT_TRUE(store.TryGetTeacherLessons(Wang, lessons));
+    const std::vector<int32_t> hers(lessons->begin(), lessons->end());
+    for (int32_t d = 1; d <= store.DayCount; ++d)
+        for (int32_t p = 1; p <= store.PeriodsPerDay; ++p)
+            if (!taught.count(engine::TTimeSlot(d, p)))
+                store.AddForbiddenLessons(d, p, hers, 1, engine::RuleKind::TeacherDisable);
+    const auto &[slot, at] = *taught.begin();
+    int32_t classId = 0;
+    ASSERT_TRUE(store.TryGetLessonClass(*at.begin(), classId));
+    ASSERT_TRUE(ind.SetGeneAt(classId, slot.Day, slot.Period, 0, false));
+    grid->ShowTeacherStatus(Wang);
+    EXPECT_EQ(grid->StatusKind(), SchedulePicture::Exception) << qPrintable(grid->StatusText());
 }
 
 TEST_F(ScheduleGridContent, CandidateMarksForAChosenLesson)

@@ -223,7 +223,8 @@ TEST_F(CellStoreTest, LessonTextsAndCellRecordsOfClassAndTeacherGrids)
     EXPECT_TRUE(teacherData->LessonTextOf(Chinese1, true, text));
     EXPECT_EQ(text, QStringLiteral("初一(1)班\r\n语文"));
 
-    // A teacher teaching the merged pair on Monday 上午第1节 shows both.
+    // A teacher teaching the merged pair on Monday 上午第1节 shows both
+    // classes and the course once.
     TScheduleGridData *pair = teacherData->FindCell(Am1, 1);
     ASSERT_NE(pair, nullptr);
     pair->Lessons = {{1, Chinese2}, {0, Chinese1}};
@@ -251,10 +252,10 @@ TEST_F(CellStoreTest, LessonTextsAndCellRecordsOfClassAndTeacherGrids)
                       records.FieldByName(QStringLiteral("display_name"))->AsString()});
     }
     EXPECT_EQ(byKey.value(ScheduleCellKey(Am1, 1)),
-              qMakePair(int(Chinese2), QStringLiteral("初一(1)班语文\r\n初一(2)班语文")));
+              qMakePair(int(Chinese2), QStringLiteral("初一(1)班、初一(2)班\r\n语文")));
     EXPECT_EQ(byKey.value(ScheduleCellKey(Am3, 1)), qMakePair(0, QStringLiteral("张老师禁排")));
     EXPECT_EQ(byKey.value(ScheduleCellKey(Am4, 1)),
-              qMakePair(int(Chinese4), QStringLiteral("初一(4)班语文")));
+              qMakePair(int(Chinese4), QStringLiteral("初一(4)班\r\n语文")));
     EXPECT_EQ(byKey.value(ScheduleCellKey(Reading, 2)),
               qMakePair(int(Chinese4), QStringLiteral("初一(4)班\r\n语文")));
     EXPECT_EQ(byKey.value(ScheduleCellKey(Pm2, 2)), qMakePair(0, QString()));

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -74,6 +75,22 @@ const TReportItem *FindText(const TReportPage &page, const QString &text)
         if (item.Text == text)
             return &item;
     return nullptr;
+}
+
+// The item one object makes alone in a band.
+bool LayOutAlone(const TReportObject &o, const School &school, TReportItem &item)
+{
+    TReportTemplate r;
+    TReportBand band = Band(TReportBandKind::MasterData, 20);
+    band.Objects.append(o);
+    r.Bands = {band};
+    TReportDocument doc;
+    QString error;
+    if (!TReportLayout::Build(r, school.data, doc, error) || doc.Pages.isEmpty() ||
+        doc.Pages[0].Items.isEmpty())
+        return false;
+    item = doc.Pages[0].Items[0];
+    return true;
 }
 
 // Title, page header and footer, a master per class on its own page and
@@ -280,16 +297,10 @@ TEST(ReportLayout, OverlongTextShrinksByHalfPointsThenClipsAtSixPoints)
         {QString(200, QChar(0x8BED)), 30 * U, 8 * U, true, true},
     };
     for (const Case &c : cases) {
-        TReportTemplate r;
-        TReportBand band = Band(TReportBandKind::MasterData, 20);
         TReportObject o = Text(c.text, 0, 0, c.width, c.height, 11);
         o.Content.WordWrap = false;
-        band.Objects.append(o);
-        r.Bands = {band};
-        TReportDocument doc;
-        QString error;
-        ASSERT_TRUE(TReportLayout::Build(r, school.data, doc, error));
-        const TReportItem &item = doc.Pages[0].Items[0];
+        TReportItem item;
+        ASSERT_TRUE(LayOutAlone(o, school, item));
         EXPECT_EQ(item.FontSize < 11, c.shrinks) << item.FontSize;
         EXPECT_EQ(item.Clipped, c.clipped);
         EXPECT_GE(item.FontSize, kReportMinFontSize);
@@ -302,6 +313,51 @@ TEST(ReportLayout, OverlongTextShrinksByHalfPointsThenClipsAtSixPoints)
                                        box, flags));
             EXPECT_FALSE(ReportTextFits(ReportFont(item.Family, item.FontSize + 0.5, false, false, false),
                                         c.text, box, flags));
+        }
+    }
+}
+
+// A timetable cell breaks only between names: the text shrinks before a
+// class is split ("初一(5)" over "班"), and a list too long for the smallest
+// size ends its last line with "…".
+TEST(ReportLayout, ATimetableCellBreaksOnlyBetweenNames)
+{
+    School school(1);
+    const QString together = QStringLiteral("初一(3)班、初一(5)班\r\n体育");
+    QStringList many;
+    for (int i = 1; i <= 60; ++i)
+        many << QStringLiteral("年级教师%1").arg(i);
+    const struct {
+        QString text;
+        double width;
+        bool ellipsis;
+    } cases[] = {
+        {together, 60 * U, false},
+        {together, 22 * U, false},
+        {together, 12 * U, false},
+        {QStringLiteral("班会\r\n") + many.join(QLatin1Char('&')), 30 * U, true},
+    };
+    for (const auto &c : cases) {
+        TReportObject o = Text(c.text, 0, 0, c.width, 15 * U, 11);
+        o.Content.KeepNames = true;
+        TReportItem item;
+        ASSERT_TRUE(LayOutAlone(o, school, item));
+        EXPECT_FALSE(item.WordWrap);
+        const QStringList lines = item.Text.split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            static const QRegularExpression marks(QStringLiteral("[、&]"));
+            for (QString name : line.split(marks, Qt::SkipEmptyParts)) {
+                if (name.endsWith(QStringLiteral("…")))
+                    continue;
+                EXPECT_TRUE(c.text.contains(name + QLatin1Char('&')) ||
+                            c.text.contains(name + QLatin1Char('\r')) ||
+                            c.text.contains(name + QStringLiteral("、")) || c.text.endsWith(name))
+                    << qPrintable(line);
+            }
+        }
+        EXPECT_EQ(lines.last().endsWith(QStringLiteral("…")), c.ellipsis) << qPrintable(item.Text);
+        if (!c.ellipsis) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("体育")));
         }
     }
 }
@@ -511,14 +567,13 @@ TEST(ReportLayout, HostileTemplateFilesAreRefusedOrLaidOut)
         const char *file;
         QString refusal; // empty: read and laid out
     } cases[] = {
-        {"tables_over_total.rdb",
-         QStringLiteral("报表模板过大：表格单元格共10000000个，超过5000个，无法读取")},
-        {"joins_repeated.rdb", QStringLiteral("报表模板过大：表格单元格共200000个，超过5000个，无法读取")},
+        {"tables_over_total.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
+        {"joins_repeated.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"text_join_chain.rdb", QString()},
-        {"items_over_pages.rdb", QStringLiteral("报表模板过大：表格单元格共49000个，超过5000个，无法读取")},
+        {"items_over_pages.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"header_over_pages.rdb", ReportTooLargeText()},
         {"page_past_a0.rdb", QStringLiteral("报表的纸张大小3000×3000毫米超过A0（841×1189毫米），无法使用")},
-        {"tables_many_small.rdb", QStringLiteral("报表模板过大：表格单元格共7000个，超过5000个，无法读取")},
+        {"tables_many_small.rdb", QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"picture_pixels.rdb", ReportPicturesTooLargeText()},
         {"pictures_repeated.rdb", QString()},
     };
@@ -720,6 +775,28 @@ TEST(ReportLayout, EachPictureIsDecodedOnceAndItsPixelsCount)
         EXPECT_EQ(error, QStringLiteral("报表的图片过大（共超过4000万像素），无法排版")) << c.what;
         EXPECT_FALSE(TReportLayout::CheckBounds(big, error)) << c.what;
     }
+}
+
+// A picture within the report's bound but more than the image reader
+// decodes would be left out unseen: it is refused, with its size.
+TEST(ReportLayout, APicturePastWhatTheReaderDecodesIsRefused)
+{
+    // 39.7 million pixels, under the report's 40 million; 159 MB decoded.
+    const QSize size(6300, 6300);
+    ASSERT_LT(qint64(size.width()) * size.height(), kReportMaxPicturePixels);
+    ASSERT_GT(qint64(size.width()) * size.height() * 4, QImageReader::allocationLimit() * 1024LL * 1024);
+    const TReportTemplate r = OneBand({Picture(BmpHeader(size.width(), size.height()))});
+    School school;
+    TReportDocument doc;
+    QString error;
+    EXPECT_FALSE(TReportLayout::Build(r, school.data, doc, error));
+    EXPECT_EQ(error, QStringLiteral("报表中有一张图片（6300×6300像素）超过能显示的大小，无法排版"));
+    EXPECT_EQ(error, ReportPictureUndrawableText(size));
+    EXPECT_TRUE(doc.Pages.isEmpty());
+    EXPECT_FALSE(TReportLayout::CheckBounds(r, error));
+    // One the reader decodes is drawn as before.
+    ASSERT_TRUE(TReportLayout::Build(OneBand({Picture(Png(300, 200))}), school.data, doc, error))
+        << error.toStdString();
 }
 
 TEST(ReportLayout, TheImportCheckRefusesWhatTheLayoutWouldForAnyData)

@@ -217,7 +217,7 @@ TEST(ReportTemplateIO, RefusesTablesTooLargeToHold)
     TReportTemplate r;
     QString error;
     EXPECT_FALSE(ReportTemplateFromJson(json, r, error));
-    EXPECT_EQ(error, QStringLiteral("报表模板过大：表格单元格共1000000个，超过5000个，无法读取"));
+    EXPECT_EQ(error, QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取"));
 }
 
 namespace
@@ -268,15 +268,14 @@ TEST(ReportTemplateIO, RefusesTemplatesTooLargeInAllBeforeBuildingThem)
         QString expected;
     } cases[] = {
         {"cells of two tables", Document(R"([{"objects":[)" + table + "," + table + "]}]"),
-         QStringLiteral("报表模板过大：表格单元格共5100个，超过5000个，无法读取")},
+         QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"many small tables", Document(R"([{"objects":)" + smallTables + "}]"),
-         QStringLiteral("报表模板过大：表格单元格共7000个，超过5000个，无法读取")},
+         QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
         {"columns of one table", Document(R"([{"objects":[)" + TableObject(501, 1) + "]}]"),
          QStringLiteral("报表模板的[bands[0].objects[0].columns]项超出范围")},
         {"objects of eleven bands", Document(manyBands),
-         QStringLiteral("报表模板过大：对象共11000个，超过10000个，无法读取")},
-        {"bands", Document(Numbers(1001, "{}")),
-         QStringLiteral("报表模板过大：区域共1001个，超过1000个，无法读取")},
+         QStringLiteral("报表模板过大：对象超过10000个，无法读取")},
+        {"bands", Document(Numbers(1001, "{}")), QStringLiteral("报表模板过大：区域超过1000个，无法读取")},
         // Joins of a sound file never overlap: repeated ones cover more
         // positions than the table has.
         {"repeated joins", Document(R"([{"objects":[)" + TableObject(100, 50, repeats) + "]}]"),
@@ -295,6 +294,46 @@ TEST(ReportTemplateIO, RefusesTemplatesTooLargeInAllBeforeBuildingThem)
     ASSERT_TRUE(ReportTemplateFromJson(Document(R"([{"objects":[)" + TableObject(10, 500) + "]}]"), r, error))
         << error.toStdString();
     EXPECT_EQ(r.Bands[0].Objects[0].Table.RowCount(), 500);
+}
+
+// What a template holds is counted on its text as it is unpacked: past a
+// bound it is refused on what was counted so far, whatever follows. Here
+// what follows is not even JSON, and the frame is cut short: a template read
+// whole would be refused for those.
+TEST(ReportTemplateIO, TemplatesPastTheirBoundsAreRefusedOnWhatWasCountedSoFar)
+{
+    const QByteArray broken = QByteArray(",{\"unfinished\":[") + QByteArray(256 * 1024, '[');
+    QByteArray bands = "[";
+    for (int i = 0; i <= kReportMaxBands; ++i)
+        bands += "{},";
+    const struct {
+        const char *what;
+        QByteArray json;
+        QString refusal;
+    } cases[] = {
+        {"cells",
+         R"({"format":"courseschedule-report","version":1,"bands":[{"objects":[)" + TableObject(100, 51),
+         QStringLiteral("报表模板过大：表格单元格超过5000个，无法读取")},
+        {"bands, their name written with escapes",
+         R"({"format":"courseschedule-report","version":1,"\u0062and\u0073":)" + bands,
+         QStringLiteral("报表模板过大：区域超过1000个，无法读取")},
+        // Values under names the reader does not know take memory all the same.
+        {"values", R"({"format":"courseschedule-report","version":1,"notes":)" + Numbers(2000001, "1"),
+         QStringLiteral("报表模板过大：数据项超过2000000个，无法读取")},
+    };
+    for (const auto &c : cases) {
+        const QByteArray json = c.json + broken;
+        TReportTemplate r;
+        QString error;
+        EXPECT_FALSE(ReportTemplateFromJson(json, r, error)) << c.what;
+        EXPECT_EQ(error, c.refusal) << c.what;
+        QByteArray packed = ZSTDCompressBytes(json, 6);
+        packed.chop(8);
+        error.clear();
+        EXPECT_FALSE(UnpackReportTemplate(packed, r, error)) << c.what;
+        EXPECT_EQ(error, c.refusal) << c.what;
+        EXPECT_TRUE(r.IsEmpty()) << c.what;
+    }
 }
 
 TEST(ReportTemplateIO, PagesLargerThanA0AreRefused)

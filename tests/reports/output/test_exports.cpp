@@ -322,6 +322,8 @@ TEST_F(ReportExports, RefusesNothingToWriteAndUnwritablePlaces)
         const TReportExportResult failed = ExportReport(doc, format, bad);
         EXPECT_FALSE(failed.Ok) << caption.toStdString();
         EXPECT_TRUE(failed.Error.startsWith(QStringLiteral("无法写入文件["))) << failed.Error.toStdString();
+        // said once, whichever writer refused
+        EXPECT_EQ(failed.Error.count(QStringLiteral("无法写入文件[")), 1) << failed.Error.toStdString();
         EXPECT_TRUE(failed.Files.isEmpty());
     }
 }

@@ -1,5 +1,6 @@
 #include "reports/output/SampleReport.h"
 
+#include "core/ui/TaskDialog.h"
 #include "reports/ui/TfrmReportPreview.h"
 
 #include "support/Screenshot.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace
@@ -148,4 +150,50 @@ TEST(ReportPreviewEmpty, AReportWithoutPagesOffersNothingToPrintOrExport)
     EXPECT_EQ(preview.PageLabel()->text(), QStringLiteral("第 0 / 0 页"));
     EXPECT_FALSE(preview.PrintButton()->isEnabled());
     EXPECT_FALSE(preview.ExportButton()->isEnabled());
+}
+
+// An image export runs behind the progress dialog: the window stays drawn,
+// the dialog counts the pages, and 取消 stops it with nothing written.
+TEST(ReportPreviewImages, AnImageExportRunsBehindTheProgressDialogAndStopsOnCancel)
+{
+    TReportPage a1;
+    a1.WidthMm = 594;
+    a1.HeightMm = 841;
+    a1.Width = a1.WidthMm * kReportUnitsPerMm;
+    a1.Height = a1.HeightMm * kReportUnitsPerMm;
+    TReportDocument doc;
+    doc.Pages = QVector<TReportPage>(10, a1);
+    TfrmReportPreview preview(doc, QStringLiteral("大图"), TReportExportInfo());
+    QTemporaryDir dir;
+    QStringList said;
+    preview.ShowMessage = [&said](const QString &text) { said << text; };
+    preview.ShowInfo = [&said](const QString &text) { said << text; };
+    preview.AskExportFile = [&dir](TReportExportFormat, const QString &) {
+        return dir.filePath(QStringLiteral("大图.png"));
+    };
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    bool dialogShown = false;
+    QString status;
+    auto *poll = new QTimer;
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, poll, [&] {
+        TfrmTaskDialog *d = CurrentTaskDialog();
+        if (!d || !d->isVisible() || !d->lblInfo->text().startsWith(QStringLiteral("正在导出第")))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        dialogShown = true;
+        status = d->lblInfo->text();
+        const QImage shot = Screenshot::save(d, QStringLiteral("report_image_export_progress"));
+        EXPECT_TRUE(Screenshot::notBlank(shot));
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    poll->start();
+    EXPECT_FALSE(preview.ExportTo(TReportExportFormat::Png));
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(status.endsWith(QStringLiteral("/10页...."))) << status.toStdString();
+    EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char('|')).toStdString();
 }

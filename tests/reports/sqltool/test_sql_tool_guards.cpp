@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 namespace
 {
 
@@ -283,6 +285,46 @@ TEST_F(SqlToolGuardTest, AStatementThatNeedsTooMuchMemoryIsRefusedAndTheProjectS
         DBRunSqlTool(QStringLiteral("select name from school_class order by name desc"), false, rows);
     ASSERT_TRUE(a.Ok) << a.Message.toStdString();
     EXPECT_EQ(rows.RecordCount(), 3);
+}
+
+// The bound is the statement's own: while it sits at it, a read on another
+// connection (on another thread, as other windows' tasks read) gets what
+// it needs.
+TEST_F(SqlToolGuardTest, OtherConnectionsReadOnWhileAStatementSitsAtItsBound)
+{
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(":memory:", &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
+    int reads = 0;
+    QStringList failures;
+    // 12 MB of text, more than is left under the bound once the sort has
+    // taken a third of it.
+    const auto readElsewhere = [&] {
+        sqlite3_stmt *s = nullptr;
+        int rc = sqlite3_prepare_v2(other, "select length(hex(randomblob(6000000)))", -1, &s, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW || sqlite3_column_int(s, 0) != 12000000)
+            failures << QString::fromUtf8(sqlite3_errmsg(other));
+        sqlite3_finalize(s);
+    };
+    TSqlToolRunner runner(con());
+    runner.HeapBytes = 16 * 1024 * 1024;
+    runner.StopRequested = [&] {
+        std::thread(readElsewhere).join();
+        ++reads;
+        return false;
+    };
+    const TSqlToolResult r = runner.Run(
+        QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                       "select i || hex(zeroblob(50000)) as b from n order by b"),
+        false);
+    sqlite3_close(other);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("需要的内存超过16MB"))) << r.Message.toStdString();
+    EXPECT_GT(reads, 1);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " of " << reads
+                                    << " reads failed: " << failures.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(SqlStatements, TextIsCutAsSQLiteCutsIt)

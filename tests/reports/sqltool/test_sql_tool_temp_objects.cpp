@@ -27,6 +27,25 @@ protected:
         const TSqlToolAnswer a = DBRunSqlTool(sql, true, rows);
         ASSERT_TRUE(a.Ok) << sql.toStdString() << " / " << a.Message.toStdString();
     }
+    // Each text is refused, saying `said`, with consent or without, before
+    // anything of it runs.
+    void expectRefusedBeforeRunning(const QStringList &cases, const QString &said)
+    {
+        const QStringList temporary = temporaryNames();
+        const QByteArray file = fileHash();
+        for (const QString &sql : cases) {
+            for (bool allow : {false, true}) {
+                TQMemTable rows;
+                const TSqlToolAnswer a = DBRunSqlTool(sql, allow, rows);
+                EXPECT_FALSE(a.Ok) << sql.toStdString();
+                EXPECT_FALSE(a.NeedsConsent) << sql.toStdString();
+                EXPECT_TRUE(a.Message.contains(said) && a.Message.endsWith(QStringLiteral("操作被取消")))
+                    << sql.toStdString() << " / " << a.Message.toStdString();
+                EXPECT_EQ(temporaryNames(), temporary) << sql.toStdString();
+            }
+        }
+        EXPECT_EQ(fileHash(), file);
+    }
     void reopen()
     {
         dc.reset();
@@ -67,20 +86,7 @@ TEST_F(SqlToolTempObjectTest, TemporaryObjectsNamedLikeTheProjectsAreRefusedBefo
         // Behind a harmless statement: nothing of the text runs.
         QStringLiteral("update school_class set name = 'x'; create temp table school_grade(a)"),
     };
-    const QStringList temporary = temporaryNames();
-    const QByteArray file = fileHash();
-    for (const QString &sql : cases) {
-        for (bool allow : {false, true}) {
-            TQMemTable rows;
-            const TSqlToolAnswer a = DBRunSqlTool(sql, allow, rows);
-            EXPECT_FALSE(a.Ok) << sql.toStdString();
-            EXPECT_FALSE(a.NeedsConsent) << sql.toStdString();
-            EXPECT_TRUE(a.Message.contains(kSameName) && a.Message.endsWith(QStringLiteral("操作被取消")))
-                << sql.toStdString() << " / " << a.Message.toStdString();
-            EXPECT_EQ(temporaryNames(), temporary) << sql.toStdString();
-        }
-    }
-    EXPECT_EQ(fileHash(), file);
+    expectRefusedBeforeRunning(cases, kSameName);
     EXPECT_EQ(classNames(),
               (QStringList{QStringLiteral("1班"), QStringLiteral("2班"), QStringLiteral("3班")}));
     // Other temporary objects are the user's own.
@@ -122,6 +128,29 @@ TEST_F(SqlToolTempObjectTest, ACourseSavedAfterARefusedShadowIsThereAfterReopeni
     EXPECT_FALSE(a.Ok);
     exec(QStringLiteral("insert into course_course(id, name) values(3001, '语文')"));
     EXPECT_EQ(names(QStringLiteral("select name from course_course")), QStringList{QStringLiteral("语文")});
+    reopen();
+    EXPECT_EQ(names(QStringLiteral("select name from course_course")), QStringList{QStringLiteral("语文")});
+}
+
+// A temporary trigger on one of the project's tables would act on every
+// later write of the program's to it (a course saved answers ok and is gone).
+TEST_F(SqlToolTempObjectTest, TemporaryTriggersOnTheProjectsTablesAreRefusedBeforeAnythingRuns)
+{
+    run(QStringLiteral("create temp table scratch(a)"));
+    const QStringList cases = {
+        QStringLiteral("create temp trigger drop_courses before insert on main.course_course "
+                       "begin select raise(ignore); end"),
+        QStringLiteral("CREATE TEMPORARY TRIGGER t2 AFTER UPDATE ON School_Class BEGIN DELETE FROM "
+                       "school_class; END"),
+        QStringLiteral("create trigger temp.t3 before delete on \"COURSE_COURSE\" begin select 1; end"),
+        // Behind one on the user's own table: nothing of the text runs.
+        QStringLiteral("create temp trigger t4 after insert on scratch begin select 1; end; "
+                       "create temp trigger t5 after insert on course_course begin select 1; end"),
+    };
+    expectRefusedBeforeRunning(cases, QStringLiteral("建立临时触发器"));
+    // On the user's own temporary tables they stay allowed.
+    run(QStringLiteral("create temp trigger mine after insert on scratch begin select 1; end"));
+    exec(QStringLiteral("insert into course_course(id, name) values(3001, '语文')"));
     reopen();
     EXPECT_EQ(names(QStringLiteral("select name from course_course")), QStringList{QStringLiteral("语文")});
 }

@@ -127,15 +127,17 @@ TEST_F(LimitList, AWeekOfDaysReadsWholeWithTheListInItsTooltip)
     Screenshot::save(l.get(), S("limit_rule_list_weekdays"));
 }
 
-TEST_F(LimitList, CopyAndEditWaitForARule)
+TEST_F(LimitList, CopyEditAndDeleteWaitForARule)
 {
     for (const TLimitKind *kind : {&TeacherLimitKind(), &ClassHoursLimitKind()}) {
         auto l = list(*kind);
         QToolButton *copy = l->ToolBar->Button(S("ascopy"));
         QToolButton *edit = l->ToolBar->Button(S("asedit"));
-        ASSERT_TRUE(copy && edit);
+        QToolButton *remove = l->ToolBar->Button(S("asdelete"));
+        ASSERT_TRUE(copy && edit && remove);
         EXPECT_FALSE(copy->isEnabled()) << kind->ListCaption;
         EXPECT_FALSE(edit->isEnabled()) << kind->ListCaption;
+        EXPECT_FALSE(remove->isEnabled()) << kind->ListCaption;
         EXPECT_TRUE(l->ToolBar->Button(S("asnew"))->isEnabled());
         // A rule stored elsewhere shows at the next query and the buttons follow.
         if (kind == &TeacherLimitKind())
@@ -145,6 +147,7 @@ TEST_F(LimitList, CopyAndEditWaitForARule)
         l->btnquery->click();
         EXPECT_TRUE(copy->isEnabled()) << kind->ListCaption;
         EXPECT_TRUE(edit->isEnabled()) << kind->ListCaption;
+        EXPECT_TRUE(remove->isEnabled()) << kind->ListCaption;
         // Deleted, the list is empty again.
         TMessageWindows windows;
         windows.MessageBox = [](const QString &, const QString &, int) { return int(ID::OK); };
@@ -153,7 +156,9 @@ TEST_F(LimitList, CopyAndEditWaitForARule)
         EXPECT_EQ(l->MainData->Active() ? l->MainData->RecordCount() : 0, 0);
         EXPECT_FALSE(copy->isEnabled()) << kind->ListCaption;
         EXPECT_FALSE(edit->isEnabled()) << kind->ListCaption;
+        EXPECT_FALSE(remove->isEnabled()) << kind->ListCaption;
     }
+    Screenshot::save(list(ClassHoursLimitKind()).get(), S("limit_rule_list_empty"));
 }
 
 TEST_F(LimitList, DeleteAsksThenRemovesTheCurrentRuleWithItsRows)

@@ -94,6 +94,39 @@ TEST_F(PlaceAndClear, BatchPlacingRefusesAnIncompleteChoiceWithAllItsLines)
     EXPECT_EQ(boxes.value(0), S("请选输入勾选的课程名称,（多课程，请用逗号或分号隔开如：语文,数学）"));
 }
 
+TEST_F(PlaceAndClear, TickingByAGradeOrClassNameTicksTheLessonsItHolds)
+{
+    const QString grade = value(S("select g.name from school_grade g join school_class c on c.grade_id=g.id "
+                                  "order by g.sequence,g.id limit 1"))
+                              .toString();
+    const QString cls = value(S("select name from school_class order by sequence,id limit 1")).toString();
+    ASSERT_FALSE(grade.isEmpty());
+    ASSERT_FALSE(cls.isEmpty());
+    for (const QString &text : {grade, cls}) {
+        SCOPED_TRACE(text.toStdString());
+        Tfrmbatchaddcoursehours d;
+        d.EnsureCreated();
+        d.show();
+        d.edttext->setText(text);
+        QTest::mouseClick(d.btnSelcheck, Qt::LeftButton);
+        // Every lesson under a node whose name holds the text.
+        const QString q = QString(text).replace(S("'"), S("''"));
+        const int expected =
+            value(S("select count(*) from course_class_hours h join school_class c on c.id=h.class_id "
+                    "join school_grade g on g.id=c.grade_id left join school_department t on t.id=g.dept_id "
+                    "where instr(h.course_all_name,'%1')>0 or instr(c.name,'%1')>0 or instr(g.name,'%1')>0 "
+                    "or instr(coalesce(t.name,''),'%1')>0")
+                      .arg(q))
+                .toInt();
+        EXPECT_GT(expected, 0);
+        EXPECT_EQ(d.dsmain->RecordCount(), expected);
+        // A name nothing holds leaves the ticks as they are.
+        d.edttext->setText(S("无此名称"));
+        QTest::mouseClick(d.btnSelcheck, Qt::LeftButton);
+        EXPECT_EQ(d.dsmain->RecordCount(), expected);
+    }
+}
+
 TEST_F(PlaceAndClear, BatchPlacingPlacesTheFirstLessonOfAClassAndNamesTheRefusedOne)
 {
     const int a = classIdAt(0);

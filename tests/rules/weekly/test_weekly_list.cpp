@@ -240,17 +240,20 @@ TEST_F(WeeklyList, NewAndEditFromTheListLocateTheSavedRule)
     EXPECT_EQ(l->CurrentId(), a);
 }
 
-TEST_F(WeeklyList, CopyAndEditWaitForAListedRule)
+TEST_F(WeeklyList, CopyEditAndDeleteWaitForAListedRule)
 {
     auto enabled = [](TWeeklyMutexList &l) {
         return QList<bool>{l.ToolBar->Button(S("ascopy"))->isEnabled(),
-                           l.ToolBar->Button(S("asedit"))->isEnabled()};
+                           l.ToolBar->Button(S("asedit"))->isEnabled(),
+                           l.ToolBar->Button(S("asdelete"))->isEnabled()};
     };
-    const QList<bool> off{false, false}, on{true, true};
+    const QList<bool> off{false, false, false}, on{true, true, true};
     for (int type : {MutexKind::TeacherWeekday, MutexKind::CourseWeekday, MutexKind::PlaceWeekday}) {
         auto l = list(type);
         EXPECT_EQ(enabled(*l), off) << type;
         EXPECT_TRUE(l->ToolBar->Button(S("asnew"))->isEnabled()) << type;
+        if (type == MutexKind::TeacherWeekday)
+            Screenshot::save(l.get(), S("weekly_mutex_list_empty"));
     }
     auto l = list();
     rule(MutexKind::TeacherWeekday, {4001, 4002}, 1);

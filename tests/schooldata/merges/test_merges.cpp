@@ -210,6 +210,41 @@ TEST_F(Merges, EditorRefusalsWriteNothingAndKeepTheDialog)
     }
 }
 
+TEST_F(Merges, ALessonOfAnotherActiveMergedClassIsRefusedNamingIt)
+{
+    storeMerge(50, {{61, 901}, {62, 903}});
+    exec(S("update course_class_merge set merge_class_line='语文,七年级,1班|语文,八年级,1班' where id=50;"));
+    storeMerge(51, {{71, 902}, {72, 904}});
+    exec(S("update course_class_merge set active=0 where id=51;"));
+    // A third class joins: a second merged class instead of the first edited.
+    auto dlg = openEditor(0);
+    TQMemTable rows;
+    picked(rows, S("902,903"));
+    dlg->ReplaceLines(rows);
+    dlg->edtsingleqty->setValue(1);
+    messages.Texts.clear();
+    QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+    // A lesson of an inactive one is free.
+    EXPECT_EQ(messages.Texts,
+              QStringList{BulletLine(
+                  S("【语文,八年级,1班】已在合班[语文,七年级,1班|语文,八年级,1班]中，操作被取消"))});
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(count(S("course_class_merge")), 2);
+    Screenshot::save(dlg.get(), S("schooldata_merge_info_taken"));
+
+    // The first one edited to take the third class is saved.
+    auto first = openEditor(1, 50);
+    picked(rows, S("901,902,903"));
+    first->ReplaceLines(rows);
+    messages.Texts.clear();
+    QTest::mouseClick(first->btnok, Qt::LeftButton);
+    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(S("|")).toStdString();
+    EXPECT_EQ(first->result(), QDialog::Accepted);
+    EXPECT_EQ(column(S("select class_hours_id from course_class_merge_line where order_id=50 order by "
+                       "class_hours_id")),
+              QStringList({S("901"), S("902"), S("903")}));
+}
+
 TEST_F(Merges, AnyKindOfPeriodLetsAMergedClassBeSavedAndNoneDoesNot)
 {
     // The count set in the dialog, alone: each gives periods.
@@ -217,6 +252,8 @@ TEST_F(Merges, AnyKindOfPeriodLetsAMergedClassBeSavedAndNoneDoesNot)
                                   "edtmorningsingleqty", "edtmorningcontinuouscount",
                                   "edteveningsingleqty", "edteveningcontinuouscount"};
     for (const char *name : counts) {
+        // One merged class of the two lessons at a time.
+        exec(S("delete from course_class_merge; delete from course_class_merge_line;"));
         messages.Texts.clear();
         auto dlg = openEditor(0);
         TQMemTable rows;
@@ -228,8 +265,9 @@ TEST_F(Merges, AnyKindOfPeriodLetsAMergedClassBeSavedAndNoneDoesNot)
         QTest::mouseClick(dlg->btnok, Qt::LeftButton);
         EXPECT_TRUE(messages.Texts.isEmpty()) << name;
         EXPECT_EQ(dlg->result(), QDialog::Accepted) << name;
+        EXPECT_EQ(count(S("course_class_merge")), 1) << name;
     }
-    EXPECT_EQ(count(S("course_class_merge")), 6);
+    exec(S("delete from course_class_merge; delete from course_class_merge_line;"));
 
     // A stored merged class without periods is not saved again as it is.
     storeMerge(50, {{61, 901}, {62, 903}}, 0);
@@ -247,6 +285,7 @@ TEST_F(Merges, AnyKindOfPeriodLetsAMergedClassBeSavedAndNoneDoesNot)
 TEST_F(Merges, LinesThatCouldNotBeReadAreNotReplaced)
 {
     storeMerge(52, {{81, 901}, {82, 902}, {83, 903}});
+    exec(S("update course_class_merge set active=0 where id=52;"));
     exec(S("alter table course_class_merge_line rename to merge_line_gone;"));
     auto dlg = openEditor(2, 52);
     exec(S("alter table merge_line_gone rename to course_class_merge_line;"));
@@ -268,11 +307,12 @@ TEST_F(Merges, ImportResolvesMembersListsTheRestAndUpdatesEqualMerges)
     std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
     auto d =
         importOf(*list, {
-                            {{"merge_class_line", S("语文,七年级,1班|语文,七年级,2班")}, {"single_qty", 2}},
+                            {{"merge_class_line", S("语文,七年级,2班|数学,七年级,1班")}, {"single_qty", 2}},
                             {{"merge_class_line", S("语文, 七年级,1班|数学,七年级,3班")}, {"single_qty", 1}},
                             {{"merge_class_line", S("语文,八年级,1班|语文,七年级,1班")},
                              {"single_qty", 4},
-                             {"continuous_count", 1}},
+                             {"continuous_count", 1},
+                             {"continuous_qty", 2}},
                         });
     for (int round = 0; round < 2; ++round) {
         messages.Boxes.clear();
@@ -285,7 +325,7 @@ TEST_F(Merges, ImportResolvesMembersListsTheRestAndUpdatesEqualMerges)
         EXPECT_TRUE(messages.Texts.value(0).contains(S("第2行：[数学,七年级,3班]")));
         // The same file again changes nothing.
         EXPECT_EQ(merges(), QStringList({S("语文,语文|语文,八年级,1班|语文,七年级,1班|4|1|1"),
-                                         S("语文,语文|语文,七年级,1班|语文,七年级,2班|2|0|1")}));
+                                         S("语文,数学|语文,七年级,2班|数学,七年级,1班|2|0|1")}));
         EXPECT_EQ(lines(50), QStringList({S("61|901"), S("62|903")}));
         EXPECT_EQ(count(S("course_class_merge_line")), 4);
     }
@@ -302,7 +342,9 @@ TEST_F(Merges, ImportResolvesMembersListsTheRestAndUpdatesEqualMerges)
 
 TEST_F(Merges, ImportNamesRowsWithoutPeriodsAndLeavesThemOut)
 {
+    // Inactive, it holds none of its lessons.
     storeMerge(50, {{61, 901}, {62, 903}}, 3);
+    exec(S("update course_class_merge set active=0 where id=50;"));
     std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
     const QString noPeriods = S("第%1行：[%2]节数合计为0，请填写【单堂节数】，未导入");
     auto d = importOf(
@@ -318,19 +360,55 @@ TEST_F(Merges, ImportNamesRowsWithoutPeriodsAndLeavesThemOut)
     EXPECT_EQ(messages.Boxes, QStringList{S("导入成功！")});
     EXPECT_EQ(messages.Texts,
               QStringList{noPeriods.arg(1).arg(S("语文,七年级,1班|语文,七年级,2班")) + S("\r\n") +
-                          noPeriods.arg(2).arg(S("语文,七年级,1班|语文,八年级,1班"))});
+                          S("第2行：[语文,七年级,1班|语文,八年级,1班]连堂次数【2】设置连堂第次节数必须不为0；"
+                            "节数合计为0，请填写【单堂节数】，未导入")});
     EXPECT_EQ(merges(),
-              QStringList({S("旧|旧|3|0|1"), S("语文,语文|语文,七年级,2班|语文,八年级,1班|0|0|1")}));
+              QStringList({S("旧|旧|3|0|0"), S("语文,语文|语文,七年级,2班|语文,八年级,1班|0|0|1")}));
     EXPECT_EQ(lines(50), QStringList({S("61|901"), S("62|903")}));
 
     // Only such rows: they are named and nothing is written.
-    auto none = importOf(*list, {{{"merge_class_line", S("语文,七年级,1班|语文,七年级,2班")}}});
+    auto none = importOf(*list, {{{"merge_class_line", S("语文,七年级,1班|数学,七年级,1班")}}});
     messages.Boxes.clear();
     messages.Texts.clear();
     list->ImportTable(*none->DataTable);
     EXPECT_TRUE(messages.Boxes.isEmpty());
-    EXPECT_EQ(messages.Texts, QStringList{noPeriods.arg(1).arg(S("语文,七年级,1班|语文,七年级,2班"))});
+    EXPECT_EQ(messages.Texts, QStringList{noPeriods.arg(1).arg(S("语文,七年级,1班|数学,七年级,1班"))});
     EXPECT_EQ(count(S("course_class_merge")), 2);
+}
+
+TEST_F(Merges, ImportRefusesWhatTheEditorRefusesAndNamesEachRow)
+{
+    storeMerge(50, {{61, 901}, {62, 903}});
+    exec(S("update course_class_merge set merge_class_line='语文,七年级,1班|语文,八年级,1班' where id=50;"));
+    std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
+    auto d =
+        importOf(*list, {
+                            {{"merge_class_line", S("语文,七年级,1班|语文,七年级,2班")}, {"single_qty", 1}},
+                            {{"merge_class_line", S("语文,七年级,2班|数学,七年级,1班")},
+                             {"single_qty", 2},
+                             {"continuous_count", 1}},
+                            {{"merge_class_line", S("语文,七年级,2班|数学,七年级,1班")}, {"single_qty", 1}},
+                            {{"merge_class_line", S("数学,七年级,1班|语文,八年级,1班")}, {"single_qty", 1}},
+                            {{"merge_class_line", S("语文,八年级,1班|语文,七年级,1班")}, {"single_qty", 5}},
+                            {{"merge_class_line", S("语文,七年级,2班|语文,七年级,2班")}, {"single_qty", 1}},
+                        });
+    list->ImportTable(*d->DataTable);
+    EXPECT_EQ(messages.Boxes, QStringList{S("导入成功！")});
+    const QString first = S("语文,七年级,1班|语文,八年级,1班");
+    const QStringList told = {
+        S("第1行：[语文,七年级,1班|语文,七年级,2班]【语文,七年级,1班】已在合班[%1]中，未导入").arg(first),
+        S("第2行：[语文,七年级,2班|数学,七年级,1班]连堂次数【1】设置连堂第次节数必须不为0，未导入"),
+        // Row 3 took 数学 of 1班 a row before.
+        S("第4行：[数学,七年级,1班|语文,八年级,1班]【数学,七年级,1班】已在合班[语文,七年级,2班|数学,"
+          "七年级,1班]中；【语文,八年级,1班】已在合班[%1]中，未导入")
+            .arg(first),
+        S("第6行：[语文,七年级,2班|语文,七年级,2班]至少选择2个班级课程；【语文,七年级,2班】已在合班[语文,"
+          "七年级,2班|数学,七年级,1班]中，未导入")};
+    EXPECT_EQ(messages.Texts, QStringList{told.join(S("\r\n"))});
+    // Row 5 is the stored one's lessons: it is updated.
+    EXPECT_EQ(merges(), QStringList({S("语文,语文|语文,八年级,1班|语文,七年级,1班|5|0|1"),
+                                     S("语文,数学|语文,七年级,2班|数学,七年级,1班|1|0|1")}));
+    EXPECT_EQ(count(S("course_class_merge_line")), 4);
 }
 
 TEST_F(Merges, MenuCommandShowsTheListAndDeleteTakesTheLines)
@@ -367,6 +445,13 @@ TEST_F(Merges, CopyAddsAMergedClassWithItsOwnLines)
     auto dlg = openEditor(2, 50);
     EXPECT_EQ(dlg->edtsingleqty->value(), 2);
     EXPECT_EQ(dlg->edtsequence->value(), 2); // the next display order
+    // Both active, the run would take the lessons for one of them only.
+    messages.Texts.clear();
+    dlg->btnokClick();
+    EXPECT_EQ(messages.Texts, QStringList{BulletLine(S("【语文,七年级,1班】已在合班[旧]中，操作被取消")) +
+                                          BulletLine(S("【语文,八年级,1班】已在合班[旧]中，操作被取消"))});
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->chkActive->setChecked(false);
     dlg->btnokClick();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     const int id = dlg->EditContext->CurrentId;

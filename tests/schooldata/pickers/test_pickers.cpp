@@ -231,6 +231,11 @@ TEST_F(PickerTest, TickByCourseNames)
         {" 数学 ; ;语文 ", false, "1701,1702,1704,1705"},
         {"英", false, "1703"},
         {"语文，数学", true, "1701,1704,1705"},
+        // A grade or class named so comes with its lessons.
+        {"初一", false, "1701,1702,1703,1704"},
+        {"初一", true, "1701,1704"},
+        {"二班", false, "1704"},
+        {"一班,初二", false, "1701,1702,1703,1705"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

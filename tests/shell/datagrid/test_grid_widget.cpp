@@ -353,4 +353,39 @@ TEST_F(GridWidgetTest, PictureWithGroupTitlesAndFooter)
     EXPECT_GT(grid.horizontalHeader()->height(), grid.RowHeight()) << "two title levels";
 }
 
+// A band wider than the view names itself in the part of it in view: its
+// caption stands there, not at its centre far to the right.
+TEST_F(GridFixture, ABandWiderThanTheViewShowsItsCaption)
+{
+    TDataGrid grid;
+    TBaseDBGridEh h;
+    grid.resize(640, 200);
+    h.SetGrid(&grid);
+    h.AddColumn(QStringLiteral("code"), QStringLiteral("编号"), 70, 1);
+    h.AddColumn(QStringLiteral("name"), QStringLiteral("星期一|上午|第1节"), 600, 1);
+    h.AddColumn(QStringLiteral("note"), QStringLiteral("星期一|上午|第2节"), 600, 1);
+    h.ModuleNo = QStringLiteral("asWideBands");
+    h.SetDataSet(&table);
+    h.LoadLayout(24);
+    grid.show();
+    QTest::qWait(10);
+    QHeaderView *header = grid.horizontalHeader();
+    const int levels = 3;
+    ASSERT_GT(header->height(), grid.RowHeight() * 2);
+    const int start = header->sectionViewportPosition(h.FindColumn(QStringLiteral("name")));
+    ASSERT_GT(start + 1200 / 2, header->viewport()->width()) << "the band's centre lies beyond the view";
+    // Ink in each band row, right of the first column and inside the view.
+    const QImage shot = header->viewport()->grab().toImage();
+    for (int level = 0; level < levels - 1; ++level) {
+        const int top = header->height() * level / levels + 3;
+        const int bottom = header->height() * (level + 1) / levels - 3;
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = start + 3; x < shot.width() - 3; ++x)
+                ink += qGray(shot.pixel(x, y)) < 80;
+        EXPECT_GT(ink, 20) << "band row " << level;
+    }
+    Screenshot::save(&grid, QStringLiteral("grid_wide_bands"));
+}
+
 } // namespace

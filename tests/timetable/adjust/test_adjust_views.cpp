@@ -9,6 +9,7 @@
 #include "core/ui/TaskDialog.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/ui/ScheduleTask.h"
+#include "grids/schedule/ScheduleGridUI.h"
 #include "rules/prefix/PreScheduleViews.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
@@ -244,6 +245,119 @@ TEST_F(AdjustViews, ARescheduleReplacesTheClassesRowsOnly)
     // The grid shows what was stored.
     for (const TCellAt &c : cells(v->ClassSide->Grid))
         EXPECT_EQ(after.value(key(2001, c.Period, c.Weekday)), c.Lesson);
+}
+
+TEST_F(AdjustViews, AMoveOfALessonWithOrdersToComeNamesThemAndAsks)
+{
+    auto *v = open<Tfrmclassteacherschedule>(101101);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(s->Grid, a, b));
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString slotA = s->Grid->GetCellData().GetSlotCaption(a.Period, a.Weekday);
+    const QString slotB = s->Grid->GetCellData().GetSlotCaption(b.Period, b.Weekday);
+    auto course = [this](int lesson) {
+        return value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(lesson))
+            .toString();
+    };
+    // Tomorrow A's lesson is covered in its slot and swapped with B; yesterday's orders are past.
+    exec(QStringLiteral(
+             "insert into course_timetable_takeover_order(id,name,takeover_time) "
+             "values(9201,'','%1'),(9202,'','%2');"
+             "insert into "
+             "course_timetable_takeover_line(id,order_id,section_period_id,weekly_id,class_hours_id,"
+             "src_teacher_id,dest_teacher_id) "
+             "values(9301,9201,%3,%4,%5,3001,3006),(9302,9202,%3,%4,%5,3001,3006);"
+             "insert into course_timetable_adjust_order(id,name,from_time,to_time) values(9401,'','%1','%1');"
+             "insert into "
+             "course_timetable_adjust_line(id,order_id,src_class_id,src_section_period_id,src_weekly_id,"
+             "src_class_hours_id,dest_class_id,dest_section_period_id,dest_weekly_id,dest_class_hours_id) "
+             "values(9501,9401,2001,%6,%7,%8,2001,%3,%4,%5);")
+             .arg(tomorrow, yesterday)
+             .arg(a.Period)
+             .arg(a.Weekday)
+             .arg(a.Lesson)
+             .arg(b.Period)
+             .arg(b.Weekday)
+             .arg(b.Lesson));
+    auto orders = [this] {
+        return rows(QStringLiteral("select * from course_timetable_takeover_line")) +
+               rows(QStringLiteral("select * from course_timetable_adjust_line"));
+    };
+    const QList<QVariantList> ordersBefore = orders();
+    const QString question = S("要移动的课时已有以下临时调课或代课：\r\n"
+                               "● 临时调课 %1~%1 初一1班 %2%3<==>%4%5\r\n"
+                               "● 临时代课 %1 初一1班 %4%5 教师1→教师6\r\n"
+                               "这些单据不会随课表改变，是否继续？")
+                                 .arg(tomorrow, course(b.Lesson), slotB, course(a.Lesson), slotA);
+
+    // Declined: nothing moves.
+    const QMap<QString, int> before = stored();
+    answer = ID::NO;
+    shown.clear();
+    drag(s->Grid, a.Cell, b.Cell);
+    settle();
+    EXPECT_EQ(shown, QStringList{question});
+    EXPECT_EQ(stored(), before);
+    // The re-run of the class names them too.
+    shown.clear();
+    EXPECT_EQ(v->Reschedule(), -1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(
+        S("重排班级[初一1班]会移动它的课时，已有以下临时调课或代课：\r\n● 临时调课")))
+        << shown.first().toStdString();
+    EXPECT_EQ(stored(), before);
+
+    // Accepted: the lessons move, the orders stay as they were.
+    answer = ID::YES;
+    drag(s->Grid, a.Cell, b.Cell);
+    settle();
+    EXPECT_EQ(stored().value(key(2001, b.Period, b.Weekday)), a.Lesson);
+    EXPECT_EQ(orders(), ordersBefore);
+    // Moving it back takes nothing the orders name away: no question.
+    shown.clear();
+    ASSERT_TRUE(s->Grid->UndoRedo(true));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(AdjustViews, AMoveThatSplitsADoubleSaysSoAndTheTotalsMarkerIsNotFinished)
+{
+    // 初一1班 物理 in one double and three single periods.
+    exec(QStringLiteral("update course_class_hours set continuous_count=1,continuous_qty=2 where id=5004"));
+    schedule();
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TScheduleGrid *g = v->ClassSide->Grid;
+    ASSERT_EQ(g->StatusKind(), SchedulePicture::Pass) << g->StatusText().toStdString();
+    const QString split = S("【初一1班物理】连堂被拆开");
+    // Half of the double moved where it stands alone: allowed, and said.
+    for (const TCellAt &from : cells(g))
+        for (const TCellAt &to : cells(g, false)) {
+            if (from.Lesson != 5004 || to.Lesson == 5004 || g->LastHint() == split)
+                continue;
+            int sw = 0, sp = 0, dw = 0, dp = 0;
+            g->MapCell(from.Cell.x(), from.Cell.y(), sw, sp);
+            g->MapCell(to.Cell.x(), to.Cell.y(), dw, dp);
+            g->CheckMoveAt(sw, sp, dw, dp);
+            if (!g->DragAccept())
+                continue;
+            drag(g, from.Cell, to.Cell);
+            settle();
+            if (g->LastHint() != split) {
+                ASSERT_TRUE(g->UndoRedo(true));
+            }
+        }
+    ASSERT_EQ(g->LastHint(), split);
+    EXPECT_EQ(g->StatusKind(), SchedulePicture::PartAssign);
+    EXPECT_TRUE(g->StatusText().contains(S("连堂未排成：1"))) << g->StatusText().toStdString();
+    shot(v, "adjust_split_double");
+    // Undone, the double stands whole again.
+    ASSERT_TRUE(g->UndoRedo(true));
+    v->ClassSide->RefreshAfterChange();
+    EXPECT_EQ(g->StatusKind(), SchedulePicture::Pass);
 }
 
 TEST_F(AdjustViews, ALockedClassRefusesMovesAndTheReschedule)

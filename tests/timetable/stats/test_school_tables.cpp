@@ -102,7 +102,7 @@ TEST_F(SchoolTables, TeacherTableShowsAndCountsEveryLessonOfASlot)
     const int zhang = rowOf(*t, "teacher_id", 4001);
     ASSERT_GE(zhang, 0);
     // both classes at Monday's first morning lesson
-    EXPECT_EQ(at(*t, zhang, slot(1, 201)).toString(), QString::fromUtf8("语文|语文\r\n初一(1)班|初一(2)班"));
+    EXPECT_EQ(at(*t, zhang, slot(1, 201)).toString(), QString::fromUtf8("语文\r\n初一(1)班、初一(2)班"));
     EXPECT_DOUBLE_EQ(at(*t, zhang, "weekly_class_hours").toDouble(), 4);
     EXPECT_DOUBLE_EQ(at(*t, zhang, "weekly_class_hours_count").toDouble(), 4);
     const int li = rowOf(*t, "teacher_id", 4002);
@@ -137,9 +137,9 @@ TEST_F(SchoolTables, PlaceTableJoinsClassesSharingARoom)
     ASSERT_EQ(t->RecordCount(), 1);
     EXPECT_EQ(at(*t, 0, "place_name").toString(), QString::fromUtf8("实验室\"A\"/1%"));
     EXPECT_EQ(at(*t, 0, slot(4, 204)).toString(),
-              QString::fromUtf8("初一(1)班|初一(2)班\r\n数学|数学\r\n李老师|李老师"));
+              QString::fromUtf8("初一(1)班、初一(2)班\r\n数学\r\n李老师"));
     const auto c = run(TSchoolTableKind::Place, false, true, false);
-    EXPECT_EQ(at(*c, 0, slot(4, 204)).toString(), QString::fromUtf8("数学|数学"));
+    EXPECT_EQ(at(*c, 0, slot(4, 204)).toString(), QString::fromUtf8("数学"));
 }
 
 TEST_F(SchoolTables, PlanFiltersNarrowAndAChoiceMatchingNothingShowsNoLesson)

@@ -128,7 +128,10 @@ static int usedWidth(TDataGrid *grid)
     return used;
 }
 
-TEST_F(StatsViews, TheTeacherQueriesFillTheWholeWidthOfTheList)
+// The free-teacher list's one column fills the list; the lesson counts keep
+// their own widths, each count beside its name however wide the page, and
+// a footer's whole count reads as a whole number ("384", not "384.0").
+TEST_F(StatsViews, TheFreeTeachersFillTheListAndTheCountsStandBesideTheirNames)
 {
     auto *idle = open<Tfrmteacherhourscount>();
     QCoreApplication::processEvents();
@@ -137,16 +140,27 @@ TEST_F(StatsViews, TheTeacherQueriesFillTheWholeWidthOfTheList)
 
     auto *counts = open<Tfrmcourseclasshourscount>();
     QCoreApplication::processEvents();
-    EXPECT_GE(usedWidth(counts->MainGrid), counts->MainGrid->viewport()->width() - 2);
-    // Another dimension hides the last column: the one before it takes the rest.
+    TBaseDBGridEh &g = *counts->MainGridHelper;
+    auto notStretched = [&](const char *field) {
+        const int c = g.FindColumn(QString::fromLatin1(field));
+        EXPECT_FALSE(counts->MainGrid->isColumnHidden(c)) << field;
+        EXPECT_LE(counts->MainGrid->columnWidth(c), g.Definition(QString::fromLatin1(field))->width) << field;
+    };
+    notStretched("class_total");
+    EXPECT_LT(usedWidth(counts->MainGrid), counts->MainGrid->viewport()->width() / 2);
+    const int regular = g.FindColumn(QStringLiteral("weekly_class_hours"));
+    const QString sum = counts->MainGrid->FooterText(regular);
+    ASSERT_FALSE(sum.isEmpty());
+    EXPECT_FALSE(sum.contains(QLatin1Char('.'))) << sum.toStdString();
+    EXPECT_EQ(sum.toDouble(), counts->MainGridHelper->Model()->ColumnSum(regular));
+    // Another dimension hides the last column: the one before it stays as wide.
     counts->cbbgroupby->SetAllChecked(false);
     counts->cbbgroupby->SetChecked(2, true);
     counts->GroupByClosed();
     counts->Actions.Call(QStringLiteral("asrefresh"));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(
-        counts->MainGrid->isColumnHidden(counts->MainGridHelper->FindColumn(QStringLiteral("class_total"))));
-    EXPECT_GE(usedWidth(counts->MainGrid), counts->MainGrid->viewport()->width() - 2);
+    EXPECT_TRUE(counts->MainGrid->isColumnHidden(g.FindColumn(QStringLiteral("class_total"))));
+    notStretched("weekly_class_hours_count");
     shoot(&host, "stats_lesson_count_wide");
 }
 

@@ -141,19 +141,20 @@ TEST_F(SwapQuery, OrdersOverlappingTheSpanAreListed)
     EXPECT_TRUE(Screenshot::notBlank(img));
 }
 
-TEST_F(SwapQuery, ExportAndPrintsWaitForAListedSwap)
+TEST_F(SwapQuery, DeleteExportAndPrintsWaitForAListedSwap)
 {
     addOrder(1, "2024-03-01", "2024-03-31", 0, 1);
     auto *v = openQuery(QDate(2030, 1, 1), QDate(2030, 1, 31));
     ASSERT_NE(v, nullptr);
-    const QStringList acting{S("asexport"), S("asprintadjustcount"), S("asprintadjustnotice")};
+    const QStringList acting{S("asdeleteadjust"), S("asexport"), S("asprintadjustcount"),
+                             S("asprintadjustnotice")};
     auto enabled = [&] {
         QList<bool> out;
         for (const QString &name : acting)
             out << v->ToolBar->Button(name)->isEnabled();
         return out;
     };
-    const QList<bool> off{false, false, false}, on{true, true, true};
+    const QList<bool> off{false, false, false, false}, on{true, true, true, true};
     EXPECT_TRUE(orderIds(v).isEmpty());
     EXPECT_EQ(enabled(), off);
     EXPECT_TRUE(v->ToolBar->Button(S("asrefresh"))->isEnabled());

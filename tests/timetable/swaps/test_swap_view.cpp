@@ -283,6 +283,83 @@ TEST_F(SwapView, AReloadAfterAnOutsideChangeKeepsTheSwapsThatStillApply)
     EXPECT_EQ(at(c).Lesson, c.Lesson);
 }
 
+TEST_F(SwapView, ASwapIsReadInTheDaysOfItsSpanWithTheirSubstitutions)
+{
+    auto *v = openSwapView();
+    ASSERT_NE(v, nullptr);
+    // A swap whose B slot holds a lesson X of 初一2班.
+    const QMap<QString, int> weekly = stored();
+    TCellAt a, b;
+    int x = 0;
+    for (const TCellAt &from : cells(grid)) {
+        for (const TCellAt &to : cells(grid)) {
+            x = weekly.value(key(2002, to.Period, to.Weekday));
+            if (from.Lesson == to.Lesson || x <= 0)
+                continue;
+            int sw = 0, sp = 0, dw = 0, dp = 0;
+            grid->MapCell(from.Cell.x(), from.Cell.y(), sw, sp);
+            grid->MapCell(to.Cell.x(), to.Cell.y(), dw, dp);
+            grid->CheckMoveAt(sw, sp, dw, dp);
+            if (grid->DragAccept()) {
+                a = from;
+                b = to;
+                break;
+            }
+        }
+        if (b.Lesson > 0)
+            break;
+    }
+    ASSERT_GT(b.Lesson, 0);
+    auto first = [this](int lesson) {
+        return value(QStringLiteral("select min(teacher_id) from course_class_hours_line where order_id=%1")
+                         .arg(lesson))
+            .toInt();
+    };
+    ASSERT_TRUE(grid->SwapCells(a.Cell, b.Cell));
+    const QDate day = QDate::currentDate().addDays(2);
+    v->dptFrom->setDate(day.addDays(-1));
+    v->dptTo->setDate(day.addDays(1));
+    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString slotB = grid->GetCellData().GetSlotCaption(b.Period, b.Weekday);
+    const QString course =
+        value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(x)).toString();
+    // That day a substitution sends A's teacher to X in B's slot, where the swap sends her too.
+    exec(QStringLiteral(
+             "insert into course_timetable_takeover_order(id,name,takeover_time) values(9201,'','%1');"
+             "insert into course_timetable_takeover_line(id,order_id,section_period_id,weekly_id,"
+             "class_hours_id,src_teacher_id,dest_teacher_id) values(9301,9201,%2,%3,%4,%5,%6);")
+             .arg(dayText)
+             .arg(b.Period)
+             .arg(b.Weekday)
+             .arg(x)
+             .arg(first(x))
+             .arg(first(a.Lesson)));
+    shown.clear();
+    EXPECT_FALSE(v->MakeAdjustOrder());
+    EXPECT_EQ(shown, QStringList{S("● 【%1】【教师%2】%3已有课（代课初一2班%4），不能调课,操作被取消\r\n")
+                                     .arg(dayText)
+                                     .arg(first(a.Lesson) - 3000)
+                                     .arg(slotB, course)});
+    // A substitution of B itself in its slot would lose its lesson to the swap.
+    exec(QStringLiteral("update course_timetable_takeover_line set class_hours_id=%1,src_teacher_id=%2,"
+                        "dest_teacher_id=3006 where id=9301")
+             .arg(b.Lesson)
+             .arg(first(b.Lesson)));
+    shown.clear();
+    EXPECT_FALSE(v->MakeAdjustOrder());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().contains(
+        S("已有代课（教师6代教师%1），不能调课,操作被取消").arg(first(b.Lesson) - 3000)))
+        << shown.first().toStdString();
+    EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_order")), 0);
+
+    // Outside the span the substitution does not bear on the swap.
+    v->dptFrom->setDate(day.addDays(1));
+    shown.clear();
+    EXPECT_TRUE(v->MakeAdjustOrder());
+    EXPECT_EQ(shown, QStringList{S("生成调课成功")});
+}
+
 TEST_F(SwapView, ALockedClassStillSwapsAndAMoveToAnEmptyCellListsNothing)
 {
     exec(QStringLiteral("update school_class set is_locked=1 where id=2001"));

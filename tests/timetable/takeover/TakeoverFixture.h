@@ -15,7 +15,11 @@
 #include "timetable/orders/TakeoverView.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QSet>
 #include <QTest>
+
+#include <algorithm>
 
 class TakeoverFixture : public HandSchool
 {
@@ -106,6 +110,59 @@ protected:
                 return r;
         return -1;
     }
+    // Lessons A (period pa) and B (period pb) of 初一1班 on one weekday and
+    // X of 初一2班 at B's slot, no two sharing a teacher; their first
+    // teachers.
+    struct TDayCase {
+        int Weekday = 0, PeriodA = 0, PeriodB = 0;
+        int A = 0, B = 0, X = 0;
+        int TeacherA = 0, TeacherB = 0, TeacherX = 0;
+    };
+    bool findDayCase(TDayCase &found)
+    {
+        QHash<int, QSet<int>> teachers;
+        for (const QVariantList &r :
+             rows(QStringLiteral("select order_id,teacher_id from course_class_hours_line")))
+            teachers[r[0].toInt()].insert(r[1].toInt());
+        const QMap<QString, int> cells = stored();
+        auto first = [&](int lesson) {
+            return *std::min_element(teachers[lesson].begin(), teachers[lesson].end());
+        };
+        for (auto a = cells.cbegin(); a != cells.cend(); ++a)
+            for (auto b = cells.cbegin(); b != cells.cend(); ++b) {
+                const QStringList ka = a.key().split(QLatin1Char('/')), kb = b.key().split(QLatin1Char('/'));
+                if (ka[0] != QLatin1String("2001") || kb[0] != ka[0] || kb[2] != ka[2] || ka[1] == kb[1])
+                    continue;
+                const int x = cells.value(key(2002, kb[1].toInt(), kb[2].toInt()));
+                const QSet<int> &ta = teachers[a.value()], &tb = teachers[b.value()], &tx = teachers[x];
+                if (x <= 0 || ta.intersects(tb) || ta.intersects(tx) || tb.intersects(tx))
+                    continue;
+                found = {kb[2].toInt(),    ka[1].toInt(),    kb[1].toInt(), a.value(), b.value(), x,
+                         first(a.value()), first(b.value()), first(x)};
+                return true;
+            }
+        return false;
+    }
+    // A stored swap order of one day: A and B of the case change slots.
+    void storeSwap(const TDayCase &c, const QDate &day)
+    {
+        exec(QStringLiteral(
+                 "insert into course_timetable_adjust_order(id,name,from_time,to_time) "
+                 "values(9001,'','%1','%1');"
+                 "insert into course_timetable_adjust_line(id,order_id,src_class_id,src_teacher_id,"
+                 "src_section_period_id,src_weekly_id,src_class_hours_id,dest_class_id,dest_teacher_id,"
+                 "dest_section_period_id,dest_weekly_id,dest_class_hours_id) "
+                 "values(9101,9001,2001,%2,%3,%4,%5,2001,%6,%7,%4,%8);")
+                 .arg(day.toString(QStringLiteral("yyyy-MM-dd")))
+                 .arg(c.TeacherA)
+                 .arg(c.PeriodA)
+                 .arg(c.Weekday)
+                 .arg(c.A)
+                 .arg(c.TeacherB)
+                 .arg(c.PeriodB)
+                 .arg(c.B));
+    }
+
     // A teacher other than the replaced one who teaches at the slot, and
     // one who does not (0 when there is none).
     void teachersAt(int period, int weekday, int replaced, int &busy, int &free)

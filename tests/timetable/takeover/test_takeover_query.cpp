@@ -4,6 +4,7 @@
 
 #include "controls/SelFilterView.h"
 #include "core/api/QMsgPack.h"
+#include "shell/baseforms/BaseToolsBar.h"
 #include "support/Screenshot.h"
 #include "timetable/PrintRoute.h"
 #include "timetable/orders/TakeoverQuery.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -214,7 +216,7 @@ TEST_F(TakeoverQuery, DeleteAsksThenRemovesWholeOrders)
     TQMemTable &t = *view->MainData;
     shown.clear();
     EXPECT_FALSE(view->DeleteCheckedOrders());
-    EXPECT_EQ(shown, QStringList{S("请勾先要删除调课行")});
+    EXPECT_EQ(shown, QStringList{S("请勾先要删除代课行")});
 
     // Ticking one line of the two-line order takes the whole order.
     t.SetRecNo(2);
@@ -275,6 +277,33 @@ TEST_F(TakeoverQuery, SummaryAndNoticeTablesReachThePrintService)
     EXPECT_EQ(column(master, "to_time"), QStringList{S("2024-05-31")});
     EXPECT_EQ(column(detail, "dest_teacher_name"), (QStringList{S("教师3"), S("教师4"), S("教师6")}));
     EXPECT_EQ(column(detail, "order_id"), (QStringList{S("1"), S("1"), S("1")}));
+}
+
+// 删除, 导出 and the two prints act on listed lines: without one they wait,
+// and come back with the first line listed.
+TEST_F(TakeoverQuery, DeleteExportAndPrintsWaitForAListedLine)
+{
+    Tfrmcoursetimetabletakeoverquery *view = openQuery();
+    ASSERT_NE(view, nullptr);
+    const QStringList acting{S("asdeletetakeover"), S("asexport"), S("asprinttakeovercount"),
+                             S("asprinttakeovernotice")};
+    auto enabled = [&] {
+        QList<bool> out;
+        for (const QString &name : acting)
+            out << view->ToolBar->Button(name)->isEnabled();
+        return out;
+    };
+    const QList<bool> off{false, false, false, false}, on{true, true, true, true};
+    view->dtpfrom->setDate(QDate(2030, 1, 1));
+    view->dtpto->setDate(QDate(2030, 1, 31));
+    view->BuildFilter();
+    ASSERT_EQ(view->MainData->RecordCount(), 0);
+    EXPECT_EQ(enabled(), off);
+    EXPECT_TRUE(view->ToolBar->Button(S("asrefresh"))->isEnabled());
+    Screenshot::save(view, QStringLiteral("takeover_query_empty"));
+    may(view);
+    ASSERT_GT(view->MainData->RecordCount(), 0);
+    EXPECT_EQ(enabled(), on);
 }
 
 TEST_F(TakeoverQuery, PeriodChooserAndEmptyExport)

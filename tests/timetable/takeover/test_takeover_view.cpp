@@ -3,6 +3,7 @@
 #include "timetable/takeover/TakeoverFixture.h"
 
 #include "controls/grid/DataGrid.h"
+#include "shell/datagrid/BaseDBGridEh.h"
 #include "support/Screenshot.h"
 
 #include <QComboBox>
@@ -140,6 +141,19 @@ TEST_F(TakeoverView, PickSubstituteThenStoreOneOrder)
     Tfrmcoursetimetabletakeover::BeforePickerShown = [&](Tfrmseltakeoverteacher *picker) {
         QTimer::singleShot(0, picker, [&, picker] {
             label = picker->lblErrorInfo->text();
+            // The search row stands whole under the question, and each
+            // teacher's classes read whole.
+            for (QWidget *w :
+                 {static_cast<QWidget *>(picker->edttext), static_cast<QWidget *>(picker->btnquery)})
+                EXPECT_GE(w->height(), w->sizeHint().height()) << w->metaObject()->className();
+            EXPECT_GE(picker->edttext->geometry().top(), picker->lblErrorInfo->geometry().bottom());
+            TDataGrid *list = picker->MainGrid;
+            const int classes = picker->MainGridHelper->FindColumn(QStringLiteral("class_info"));
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const TCellParams p = list->CellParams(r, classes);
+                EXPECT_GE(list->columnWidth(classes), QFontMetrics(p.font).horizontalAdvance(p.text) + 6)
+                    << p.text.toStdString();
+            }
             const QImage img = Screenshot::save(picker, QStringLiteral("takeover_picker"));
             EXPECT_TRUE(Screenshot::notBlank(img));
             for (int teacher : {3001, busy, free}) {
@@ -157,7 +171,8 @@ TEST_F(TakeoverView, PickSubstituteThenStoreOneOrder)
     };
     EXPECT_TRUE(view->SelectSubstitute());
     const QString slot = grid->GetCellData().GetSlotCaption(period, weekday);
-    EXPECT_EQ(label, S("选择【1班】【%1】【教师1】教的【语文】的代课教师").arg(slot));
+    // The class named with its grade: "1班" is in every grade.
+    EXPECT_EQ(label, S("选择【初一1班】【%1】【教师1】教的【语文】的代课教师").arg(slot));
     QStringList expected{S("● 代课教师不能是原任课教师\r\n")};
     if (busy > 0)
         expected << S("● 【教师%1】该节已有课，不能代课\r\n").arg(busy - 3000);
@@ -269,9 +284,122 @@ TEST_F(TakeoverView, ReloadDropsLessonsNoLongerInTheirSlot)
     EXPECT_EQ(shown, QStringList{S("以下代课已不适用，已从列表移除：%1初一2班数学").arg(second)});
 }
 
+TEST_F(TakeoverView, TheSubstituteOfADayIsCheckedInThatDaysTimetable)
+{
+    TDayCase c;
+    ASSERT_TRUE(findDayCase(c));
+    const QDate day = QDate::currentDate().addDays(3);
+    storeSwap(c, day);
+    Tfrmcoursetimetabletakeover *view = openView();
+    ASSERT_NE(view, nullptr);
+    TTakeoverLesson item;
+    item.SectionPeriodId = c.PeriodB;
+    item.WeeklyId = c.Weekday;
+    item.ClassHoursId = c.X;
+    QString refusal;
+    ASSERT_TRUE(AddTakeoverLesson(view->Core(), *view->dsmain, item, c.TeacherX, refusal));
+    view->dpttakeover->setDate(day);
+
+    // The swap gives A's teacher B's slot that day: refused.
+    SetSubstitute(*view->dsmain, c.TeacherA, S("教师%1").arg(c.TeacherA - 3000));
+    shown.clear();
+    EXPECT_EQ(view->MakeOrder(), 0);
+    EXPECT_EQ(shown, QStringList{S("● 第1行【教师%1】该节已有课，不能代课\r\n").arg(c.TeacherA - 3000)});
+    EXPECT_EQ(count(QStringLiteral("course_timetable_takeover_line")), 0);
+
+    // B's teacher, whom the swap frees, covers it.
+    SetSubstitute(*view->dsmain, c.TeacherB, S("教师%1").arg(c.TeacherB - 3000));
+    shown.clear();
+    EXPECT_GT(view->MakeOrder(), 0);
+    EXPECT_EQ(shown, QStringList{S("生成代课成功")});
+
+    // The notices of the day send no teacher to two classes at one slot:
+    // the weekly rows with the day's swap and substitution put on them.
+    const QList<QVariantList> twice = rows(
+        QStringLiteral(
+            "with day(class_id,period,weekday,lesson) as ("
+            " select t.class_id,t.section_period_id,t.weekly_id,"
+            "  coalesce((select case when t.section_period_id=l.src_section_period_id"
+            "   and t.weekly_id=l.src_weekly_id then l.dest_class_hours_id else l.src_class_hours_id end"
+            "   from course_timetable_adjust_line l join course_timetable_adjust_order o on o.id=l.order_id"
+            "   where o.from_time<='%1' and o.to_time>='%1' and l.src_class_id=t.class_id and"
+            "   ((l.src_section_period_id=t.section_period_id and l.src_weekly_id=t.weekly_id) or"
+            "    (l.dest_section_period_id=t.section_period_id and l.dest_weekly_id=t.weekly_id))),"
+            "   t.class_hours_id)"
+            " from course_timetable t where t.schedule_type=2 and t.class_hours_id>0),"
+            "taught(teacher,class_id,period,weekday) as ("
+            " select h.teacher_id,d.class_id,d.period,d.weekday from day d"
+            " join course_class_hours_line h on h.order_id=d.lesson"
+            " where not exists (select 1 from course_timetable_takeover_line k"
+            "  join course_timetable_takeover_order ko on ko.id=k.order_id where ko.takeover_time='%1'"
+            "  and k.class_hours_id=d.lesson and k.section_period_id=d.period and k.weekly_id=d.weekday"
+            "  and k.src_teacher_id=h.teacher_id)"
+            " union all select k.dest_teacher_id,h.class_id,k.section_period_id,k.weekly_id"
+            " from course_timetable_takeover_line k join course_timetable_takeover_order ko on "
+            "ko.id=k.order_id"
+            " join course_class_hours h on h.id=k.class_hours_id where ko.takeover_time='%1')"
+            "select teacher,period,weekday from taught group by teacher,period,weekday"
+            " having count(distinct class_id)>1")
+            .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_TRUE(twice.isEmpty());
+}
+
 class TakeoverPicker : public TakeoverFixture
 {
 };
+
+TEST_F(TakeoverPicker, TheSlotMarkReadsTheDayItIsAskedFor)
+{
+    TDayCase c;
+    ASSERT_TRUE(findDayCase(c));
+    const QDate day = QDate::currentDate().addDays(3);
+    storeSwap(c, day);
+    Tfrmseltakeoverteacher picker;
+    picker.EnsureCreated();
+    picker.SectionPeriodId = c.PeriodB;
+    picker.WeeklyId = c.Weekday;
+    picker.ReplacedTeacherId = c.TeacherX;
+    const QString busy = S("该节有课");
+    auto marks = [&](const QDate &on, const QList<TOrderCover> &listed) {
+        picker.Day = on;
+        picker.Listed = listed;
+        if (!picker.isVisible()) {
+            picker.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&picker));
+            settle();
+        } else {
+            picker.Refresh();
+        }
+        TQMemTable &t = *picker.MainData;
+        return QStringList{listText(t, pickerRow(&picker, c.TeacherA), "slot_info"),
+                           listText(t, pickerRow(&picker, c.TeacherB), "slot_info")};
+    };
+    // The weekly timetable, another day: B's teacher teaches there, A's does not.
+    EXPECT_EQ(marks(QDate(), {}), (QStringList{QString(), busy}));
+    EXPECT_EQ(marks(day.addDays(1), {}), (QStringList{QString(), busy}));
+    // The day of the swap: the other way round.
+    EXPECT_EQ(marks(day, {}), (QStringList{busy, QString()}));
+    // A substitute listed beside it at the slot is busy too.
+    TOrderCover listed;
+    listed.Day = day;
+    listed.Lesson = c.A;
+    listed.PeriodId = c.PeriodB;
+    listed.WeeklyId = c.Weekday;
+    listed.SrcTeacherId = c.TeacherA;
+    listed.DestTeacherId = c.TeacherB;
+    EXPECT_EQ(marks(day, {listed}), (QStringList{QString(), busy}));
+
+    // The refusal follows the mark.
+    marks(day, {});
+    picker.MainData->SetRecNo(pickerRow(&picker, c.TeacherA) + 1);
+    shown.clear();
+    picker.SelectCurrent();
+    EXPECT_EQ(shown, QStringList{S("● 【教师%1】该节已有课，不能代课\r\n").arg(c.TeacherA - 3000)});
+    picker.MainData->SetRecNo(pickerRow(&picker, c.TeacherB) + 1);
+    shown.clear();
+    picker.SelectCurrent();
+    EXPECT_TRUE(shown.isEmpty());
+}
 
 TEST_F(TakeoverPicker, LoadsClassesSlotMarksGroupsAndSearch)
 {

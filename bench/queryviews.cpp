@@ -1,0 +1,152 @@
+// Opening the timetable views a school reads every day, on a large school:
+// 教师课表查询, 班级课表查询 and 全校教师总表 from their creation to the first
+// paint at the size of the main window's page on a 1366 x 768 screen (all
+// of it on the GUI thread, so the window stands still that long), then the
+// same after 教学授课计划 was opened once, and a repaint of the whole-school
+// table. The school is the generated 72-class one, scheduled first, or a
+// scheduled project file (a copy is opened). Each figure is the best of
+// three runs.
+//   bench_queryviews [<project file>]
+#include "support/BestOf3.h"
+#include "support/ScheduledSchool.h"
+
+#include "core/AppPaths.h"
+#include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
+#include "core/parser/MainClientParser.h"
+#include "core/service/DBControl.h"
+#include "core/settings/Settings.h"
+#include "schooldata/plan/ClassHoursView.h"
+#include "shell/baseforms/BaseForm.h"
+#include "timetable/TimetableQueryView.h"
+#include "timetable/TimetableSheet.h"
+#include "timetable/stats/SchoolHoursViews.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace
+{
+
+// The page of the main window on a 1366 x 768 screen.
+const QSize kPage(1358, 620);
+
+// The processor time of the program so far: on a busy machine the wall
+// clock counts other programs too.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct TOpen {
+    double Wall = 0, Cpu = 1e12;
+};
+
+// Creation to the first paint; the view goes after the clock stops.
+template <class T> TOpen openMs(QApplication &app, int &rows)
+{
+    TOpen o;
+    std::unique_ptr<T> view;
+    o.Wall = BestOf3([&] { view.reset(); },
+                     [&] {
+                         const double cpu = cpuMs();
+                         view.reset(CreateForm<T>());
+                         view->resize(kPage);
+                         view->show();
+                         app.processEvents();
+                         view->repaint();
+                         o.Cpu = std::min(o.Cpu, cpuMs() - cpu);
+                     });
+    if constexpr (std::is_base_of_v<TTimetableQueryView, T>)
+        rows = view->Sheet->RowCount();
+    else
+        rows = view->MainData->RecordCount();
+    return o;
+}
+
+void print(const char *what, const TOpen &o)
+{
+    std::printf("%-36s %8.1f ms (processor %8.1f ms)\n", what, o.Wall, o.Cpu);
+}
+
+bool run(QApplication &app)
+{
+    int teacherRows = 0, classRows = 0, tableRows = 0;
+    const TOpen teacher = openMs<Tfrmteacherschedulequery>(app, teacherRows);
+    const TOpen classes = openMs<Tfrmclassschedulequery>(app, classRows);
+    const TOpen table = openMs<Tfrmschoolteacherhourscount>(app, tableRows);
+    {
+        // Once opened, the teaching plan leaves its models and fonts behind.
+        std::unique_ptr<Tfrmcourseclasshours> plan(CreateForm<Tfrmcourseclasshours>());
+        plan->resize(kPage);
+        plan->show();
+        app.processEvents();
+    }
+    int rows = 0;
+    const TOpen teacherAfter = openMs<Tfrmteacherschedulequery>(app, rows);
+    const TOpen tableAfter = openMs<Tfrmschoolteacherhourscount>(app, rows);
+    std::unique_ptr<Tfrmschoolteacherhourscount> shown(CreateForm<Tfrmschoolteacherhourscount>());
+    shown->resize(kPage);
+    shown->show();
+    app.processEvents();
+    TOpen repaint;
+    repaint.Wall = BestOf3([&] {
+        const double cpu = cpuMs();
+        shown->repaint();
+        repaint.Cpu = std::min(repaint.Cpu, cpuMs() - cpu);
+    });
+    std::printf("教师课表查询 (%d sheet rows), 班级课表查询 (%d sheet rows), 全校教师总表 (%d teachers)\n",
+                teacherRows, classRows, tableRows);
+    print("教师课表查询 open:", teacher);
+    print("班级课表查询 open:", classes);
+    print("全校教师总表 open:", table);
+    print("after 教学授课计划, 教师课表查询 open:", teacherAfter);
+    print("after 教学授课计划, 全校教师总表 open:", tableAfter);
+    print("全校教师总表 repaint:", repaint);
+    return teacherRows > 0 && classRows > 0 && tableRows > 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TMessageWindows quiet;
+    quiet.MessageBox = [](const QString &, const QString &, int) { return int(ID::OK); };
+    quiet.TextWindow = [](const QString &, const QString &) {};
+    SetMessageWindows(quiet);
+    QString msg;
+    if (argc > 1) {
+        QTemporaryDir dir;
+        AppPaths::setRoot(dir.path());
+        const QString copy = dir.filePath(QStringLiteral("school.qvx"));
+        TDBControl dc;
+        InstallMainClientParsers(dc);
+        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), copy) || !dc.OpenProjectDatabase(copy, 1, msg)) {
+            std::fprintf(stderr, "cannot open %s %s\n", argv[1], qPrintable(msg));
+            return 1;
+        }
+        TSettings::Load();
+        std::printf("%s\n", argv[1]);
+        const bool ok = run(app);
+        dc.CloseProjectDatabase(1);
+        return ok ? 0 : 1;
+    }
+    TScheduledSchool school;
+    if (!school.Make(msg)) {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return 1;
+    }
+    TSettings::Load();
+    std::printf("generated school, %d classes\n", school.Classes());
+    return run(app) ? 0 : 1;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The stored temporary swaps (临时调课) and substitutions (临时代课) as they
+// bear on calendar days: the lines of the orders with a day in a span, and
+// the question a change of the weekly timetable asks when it moves a lesson
+// that such an order names. Orders are only read here, never changed.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TRemoteApi;
+
+// One swap line with its order's span: from `From` to `To` lesson A is
+// given in B's slot and B in A's, in their class.
+struct TOrderSwap {
+    qint64 OrderId = 0;
+    QDate From, To;
+    int ClassId = 0;
+    int SrcLesson = 0, SrcPeriodId = 0, SrcWeeklyId = 0;
+    int DestLesson = 0, DestPeriodId = 0, DestWeeklyId = 0;
+    QString ClassName, SrcCourse, DestCourse, SrcSlot, DestSlot;
+
+    bool AppliesOn(const QDate &day) const { return From <= day && day <= To; }
+};
+
+// One substitution line: on `Day` the substitute teaches the lesson at the
+// slot in place of the replaced teacher.
+struct TOrderCover {
+    qint64 OrderId = 0;
+    QDate Day;
+    int Lesson = 0, PeriodId = 0, WeeklyId = 0;
+    int SrcTeacherId = 0, DestTeacherId = 0;
+    QString ClassName, Course, Slot, SrcTeacherName, DestTeacherName;
+};
+
+// A lesson at its slot, as a change of the timetable takes it away.
+struct TLessonAt {
+    int Lesson = 0;
+    int PeriodId = 0;
+    int WeeklyId = 0;
+};
+
+struct TDatedOrders {
+    QList<TOrderSwap> Swaps;
+    QList<TOrderCover> Covers;
+
+    bool IsEmpty() const { return Swaps.isEmpty() && Covers.isEmpty(); }
+    // The lines naming one of the lessons at its slot.
+    TDatedOrders Touching(const QList<TLessonAt> &cells) const;
+    // One line of text per order line, as the questions name them.
+    QStringList Describe() const;
+};
+
+// Lines of the orders with a day from `from` to `to` (an invalid `to`: no
+// last day), in order and line order; with `lessons` only the lines naming
+// one of them. False when the query failed (the data layer showed why).
+bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const QList<int> &lessons,
+                     TDatedOrders &orders);
+
+// Names the orders under the lead text and asks whether to go on; true
+// when the user goes on, or when there is nothing to name.
+bool ConfirmOrdersStay(const TDatedOrders &orders, const QString &lead);
