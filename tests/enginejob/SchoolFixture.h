@@ -2,6 +2,8 @@
 // The project fixture with a small school written into it.
 #include "support/ProjectFixture.h"
 
+#include <algorithm>
+
 class SchoolFixture : public ProjectFixture
 {
 protected:
@@ -54,6 +56,47 @@ protected:
                 ++hoursId;
             }
         exec(sql);
+    }
+
+    // The teacher (kind 1006, column teacher_id) or the lesson (kind 1003,
+    // column class_hours_id) may stand only in the periods given, on the days
+    // from firstDay to lastDay: one rule per object.
+    void allowOnly(int kind, const char *column, int id, int firstDay, int lastDay,
+                   std::initializer_list<int> periods)
+    {
+        const int rule = 7400 + id % 100;
+        QString sql = QStringLiteral("insert into course_disable(id,name,disable_type) values(%1,'禁排',%2);"
+                                     "insert into course_disable_object(id,order_id,%3) values(%1,%1,%4);")
+                          .arg(rule)
+                          .arg(kind)
+                          .arg(QLatin1String(column))
+                          .arg(id);
+        int line = rule * 100;
+        for (int day = 1; day <= 5; ++day)
+            for (int period : {201, 202, 203, 204, 301, 302, 303}) {
+                if (day >= firstDay && day <= lastDay &&
+                    std::find(periods.begin(), periods.end(), period) != periods.end())
+                    continue;
+                sql +=
+                    QStringLiteral("insert into course_disable_line(id,order_id,section_period_id,weekly_id,"
+                                   "is_schedule) values(%1,%2,%3,%4,1);")
+                        .arg(line++)
+                        .arg(rule)
+                        .arg(period)
+                        .arg(day);
+            }
+        exec(sql);
+    }
+
+    // Teacher 1 teaches 1班 语文 and 数学 (3 periods now) and 2班 语文: 13
+    // periods, but may teach only in the first three periods of Monday to
+    // Thursday, 12 cells.
+    void teacherOneWithThirteenPeriodsInTwelveCells()
+    {
+        exec(QStringLiteral("update course_class_hours set weekly_class_hours=3, teacher_all_name='教师1' "
+                            "where id=5002;"
+                            "update course_class_hours_line set teacher_id=3001 where order_id=5002;"));
+        allowOnly(1006, "teacher_id", 3001, 1, 4, {201, 202, 203});
     }
 
     // Teacher 1 (3001) may not teach at the periods on the days (rule 7001).

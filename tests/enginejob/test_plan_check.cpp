@@ -156,6 +156,27 @@ TEST_F(PlanCheck, CheckBeforeRunCallsOnlyWhatCannotBeScheduledAbnormal)
         << memo.Lines().join('\n').toStdString();
 }
 
+// A teacher is checked against the cells where one of her lessons may
+// stand, as a class is against the cells left after its forbidden ones.
+TEST_F(PlanCheck, CheckBeforeRunNamesATeacherWithMorePeriodsThanFreeCells)
+{
+    addSmallSchool();
+    teacherOneWithThirteenPeriodsInTwelveCells();
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    TScheduleRequest regular;
+    regular.Options.SetAllRuleSwitches(true);
+    regular.Options.RegularEnabled = true;
+    job.SetRequest(regular);
+    job.CheckBeforeRun();
+    const QStringList lines = memo.Lines();
+    EXPECT_EQ(lines.value(0), QStringLiteral("● [正课]基础数据异常.")) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("，异常")),
+              QStringList{QStringLiteral("[正课]教师1 ，排课位数12，总课时13，异常")})
+        << lines.join('\n').toStdString();
+}
+
 TEST_F(PlanCheck, CheckBeforeRunNamesEveryActiveMergedClassWithoutPeriods)
 {
     addSmallSchool();

@@ -201,11 +201,9 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
     dc.CloseProjectDatabase(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shared, SampleSchool,
-    ::testing::Values(TSample{"brazil", 0}, TSample{"isj", 0},
-                      TSample{"egs", 0,
-                              "known fault: under seed 5 a lesson with one double takes three "
-                              "periods of one day, over its daily maximum of two"},
-                      TSample{"pbs", 0}),
-    [](const ::testing::TestParamInfo<TSample> &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Shared, SampleSchool,
+                         ::testing::Values(TSample{"brazil", 0}, TSample{"isj", 0}, TSample{"egs", 0},
+                                           TSample{"pbs", 0}),
+                         [](const ::testing::TestParamInfo<TSample> &info) {
+                             return std::string(info.param.Name);
+                         });

@@ -504,8 +504,6 @@ class ClassRuleJob : public GeneratedJob, public ::testing::WithParamInterface<u
 
 TEST_P(ClassRuleJob, NoLessonStandsInACellItsClassRuleForbids)
 {
-    GTEST_SKIP() << "known fault: taking back a class's given-up cells also opens the cells its class rule "
-                    "forbids";
     schoolgen::TSchoolParams params = schoolgen::SmallSchool(GetParam());
     ASSERT_TRUE(schoolgen::SetTightVariants(params, "teachers"));
     params.Classes = 23;

@@ -350,7 +350,7 @@ void TScheduleWorker::ReopenSurplusCells(TIndividual &best)
         return;
     }
     for (const auto &[classId, cells] : reopened)
-        rs.AddClassForbiddenSlots(classId, cells);
+        rs.AddSpareCells(classId, cells);
     // the notes of the reopened cells are void again
     ejectionCache_ = NewEjectionCache(rs);
 }

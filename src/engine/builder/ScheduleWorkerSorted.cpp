@@ -66,7 +66,8 @@ TTimeSlot FindMoveTo(TIndividual &ind, const TClassManager &rs, int32_t g, int32
                                 ? Random(rs.DayCount) + 1
                                 : freeDays[size_t(Random(static_cast<int32_t>(freeDays.size())))];
         const int32_t period = first + Random(last - first + 1);
-        if (day != d && ind.CanPlace(g, day, period, true, true) && !PeriodLimited(ind, g, period))
+        if (day != d && ind.CanPlace(g, day, period, true, true) && !PeriodLimited(ind, g, period) &&
+            !ind.ExceedsLessonDailyMax(g, day, 1))
             return TTimeSlot(day, period);
     }
     return TTimeSlot(0, 0);

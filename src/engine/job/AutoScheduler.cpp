@@ -230,12 +230,8 @@ bool TAutoScheduler::RunOnce()
     // What no timetable can hold is named before the search starts.
     Shortfalls.clear();
     engine::TPeriodTypeSet types;
-    if (o.MorningSelfStudyEnabled)
-        types.Include(engine::ptMorningReading);
-    if (o.RegularEnabled)
-        types.Include(engine::ptRegular);
-    if (o.EveningSelfStudyEnabled)
-        types.Include(engine::ptNightStudy);
+    for (engine::TPeriodType t : RunTypes())
+        types.Include(t);
     int32_t unavoidable = 0;
     for (const engine::TPlanShortfall &s : engine::FindPlanShortfalls(RuleStore, types)) {
         Shortfalls.push_back(s);
@@ -243,6 +239,7 @@ bool TAutoScheduler::RunOnce()
         Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
     }
     LogMergedClassFaults();
+    FindOverfullTeachers();
     // The search need not run on for the periods no timetable can hold.
     Driver.FloorFitness = unavoidable;
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
@@ -311,12 +308,10 @@ void TAutoScheduler::ExecuteAsPrepared()
             failureLogged = true;
             Log(QStringLiteral("● 保存课表失败: %1。").arg(LastSaveMessage.trimmed()));
         }
-        const std::vector<int32_t> unfinished = best->GetUnfinishedClasses();
+        const std::vector<int32_t> unfinished = UnfinishedClasses(*best);
         const qsizetype count = qsizetype(unfinished.size());
         if (count <= 0) {
-            // every cell filled is no success while a block stands apart
-            if (engine::FindBrokenBlocks(*best).empty())
-                DoLog(QStringLiteral("所有班级排课成功完成"));
+            DoLog(QStringLiteral("所有班级排课成功完成"));
             break;
         }
         if (count >= last && pass >= maxRetry) {

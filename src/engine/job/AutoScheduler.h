@@ -17,6 +17,7 @@
 #include "engine/rules/PlanShortfall.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/ScheduleGA.h"
+#include "engine/search/TightTeachers.h"
 
 #include <QString>
 
@@ -88,6 +89,14 @@ public:
     // full under the caps, and per lesson the periods that cannot be placed.
     std::vector<engine::TPlanShortfall> Shortfalls;
     std::map<int, int> ImpossibleShortfall() const;
+    // The same check's teachers with more periods of a type than cells where
+    // one of their lessons may stand.
+    struct TOverfullTeacher {
+        int32_t TeacherId = 0;
+        engine::TPeriodType Type = engine::ptRegular;
+        engine::TTeacherRoom Room;
+    };
+    std::vector<TOverfullTeacher> OverfullTeachers;
     // The reported timetable: its lesson-periods placed, the periods of a
     // block not standing whole counted as not placed, and those blocks.
     int PlacedPeriods = 0;
@@ -95,6 +104,17 @@ public:
 
 private:
     QStringList ClassIdList() const;
+    // The period types the run schedules, in type order.
+    std::vector<engine::TPeriodType> RunTypes() const;
+    // The classes of the pass still short of a planned period or a whole
+    // block: the cells a class has beyond its periods leave it finished.
+    std::vector<int32_t> UnfinishedClasses(const engine::TIndividual &best) const;
+    // "    ● class,course,teacher 正课n节未排课（why）." for each lesson short of
+    // planned periods, why where the pre-run check knows it.
+    void LogShortLessons(const engine::TIndividual &best);
+    QString ShortReason(int32_t lesson, engine::TPeriodType type) const;
+    // Fills OverfullTeachers from the loaded store, before the search.
+    void FindOverfullTeachers();
     // The classes and lesson priorities of the next pass.
     void FillPassTables(const std::vector<int> &classes, const std::vector<TLessonPriority> &priorities);
     // Writes the best timetable of the pass into the run's transaction.

@@ -29,6 +29,23 @@ QString Now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The teachers, in the order given, with more periods of a type than cells
+// where one of their lessons may stand (every lesson of the store counts).
+std::vector<TAutoScheduler::TOverfullTeacher> Overfull(engine::TClassManager &store,
+                                                       const std::vector<int32_t> &teachers,
+                                                       const std::vector<engine::TPeriodType> &types)
+{
+    std::vector<TAutoScheduler::TOverfullTeacher> out;
+    engine::TIndividual blank(&store);
+    blank.Initialize(&store);
+    for (int32_t teacher : teachers)
+        for (engine::TPeriodType type : types)
+            if (const engine::TTeacherRoom room = engine::TeacherRoom(blank, teacher, type, false);
+                room.Periods > room.Cells)
+                out.push_back({teacher, type, room});
+    return out;
+}
+
 } // namespace
 
 void TAutoScheduler::ReportResult()
@@ -37,13 +54,10 @@ void TAutoScheduler::ReportResult()
     if (!best)
         return;
     const int D = RuleStore.DayCount, P = RuleStore.PeriodsPerDay;
-    int free = 0, placed = 0;
+    int placed = 0;
     std::set<int32_t> classes;
     for (size_t i = 0; i < best->Genes.size(); ++i) {
-        const int32_t g = best->Genes[i];
-        if (g == 0)
-            ++free;
-        else if (g > 0)
+        if (best->Genes[i] > 0)
             ++placed;
         int32_t classId = 0;
         if (D > 0 && P > 0 && RuleStore.GetClassIdByIndex(int32_t(i) / (D * P), classId))
@@ -53,16 +67,23 @@ void TAutoScheduler::ReportResult()
     BrokenBlocks = engine::FindBrokenBlocks(*best);
     placed -= engine::CountBrokenBlockPeriods(BrokenBlocks);
     PlacedPeriods = placed;
-    if (free <= 0 && BrokenBlocks.empty()) {
+    // Planned periods count, not free cells: a class's cells beyond its
+    // periods are nobody's.
+    int missing = engine::CountBrokenBlockPeriods(BrokenBlocks);
+    const std::vector<engine::TPeriodType> types = RunTypes();
+    for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
+        for (engine::TPeriodType type : types)
+            missing += std::max(0, best->GetUnplacedCount(lesson, type));
+    if (missing <= 0) {
         Log(QStringLiteral("[样本:%1] ● 排课成功，所有排课都排完，总排【%2】个班级，【%3】节课时 。")
                 .arg(best->SampleId)
                 .arg(classes.size())
                 .arg(placed));
         return;
     }
-    Log(QStringLiteral("[样本:%1]一共有【%2】排课位未排课, 【%3】节课时")
+    Log(QStringLiteral("[样本:%1]一共有【%2】节课时未排课，已排【%3】节课时")
             .arg(best->SampleId)
-            .arg(free)
+            .arg(missing)
             .arg(placed));
     for (const engine::TBrokenBlock &b : BrokenBlocks) {
         const engine::TCourseInfo *info = RuleStore.FindLessonInfo(b.LessonId);
@@ -74,39 +95,82 @@ void TAutoScheduler::ReportResult()
                 .arg(b.Blocks)
                 .arg(b.Whole));
     }
-    if (Options().UnscheduledLog) {
-        Log(QStringLiteral("★=====================未排课位列表=======================★"));
-        const std::pair<bool, engine::TPeriodType> types[] = {
-            {Options().MorningSelfStudyEnabled, engine::ptMorningReading},
-            {Options().RegularEnabled, engine::ptRegular},
-            {Options().EveningSelfStudyEnabled, engine::ptNightStudy}};
-        for (const auto &[enabled, type] : types) {
-            if (!enabled)
-                continue;
-            Log(QStringLiteral("%1:").arg(Q(engine::GetPeriodTypeName(type))));
-            const int first = RuleStore.GetFirstPeriodIndex(type), last = RuleStore.GetLastPeriodIndex(type);
-            for (size_t i = 0; D > 0 && P > 0 && i < best->Genes.size(); ++i) {
-                if (best->Genes[i] != 0)
-                    continue;
-                const int index = int(i);
-                const int period = index % P + 1;
-                const int day = index / P % D + 1;
-                int32_t classId = 0;
-                engine::TClassInfo *info = nullptr;
-                if (!RuleStore.GetClassIdByIndex(index / (D * P), classId) ||
-                    !RuleStore.TryGetClassInfo(classId, info) || period < first || period > last)
-                    continue;
-                int32_t weeklyId = 0, periodId = 0;
-                std::string weekday, label;
-                if (RuleStore.TryGetWeeklyId(day, weeklyId))
-                    RuleStore.TryGetWeekdayName(weeklyId, weekday);
-                if (RuleStore.TryGetPeriodId(period, periodId))
-                    RuleStore.TryGetPeriodLabel(periodId, label);
-                Log(QStringLiteral("    ● %1,%2,%3 未排课.").arg(Q(info->ClassName), Q(weekday), Q(label)));
-            }
-        }
-    }
+    LogShortLessons(*best);
     Log(QStringLiteral("★====================================================★"));
+}
+
+std::vector<engine::TPeriodType> TAutoScheduler::RunTypes() const
+{
+    std::vector<engine::TPeriodType> types;
+    if (Options().MorningSelfStudyEnabled)
+        types.push_back(engine::ptMorningReading);
+    if (Options().RegularEnabled)
+        types.push_back(engine::ptRegular);
+    if (Options().EveningSelfStudyEnabled)
+        types.push_back(engine::ptNightStudy);
+    return types;
+}
+
+std::vector<int32_t> TAutoScheduler::UnfinishedClasses(const engine::TIndividual &best) const
+{
+    std::vector<int32_t> out = best.GetUnfinishedClasses(RunTypes());
+    for (const engine::TBrokenBlock &b : engine::FindBrokenBlocks(best)) {
+        int32_t classId = 0;
+        if (RuleStore.TryGetLessonClass(b.LessonId, classId) &&
+            std::find(out.begin(), out.end(), classId) == out.end())
+            out.push_back(classId);
+    }
+    return out;
+}
+
+void TAutoScheduler::LogShortLessons(const engine::TIndividual &best)
+{
+    for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
+        for (engine::TPeriodType type : RunTypes()) {
+            const int32_t n = best.GetUnplacedCount(lesson, type);
+            const engine::TCourseInfo *info = RuleStore.FindLessonInfo(lesson);
+            if (n <= 0 || !info)
+                continue;
+            const QString why = ShortReason(lesson, type);
+            Log(QStringLiteral("    ● %1,%2,%3 %4%5节未排课%6.")
+                    .arg(Q(info->ClassName), Q(info->CourseName), Q(info->TeacherNames),
+                         Q(engine::GetPeriodTypeName(type)), QString::number(n),
+                         why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
+        }
+}
+
+QString TAutoScheduler::ShortReason(int32_t lesson, engine::TPeriodType type) const
+{
+    QStringList why;
+    for (const engine::TPlanShortfall &s : Shortfalls) {
+        if (s.LessonId != lesson || s.Type != type)
+            continue;
+        if (s.Missing() > 0)
+            why << QStringLiteral("每日最多%1节，一周只能排%2节")
+                       .arg(RuleStore.GetLessonDailyMax(lesson))
+                       .arg(s.Room);
+        if (s.BlockLength > 0)
+            why << QStringLiteral("连堂%1节，一天最多只能排%2节").arg(s.BlockLength).arg(s.DayRoom);
+    }
+    const engine::TIntSet *teachers = RuleStore.FindLessonTeachers(lesson);
+    for (const TOverfullTeacher &o : OverfullTeachers) {
+        std::string name;
+        if (o.Type == type && teachers && teachers->Contains(o.TeacherId) &&
+            RuleStore.TryGetTeacherName(o.TeacherId, name))
+            why << QStringLiteral("%1可排课位%2，总课时%3")
+                       .arg(Q(name), QString::number(o.Room.Cells), QString::number(o.Room.Periods));
+    }
+    return why.join(QStringLiteral("，"));
+}
+
+void TAutoScheduler::FindOverfullTeachers()
+{
+    std::set<int32_t> teachers;
+    for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
+        if (const engine::TIntSet *ts = RuleStore.FindLessonTeachers(lesson))
+            teachers.insert(ts->begin(), ts->end());
+    OverfullTeachers =
+        Overfull(RuleStore, std::vector<int32_t>(teachers.begin(), teachers.end()), RunTypes());
 }
 
 void TAutoScheduler::CheckBeforeRun()
@@ -216,14 +280,13 @@ void TAutoScheduler::CheckBeforeRun()
                     }
                 }
             }
-            for (int32_t teacher : teachers) {
-                int32_t hours = 0;
+            // A teacher's cells are those where one of her lessons may stand,
+            // as a class's are those left after its forbidden cells.
+            for (const TOverfullTeacher &o : Overfull(RuleStore, teachers, {engine::TPeriodType(type)})) {
                 std::string tname;
-                if (!RuleStore.TryGetTeacherName(teacher, tname) ||
-                    !RuleStore.GetTeacherTypeHours(teacher, type, hours) || hours <= slotCount)
-                    continue;
+                RuleStore.TryGetTeacherName(o.TeacherId, tname);
                 Log(QStringLiteral("[%1]%2 ，排课位数%3，总课时%4，异常")
-                        .arg(name, Q(tname), QString::number(slotCount), QString::number(hours)));
+                        .arg(name, Q(tname), QString::number(o.Room.Cells), QString::number(o.Room.Periods)));
                 ++errors;
             }
             if (LogMemo)

@@ -64,6 +64,13 @@ public:
     TIntSet ForbiddenLessons;
     std::unordered_map<int32_t, TForbiddenRule> LessonRules;
     TIntSet ForbiddenClasses;
+    // Classes that gave the cell up for want of periods: no rule forbids it,
+    // so it may be opened again.
+    TIntSet SpareClasses;
+    bool ClosedTo(int32_t classId) const
+    {
+        return ForbiddenClasses.Contains(classId) || SpareClasses.Contains(classId);
+    }
 };
 
 // One mutual-exclusion rule in unified form.

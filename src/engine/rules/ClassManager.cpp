@@ -421,6 +421,7 @@ void TClassManager::AddSchoolForbiddenSlots(const std::vector<TByteArray> &slots
         info.SchoolWide = true;
         info.ForbiddenLessons.Clear();
         info.ForbiddenClasses.Clear();
+        info.SpareClasses.Clear();
     }
 }
 

@@ -349,7 +349,9 @@ public:
     }
     const TForbiddenSlotInfo *FindForbiddenSlot(int32_t day, int32_t period) const;
     bool IsSchoolForbidden(int32_t day, int32_t period) const;
+    // Closed to the class: forbidden by a rule or given up by the class.
     bool IsClassForbidden(int32_t classId, int32_t day, int32_t period) const;
+    bool IsSpareCell(int32_t classId, int32_t day, int32_t period) const;
     bool GetForbiddenReason(int32_t lessonId, int32_t day, int32_t period, int32_t &ruleId,
                             int32_t &kind) const;
     bool AnyLessonForbidden(const TIntSet *lessons, int32_t day, int32_t period) const;
@@ -363,8 +365,11 @@ public:
     // Closes the cells classes have no periods for (see SurplusCells.h), once
     // per loaded store.
     void FillSurplusCells();
-    // Opens the class's closed cells again, answering them (to close them
-    // again with AddClassForbiddenSlots).
+    // Closes cells the class gives up; kept apart from the cells a rule
+    // forbids, which nothing opens.
+    void AddSpareCells(int32_t classId, const std::vector<TByteArray> &slots);
+    // Opens the cells the class gave up again, answering them (to close them
+    // again with AddSpareCells).
     std::vector<TByteArray> ReopenClassCells(int32_t classId);
     bool SurplusMarked() const { return surplusMarked_ && surplusRevision_ == Revision(); }
     int32_t CountForbiddenPenalty(const TTimeTable &table) const;

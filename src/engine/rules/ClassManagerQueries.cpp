@@ -263,15 +263,22 @@ int32_t TClassManager::GetLessonDailyMax(int32_t lessonId) const
 {
     auto it = LessonDailyMax.find(lessonId);
     const int32_t most = it == LessonDailyMax.end() ? 2 : it->second;
-    if (most <= 0 || ConsecutiveReqs.empty())
+    if (most <= 0)
         return most;
+    // A block always fits in one day: the lesson's own, or its merged
+    // group's, which its members take together.
     TConsecutiveReq req;
-    if (!TryGetConsecutiveReq(lessonId, req))
-        return most;
+    const bool own = !ConsecutiveReqs.empty() && TryGetConsecutiveReq(lessonId, req);
+    int32_t groupId = 0;
+    const TMergedGroup *group =
+        TryGetLessonMergedGroup(lessonId, groupId) ? FindMergedGroup(groupId) : nullptr;
     int32_t longest = most;
-    for (TPeriodType t : kScheduledTypes)
-        if (GetReqBlocks(t, req) > 0)
+    for (TPeriodType t : kScheduledTypes) {
+        if (own && GetReqBlocks(t, req) > 0)
             longest = std::max(longest, GetReqBlockLength(t, req));
+        if (group && group->GetBlocks(int(t)) > 0)
+            longest = std::max(longest, group->GetBlockLength(int(t)));
+    }
     return longest;
 }
 

@@ -23,7 +23,13 @@ bool TClassManager::IsClassForbidden(int32_t classId, int32_t day, int32_t perio
     if (!IsValidSlot(day, period))
         return false;
     const TForbiddenSlotInfo *info = FindForbiddenSlot(day, period);
-    return info && info->ForbiddenClasses.Contains(classId);
+    return info && info->ClosedTo(classId);
+}
+
+bool TClassManager::IsSpareCell(int32_t classId, int32_t day, int32_t period) const
+{
+    const TForbiddenSlotInfo *info = IsValidSlot(day, period) ? FindForbiddenSlot(day, period) : nullptr;
+    return info && info->SpareClasses.Contains(classId);
 }
 
 bool TClassManager::GetForbiddenReason(int32_t lessonId, int32_t day, int32_t period, int32_t &ruleId,
@@ -54,7 +60,7 @@ bool TClassManager::GetForbiddenReason(int32_t lessonId, int32_t day, int32_t pe
         }
         return true;
     }
-    if (info->ForbiddenClasses.Contains(classId)) {
+    if (info->ClosedTo(classId)) {
         ruleId = -2;
         kind = -2;
         return true;
@@ -94,7 +100,7 @@ int32_t TClassManager::CountClassForbiddenOfType(int32_t classId, int type) cons
         for (int p = 1; p <= ForbiddenSlots.Periods(); ++p) {
             const auto &info = ForbiddenSlots.At(d, p);
             TPeriodType t;
-            if (info && info->ForbiddenClasses.Contains(classId) && GetPeriodTypeOfIndex(p, t) && t == type)
+            if (info && info->ClosedTo(classId) && GetPeriodTypeOfIndex(p, t) && t == type)
                 ++n;
         }
     return n;
@@ -161,11 +167,20 @@ void TClassManager::FillSurplusCells()
             std::vector<TByteArray> slots;
             for (const TTimeSlot &s : it->second)
                 slots.push_back(TByteArray{s.Day, s.Period});
-            AddClassForbiddenSlots(classId, slots);
+            AddSpareCells(classId, slots);
         }
     }
     surplusRevision_ = Revision();
     surplusMarked_ = true;
+}
+
+void TClassManager::AddSpareCells(int32_t classId, const std::vector<TByteArray> &slots)
+{
+    if (classId <= 0 || !Registry.Classes.count(classId))
+        return;
+    for (const TByteArray &s : slots)
+        if (s.size() == 2 && IsValidSlot(s[0], s[1]))
+            ForbiddenSlotAt(s[0], s[1]).SpareClasses.Add(classId);
 }
 
 std::vector<TByteArray> TClassManager::ReopenClassCells(int32_t classId)
@@ -174,8 +189,8 @@ std::vector<TByteArray> TClassManager::ReopenClassCells(int32_t classId)
     for (int d = 1; d <= ForbiddenSlots.Days(); ++d)
         for (int p = 1; p <= ForbiddenSlots.Periods(); ++p) {
             TForbiddenSlotInfo *info = ForbiddenSlots.At(d, p).get();
-            if (info && info->ForbiddenClasses.Contains(classId)) {
-                info->ForbiddenClasses.Remove(classId);
+            if (info && info->SpareClasses.Contains(classId)) {
+                info->SpareClasses.Remove(classId);
                 cells.push_back(TByteArray{uint8_t(d), uint8_t(p)});
             }
         }
@@ -205,8 +220,8 @@ int32_t TClassManager::CountForbiddenPenalty(const TTimeTable &table) const
                 if (v >= 1 && info->ForbiddenLessons.Contains(v))
                     sum += 300;
                 int32_t classId;
-                if (v > 0 && !info->ForbiddenClasses.IsEmpty() && Registry.TryGetLessonClass(v, classId) &&
-                    info->ForbiddenClasses.Contains(classId))
+                if (v > 0 && (!info->ForbiddenClasses.IsEmpty() || !info->SpareClasses.IsEmpty()) &&
+                    Registry.TryGetLessonClass(v, classId) && info->ClosedTo(classId))
                     sum += 200;
             }
         }

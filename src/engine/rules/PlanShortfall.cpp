@@ -1,7 +1,7 @@
 #include "engine/rules/PlanShortfall.h"
 
 #include <algorithm>
-#include <functional>
+#include <numeric>
 #include <unordered_map>
 
 #include "engine/base/EngineFormat.h"
@@ -55,54 +55,27 @@ private:
 
 // Per day, how many periods of the lesson the day can hold: its open cells
 // (for a merged group's member: the cells open to every member), at most
-// the daily maximum and the day caps of the members. `Run` is what the day
-// holds when it takes one of the group's runs whole: the builder lays a run
-// out on a day where no member stands yet, whatever the daily maximum.
-struct TDayRooms {
-    std::vector<int32_t> Plain;
-    std::vector<int32_t> Run;
-};
-
-TDayRooms DayRooms(const TClassManager &store,
-                   const std::vector<std::pair<int32_t, const TClassCells *>> &lessons, int32_t runLength)
+// the daily maximum and the day caps of the members, as the search keeps
+// them.
+std::vector<int32_t> DayRooms(const TClassManager &store,
+                              const std::vector<std::pair<int32_t, const TClassCells *>> &lessons)
 {
-    TDayRooms rooms;
+    std::vector<int32_t> rooms;
     const TClassCells &any = *lessons.front().second;
     for (int32_t d = 1; d <= store.DayCount; ++d) {
-        int32_t open = 0;
+        int32_t room = 0;
         for (int32_t p = any.First(); p <= any.Last(); ++p)
-            open += std::all_of(lessons.begin(), lessons.end(),
+            room += std::all_of(lessons.begin(), lessons.end(),
                                 [&](const auto &l) { return l.second->IsOpen(l.first, d, p); });
-        int32_t plain = open, run = runLength > 1 ? std::min(open, runLength) : 0;
         for (const auto &[lesson, cells] : lessons) {
             if (const int32_t most = store.GetLessonDailyMax(lesson); most > 0)
-                plain = std::min(plain, most);
-            if (const int32_t cap = store.GetLessonDayCap(lesson, d); cap > 0) {
-                plain = std::min(plain, cap);
-                run = std::min(run, cap);
-            }
+                room = std::min(room, most);
+            if (const int32_t cap = store.GetLessonDayCap(lesson, d); cap > 0)
+                room = std::min(room, cap);
         }
-        rooms.Plain.push_back(plain);
-        rooms.Run.push_back(std::max(plain, run));
+        rooms.push_back(room);
     }
     return rooms;
-}
-
-// The week's room: every day as it plainly holds, and on as many days as
-// the group has runs, a whole run where that holds more.
-int32_t WeekRoom(const TDayRooms &rooms, int32_t runs)
-{
-    int32_t room = 0;
-    std::vector<int32_t> gains;
-    for (size_t d = 0; d < rooms.Plain.size(); ++d) {
-        room += rooms.Plain[d];
-        if (rooms.Run[d] > rooms.Plain[d])
-            gains.push_back(rooms.Run[d] - rooms.Plain[d]);
-    }
-    std::sort(gains.begin(), gains.end(), std::greater<>());
-    for (size_t i = 0; i < gains.size() && i < size_t(std::max(runs, 0)); ++i)
-        room += gains[i];
-    return room;
 }
 
 } // namespace
@@ -145,22 +118,18 @@ std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const
                     continue;
                 // A member of a merged group goes only where every member can.
                 std::vector<std::pair<int32_t, const TClassCells *>> together{{lesson, cellsOf(lesson)}};
-                int32_t groupId, required, runs = 0, runLength = 0;
+                int32_t groupId, required;
                 if (store.TryGetLessonMergedGroup(lesson, groupId) &&
                     store.GetMergedGroupRequired(groupId, type, required) && required > 0)
-                    if (const TMergedGroup *g = store.FindMergedGroup(groupId)) {
+                    if (const TMergedGroup *g = store.FindMergedGroup(groupId))
                         for (int32_t m : g->Members)
                             if (m != lesson)
                                 together.emplace_back(m, cellsOf(m));
-                        runs = g->GetBlocks(int(type));
-                        runLength = runs > 0 ? g->GetBlockLength(int(type)) : 0;
-                    }
                 if (std::any_of(together.begin(), together.end(), [](const auto &l) { return !l.second; }))
                     continue;
-                const TDayRooms rooms = DayRooms(store, together, runLength);
-                const int32_t room = WeekRoom(rooms, runs);
-                const int32_t dayRoom =
-                    rooms.Run.empty() ? 0 : *std::max_element(rooms.Run.begin(), rooms.Run.end());
+                const std::vector<int32_t> rooms = DayRooms(store, together);
+                const int32_t room = std::accumulate(rooms.begin(), rooms.end(), 0);
+                const int32_t dayRoom = rooms.empty() ? 0 : *std::max_element(rooms.begin(), rooms.end());
                 TConsecutiveReq req;
                 int32_t block = 0;
                 if (store.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type, req) > 0 &&

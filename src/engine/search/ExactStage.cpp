@@ -174,7 +174,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         {
             if (!Keep)
                 for (const auto &[classId, cells] : Cells)
-                    Store.AddClassForbiddenSlots(classId, cells);
+                    Store.AddSpareCells(classId, cells);
         }
     } closeAgain{store, reopened};
     // The answer is kept only when it places more and breaks nothing.

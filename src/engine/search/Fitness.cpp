@@ -15,6 +15,10 @@ namespace engine
 namespace
 {
 
+// A period of a lesson beyond its daily maximum: twice the dearest period
+// left out.
+constexpr int32_t kOverDailyMaxWeight = 100;
+
 // The active scheduled types in their fixed order.
 TPeriodTypeList ActiveTypes(const TClassManager &rs)
 {
@@ -187,7 +191,7 @@ int32_t ForbiddenSlotPenalty(const TIndividual &ind)
                 if (!rs.GetClassIdByIndex(ci, classId))
                     continue;
                 const int32_t gene = ind.Genes[size_t(rs.GetGeneIndex(ci, d, p))];
-                const bool school = info->SchoolWide, own = info->ForbiddenClasses.Contains(classId);
+                const bool school = info->SchoolWide, own = info->ClosedTo(classId);
                 // A cell forbidden both ways holds one marker: either one keeps it.
                 if (school && own) {
                     if (gene != -1 && gene != -2)
@@ -304,19 +308,22 @@ int32_t DailyLimitPenalty(const TIndividual &ind)
 {
     const TClassManager &rs = *ind.RuleStore;
     int32_t total = LimitRulePenalty(ind);
-    if (rs.LessonDailyMax.empty())
-        return total;
-    const TPeriodTypeList types = ActiveTypes(rs);
-    for (TPeriodType t : types)
-        for (const auto &entry : rs.LessonDailyMax) {
-            // the stored maximum, raised to the lesson's longest block
-            const int32_t lesson = entry.first, most = rs.GetLessonDailyMax(lesson);
-            for (int32_t d = 1; d <= rs.DayCount; ++d) {
-                const int32_t c = ind.CountLessonTypeDaySlots(lesson, d, t);
-                if (c > most)
-                    total += (c - most) * 30;
-            }
+    // Every lesson's daily maximum, as the placement checks and the pre-run
+    // check read it: a period beyond it costs more than a period left out,
+    // so no week keeps one to place a period.
+    for (const auto &[lesson, entry] : rs.GetLessonEntryMap()) {
+        int32_t most = 0;
+        const uint8_t *perDay = nullptr;
+        if (!ind.LessonDayCounts(lesson, most, perDay))
+            most = rs.GetLessonDailyMax(lesson);
+        if (most <= 0)
+            continue;
+        for (int32_t d = 1; d <= rs.DayCount; ++d) {
+            const int32_t c = perDay ? perDay[d] : ind.CountLessonDaySlots(lesson, d);
+            if (c > most)
+                total += (c - most) * kOverDailyMaxWeight;
         }
+    }
     return total;
 }
 

@@ -11,6 +11,42 @@
 namespace engine
 {
 
+TTeacherRoom TeacherRoom(TIndividual &blank, int32_t teacher, TPeriodType type, bool runOnly)
+{
+    const TClassManager &store = *blank.RuleStore;
+    TTeacherRoom room;
+    const TIntSet *taught = nullptr;
+    if (!store.TryGetTeacherLessons(teacher, taught) || !taught)
+        return room;
+    std::set<int32_t> groups;
+    std::vector<int32_t> lessons;
+    for (int32_t lesson : *taught) {
+        TCourseEntry entry;
+        int32_t classId = 0, group = 0, required = 0;
+        if (!store.TryGetLessonClass(lesson, classId) || (runOnly && !store.IsRunClass(classId)) ||
+            !store.TryGetCourseEntry(lesson, entry) || GetEntryHours(type, entry) <= 0)
+            continue;
+        lessons.push_back(lesson);
+        const bool grouped = store.TryGetLessonMergedGroup(lesson, group) && group > 0 &&
+                             store.GetMergedGroupRequired(group, type, required) && required > 0;
+        if (!grouped || groups.insert(group).second)
+            room.Periods += GetEntryHours(type, entry);
+    }
+    if (lessons.empty())
+        return room;
+    for (int32_t p = 1; p <= store.PeriodsPerDay; ++p) {
+        TPeriodType at = ptRegular;
+        if (!store.GetPeriodTypeOfIndex(p, at) || at != type)
+            continue;
+        for (int32_t d = 1; d <= store.DayCount; ++d)
+            room.Cells += std::any_of(lessons.begin(), lessons.end(),
+                                      [&](int32_t l) { return blank.CanPlace(l, d, p, true, false); })
+                              ? 1
+                              : 0;
+    }
+    return room;
+}
+
 TTightTeachers::TTightTeachers(TClassManager &store, std::span<const TPeriodType> types)
 {
     TIndividual blank(&store);
@@ -19,43 +55,12 @@ TTightTeachers::TTightTeachers(TClassManager &store, std::span<const TPeriodType
     for (int32_t lesson : store.RunLessonsInRegistryOrder())
         if (const TIntSet *ts = store.FindLessonTeachers(lesson))
             teachers.insert(ts->begin(), ts->end());
-    for (int32_t teacher : teachers) {
-        const TIntSet *taught = nullptr;
-        if (!store.TryGetTeacherLessons(teacher, taught) || !taught)
-            continue;
+    for (int32_t teacher : teachers)
         for (TPeriodType type : types) {
-            int32_t periods = 0;
-            std::set<int32_t> groups;
-            std::vector<int32_t> lessons;
-            for (int32_t lesson : *taught) {
-                TCourseEntry entry;
-                int32_t classId = 0, group = 0, required = 0;
-                if (!store.TryGetLessonClass(lesson, classId) || !store.IsRunClass(classId) ||
-                    !store.TryGetCourseEntry(lesson, entry) || GetEntryHours(type, entry) <= 0)
-                    continue;
-                lessons.push_back(lesson);
-                const bool grouped = store.TryGetLessonMergedGroup(lesson, group) && group > 0 &&
-                                     store.GetMergedGroupRequired(group, type, required) && required > 0;
-                if (!grouped || groups.insert(group).second)
-                    periods += GetEntryHours(type, entry);
-            }
-            if (lessons.empty())
-                continue;
-            int32_t cells = 0;
-            for (int32_t p = 1; p <= store.PeriodsPerDay; ++p) {
-                TPeriodType at = ptRegular;
-                if (!store.GetPeriodTypeOfIndex(p, at) || at != type)
-                    continue;
-                for (int32_t d = 1; d <= store.DayCount; ++d)
-                    cells += std::any_of(lessons.begin(), lessons.end(),
-                                         [&](int32_t l) { return blank.CanPlace(l, d, p, true, true); })
-                                 ? 1
-                                 : 0;
-            }
-            if (cells <= periods)
+            const TTeacherRoom room = TeacherRoom(blank, teacher, type, true);
+            if (room.Periods > 0 && room.Cells <= room.Periods)
                 tight_.insert({teacher, type});
         }
-    }
     if (tight_.empty())
         return;
     TPeriodTypeSet typeSet;

@@ -20,6 +20,17 @@ namespace engine
 class TClassManager;
 class TIndividual;
 
+// A teacher's periods of a type (a merged group's counted once) and the
+// cells of the type where one of her lessons may stand in an empty week:
+// every cell of the type but those forbidden to the school, to her, to her
+// classes or to her lessons. `runOnly`: only the lessons of the run's
+// classes. `blank` is an empty timetable of the store.
+struct TTeacherRoom {
+    int32_t Periods = 0;
+    int32_t Cells = 0;
+};
+TTeacherRoom TeacherRoom(TIndividual &blank, int32_t teacher, TPeriodType type, bool runOnly);
+
 class TTightTeachers
 {
 public:

@@ -171,7 +171,9 @@ public:
     int32_t GetMinUnplacedCount(int32_t groupId, int type) const;
     // allTypes: every type with a period; otherwise only cells of `type`.
     TSlotSet GetFreeCells(int32_t classId, int type, bool allTypes = false) const;
-    std::vector<int32_t> GetUnfinishedClasses() const;
+    // The run's classes with a lesson short of its planned periods in one of
+    // `types`; the cells a class has beyond its periods do not count.
+    std::vector<int32_t> GetUnfinishedClasses(std::span<const TPeriodType> types) const;
 
     // ---- teacher and lesson limits --------------------------------------
     int32_t GetTeacherDayCount(int32_t teacherId, int32_t day) const;

@@ -264,12 +264,20 @@ TSlotSet TIndividual::GetFreeCells(int32_t classId, int type, bool allTypes) con
     return out;
 }
 
-std::vector<int32_t> TIndividual::GetUnfinishedClasses() const
+std::vector<int32_t> TIndividual::GetUnfinishedClasses(std::span<const TPeriodType> types) const
 {
     std::vector<int32_t> out;
-    for (int32_t classId : RuleStore->RunClassOrder)
-        if (!GetFreeCells(classId, ptAny, true).IsEmpty())
+    for (int32_t classId : RuleStore->RunClassOrder) {
+        TClassInfo *info = nullptr;
+        if (!RuleStore->TryGetClassInfo(classId, info))
+            continue;
+        const bool isShort = std::any_of(info->LessonOrder.begin(), info->LessonOrder.end(), [&](int32_t l) {
+            return std::any_of(types.begin(), types.end(),
+                               [&](TPeriodType t) { return GetUnplacedCount(l, t) > 0; });
+        });
+        if (isShort)
             out.push_back(classId);
+    }
     return out;
 }
 

@@ -243,6 +243,42 @@ TEST_F(BuilderTest, SortedPlacementSwapsAnotherLessonOutOfTheWay)
     EXPECT_EQ(SlotConflictPenalty(ind), 0);
 }
 
+// Three days of three periods. Lesson 3 may stand only on day 1, whose
+// cells lessons 1 and 2 fill; lesson 2 may stand only on day 1 and lesson 1
+// already has two periods on each other day. Making room for lesson 3
+// would give lesson 1 a third period on one day: its daily maximum is kept
+// and lesson 3 is left out.
+TEST(SortedPlacement, KeepsTheDailyMaximumOfTheLessonItMoves)
+{
+    TClassManager store;
+    RegularWeek(store, 3, 3, 2);
+    RegularLesson(store, 1, 1, 1, 5);
+    RegularLesson(store, 2, 1, 2, 2);
+    RegularLesson(store, 3, 1, 3, 1);
+    RegularLesson(store, 4, 2, 1, 2); // teacher 1's load allows three a day
+    const int32_t two[1] = {2}, three[1] = {3};
+    for (int32_t d = 2; d <= 3; ++d)
+        for (int32_t p = 1; p <= 3; ++p) {
+            store.AddForbiddenLessons(d, p, two, 2, 1003);
+            store.AddForbiddenLessons(d, p, three, 3, 1003);
+        }
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        RandSeed(seed);
+        TIndividual ind(&store);
+        PlaceRow(ind, 1, {1, 2, 2});
+        PlaceRow(ind, 2, {1, 1});
+        PlaceRow(ind, 3, {1, 1});
+        worker.PlaceSorted(ind, ptRegular);
+        for (int32_t d = 1; d <= 3; ++d)
+            EXPECT_LE(ind.CountLessonDaySlots(1, d), store.GetLessonDailyMax(1))
+                << "seed " << seed << " day " << d;
+        EXPECT_EQ(ind.CountLessonTypeSlots(1, ptRegular), 5) << "seed " << seed;
+        EXPECT_EQ(DailyLimitPenalty(ind), 0) << "seed " << seed;
+    }
+}
+
 TEST_F(BuilderTest, RotationSummaryIsLoggedForSample23OnlyAndInOrderWhenParallel)
 {
     school.Lesson(1, 1001, 7, 5);

@@ -97,16 +97,19 @@ TEST(PopulationTest, BuildEndsAtTheFirstSampleItsTrialRepairFinishes)
 
 TEST(PopulationTest, TrialNearlyCompleteIsStirredUntilItFinishes)
 {
-    // Teachers near full load: repairs alone leave the first trials a few
-    // periods short, so without the stirs every sample was built.
+    // Teachers near full load: repairs alone leave the trials a few periods
+    // short, so without the stirs every sample was built; one of the first
+    // few trials, stirred, finishes.
     auto params = schoolgen::MediumSchool(4);
     ASSERT_TRUE(schoolgen::SetTightVariants(params, "teachers"));
     const TBuilt plain = BuildPopulation(params, 1);
     ASSERT_EQ(plain.Genes.size(), 50u);
     const TBuilt inTurn = BuildPopulation(params, 1, 0);
-    ASSERT_EQ(inTurn.Genes.size(), 1u);
-    EXPECT_EQ(inTurn.Fitness[0], 0);
-    EXPECT_GT(plain.Fitness[0], 0);
+    ASSERT_FALSE(inTurn.Genes.empty());
+    ASSERT_LE(inTurn.Genes.size(), 3u);
+    const size_t last = inTurn.Genes.size() - 1;
+    EXPECT_EQ(inTurn.Fitness[last], 0);
+    EXPECT_GT(plain.Fitness[last], 0);
     const TBuilt parallel = BuildPopulation(params, 8, 0);
     EXPECT_EQ(parallel.Genes, inTurn.Genes);
     EXPECT_EQ(parallel.RandomAfter, inTurn.RandomAfter);

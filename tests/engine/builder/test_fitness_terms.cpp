@@ -186,11 +186,16 @@ const TPenaltyCase kCases[] = {
      {},
      ForbiddenSlotPenalty,
      1000},
-    {"empty capacity and daily maximum tables",
+    {"empty capacity table, two periods of a lesson a day",
      [](TTinySchool &s) { OneLesson(s, 3); },
-     {{1, 1, 2}, {1, 1, 3}, {1, 1, 4}},
+     {{1, 1, 2}, {1, 1, 3}, {1, 2, 4}},
      [](const TIndividual &ind) { return PlaceCapacityPenalty(ind) + DailyLimitPenalty(ind); },
      0},
+    {"three periods of a lesson a day over the default maximum of two",
+     [](TTinySchool &s) { OneLesson(s, 3); },
+     {{1, 1, 2}, {1, 1, 3}, {1, 1, 4}},
+     DailyLimitPenalty,
+     100},
     {"three periods of a lesson allowed one a day",
      [](TTinySchool &s) {
          OneLesson(s, 3);
@@ -198,7 +203,7 @@ const TPenaltyCase kCases[] = {
      },
      {{1, 1, 2}, {1, 1, 3}, {1, 1, 4}},
      DailyLimitPenalty,
-     60},
+     200},
     {"a place of one above its capacity",
      [](TTinySchool &s) {
          s.Lesson(1, 1001, 7, 1);

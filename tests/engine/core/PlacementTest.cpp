@@ -208,7 +208,8 @@ TEST(Placement, LimitsAndCounts)
     EXPECT_EQ(placed, 3);
     EXPECT_EQ(ind.GetClassLessonSlots(1001).size(), 3u);
     EXPECT_EQ(ind.GetFreeCells(1001, ptRegular).Count(), 5 * 6 - 3);
-    EXPECT_EQ(ind.GetUnfinishedClasses(), (std::vector<int32_t>{1001, 1002}));
+    const TPeriodType regular[1] = {ptRegular};
+    EXPECT_EQ(ind.GetUnfinishedClasses(regular), (std::vector<int32_t>{1001, 1002}));
 }
 
 TEST(Placement, PeriodTypeRestrictionsAndChains)

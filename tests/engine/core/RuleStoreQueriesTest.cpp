@@ -63,6 +63,7 @@ TEST(RuleStoreQueries, MergedRequirementAndLoads)
     EXPECT_EQ(s.GetMaxTeacherDailyLoad(9999), 1);
     EXPECT_EQ(s.GetLessonPriority(1001), 3);
     EXPECT_EQ(s.GetLessonDailyMax(1001), 2);
+    EXPECT_EQ(s.GetLessonDailyMax(1003), 3); // its group's evening blocks of three
     EXPECT_EQ(s.GetLessonLabel(1005), "二班,赵老师,数学");
     EXPECT_EQ(s.GetLessonLabel(4242), "");
     EXPECT_EQ(s.GetClassWeeklyHours(1002), 5 + 1 + 5 + 1 + 2 + 10);
@@ -106,6 +107,30 @@ TEST(RuleStoreQueries, SurplusCellsAreTheLastOfEachDay)
     EXPECT_EQ(forbidden, expected);
     s.FillSurplusCells(); // balanced now
     EXPECT_EQ(s.CountClassForbiddenOfType(7, ptRegular), 10);
+}
+
+// A class rule forbids the last period of days 1 and 2; the class gives up
+// eight more cells. Taking its cells back opens those eight, never the
+// rule's; closing them again restores the week as planned.
+TEST(RuleStoreQueries, TakingBackGivenUpCellsLeavesTheRulesCellsForbidden)
+{
+    TClassManager s;
+    s.SetSessionCounts(5, 4, 2, 0, 0, 0); // 6 regular periods
+    s.AddClassHours(7, "g", "c", 70, 20, 0, 0);
+    s.AddClassForbiddenSlots(7, {{1, 6}, {2, 6}});
+    s.FillSurplusCells();
+    EXPECT_EQ(s.CountClassForbiddenOfType(7, ptRegular), 10);
+    const std::vector<TByteArray> opened = s.ReopenClassCells(7);
+    EXPECT_EQ(opened.size(), 8u);
+    EXPECT_EQ(s.CountClassForbiddenOfType(7, ptRegular), 2);
+    EXPECT_TRUE(s.IsClassForbidden(7, 1, 6));
+    EXPECT_TRUE(s.IsClassForbidden(7, 2, 6));
+    int32_t ruleId = 0, kind = 0;
+    EXPECT_TRUE(s.GetForbiddenReason(70, 2, 6, ruleId, kind));
+    EXPECT_TRUE(s.ReopenClassCells(7).empty());
+    s.AddSpareCells(7, opened);
+    EXPECT_EQ(s.CountClassForbiddenOfType(7, ptRegular), 10);
+    EXPECT_EQ(s.ReopenClassCells(7).size(), 8u);
 }
 
 TEST(RuleStoreQueries, SurplusCellsLeaveAMergedGroupItsCommonCells)

@@ -1,0 +1,37 @@
+// The cells a class gives up for want of periods are its own to take back;
+// the cells a rule forbids it stay forbidden through every step that takes
+// given-up cells back.
+#include <gtest/gtest.h>
+
+#include "BuilderSchool.h"
+#include "engine/search/ExactStage.h"
+#include "engine/search/Fitness.h"
+
+using namespace engine;
+using namespace buildertest;
+
+// One day of five periods, one class whose last period a class rule
+// forbids. Lesson 1 is one double and may not stand in period 3; lesson 2
+// may stand only in period 2. The double fits only in periods 4 and 5, so
+// the week has no answer that keeps the rule.
+TEST(GivenUpCells, TheExactStageNeverTakesBackACellAClassRuleForbids)
+{
+    TClassManager store;
+    RegularWeek(store, 1, 5, 1);
+    RegularLesson(store, 1, 1, 1, 2);
+    RegularLesson(store, 2, 1, 2, 1);
+    store.AddConsecutiveReq(1, 1, 2, 0, 0, 0, 0);
+    store.AddClassForbiddenSlots(1, {{1, 5}});
+    const int32_t one[1] = {1}, two[1] = {2};
+    store.AddForbiddenLessons(1, 3, one, 1, 1006);
+    for (int32_t p : {1, 3, 4})
+        store.AddForbiddenLessons(1, p, two, 2, 1006);
+    store.FillSurplusCells();
+    TIndividual ind(&store);
+    ind.SetGeneAt(1, 1, 5, -2, false);
+    ind.Fitness = CalcFitness(ind);
+    const TPeriodType regular[1] = {ptRegular};
+    EXPECT_EQ(RunExactStage(ind, regular, TExactStageOptions{}), 0);
+    EXPECT_EQ(ind.GetGene(1, 1, 5), -2);
+    EXPECT_TRUE(store.IsClassForbidden(1, 1, 5));
+}
