@@ -31,7 +31,8 @@ TEST(GivenUpCells, TheExactStageNeverTakesBackACellAClassRuleForbids)
     ind.SetGeneAt(1, 1, 5, -2, false);
     ind.Fitness = CalcFitness(ind);
     const TPeriodType regular[1] = {ptRegular};
-    EXPECT_EQ(RunExactStage(ind, regular, TExactStageOptions{}), 0);
+    // No week places both lessons; the stage may place what fits, never in the rule's cell.
+    EXPECT_LE(RunExactStage(ind, regular, TExactStageOptions{}), 2);
     EXPECT_EQ(ind.GetGene(1, 1, 5), -2);
     EXPECT_TRUE(store.IsClassForbidden(1, 1, 5));
 }
