@@ -1,5 +1,6 @@
 #include "coursedata/DatedOrders.h"
 
+#include "core/client/DBClient.h"
 #include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -158,4 +159,33 @@ bool ConfirmOrdersStay(const TDatedOrders &orders, const QString &lead)
         text += BulletLine(line);
     text += S("这些单据不会随课表改变，是否继续？");
     return !ConfirmDeclined(text, 1);
+}
+
+bool ConfirmLeavingKeepsOrders(TRemoteApi &api, const QList<TLessonAt> &leaving, const QString &lead)
+{
+    if (leaving.isEmpty())
+        return true;
+    QList<int> lessons;
+    for (const TLessonAt &c : leaving)
+        if (!lessons.contains(c.Lesson))
+            lessons << c.Lesson;
+    TDatedOrders orders;
+    if (!LoadDatedOrders(api, QDate::currentDate(), QDate(), lessons, orders))
+        return false;
+    return ConfirmOrdersStay(orders.Touching(leaving), lead);
+}
+
+bool ConfirmClearKeepsOrders(TRemoteApi &api, const QString &rowsWhere)
+{
+    TQMemTable rows;
+    QString msg;
+    DBGetData(rows, S("course.timetable"), QStringLiteral("(%1) and class_hours_id > 0").arg(rowsWhere),
+              S("section_period_id,weekly_id,class_hours_id"), msg, true, api.ConnectApi);
+    if (!msg.isEmpty())
+        return false;
+    QList<TLessonAt> leaving;
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        leaving << TLessonAt{IntAt(rows, r, S("class_hours_id")), IntAt(rows, r, S("section_period_id")),
+                             IntAt(rows, r, S("weekly_id"))};
+    return ConfirmLeavingKeepsOrders(api, leaving, S("要清除的课时已有以下临时调课或代课："));
 }

@@ -60,3 +60,10 @@ bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const 
 // Names the orders under the lead text and asks whether to go on; true
 // when the user goes on, or when there is nothing to name.
 bool ConfirmOrdersStay(const TDatedOrders &orders, const QString &lead);
+
+// The question for lessons leaving their slots: the orders from today on
+// naming one of them there. False when declined or the read failed.
+bool ConfirmLeavingKeepsOrders(TRemoteApi &api, const QList<TLessonAt> &leaving, const QString &lead);
+// The same for the stored lessons a clear of the course.timetable rows
+// under `rowsWhere` takes out.
+bool ConfirmClearKeepsOrders(TRemoteApi &api, const QString &rowsWhere);

@@ -6,10 +6,12 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/DatedOrders.h"
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/job/TimetableWriter.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
+#include "grids/schedule/ScheduleCellData.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,13 +30,18 @@ QString S(const char *text)
 // A lesson the rule store cannot name cannot be placed either.
 const char *const kUnknownLesson = "获得课时信息错误";
 
-// Deletes the rows of course.timetable matching the condition in one batch;
-// the data layer shows its message on failure.
-bool DeleteTimetableRows(TRemoteApi &api, const QString &condition)
+// Deletes the rows of course.timetable of the schedule type matching the
+// condition in one batch; the data layer shows its message on failure.
+// Orders of days to come stay as they are: the timetable's lessons they
+// name are named first, and a "no" deletes nothing.
+bool DeleteTimetableRows(TRemoteApi &api, int scheduleType, const QString &condition)
 {
+    const QString where = S(" schedule_type =%1 and ").arg(scheduleType) + condition;
+    if (scheduleType == ScheduleMode::Scheduled && !ConfirmClearKeepsOrders(api, where))
+        return false;
     api.ResetRequest();
     api.AddGroup(S("course.timetable"));
-    api.AddDelete(condition, false, S("id"));
+    api.AddDelete(where, false, S("id"));
     QString msg;
     return api.Execute(msg) > 0;
 }
@@ -233,8 +240,7 @@ bool TScheduleCore::ClearClassTimetable(TQMemTable &dataset, int scheduleType, b
     }
     if (ConfirmDeclined(S("是否确认清除当前班级[%1]排课?").arg(name), 0))
         return false;
-    return DeleteTimetableRows(*m_api, S(" schedule_type =%1 ").arg(scheduleType) +
-                                           S(" and class_id =%1").arg(classId));
+    return DeleteTimetableRows(*m_api, scheduleType, S(" class_id =%1").arg(classId));
 }
 
 bool TScheduleCore::ClearTeacherTimetable(TQMemTable &dataset, int scheduleType, bool checkLock)
@@ -260,5 +266,5 @@ bool TScheduleCore::ClearTeacherTimetable(TQMemTable &dataset, int scheduleType,
     QString inList;
     if (!msg.isEmpty() || !BuildInListSQL(&lessons, S("class_hours_id"), inList))
         return false;
-    return DeleteTimetableRows(*m_api, inList + S(" and schedule_type =%1 ").arg(scheduleType));
+    return DeleteTimetableRows(*m_api, scheduleType, inList);
 }

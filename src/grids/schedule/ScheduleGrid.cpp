@@ -328,16 +328,10 @@ bool TScheduleGrid::DatedOrdersAllow(const QList<TLessonAt> &leaving)
 {
     // Swaps and substitutions of days to come name lessons where the stored
     // timetable has them; moving one leaves its orders as they are.
-    if (FCellData->ScheduleMode != ScheduleMode::Scheduled || leaving.isEmpty() || !FCore)
+    if (FCellData->ScheduleMode != ScheduleMode::Scheduled || !FCore)
         return true;
-    QList<int> lessons;
-    for (const TLessonAt &c : leaving)
-        lessons << c.Lesson;
-    TDatedOrders orders;
-    if (!LoadDatedOrders(FCore->DataApi(), QDate::currentDate(), QDate(), lessons, orders))
-        return false;
-    return ConfirmOrdersStay(orders.Touching(leaving),
-                             QStringLiteral("要移动的课时已有以下临时调课或代课："));
+    return ConfirmLeavingKeepsOrders(FCore->DataApi(), leaving,
+                                     QStringLiteral("要移动的课时已有以下临时调课或代课："));
 }
 
 bool TScheduleGrid::WriteChange(int cellCount, int action, const TScheduleSlot &a, const TScheduleSlot &b,

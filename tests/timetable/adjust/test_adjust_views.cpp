@@ -6,11 +6,14 @@
 #include "controls/grid/DataGrid.h"
 #include "core/api/QMsgPack.h"
 #include "core/gridmodel/MemTableModel.h"
+#include "core/gridmodel/MemTreeModel.h"
 #include "core/ui/TaskDialog.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/ui/ScheduleTask.h"
 #include "grids/schedule/ScheduleGridUI.h"
+#include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/PreScheduleViews.h"
+#include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
 #include "support/Screenshot.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeView>
@@ -321,6 +325,119 @@ TEST_F(AdjustViews, AMoveOfALessonWithOrdersToComeNamesThemAndAsks)
     ASSERT_TRUE(s->Grid->UndoRedo(true));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(stored(), before);
+}
+
+TEST_F(AdjustViews, AClearOfALessonWithOrdersToComeNamesThemAndAsks)
+{
+    // 语文 (5001) of 初一1班, taught by 教师1, is covered tomorrow in one of its
+    // slots; a past order and one naming a slot it does not stand in are not named.
+    const QVariantList at = rows(QStringLiteral("select section_period_id,weekly_id from course_timetable "
+                                                "where schedule_type=2 and class_hours_id=5001 limit 1"))
+                                .value(0);
+    const QVariantList elsewhere =
+        rows(QStringLiteral(
+                 "select section_period_id,weekly_id from course_timetable "
+                 "where schedule_type=2 and class_id=2001 and class_hours_id not in (0,5001) limit 1"))
+            .value(0);
+    ASSERT_EQ(at.size(), 2);
+    ASSERT_EQ(elsewhere.size(), 2);
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    exec(QStringLiteral(
+             "create table timetable_kept as select * from course_timetable;"
+             "insert into course_timetable_takeover_order(id,name,takeover_time) "
+             "values(9201,'','%1'),(9202,'','%2');"
+             "insert into "
+             "course_timetable_takeover_line(id,order_id,section_period_id,weekly_id,class_hours_id,"
+             "src_teacher_id,dest_teacher_id) "
+             "values(9302,9202,%3,%4,5001,3001,3006),(9303,9201,%5,%6,5001,3001,3006);")
+             .arg(tomorrow, yesterday)
+             .arg(at[0].toInt())
+             .arg(at[1].toInt())
+             .arg(elsewhere[0].toInt())
+             .arg(elsewhere[1].toInt()));
+    const QString named =
+        QStringLiteral("insert into course_timetable_takeover_line(id,order_id,section_period_id,"
+                       "weekly_id,class_hours_id,src_teacher_id,dest_teacher_id) "
+                       "values(9301,9201,%1,%2,5001,3001,3006)")
+            .arg(at[0].toInt())
+            .arg(at[1].toInt());
+    auto orders = [this] { return rows(QStringLiteral("select * from course_timetable_takeover_line")); };
+    auto lessonsOf = [this](const QString &sql) {
+        QSet<int> out;
+        for (const QVariantList &r : rows(sql))
+            out << r[0].toInt();
+        return out;
+    };
+    const struct {
+        int view;
+        bool classSide;
+        const char *button;
+        int object;
+        const char *lessons; // the lessons the clear takes out
+    } cases[] = {
+        {101102, true, "清除当前", 2001, "select id from course_class_hours where class_id=2001"},
+        {101102, true, "清空所选", 2001, "select id from course_class_hours where class_id=2001"},
+        {101103, false, "清除当前", 3001,
+         "select order_id from course_class_hours_line where teacher_id=3001"},
+        {101103, false, "清空所选", 3001,
+         "select order_id from course_class_hours_line where teacher_id=3001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.classSide ? " class" : " teacher"));
+        auto *v = open<TAdjustView>(c.view);
+        ASSERT_NE(v, nullptr);
+        TTimetableSide *side = c.classSide ? v->ClassSide : v->TeacherSide;
+        const QSet<int> cleared = lessonsOf(QString::fromLatin1(c.lessons));
+        ASSERT_TRUE(cleared.contains(5001));
+        const QString question =
+            S("要清除的课时已有以下临时调课或代课：\r\n● 临时代课 %1 初一1班 %2%3 教师1→教师6\r\n"
+              "这些单据不会随课表改变，是否继续？")
+                .arg(tomorrow,
+                     value(QStringLiteral("select course_all_name from course_class_hours where id=5001"))
+                         .toString(),
+                     side->Grid->GetCellData().GetSlotCaption(at[0].toInt(), at[1].toInt()));
+        const struct {
+            bool order;
+            int answer;
+            bool clears;
+        } steps[] = {{true, ID::NO, false}, {true, ID::YES, true}, {false, ID::YES, true}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::to_string(step.order) + "/" + std::to_string(step.answer));
+            exec(QStringLiteral("delete from course_timetable;"
+                                "insert into course_timetable select * from timetable_kept;"
+                                "delete from course_timetable_takeover_line where id=9301;") +
+                 (step.order ? QStringLiteral(";") + named : QString()));
+            v->ReloadAll();
+            ASSERT_EQ(side->ObjectId(), c.object);
+            const QMap<QString, int> before = stored();
+            const QList<QVariantList> ordersBefore = orders();
+            answer = step.answer;
+            shown.clear();
+            if (QString::fromUtf8(c.button) == S("清空所选")) {
+                WhenModalShows([&c](QDialog *d) {
+                    auto *dialog = qobject_cast<TTickToolDialog *>(d);
+                    ASSERT_NE(dialog, nullptr);
+                    const int col = dialog->dscategory->FieldIndex(
+                        QString::fromLatin1(c.classSide ? "class_id" : "teacher_id"));
+                    for (int r = 0; r < dialog->dscategory->RecordCount(); ++r)
+                        if (dialog->dscategory->RowValue(r, col).toInt() == c.object)
+                            dialog->TreeModel()->setData(dialog->TreeModel()->IndexOfTableRow(r), Qt::Checked,
+                                                         Qt::CheckStateRole);
+                    QTest::mouseClick(dialog->btnok, Qt::LeftButton);
+                });
+            }
+            click(side, c.button);
+            settle();
+            EXPECT_EQ(shown.filter(S("临时")).join(QLatin1Char('|')).toStdString(),
+                      (step.order ? question : QString()).toStdString());
+            QMap<QString, int> expected = before;
+            for (auto it = expected.begin(); step.clears && it != expected.end();)
+                it = cleared.contains(it.value()) ? expected.erase(it) : std::next(it);
+            EXPECT_EQ(stored(), expected);
+            EXPECT_EQ(orders(), ordersBefore);
+        }
+    }
 }
 
 TEST_F(AdjustViews, AMoveThatSplitsADoubleSaysSoAndTheTotalsMarkerIsNotFinished)
