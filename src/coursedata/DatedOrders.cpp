@@ -26,17 +26,23 @@ QDate DayOf(const QString &text)
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
+// "1,2,3": the ids as an SQL list.
+QString IdList(const QList<int> &ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
+}
+
 // " and (f1 in (..) or f2 in (..))" for the lessons; empty without any.
 QString LessonCondition(const QStringList &fields, const QList<int> &lessons)
 {
     if (lessons.isEmpty())
         return QString();
-    QStringList ids;
-    for (int lesson : lessons)
-        ids << QString::number(lesson);
     QStringList parts;
     for (const QString &f : fields)
-        parts << QStringLiteral("%1 in (%2)").arg(f, ids.join(QLatin1Char(',')));
+        parts << QStringLiteral("%1 in (%2)").arg(f, IdList(lessons));
     return QStringLiteral(" and (%1)").arg(parts.join(QStringLiteral(" or ")));
 }
 
@@ -188,4 +194,24 @@ bool ConfirmClearKeepsOrders(TRemoteApi &api, const QString &rowsWhere)
         leaving << TLessonAt{IntAt(rows, r, S("class_hours_id")), IntAt(rows, r, S("section_period_id")),
                              IntAt(rows, r, S("weekly_id"))};
     return ConfirmLeavingKeepsOrders(api, leaving, S("要清除的课时已有以下临时调课或代课："));
+}
+
+bool ConfirmRunKeepsOrders(TRemoteApi &api, const QList<int> &classes, const QString &lead)
+{
+    if (classes.isEmpty())
+        return true;
+    TQMemTable rows;
+    QString msg;
+    DBGetData(rows, S("course.class.hours"), QStringLiteral("class_id in (%1)").arg(IdList(classes)), S("id"),
+              msg, true, api.ConnectApi);
+    if (!msg.isEmpty())
+        return false;
+    QList<int> lessons;
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        lessons << IntAt(rows, r, S("id"));
+    // Without a lesson the read below would take every order.
+    TDatedOrders orders;
+    if (!lessons.isEmpty() && !LoadDatedOrders(api, QDate::currentDate(), QDate(), lessons, orders))
+        return false;
+    return ConfirmOrdersStay(orders, lead);
 }

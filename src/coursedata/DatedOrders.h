@@ -67,3 +67,6 @@ bool ConfirmLeavingKeepsOrders(TRemoteApi &api, const QList<TLessonAt> &leaving,
 // The same for the stored lessons a clear of the course.timetable rows
 // under `rowsWhere` takes out.
 bool ConfirmClearKeepsOrders(TRemoteApi &api, const QString &rowsWhere);
+// The question for a run that may put any lesson of the classes elsewhere:
+// every order from today on naming one of their lessons, wherever it stands.
+bool ConfirmRunKeepsOrders(TRemoteApi &api, const QList<int> &classes, const QString &lead);

@@ -13,6 +13,7 @@
 #include "core/settings/Settings.h"
 #include "core/task/TaskEvents.h"
 #include "core/ui/TaskDialog.h"
+#include "coursedata/DatedOrders.h"
 #include "coursedata/OrphanCleanup.h"
 #include "coursedata/SchoolTrees.h"
 #include "engine/job/AutoScheduler.h"
@@ -519,6 +520,11 @@ int Tfrmautocourseschedule::StartSchedule()
         ShowDatabaseError(refusal);
         return -1;
     }
+    // The run may put any lesson of its classes elsewhere; a no leaves all as it is.
+    const TScheduleRequest ticked = BuildRequest();
+    if (!ConfirmRunKeepsOrders(*DataApi, QList<int>(ticked.Classes.begin(), ticked.Classes.end()),
+                               S("自动排课会移动所选班级的课时，已有以下临时调课或代课：")))
+        return -1;
     FixedTake = !rbRand->isChecked();
     if (!SaveOptions())
         return -1;

@@ -1,7 +1,6 @@
 #include "timetable/adjust/AdjustView.h"
 
 #include "controls/FlowLayout.h"
-#include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
@@ -110,16 +109,9 @@ int TAdjustView::Reschedule()
         ShowMessageBox(S("当前班级[%1]班级课表已锁定，操作被取消").arg(side->ObjectName()));
         return -1;
     }
-    // The run may move any lesson of the class.
-    QList<int> lessons;
-    TQMemTable &list = side->Lessons();
-    for (int r = 0; list.Active() && r < list.RecordCount(); ++r)
-        lessons << IntAt(list, r, QStringLiteral("class_hours_id"));
-    TDatedOrders orders;
-    if (!lessons.isEmpty() && !LoadDatedOrders(*DataApi, QDate::currentDate(), QDate(), lessons, orders))
-        return -1;
-    if (!ConfirmOrdersStay(orders,
-                           S("重排班级[%1]会移动它的课时，已有以下临时调课或代课：").arg(side->ObjectName())))
+    if (!ConfirmRunKeepsOrders(
+            *DataApi, {side->ObjectId()},
+            S("重排班级[%1]会移动它的课时，已有以下临时调课或代课：").arg(side->ObjectName())))
         return -1;
     Job->SetRequest(ClassRescheduleRequest(side->ObjectId(), !rbRand || !rbRand->isChecked()));
     // The job writes in one transaction: a cancel leaves the rows as they were.

@@ -44,7 +44,7 @@ protected:
         TMessageWindows windows;
         windows.MessageBox = [this](const QString &text, const QString &, int) {
             shown << text;
-            return ID::OK;
+            return answer;
         };
         windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
         SetMessageWindows(windows);
@@ -95,6 +95,7 @@ protected:
 
     std::unique_ptr<Tfrmautocourseschedule> window;
     QStringList shown;
+    int answer = ID::OK; // to every question
 };
 
 TEST_F(AutoScheduleWindow, CancelAtOnceLeavesTheTimetableAsItWas)
@@ -375,6 +376,77 @@ TEST_F(AutoScheduleWindow, ViewIdOpensTheWindow)
 
 namespace
 {
+
+TEST_F(AutoScheduleWindow, AStartOverLessonsWithOrdersToComeNamesThemAndAsks)
+{
+    // 1班's 语文 (5001) and 数学 (5002) are swapped tomorrow and 语文 is covered;
+    // a past order and one on 2班 (not ticked) are not named.
+    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    exec(QStringLiteral(
+             "insert into "
+             "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+             "values(900,2,2001,201,1,5001),(901,2,2001,202,1,5002),(902,2,2002,201,1,5007);"
+             "insert into course_timetable_adjust_order(id,name,from_time,to_time) values(9401,'','%1','%1');"
+             "insert into course_timetable_adjust_line(id,order_id,src_class_id,src_section_period_id,"
+             "src_weekly_id,src_class_hours_id,dest_class_id,dest_section_period_id,dest_weekly_id,"
+             "dest_class_hours_id) values(9501,9401,2001,201,1,5001,2001,202,1,5002);"
+             "insert into course_timetable_takeover_order(id,name,takeover_time) "
+             "values(9201,'','%1'),(9202,'','%2');"
+             "insert into course_timetable_takeover_line(id,order_id,section_period_id,weekly_id,"
+             "class_hours_id,src_teacher_id,dest_teacher_id) "
+             "values(9301,9201,201,1,5001,3001,3006),(9302,9202,201,1,5001,3001,3006),"
+             "(9303,9201,201,1,5007,3001,3006);")
+             .arg(tomorrow, yesterday));
+    auto slot = [this](int period, int weekday) {
+        return value(QStringLiteral("select w.name||p.name from school_section_weekly w, "
+                                    "school_section_period p where w.id=%1 and p.id=%2")
+                         .arg(weekday)
+                         .arg(period))
+            .toString();
+    };
+    const QString question = QStringLiteral("自动排课会移动所选班级的课时，已有以下临时调课或代课：\r\n"
+                                            "● 临时调课 %1~%1 初一1班 语文%2<==>数学%3\r\n"
+                                            "● 临时代课 %1 初一1班 语文%2 教师1→教师6\r\n"
+                                            "这些单据不会随课表改变，是否继续？")
+                                 .arg(tomorrow, slot(201, 1), slot(202, 1));
+    auto orders = [this] {
+        return rows(QStringLiteral("select * from course_timetable_takeover_line order by id")) +
+               rows(QStringLiteral("select * from course_timetable_adjust_line order by id"));
+    };
+    const struct {
+        bool orders;
+        int answer;
+        bool runs;
+    } steps[] = {{true, ID::NO, false}, {true, ID::YES, true}, {false, ID::NO, true}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::to_string(step.orders) + "/" + std::to_string(step.answer));
+        if (!step.orders)
+            exec(QStringLiteral("delete from course_timetable_adjust_line;"
+                                "delete from course_timetable_takeover_line where id<>9302;"));
+        const QString before = timetableText();
+        const QList<QVariantList> ordersBefore = orders();
+        Tfrmautocourseschedule &w = open();
+        w.SetTicked(keyOf(QStringLiteral("1班")), true);
+        answer = step.answer;
+        shown.clear();
+        QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton);
+        EXPECT_EQ(shown.filter(QStringLiteral("临时")).join(QLatin1Char('|')).toStdString(),
+                  (step.orders ? question : QString()).toStdString());
+        EXPECT_EQ(orders(), ordersBefore);
+        if (step.runs) {
+            EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                            QStringLiteral("schedule_type=2 and class_hours_id>0 and class_id=2001")),
+                      30);
+            EXPECT_EQ(
+                count(QStringLiteral("course_timetable"), QStringLiteral("id=902 and class_hours_id=5007")),
+                1);
+        } else {
+            EXPECT_EQ(timetableText().toStdString(), before.toStdString());
+            EXPECT_TRUE(w.mmolog->toPlainText().isEmpty());
+        }
+    }
+}
 
 TEST_F(AutoScheduleWindow, OptionsThatFailToSaveStartNoRun)
 {
