@@ -5,6 +5,7 @@
 // merged pairs share a teacher and free cells, double periods fit their
 // lessons.
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
 #include "engine/sample/SchoolGenerator.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +252,37 @@ TEST(TightVariants, UnknownNameChangesNothing)
     EXPECT_TRUE(p.ManyBlocks && p.ManyMergedPairs);
     EXPECT_FALSE(p.NearFullTeachers);
     EXPECT_EQ(p.AfternoonOffDay, 0);
+}
+
+// The lessons a shared teacher gains with the small classes keep her free
+// afternoon, as a teacher's rule holds for all of her lessons once written.
+TEST(TightVariants, SharedTeacherKeepsHerFreeAfternoonInEveryClass)
+{
+    int offTeachers = 0;
+    for (uint32_t seed = 17; seed <= 24; ++seed) {
+        schoolgen::TSchoolParams p = schoolgen::SmallSchool(seed);
+        p.Classes = 23;
+        p.SharedTeacherClasses = 9;
+        const TSchool school(p);
+        const TClassManager &s = school.store;
+        for (const auto &[teacher, lessons] : s.TeacherLessons) {
+            if (!lessons.Contains(200001))
+                continue;
+            std::set<std::vector<std::pair<int, int>>> offCells; // one entry when all lessons agree
+            for (int32_t l : lessons) {
+                std::vector<std::pair<int, int>> cells;
+                for (int d = 1; d <= s.DayCount; ++d)
+                    for (int per = 1; per <= s.PeriodsPerDay; ++per) {
+                        int32_t rule = 0, kind = 0;
+                        if (s.GetForbiddenReason(l, d, per, rule, kind) &&
+                            kind == engine::RuleKind::TeacherDisable)
+                            cells.push_back({d, per});
+                    }
+                offCells.insert(cells);
+            }
+            EXPECT_EQ(offCells.size(), 1u) << "seed " << seed << ", teacher " << teacher;
+            offTeachers += offCells.begin()->empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(offTeachers, 0); // some seed gives the shared teacher a free afternoon
 }

@@ -97,6 +97,18 @@ void AddSharedTeacherClasses(int count, int classes, int grade, int days, TTeach
         store.AddLessonInfo(lesson, name, name, kCourses[t.CourseIndex].Name, t.Name, "", false);
         lessons.push_back(lesson);
     }
+    // her free afternoon holds for the new classes too, as a teacher's rule
+    // does for all of her lessons once the school is written
+    for (int d = 1; !t.Lessons.empty() && d <= store.DayCount; ++d)
+        for (int p = 1; p <= store.PeriodsPerDay; ++p) {
+            int32_t rule = 0, kind = 0;
+            if (!store.GetForbiddenReason(t.Lessons[0], d, p, rule, kind) ||
+                kind != engine::RuleKind::TeacherDisable)
+                continue;
+            store.AddForbiddenLessons(d, p, lessons, rule, kind);
+            for (int32_t l : lessons)
+                store.AddLessonForbiddenSlot(kind, l, d, p);
+        }
     store.AddTeacherLessons(t.Id, lessons);
     t.Lessons.insert(t.Lessons.end(), lessons.begin(), lessons.end());
     t.WeeklyPeriods += 2 * count;
