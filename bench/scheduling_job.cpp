@@ -11,6 +11,7 @@
 //   FILE]
 //                        [--fet FILE] [--unplaced] [--log] [--tight] [--variants LIST] [--planted]
 //                        [--classes N] [--shared-teacher N] [--used-cells P]
+//                        [--class-rule N:P,...] [--short-lesson K]
 //                        [--zero-slack] [--school N] [--help]
 //
 // A size makes a project file from a generated school through the template
@@ -52,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -247,7 +249,8 @@ int main(int argc, char **argv)
     QString out, peer;
     TRunOptions opt;
     bool tight = false, planted = false, zeroSlack = false;
-    int classes = 0, sharedTeacher = 0, usedCells = 100, school = 1;
+    int classes = 0, sharedTeacher = 0, usedCells = 100, school = 1, ruleClasses = 0, shortLesson = 0;
+    std::vector<int> rulePeriods;
     std::string variants = "all";
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -275,6 +278,11 @@ int main(int argc, char **argv)
                 "  --classes N             the generated school with N classes of its size's make\n"
                 "  --shared-teacher N      N small classes more, two periods each, one teacher for all\n"
                 "  --used-cells P          each class's plan fills P %% of its regular cells\n"
+                "  --class-rule N:P,...    a class rule closes regular periods P,... of every day to\n"
+                "                          the first N classes; every plan fits them, so the other\n"
+                "                          classes have spare cells\n"
+                "  --short-lesson K        a lesson rule leaves the first class's maths K periods more\n"
+                "                          than its daily maximum lets the week hold\n"
                 "  --zero-slack            two teachers of three teach only in the cells the planted\n"
                 "                          week gives them (implies --planted)\n"
                 "  --school N              the generated school of seed N (default 1)\n"
@@ -303,8 +311,26 @@ int main(int argc, char **argv)
             }
             ++i;
             opt.Threads = threads;
+        } else if (a == QLatin1String("--class-rule")) {
+            // N:P,... — the classes, then the periods
+            const QStringList parts =
+                i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(':')) : QStringList();
+            bool ok = parts.size() == 2;
+            ruleClasses = ok ? parts[0].toInt(&ok) : 0;
+            rulePeriods.clear();
+            for (const QString &period : ok ? parts[1].split(QLatin1Char(',')) : QStringList()) {
+                bool fine = false;
+                rulePeriods.push_back(period.toInt(&fine));
+                ok = ok && fine && rulePeriods.back() >= 1;
+            }
+            if (!ok || ruleClasses < 1) {
+                std::fprintf(stderr, "--class-rule needs classes and periods, e.g. 16:7,8\n");
+                return 1;
+            }
+            ++i;
         } else if (a == QLatin1String("--classes") || a == QLatin1String("--shared-teacher") ||
-                   a == QLatin1String("--used-cells") || a == QLatin1String("--school")) {
+                   a == QLatin1String("--used-cells") || a == QLatin1String("--school") ||
+                   a == QLatin1String("--short-lesson")) {
             bool ok = false;
             const int n = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]).toInt(&ok) : 0;
             const int least = a == QLatin1String("--classes") || a == QLatin1String("--school") ? 1 : 0;
@@ -317,6 +343,7 @@ int main(int argc, char **argv)
             (a == QLatin1String("--classes")          ? classes
              : a == QLatin1String("--shared-teacher") ? sharedTeacher
              : a == QLatin1String("--school")         ? school
+             : a == QLatin1String("--short-lesson")   ? shortLesson
                                                       : usedCells) = n;
         } else if (a == QLatin1String("--unplaced")) {
             opt.ListUnplaced = true;
@@ -381,11 +408,15 @@ int main(int argc, char **argv)
              what == QLatin1String("large"))
         sizes = {what};
     int rc = 0;
-    if (sizes.isEmpty() &&
-        (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100 || school != 1 || !peer.isEmpty())) {
+    if (sizes.isEmpty() && (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100 || school != 1 ||
+                            ruleClasses > 0 || shortLesson > 0 || !peer.isEmpty())) {
         std::fprintf(stderr,
-                     "--tight, --classes, --shared-teacher, --used-cells, --school and --fet make generated "
-                     "schools: name a size, not a project file\n");
+                     "--tight, --classes, --shared-teacher, --used-cells, --class-rule, --short-lesson, "
+                     "--school and --fet make generated schools: name a size, not a project file\n");
+        return 1;
+    }
+    if (planted && (ruleClasses > 0 || shortLesson > 0)) {
+        std::fprintf(stderr, "--class-rule and --short-lesson are not for planted schools\n");
         return 1;
     }
     if (sizes.isEmpty()) {
@@ -430,6 +461,9 @@ int main(int argc, char **argv)
         params.UsedCellsPercent = usedCells;
         params.PlantedTimetable = planted;
         params.ZeroSlackTeachers = zeroSlack;
+        params.ClassRuleClasses = ruleClasses;
+        params.ClassRulePeriods = rulePeriods;
+        params.ShortLessonPeriods = shortLesson;
         engine::TClassManager generated;
         schoolgen::GenerateSchool(params, generated);
         if (!peer.isEmpty()) {

@@ -13,6 +13,9 @@
 //   and teachers' unavailable times, so the peer sees them as early as we do;
 // - the cells a class gives up beyond its plan, closed by the run before it
 //   places anything, are closed to the class in the peer's input too;
+// - the periods no week can hold (a lesson's plan beyond what its cells and
+//   daily maximum allow, as the pre-run check names them) are left out, so
+//   the peer places what can be placed;
 // - a lesson's daily maximum (two unless set, at least its longest block,
 //   over all its period types) is its class's most hours a day of the
 //   lesson's own activity tag, written only where the lesson has more
@@ -35,6 +38,7 @@
 
 #include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/PlanShortfall.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/rules/SurplusCells.h"
 
@@ -268,6 +272,14 @@ bool TPeerSchool::MakeUnits(std::string &error)
         for (int t = 0; t < kTypes; ++t)
             r.push_back(hours(lesson, t));
     }
+    engine::TPeriodTypeSet types;
+    for (int t = 0; t < kTypes; ++t)
+        if (active_[t])
+            types.Include(kScheduledTypes[size_t(t)]);
+    for (const engine::TPlanShortfall &s : engine::FindPlanShortfalls(s_, types))
+        for (int t = 0; t < kTypes; ++t)
+            if (kScheduledTypes[size_t(t)] == s.Type && rest.count(s.LessonId))
+                rest[s.LessonId][size_t(t)] = std::max(0, rest[s.LessonId][size_t(t)] - s.Missing());
     for (int32_t g : s_.MergedGroupOrder) {
         const engine::TMergedGroup *group = s_.FindMergedGroup(g);
         if (!group)

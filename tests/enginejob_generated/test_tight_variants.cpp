@@ -5,6 +5,7 @@
 // merged pairs share a teacher and free cells, double periods fit their
 // lessons.
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/PlanShortfall.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/sample/SchoolGenerator.h"
 
@@ -285,4 +286,36 @@ TEST(TightVariants, SharedTeacherKeepsHerFreeAfternoonInEveryClass)
         }
     }
     EXPECT_GT(offTeachers, 0); // some seed gives the shared teacher a free afternoon
+}
+
+// A class rule closes its periods to the first classes only, every plan
+// fitting them; a short lesson is named by the pre-run check for just the
+// periods asked.
+TEST(TightVariants, ClassRuleAndShortLessonShapeTheSchoolAsTheySay)
+{
+    schoolgen::TSchoolParams p = schoolgen::SmallSchool(1);
+    p.Classes = 12;
+    p.ClassRuleClasses = 5;
+    p.ClassRulePeriods = {7, 8};
+    TSchool ruled(p);
+    for (int32_t c = 1001; c <= 1012; ++c)
+        for (int d = 1; d <= 4; ++d) // Friday's afternoon is the school's
+            for (int per : {6, 7, 8})
+                EXPECT_EQ(ruled.store.IsClassForbidden(c, d, per), c <= 1005 && per != 6)
+                    << "class " << c << " day " << d << " period " << per;
+    EXPECT_EQ(CountProblems(ruled.store), "");
+
+    for (int fewer : {1, 2, 3}) {
+        p = schoolgen::SmallSchool(1);
+        p.ShortLessonPeriods = fewer;
+        const TSchool school(p);
+        engine::TPeriodTypeSet types;
+        for (int t : kTypes)
+            types.Include(engine::TPeriodType(t));
+        const std::vector<engine::TPlanShortfall> shortfalls =
+            engine::FindPlanShortfalls(school.store, types);
+        ASSERT_EQ(shortfalls.size(), 1u) << fewer;
+        EXPECT_EQ(shortfalls[0].LessonId, 100002);
+        EXPECT_EQ(shortfalls[0].Missing(), fewer);
+    }
 }

@@ -1,7 +1,9 @@
-// The whole scheduling job on a generated school whose classes fill only 60 %
-// of their regular cells: every planned period is placed, and every class
-// stands on every day of the week, no day holding more than its share
-// (planned periods over days, rounded up) plus one. Read back with plain SQL.
+// The whole scheduling job on generated schools whose classes leave cells
+// spare. Classes that fill only 60 % of their regular cells: every planned
+// period is placed, and every class stands on every day of the week, no day
+// holding more than its share (planned periods over days, rounded up) plus
+// one. A class rule over some classes and a lesson rule: both reach the
+// project and the week keeps them. Read back with plain SQL.
 #include "support/ProjectFixture.h"
 
 #include "engine/job/AutoScheduler.h"
@@ -17,6 +19,22 @@ namespace
 class UnderFullJob : public ProjectFixture
 {
 protected:
+    // The whole job on every class of the project, under the fixed take.
+    void RunJob(TAutoScheduler &job)
+    {
+        TScheduleRequest request;
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
+            request.Options.EveningSelfStudyEnabled = true;
+        for (const QVariantList &r : rows(QStringLiteral(
+                 "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
+            request.AddClass(r.value(0).toInt());
+        request.FixedTake = true;
+        job.SetRequest(request);
+        job.Execute();
+        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    }
+
     QList<QVariantList> rows(const QString &sql)
     {
         TSqlRows r;
@@ -27,6 +45,39 @@ protected:
 };
 
 } // namespace
+
+// A class rule over some classes and a lesson rule that leaves a lesson
+// short reach the project as rules: the job keeps both and places every
+// period but the short lesson's.
+TEST_F(UnderFullJob, ClassAndLessonRulesReachTheWrittenSchool)
+{
+    schoolgen::TSchoolParams params = schoolgen::SmallSchool(1);
+    params.ClassRuleClasses = 5;
+    params.ClassRulePeriods = {7, 8};
+    params.ShortLessonPeriods = 2;
+    engine::TClassManager generated;
+    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+    QString msg;
+    ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from course_disable d join course_disable_object o on "
+                             "o.order_id=d.id where d.disable_type=1002 and o.class_id between 1001 and "
+                             "1005"))
+            .toInt(),
+        5);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_disable d join course_disable_object o on "
+                                   "o.order_id=d.id where d.disable_type=1003 and o.class_hours_id=100002"))
+                  .toInt(),
+              1);
+
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    RunJob(job);
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Planned, summary.PlannedPeriods);
+    EXPECT_EQ(week.Placed, summary.PlannedPeriods - 2);
+}
 
 TEST_F(UnderFullJob, SpreadsEveryClassOverTheWholeWeek)
 {
@@ -44,19 +95,11 @@ TEST_F(UnderFullJob, SpreadsEveryClassOverTheWholeWeek)
     EXPECT_GT(regular, summary.Classes * regularCells / 2);
 
     TAutoScheduler job;
-    TScheduleRequest request;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    request.Options.SetAllRuleSwitches(true);
-    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-        request.Options.EveningSelfStudyEnabled = true;
-    for (const QVariantList &r : rows(QStringLiteral(
-             "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-        request.AddClass(r.value(0).toInt());
-    request.FixedTake = true;
-    job.SetRequest(request);
-    job.Execute();
-    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    RunJob(job);
+    if (HasFatalFailure())
+        return;
 
     // every planned period stands, and no class holds two lessons at once
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type in (1,2) and "

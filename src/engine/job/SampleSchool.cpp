@@ -253,8 +253,51 @@ void AddLessonGroups(TRemoteApi &api, const engine::TClassManager &s)
     }
 }
 
-// Rules: the school meeting, teachers' free afternoons, one class at a time
-// in each lab, teachers' daily limits.
+// One forbidding rule of `kind` named `name` over one object (its id in
+// `column`) at the cells.
+void AddDisableRule(TRemoteApi &api, int ruleId, const QString &name, int kind, const QString &column,
+                    int32_t objectId, const std::vector<std::pair<int, int>> &cells,
+                    const std::vector<int> &periodIds)
+{
+    api.AddGroup(QStringLiteral("course.disable"), QStringLiteral("one2many"));
+    api.AddInsert(ruleId);
+    api.SetDataString(QStringLiteral("name"), name);
+    api.SetDataInt(QStringLiteral("disable_type"), kind);
+    api.AddSubGroup(QStringLiteral("course.disable.object"), QStringLiteral("order_id"));
+    api.AddSubRecordInsert();
+    api.SetSubRecordInt(column, objectId);
+    api.AddSubGroup(QStringLiteral("course.disable.line"), QStringLiteral("order_id"));
+    for (const auto &[d, per] : cells) {
+        api.AddSubRecordInsert();
+        api.SetSubRecordInt(QStringLiteral("section_period_id"), periodIds.at(size_t(per - 1)));
+        api.SetSubRecordInt(QStringLiteral("weekly_id"), d);
+        api.SetSubRecordInt(QStringLiteral("is_schedule"), 1);
+    }
+}
+
+// The cells where `forbidden` holds, day by day.
+template <typename Forbidden>
+std::vector<std::pair<int, int>> CellsWhere(const engine::TClassManager &s, Forbidden forbidden)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int d = 1; d <= s.DayCount; ++d)
+        for (int per = 1; per <= s.PeriodsPerDay; ++per)
+            if (forbidden(d, per))
+                cells.push_back({d, per});
+    return cells;
+}
+
+// A lesson's cells a rule of `kind` forbids it.
+std::vector<std::pair<int, int>> LessonCellsOfKind(const engine::TClassManager &s, int32_t lesson, int kind)
+{
+    return CellsWhere(s, [&](int d, int per) {
+        int32_t rule = 0, found = 0;
+        return s.GetForbiddenReason(lesson, d, per, rule, found) && found == kind;
+    });
+}
+
+// Rules: the school meeting, teachers' free afternoons, teachers' daily
+// limits, one class at a time in each lab, class rules, lesson rules.
 void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector<int> &periodIds)
 {
     auto periodId = [&](int period) { return periodIds.at(size_t(period - 1)); };
@@ -274,30 +317,11 @@ void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector
         const engine::TIntSet *own = nullptr;
         if (!s.TryGetTeacherLessons(teacher, own) || own->Count() == 0)
             continue;
-        std::vector<std::pair<int, int>> cells;
-        for (int d = 1; d <= s.DayCount; ++d)
-            for (int per = 1; per <= s.PeriodsPerDay; ++per) {
-                int32_t rule = 0, kind = 0;
-                if (s.GetForbiddenReason(*own->begin(), d, per, rule, kind) &&
-                    kind == engine::RuleKind::TeacherDisable)
-                    cells.push_back({d, per});
-            }
-        if (!cells.empty()) {
-            api.AddGroup(QStringLiteral("course.disable"), QStringLiteral("one2many"));
-            api.AddInsert(++ruleId);
-            api.SetDataString(QStringLiteral("name"), Q(name) + QStringLiteral("禁排"));
-            api.SetDataInt(QStringLiteral("disable_type"), engine::RuleKind::TeacherDisable);
-            api.AddSubGroup(QStringLiteral("course.disable.object"), QStringLiteral("order_id"));
-            api.AddSubRecordInsert();
-            api.SetSubRecordInt(QStringLiteral("teacher_id"), teacher);
-            api.AddSubGroup(QStringLiteral("course.disable.line"), QStringLiteral("order_id"));
-            for (const auto &[d, per] : cells) {
-                api.AddSubRecordInsert();
-                api.SetSubRecordInt(QStringLiteral("section_period_id"), periodId(per));
-                api.SetSubRecordInt(QStringLiteral("weekly_id"), d);
-                api.SetSubRecordInt(QStringLiteral("is_schedule"), 1);
-            }
-        }
+        const std::vector<std::pair<int, int>> cells =
+            LessonCellsOfKind(s, *own->begin(), engine::RuleKind::TeacherDisable);
+        if (!cells.empty())
+            AddDisableRule(api, ++ruleId, Q(name) + QStringLiteral("禁排"), engine::RuleKind::TeacherDisable,
+                           QStringLiteral("teacher_id"), teacher, cells, periodIds);
         const engine::TLimitKey key{engine::RuleKind::TeacherLimit, teacher};
         auto caps = s.LimitDayCaps.find(key);
         if (caps != s.LimitDayCaps.end() && caps->second.count(0)) {
@@ -326,6 +350,28 @@ void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector
         api.AddSubGroup(QStringLiteral("course.mutex.object"), QStringLiteral("order_id"));
         api.AddSubRecordInsert();
         api.SetSubRecordInt(QStringLiteral("place_id"), place);
+    }
+    // after the rules above, whose ids stay as they were
+    for (int32_t i = 0; i < s.GetClassCount(); ++i) {
+        int32_t classId = 0;
+        engine::TClassInfo *info = nullptr;
+        if (!s.GetClassIdByIndex(i, classId) || !s.TryGetClassInfo(classId, info))
+            continue;
+        const std::vector<std::pair<int, int>> cells = CellsWhere(s, [&](int d, int per) {
+            return !s.IsSchoolForbidden(d, per) && s.IsClassForbidden(classId, d, per);
+        });
+        if (!cells.empty())
+            AddDisableRule(api, ++ruleId, StoredClassName(*info) + QStringLiteral("禁排"),
+                           engine::RuleKind::ClassDisable, QStringLiteral("class_id"), classId, cells,
+                           periodIds);
+    }
+    for (int32_t lesson : s.RunLessonsInRegistryOrder()) {
+        const std::vector<std::pair<int, int>> cells =
+            LessonCellsOfKind(s, lesson, engine::RuleKind::ClassHoursDisable);
+        if (!cells.empty())
+            AddDisableRule(api, ++ruleId, QStringLiteral("课时禁排%1").arg(lesson),
+                           engine::RuleKind::ClassHoursDisable, QStringLiteral("class_hours_id"), lesson,
+                           cells, periodIds);
     }
 }
 

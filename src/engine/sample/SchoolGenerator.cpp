@@ -121,6 +121,48 @@ void AddSharedTeacherClasses(int count, int classes, int grade, int days, TTeach
     summary.PlannedPeriods += 2 * count;
 }
 
+// A lesson rule closes the lesson's regular cells from the end of the week
+// back until the week holds `fewer` of its regular periods fewer than
+// planned: each day holds its open cells up to the daily maximum.
+void ShortenLesson(int32_t lesson, int fewer, int32_t ruleId, const std::vector<TByteArray> &schoolOff,
+                   TClassManager &store)
+{
+    int32_t classId = 0, hours = 0;
+    if (!store.TryGetLessonClass(lesson, classId) ||
+        !store.GetLessonTypeHours(lesson, engine::ptRegular, hours) || hours <= 0)
+        return;
+    const int first = store.GetFirstPeriodIndex(engine::ptRegular);
+    const int last = store.GetLastPeriodIndex(engine::ptRegular);
+    const int32_t most = store.GetLessonDailyMax(lesson);
+    auto isOpen = [&](int d, int p) {
+        int32_t rule = 0, kind = 0;
+        return std::find(schoolOff.begin(), schoolOff.end(), TByteArray{uint8_t(d), uint8_t(p)}) ==
+                   schoolOff.end() &&
+               !store.IsClassForbidden(classId, d, p) && !store.GetForbiddenReason(lesson, d, p, rule, kind);
+    };
+    auto room = [&]() {
+        int total = 0;
+        for (int d = 1; d <= store.DayCount; ++d) {
+            int open = 0;
+            for (int p = first; first >= 1 && p <= last; ++p)
+                open += isOpen(d, p) ? 1 : 0;
+            total += most > 0 ? std::min(open, int(most)) : open;
+        }
+        return total;
+    };
+    const int32_t one[] = {lesson};
+    bool closed = false;
+    for (int d = store.DayCount; d >= 1; --d)
+        for (int p = last; first >= 1 && p >= first && room() > hours - fewer; --p)
+            if (isOpen(d, p)) {
+                store.AddForbiddenLessons(d, p, one, ruleId, engine::RuleKind::ClassHoursDisable);
+                store.AddLessonForbiddenSlot(engine::RuleKind::ClassHoursDisable, lesson, d, p);
+                closed = true;
+            }
+    if (closed)
+        store.SetDisableRuleName(ruleId, engine::RuleKind::ClassHoursDisable, "课时禁排");
+}
+
 } // namespace
 
 TSchoolParams SmallSchool(uint32_t seed)
@@ -170,10 +212,11 @@ bool SetTightVariants(TSchoolParams &params, const std::string &names)
 
 // The counts feasibility needs, and how every variant keeps them:
 // - a class's planned periods of each type fit its free cells: the afternoon
-//   off trims the minor subjects until they do, and no class has cells of its
-//   own forbidden, so all classes of the school have the same free cells;
-// - merged pairs are two classes of one grade with one teacher, and since
-//   their free cells match, the pair can stand wherever either class could;
+//   off trims the minor subjects until they do, and so does a class rule,
+//   for the classes it closes cells to (the others keep spare cells);
+// - merged pairs are two classes of one grade with one teacher; their free
+//   cells match, or under a class rule the fewer still hold the plan, so
+//   the pair has room for its periods;
 // - a teacher is planned within the cells it can teach in: near-full teachers
 //   keep one cell in ten free of each period type, and one double-period
 //   position in ten of the half-days (their blocks and the chains of two
@@ -213,8 +256,23 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         classRegular += h.Regular;
     }
     const int regularCells = (params.Morning + params.Afternoon + params.Evening) * D;
+    const int firstRegular = store.GetFirstPeriodIndex(engine::ptRegular);
+    const int lastRegular = store.GetLastPeriodIndex(engine::ptRegular);
+    auto isSchoolOff = [&schoolOff](int d, int p) {
+        return std::find(schoolOff.begin(), schoolOff.end(), TByteArray{uint8_t(d), uint8_t(p)}) !=
+               schoolOff.end();
+    };
+    // The regular cells the class rule closes; every class's plan fits the
+    // classes it closes them to.
+    std::vector<TByteArray> ruleCells;
+    for (int d = 1; params.ClassRuleClasses > 0 && d <= D; ++d)
+        for (int p : params.ClassRulePeriods)
+            if (p >= firstRegular && p <= lastRegular && !isSchoolOff(d, p) &&
+                std::find(ruleCells.begin(), ruleCells.end(), TByteArray{uint8_t(d), uint8_t(p)}) ==
+                    ruleCells.end())
+                ruleCells.push_back(TByteArray{uint8_t(d), uint8_t(p)});
     // every school-wide forbidden cell is an afternoon's, a regular cell
-    const int classFreeRegular = regularCells - int(schoolOff.size());
+    const int classFreeRegular = regularCells - int(schoolOff.size()) - int(ruleCells.size());
     for (bool trimmed = true; trimmed && classRegular > classFreeRegular;) {
         trimmed = false;
         for (int k : kTrimOrder) {
@@ -249,13 +307,13 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     // plan counted closed from the end of the week back. The run takes them
     // from the end of each day; the count is kept so the schools stay as they
     // were.
-    const int firstRegular = store.GetFirstPeriodIndex(engine::ptRegular);
-    const int lastRegular = store.GetLastPeriodIndex(engine::ptRegular);
+    // The class rule's cells count closed for every class here.
     std::vector<std::vector<char>> open(size_t(D + 1), std::vector<char>(size_t(P + 1), 0));
     for (int d = 1; d <= D; ++d)
         for (int p = firstRegular; firstRegular >= 1 && p <= lastRegular; ++p)
-            open[size_t(d)][size_t(p)] = std::find(schoolOff.begin(), schoolOff.end(),
-                                                   TByteArray{uint8_t(d), uint8_t(p)}) == schoolOff.end();
+            open[size_t(d)][size_t(p)] =
+                !isSchoolOff(d, p) && std::find(ruleCells.begin(), ruleCells.end(),
+                                                TByteArray{uint8_t(d), uint8_t(p)}) == ruleCells.end();
     for (int d = D, surplus = classFreeRegular - classRegular; d >= 1 && surplus > 0; --d)
         for (int p = lastRegular; p >= firstRegular && p >= 1 && surplus > 0; --p)
             if (open[size_t(d)][size_t(p)]) {
@@ -297,6 +355,8 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         const std::string name = StrFormat("%s(%d)班", grade.c_str(), c % perGrade + 1);
         store.AddClass(id, grade, name);
         store.AddRunClass(id);
+        if (c < params.ClassRuleClasses && !ruleCells.empty())
+            store.AddClassForbiddenSlots(id, ruleCells);
         classIds.push_back(id);
         classNames.push_back(name);
         classGrade.push_back(g);
@@ -477,6 +537,8 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
         if (params.DailyLimits && plain && cs.ClassesPerTeacher >= 3)
             store.SetDayLimit(engine::RuleKind::TeacherLimit, t.Id, 0, (t.WeeklyPeriods + D - 1) / D + 2);
     }
+    if (params.ShortLessonPeriods > 0 && params.Classes > 0)
+        ShortenLesson(lessonId(0, 1), params.ShortLessonPeriods, ruleId, schoolOff, store);
     summary.Teachers = int(teachers.size());
     const auto it = std::find_if(teachers.begin(), teachers.end(),
                                  [](const TTeacher &t) { return t.CourseIndex == kSharedCourse; });

@@ -63,6 +63,17 @@ struct TSchoolParams {
     // (0: none). Each class has far more cells than periods, the teacher
     // needs a cell of her own for every one of those periods.
     int SharedTeacherClasses = 0;
+    // A class rule: the first ClassRuleClasses classes may have no lesson in
+    // these regular periods of any day. Every class's plan is trimmed to fit
+    // the classes the rule closes them to, so the other classes have spare
+    // cells. Not for planted schools.
+    int ClassRuleClasses = 0;
+    std::vector<int> ClassRulePeriods;
+    // A lesson rule: the first class's maths may not stand in the cells from
+    // the end of the week back until its daily maximum lets the week hold
+    // this many of its periods fewer than planned (0: none). Not for planted
+    // schools.
+    int ShortLessonPeriods = 0;
     // Planted schools only: two teachers of every three may teach only where
     // the planted week has them, so their free cells are exactly their
     // periods (no slack); the week still fits.
