@@ -358,7 +358,8 @@ void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector
         if (!s.GetClassIdByIndex(i, classId) || !s.TryGetClassInfo(classId, info))
             continue;
         const std::vector<std::pair<int, int>> cells = CellsWhere(s, [&](int d, int per) {
-            return !s.IsSchoolForbidden(d, per) && s.IsClassForbidden(classId, d, per);
+            return !s.IsSchoolForbidden(d, per) && s.IsClassForbidden(classId, d, per) &&
+                   !s.IsSpareCell(classId, d, per);
         });
         if (!cells.empty())
             AddDisableRule(api, ++ruleId, StoredClassName(*info) + QStringLiteral("禁排"),

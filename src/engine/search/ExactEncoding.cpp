@@ -10,6 +10,7 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/search/ExactClauses.h"
+#include "engine/search/ExactRivals.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine
@@ -347,34 +348,41 @@ void TExactEncoding::WriteGroups(TExactClauses &c) const
 bool TExactEncoding::WritePairs(TExactClauses &c, const std::function<bool()> &stop)
 {
     const TClassManager &rs = *from_.RuleStore;
-    struct TCandidate {
-        const TLesson *Lesson;
-        int32_t Var;
-    };
-    std::vector<TCandidate> at;
+    std::vector<int32_t> ids;
+    for (const TLesson &l : lessons_)
+        ids.push_back(l.Id);
+    const TExactRivals rivals = FindExactRivals(rs, ids);
+    std::vector<int32_t> varAt(lessons_.size(), 0); // each lesson's freed cell at the slot, else 0
     for (int32_t d = 1; d <= rs.DayCount; ++d)
         for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
             if (stop && stop())
                 return false;
-            at.clear();
-            for (const TLesson &l : lessons_)
-                if (const TCell *cell = l.Find(d, p); cell && !cell->Held)
-                    at.push_back({&l, cell->Var});
+            for (size_t i = 0; i < lessons_.size(); ++i) {
+                const TCell *cell = lessons_[i].Find(d, p);
+                varAt[i] = cell && !cell->Held ? cell->Var : 0;
+            }
             // each lesson stands at the slot in turn, and the placement
-            // check asks every other class's lesson beside it
-            for (size_t i = 0; i < at.size(); ++i) {
-                const TLesson &a = *at[i].Lesson;
-                stripped_->PlaceLesson(a.Id, d, p, false);
-                for (size_t j = i + 1; j < at.size(); ++j) {
-                    const TLesson &b = *at[j].Lesson;
-                    if (b.ClassId == a.ClassId || (a.Group > 0 && a.Group == b.Group))
+            // check asks each of its rivals in another class beside it
+            for (size_t i = 0; i < lessons_.size(); ++i) {
+                if (varAt[i] == 0)
+                    continue;
+                const TLesson &a = lessons_[i];
+                bool standing = false;
+                for (uint32_t j : rivals.Later[i]) {
+                    const TLesson &b = lessons_[j];
+                    if (varAt[j] == 0 || b.ClassId == a.ClassId || (a.Group > 0 && a.Group == b.Group))
                         continue;
+                    if (!standing) {
+                        stripped_->PlaceLesson(a.Id, d, p, false);
+                        standing = true;
+                    }
                     if (!stripped_->CanPlace(b.Id, d, p, true, true))
-                        c.Add({-at[i].Var, -at[j].Var});
+                        c.Add({-varAt[i], -varAt[j]});
                     else
                         NoteDoubling(rs, a.Id, b.Id);
                 }
-                stripped_->SetGeneAt(a.ClassId, d, p, 0, false);
+                if (standing)
+                    stripped_->SetGeneAt(a.ClassId, d, p, 0, false);
             }
         }
     return true;
