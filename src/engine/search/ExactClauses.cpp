@@ -1,6 +1,7 @@
 #include "engine/search/ExactClauses.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include <cadical.hpp>
@@ -56,6 +57,12 @@ TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
     solver_->Sat.configure("sat");
     // the stage speaks through the run's log alone
     solver_->Sat.set("quiet", 1);
+    // A week's clauses are settled in a few thousand conflicts: simplifying
+    // them, dropping learned clauses and resetting phases cost more there
+    // than they save, and the phases keep the search's week as the guess.
+    solver_->Sat.configure("plain");
+    solver_->Sat.set("reduce", 0);
+    solver_->Sat.set("rephase", 0);
     solver_->Sat.connect_learner(&solver_->Conflicts);
 }
 
@@ -87,9 +94,22 @@ void TExactClauses::Prefer(int32_t lit)
 
 void TExactClauses::AtMostOne(std::span<const int32_t> lits)
 {
-    // pairwise for a few, else through a counter
+    // pairwise for a few, else along a ladder: s[i] holds once one of the
+    // first i + 1 does (3n clauses, n - 1 variables)
     if (lits.size() > 8) {
-        AtMost(lits, 1);
+        int32_t before = 0;
+        for (size_t i = 0; i < lits.size(); ++i) {
+            const bool last = i + 1 == lits.size();
+            const int32_t seen = last ? 0 : NewVar();
+            if (seen != 0)
+                Add({-lits[i], seen});
+            if (before != 0) {
+                Add({-lits[i], -before});
+                if (seen != 0)
+                    Add({-before, seen});
+            }
+            before = seen;
+        }
         return;
     }
     for (size_t i = 0; i < lits.size(); ++i)
@@ -99,43 +119,50 @@ void TExactClauses::AtMostOne(std::span<const int32_t> lits)
 
 std::vector<int32_t> TExactClauses::Count(std::span<const int32_t> lits, int32_t most)
 {
+    return Count(lits, most, kBoth);
+}
+
+std::vector<int32_t> TExactClauses::Count(std::span<const int32_t> lits, int32_t most, TWays ways)
+{
     if (lits.empty() || most <= 0)
         return {};
     if (lits.size() == 1)
         return {lits[0]};
     const size_t half = lits.size() / 2;
-    const std::vector<int32_t> a = Count(lits.first(half), most);
-    const std::vector<int32_t> b = Count(lits.subspan(half), most);
+    const std::vector<int32_t> a = Count(lits.first(half), most, ways);
+    const std::vector<int32_t> b = Count(lits.subspan(half), most, ways);
     const int32_t size = std::min(int32_t(a.size() + b.size()), most);
     std::vector<int32_t> out(static_cast<size_t>(size));
     for (int32_t &v : out)
         v = NewVar();
     const int32_t na = int32_t(a.size()), nb = int32_t(b.size());
     // at least i of a and j of b: at least i + j
-    for (int32_t i = 0; i <= na; ++i)
+    for (int32_t i = 0; i <= na && (ways & kUp); ++i)
         for (int32_t j = 0; j <= nb; ++j) {
             if (i + j == 0)
                 continue;
-            std::vector<int32_t> c;
+            std::array<int32_t, 3> c{};
+            size_t n = 0;
             if (i > 0)
-                c.push_back(-a[size_t(i - 1)]);
+                c[n++] = -a[size_t(i - 1)];
             if (j > 0)
-                c.push_back(-b[size_t(j - 1)]);
-            c.push_back(out[size_t(std::min(i + j, size) - 1)]);
-            Add(c);
+                c[n++] = -b[size_t(j - 1)];
+            c[n++] = out[size_t(std::min(i + j, size) - 1)];
+            Add(std::span<const int32_t>(c.data(), n));
         }
     // fewer than i + 1 of a and j + 1 of b: fewer than i + j + 1
-    for (int32_t i = 0; i <= na; ++i)
+    for (int32_t i = 0; i <= na && (ways & kDown); ++i)
         for (int32_t j = 0; j <= nb; ++j) {
             if (i + j + 1 > size)
                 continue;
-            std::vector<int32_t> c;
+            std::array<int32_t, 3> c{};
+            size_t n = 0;
             if (i < na)
-                c.push_back(a[size_t(i)]);
+                c[n++] = a[size_t(i)];
             if (j < nb)
-                c.push_back(b[size_t(j)]);
-            c.push_back(-out[size_t(i + j)]);
-            Add(c);
+                c[n++] = b[size_t(j)];
+            c[n++] = -out[size_t(i + j)];
+            Add(std::span<const int32_t>(c.data(), n));
         }
     return out;
 }
@@ -153,7 +180,7 @@ void TExactClauses::AtMost(std::span<const int32_t> lits, int32_t k)
             Add({-lit});
         return;
     }
-    const std::vector<int32_t> c = Count(lits, k + 1);
+    const std::vector<int32_t> c = Count(lits, k + 1, kUp);
     Add({-c[size_t(k)]});
 }
 
@@ -169,7 +196,7 @@ void TExactClauses::AtLeast(std::span<const int32_t> lits, int32_t k)
         Add(lits);
         return;
     }
-    const std::vector<int32_t> c = Count(lits, k);
+    const std::vector<int32_t> c = Count(lits, k, kDown);
     Add({c[size_t(k - 1)]});
 }
 
@@ -211,7 +238,24 @@ void TExactClauses::Between(std::span<const int32_t> lits, int32_t least, int32_
         least = 0;
     }
     const int32_t cut = most < n ? most + 1 : least;
-    const std::vector<int32_t> c = Count(lits, cut);
+    // A nearly full count is cheaper counted by the literals left false:
+    // the counter's clauses grow with the count it has to reach.
+    const int32_t cutFalse = least > 0 ? n - least + 1 : n - most;
+    if (cutFalse < cut) {
+        std::vector<int32_t> negated(lits.begin(), lits.end());
+        for (int32_t &lit : negated)
+            lit = -lit;
+        const std::vector<int32_t> c =
+            Count(negated, cutFalse, TWays((most < n ? kDown : 0) | (least > 0 ? kUp : 0)));
+        if (most < n)
+            Add({c[size_t(n - most - 1)]});
+        if (least > 0) {
+            clause.push_back(-c[size_t(n - least)]);
+            Add(clause);
+        }
+        return;
+    }
+    const std::vector<int32_t> c = Count(lits, cut, TWays((most < n ? kUp : 0) | (least > 0 ? kDown : 0)));
     if (most < n)
         Add({-c[size_t(most)]});
     if (least > 0) {

@@ -61,6 +61,12 @@ private:
     int32_t vars_ = 0;
     int64_t clauses_ = 0;
     bool empty_ = false; // the empty clause was added
+
+    // Which halves of Count's equivalence a bound needs: an upper bound only
+    // that enough literals force a count up, a lower bound only that a count
+    // needs its literals.
+    enum TWays { kUp = 1, kDown = 2, kBoth = 3 };
+    std::vector<int32_t> Count(std::span<const int32_t> lits, int32_t most, TWays ways);
 };
 
 } // namespace engine
