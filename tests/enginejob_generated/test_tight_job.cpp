@@ -355,6 +355,32 @@ TEST_P(TightJob, WritesACompleteTimetableWithoutAClash)
     expectSound(job);
 }
 
+// A tight week the first samples leave far from complete is solved
+// exactly, every class at once, before the search makes a generation.
+TEST_F(GeneratedJob, SolvesATightWeekWholeBeforeTheSearch)
+{
+    schoolgen::TSchoolParams params = schoolgen::SmallSchool(4);
+    ASSERT_TRUE(schoolgen::SetTightVariants(params, "all"));
+    params.UsedCellsPercent = 90;
+    engine::TClassManager generated;
+    const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, generated);
+    QString msg;
+    ASSERT_TRUE(WriteSampleSchool(params, generated, msg)) << msg.toStdString();
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    RunJob(0, job);
+    if (HasFatalFailure())
+        return;
+    expectSound(job);
+    EXPECT_EQ(job.PlacedPeriods, summary.PlannedPeriods);
+    const QStringList log = memo.Lines();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const QString &line) {
+        return line.startsWith(QStringLiteral("精确排课第1步: %1个班级").arg(summary.Classes));
+    })) << log.join('\n').toStdString();
+    EXPECT_LE(job.Driver.Generation, 1);
+}
+
 TEST_P(SharedTeacherJob, PlacesNineSmallClassesOfOneTeacher)
 {
     expectSharedTeacherComplete(schoolgen::SmallSchool(GetParam()), GetParam());

@@ -64,9 +64,54 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
 
     started_ = std::chrono::steady_clock::now();
     const int threads = UsableThreads();
-    const int next = BuildSamplesInOrder(population, 0, threads > 1);
+    const int first = std::clamp(WholeWeekAfterSamples, 0, kSampleCount);
+    int next = BuildSamplesInOrder(population, 0, first, false);
+    if (first > 0 && next == first && SolveWholeWeek(population))
+        next = kSampleCount;
+    if (next < kSampleCount)
+        next = BuildSamplesInOrder(population, next, kSampleCount, threads > 1);
     if (next < kSampleCount)
         BuildSamplesInParallel(population, threads, next);
+}
+
+bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
+{
+    if (population.empty() || ExactStageConflicts < 2 || exactImpossible_ ||
+        CountLessonCells() > kWholeWeekCells)
+        return false;
+    // the first of the lowest penalty, as the driver picks its best
+    TIndividual *&from =
+        *std::min_element(population.begin(), population.end(),
+                          [](const TIndividual *a, const TIndividual *b) { return a->Fitness < b->Fitness; });
+    std::unique_ptr<TIndividual> solved = from->Clone();
+    if (RunExact(*solved, ExactStageConflicts / 2, true) <= 0)
+        return false;
+    solved->Fitness = CalcFitness(*solved);
+    if (solved->Fitness >= from->Fitness)
+        return false;
+    delete from;
+    from = solved.release();
+    return from->Fitness <= EndFitness;
+}
+
+int64_t TScheduleWorker::CountLessonCells() const
+{
+    const TClassManager &rs = *RuleStore;
+    TIndividual blank(RuleStore);
+    MarkForbiddenCells(blank);
+    int64_t cells = 0;
+    for (TPeriodType type : ScheduledTypes()) {
+        const int32_t first = rs.GetFirstPeriodIndex(type), last = rs.GetLastPeriodIndex(type);
+        for (int32_t lesson : RunLessonsInRegistryOrder()) {
+            int32_t hours = 0;
+            if (!rs.GetLessonTypeHours(lesson, type, hours) || hours <= 0)
+                continue;
+            for (int32_t d = 1; d <= rs.DayCount; ++d)
+                for (int32_t p = first; p >= 1 && p <= last; ++p)
+                    cells += blank.CanPlace(lesson, d, p, true, true) ? 1 : 0;
+        }
+    }
+    return cells;
 }
 
 TIndividual *TScheduleWorker::BuildSample(int index) const
@@ -147,11 +192,11 @@ std::vector<int32_t> TScheduleWorker::PenalizedClasses(const TIndividual &ind) c
     return classes;
 }
 
-int TScheduleWorker::BuildSamplesInOrder(TPopulationList &population, int from, bool whileYoung) const
+int TScheduleWorker::BuildSamplesInOrder(TPopulationList &population, int from, int to, bool whileYoung) const
 {
     // The first build may still mark surplus cells in the rule store; after
     // it the store is only read, so later samples can share it on threads.
-    for (int i = from; i < kSampleCount; ++i) {
+    for (int i = from; i < to; ++i) {
         if (whileYoung && i > 0 && ChildThreads() > 1)
             return i;
         RandSeed(BaseSeed + uint32_t(i));
@@ -159,7 +204,7 @@ int TScheduleWorker::BuildSamplesInOrder(TPopulationList &population, int from, 
         if (population.back()->Fitness <= EndFitness)
             return kSampleCount;
     }
-    return kSampleCount;
+    return to;
 }
 
 void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int threads, int from) const
@@ -240,7 +285,7 @@ void TScheduleWorker::FinishBest(TIndividual &best)
         RunExact(best, ExactStageConflicts);
 }
 
-int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts)
+int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool wholeWeek)
 {
     if (exactImpossible_)
         return 0;
@@ -251,6 +296,7 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts)
     options.Work = &ExactStageWork;
     options.Log = [this](const std::string &text) { Log(text); };
     options.Impossible = &exactImpossible_;
+    options.WholeWeek = wholeWeek;
     const int32_t gained = RunExactStage(best, ScheduledTypes(), options);
     ExactStageTime +=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

@@ -37,6 +37,10 @@ public:
     static constexpr int32_t kCloseShare = 20;
     static constexpr int32_t kFinishNear = 210;
     static constexpr int kFinishStirs = 12;
+    // Only a week of at most kWholeWeekCells cells its lessons may take is
+    // tried exactly at once (see WholeWeekAfterSamples): the clauses grow
+    // with them.
+    static constexpr int64_t kWholeWeekCells = 40000;
 
     // Receives the run's log lines (the auto-schedule window's memo); may be empty.
     std::function<void(const std::string &)> LogTarget;
@@ -48,6 +52,11 @@ public:
     // of the rules and the samples they build past the first one at the end
     // cost more than they give.
     std::chrono::milliseconds SerialStart{150};
+    // When the first samples, this many, tried repaired, all stay short,
+    // the exact stage is tried on the whole week at once (on half its work)
+    // before the rest are built: a week that tight takes the search many
+    // generations, where the solver settles it in one go. 0: never.
+    int WholeWeekAfterSamples = 3;
     // The solver's work the exact last stage may take, in conflicts (see
     // ExactStage.h); 0 leaves it out. Its try during the search takes a
     // fourth of it.
@@ -144,16 +153,23 @@ private:
     void ResolveShortClasses(TIndividual &best) const;
     // The exact stage with the given work; counted into ExactStageTime
     // and ExactStageWork.
-    int32_t RunExact(TIndividual &best, int64_t conflicts);
+    int32_t RunExact(TIndividual &best, int64_t conflicts, bool wholeWeek = false);
+    // The exact stage on the whole week, from the best sample built; a
+    // sample it completes or improves takes that sample's place. True when
+    // the week is then complete.
+    bool SolveWholeWeek(TPopulationList &population);
+    // The cells the run's lessons may take in an empty week, all lessons
+    // together.
+    int64_t CountLessonCells() const;
     // The period types the rule store uses and the request enables.
     std::vector<TPeriodType> ScheduledTypes() const;
 
     // Threads the run may take: BuildThreads, or one per core.
     int UsableThreads() const;
-    // Builds samples `from` onwards one after another while the run is
-    // young; answers the next one to build (kSampleCount: all done, or one
+    // Builds samples `from` up to `to` one after another (while the run is
+    // young); answers the next one to build (kSampleCount: all done, or one
     // at the end was built).
-    int BuildSamplesInOrder(TPopulationList &population, int from, bool whileYoung) const;
+    int BuildSamplesInOrder(TPopulationList &population, int from, int to, bool whileYoung) const;
     void BuildSamplesInParallel(TPopulationList &population, int threads, int from) const;
     TIndividual *BuildSample(int index) const;
     // The built sample repaired on a copy, when that reaches the end; else null.

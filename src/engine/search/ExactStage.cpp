@@ -216,7 +216,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                       (long long)clauses.Conflicts(), elapsed()));
         return keep(encoding, clauses);
     };
-    std::vector<int32_t> classes = Widen(rs, shortClasses);
+    std::vector<int32_t> classes = options.WholeWeek ? all : Widen(rs, shortClasses);
     for (int step = 1;; ++step) {
         TExactClauses clauses;
         TExactEncoding encoding(*from, classes, types, shortfalls);

@@ -36,6 +36,9 @@ struct TExactStageOptions {
     bool *Impossible = nullptr;
     // The conflicts the stage went through are added here.
     int64_t *Work = nullptr;
+    // Every run class freed at once, from the first step: for a week just
+    // built, whose cells are worth no more than a first guess.
+    bool WholeWeek = false;
 };
 
 // Periods the stage placed (best is changed only then); `types` are the

@@ -196,8 +196,10 @@ void TScheduleGA::InitializePopulation()
     FreePopulation();
     ClearPool();
     initOp_(Population);
-    // A build may stop at its first timetable at the end: that one is the result.
-    const bool endedEarly = !Population.empty() && AtTarget(Population.back()->Fitness);
+    // A build may stop at its first timetable at the end (the last built, or
+    // one the exact stage completed): that one is the result.
+    const bool endedEarly = std::any_of(Population.begin(), Population.end(),
+                                        [this](const TIndividual *ind) { return AtTarget(ind->Fitness); });
     if (static_cast<int>(Population.size()) == kPopulationSize || endedEarly) {
         FindBest();
         Log("InitializePopulation finished");

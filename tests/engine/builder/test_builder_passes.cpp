@@ -288,6 +288,7 @@ TEST_F(BuilderTest, RotationSummaryIsLoggedForSample23OnlyAndInOrderWhenParallel
     school.store.TeacherRotation = true;
     Bind();
     worker.FixedTake = true;
+    worker.WholeWeekAfterSamples = 0; // every sample built
     auto logOf = [&](int threads) {
         std::vector<std::string> lines;
         worker.LogTarget = [&](const std::string &l) { lines.push_back(l); };

@@ -22,8 +22,10 @@ struct TBuilt {
 };
 
 // endFitness: the driver's end; the default leaves the trial repairs off.
+// wholeWeekAfter: the worker's WholeWeekAfterSamples.
 TBuilt BuildPopulation(const schoolgen::TSchoolParams &params, int threads,
-                       int32_t endFitness = std::numeric_limits<int32_t>::min())
+                       int32_t endFitness = std::numeric_limits<int32_t>::min(),
+                       int wholeWeekAfter = TScheduleWorker().WholeWeekAfterSamples)
 {
     TClassManager store;
     schoolgen::GenerateSchool(params, store);
@@ -32,6 +34,7 @@ TBuilt BuildPopulation(const schoolgen::TSchoolParams &params, int threads,
     worker.FixedTake = true;
     worker.BuildThreads = threads;
     worker.EndFitness = endFitness;
+    worker.WholeWeekAfterSamples = wholeWeekAfter;
     TPopulationList list;
     worker.InitPopulation(list);
     TBuilt built;
@@ -78,8 +81,8 @@ TEST(PopulationTest, ParallelBuildEqualsBuildingInTurn)
 TEST(PopulationTest, BuildEndsAtTheFirstSampleItsTrialRepairFinishes)
 {
     const auto params = schoolgen::MediumSchool(2);
-    const TBuilt plain = BuildPopulation(params, 1);
-    const TBuilt inTurn = BuildPopulation(params, 1, 0);
+    const TBuilt plain = BuildPopulation(params, 1, std::numeric_limits<int32_t>::min(), 0);
+    const TBuilt inTurn = BuildPopulation(params, 1, 0, 0);
     ASSERT_FALSE(inTurn.Genes.empty());
     ASSERT_LT(inTurn.Genes.size(), 50u);
     const size_t last = inTurn.Genes.size() - 1;
@@ -90,7 +93,7 @@ TEST(PopulationTest, BuildEndsAtTheFirstSampleItsTrialRepairFinishes)
         EXPECT_EQ(inTurn.Genes[i], plain.Genes[i]) << i;
         EXPECT_GT(inTurn.Fitness[i], 0) << i;
     }
-    const TBuilt parallel = BuildPopulation(params, 8, 0);
+    const TBuilt parallel = BuildPopulation(params, 8, 0, 0);
     EXPECT_EQ(parallel.Genes, inTurn.Genes);
     EXPECT_EQ(parallel.RandomAfter, inTurn.RandomAfter);
 }
@@ -110,7 +113,7 @@ TEST(PopulationTest, TrialNearlyCompleteIsStirredUntilItFinishes)
     const size_t last = inTurn.Genes.size() - 1;
     EXPECT_EQ(inTurn.Fitness[last], 0);
     EXPECT_GT(plain.Fitness[last], 0);
-    const TBuilt parallel = BuildPopulation(params, 8, 0);
+    const TBuilt parallel = BuildPopulation(params, 8, 0, 0);
     EXPECT_EQ(parallel.Genes, inTurn.Genes);
     EXPECT_EQ(parallel.RandomAfter, inTurn.RandomAfter);
 }

@@ -43,12 +43,15 @@ struct TRunResult {
     bool SharedMember = false; // one timetable twice in a population
 };
 
-TRunResult RunSearch(const schoolgen::TSchoolParams &params, int threads, uint32_t seed)
+// wholeWeekAfter: the worker's WholeWeekAfterSamples (0: the search alone).
+TRunResult RunSearch(const schoolgen::TSchoolParams &params, int threads, uint32_t seed,
+                     int wholeWeekAfter = TScheduleWorker().WholeWeekAfterSamples)
 {
     TClassManager store;
     const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, store);
     TCountingWorker worker;
     worker.BuildThreads = threads;
+    worker.WholeWeekAfterSamples = wholeWeekAfter;
     TScheduleGA ga;
     ga.SetRuleStore(&store);
     ga.SetWorker(&worker);
@@ -118,7 +121,7 @@ TEST(SearchThreadsTest, SeveralThreadsGiveTheOneThreadTimetable)
 
 TEST(SearchThreadsTest, GenerationAtNoPenaltyStopsMakingChildren)
 {
-    const TRunResult r = RunSearch(TightSchool(12, "all", 1), 1, 12345);
+    const TRunResult r = RunSearch(TightSchool(12, "all", 1), 1, 12345, 0);
     ASSERT_EQ(r.Fitness, 0);
     EXPECT_EQ(r.Placed, r.Planned);
     ASSERT_EQ(int(r.ChildrenPerGeneration.size()), r.Generations);
