@@ -17,6 +17,10 @@ sets=("$@")
 if [ ${#sets[@]} -eq 0 ]; then
   for n in 1 2 3 4 5; do sets+=("small --zero-slack --school $n"); done
   sets+=("small --tight" "small --classes 23 --shared-teacher 9 --used-cells 75")
+  # tight schools with some slack, and the shapes of two public schools: a class rule
+  # over half the classes, and a lesson a rule leaves short
+  sets+=("small --tight --used-cells 90 --school 4" "medium --planted --school 3" "medium --tight --school 1"
+    "large --tight --school 1" "medium --classes 32 --class-rule 16:7,8" "small --classes 9 --short-lesson 2")
 fi
 bench=$build/bench/bench_scheduling_job
 [ -x "$bench" ] || { echo "no $bench (build the Release tree first)"; exit 1; }
