@@ -129,8 +129,31 @@ std::vector<int32_t> TExactClauses::Count(std::span<const int32_t> lits, int32_t
     if (lits.size() == 1)
         return {lits[0]};
     const size_t half = lits.size() / 2;
-    const std::vector<int32_t> a = Count(lits.first(half), most, ways);
-    const std::vector<int32_t> b = Count(lits.subspan(half), most, ways);
+    return Merge(Count(lits.first(half), most, ways), Count(lits.subspan(half), most, ways), most, ways);
+}
+
+std::vector<int32_t> TExactClauses::Sum(std::span<const std::vector<int32_t>> counts, int32_t most)
+{
+    if (counts.empty() || most <= 0)
+        return {};
+    if (counts.size() == 1) {
+        // a part's count may reach further than the sum is asked to
+        std::vector<int32_t> only = counts[0];
+        only.resize(std::min(only.size(), size_t(most)));
+        return only;
+    }
+    const size_t half = counts.size() / 2;
+    return Merge(Sum(counts.first(half), most), Sum(counts.subspan(half), most), most, kBoth);
+}
+
+std::vector<int32_t> TExactClauses::Merge(const std::vector<int32_t> &a, const std::vector<int32_t> &b,
+                                          int32_t most, TWays ways)
+{
+    if (a.empty() || b.empty()) {
+        std::vector<int32_t> one = a.empty() ? b : a;
+        one.resize(std::min(one.size(), size_t(most)));
+        return one;
+    }
     const int32_t size = std::min(int32_t(a.size() + b.size()), most);
     std::vector<int32_t> out(static_cast<size_t>(size));
     for (int32_t &v : out)

@@ -41,6 +41,9 @@ public:
     // Unary counter of the literals, cut at `most`: out[j] holds exactly
     // when at least j + 1 of them do (empty for no literal).
     std::vector<int32_t> Count(std::span<const int32_t> lits, int32_t most);
+    // The unary counter of several counters' sum (of disjoint literals),
+    // cut at `most`: so a lesson's count can be built from its days'.
+    std::vector<int32_t> Sum(std::span<const std::vector<int32_t>> counts, int32_t most);
 
     // Solves with the assumed literals holding. Stopped when the solver has
     // gone through `conflicts` more conflicts, `stop` answers true (asked now
@@ -67,6 +70,8 @@ private:
     // needs its literals.
     enum TWays { kUp = 1, kDown = 2, kBoth = 3 };
     std::vector<int32_t> Count(std::span<const int32_t> lits, int32_t most, TWays ways);
+    std::vector<int32_t> Merge(const std::vector<int32_t> &a, const std::vector<int32_t> &b, int32_t most,
+                               TWays ways);
 };
 
 } // namespace engine

@@ -218,7 +218,19 @@ void TExactEncoding::WriteGoals(TExactClauses &c)
                     g.Target = std::max(0, g.Planned - s.Missing());
             g.Top = g.Target;
             // never more than the plan, at least k where the goal for k is assumed
-            g.Count = c.Count(lits, g.Planned + 1);
+            if (g.Planned > 0) {
+                g.DayCount.resize(size_t(rs.DayCount) + 1);
+                for (int32_t d = 1; d <= rs.DayCount; ++d) {
+                    lits.clear();
+                    for (const TCell &cell : l.Cells)
+                        if (cell.Type == t && cell.Day == d)
+                            lits.push_back(cell.Var);
+                    g.DayCount[size_t(d)] = c.Count(lits, g.Planned + 1);
+                }
+                g.Count = c.Sum(std::span(g.DayCount).subspan(1), g.Planned + 1);
+            } else {
+                g.Count = c.Count(lits, g.Planned + 1);
+            }
             if (int32_t(g.Count.size()) > std::max(g.Planned, 0))
                 c.Add({-g.Count[size_t(std::max(g.Planned, 0))]});
             for (int32_t k = 1; k <= g.Target; ++k) {
@@ -491,17 +503,32 @@ void TExactEncoding::WriteDayLimits(TExactClauses &c) const
 {
     const TClassManager &rs = *from_.RuleStore;
     std::vector<int32_t> lits;
-    for (const TLesson &l : lessons_) {
+    for (size_t i = 0; i < lessons_.size(); ++i) {
+        const TLesson &l = lessons_[i];
         const int32_t most = rs.GetLessonDailyMax(l.Id);
         for (int32_t d = 1; d <= rs.DayCount; ++d) {
             lits.clear();
+            std::set<TPeriodType> dayTypes;
             for (const TCell &cell : l.Cells)
-                if (cell.Day == d)
+                if (cell.Day == d) {
                     lits.push_back(cell.Var);
+                    dayTypes.insert(cell.Type);
+                }
+            // the goal's count of the day, where it counts every cell of it
+            const TGoal *g = dayTypes.size() == 1 ? FindGoal(i, *dayTypes.begin()) : nullptr;
+            const std::vector<int32_t> *counted =
+                g && size_t(d) < g->DayCount.size() ? &g->DayCount[size_t(d)] : nullptr;
+            auto bound = [&](int32_t cap) {
+                if (!counted)
+                    c.AtMost(lits, cap);
+                else if (size_t(cap) < counted->size())
+                    c.Add({-(*counted)[size_t(cap)]});
+                // else the count cannot pass it: the cut is beyond the plan
+            };
             if (most > 0)
-                c.AtMost(lits, most);
+                bound(most);
             if (const int32_t cap = rs.GetLessonDayCap(l.Id, d); cap > 0)
-                c.AtMost(lits, cap);
+                bound(cap);
         }
         for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
             const int32_t cap = rs.GetLessonPeriodCap(l.Id, p);

@@ -90,6 +90,9 @@ private:
         int32_t Top = 0;    // the target as written
         std::vector<int32_t> AtLeast;
         std::vector<int32_t> Count;
+        // The count of each day's cells (by day, cut as Count is), which
+        // Count sums: the daily maxima bound them too.
+        std::vector<std::vector<int32_t>> DayCount;
     };
 
     void ChooseLessons(std::span<const int32_t> classes);
