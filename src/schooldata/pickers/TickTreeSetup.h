@@ -34,8 +34,7 @@ void SetUpChosenGrid(TBaseDBGridEh &g, TDataGrid *grid, const TTickPickerSpec &s
 bool ShowNodeContaining(QTreeView &tree, TMemTreeModel &model, const TQMemTable &nodes, const QString &text);
 // The "勾选" button: ticks the nodes whose names contain one of the course
 // names of text, each with its subtree, replacing the ticks; an empty text
-// is told. False when
-// nothing matched (the ticks stay as they were).
+// is told. False when nothing matched (the ticks stay as they were).
 bool TickNodesNamed(TMemTreeModel &model, const TQMemTable &nodes, const QString &text);
 
 // The chosen list follows the ticks once, at the next turn of the event

@@ -42,17 +42,14 @@ QString SwapDayRefusals(const TDatedTimetables &days, const QList<TSwapLine> &li
                     S("【%1】%2：该日已有调课调动了这两节课，不能调课,操作被取消").arg(dayText, l.Label()));
                 continue;
             }
-            bool covered = false;
-            for (const TOrderCover &c : day.Covers())
-                if ((c.Lesson == l.SrcLesson && c.PeriodId == l.SrcPeriodId && c.WeeklyId == l.SrcWeeklyId) ||
-                    (c.Lesson == l.DestLesson && c.PeriodId == l.DestPeriodId &&
-                     c.WeeklyId == l.DestWeeklyId)) {
-                    text += BulletLine(S("【%1】%2：%3 %4已有代课（%5代%6），不能调课,操作被取消")
-                                           .arg(dayText, l.Label(), c.ClassName + c.Course, c.Slot,
-                                                c.DestTeacherName, c.SrcTeacherName));
-                    covered = true;
-                }
-            if (!covered)
+            const QList<TLessonAt> cells{{l.SrcLesson, l.SrcPeriodId, l.SrcWeeklyId},
+                                         {l.DestLesson, l.DestPeriodId, l.DestWeeklyId}};
+            const QList<TOrderCover> covers = TDatedOrders{{}, day.Covers()}.Touching(cells).Covers;
+            for (const TOrderCover &c : covers)
+                text += BulletLine(S("【%1】%2：%3 %4已有代课（%5代%6），不能调课,操作被取消")
+                                       .arg(dayText, l.Label(), c.ClassName + c.Course, c.Slot,
+                                            c.DestTeacherName, c.SrcTeacherName));
+            if (covers.isEmpty())
                 fitting << l;
         }
         for (const TSwapLine &l : fitting) {
