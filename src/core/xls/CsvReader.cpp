@@ -5,6 +5,7 @@
 #include "core/xls/XLWorkbook.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 
 namespace
 {
@@ -132,11 +133,18 @@ private:
 
 enum class TPass { Read, Refused, NotText, NotUtf8 };
 
+QString ReadFailedText(const QIODevice &source)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&source);
+    return QStringLiteral("无法读取文件[%1]：%2")
+        .arg(file ? file->fileName() : QString(), source.errorString());
+}
+
 // One reading of the whole source in one encoding, into `sheet`.
 TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet &sheet, QString &msg)
 {
     if (!source.seek(start)) {
-        msg = source.errorString();
+        msg = ReadFailedText(source);
         return TPass::Refused;
     }
     TCsvTextDecoder decoder(encoding);
@@ -152,6 +160,11 @@ TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet 
             return TPass::Refused;
         }
         const bool last = piece.isEmpty();
+        // An empty read short of the end is a failed one, not the end.
+        if (last && !source.atEnd()) {
+            msg = ReadFailedText(source);
+            return TPass::Refused;
+        }
         switch (decoder.Decode(piece, last, text)) {
         case TCsvTextDecoder::Text:
             break;
