@@ -1,6 +1,7 @@
 #include "reports/output/SampleReport.h"
 
 #include "core/ui/TaskDialog.h"
+#include "reports/output/ReportExportWriters.h"
 #include "reports/ui/TfrmReportPreview.h"
 
 #include "support/Screenshot.h"
@@ -196,4 +197,36 @@ TEST(ReportPreviewImages, AnImageExportRunsBehindTheProgressDialogAndStopsOnCanc
     EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char('|')).toStdString();
+}
+
+// 取消 pressed after the last page was drawn, while its file is written:
+// the export goes on to its end, and what it wrote is said.
+TEST(ReportPreviewImages, ACancelTooLateToStopTheExportStillSaysWhatWasWritten)
+{
+    TReportPage a4;
+    a4.WidthMm = 210;
+    a4.HeightMm = 297;
+    a4.Width = a4.WidthMm * kReportUnitsPerMm;
+    a4.Height = a4.HeightMm * kReportUnitsPerMm;
+    TReportDocument doc;
+    doc.Pages = {a4};
+    TfrmReportPreview preview(doc, QStringLiteral("一页"), TReportExportInfo());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("一页.png"));
+    QStringList said;
+    preview.ShowMessage = [&said](const QString &text) { said << text; };
+    preview.ShowInfo = [&said](const QString &text) { said << text; };
+    preview.AskExportFile = [&file](TReportExportFormat, const QString &) { return file; };
+    // Asked once the page is encoded, before it is written: 取消 comes then.
+    const auto saved = ReportFreeDiskBytes();
+    ReportFreeDiskBytes() = [](const QString &) {
+        QMetaObject::invokeMethod(
+            qApp, [] { CurrentTaskDialog()->btnCancel->click(); }, Qt::BlockingQueuedConnection);
+        return qint64(-1);
+    };
+    const bool written = preview.ExportTo(TReportExportFormat::Png);
+    ReportFreeDiskBytes() = saved;
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
 }
