@@ -21,6 +21,19 @@
 
 namespace
 {
+// A document of `count` blank pages of the given size.
+TReportDocument BlankPages(int count, double widthMm, double heightMm)
+{
+    TReportPage page;
+    page.WidthMm = widthMm;
+    page.HeightMm = heightMm;
+    page.Width = page.WidthMm * kReportUnitsPerMm;
+    page.Height = page.HeightMm * kReportUnitsPerMm;
+    TReportDocument doc;
+    doc.Pages = QVector<TReportPage>(count, page);
+    return doc;
+}
+
 class ReportPreview : public ::testing::Test
 {
 protected:
@@ -157,14 +170,7 @@ TEST(ReportPreviewEmpty, AReportWithoutPagesOffersNothingToPrintOrExport)
 // the dialog counts the pages, and 取消 stops it with nothing written.
 TEST(ReportPreviewImages, AnImageExportRunsBehindTheProgressDialogAndStopsOnCancel)
 {
-    TReportPage a1;
-    a1.WidthMm = 594;
-    a1.HeightMm = 841;
-    a1.Width = a1.WidthMm * kReportUnitsPerMm;
-    a1.Height = a1.HeightMm * kReportUnitsPerMm;
-    TReportDocument doc;
-    doc.Pages = QVector<TReportPage>(10, a1);
-    TfrmReportPreview preview(doc, QStringLiteral("大图"), TReportExportInfo());
+    TfrmReportPreview preview(BlankPages(10, 594, 841), QStringLiteral("大图"), TReportExportInfo());
     QTemporaryDir dir;
     QStringList said;
     preview.ShowMessage = [&said](const QString &text) { said << text; };
@@ -203,14 +209,7 @@ TEST(ReportPreviewImages, AnImageExportRunsBehindTheProgressDialogAndStopsOnCanc
 // the export goes on to its end, and what it wrote is said.
 TEST(ReportPreviewImages, ACancelTooLateToStopTheExportStillSaysWhatWasWritten)
 {
-    TReportPage a4;
-    a4.WidthMm = 210;
-    a4.HeightMm = 297;
-    a4.Width = a4.WidthMm * kReportUnitsPerMm;
-    a4.Height = a4.HeightMm * kReportUnitsPerMm;
-    TReportDocument doc;
-    doc.Pages = {a4};
-    TfrmReportPreview preview(doc, QStringLiteral("一页"), TReportExportInfo());
+    TfrmReportPreview preview(BlankPages(1, 210, 297), QStringLiteral("一页"), TReportExportInfo());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("一页.png"));
     QStringList said;
