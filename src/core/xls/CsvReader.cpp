@@ -5,6 +5,7 @@
 #include "core/xls/XLWorkbook.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 
 namespace
 {
@@ -14,11 +15,10 @@ constexpr qint64 kPieceBytes = 1024 * 1024;
 
 // Comma-separated text into one sheet, fed piece by piece: quoted fields may
 // hold commas, doubled quotes and line breaks, and a piece may end anywhere.
-// Without a sheet it only counts, keeping nothing.
 class TCsvParser
 {
 public:
-    explicit TCsvParser(TXLSheet *sheet) : m_sheet(sheet) {}
+    explicit TCsvParser(TXLSheet &sheet) : m_sheet(sheet) {}
 
     QString Error;
 
@@ -88,8 +88,7 @@ private:
     void Add(QChar ch)
     {
         m_hasText = true;
-        if (m_sheet)
-            m_field += ch;
+        m_field += ch;
     }
 
     bool EndField()
@@ -102,13 +101,11 @@ private:
                 Error = WorkbookLimitsMessage();
                 return false;
             }
-            if (m_sheet) {
-                TXLCell cell;
-                cell.kind = TXLCell::Text;
-                cell.text = std::move(m_field);
-                m_sheet->SetCell(m_row, m_col, cell);
-                m_field.clear();
-            }
+            TXLCell cell;
+            cell.kind = TXLCell::Text;
+            cell.text = std::move(m_field);
+            m_sheet.SetCell(m_row, m_col, cell);
+            m_field.clear();
         }
         m_hasText = false;
         ++m_col;
@@ -121,7 +118,7 @@ private:
         return false;
     }
 
-    TXLSheet *m_sheet;
+    TXLSheet &m_sheet;
     qint64 m_cells = 0;
     int m_row = 0;
     int m_col = 0;
@@ -136,12 +133,18 @@ private:
 
 enum class TPass { Read, Refused, NotText, NotUtf8 };
 
-// One reading of the whole source in one encoding, into `sheet` or (null)
-// only counted.
-TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet *sheet, QString &msg)
+QString ReadFailedText(const QIODevice &source)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&source);
+    return QStringLiteral("无法读取文件[%1]：%2")
+        .arg(file ? file->fileName() : QString(), source.errorString());
+}
+
+// One reading of the whole source in one encoding, into `sheet`.
+TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet &sheet, QString &msg)
 {
     if (!source.seek(start)) {
-        msg = source.errorString();
+        msg = ReadFailedText(source);
         return TPass::Refused;
     }
     TCsvTextDecoder decoder(encoding);
@@ -157,6 +160,11 @@ TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet 
             return TPass::Refused;
         }
         const bool last = piece.isEmpty();
+        // An empty read short of the end is a failed one, not the end.
+        if (last && !source.atEnd()) {
+            msg = ReadFailedText(source);
+            return TPass::Refused;
+        }
         switch (decoder.Decode(piece, last, text)) {
         case TCsvTextDecoder::Text:
             break;
@@ -205,11 +213,10 @@ bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QSt
     }
     const QString name = sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName;
     for (;;) {
-        // Counted first, kept only when within the bounds: a file past them
-        // is refused having kept nothing.
-        TPass pass = ReadPass(source, start, encoding, nullptr, msg);
-        if (pass == TPass::Read)
-            pass = ReadPass(source, start, encoding, book.AddSheet(name), msg);
+        // Cells are counted as they are kept: a file past the bounds is
+        // refused at the first cell past them, having kept no more than a
+        // file within them, and what it kept goes.
+        const TPass pass = ReadPass(source, start, encoding, *book.AddSheet(name), msg);
         if (pass == TPass::Read)
             return true;
         book.Clear();

@@ -15,7 +15,8 @@ class TXLWorkbook;
 QString CsvTooLargeMessage();
 // Fills `book` (cleared first) with one sheet named sheetName; cells are
 // texts as written. False with `msg` for text that is not a table, more
-// bytes than a workbook may unpack or more cells than it may hold. `source`
-// is read from where it stands and must be able to seek back there.
+// bytes than a workbook may unpack, more cells than it may hold, or a
+// source that fails to read. `source` is read from where it stands and must
+// be able to seek back there.
 bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QString &msg);
 bool ReadCsv(const QByteArray &data, const QString &sheetName, TXLWorkbook &book, QString &msg);

@@ -231,5 +231,5 @@ bool UnpackReportTemplate(const QByteArray &blob, TReportTemplate &report, QStri
             error = counter.Error;
         return false;
     }
-    return ReportTemplateFromJson(json, report, error);
+    return ReportTemplateFromCountedJson(json, report, error);
 }

@@ -27,6 +27,8 @@ inline constexpr int kReportMaxTableLines = 500;
 // value of the wrong type.
 QByteArray ReportTemplateToJson(const TReportTemplate &report, bool indented = false);
 bool ReportTemplateFromJson(const QByteArray &json, TReportTemplate &report, QString &error);
+// As FromJson, for text a TReportTemplateCounter has already passed whole.
+bool ReportTemplateFromCountedJson(const QByteArray &json, TReportTemplate &report, QString &error);
 
 // The stored blob: one zstd frame (level 6) around the JSON.
 QByteArray PackReportTemplate(const TReportTemplate &report);

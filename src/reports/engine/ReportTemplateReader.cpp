@@ -378,6 +378,11 @@ bool ReportTemplateFromJson(const QByteArray &json, TReportTemplate &report, QSt
         error = counter.Error;
         return false;
     }
+    return ReportTemplateFromCountedJson(json, report, error);
+}
+
+bool ReportTemplateFromCountedJson(const QByteArray &json, TReportTemplate &report, QString &error)
+{
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -200,12 +200,13 @@ TReportExportResult TfrmReportPreview::ExportImages(TReportExportFormat format, 
             return !runner.StopRequested();
         });
     });
-    if (ended == TTaskResult::Cancelled || runner.CancelAsked()) {
-        result.Ok = false;
-        result.Cancelled = true;
-    } else if (ended == TTaskResult::Failed) {
+    if (ended == TTaskResult::Failed) {
         result.Ok = false;
         result.Error = runner.ErrorText().isEmpty() ? QStringLiteral("导出失败") : runner.ErrorText();
+    } else if (!result.Ok && (ended == TTaskResult::Cancelled || runner.CancelAsked())) {
+        // Only an export that stopped: one that ended before the stop came
+        // has replaced its files and says where.
+        result.Cancelled = true;
     }
     return result;
 }

@@ -365,6 +365,32 @@ TEST(Hostile, TextFilesPastTheCellLimitAreRefusedWhileReading)
     EXPECT_LT(source.pos(), many.size() / 2);
 }
 
+// A read that fails part way is a failure, not the end of the text.
+TEST(Hostile, TextFilesThatFailToReadAreRefused)
+{
+    class TFailingSource : public QBuffer
+    {
+    public:
+        using QBuffer::QBuffer;
+
+    protected:
+        qint64 readData(char *data, qint64 max) override
+        {
+            return pos() > 0 ? -1 : QBuffer::readData(data, std::min<qint64>(max, 1024));
+        }
+    };
+    QByteArray text;
+    for (int i = 0; i < 1000; ++i)
+        text += "a,b\n";
+    TFailingSource source(&text);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    TXLWorkbook book;
+    QString msg;
+    EXPECT_FALSE(ReadCsv(source, QStringLiteral("t"), book, msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("无法读取文件"))) << msg.toStdString();
+    EXPECT_EQ(book.SheetCount(), 0);
+}
+
 // Text read a piece at a time decodes as it does whole, wherever a piece
 // ends: inside a UTF-8 character, a GB18030 one of two or four bytes, or a
 // UTF-16 surrogate pair.

@@ -1,6 +1,7 @@
 #include "reports/output/SampleReport.h"
 
 #include "core/ui/TaskDialog.h"
+#include "reports/output/ReportExportWriters.h"
 #include "reports/ui/TfrmReportPreview.h"
 
 #include "support/Screenshot.h"
@@ -20,6 +21,19 @@
 
 namespace
 {
+// A document of `count` blank pages of the given size.
+TReportDocument BlankPages(int count, double widthMm, double heightMm)
+{
+    TReportPage page;
+    page.WidthMm = widthMm;
+    page.HeightMm = heightMm;
+    page.Width = page.WidthMm * kReportUnitsPerMm;
+    page.Height = page.HeightMm * kReportUnitsPerMm;
+    TReportDocument doc;
+    doc.Pages = QVector<TReportPage>(count, page);
+    return doc;
+}
+
 class ReportPreview : public ::testing::Test
 {
 protected:
@@ -156,14 +170,7 @@ TEST(ReportPreviewEmpty, AReportWithoutPagesOffersNothingToPrintOrExport)
 // the dialog counts the pages, and 取消 stops it with nothing written.
 TEST(ReportPreviewImages, AnImageExportRunsBehindTheProgressDialogAndStopsOnCancel)
 {
-    TReportPage a1;
-    a1.WidthMm = 594;
-    a1.HeightMm = 841;
-    a1.Width = a1.WidthMm * kReportUnitsPerMm;
-    a1.Height = a1.HeightMm * kReportUnitsPerMm;
-    TReportDocument doc;
-    doc.Pages = QVector<TReportPage>(10, a1);
-    TfrmReportPreview preview(doc, QStringLiteral("大图"), TReportExportInfo());
+    TfrmReportPreview preview(BlankPages(10, 594, 841), QStringLiteral("大图"), TReportExportInfo());
     QTemporaryDir dir;
     QStringList said;
     preview.ShowMessage = [&said](const QString &text) { said << text; };
@@ -196,4 +203,29 @@ TEST(ReportPreviewImages, AnImageExportRunsBehindTheProgressDialogAndStopsOnCanc
     EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
     const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char('|')).toStdString();
+}
+
+// 取消 pressed after the last page was drawn, while its file is written:
+// the export goes on to its end, and what it wrote is said.
+TEST(ReportPreviewImages, ACancelTooLateToStopTheExportStillSaysWhatWasWritten)
+{
+    TfrmReportPreview preview(BlankPages(1, 210, 297), QStringLiteral("一页"), TReportExportInfo());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("一页.png"));
+    QStringList said;
+    preview.ShowMessage = [&said](const QString &text) { said << text; };
+    preview.ShowInfo = [&said](const QString &text) { said << text; };
+    preview.AskExportFile = [&file](TReportExportFormat, const QString &) { return file; };
+    // Asked once the page is encoded, before it is written: 取消 comes then.
+    const auto saved = ReportFreeDiskBytes();
+    ReportFreeDiskBytes() = [](const QString &) {
+        QMetaObject::invokeMethod(
+            qApp, [] { CurrentTaskDialog()->btnCancel->click(); }, Qt::BlockingQueuedConnection);
+        return qint64(-1);
+    };
+    const bool written = preview.ExportTo(TReportExportFormat::Png);
+    ReportFreeDiskBytes() = saved;
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
 }
