@@ -1,10 +1,40 @@
 #include "core/startup/ProcessMemory.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr uintptr_t kHugePage = 2 * 1024 * 1024;
+// The heap's room, taken in one step: address space only, a page counts
+// once it is touched.
+constexpr int kHeapRoom = 512 * 1024 * 1024;
+
+} // namespace
 
 void TuneProcessMemory()
 {
-    // A fixed threshold also ends glibc's own adjustment, which raises it
-    // only after the first such block was mapped and dropped.
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    // One heap for every thread, so the background job's blocks come from
+    // the room made below too.
+    mallopt(M_ARENA_MAX, 1);
+    // Blocks up to the most glibc allows come from the heap, and freed
+    // ones stay there for the next request instead of going back.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    // Grow the heap once by its whole room and ask for huge pages on it.
+    mallopt(M_TOP_PAD, kHeapRoom);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(sbrk(0));
+    void *volatile grow = malloc(kHugePage);
+    free(grow);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+    mallopt(M_TOP_PAD, 128 * 1024); // glibc's own
+    const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1), to = end & ~(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// Blocks up to 4 MB come from the heap and are used again once freed,
-// instead of being mapped for each request and unmapped at its release:
-// in a virtual machine every page first touched costs a fault, and opening
-// a project alone builds and drops a 150 KB statement program (the
-// integrity check). Call once, first thing in main().
+// The heap is made once, large, on huge pages, and shared by every thread;
+// freed blocks stay in it for the next request. In a virtual machine every
+// page first touched costs a fault, and a scheduling run builds and drops
+// tens of megabytes: on 4 KB pages the faults alone took a third of a small
+// school's run. Call once, first thing in main().
 void TuneProcessMemory();
