@@ -20,9 +20,6 @@ constexpr int kHeapRoom = 512 * 1024 * 1024;
 
 void TuneProcessMemory()
 {
-    // One heap for every thread, so the background job's blocks come from
-    // the room made below too.
-    mallopt(M_ARENA_MAX, 1);
     // Blocks up to the most glibc allows come from the heap, and freed
     // ones stay there for the next request instead of going back.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The heap is made once, large, on huge pages, and shared by every thread;
-// freed blocks stay in it for the next request. In a virtual machine every
-// page first touched costs a fault, and a scheduling run builds and drops
-// tens of megabytes: on 4 KB pages the faults alone took a third of a small
-// school's run. Call once, first thing in main().
+// The main thread's heap is made once, large, on huge pages, and freed
+// blocks stay in it for the next request. In a virtual machine every page
+// first touched costs a fault, and a scheduling run builds and drops tens of
+// megabytes: on 4 KB pages the faults alone took a third of a small school's
+// run. Call once, first thing in main().
 void TuneProcessMemory();

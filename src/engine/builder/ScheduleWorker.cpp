@@ -9,6 +9,7 @@
 
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
+#include "engine/base/ThreadHeap.h"
 #include "engine/base/UsableCores.h"
 #include "engine/builder/ClassRowsResolve.h"
 #include "engine/builder/RowRelocation.h"
@@ -223,6 +224,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     std::atomic<int> firstAtEnd{kSampleCount};
     std::atomic<int> nextIndex{from};
     auto work = [&]() {
+        AdviseThreadHeapPages();
         for (;;) {
             const int i = nextIndex.fetch_add(1);
             if (i >= kSampleCount || i > firstAtEnd.load(std::memory_order_relaxed))

@@ -1,5 +1,7 @@
 #include "engine/job/AutoScheduler.h"
 
+#include "engine/base/ThreadHeap.h"
+
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/job/RunTransaction.h"
@@ -263,6 +265,8 @@ void TAutoScheduler::Execute()
 {
     // A cancel of an earlier run of this job must not stop this one.
     RuleStore.BeginRun();
+    // the job runs on the task runner's thread, on that thread's own heap
+    engine::AdviseThreadHeapPages();
     ExecuteAsPrepared();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/ThreadHeap.h"
+
 namespace engine
 {
 
@@ -40,6 +42,7 @@ void TWorkerPool::RunOnAll(const std::function<void()> &work)
 
 void TWorkerPool::Loop()
 {
+    AdviseThreadHeapPages();
     uint64_t seen = 0;
     for (;;) {
         const std::function<void()> *work = nullptr;
