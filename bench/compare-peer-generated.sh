@@ -27,6 +27,8 @@ bench=$build/bench/bench_scheduling_job
 [ -x "$bench" ] || { echo "no $bench (build the Release tree first)"; exit 1; }
 command -v fet-cl >/dev/null || { echo "fet-cl missing: apt-get install -y fet"; exit 1; }
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+# the bench's data folder (its up-to-date copies of project files) goes with the rest
+export XDG_CACHE_HOME="$tmp/cache"
 t() { local s=$(date +%s.%N); "$@" >/dev/null 2>&1; echo "$(date +%s.%N) - $s" | bc; }
 peer() {
   rm -rf "$tmp/out"
