@@ -3,10 +3,10 @@
 # schools, both pinned to the same core, min of 3 each. Each argument set of the bench is
 # written once, as the peer's input (--fet) and as our project file (--out), by a run whose
 # time is not counted, as the peer's writing of its input is not; our timed runs then open
-# that project as a school's day-to-day run does, on one thread. Prints placed/planned, both times, the ratio
-# ours/peer and how the peer ended. A peer run that reaches the time limit is not repeated:
-# its time shows as >LIMIT with the most activities it had placed. Needs fet-cl
-# (apt-get install fet) and a Release build.
+# that project as a school's day-to-day run does, on one thread. Prints placed/planned, both
+# times, the ratio ours/peer and how the peer ended. A peer run that reaches the time limit
+# is not repeated: its time shows as >LIMIT with the most activities it had placed. Needs
+# fet-cl (apt-get install fet) and a Release build.
 # Usage: bench/compare-peer-generated.sh [BUILD_DIR] [CORE] ["BENCH ARGS" ...]
 #   e.g. bench/compare-peer-generated.sh build 2 "small --tight" "medium --planted"
 # Environment: LIMIT (seconds the peer may search, default 120).

@@ -1,7 +1,6 @@
 #include "engine/job/AutoScheduler.h"
 
 #include "engine/base/ThreadHeap.h"
-
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/job/RunTransaction.h"
