@@ -6,8 +6,7 @@
 // every block whole. Nine small classes of one shared teacher beside an
 // ordinary school complete under every seed of the school and the search,
 // also when the ordinary classes' plans leave some of their cells spare.
-#include "support/ProjectFixture.h"
-
+#include "GeneratedJobFixture.h"
 #include "SlowMachine.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
@@ -80,36 +79,9 @@ void OverfillATeacherByOnePeriod(engine::TClassManager &s, const schoolgen::TSch
     ADD_FAILURE() << "no teacher without a free cell to take one from";
 }
 
-class GeneratedJob : public ProjectFixture
+class GeneratedJob : public GeneratedJobFixture
 {
 protected:
-    // The whole job on every class of the project, under the fixed take or
-    // from `seed` (0: the fixed take).
-    void RunJob(uint32_t seed, TAutoScheduler &job)
-    {
-        TScheduleRequest request;
-        request.Options.SetAllRuleSwitches(true);
-        request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-            request.Options.EveningSelfStudyEnabled = true;
-        for (const QVariantList &r : rows(QStringLiteral(
-                 "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-            request.AddClass(r.value(0).toInt());
-        request.FixedTake = true;
-        job.SetRequest(request);
-        job.Driver.HasSeed = seed != 0;
-        job.Driver.Seed = seed;
-        job.Execute();
-        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
-    }
-
-    QList<QVariantList> rows(const QString &sql)
-    {
-        TSqlRows r;
-        QString msg;
-        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString() << " in " << sql.toStdString();
-        return r.Rows;
-    }
-
     // One line per pair of lessons at one slot sharing a class, a teacher or
     // a place, unless both belong to one merged group.
     QString clashes()

@@ -4,7 +4,7 @@
 // holding more than its share (planned periods over days, rounded up) plus
 // one. A class rule over some classes and a lesson rule: both reach the
 // project and the week keeps them. Read back with plain SQL.
-#include "support/ProjectFixture.h"
+#include "GeneratedJobFixture.h"
 
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
@@ -16,33 +16,7 @@
 namespace
 {
 
-class UnderFullJob : public ProjectFixture
-{
-protected:
-    // The whole job on every class of the project, under the fixed take.
-    void RunJob(TAutoScheduler &job)
-    {
-        TScheduleRequest request;
-        request.Options.SetAllRuleSwitches(true);
-        request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-            request.Options.EveningSelfStudyEnabled = true;
-        for (const QVariantList &r : rows(QStringLiteral(
-                 "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-            request.AddClass(r.value(0).toInt());
-        request.FixedTake = true;
-        job.SetRequest(request);
-        job.Execute();
-        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
-    }
-
-    QList<QVariantList> rows(const QString &sql)
-    {
-        TSqlRows r;
-        QString msg;
-        EXPECT_TRUE(con().QueryRows(sql, r, &msg)) << msg.toStdString() << " in " << sql.toStdString();
-        return r.Rows;
-    }
-};
+using UnderFullJob = GeneratedJobFixture;
 
 } // namespace
 
@@ -73,7 +47,7 @@ TEST_F(UnderFullJob, ClassAndLessonRulesReachTheWrittenSchool)
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    RunJob(job);
+    RunJob(0, job);
     const written::TWrittenReport week = ExpectCleanWeek(con());
     EXPECT_EQ(week.Planned, summary.PlannedPeriods);
     EXPECT_EQ(week.Placed, summary.PlannedPeriods - 2);
@@ -97,7 +71,7 @@ TEST_F(UnderFullJob, SpreadsEveryClassOverTheWholeWeek)
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    RunJob(job);
+    RunJob(0, job);
     if (HasFatalFailure())
         return;
 

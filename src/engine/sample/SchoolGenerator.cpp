@@ -22,6 +22,11 @@ using engine::TClassManager;
 namespace
 {
 
+bool HasCell(const std::vector<TByteArray> &cells, int d, int p)
+{
+    return std::find(cells.begin(), cells.end(), TByteArray{uint8_t(d), uint8_t(p)}) != cells.end();
+}
+
 struct TTeacher {
     int32_t Id = 0;
     std::string Name;
@@ -136,9 +141,8 @@ void ShortenLesson(int32_t lesson, int fewer, int32_t ruleId, const std::vector<
     const int32_t most = store.GetLessonDailyMax(lesson);
     auto isOpen = [&](int d, int p) {
         int32_t rule = 0, kind = 0;
-        return std::find(schoolOff.begin(), schoolOff.end(), TByteArray{uint8_t(d), uint8_t(p)}) ==
-                   schoolOff.end() &&
-               !store.IsClassForbidden(classId, d, p) && !store.GetForbiddenReason(lesson, d, p, rule, kind);
+        return !HasCell(schoolOff, d, p) && !store.IsClassForbidden(classId, d, p) &&
+               !store.GetForbiddenReason(lesson, d, p, rule, kind);
     };
     auto room = [&]() {
         int total = 0;
@@ -258,18 +262,13 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     const int regularCells = (params.Morning + params.Afternoon + params.Evening) * D;
     const int firstRegular = store.GetFirstPeriodIndex(engine::ptRegular);
     const int lastRegular = store.GetLastPeriodIndex(engine::ptRegular);
-    auto isSchoolOff = [&schoolOff](int d, int p) {
-        return std::find(schoolOff.begin(), schoolOff.end(), TByteArray{uint8_t(d), uint8_t(p)}) !=
-               schoolOff.end();
-    };
     // The regular cells the class rule closes; every class's plan fits the
     // classes it closes them to.
     std::vector<TByteArray> ruleCells;
     for (int d = 1; params.ClassRuleClasses > 0 && d <= D; ++d)
         for (int p : params.ClassRulePeriods)
-            if (p >= firstRegular && p <= lastRegular && !isSchoolOff(d, p) &&
-                std::find(ruleCells.begin(), ruleCells.end(), TByteArray{uint8_t(d), uint8_t(p)}) ==
-                    ruleCells.end())
+            if (p >= firstRegular && p <= lastRegular && !HasCell(schoolOff, d, p) &&
+                !HasCell(ruleCells, d, p))
                 ruleCells.push_back(TByteArray{uint8_t(d), uint8_t(p)});
     // every school-wide forbidden cell is an afternoon's, a regular cell
     const int classFreeRegular = regularCells - int(schoolOff.size()) - int(ruleCells.size());
@@ -311,9 +310,7 @@ TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
     std::vector<std::vector<char>> open(size_t(D + 1), std::vector<char>(size_t(P + 1), 0));
     for (int d = 1; d <= D; ++d)
         for (int p = firstRegular; firstRegular >= 1 && p <= lastRegular; ++p)
-            open[size_t(d)][size_t(p)] =
-                !isSchoolOff(d, p) && std::find(ruleCells.begin(), ruleCells.end(),
-                                                TByteArray{uint8_t(d), uint8_t(p)}) == ruleCells.end();
+            open[size_t(d)][size_t(p)] = !HasCell(schoolOff, d, p) && !HasCell(ruleCells, d, p);
     for (int d = D, surplus = classFreeRegular - classRegular; d >= 1 && surplus > 0; --d)
         for (int p = lastRegular; p >= firstRegular && p >= 1 && surplus > 0; --p)
             if (open[size_t(d)][size_t(p)]) {

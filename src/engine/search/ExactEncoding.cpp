@@ -508,14 +508,16 @@ void TExactEncoding::WriteDayLimits(TExactClauses &c) const
         const int32_t most = rs.GetLessonDailyMax(l.Id);
         for (int32_t d = 1; d <= rs.DayCount; ++d) {
             lits.clear();
-            std::set<TPeriodType> dayTypes;
+            const TCell *first = nullptr;
+            bool oneType = true;
             for (const TCell &cell : l.Cells)
                 if (cell.Day == d) {
                     lits.push_back(cell.Var);
-                    dayTypes.insert(cell.Type);
+                    first = first ? first : &cell;
+                    oneType = oneType && cell.Type == first->Type;
                 }
             // the goal's count of the day, where it counts every cell of it
-            const TGoal *g = dayTypes.size() == 1 ? FindGoal(i, *dayTypes.begin()) : nullptr;
+            const TGoal *g = first && oneType ? FindGoal(i, first->Type) : nullptr;
             const std::vector<int32_t> *counted =
                 g && size_t(d) < g->DayCount.size() ? &g->DayCount[size_t(d)] : nullptr;
             auto bound = [&](int32_t cap) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/rules/ClassManager.h"
@@ -43,13 +44,16 @@ TExactRivals FindExactRivals(const TClassManager &store, std::span<const int32_t
             for (int32_t m : group)
                 note(Exclusion, intptr_t(e), m);
     };
+    std::unordered_set<const TUnifiedExclusion *> noted; // a slot's rules stand at many slots
     for (const auto &e : store.Exclusions)
-        noteExclusion(e.get());
+        if (noted.insert(e.get()).second)
+            noteExclusion(e.get());
     for (int32_t d = 1; d <= store.DayCount; ++d)
         for (int32_t p = 1; p <= store.PeriodsPerDay; ++p)
             if (store.SlotExclusions.InRange(d, p))
                 for (const TUnifiedExclusion *e : store.SlotExclusions.At(d, p))
-                    noteExclusion(e);
+                    if (noted.insert(e).second)
+                        noteExclusion(e);
     TExactRivals rivals;
     rivals.Later.resize(lessons.size());
     for (auto &[key, members] : sharing) {
@@ -58,8 +62,6 @@ TExactRivals FindExactRivals(const TClassManager &store, std::span<const int32_t
         for (size_t i = 0; i < members.size(); ++i)
             rivals.Later[members[i]].insert(rivals.Later[members[i]].end(),
                                             members.begin() + std::ptrdiff_t(i) + 1, members.end());
-        if (key.first == Teacher)
-            rivals.Teachers.push_back(members);
     }
     for (std::vector<uint32_t> &later : rivals.Later) {
         std::sort(later.begin(), later.end());

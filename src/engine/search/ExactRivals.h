@@ -18,8 +18,6 @@ struct TExactRivals {
     // Per lesson (its index in the given list), the later lessons it shares
     // something with, ascending.
     std::vector<std::vector<uint32_t>> Later;
-    // Each teacher's lessons, ascending.
-    std::vector<std::vector<uint32_t>> Teachers;
 };
 
 TExactRivals FindExactRivals(const TClassManager &store, std::span<const int32_t> lessons);
