@@ -139,8 +139,8 @@ TEST_F(Loader, BuildsTheRuleStoreFromTheProject)
         "values(7104,7004,0,3004),(7105,7005,0,3003);"
         // 教师4 not on Monday and Tuesday together (a weekday rule, per
         // class); 教师1's first periods exclude his last afternoon periods.
-        "insert into course_mutex(id,name,mutex_type,is_global,is_group) "
-        "values(7007,'工作日',2301,0,0),(7008,'时段组',2201,0,0);"
+        "insert into course_mutex(id,name,mutex_type,is_global,is_group,is_class) "
+        "values(7007,'工作日',2301,0,0,1),(7008,'时段组',2201,0,0,0);"
         "insert into course_mutex_object(id,order_id,group_index,teacher_id) "
         "values(7107,7007,0,3004),(7108,7008,0,3001);"
         "insert into course_mutex_line(id,order_id,group_index,section_period_id,weekly_id,is_mutex) values"

@@ -177,6 +177,42 @@ TEST_F(PlanCheck, CheckBeforeRunNamesATeacherWithMorePeriodsThanFreeCells)
         << lines.join('\n').toStdString();
 }
 
+// 教师1 (语文) and 教师2 (数学) teach five periods in each class, at most two
+// a day: each needs three days, and a school-wide rule over the whole week
+// leaves them five. 教师3 and 教师4 kept apart on Monday and Tuesday only
+// have the rest of the week.
+TEST_F(PlanCheck, CheckBeforeRunNamesAWeekdayRuleNoWeekCanKeep)
+{
+    addSmallSchool();
+    QString sql = QStringLiteral(
+        "insert into course_mutex(id,name,mutex_type,is_class) values(7600,'语文数学不同天',2301,0),"
+        "(7601,'物理英语不同天',2301,0);"
+        "insert into course_mutex_object(order_id,teacher_id) values(7600,3001),(7600,3002),(7601,3003),"
+        "(7601,3004);");
+    for (int day = 1; day <= 5; ++day)
+        sql += QStringLiteral("insert into course_mutex_line(order_id,section_period_id,weekly_id,is_mutex) "
+                              "values(7600,0,%1,1);")
+                   .arg(day);
+    sql += QStringLiteral("insert into course_mutex_line(order_id,section_period_id,weekly_id,is_mutex) "
+                          "values(7601,0,1,1),(7601,0,2,1);");
+    exec(sql);
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    TScheduleRequest regular;
+    regular.Options.SetAllRuleSwitches(true);
+    regular.Options.RegularEnabled = true;
+    job.SetRequest(regular);
+    job.CheckBeforeRun();
+    const QStringList lines = memo.Lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("● [工作日互斥]基础数据异常.")))
+        << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("[工作日互斥]【")),
+              QStringList{QStringLiteral(
+                  "[工作日互斥]【语文数学不同天】互斥双方至少需要6个互斥工作日，规则只有5个，异常")})
+        << lines.join('\n').toStdString();
+}
+
 TEST_F(PlanCheck, CheckBeforeRunNamesEveryActiveMergedClassWithoutPeriods)
 {
     addSmallSchool();

@@ -54,7 +54,7 @@ const char *kSchool =
     "insert into course_limit(id,limit_type,name,weekly_max_count) values(7401,3001,'张',1);"
     "insert into course_limit_object(id,order_id,teacher_id) values(7411,7401,3001);"
     "insert into course_limit_line(id,order_id,weekly_id,is_limit) values(7421,7401,5,1);"
-    "insert into course_mutex(id,name,mutex_type) values(7501,'数学,体育',2302);"
+    "insert into course_mutex(id,name,mutex_type,is_class) values(7501,'数学,体育',2302,1);"
     "insert into course_mutex_object(id,order_id,course_id) values(7511,7501,4002),(7512,7501,4003);"
     "insert into course_mutex_line(id,order_id,weekly_id,is_mutex) values(7521,7501,1,1);";
 
@@ -122,6 +122,23 @@ const TCase kCases[] = {
      TRule::Place, 1},
     {"two lessons of a weekday exclusion on its day",
      "update course_timetable set weekly_id=1, section_period_id=203 where id in (8,9)", TRule::Mutex, 2},
+    // Over the whole school: 王 (体育, 1班) and 李 (体育, 2班) both on Monday.
+    {"two teachers of a school-wide weekday exclusion on its day",
+     "insert into course_mutex(id,name,mutex_type,is_class) values(7502,'王,李',2301,0);"
+     "insert into course_mutex_object(id,order_id,teacher_id) values(7513,7502,3003),(7514,7502,3002);"
+     "insert into course_mutex_line(id,order_id,weekly_id,is_mutex) values(7522,7502,1,1),(7523,7502,4,1)",
+     TRule::Mutex, 1},
+    {"the two groups of a school-wide weekday exclusion on its day",
+     "insert into course_mutex(id,name,mutex_type,is_group,is_class) values(7502,'王|李',2301,1,0);"
+     "insert into course_mutex_object(id,order_id,group_index,teacher_id) values(7513,7502,1,3003),"
+     "(7514,7502,2,3002);"
+     "insert into course_mutex_line(id,order_id,weekly_id,is_mutex) values(7522,7502,1,1)",
+     TRule::Mutex, 1},
+    {"the same teachers kept apart inside each class only",
+     "insert into course_mutex(id,name,mutex_type,is_class) values(7502,'王,李',2301,1);"
+     "insert into course_mutex_object(id,order_id,teacher_id) values(7513,7502,3003),(7514,7502,3002);"
+     "insert into course_mutex_line(id,order_id,weekly_id,is_mutex) values(7522,7502,1,1)",
+     TRule::Mutex, 0},
     {"a teacher over her limit on a day",
      "update course_timetable set weekly_id=5, section_period_id=201 where id=4;"
      "update course_timetable set weekly_id=5, section_period_id=202 where id=3",

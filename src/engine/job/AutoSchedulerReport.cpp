@@ -2,6 +2,7 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
+#include "engine/rules/WeekdayRuleRoom.h"
 #include "engine/timetable/Individual.h"
 
 #include <QDateTime>
@@ -294,6 +295,18 @@ void TAutoScheduler::CheckBeforeRun()
                                                    : QStringLiteral("● [%1]基础数据异常.").arg(name));
             Log(QStringLiteral("检查结束时间: ") + Now());
         }
+        engine::TPeriodTypeSet runTypes;
+        for (engine::TPeriodType t : RunTypes())
+            runTypes.Include(t);
+        const std::vector<engine::TCrowdedWeekdayRule> crowded =
+            engine::FindCrowdedWeekdayRules(RuleStore, runTypes);
+        for (const engine::TCrowdedWeekdayRule &r : crowded)
+            Log(QStringLiteral("[工作日互斥]【%1】互斥双方至少需要%2个互斥工作日，规则只有%3个，异常")
+                    .arg(Q(RuleStore.GetMutexRuleName(r.RuleId, r.Kind)))
+                    .arg(r.Needed)
+                    .arg(r.Days));
+        if (!crowded.empty() && LogMemo)
+            LogMemo->InsertLine(0, QStringLiteral("● [工作日互斥]基础数据异常."));
         if (LogMergedClassFaults() && LogMemo)
             LogMemo->InsertLine(0, QStringLiteral("● [合班走班课]基础数据异常."));
     }

@@ -246,16 +246,41 @@ void LoadMutexRules(TClassManager &store, TScheduleTables &t, TLessonLookup &les
         }
     }
 
-    // By weekday: 2301 to 2303, lessons gathered per class.
+    // By weekday: 2301 to 2303. Inside each class (班内范围) the lessons are
+    // gathered per class; otherwise the rule holds over the whole school,
+    // each object against every other one of a single list.
+    const int mClass = M.Col("is_class");
     for (int kind = RK::TeacherWeeklyMutex; kind <= RK::PlaceWeeklyMutex; ++kind) {
+        const char *column = ObjectColumn(kind);
+        const int oCol = O.Col(column);
         for (int r : RulesOfKind(M, "mutex_type", kind)) {
             const int id = M.Int(r, mId);
+            const bool isGroup = M.Int(r, mGroup) != 0;
+            const int ruleKind = isGroup ? kind + 10 : kind;
             std::vector<int32_t> days;
             for (int lr : lines.Rows(id, kind)) {
                 int day = 0;
                 if (L.Int(lr, lPeriod) == 0 && L.Int(lr, lMutex) > 0 &&
                     store.TryGetDayIndex(L.Int(lr, lWeek), day))
                     AddDistinct(days, day);
+            }
+            store.SetMutexRuleName(id, ruleKind, M.Str(r, mName));
+            if (days.empty())
+                continue;
+            if (M.Int(r, mClass) == 0) {
+                if (isGroup) {
+                    store.AddMutexWeekGroup(groupLessons(id, kind, 1), groupLessons(id, kind, 2), days, id,
+                                            ruleKind, true);
+                    continue;
+                }
+                std::vector<std::vector<int32_t>> each;
+                for (int orow : objects.Rows(id, kind))
+                    if (O.Int(orow, oGroup) == 0)
+                        each.push_back(lessons.ByValue(column, O.Int(orow, oCol)));
+                for (size_t i = 0; i < each.size(); ++i)
+                    for (size_t j = i + 1; j < each.size(); ++j)
+                        store.AddMutexWeekGroup(each[i], each[j], days, id, ruleKind, true);
+                continue;
             }
             auto byClass = [&](int groupIndex) {
                 std::map<int, std::vector<int32_t>> out;
@@ -268,21 +293,16 @@ void LoadMutexRules(TClassManager &store, TScheduleTables &t, TLessonLookup &les
                 }
                 return std::make_pair(order, out);
             };
-            if (M.Int(r, mGroup) != 0) {
-                store.SetMutexRuleName(id, kind + 10, M.Str(r, mName));
+            if (isGroup) {
                 const auto [order1, g1] = byClass(1);
                 const auto g2 = byClass(2).second;
-                for (int cls : order1) {
-                    auto other = g2.find(cls);
-                    if (other != g2.end() && !days.empty())
-                        store.AddMutexWeekGroup(g1.at(cls), other->second, days, id, kind + 10);
-                }
+                for (int cls : order1)
+                    if (auto other = g2.find(cls); other != g2.end())
+                        store.AddMutexWeekGroup(g1.at(cls), other->second, days, id, ruleKind);
             } else {
-                store.SetMutexRuleName(id, kind, M.Str(r, mName));
                 const auto [order0, g0] = byClass(0);
                 for (int cls : order0)
-                    if (!days.empty())
-                        store.AddWeekdayRule(g0.at(cls), days, id, kind);
+                    store.AddWeekdayRule(g0.at(cls), days, id, ruleKind);
             }
         }
     }

@@ -90,6 +90,9 @@ public:
     TSlotSet Slots;
     TIntSet Days;
     TIntSet Periods;
+    // Form 5 over the whole school: lessons of different classes, at the
+    // same period too, do not stand on one of the days together.
+    bool SchoolWide = false;
 
     std::string Describe() const;
 };

@@ -202,7 +202,8 @@ public:
     void AddWeekdayRule(std::span<const int32_t> lessons, std::span<const int32_t> weekdays, int32_t ruleId,
                         int32_t kind);
     void AddMutexWeekGroup(std::span<const int32_t> groupA, std::span<const int32_t> groupB,
-                           std::span<const int32_t> weekdays, int32_t ruleId, int32_t kind);
+                           std::span<const int32_t> weekdays, int32_t ruleId, int32_t kind,
+                           bool schoolWide = false);
     // kind: 3001 teacher, 3002 course, 3003 lesson (class hours).
     void SetDayLimit(int32_t kind, int32_t objectId, int32_t weeklyId, int32_t most);
     void SetPeriodLimit(int32_t kind, int32_t objectId, int32_t periodId, int32_t most);

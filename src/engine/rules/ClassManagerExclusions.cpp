@@ -149,7 +149,8 @@ void TClassManager::AddWeekdayRule(std::span<const int32_t> lessons, std::span<c
 }
 
 void TClassManager::AddMutexWeekGroup(std::span<const int32_t> groupA, std::span<const int32_t> groupB,
-                                      std::span<const int32_t> weekdays, int32_t ruleId, int32_t kind)
+                                      std::span<const int32_t> weekdays, int32_t ruleId, int32_t kind,
+                                      bool schoolWide)
 {
     if (groupA.empty() || groupB.empty() || weekdays.empty())
         return;
@@ -164,6 +165,7 @@ void TClassManager::AddMutexWeekGroup(std::span<const int32_t> groupA, std::span
     e->Kind = kind;
     e->Form = 5;
     e->AppliesEverywhere = true;
+    e->SchoolWide = schoolWide;
     e->LessonGroups = {std::move(keptA), std::move(keptB)};
     TUnifiedExclusion *stored = e.get();
     AppendExclusion(std::move(e));

@@ -318,20 +318,12 @@ bool TClassManager::CheckSlotMutexImpl(const TTimeTable &table, Ids c, int32_t d
             }
             break;
         case 5:
-            if (e->Days.Contains(day) && e->LessonGroups.size() >= 2) {
-                const Ids a = e->LessonGroups[0].Items(), b = e->LessonGroups[1].Items();
-                const bool aMeets = Meets(a, c, x);
-                const bool hit = (aMeets && GroupElsewhereInDay(table, b, day, period)) ||
-                                 (Meets(b, c, x) && GroupElsewhereInDay(table, a, day, period));
-                if (hit) {
-                    if (message)
-                        *message = StrFormat(
-                            "🚫 工作日课程组互斥冲突：课程%s vs %s 在周%d", LabelsText(*this, c).c_str(),
-                            LabelsText(*this, (aMeets ? e->LessonGroups[1] : e->LessonGroups[0]).Items())
-                                .c_str(),
-                            day);
-                    return conflict(e->Kind, e->RuleId);
-                }
+            if (const int side = WeekGroupBreak(*e, table, c, o, day, period, together)) {
+                if (message)
+                    *message =
+                        StrFormat("🚫 工作日课程组互斥冲突：课程%s vs %s 在周%d", LabelsText(*this, c).c_str(),
+                                  LabelsText(*this, e->LessonGroups[side == 1 ? 1 : 0].Items()).c_str(), day);
+                return conflict(e->Kind, e->RuleId);
             }
             break;
         default:

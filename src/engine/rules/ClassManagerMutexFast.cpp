@@ -373,12 +373,8 @@ bool TClassManager::HasSlotExclusion(const TTimeTable &table, Ids c, int32_t day
                     return true;
                 break;
             case 5:
-                if (e->Days.Contains(day) && e->LessonGroups.size() >= 2) {
-                    const Ids a = e->LessonGroups[0].Items(), b = e->LessonGroups[1].Items();
-                    if ((Meets(a, c, x) && GroupElsewhereInDay(table, b, day, period)) ||
-                        (Meets(b, c, x) && GroupElsewhereInDay(table, a, day, period)))
-                        return true;
-                }
+                if (WeekGroupBreak(*e, table, c, o, day, period, together))
+                    return true;
                 break;
             default:
                 break;

@@ -92,4 +92,38 @@ inline bool GroupElsewhereInDay(const TTimeTable &table, Ids group, int32_t day,
     return PartnerElsewhereInDay(table, group, INT32_MIN, day, period, y);
 }
 
+// A lesson of `side` among the candidates and a different lesson of `other`
+// among the occupants, members standing together aside.
+inline bool CrossPairAtSlot(Ids side, Ids c, Ids other, Ids o, Ids together)
+{
+    int32_t x = 0;
+    if (!Meets(side, c, x))
+        return false;
+    const bool second = std::any_of(c.begin(), c.end(), [&](int32_t v) { return v != x && Has(side, v); });
+    for (int32_t y : o)
+        if ((y != x || second) && Has(other, y) && !Has(together, y))
+            return true;
+    return false;
+}
+
+// The side of a form-5 rule the candidates break it from at (day, period):
+// 0 none, 1 the first group, 2 the second. A rule over the whole school
+// counts the slot's other occupants too; inside a class they cannot share
+// the period.
+inline int WeekGroupBreak(const TUnifiedExclusion &e, const TTimeTable &table, Ids c, Ids o, int32_t day,
+                          int32_t period, Ids together)
+{
+    if (!e.Days.Contains(day) || e.LessonGroups.size() < 2)
+        return 0;
+    const Ids a = e.LessonGroups[0].Items(), b = e.LessonGroups[1].Items();
+    int32_t x = 0;
+    if (Meets(a, c, x) && (GroupElsewhereInDay(table, b, day, period) ||
+                           (e.SchoolWide && CrossPairAtSlot(a, c, b, o, together))))
+        return 1;
+    if (Meets(b, c, x) && (GroupElsewhereInDay(table, a, day, period) ||
+                           (e.SchoolWide && CrossPairAtSlot(b, c, a, o, together))))
+        return 2;
+    return 0;
+}
+
 } // namespace engine::mutexsets

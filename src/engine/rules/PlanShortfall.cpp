@@ -80,9 +80,8 @@ std::vector<int32_t> DayRooms(const TClassManager &store,
 
 } // namespace
 
-std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const TPeriodTypeSet &types)
+void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types, const TDayRoomVisit &visit)
 {
-    std::vector<TPlanShortfall> out;
     const TPeriodTypeSet active = store.GetActivePeriodTypes();
     for (TPeriodType type : kScheduledTypes) {
         if (!active.Contains(type) || !types.Contains(type))
@@ -127,19 +126,28 @@ std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const
                                 together.emplace_back(m, cellsOf(m));
                 if (std::any_of(together.begin(), together.end(), [](const auto &l) { return !l.second; }))
                     continue;
-                const std::vector<int32_t> rooms = DayRooms(store, together);
-                const int32_t room = std::accumulate(rooms.begin(), rooms.end(), 0);
-                const int32_t dayRoom = rooms.empty() ? 0 : *std::max_element(rooms.begin(), rooms.end());
-                TConsecutiveReq req;
-                int32_t block = 0;
-                if (store.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type, req) > 0 &&
-                    GetReqBlockLength(type, req) > dayRoom)
-                    block = GetReqBlockLength(type, req);
-                if (planned > room || block > 0)
-                    out.push_back({lesson, type, planned, room, block, dayRoom});
+                visit(lesson, type, planned, DayRooms(store, together));
             }
         }
     }
+}
+
+std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const TPeriodTypeSet &types)
+{
+    std::vector<TPlanShortfall> out;
+    VisitLessonDayRooms(
+        store, types,
+        [&](int32_t lesson, TPeriodType type, int32_t planned, const std::vector<int32_t> &rooms) {
+            const int32_t room = std::accumulate(rooms.begin(), rooms.end(), 0);
+            const int32_t dayRoom = rooms.empty() ? 0 : *std::max_element(rooms.begin(), rooms.end());
+            TConsecutiveReq req;
+            int32_t block = 0;
+            if (store.TryGetConsecutiveReq(lesson, req) && GetReqBlocks(type, req) > 0 &&
+                GetReqBlockLength(type, req) > dayRoom)
+                block = GetReqBlockLength(type, req);
+            if (planned > room || block > 0)
+                out.push_back({lesson, type, planned, room, block, dayRoom});
+        });
     return out;
 }
 

@@ -8,6 +8,7 @@
 // will stay incomplete.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct TPlanShortfall {
     // Planned periods that cannot be placed at all.
     int32_t Missing() const { return Planned > Room ? Planned - Room : 0; }
 };
+
+// Each run lesson with periods in a type the run schedules, in class order
+// and type by type: its planned periods and how many of them each day (1..D,
+// at index d - 1) can hold.
+using TDayRoomVisit =
+    std::function<void(int32_t lesson, TPeriodType type, int32_t planned, const std::vector<int32_t> &rooms)>;
+void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types, const TDayRoomVisit &visit);
 
 // Run lessons only, in registry order; `types` are the types the run
 // schedules.

@@ -707,6 +707,58 @@ void TExactEncoding::WritePlaces(TExactClauses &c) const
     }
 }
 
+void TExactEncoding::WriteWeekdayRules(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    std::unordered_map<int32_t, size_t> freed;
+    for (size_t i = 0; i < lessons_.size(); ++i)
+        freed.emplace(lessons_[i].Id, i);
+    auto freedOf = [&](const TIntSet &set) {
+        std::vector<size_t> out;
+        for (int32_t l : set)
+            if (const auto it = freed.find(l); it != freed.end())
+                out.push_back(it->second);
+        return out;
+    };
+    // a variable per freed lesson and day: the lesson stands on the day
+    std::map<std::pair<size_t, int32_t>, int32_t> onDay;
+    auto dayVar = [&](size_t i, int32_t d) {
+        const auto [it, fresh] = onDay.try_emplace({i, d}, 0);
+        if (fresh) {
+            std::vector<int32_t> lits;
+            for (const TCell &cell : lessons_[i].Cells)
+                if (cell.Day == d)
+                    lits.push_back(cell.Var);
+            it->second = lits.empty() ? 0 : Either(c, lits);
+        }
+        return it->second;
+    };
+    auto apart = [&](size_t i, size_t j, int32_t d) {
+        if (i == j)
+            return;
+        const int32_t x = dayVar(i, d), y = dayVar(j, d);
+        if (x != 0 && y != 0)
+            c.Add({-x, -y});
+    };
+    // Two lessons of a weekday rule (of its two groups) never on one of its
+    // days together; the rest of the week is asked by the placement check.
+    for (const auto &e : rs.Exclusions) {
+        if (e->Form == 4) {
+            const std::vector<size_t> all = freedOf(e->Lessons);
+            for (int32_t d : e->Days)
+                for (size_t i = 0; i < all.size(); ++i)
+                    for (size_t j = i + 1; j < all.size(); ++j)
+                        apart(all[i], all[j], d);
+        } else if (e->Form == 5 && e->LessonGroups.size() >= 2) {
+            const std::vector<size_t> a = freedOf(e->LessonGroups[0]), b = freedOf(e->LessonGroups[1]);
+            for (int32_t d : e->Days)
+                for (size_t i : a)
+                    for (size_t j : b)
+                        apart(i, j, d);
+        }
+    }
+}
+
 bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
 {
     Strip();
@@ -721,6 +773,7 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
     WriteDayLimits(c);
     WriteTeacherLimits(c);
     WritePlaces(c);
+    WriteWeekdayRules(c);
     WriteFills(c);
     return true;
 }

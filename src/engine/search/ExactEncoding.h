@@ -127,6 +127,8 @@ private:
     void WriteFills(TExactClauses &c);
     void WriteTeacherLimits(TExactClauses &c);
     void WritePlaces(TExactClauses &c) const;
+    // Lessons a weekday exclusion keeps apart, not on one of its days together.
+    void WriteWeekdayRules(TExactClauses &c) const;
 
     const TIndividual &from_;
     std::vector<TPeriodType> types_;

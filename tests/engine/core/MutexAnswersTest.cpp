@@ -69,6 +69,7 @@ void AddExclusions(TSchool &s, std::mt19937 &rng)
     const int32_t days[2] = {1, 3};
     s.Store.AddWeekdayRule(Pick(rng, l, 2, 3), days, 5, 2016);
     s.Store.AddMutexWeekGroup(Pick(rng, l, 1, 2), Pick(rng, l, 1, 2), days, 6, 2017);
+    s.Store.AddMutexWeekGroup(Pick(rng, l, 1, 2), Pick(rng, l, 1, 2), days, 7, 2018, true);
 }
 
 TTimeTable RandomTable(std::mt19937 &rng, const std::vector<int32_t> &lessons)

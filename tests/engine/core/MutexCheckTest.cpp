@@ -249,6 +249,58 @@ std::vector<MutexCase> Cases()
          2312,
          46,
          "🚫 工作日课程组互斥冲突：课程[一班,李老师,数学] vs [二班,赵老师,数学] 在周1"},
+        {"weekday group rule inside a class ignores the period itself",
+         [pairA, pairB](TClassManager &s) {
+             const int32_t d[1] = {1};
+             s.AddMutexWeekGroup(pairA, pairB, d, 46, RuleKind::CourseGroupWeeklyMutex);
+         },
+         {{1005, 1, 2}},
+         {1002},
+         1,
+         2,
+         false,
+         0,
+         0,
+         ""},
+        {"school-wide weekday group rule: another class at the same period",
+         [pairA, pairB](TClassManager &s) {
+             const int32_t d[1] = {1};
+             s.AddMutexWeekGroup(pairA, pairB, d, 46, RuleKind::CourseGroupWeeklyMutex, true);
+         },
+         {{1005, 1, 2}},
+         {1002},
+         1,
+         2,
+         true,
+         2312,
+         46,
+         "🚫 工作日课程组互斥冲突：课程[一班,李老师,数学] vs [二班,赵老师,数学] 在周1"},
+        {"school-wide weekday group rule: both sides among the candidates",
+         [pairA, pairB](TClassManager &s) {
+             const int32_t d[1] = {1};
+             s.AddMutexWeekGroup(pairA, pairB, d, 46, RuleKind::CourseGroupWeeklyMutex, true);
+         },
+         {{1002, 1, 2}, {1005, 1, 2}},
+         {1002, 1005},
+         1,
+         2,
+         true,
+         2312,
+         46,
+         "🚫 工作日课程组互斥冲突：课程[一班,李老师,数学, 二班,赵老师,数学] vs [二班,赵老师,数学] 在周1"},
+        {"school-wide weekday group rule: not on another day",
+         [pairA, pairB](TClassManager &s) {
+             const int32_t d[2] = {1, 2};
+             s.AddMutexWeekGroup(pairA, pairB, d, 46, RuleKind::CourseGroupWeeklyMutex, true);
+         },
+         {{1005, 3, 2}},
+         {1002},
+         1,
+         2,
+         false,
+         0,
+         0,
+         ""},
         {"global rule's group against an occupant: the rule's kind and id",
          [](TClassManager &s) {
              const int32_t l[2] = {1002, 1005}, every[1] = {2};

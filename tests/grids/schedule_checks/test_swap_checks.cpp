@@ -51,6 +51,26 @@ const TCoreSetup kMathMon = Put(F::Class1, F::Am4, 1, F::Math1);
 // 2班 数学 on Tuesday 上午第1节: placed in mode 2, put there in mode 1.
 const TCoreSetup kMath2Tue = Put(F::Class2, F::Am1, 2, F::Math2);
 const TCoreSetup kNothing = [](TScheduleCore &) {};
+// 1班 数学 (李老师) also on Wednesday 上午第3节.
+const TCoreSetup kMathWed = Put(F::Class1, F::Am3, 3, F::Math1);
+
+// 李老师 and 赵老师 never on Wednesday together: over the whole school (as a
+// list or as two groups), or inside each class.
+const char *const kLiZhaoApart =
+    "insert into course_mutex(id,name,mutex_type,is_group,is_class) values(8102,'李赵不同天',2301,0,0);"
+    "insert into course_mutex_object(order_id,group_index,teacher_id) values(8102,0,4002),(8102,0,4004);"
+    "insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,is_mutex) "
+    "values(8102,0,0,3,1);";
+const char *const kLiZhaoGroupsApart =
+    "insert into course_mutex(id,name,mutex_type,is_group,is_class) values(8102,'李赵不同天',2301,1,0);"
+    "insert into course_mutex_object(order_id,group_index,teacher_id) values(8102,1,4002),(8102,2,4004);"
+    "insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,is_mutex) "
+    "values(8102,0,0,3,1);";
+const char *const kLiZhaoApartInClass =
+    "insert into course_mutex(id,name,mutex_type,is_group,is_class) values(8102,'李赵不同天',2301,0,1);"
+    "insert into course_mutex_object(order_id,group_index,teacher_id) values(8102,0,4002),(8102,0,4004);"
+    "insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,is_mutex) "
+    "values(8102,0,0,3,1);";
 
 const TSwapCase kSwapCases[] = {
     // 1. nothing to move
@@ -145,6 +165,18 @@ const TSwapCase kSwapCases[] = {
     {"MergedPartnerMovesBeside", 1, C, F::Class2, F::Am1, 1, F::Pm1, 3, kAllowed,
      Both(Put(F::Class2, F::Am1, 1, F::Chinese2), kChineseWed)},
     {"MergedPartnerMovesBeside", 2, C, F::Class2, F::Am1, 1, F::Pm1, 3, kAllowed},
+    // ... a weekday exclusion: 李老师 teaches 1班 on Wednesday, so 赵老师
+    // may not come to 2班 that day, unless the rule holds inside each class
+    {"SchoolWideWeekdayRule", 1, C, F::Class2, F::Am1, 2, F::Am1, 3,
+     "【数学赵老师】在【星期三上午第1节】设置【教师工作日互斥】,\r\n规则来源【李赵不同天】，操作被取消",
+     Both(kMath2Tue, kMathWed), kLiZhaoApart},
+    {"SchoolWideWeekdayRule", 2, C, F::Class2, F::Am1, 2, F::Am1, 3,
+     "【数学赵老师】在【星期三上午第1节】设置【教师工作日互斥】,\r\n规则来源【李赵不同天】，操作被取消",
+     kMathWed, kLiZhaoApart},
+    {"SchoolWideWeekdayGroupRule", 2, C, F::Class2, F::Am1, 2, F::Am1, 3,
+     "【数学赵老师】在【星期三上午第1节】设置【教师组工作日互斥】,\r\n规则来源【李赵不同天】，操作被取消",
+     kMathWed, kLiZhaoGroupsApart},
+    {"ClassWeekdayRule", 2, C, F::Class2, F::Am1, 2, F::Am1, 3, kAllowed, kMathWed, kLiZhaoApartInClass},
     // after 15: a teacher grid's target lesson of another class stays
     {"OtherClassOnTeacherGrid", 1, T, F::Zhang, F::Pm1, 3, F::Pm1, 4,
      "【初一(1)班语文】与【初一(2)班语文】不属于同一班级，不能对调，操作被取消",

@@ -161,14 +161,16 @@ void CheckFixed(const TSchool &s, TWrittenReport &report)
 // courses or places do not meet at its cells (at every cell when global; one
 // group against the other for a group rule); by period, the lessons of one
 // object do not stand both in the rule's first cells and in its second; by
-// weekday, a class has at most one lesson of the rule on each of its days
-// (one group's, not the other's, for a group rule). Members of one merged
-// group meet as one.
+// weekday, inside each class (班内范围) a class has at most one lesson of
+// the rule on each of its days (one group's, not the other's, for a group
+// rule), and over the whole school at most one object of the rule (one
+// group) stands on each of its days. Members of one merged group meet as one.
 bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg)
 {
     QList<QVariantList> heads, objects, lines;
-    if (!Rows(con, "select id, mutex_type, is_global, is_group, name from course_mutex where active=1", heads,
-              msg) ||
+    if (!Rows(con,
+              "select id, mutex_type, is_global, is_group, name, is_class from course_mutex where active=1",
+              heads, msg) ||
         !Rows(con,
               "select o.order_id, o.group_index, o.teacher_id, o.course_id, o.place_id from "
               "course_mutex_object o join course_mutex m on m.id=o.order_id where m.active=1",
@@ -183,6 +185,7 @@ bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, Q
         const int id = h[0].toInt(), type = h[1].toInt();
         const bool global = h[2].toInt() == 1, group = h[3].toInt() != 0;
         const QString name = h[4].toString();
+        const bool inClass = h[5].toInt() == 1;
         const int family = type / 100 * 100, object = type % 10;
         const char *column = object == 1 ? "teacher_id" : object == 2 ? "course_id" : "place_id";
         std::map<int, std::set<int>> byIndex; // group index → lessons
@@ -246,6 +249,32 @@ bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, Q
                     }
                 if (first && second)
                     add(1, s.Where(l1, *first) + QStringLiteral(" and ") + s.Where(l2, *second));
+            }
+        } else if (family == 2300 && !inClass) {
+            // The sides: the two groups, or each object of a single list.
+            std::vector<std::set<int>> sides;
+            if (group)
+                sides = {byIndex[1], byIndex[2]};
+            else
+                sides = perObject;
+            for (int day : days) {
+                QStringList names;
+                std::set<int> seen;
+                int present = 0;
+                for (const std::set<int> &side : sides) {
+                    bool here = false;
+                    for (const TRow &r : s.Rows)
+                        if (r.Cell.Day == day && side.count(r.Lesson)) {
+                            here = true;
+                            if (seen.insert(r.Lesson).second)
+                                names << s.Lessons.at(r.Lesson).ClassName + s.Lessons.at(r.Lesson).Course;
+                        }
+                    present += here ? 1 : 0;
+                }
+                if (present > 1)
+                    add(present - 1, QStringLiteral("%1 on %2")
+                                         .arg(names.join(QLatin1Char(',')),
+                                              s.Days.count(day) ? s.Days.at(day) : QString::number(day)));
             }
         } else if (family == 2300) {
             const std::set<int> &a = byIndex[group ? 1 : 0], &b = byIndex[2];
