@@ -80,7 +80,8 @@ std::vector<int32_t> DayRooms(const TClassManager &store,
 
 } // namespace
 
-void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types, const TDayRoomVisit &visit)
+void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types, bool runClassesOnly,
+                         const TDayRoomVisit &visit)
 {
     const TPeriodTypeSet active = store.GetActivePeriodTypes();
     for (TPeriodType type : kScheduledTypes) {
@@ -108,7 +109,7 @@ void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types
         for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
             int32_t classId = 0;
             TClassInfo *info = nullptr;
-            if (!store.GetClassIdByIndex(ci, classId) || !store.IsRunClass(classId) ||
+            if (!store.GetClassIdByIndex(ci, classId) || (runClassesOnly && !store.IsRunClass(classId)) ||
                 !store.TryGetClassInfo(classId, info))
                 continue;
             for (int32_t lesson : info->LessonOrder) {
@@ -136,7 +137,7 @@ std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const
 {
     std::vector<TPlanShortfall> out;
     VisitLessonDayRooms(
-        store, types,
+        store, types, true,
         [&](int32_t lesson, TPeriodType type, int32_t planned, const std::vector<int32_t> &rooms) {
             const int32_t room = std::accumulate(rooms.begin(), rooms.end(), 0);
             const int32_t dayRoom = rooms.empty() ? 0 : *std::max_element(rooms.begin(), rooms.end());

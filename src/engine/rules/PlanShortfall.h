@@ -30,12 +30,13 @@ struct TPlanShortfall {
     int32_t Missing() const { return Planned > Room ? Planned - Room : 0; }
 };
 
-// Each run lesson with periods in a type the run schedules, in class order
-// and type by type: its planned periods and how many of them each day (1..D,
-// at index d - 1) can hold.
+// Each lesson (of a run class only, when asked) with periods in a type the
+// run schedules, type by type in class order: its planned periods and how
+// many of them each day (1..D, at index d - 1) can hold.
 using TDayRoomVisit =
     std::function<void(int32_t lesson, TPeriodType type, int32_t planned, const std::vector<int32_t> &rooms)>;
-void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types, const TDayRoomVisit &visit);
+void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types, bool runClassesOnly,
+                         const TDayRoomVisit &visit);
 
 // Run lessons only, in registry order; `types` are the types the run
 // schedules.

@@ -23,7 +23,7 @@ std::vector<TCrowdedWeekdayRule> FindCrowdedWeekdayRules(const TClassManager &st
         std::vector<int32_t> Rooms;
     };
     std::unordered_map<int32_t, std::vector<TRooms>> byLesson;
-    VisitLessonDayRooms(store, types,
+    VisitLessonDayRooms(store, types, false,
                         [&](int32_t lesson, TPeriodType, int32_t planned, const std::vector<int32_t> &rooms) {
                             byLesson[lesson].push_back({planned, rooms});
                         });

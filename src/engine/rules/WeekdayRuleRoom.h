@@ -24,7 +24,8 @@ struct TCrowdedWeekdayRule {
 };
 
 // One entry per rule (the first of its parts that cannot be kept), in the
-// order the rules were loaded; `types` are the types the run schedules.
+// order the rules were loaded; the lessons of every class count, in the
+// types the run schedules.
 std::vector<TCrowdedWeekdayRule> FindCrowdedWeekdayRules(const TClassManager &store,
                                                          const TPeriodTypeSet &types);
 
