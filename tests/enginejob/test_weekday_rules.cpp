@@ -23,9 +23,11 @@ void PrintTo(const TWeekdayCase &c, std::ostream *os)
     *os << c.Name;
 }
 
-// 历史 and 地理 of 1班 (教师5) three periods each, of 2班 (教师6) two each;
-// 历史 in its own room, 地理 in another.
+// 2班 moved to 初二; 历史 and 地理 of 1班 (教师5) three periods each, of 2班
+// (教师6) two each; 历史 in its own room, 地理 in another.
 const char *const kHours =
+    "insert into school_grade(id,name,dept_id,sequence) values(1002,'初二',1001,2);"
+    "update school_class set grade_id=1002, complete_name='初二2班' where id=2002;"
     "update course_class_hours set weekly_class_hours=3 where id in (5005,5006);"
     "update course_class_hours set weekly_class_hours=2 where id in (5011,5012);"
     "insert into course_place(id,name,class_max_count) values(8001,'历史室',2),(8002,'地理室',2);"
@@ -55,7 +57,7 @@ QString SchoolWideRule(const TWeekdayCase &c)
 }
 
 const TWeekdayCase kCases[] = {
-    {"TeachersOfTwoClasses", 2301, false, "teacher_id", 3005, 3006},
+    {"TeachersOfTwoGrades", 2301, false, "teacher_id", 3005, 3006},
     {"TeacherGroups", 2301, true, "teacher_id", 3005, 3006},
     {"Courses", 2302, false, "course_id", 4005, 4006},
     {"Places", 2303, false, "place_id", 8001, 8002},

@@ -13,6 +13,7 @@
 
 #include "BuilderSchool.h"
 #include "engine/rules/PlanShortfall.h"
+#include "engine/rules/RuleKinds.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/ExactClauses.h"
@@ -336,6 +337,38 @@ TEST(ExactStageTest, DoesNotCountTheCellsOfATeacherWhoMayTeachTwoClassesAtOnce)
     EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 4);
     EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 0);
     EXPECT_EQ(PlacedCells(ind), 4);
+}
+
+// Two days of two periods, two classes: lessons 11 (1班) and 21 (2班), one
+// period each, may not stand on one day (a rule over the whole school);
+// 12 and 22 fill the rest. The search's week has both on Monday and a
+// period of 12 and of 22 left out: the stage's week completes the classes
+// and keeps 11 and 21 apart.
+TEST(ExactStageTest, KeepsASchoolWideWeekdayRuleBetweenClasses)
+{
+    TClassManager store;
+    RegularWeek(store, 2, 2, 2);
+    RegularLesson(store, 11, 1, 1, 1);
+    RegularLesson(store, 12, 1, 3, 3);
+    RegularLesson(store, 21, 2, 2, 1);
+    RegularLesson(store, 22, 2, 4, 3);
+    const int32_t a[1] = {11}, b[1] = {21}, days[2] = {1, 2};
+    store.AddMutexWeekGroup(a, b, days, 7, RuleKind::TeacherGroupWeeklyMutex, true);
+    TIndividual ind(nullptr);
+    ind.Initialize(&store);
+    PlaceRow(ind, 1, {11, 12});
+    PlaceRow(ind, 1, {21, 22});
+    PlaceRow(ind, 2, {12, 0});
+    PlaceRow(ind, 2, {22, 0});
+    ind.Fitness = CalcFitness(ind);
+    ASSERT_GT(SlotConflictPenalty(ind), 0);
+    ASSERT_EQ(CountMissingPeriods(ind, kRegularOnly), 2);
+    TStageRun run;
+    RunExactStage(ind, kRegularOnly, run.Options);
+    EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 0);
+    EXPECT_EQ(SlotConflictPenalty(ind), 0);
+    for (int32_t d = 1; d <= 2; ++d)
+        EXPECT_FALSE(ind.CountLessonDaySlots(11, d) > 0 && ind.CountLessonDaySlots(21, d) > 0) << d;
 }
 
 // A teacher is without a cell to spare when her periods fill every cell her
