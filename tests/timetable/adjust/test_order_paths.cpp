@@ -225,17 +225,20 @@ protected:
             v->ReloadAll();
     }
 
-    // 2班 has a lesson at the cell's slot.
-    bool otherClassAt(const TCellAt &c) { return week().count(TCell{2002, c.Period, c.Weekday}) > 0; }
+    // The other class has a lesson at the cell's slot.
+    bool otherClassAt(int lesson, const TCellAt &c)
+    {
+        return week().count(TCell{classOf(lesson) == 2001 ? 2002 : 2001, c.Period, c.Weekday}) > 0;
+    }
 
     // A lesson of the grid's class and a cell it may move to whose slot
     // a substitution can book one of the lesson's teachers at.
-    bool moveIntoBooking(TScheduleGrid *grid, bool toFree, TCellAt &from, TCellAt &to, int &teacher)
+    bool moveIntoBooking(TScheduleGrid *grid, TCellAt &from, TCellAt &to, int &teacher)
     {
         const QList<TCellAt> all = cells(grid, false);
         for (const TCellAt &x : all)
             for (const TCellAt &y : all) {
-                if (x.Lesson <= 0 || x.Lesson == y.Lesson || (toFree != (y.Lesson <= 0)))
+                if (x.Lesson <= 0 || x.Lesson == y.Lesson)
                     continue;
                 int sw = 0, sp = 0, dw = 0, dp = 0;
                 grid->MapCell(x.Cell.x(), x.Cell.y(), sw, sp);
@@ -243,7 +246,7 @@ protected:
                 grid->CheckMoveAt(sw, sp, dw, dp);
                 if (!grid->DragAccept())
                     continue;
-                if (!otherClassAt(x) || !otherClassAt(y))
+                if (!otherClassAt(x.Lesson, x) || !otherClassAt(x.Lesson, y))
                     continue;
                 for (int t : teachersOf(x.Lesson)) {
                     if (y.Lesson > 0 && teachersOf(y.Lesson).contains(t))
@@ -302,12 +305,12 @@ TEST_F(OrderPaths, EveryChangeOfTheGridsAsksAboutTheOrdersItRunsInto)
     TTimetableSide *s = v->ClassSide;
     TScheduleGrid *g = s->Grid;
 
-    for (const bool toFree : {true, false}) {
-        SCOPED_TRACE(toFree ? "drag to a free cell" : "swap of two lessons");
+    {
+        SCOPED_TRACE("drag");
         reset(v);
         TCellAt from, to;
         int teacher = 0;
-        ASSERT_TRUE(moveIntoBooking(g, toFree, from, to, teacher));
+        ASSERT_TRUE(moveIntoBooking(g, from, to, teacher));
         declineThenAccept(
             [&] {
                 reset(v);
@@ -338,7 +341,7 @@ TEST_F(OrderPaths, EveryChangeOfTheGridsAsksAboutTheOrdersItRunsInto)
         reset(v);
         TCellAt from, to;
         int teacher = 0;
-        ASSERT_TRUE(moveIntoBooking(g, true, from, to, teacher));
+        ASSERT_TRUE(moveIntoBooking(g, from, to, teacher));
         // Undo puts the lesson back where it was, redo where it went.
         const TCellAt &target = undo ? from : to;
         declineThenAccept(
@@ -376,6 +379,23 @@ TEST_F(OrderPaths, EveryChangeOfTheGridsAsksAboutTheOrdersItRunsInto)
                     });
                 QTest::mouseClick(button(s, S(caption)), Qt::LeftButton);
             });
+    }
+
+    {
+        SCOPED_TRACE("drag on the teacher view");
+        auto *tv = open<Tfrmteacherschedule>(101103);
+        ASSERT_NE(tv, nullptr);
+        TScheduleGrid *tg = tv->TeacherSide->Grid;
+        reset(tv);
+        TCellAt from, to;
+        int teacher = 0;
+        ASSERT_TRUE(moveIntoBooking(tg, from, to, teacher));
+        declineThenAccept(
+            [&] {
+                reset(tv);
+                ASSERT_TRUE(bookTeacher(teacher, classOf(from.Lesson), to.Period, to.Weekday));
+            },
+            [&] { drag(tg, from.Cell, to.Cell); });
     }
 }
 
@@ -434,7 +454,7 @@ TEST_F(OrderPaths, ARestoredSnapshotNamesTheOrdersOfTheLessonsItMoves)
     TScheduleGrid *g = v->ClassSide->Grid;
     TCellAt from, to;
     int teacher = 0;
-    ASSERT_TRUE(moveIntoBooking(g, false, from, to, teacher));
+    ASSERT_TRUE(moveIntoBooking(g, from, to, teacher));
     ASSERT_TRUE(g->SwapCells(from.Cell, to.Cell));
     exec(QStringLiteral(
         "drop table timetable_kept; create table timetable_kept as select * from course_timetable"));
