@@ -281,6 +281,10 @@ void WeekChanges(const TWeekCells &before, const TWeekCells &after, QList<TLesso
             arriving << TLessonAt{it.value(), it.key().PeriodId, it.key().WeeklyId};
 }
 
+namespace
+{
+
+// False when a read failed (the data layer showed why).
 bool LoadLessonTeachers(TRemoteApi &api, const QList<int> &lessons, TLessonTeachers &out)
 {
     out = TLessonTeachers();
@@ -306,6 +310,8 @@ bool LoadLessonTeachers(TRemoteApi &api, const QList<int> &lessons, TLessonTeach
     }
     return true;
 }
+
+} // namespace
 
 bool FindOrdersInWay(TRemoteApi &api, const QList<TLessonAt> &leaving, const QList<TLessonAt> &arriving,
                      TOrdersInWay &found)

@@ -106,7 +106,6 @@ struct TOrdersInWay {
     bool IsEmpty() const { return Left.IsEmpty() && Met.IsEmpty(); }
 };
 // False when a read failed (the data layer showed why).
-bool LoadLessonTeachers(TRemoteApi &api, const QList<int> &lessons, TLessonTeachers &out);
 bool FindOrdersInWay(TRemoteApi &api, const QList<TLessonAt> &leaving, const QList<TLessonAt> &arriving,
                      TOrdersInWay &found);
 // Names them, the left ones under the lead, and asks; true when there is
