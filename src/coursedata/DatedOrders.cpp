@@ -6,6 +6,7 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace
@@ -51,6 +52,44 @@ bool Names(const TLessonAt &cell, int lesson, int periodId, int weeklyId)
     return cell.Lesson == lesson && cell.PeriodId == periodId && cell.WeeklyId == weeklyId;
 }
 
+bool At(const TLessonAt &cell, int periodId, int weeklyId)
+{
+    return cell.PeriodId == periodId && cell.WeeklyId == weeklyId;
+}
+
+// One side of a swap: `put` is given at the slot where `expected` stands.
+struct TSwapSide {
+    int Put, Expected, PeriodId, WeeklyId;
+};
+
+// A swap line meets a lesson put into one of its slots when its class holds
+// another lesson there than the swap expects, or when the lesson the swap
+// gives there shares a teacher with it.
+bool SwapMeets(const TOrderSwap &s, const TLessonAt &a, const TLessonTeachers &lessons)
+{
+    const TSwapSide sides[] = {{s.SrcLesson, s.DestLesson, s.DestPeriodId, s.DestWeeklyId},
+                               {s.DestLesson, s.SrcLesson, s.SrcPeriodId, s.SrcWeeklyId}};
+    for (const TSwapSide &side : sides) {
+        if (!At(a, side.PeriodId, side.WeeklyId))
+            continue;
+        if (lessons.Classes.value(a.Lesson) == s.ClassId) {
+            if (qMax(0, side.Expected) != a.Lesson)
+                return true;
+        } else if (side.Put > 0 && side.Put != a.Lesson && lessons.ShareTeacher(side.Put, a.Lesson)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString OrderLines(const TDatedOrders &orders)
+{
+    QString text;
+    for (const QString &line : orders.Describe())
+        text += BulletLine(line);
+    return text;
+}
+
 } // namespace
 
 TDatedOrders TDatedOrders::Touching(const QList<TLessonAt> &cells) const
@@ -69,6 +108,51 @@ TDatedOrders TDatedOrders::Touching(const QList<TLessonAt> &cells) const
                 out.Covers << v;
                 break;
             }
+    return out;
+}
+
+bool TLessonTeachers::ShareTeacher(int lessonA, int lessonB) const
+{
+    const QList<int> b = Teachers.value(lessonB);
+    for (int t : Teachers.value(lessonA))
+        if (t > 0 && b.contains(t))
+            return true;
+    return false;
+}
+
+TDatedOrders TDatedOrders::Meeting(const QList<TLessonAt> &arriving, const TLessonTeachers &lessons) const
+{
+    TDatedOrders out;
+    for (const TOrderSwap &s : Swaps)
+        for (const TLessonAt &a : arriving)
+            if (a.Lesson > 0 && SwapMeets(s, a, lessons)) {
+                out.Swaps << s;
+                break;
+            }
+    for (const TOrderCover &v : Covers)
+        for (const TLessonAt &a : arriving)
+            if (a.Lesson > 0 && a.Lesson != v.Lesson && At(a, v.PeriodId, v.WeeklyId) &&
+                v.DestTeacherId > 0 && lessons.Teachers.value(a.Lesson).contains(v.DestTeacherId)) {
+                out.Covers << v;
+                break;
+            }
+    return out;
+}
+
+TDatedOrders TDatedOrders::Without(const TDatedOrders &other) const
+{
+    QSet<qint64> swaps, covers;
+    for (const TOrderSwap &s : other.Swaps)
+        swaps.insert(s.LineId);
+    for (const TOrderCover &c : other.Covers)
+        covers.insert(c.LineId);
+    TDatedOrders out;
+    for (const TOrderSwap &s : Swaps)
+        if (!swaps.contains(s.LineId))
+            out.Swaps << s;
+    for (const TOrderCover &c : Covers)
+        if (!covers.contains(c.LineId))
+            out.Covers << c;
     return out;
 }
 
@@ -103,14 +187,14 @@ bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const 
     api.AddQueryWhere(swapWhere + QStringLiteral(" order by order_id,id"));
     api.AddQueryModel(S("course.timetable.adjust.line"));
     api.AddQueryFields(
-        S("order_id,from_time,to_time,src_class_id,src_class_complete_name"
+        S("id,order_id,from_time,to_time,src_class_id,src_class_complete_name"
           ",src_section_period_id,src_weekly_id,src_class_hours_id"
           ",dest_section_period_id,dest_weekly_id,dest_class_hours_id"
           ",src_course_all_name,dest_course_all_name"
           ",src_weekly_name,src_section_period_name,dest_weekly_name,dest_section_period_name"));
     api.AddQueryWhere(coverWhere + QStringLiteral(" order by order_id,id"));
     api.AddQueryModel(S("course.timetable.takeover.line"));
-    api.AddQueryFields(S("order_id,takeover_time,section_period_id,weekly_id,class_hours_id"
+    api.AddQueryFields(S("id,order_id,takeover_time,section_period_id,weekly_id,class_hours_id"
                          ",src_teacher_id,dest_teacher_id,src_teacher_name,dest_teacher_name"
                          ",class_complete_name,course_all_name,weekly_name,section_period_name"));
     TQMemTable swaps, covers;
@@ -120,6 +204,7 @@ bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const 
     for (int r = 0; r < swaps.RecordCount(); ++r) {
         TOrderSwap s;
         s.OrderId = IntAt(swaps, r, S("order_id"));
+        s.LineId = IntAt(swaps, r, S("id"));
         s.From = DayOf(TextAt(swaps, r, S("from_time")));
         s.To = DayOf(TextAt(swaps, r, S("to_time")));
         s.ClassId = IntAt(swaps, r, S("src_class_id"));
@@ -140,6 +225,7 @@ bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const 
     for (int r = 0; r < covers.RecordCount(); ++r) {
         TOrderCover c;
         c.OrderId = IntAt(covers, r, S("order_id"));
+        c.LineId = IntAt(covers, r, S("id"));
         c.Day = DayOf(TextAt(covers, r, S("takeover_time")));
         c.Lesson = IntAt(covers, r, S("class_hours_id"));
         c.PeriodId = IntAt(covers, r, S("section_period_id"));
@@ -160,25 +246,126 @@ bool ConfirmOrdersStay(const TDatedOrders &orders, const QString &lead)
 {
     if (orders.IsEmpty())
         return true;
-    QString text = lead + QStringLiteral("\r\n");
-    for (const QString &line : orders.Describe())
-        text += BulletLine(line);
+    return ConfirmOrdersInWay(TOrdersInWay{orders, {}}, lead);
+}
+
+bool LoadWeekCells(TRemoteApi &api, const QList<int> &classes, TWeekCells &cells)
+{
+    cells.clear();
+    QString where = S("schedule_type = 2 and class_hours_id > 0");
+    if (!classes.isEmpty())
+        where += QStringLiteral(" and class_id in (%1)").arg(IdList(classes));
+    TQMemTable rows;
+    QString msg;
+    DBGetData(rows, S("course.timetable"), where, S("class_id,section_period_id,weekly_id,class_hours_id"),
+              msg, true, api.ConnectApi);
+    if (!msg.isEmpty())
+        return false;
+    for (int r = 0; r < rows.RecordCount(); ++r)
+        cells.insert(TWeekCell{IntAt(rows, r, S("class_id")), IntAt(rows, r, S("section_period_id")),
+                               IntAt(rows, r, S("weekly_id"))},
+                     IntAt(rows, r, S("class_hours_id")));
+    return true;
+}
+
+void WeekChanges(const TWeekCells &before, const TWeekCells &after, QList<TLessonAt> &leaving,
+                 QList<TLessonAt> &arriving)
+{
+    leaving.clear();
+    arriving.clear();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.value() > 0 && after.value(it.key()) != it.value())
+            leaving << TLessonAt{it.value(), it.key().PeriodId, it.key().WeeklyId};
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.value() > 0 && before.value(it.key()) != it.value())
+            arriving << TLessonAt{it.value(), it.key().PeriodId, it.key().WeeklyId};
+}
+
+namespace
+{
+
+// False when a read failed (the data layer showed why).
+bool LoadLessonTeachers(TRemoteApi &api, const QList<int> &lessons, TLessonTeachers &out)
+{
+    out = TLessonTeachers();
+    if (lessons.isEmpty())
+        return true;
+    const QString where = QStringLiteral("%2 in (%1)").arg(IdList(lessons));
+    TQMemTable plan, lines;
+    QString msg;
+    DBGetData(plan, S("course.class.hours"), where.arg(S("id")), S("id,class_id"), msg, true, api.ConnectApi);
+    if (!msg.isEmpty())
+        return false;
+    DBGetData(lines, S("course.class.hours.line"), where.arg(S("order_id")), S("order_id,teacher_id"), msg,
+              true, api.ConnectApi);
+    if (!msg.isEmpty())
+        return false;
+    for (int r = 0; r < plan.RecordCount(); ++r)
+        out.Classes.insert(IntAt(plan, r, S("id")), IntAt(plan, r, S("class_id")));
+    for (int r = 0; r < lines.RecordCount(); ++r) {
+        const int teacher = IntAt(lines, r, S("teacher_id"));
+        QList<int> &teachers = out.Teachers[IntAt(lines, r, S("order_id"))];
+        if (teacher > 0 && !teachers.contains(teacher))
+            teachers << teacher;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FindOrdersInWay(TRemoteApi &api, const QList<TLessonAt> &leaving, const QList<TLessonAt> &arriving,
+                     TOrdersInWay &found)
+{
+    found = TOrdersInWay();
+    QList<int> lessons;
+    for (const TLessonAt &c : leaving + arriving)
+        if (c.Lesson > 0 && !lessons.contains(c.Lesson))
+            lessons << c.Lesson;
+    if (lessons.isEmpty())
+        return true;
+    // A lesson put in meets orders of other lessons: then every order counts.
+    TDatedOrders orders;
+    if (!LoadDatedOrders(api, QDate::currentDate(), QDate(), arriving.isEmpty() ? lessons : QList<int>(),
+                         orders))
+        return false;
+    found.Left = orders.Touching(leaving);
+    if (arriving.isEmpty() || orders.IsEmpty())
+        return true;
+    for (const TOrderSwap &s : orders.Swaps)
+        for (int lesson : {s.SrcLesson, s.DestLesson})
+            if (lesson > 0 && !lessons.contains(lesson))
+                lessons << lesson;
+    TLessonTeachers teachers;
+    if (!LoadLessonTeachers(api, lessons, teachers))
+        return false;
+    found.Met = orders.Meeting(arriving, teachers).Without(found.Left);
+    return true;
+}
+
+bool ConfirmOrdersInWay(const TOrdersInWay &found, const QString &lead)
+{
+    if (found.IsEmpty())
+        return true;
+    QString text;
+    if (!found.Left.IsEmpty())
+        text += lead + QStringLiteral("\r\n") + OrderLines(found.Left);
+    if (!found.Met.IsEmpty())
+        text += S("排入的课时与以下临时调课或代课冲突，同一教师将在同一节课到两处上课：\r\n") +
+                OrderLines(found.Met);
     text += S("这些单据不会随课表改变，是否继续？");
     return !ConfirmDeclined(text, 1);
 }
 
+bool ConfirmChangeKeepsOrders(TRemoteApi &api, const QList<TLessonAt> &leaving,
+                              const QList<TLessonAt> &arriving, const QString &lead)
+{
+    TOrdersInWay found;
+    return FindOrdersInWay(api, leaving, arriving, found) && ConfirmOrdersInWay(found, lead);
+}
+
 bool ConfirmLeavingKeepsOrders(TRemoteApi &api, const QList<TLessonAt> &leaving, const QString &lead)
 {
-    if (leaving.isEmpty())
-        return true;
-    QList<int> lessons;
-    for (const TLessonAt &c : leaving)
-        if (!lessons.contains(c.Lesson))
-            lessons << c.Lesson;
-    TDatedOrders orders;
-    if (!LoadDatedOrders(api, QDate::currentDate(), QDate(), lessons, orders))
-        return false;
-    return ConfirmOrdersStay(orders.Touching(leaving), lead);
+    return ConfirmChangeKeepsOrders(api, leaving, {}, lead);
 }
 
 bool ConfirmClearKeepsOrders(TRemoteApi &api, const QString &rowsWhere)
@@ -196,8 +383,11 @@ bool ConfirmClearKeepsOrders(TRemoteApi &api, const QString &rowsWhere)
     return ConfirmLeavingKeepsOrders(api, leaving, S("要清除的课时已有以下临时调课或代课："));
 }
 
-bool ConfirmRunKeepsOrders(TRemoteApi &api, const QList<int> &classes, const QString &lead)
+bool ConfirmRunKeepsOrders(TRemoteApi &api, const QList<int> &classes, const QString &lead,
+                           TDatedOrders *named)
 {
+    if (named)
+        *named = TDatedOrders();
     if (classes.isEmpty())
         return true;
     TQMemTable rows;
@@ -213,5 +403,7 @@ bool ConfirmRunKeepsOrders(TRemoteApi &api, const QList<int> &classes, const QSt
     TDatedOrders orders;
     if (!lessons.isEmpty() && !LoadDatedOrders(api, QDate::currentDate(), QDate(), lessons, orders))
         return false;
+    if (named)
+        *named = orders;
     return ConfirmOrdersStay(orders, lead);
 }

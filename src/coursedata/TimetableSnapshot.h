@@ -5,9 +5,11 @@
 // reads through one query request and writes through one command batch (one
 // transaction).
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class TRemoteApi;
+struct TLessonAt;
 
 // "【yyyy-mm-dd hh:mm:ss】课表快照" for the moment.
 QString SnapshotName(const QDateTime &moment);
@@ -23,3 +25,7 @@ bool SaveTimetableSnapshot(TRemoteApi &api, int *snapshotId = nullptr, QString *
 // stay. A snapshot without lines changes nothing (False).
 bool RestoreTimetableSnapshot(TRemoteApi &api, int snapshotId, QString *msg = nullptr,
                               bool showErrors = true);
+
+// The lessons a restore of the snapshot would take out of their cells and
+// put into cells of the scheduled timetable. False when a read failed.
+bool SnapshotChanges(TRemoteApi &api, int snapshotId, QList<TLessonAt> &leaving, QList<TLessonAt> &arriving);

@@ -18,6 +18,7 @@
 #include "coursedata/SchoolTrees.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LessonPriorities.h"
+#include "engine/job/RunOrdersCheck.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/ScheduleTask.h"
 #include "shell/datagrid/BaseDBTreeFun.h"
@@ -522,8 +523,10 @@ int Tfrmautocourseschedule::StartSchedule()
     }
     // The run may put any lesson of its classes elsewhere; a no leaves all as it is.
     const TScheduleRequest ticked = BuildRequest();
-    if (!ConfirmRunKeepsOrders(*DataApi, QList<int>(ticked.Classes.begin(), ticked.Classes.end()),
-                               S("自动排课会移动所选班级的课时，已有以下临时调课或代课：")))
+    const QList<int> classes(ticked.Classes.begin(), ticked.Classes.end());
+    TDatedOrders named;
+    if (!ConfirmRunKeepsOrders(*DataApi, classes, S("自动排课会移动所选班级的课时，已有以下临时调课或代课："),
+                               &named))
         return -1;
     FixedTake = !rbRand->isChecked();
     if (!SaveOptions())
@@ -537,8 +540,17 @@ int Tfrmautocourseschedule::StartSchedule()
         m_memo->AppendLine(S("已删除不完整的授课计划 %1 条").arg(cleaned.Total()));
 
     Job->SetRequest(BuildRequest());
+    // The week the run writes is checked against the orders before it is kept.
+    TRunOrdersCheck orders;
+    if (!orders.Prepare(*DataApi, *Job, classes, named))
+        return -1;
     // A failure is shown by the task itself ("发生错误: " and the text).
     const int result = Task->Run();
+    Job->BeforeCommit = nullptr;
+    if (!orders.Settle(*DataApi)) {
+        m_memo->AppendLine(S("● 排课结果与临时调课或代课冲突，课表未保存。"));
+        return QDialog::Rejected;
+    }
     if (result == QDialog::Accepted && !Job->Request().Classes.empty())
         NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     return result;

@@ -337,7 +337,8 @@ void TAutoScheduler::ExecuteAsPrepared()
     Log(QStringLiteral("排课结束时间: ") + FormatStamp(end));
     Log(QStringLiteral("总耗时: %1").arg(FormatDuration(start.msecsTo(end))));
     // Kept only when the run was neither cancelled nor had a write fail.
-    const bool keep = !RuleStore.IsCancelled() && LastSaveMessage.isEmpty();
+    const bool keep =
+        !RuleStore.IsCancelled() && LastSaveMessage.isEmpty() && (!BeforeCommit || BeforeCommit());
     QString msg;
     if (!keep)
         FTransaction->Rollback();

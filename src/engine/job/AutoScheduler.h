@@ -51,6 +51,10 @@ public:
     std::function<void(const QString &)> OnLog;
     // Stage 0 the search started, 5 the write started, 6 it ended.
     std::function<void(int maxStage, int stage)> OnProgress;
+    // Asked on the job's thread just before the run's write is committed,
+    // inside its transaction (reads see what the run wrote); false rolls
+    // the write back.
+    std::function<bool()> BeforeCommit;
 
     void SetLogMemo(TLogMemo *memo) { LogMemo = memo; }
     void Log(const QString &text);

@@ -240,13 +240,25 @@ bool TScheduleGrid::PlaceLesson(int lesson, int weekdayIndex, int periodIndex, b
     const int beforeValue = hasClass ? ClassValueAt(classId, slot) : 0;
     const int chosen = FCellData->ChosenLesson();
     FCellData->SetChosenLesson(lesson);
-    // Taking a lesson out of its cell, once the checks let it go.
-    if (hasClass && beforeValue == lesson) {
+    // Once the checks let the lesson in or out: the stored cell must still be
+    // what this grid shows, and orders of days to come are asked about.
+    if (hasClass) {
         QString refusal;
-        if (!FCellData->CheckPlaceLesson(*cell, refusal) &&
-            !DatedOrdersAllow({TLessonAt{lesson, slot.SectionPeriodId, slot.WeeklyId}})) {
-            FCellData->SetChosenLesson(chosen);
-            return false;
+        if (!FCellData->CheckPlaceLesson(*cell, refusal)) {
+            const TLessonAt at{lesson, slot.SectionPeriodId, slot.WeeklyId};
+            QList<TLessonAt> leaving, arriving;
+            if (beforeValue == lesson) {
+                leaving << at;
+            } else {
+                if (beforeValue > 0)
+                    leaving << TLessonAt{beforeValue, slot.SectionPeriodId, slot.WeeklyId};
+                arriving << at;
+            }
+            if (!StoredCellsCurrent(classId, {slot}, {beforeValue}, message) ||
+                !DatedOrdersAllow(leaving, arriving)) {
+                FCellData->SetChosenLesson(chosen);
+                return false;
+            }
         }
     }
     TScheduleGridData before, after;
@@ -294,11 +306,19 @@ bool TScheduleGrid::SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, 
     const TScheduleSlot a{src->SectionPeriodId, src->WeeklyId};
     const TScheduleSlot b{dest->SectionPeriodId, dest->WeeklyId};
     const QList<int> beforeValues{ClassValueAt(classId, a), ClassValueAt(classId, b)};
-    QList<TLessonAt> leaving;
-    for (int i = 0; i < 2; ++i)
-        if (beforeValues.at(i) > 0)
-            leaving << TLessonAt{beforeValues.at(i), (i ? b : a).SectionPeriodId, (i ? b : a).WeeklyId};
-    if (!DatedOrdersAllow(leaving))
+    if (!StoredCellsCurrent(classId, {a, b}, beforeValues, message))
+        return false;
+    // The class's lessons of the two cells change places.
+    QList<TLessonAt> leaving, arriving;
+    for (int i = 0; i < 2; ++i) {
+        const TScheduleSlot &from = i ? b : a;
+        const TScheduleSlot &to = i ? a : b;
+        if (beforeValues.at(i) > 0) {
+            leaving << TLessonAt{beforeValues.at(i), from.SectionPeriodId, from.WeeklyId};
+            arriving << TLessonAt{beforeValues.at(i), to.SectionPeriodId, to.WeeklyId};
+        }
+    }
+    if (!DatedOrdersAllow(leaving, arriving))
         return false;
     int sp = 0, dp = 0, sw = 0, dw = 0, sl = 0, dl = 0;
     TScheduleGridData srcBefore, destBefore;
@@ -324,14 +344,26 @@ bool TScheduleGrid::SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, 
     return true;
 }
 
-bool TScheduleGrid::DatedOrdersAllow(const QList<TLessonAt> &leaving)
+bool TScheduleGrid::DatedOrdersAllow(const QList<TLessonAt> &leaving, const QList<TLessonAt> &arriving)
 {
     // Swaps and substitutions of days to come name lessons where the stored
     // timetable has them; moving one leaves its orders as they are.
     if (FCellData->ScheduleMode != ScheduleMode::Scheduled || !FCore)
         return true;
-    return ConfirmLeavingKeepsOrders(FCore->DataApi(), leaving,
-                                     QStringLiteral("要移动的课时已有以下临时调课或代课："));
+    return ConfirmChangeKeepsOrders(FCore->DataApi(), leaving, arriving,
+                                    QStringLiteral("要移动的课时已有以下临时调课或代课："));
+}
+
+bool TScheduleGrid::StoredCellsCurrent(int classId, const QList<TScheduleSlot> &slotList,
+                                       const QList<int> &values, QString &message)
+{
+    int differing = -1;
+    if (StoredCellsMatch(classId, slotList, values, differing))
+        return true;
+    const TScheduleSlot &at = slotList.value(qBound(0, differing, int(slotList.size()) - 1));
+    message = QStringLiteral("【%1】已在其他窗口修改，请刷新后再操作，操作被取消")
+                  .arg(FCellData->GetSlotCaption(at.SectionPeriodId, at.WeeklyId));
+    return false;
 }
 
 bool TScheduleGrid::WriteChange(int cellCount, int action, const TScheduleSlot &a, const TScheduleSlot &b,

@@ -124,10 +124,17 @@ public:
     // the lessons before the exchange.
     bool SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, int destPeriod, bool record,
                      QString &message, int *srcLesson = nullptr, int *destLesson = nullptr);
-    // Before lessons leave their cells in the scheduled timetable: names the
-    // swaps and substitutions of days to come that name them there and asks
-    // whether to go on; true when nothing names them or the user goes on.
-    bool DatedOrdersAllow(const QList<TLessonAt> &leaving);
+    // Before lessons leave or enter cells of the scheduled timetable: names
+    // the swaps and substitutions of days to come that name a leaving lesson
+    // there, or that an entering one runs into (its teacher booked there by
+    // an order, its class's swap expecting another lesson there), and asks
+    // whether to go on; true when there is none or the user goes on.
+    bool DatedOrdersAllow(const QList<TLessonAt> &leaving, const QList<TLessonAt> &arriving = {});
+    // The stored rows of the class at the slots still hold what the working
+    // timetable holds; otherwise `message` names the first slot changed
+    // under this grid (by another view or window) and the answer is false.
+    bool StoredCellsCurrent(int classId, const QList<TScheduleSlot> &slotList, const QList<int> &values,
+                            QString &message);
     // The class's value at the slot in the working timetable; 0 when unknown.
     int ClassValueAt(int classId, const TScheduleSlot &slot) const;
     // Writes a change of one or two cells of a class (modes 1 and 2; the

@@ -8,6 +8,7 @@
 #include "coursedata/DatedOrders.h"
 #include "coursedata/TimetableSnapshot.h"
 #include "engine/job/AutoScheduler.h"
+#include "engine/job/RunOrdersCheck.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/ScheduleTask.h"
 #include "grids/schedule/ScheduleCellData.h"
@@ -109,13 +110,21 @@ int TAdjustView::Reschedule()
         ShowMessageBox(S("当前班级[%1]班级课表已锁定，操作被取消").arg(side->ObjectName()));
         return -1;
     }
+    TDatedOrders named;
     if (!ConfirmRunKeepsOrders(
             *DataApi, {side->ObjectId()},
-            S("重排班级[%1]会移动它的课时，已有以下临时调课或代课：").arg(side->ObjectName())))
+            S("重排班级[%1]会移动它的课时，已有以下临时调课或代课：").arg(side->ObjectName()), &named))
         return -1;
     Job->SetRequest(ClassRescheduleRequest(side->ObjectId(), !rbRand || !rbRand->isChecked()));
+    // The week the run writes is checked against the orders before it is kept.
+    TRunOrdersCheck orders;
+    if (!orders.Prepare(*DataApi, *Job, {side->ObjectId()}, named))
+        return -1;
     // The job writes in one transaction: a cancel leaves the rows as they were.
-    const int result = Task->Run();
+    int result = Task->Run();
+    Job->BeforeCommit = nullptr;
+    if (!orders.Settle(*DataApi))
+        result = QDialog::Rejected;
     RefreshBothGrids();
     if (result == QDialog::Accepted)
         TellOtherViews();

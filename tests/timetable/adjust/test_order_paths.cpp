@@ -1,0 +1,572 @@
+// Every way the weekly timetable changes, with swaps and substitutions of
+// days to come on file: after each change, SQL over the weekly rows and both
+// order tables finds no teacher in two classes at one dated period and no
+// order line pointing at a lesson that is not there, unless the user was
+// asked and went on, and then the question named exactly those orders.
+// Each order line has a day of its own, so the days a question names are
+// the order lines it names.
+#include "AdjustFixture.h"
+
+#include "core/gridmodel/MemTreeModel.h"
+#include "core/remote/RemoteApi.h"
+#include "coursedata/TimetableSnapshot.h"
+#include "rules/prefix/DialogDriver.h"
+#include "rules/prefix/TickToolDialog.h"
+#include "timetable/adjust/Snapshot.h"
+#include "timetable/frmAutoCourseSchedule.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTreeView>
+
+#include <functional>
+#include <map>
+#include <tuple>
+
+namespace
+{
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+using TCell = std::tuple<int, int, int>; // class, period, weekday
+
+class OrderPaths : public AdjustFixture
+{
+protected:
+    void SetUp() override
+    {
+        AdjustFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        exec(QStringLiteral("create table timetable_kept as select * from course_timetable"));
+    }
+
+    // ---- the school as SQL reads it -------------------------------------------------
+    std::map<TCell, int> week()
+    {
+        std::map<TCell, int> out;
+        for (const QVariantList &r :
+             rows(QStringLiteral("select class_id,section_period_id,weekly_id,class_hours_id from "
+                                 "course_timetable where schedule_type=2 and class_hours_id>0")))
+            out[{r[0].toInt(), r[1].toInt(), r[2].toInt()}] = r[3].toInt();
+        return out;
+    }
+    QList<int> teachersOf(int lesson)
+    {
+        QList<int> out;
+        for (const QVariantList &r :
+             rows(QStringLiteral("select teacher_id from course_class_hours_line where order_id=%1")
+                      .arg(lesson)))
+            out << r[0].toInt();
+        return out;
+    }
+    int classOf(int lesson)
+    {
+        return value(QStringLiteral("select class_id from course_class_hours where id=%1").arg(lesson))
+            .toInt();
+    }
+    // The teachers of the slot in the weekly timetable.
+    QSet<int> busyAt(int period, int weekday)
+    {
+        QSet<int> out;
+        for (const auto &[cell, lesson] : week())
+            if (std::get<1>(cell) == period && std::get<2>(cell) == weekday)
+                for (int t : teachersOf(lesson))
+                    out << t;
+        return out;
+    }
+
+    // The days of the order lines found pointing at a lesson not there, and
+    // of those booking a teacher into two classes at one period that day.
+    QSet<QString> faultDays()
+    {
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const std::map<TCell, int> weekly = week();
+        const QList<QVariantList> swaps =
+            rows(QStringLiteral("select substr(o.from_time,1,10),substr(o.to_time,1,10),l.src_class_id,"
+                                "l.src_section_period_id,l.src_weekly_id,l.src_class_hours_id,"
+                                "l.dest_section_period_id,l.dest_weekly_id,l.dest_class_hours_id "
+                                "from course_timetable_adjust_line l join course_timetable_adjust_order o "
+                                "on o.id=l.order_id where substr(o.to_time,1,10)>='%1'")
+                     .arg(today));
+        const QList<QVariantList> covers = rows(
+            QStringLiteral("select substr(o.takeover_time,1,10),l.section_period_id,l.weekly_id,"
+                           "l.class_hours_id,l.src_teacher_id,l.dest_teacher_id "
+                           "from course_timetable_takeover_line l join course_timetable_takeover_order o "
+                           "on o.id=l.order_id where substr(o.takeover_time,1,10)>='%1'")
+                .arg(today));
+        QSet<QString> days, faults;
+        for (const QVariantList &s : swaps)
+            for (QDate d = QDate::fromString(s[0].toString(), QStringLiteral("yyyy-MM-dd"));
+                 d <= QDate::fromString(s[1].toString(), QStringLiteral("yyyy-MM-dd")); d = d.addDays(1))
+                days << d.toString(QStringLiteral("yyyy-MM-dd"));
+        for (const QVariantList &c : covers)
+            days << c[0].toString();
+        for (const QString &day : days) {
+            std::map<TCell, int> cells = weekly;
+            auto at = [&weekly](const TCell &cell) {
+                const auto it = weekly.find(cell);
+                return it == weekly.end() ? 0 : it->second;
+            };
+            for (const QVariantList &s : swaps) {
+                if (s[0].toString() > day || s[1].toString() < day)
+                    continue;
+                const TCell src{s[2].toInt(), s[3].toInt(), s[4].toInt()};
+                const TCell dest{s[2].toInt(), s[6].toInt(), s[7].toInt()};
+                if (at(src) != qMax(0, s[5].toInt()) || at(dest) != qMax(0, s[8].toInt()))
+                    faults << day;
+                cells[src] = s[8].toInt();
+                cells[dest] = s[5].toInt();
+            }
+            // slot -> teacher -> classes
+            std::map<std::pair<int, int>, std::map<int, QSet<int>>> booked;
+            for (const auto &[cell, lesson] : cells) {
+                if (lesson <= 0)
+                    continue;
+                const auto [classId, period, weekday] = cell;
+                QList<int> teachers = teachersOf(lesson);
+                for (const QVariantList &c : covers)
+                    if (c[0].toString() == day && c[1].toInt() == period && c[2].toInt() == weekday &&
+                        c[3].toInt() == lesson && c[5].toInt() > 0)
+                        teachers.removeAll(c[4].toInt());
+                for (int t : teachers)
+                    booked[{period, weekday}][t] << classId;
+            }
+            for (const QVariantList &c : covers) {
+                if (c[0].toString() != day)
+                    continue;
+                const int lesson = c[3].toInt(), classId = classOf(lesson);
+                const auto it = cells.find(TCell{classId, c[1].toInt(), c[2].toInt()});
+                if (it == cells.end() || it->second != lesson)
+                    faults << day;
+                if (c[5].toInt() > 0)
+                    booked[{c[1].toInt(), c[2].toInt()}][c[5].toInt()] << classId;
+            }
+            for (const auto &[slot, teachers] : booked)
+                for (const auto &[teacher, classes] : teachers)
+                    if (classes.size() > 1)
+                        faults << day;
+        }
+        return faults;
+    }
+    // The days the questions about orders named.
+    QSet<QString> namedDays() const
+    {
+        QSet<QString> out;
+        static const QRegularExpression day(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
+        for (const QString &text : shown.filter(S("临时")))
+            for (const QRegularExpressionMatch &m : day.globalMatch(text))
+                out << m.captured();
+        return out;
+    }
+
+    // ---- orders, one day each ---------------------------------------------------------
+    QString nextDay() { return QDate::currentDate().addDays(++FDays).toString(QStringLiteral("yyyy-MM-dd")); }
+    QString addCover(int lesson, int period, int weekday, int src, int dest)
+    {
+        const QString day = nextDay();
+        ++FIds;
+        exec(QStringLiteral("insert into course_timetable_takeover_order(id,name,takeover_time) "
+                            "values(%1,'','%2');"
+                            "insert into course_timetable_takeover_line(id,order_id,section_period_id,"
+                            "weekly_id,class_hours_id,src_teacher_id,dest_teacher_id) "
+                            "values(%1,%1,%3,%4,%5,%6,%7)")
+                 .arg(FIds)
+                 .arg(day)
+                 .arg(period)
+                 .arg(weekday)
+                 .arg(lesson)
+                 .arg(src)
+                 .arg(dest));
+        return day;
+    }
+    // A substitution of another class's lesson at the slot that books the
+    // teacher there; false when no such lesson stands there.
+    bool bookTeacher(int teacher, int classId, int period, int weekday, QString *day = nullptr)
+    {
+        if (busyAt(period, weekday).contains(teacher))
+            return false;
+        for (const auto &[cell, lesson] : week()) {
+            const auto [c, p, w] = cell;
+            if (c == classId || p != period || w != weekday || teachersOf(lesson).isEmpty())
+                continue;
+            const QString d = addCover(lesson, p, w, teachersOf(lesson).first(), teacher);
+            if (day)
+                *day = d;
+            return true;
+        }
+        return false;
+    }
+    // A substitution of the lesson where it stands, by a teacher free there.
+    bool coverWhereItStands(int lesson, int period, int weekday)
+    {
+        const QSet<int> busy = busyAt(period, weekday);
+        for (int t = 3001; t <= 3006; ++t)
+            if (!busy.contains(t)) {
+                addCover(lesson, period, weekday, teachersOf(lesson).value(0), t);
+                return true;
+            }
+        return false;
+    }
+
+    // The week and no order, as the school was scheduled.
+    void reset(TAdjustView *v)
+    {
+        exec(QStringLiteral(
+            "delete from course_timetable; insert into course_timetable select * from "
+            "timetable_kept; delete from course_timetable_takeover_line;"
+            "delete from course_timetable_takeover_order; delete from course_timetable_adjust_line;"
+            "delete from course_timetable_adjust_order;"));
+        if (v)
+            v->ReloadAll();
+    }
+
+    // The other class has a lesson at the cell's slot.
+    bool otherClassAt(int lesson, const TCellAt &c)
+    {
+        return week().count(TCell{classOf(lesson) == 2001 ? 2002 : 2001, c.Period, c.Weekday}) > 0;
+    }
+
+    // A lesson of the grid's class and a cell it may move to whose slot
+    // a substitution can book one of the lesson's teachers at.
+    bool moveIntoBooking(TScheduleGrid *grid, TCellAt &from, TCellAt &to, int &teacher)
+    {
+        const QList<TCellAt> all = cells(grid, false);
+        for (const TCellAt &x : all)
+            for (const TCellAt &y : all) {
+                if (x.Lesson <= 0 || x.Lesson == y.Lesson)
+                    continue;
+                int sw = 0, sp = 0, dw = 0, dp = 0;
+                grid->MapCell(x.Cell.x(), x.Cell.y(), sw, sp);
+                grid->MapCell(y.Cell.x(), y.Cell.y(), dw, dp);
+                grid->CheckMoveAt(sw, sp, dw, dp);
+                if (!grid->DragAccept())
+                    continue;
+                if (!otherClassAt(x.Lesson, x) || !otherClassAt(x.Lesson, y))
+                    continue;
+                for (int t : teachersOf(x.Lesson)) {
+                    if (y.Lesson > 0 && teachersOf(y.Lesson).contains(t))
+                        continue;
+                    if (busyAt(y.Period, y.Weekday).contains(t))
+                        continue;
+                    from = x;
+                    to = y;
+                    teacher = t;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    // Runs the change declined, then accepted: declined nothing changes and
+    // no fault is found; accepted the faults found are those of the orders
+    // named, and something was named.
+    void declineThenAccept(const std::function<void()> &prepare, const std::function<void()> &act,
+                           bool exactly = true)
+    {
+        prepare();
+        ASSERT_TRUE(faultDays().isEmpty()) << faultDays().values().join(QLatin1Char(',')).toStdString();
+        const std::map<TCell, int> before = week();
+        answer = ID::NO;
+        shown.clear();
+        act();
+        settle();
+        EXPECT_FALSE(namedDays().isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(week() == before);
+        EXPECT_TRUE(faultDays().isEmpty());
+
+        prepare();
+        answer = ID::YES;
+        shown.clear();
+        act();
+        settle();
+        const QSet<QString> named = namedDays(), faults = faultDays();
+        EXPECT_FALSE(faults.isEmpty());
+        if (exactly)
+            EXPECT_EQ(faults, named) << shown.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(named.contains(faults)) << shown.join(QLatin1Char('|')).toStdString();
+    }
+
+    int FDays = 0;
+    int FIds = 9000;
+};
+
+} // namespace
+
+TEST_F(OrderPaths, EveryChangeOfTheGridsAsksAboutTheOrdersItRunsInto)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    TScheduleGrid *g = s->Grid;
+
+    {
+        SCOPED_TRACE("drag");
+        reset(v);
+        TCellAt from, to;
+        int teacher = 0;
+        ASSERT_TRUE(moveIntoBooking(g, from, to, teacher));
+        declineThenAccept(
+            [&] {
+                reset(v);
+                ASSERT_TRUE(bookTeacher(teacher, 2001, to.Period, to.Weekday));
+            },
+            [&] { drag(g, from.Cell, to.Cell); });
+    }
+
+    {
+        SCOPED_TRACE("take-out");
+        reset(v);
+        const TCellAt at = cells(g).first();
+        declineThenAccept(
+            [&] {
+                reset(v);
+                ASSERT_TRUE(coverWhereItStands(at.Lesson, at.Period, at.Weekday));
+            },
+            [&] {
+                ASSERT_TRUE(s->SelectLesson(at.Lesson));
+                int w = 0, p = 0;
+                g->MapCell(at.Cell.x(), at.Cell.y(), w, p);
+                g->PlaceAt(w, p, 2);
+            });
+    }
+
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "撤销" : "恢复");
+        reset(v);
+        TCellAt from, to;
+        int teacher = 0;
+        ASSERT_TRUE(moveIntoBooking(g, from, to, teacher));
+        // Undo puts the lesson back where it was, redo where it went.
+        const TCellAt &target = undo ? from : to;
+        declineThenAccept(
+            [&] {
+                reset(v);
+                ASSERT_TRUE(g->SwapCells(from.Cell, to.Cell));
+                if (!undo) {
+                    ASSERT_TRUE(g->UndoRedo(true));
+                }
+                ASSERT_TRUE(bookTeacher(teacher, 2001, target.Period, target.Weekday));
+            },
+            [&] { QTest::mouseClick(undo ? s->btnUndo : s->btnRedo, Qt::LeftButton); });
+    }
+
+    for (const char *caption : {"清除当前", "清空所选"}) {
+        SCOPED_TRACE(caption);
+        reset(v);
+        const TCellAt at = cells(g).first();
+        declineThenAccept(
+            [&] {
+                reset(v);
+                ASSERT_TRUE(coverWhereItStands(at.Lesson, at.Period, at.Weekday));
+            },
+            [&] {
+                if (QString::fromUtf8(caption) == S("清空所选"))
+                    WhenModalShows([](QDialog *d) {
+                        auto *dialog = qobject_cast<TTickToolDialog *>(d);
+                        ASSERT_NE(dialog, nullptr);
+                        const int col = dialog->dscategory->FieldIndex(QStringLiteral("class_id"));
+                        for (int r = 0; r < dialog->dscategory->RecordCount(); ++r)
+                            if (dialog->dscategory->RowValue(r, col).toInt() == 2001)
+                                dialog->TreeModel()->setData(dialog->TreeModel()->IndexOfTableRow(r),
+                                                             Qt::Checked, Qt::CheckStateRole);
+                        QTest::mouseClick(dialog->btnok, Qt::LeftButton);
+                    });
+                QTest::mouseClick(button(s, S(caption)), Qt::LeftButton);
+            });
+    }
+
+    {
+        SCOPED_TRACE("drag on the teacher view");
+        auto *tv = open<Tfrmteacherschedule>(101103);
+        ASSERT_NE(tv, nullptr);
+        TScheduleGrid *tg = tv->TeacherSide->Grid;
+        reset(tv);
+        TCellAt from, to;
+        int teacher = 0;
+        ASSERT_TRUE(moveIntoBooking(tg, from, to, teacher));
+        declineThenAccept(
+            [&] {
+                reset(tv);
+                ASSERT_TRUE(bookTeacher(teacher, classOf(from.Lesson), to.Period, to.Weekday));
+            },
+            [&] { drag(tg, from.Cell, to.Cell); });
+    }
+}
+
+TEST_F(OrderPaths, ARunOfSomeClassesAsksBeforeItWritesAWeekThatRunsIntoOrders)
+{
+    // 1班 is emptied; 教师1 covers 2班 wherever he is free. Wherever the run
+    // puts his lessons of 1班, he is booked there by a substitution.
+    auto prepare = [this] {
+        reset(nullptr);
+        exec(QStringLiteral("delete from course_timetable where schedule_type=2 and class_id=2001"));
+        for (const auto &[cell, lesson] : week())
+            bookTeacher(3001, 2001, std::get<1>(cell), std::get<2>(cell));
+    };
+    prepare();
+    ASSERT_GT(count(QStringLiteral("course_timetable_takeover_line")), 3);
+
+    {
+        SCOPED_TRACE("重排");
+        auto *v = open<Tfrmclassschedule>(101102);
+        ASSERT_NE(v, nullptr);
+        declineThenAccept(
+            [&] {
+                prepare();
+                v->ReloadAll();
+            },
+            [&] { EXPECT_NE(v->Reschedule(), -1); }, false);
+        EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                        QStringLiteral("schedule_type=2 and class_id=2001 and class_hours_id>0")),
+                  30);
+    }
+    {
+        SCOPED_TRACE("开始排课");
+        Tfrmautocourseschedule w;
+        w.resize(1200, 760);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QModelIndexList hits = w.DBTree->model()->match(w.DBTree->model()->index(0, 0), Qt::DisplayRole,
+                                                              S("1班"), 1, Qt::MatchRecursive);
+        ASSERT_FALSE(hits.isEmpty());
+        w.SetTicked(hits.first().data(TMemTreeModel::KeyRole).toString(), true);
+        declineThenAccept(
+            prepare, [&] { QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton); }, false);
+        EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                        QStringLiteral("schedule_type=2 and class_id=2001 and class_hours_id>0")),
+                  30);
+    }
+}
+
+TEST_F(OrderPaths, ARestoredSnapshotNamesTheOrdersOfTheLessonsItMoves)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TRemoteApi api;
+    int snapshot = 0;
+    ASSERT_TRUE(SaveTimetableSnapshot(api, &snapshot));
+    TScheduleGrid *g = v->ClassSide->Grid;
+    TCellAt from, to;
+    int teacher = 0;
+    ASSERT_TRUE(moveIntoBooking(g, from, to, teacher));
+    ASSERT_TRUE(g->SwapCells(from.Cell, to.Cell));
+    exec(QStringLiteral(
+        "drop table timetable_kept; create table timetable_kept as select * from course_timetable"));
+    // The restore takes the lesson now at `to` away and puts it back at `from`.
+    declineThenAccept(
+        [&] {
+            reset(v);
+            ASSERT_TRUE(coverWhereItStands(from.Lesson, to.Period, to.Weekday));
+        },
+        [&] {
+            WhenModalShows([](QDialog *d) {
+                auto *view = qobject_cast<TfrmSnapshot *>(d);
+                ASSERT_NE(view, nullptr);
+                QTest::mouseClick(view->btnrestore, Qt::LeftButton);
+            });
+            QTest::mouseClick(button(v->ClassSide, S("快照管理")), Qt::LeftButton);
+        });
+}
+
+TEST_F(OrderPaths, ARestoreFromTheAdjustmentViewShowsThereAtOnce)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TRemoteApi api;
+    ASSERT_TRUE(SaveTimetableSnapshot(api));
+    TScheduleGrid *g = v->ClassSide->Grid;
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(g, a, b, true));
+    ASSERT_TRUE(g->SwapCells(a.Cell, b.Cell));
+    const QMap<QString, int> moved = stored();
+
+    WhenModalShows([](QDialog *d) {
+        auto *view = qobject_cast<TfrmSnapshot *>(d);
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view->btnrestore, Qt::LeftButton);
+    });
+    QTest::mouseClick(button(v->ClassSide, S("快照管理")), Qt::LeftButton);
+    settle();
+    const QMap<QString, int> restored = stored();
+    ASSERT_NE(restored, moved);
+    // The grid shows the restored week, and a move goes from there.
+    for (const TCellAt &c : cells(g, false))
+        EXPECT_EQ(restored.value(key(2001, c.Period, c.Weekday)), c.Lesson);
+    EXPECT_EQ(restored.value(key(2001, a.Period, a.Weekday)), a.Lesson);
+}
+
+TEST_F(OrderPaths, AChangeOfCellsChangedUnderTheGridIsRefused)
+{
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    TTimetableSide *s = v->ClassSide;
+    TScheduleGrid *g = s->Grid;
+    // A lesson, a free cell it may go to, and another lesson of the class.
+    TCellAt a, free;
+    for (const TCellAt &x : cells(g))
+        for (const TCellAt &y : cells(g, false)) {
+            int sw = 0, sp = 0, dw = 0, dp = 0;
+            g->MapCell(x.Cell.x(), x.Cell.y(), sw, sp);
+            g->MapCell(y.Cell.x(), y.Cell.y(), dw, dp);
+            g->CheckMoveAt(sw, sp, dw, dp);
+            if (a.Lesson == 0 && y.Lesson == 0 && g->DragAccept()) {
+                a = x;
+                free = y;
+            }
+        }
+    ASSERT_GT(a.Lesson, 0);
+    int other = 0;
+    for (const TCellAt &c : cells(g))
+        if (c.Lesson != a.Lesson)
+            other = c.Lesson;
+    // Another window puts the other lesson into the cell, unseen here.
+    auto putUnseen = [&](const TCellAt &at) {
+        exec(QStringLiteral("delete from course_timetable where schedule_type=2 and class_id=2001 and "
+                            "section_period_id=%1 and weekly_id=%2;"
+                            "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,"
+                            "class_hours_id) values(2,2001,%1,%2,%3)")
+                 .arg(at.Period)
+                 .arg(at.Weekday)
+                 .arg(other));
+    };
+    auto doubleClick = [&](const TCellAt &at) {
+        ASSERT_TRUE(s->SelectLesson(a.Lesson));
+        int w = 0, p = 0;
+        g->MapCell(at.Cell.x(), at.Cell.y(), w, p);
+        g->PlaceAt(w, p, 2);
+    };
+    const struct {
+        const char *what;
+        const TCellAt *changed; // the cell the other window wrote
+        std::function<void()> act;
+    } cases[] = {
+        // The lesson dragged onto a cell the grid shows free.
+        {"drag", &free,
+         [&] {
+             putUnseen(free);
+             drag(g, a.Cell, free.Cell);
+         }},
+        // The lesson taken out, then put back where the other lesson now stands.
+        {"double click", &a,
+         [&] {
+             doubleClick(a);
+             ASSERT_EQ(stored().value(key(2001, a.Period, a.Weekday)), 0);
+             putUnseen(a);
+             doubleClick(a);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset(v);
+        c.act();
+        settle();
+        EXPECT_EQ(stored().value(key(2001, c.changed->Period, c.changed->Weekday)), other);
+        EXPECT_TRUE(g->LastHint().contains(S("已在其他窗口修改"))) << g->LastHint().toStdString();
+    }
+}
