@@ -61,20 +61,22 @@ protected:
 
     // Each class's lesson of the course (any lesson outside merged groups
     // when none is named) fixed by hand at its first cell of the week
-    // written: schedule_type 1 rows, as the fixing views store them.
+    // written: schedule_type 1 rows, as the fixing views store them (ids
+    // far above those the run hands out).
     int fixOnePeriodPerClass(const QString &course)
     {
         const QString lessons =
             QStringLiteral("select id from course_class_hours where id not in (select class_hours_id from "
                            "course_class_merge_line)%1")
                 .arg(course.isEmpty() ? QString() : QStringLiteral(" and course_all_name='%1'").arg(course));
-        exec(QStringLiteral("insert into course_timetable(schedule_type,class_id,weekly_id,section_period_id,"
-                            "class_hours_id) select 1, t.class_id, t.weekly_id, t.section_period_id, "
-                            "t.class_hours_id from course_timetable t where t.schedule_type=2 and t.id = "
-                            "(select u.id from course_timetable u where u.schedule_type=2 and "
-                            "u.class_id=t.class_id and u.class_hours_id in (%1) "
-                            "order by u.class_hours_id, u.weekly_id, u.section_period_id limit 1);"
-                            "delete from course_timetable where schedule_type=2")
+        exec(QStringLiteral(
+                 "insert into course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,"
+                 "class_hours_id) select 900000 + t.id, 1, t.class_id, t.weekly_id, t.section_period_id, "
+                 "t.class_hours_id from course_timetable t where t.schedule_type=2 and t.id = "
+                 "(select u.id from course_timetable u where u.schedule_type=2 and "
+                 "u.class_id=t.class_id and u.class_hours_id in (%1) "
+                 "order by u.class_hours_id, u.weekly_id, u.section_period_id limit 1);"
+                 "delete from course_timetable where schedule_type=2")
                  .arg(lessons));
         return count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=1"));
     }
@@ -105,6 +107,7 @@ TEST_P(FixedLessonJob, CompletesTheWeekWithOnePeriodOfEachClassFixed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schools, FixedLessonJob,
-                         ::testing::Values(TFixedCase{"demo", 0}, TFixedCase{"demo", 1},
-                                           TFixedCase{"demo", 2}, TFixedCase{"all", 1},
-                                           TFixedCase{"teachers", 2}, TFixedCase{"blocks", 3}));
+                         ::testing::Values(TFixedCase{"demo", 3}, TFixedCase{"demo", 6},
+                                           TFixedCase{"teachers", 1}, TFixedCase{"teachers", 2},
+                                           TFixedCase{"merged", 1}, TFixedCase{"all", 1},
+                                           TFixedCase{"afternoon", 1}));
