@@ -225,6 +225,9 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     // population is the same on any number of threads.
     std::atomic<int> firstAtEnd{kSampleCount};
     std::atomic<int> nextIndex{from};
+    // Any marking of given-up cells a build would do happens here, before
+    // the threads share the store to read.
+    RuleStore->FillSurplusCells();
     auto work = [&]() {
         AdviseThreadHeapPages();
         for (;;) {
