@@ -308,12 +308,12 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool who
     options.WholeWeek = wholeWeek;
     const int32_t gained = RunExactStage(best, ScheduledTypes(), options);
     // No week places more: the search ends at this penalty, as at the
-    // pre-run check's floor.
+    // pre-run check's floor (the driver's own bound, for this run).
     if (optimal) {
         best.Fitness = CalcFitness(best);
         EndFitness = std::max(EndFitness, best.Fitness);
         if (Owner)
-            Owner->FloorFitness = std::max(Owner->FloorFitness, best.Fitness);
+            Owner->ProvenFloor = std::max(Owner->ProvenFloor, best.Fitness);
     }
     ExactStageTime +=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
