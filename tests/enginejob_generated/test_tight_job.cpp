@@ -16,6 +16,7 @@
 #include "engine/sample/SchoolGenerator.h"
 #include "support/written/WrittenExpect.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -424,6 +425,39 @@ TEST_P(ZeroSlackJob, PlacesAllButThePeriodOfATeacherOneOverFull)
         << unplaced().toStdString() << memo.Lines().join('\n').toStdString();
 }
 
+// Every class without a spare cell and one teacher a period over full: one
+// seed gives the same week on one thread and on four (at work from the
+// start), and again when run twice. Only the period no week holds is left
+// out, and the log names it; the stage that shows so ends the search there.
+class ZeroSlackThreadsJob : public ZeroSlackJob
+{
+};
+
+TEST_P(ZeroSlackThreadsJob, LeavesOutOnlyThePeriodNoWeekHoldsTheSameOnAnyThreads)
+{
+    TAutoScheduler first;
+    first.Worker.BuildThreads = 1;
+    schoolgen::TSchoolSummary summary;
+    TStringLogMemo memo;
+    runZeroSlack("all", first, summary, &memo, OverfillATeacherByOnePeriod);
+    if (HasFatalFailure())
+        return;
+    const QStringList log = memo.Lines();
+    EXPECT_EQ(ExpectCleanWeek(con()).Placed, summary.PlannedPeriods - 1)
+        << unplaced().toStdString() << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("正课1节未排课")).size(), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(first.Driver.Generation, 0) << log.join('\n').toStdString();
+    const std::string week = writtenRows();
+    for (int run = 1; run <= 2; ++run) {
+        exec(QStringLiteral("delete from course_timetable where schedule_type=2"));
+        TAutoScheduler job;
+        job.Worker.BuildThreads = 4;
+        job.Worker.SerialStart = std::chrono::milliseconds(0);
+        RunJob(GetParam(), job);
+        EXPECT_EQ(writtenRows(), week) << "run " << run << " on 4 threads";
+    }
+}
+
 // One seed gives the same timetable however slow the machine: with the
 // clock running ten times as fast, the run writes the same rows.
 class ZeroSlackSlowMachineJob : public ZeroSlackJob
@@ -481,6 +515,7 @@ TEST_P(ZeroSlackOutOfWorkJob, EndsAsTheSearchLeftItWhenTheExactStageRunsOutOfWor
 INSTANTIATE_TEST_SUITE_P(Seeds, ZeroSlackJob, ::testing::Values(1u, 2u, 3u, 4u, 5u));
 INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackOutOfWorkJob, ::testing::Values(1u));
 INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackSlowMachineJob, ::testing::Values(1u));
+INSTANTIATE_TEST_SUITE_P(Seed, ZeroSlackThreadsJob, ::testing::Values(2u));
 
 INSTANTIATE_TEST_SUITE_P(Generated, TightJob,
                          ::testing::Values(TVariantCase{"teachers"}, TVariantCase{"afternoon"},

@@ -147,6 +147,8 @@ const TCase kCases[] = {
      "insert into course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
      "values(16,2,2001,4,201,5003)",
      TRule::Extra, 1},
+    {"two periods of a lesson fixed by hand left out beside empty cells",
+     "update course_class_hours set weekly_class_hours=3 where id=5003", TRule::FixedShort, 2},
 };
 
 class WrittenCheck : public ProjectFixture
@@ -218,3 +220,41 @@ TEST_F(WrittenCheck, AViolationNamesClassCourseTeacherDayAndPeriod)
     EXPECT_TRUE(r.Violations[0].Text.startsWith(QStringLiteral("初一1班 语文 张 星期二 上午第1节")))
         << r.Violations[0].Text.toStdString();
 }
+
+// A period left out counts against a lesson fixed by hand only where its
+// class had a cell the lesson could take: each case leaves 体育 of class 1
+// (fixed on 星期一 下午1) a period short of two without one.
+const char *const kNoRoom[] = {
+    // the lesson has no row fixed by hand
+    "delete from course_timetable where id=12",
+    // a rule of the lesson closes every other cell
+    "insert into course_disable(id,name,disable_type) values(7006,'体育',1003);"
+    "insert into course_disable_object(id,order_id,class_hours_id) values(7106,7006,5003);"
+    "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule) "
+    "select 7006, p.id, w.id, 1 from school_section_period p, school_section_weekly w "
+    "where p.active=1 and p.is_course=1 and p.section_index>0 and w.id between 1 and 5 "
+    "and not (p.id=301 and w.id=1)",
+    // its teacher 王 teaches class 2 in every other cell
+    "update course_class_hours_line set teacher_id=3003 where order_id=5002;"
+    "update course_class_hours set weekly_class_hours=34 where id=5002;"
+    "delete from course_timetable where class_id=2002;"
+    "insert into course_timetable(schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
+    "select 2, 2002, w.id, p.id, 5002 from school_section_period p, school_section_weekly w "
+    "where p.active=1 and p.is_course=1 and p.section_index>0 and w.id between 1 and 5 "
+    "and not (p.id=301 and w.id=1)",
+};
+
+class NoRoomWeek : public WrittenCheck, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(NoRoomWeek, APeriodLeftOutWithoutRoomIsNoFixedLessonShort)
+{
+    exec(QStringLiteral("update course_class_hours set weekly_class_hours=2 where id=5003;") +
+         QString::fromUtf8(GetParam()));
+    const written::TWrittenReport r = written::CheckWrittenWeek(con());
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Count(TRule::FixedShort), 0) << r.Text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoRoomWeek, ::testing::ValuesIn(kNoRoom));

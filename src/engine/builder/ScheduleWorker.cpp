@@ -18,6 +18,7 @@
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine
@@ -85,13 +86,14 @@ bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
         *std::min_element(population.begin(), population.end(),
                           [](const TIndividual *a, const TIndividual *b) { return a->Fitness < b->Fitness; });
     std::unique_ptr<TIndividual> solved = from->Clone();
-    if (RunExact(*solved, ExactStageConflicts / 2, true) <= 0)
-        return false;
-    solved->Fitness = CalcFitness(*solved);
-    if (solved->Fitness >= from->Fitness)
-        return false;
-    delete from;
-    from = solved.release();
+    if (RunExact(*solved, ExactStageConflicts / 2, true) > 0) {
+        solved->Fitness = CalcFitness(*solved);
+        if (solved->Fitness < from->Fitness) {
+            delete from;
+            from = solved.release();
+        }
+    }
+    // at the end also when the stage shows that no week places more
     return from->Fitness <= EndFitness;
 }
 
@@ -223,6 +225,9 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     // population is the same on any number of threads.
     std::atomic<int> firstAtEnd{kSampleCount};
     std::atomic<int> nextIndex{from};
+    // Any marking of given-up cells a build would do happens here, before
+    // the threads share the store to read.
+    RuleStore->FillSurplusCells();
     auto work = [&]() {
         AdviseThreadHeapPages();
         for (;;) {
@@ -298,8 +303,18 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool who
     options.Work = &ExactStageWork;
     options.Log = [this](const std::string &text) { Log(text); };
     options.Impossible = &exactImpossible_;
+    bool optimal = false;
+    options.Optimal = &optimal;
     options.WholeWeek = wholeWeek;
     const int32_t gained = RunExactStage(best, ScheduledTypes(), options);
+    // No week places more: the search ends at this penalty, as at the
+    // pre-run check's floor (the driver's own bound, for this run).
+    if (optimal) {
+        best.Fitness = CalcFitness(best);
+        EndFitness = std::max(EndFitness, best.Fitness);
+        if (Owner)
+            Owner->ProvenFloor = std::max(Owner->ProvenFloor, best.Fitness);
+    }
     ExactStageTime +=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     return gained;
@@ -312,7 +327,7 @@ bool TScheduleWorker::FinishEarly(TIndividual &best)
     if (!RuleStore || best.Fitness <= EndFitness || ExactStageConflicts < 4)
         return false;
     if (RunExact(best, ExactStageConflicts / 4) <= 0)
-        return false;
+        return best.Fitness <= EndFitness;
     // the ejection search's notes of the rules may hold reopened cells
     ejectionCache_ = NewEjectionCache(*RuleStore);
     return true;

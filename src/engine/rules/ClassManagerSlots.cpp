@@ -185,6 +185,9 @@ void TClassManager::AddSpareCells(int32_t classId, const std::vector<TByteArray>
 
 std::vector<TByteArray> TClassManager::ReopenClassCells(int32_t classId)
 {
+    // Cells taken back stay open: the builds after this (on any thread)
+    // do not plan the given-up cells again.
+    const bool marked = SurplusMarked();
     std::vector<TByteArray> cells;
     for (int d = 1; d <= ForbiddenSlots.Days(); ++d)
         for (int p = 1; p <= ForbiddenSlots.Periods(); ++p) {
@@ -196,6 +199,8 @@ std::vector<TByteArray> TClassManager::ReopenClassCells(int32_t classId)
         }
     if (!cells.empty())
         Touch();
+    if (marked)
+        surplusRevision_ = Revision();
     return cells;
 }
 

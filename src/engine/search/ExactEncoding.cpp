@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 #include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
+#include "engine/rules/TimeModel.h"
 #include "engine/search/ExactClauses.h"
 #include "engine/search/ExactRivals.h"
 #include "engine/timetable/Individual.h"
@@ -307,6 +309,28 @@ bool TExactEncoding::LowerFailedGoal(const TExactClauses &clauses)
     --pick->Target;
     ++lowered_;
     return true;
+}
+
+std::vector<int32_t> TExactEncoding::ShortfallLiterals() const
+{
+    int32_t unit = 0;
+    for (const TGoal &g : goals_)
+        if (g.Top > 0)
+            unit = std::gcd(unit, GetShortfallWeight(g.Type));
+    std::vector<int32_t> out;
+    for (const TGoal &g : goals_)
+        for (int32_t k = 1; k <= g.Top; ++k)
+            out.insert(out.end(), size_t(GetShortfallWeight(g.Type) / unit), -g.AtLeast[size_t(k - 1)]);
+    return out;
+}
+
+int32_t TExactEncoding::GivenUp(const TExactClauses &clauses) const
+{
+    int32_t n = 0;
+    for (const TGoal &g : goals_)
+        for (int32_t k = 1; k <= g.Top; ++k)
+            n += clauses.IsTrue(g.AtLeast[size_t(k - 1)]) ? 0 : 1;
+    return n;
 }
 
 void TExactEncoding::WriteClassCells(TExactClauses &c) const

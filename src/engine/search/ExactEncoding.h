@@ -18,7 +18,9 @@
 // does not count), assumed at its target (the plan, or what the pre-run
 // check leaves room for). When the goals have no answer together, the
 // solver names the goals it could not meet, and one of them is lowered by
-// a period; everything else stays a rule.
+// a period; everything else stays a rule. Once the lowered goals have an
+// answer, what they give up in all is bounded ever lower until no answer
+// is left: only the periods no week can hold are given up.
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +64,14 @@ public:
     bool LowerFailedGoal(const TExactClauses &clauses);
     // Periods the goals were lowered by.
     int32_t Lowered() const { return lowered_; }
+    // A literal per period a goal may fall short of its target by, each as
+    // often as its type's weight in the penalty (over the weights' common
+    // divisor): their count is what a week gives up, so bounding it asks
+    // for a week that gives up less.
+    std::vector<int32_t> ShortfallLiterals() const;
+    // After Solved: the periods the answer's goals fall short of their
+    // targets by.
+    int32_t GivenUp(const TExactClauses &clauses) const;
 
 private:
     struct TCell {

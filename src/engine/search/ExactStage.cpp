@@ -178,8 +178,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         }
     } closeAgain{store, reopened};
     // The answer is kept only when it places more and breaks nothing.
-    auto keep = [&](const TExactEncoding &encoding, TExactClauses &clauses) {
-        std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+    auto keepSolved = [&](std::unique_ptr<TIndividual> solved) {
         solved->Fitness = CalcFitness(*solved);
         const int32_t missingAfter = CountMissingPeriods(*solved, types);
         if (missingAfter >= missingBefore || solved->Fitness >= best.Fitness ||
@@ -191,6 +190,9 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         best.CopyFrom(*solved);
         log(StrFormat("精确排课多排入%d节", int(missingBefore - missingAfter)));
         return missingBefore - missingAfter;
+    };
+    auto keep = [&](const TExactEncoding &encoding, TExactClauses &clauses) {
+        return keepSolved(encoding.Decode(clauses));
     };
     const TIndividual *from = &best;
     const std::function<bool()> late = [&]() { return stop() || TClock::now() >= deadline; };
@@ -212,9 +214,39 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
             *options.Impossible = true;
         if (answer == TExactClauses::TAnswer::NoAnswer)
             return 0;
-        log(StrFormat("精确排课: 少排%d节后有解, 冲突%lld次, 用时%dms", int(encoding.Lowered()),
+        // The goals lowered one by one may give up more than needed: what
+        // the answer gives up in all is bounded one lower at a time, every
+        // goal free, until no answer is left.
+        const std::vector<int32_t> shortLits = encoding.ShortfallLiterals();
+        auto givenUp = [&]() {
+            return int32_t(std::count_if(shortLits.begin(), shortLits.end(),
+                                         [&](int32_t lit) { return clauses.IsTrue(lit); }));
+        };
+        std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+        int32_t cost = givenUp(), givenUpPeriods = encoding.GivenUp(clauses);
+        const std::vector<int32_t> atLeast = clauses.Count(shortLits, cost);
+        bool proven = false;
+        while (cost > 0 && !proven) {
+            answer = solve(clauses, {-atLeast[size_t(cost - 1)]});
+            if (answer == TExactClauses::TAnswer::Solved) {
+                solved = encoding.Decode(clauses);
+                cost = givenUp();
+                givenUpPeriods = encoding.GivenUp(clauses);
+            } else {
+                proven = answer == TExactClauses::TAnswer::NoAnswer;
+                if (!proven)
+                    break;
+            }
+        }
+        proven = proven || cost == 0;
+        log(StrFormat("精确排课: 少排%d节后有解, 冲突%lld次, 用时%dms", int(givenUpPeriods),
                       (long long)clauses.Conflicts(), elapsed()));
-        return keep(encoding, clauses);
+        const int32_t solvedFitness = CalcFitness(*solved);
+        const int32_t gained = keepSolved(std::move(solved));
+        // no week gives up less: the best, kept or the search's own, is the result
+        if (proven && options.Optimal && best.Fitness <= solvedFitness)
+            *options.Optimal = true;
+        return gained;
     };
     std::vector<int32_t> classes = options.WholeWeek ? all : Widen(rs, shortClasses);
     for (int step = 1;; ++step) {

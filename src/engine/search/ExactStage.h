@@ -4,8 +4,9 @@
 // (the classes still short and every class their teachers teach, wider
 // step by step while that has no answer) is solved exactly by a SAT solver,
 // the rest of the week held as it stands. Where the whole week has no
-// complete answer, the lessons that make it so give up a period at a time
-// and everything else is placed. The answer goes through the same penalty
+// complete answer, the lessons that make it so give up a period at a time,
+// then as few periods in all as any week must, and everything else is
+// placed. The answer goes through the same penalty
 // as every other timetable and is kept only when it places more and breaks
 // nothing.
 
@@ -34,6 +35,9 @@ struct TExactStageOptions {
     // open, has no complete answer and the stage has placed what fits: it
     // is not tried again.
     bool *Impossible = nullptr;
+    // Set when the stage shows that no week places more than the best does
+    // when it returns: the periods it leaves out are those no week holds.
+    bool *Optimal = nullptr;
     // The conflicts the stage went through are added here.
     int64_t *Work = nullptr;
     // Every run class freed at once, from the first step: for a week just

@@ -213,17 +213,15 @@ int32_t FixedPlacementPenalty(const TIndividual &ind)
             const TSlotSet *F = typeMap.Find(t);
             if (!F)
                 continue;
+            // Only a fixed cell the week leaves costs: the lesson's other
+            // periods go where the week has room, and the plan term
+            // already charges any beyond its plan.
             const TSlotSet *P = ind.TryGetLessonTypeSlots(lesson, t);
             int32_t missing = 0;
-            int32_t extra = 0;
             for (const TTimeSlot &s : *F)
                 if (!P || !P->Contains(s))
                     ++missing;
-            if (P)
-                for (const TTimeSlot &s : *P)
-                    if (!F->Contains(s))
-                        ++extra;
-            total += (missing + extra) * 1000;
+            total += missing * 1000;
         }
     }
     return total;

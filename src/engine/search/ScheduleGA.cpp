@@ -159,6 +159,7 @@ void TScheduleGA::Reset()
     NoImproveCount = 0;
     LastBestFitness = 2147483647;
     Cancelled = false;
+    ProvenFloor = -1;
     bestHistory_.clear();
 }
 
@@ -172,6 +173,10 @@ bool TScheduleGA::ReachedEnd()
     // on it is the result, however many generations would follow.
     if (Best->Fitness <= FloorFitness) {
         Log("提前终止: 余下的罚分均为排课前检查所列 " + std::to_string(Best->Fitness));
+        return true;
+    }
+    if (Best->Fitness <= ProvenFloor) {
+        Log("提前终止: 精确排课表明余下的节次任何课表都排不进 " + std::to_string(Best->Fitness));
         return true;
     }
     return false;
@@ -299,7 +304,7 @@ bool TScheduleGA::AtTarget(int32_t fitness) const
     // child after one without any, or on the floor, can be better, so the
     // first such child is the best the generation can give (and the run's
     // result).
-    return (fitness <= TargetFitness && fitness <= 0) || fitness <= FloorFitness;
+    return (fitness <= TargetFitness && fitness <= 0) || fitness <= FloorFitness || fitness <= ProvenFloor;
 }
 
 int32_t TScheduleGA::CallFitness(TIndividual &ind)

@@ -64,6 +64,9 @@ public:
     // avoid), or once it fell by less than MinRelativeGain of itself over
     // the last GainWindow generations.
     int32_t FloorFitness = 0;
+    // A floor the worker's exact stage found in this run: it showed that no
+    // week places more than a best of this penalty (-1: none yet).
+    int32_t ProvenFloor = -1;
     int GainWindow = 10;
     double MinRelativeGain = 0.01;
     int NoImproveCount = 0;

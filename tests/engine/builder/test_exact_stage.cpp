@@ -250,6 +250,37 @@ TEST(ExactStageTest, PlacesAllButThePeriodAnOverFullTeacherCannotTake)
     EXPECT_EQ(DailyLimitPenalty(ind), 0);
 }
 
+// One day of three periods, two classes: class 1 plans lessons 11 and 12
+// (two periods each) and class 2 lessons 21 (two) and 22 (one); teacher 1
+// teaches 11 and 21, four periods in three cells. One period of 11 left
+// out settles both the class and the teacher. The search's week leaves 12
+// and 21 short instead: lowered one goal at a time from it, the week gives
+// up two periods, where one is all any week must give up.
+TEST(ExactStageTest, GivesUpOnlyThePeriodsNoWeekHolds)
+{
+    TClassManager store;
+    RegularWeek(store, 1, 3, 2);
+    RegularLesson(store, 11, 1, 1, 2);
+    RegularLesson(store, 12, 1, 2, 2);
+    RegularLesson(store, 21, 2, 1, 2);
+    RegularLesson(store, 22, 2, 3, 1);
+    TeacherGroups(store, {{1, {11, 21}}});
+    TIndividual ind(&store);
+    PlaceRow(ind, 1, {11, 11, 12});
+    PlaceRow(ind, 1, {0, 0, 21}, false);
+    ind.Fitness = CalcFitness(ind);
+    ASSERT_EQ(CountMissingPeriods(ind, kRegularOnly), 3);
+
+    TStageRun run;
+    bool optimal = false;
+    run.Options.Optimal = &optimal;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 2);
+    EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 1);
+    EXPECT_EQ(ind.CountLessonTypeSlots(11, ptRegular), 1);
+    EXPECT_TRUE(optimal);
+    EXPECT_EQ(SlotConflictPenalty(ind), 0);
+}
+
 // One class, four days of two periods: lesson 11 has five periods at most
 // one a day, so the pre-run check finds room for four of them. It stands on
 // three days, lesson 12 fills four cells. The lesson the check names goes

@@ -132,14 +132,33 @@ const TPenaltyCase kCases[] = {
      {{1, 1, 2}},
      FixedPlacementPenalty,
      0},
-    {"one slot beyond the pre-fixed one",
+    // the lesson's other periods, up to its plan, cost nothing: a week
+    // missing one must never score better than a complete one
+    {"the pre-fixed slot and the lesson's other planned period",
      [](TTinySchool &s) {
          OneLesson(s, 2);
          s.store.AddFixedPlacements({TIntArray{1, 1, 2}});
      },
      {{1, 1, 2}, {1, 2, 2}},
-     FixedPlacementPenalty,
-     1000},
+     Total,
+     0},
+    {"the pre-fixed slot alone of two planned",
+     [](TTinySchool &s) {
+         OneLesson(s, 2);
+         s.store.AddFixedPlacements({TIntArray{1, 1, 2}});
+     },
+     {{1, 1, 2}},
+     Total,
+     50},
+    // beyond the plan only the plan term charges
+    {"the pre-fixed slot and a period beyond the plan",
+     [](TTinySchool &s) {
+         OneLesson(s, 1);
+         s.store.AddFixedPlacements({TIntArray{1, 1, 2}});
+     },
+     {{1, 1, 2}, {1, 2, 2}},
+     Total,
+     20},
     {"pre-fixed slot not used",
      [](TTinySchool &s) {
          OneLesson(s, 1);
@@ -147,7 +166,7 @@ const TPenaltyCase kCases[] = {
      },
      {{1, 3, 2}},
      FixedPlacementPenalty,
-     2000},
+     1000},
     {"merged group without slots",
      [](TTinySchool &s) {
          s.Lesson(1, 1001, 7, 2);

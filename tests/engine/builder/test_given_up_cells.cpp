@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuilderSchool.h"
+#include "engine/builder/ScheduleWorker.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
 
@@ -35,4 +36,24 @@ TEST(GivenUpCells, TheExactStageNeverTakesBackACellAClassRuleForbids)
     EXPECT_LE(RunExactStage(ind, regular, TExactStageOptions{}), 2);
     EXPECT_EQ(ind.GetGene(1, 1, 5), -2);
     EXPECT_TRUE(store.IsClassForbidden(1, 1, 5));
+}
+
+// A class that took its given-up cells back keeps them: the builds after
+// it, which mark given-up cells where none are marked yet, give up nothing
+// again, so every build on any thread sees the same store.
+TEST(GivenUpCells, CellsTakenBackStayOpenForTheBuildsAfter)
+{
+    TClassManager store;
+    RegularWeek(store, 1, 5, 1);
+    RegularLesson(store, 1, 1, 1, 2);
+    store.FillSurplusCells();
+    const std::vector<TByteArray> back = store.ReopenClassCells(1);
+    ASSERT_FALSE(back.empty());
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    TIndividual ind(&store);
+    worker.BuildIndividual(ind);
+    for (const TByteArray &c : back)
+        EXPECT_NE(ind.GetGene(1, c[0], c[1]), -2) << int(c[1]);
+    EXPECT_TRUE(store.ReopenClassCells(1).empty());
 }

@@ -35,6 +35,8 @@ const char *RuleName(TRule rule)
         return "limit";
     case TRule::Extra:
         return "extra";
+    case TRule::FixedShort:
+        return "fixedshort";
     }
     return "?";
 }
@@ -83,7 +85,9 @@ TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules)
     CheckPlaces(s, report);
     if (rules.Fixed)
         CheckFixed(s, report);
-    if (!CheckForbidden(con, s, rules, report, msg) || (rules.Mutex && !CheckMutex(con, s, report, msg)) ||
+    if (!CheckForbidden(con, s, rules, report, msg) ||
+        (rules.Fixed && !CheckFixedShort(con, s, rules, report, msg)) ||
+        (rules.Mutex && !CheckMutex(con, s, report, msg)) ||
         (rules.Limits && !CheckLimits(con, s, report, msg)))
         report.Error = msg;
     std::stable_sort(report.Violations.begin(), report.Violations.end(),
@@ -252,16 +256,22 @@ void CheckBlocks(const TSchool &s, const TRunRules &rules, TWrittenReport &repor
 
 // A lesson takes at most two periods of a kind on one day, or its longest
 // block where that is longer.
+int DailyCapOf(const TSchool &s, const TLesson &l)
+{
+    int cap = 2;
+    for (int t = 0; t < kTypes; ++t) {
+        if (l.Blocks[t].Count > 0)
+            cap = std::max(cap, l.Blocks[t].Length);
+        if (l.Group && s.Groups.at(l.Group).Blocks[t].Count > 0)
+            cap = std::max(cap, s.Groups.at(l.Group).Blocks[t].Length);
+    }
+    return cap;
+}
+
 void CheckDailyCap(const TSchool &s, TWrittenReport &report)
 {
     for (const auto &[id, l] : s.Lessons) {
-        int cap = 2;
-        for (int t = 0; t < kTypes; ++t) {
-            if (l.Blocks[t].Count > 0)
-                cap = std::max(cap, l.Blocks[t].Length);
-            if (l.Group && s.Groups.at(l.Group).Blocks[t].Count > 0)
-                cap = std::max(cap, s.Groups.at(l.Group).Blocks[t].Length);
-        }
+        const int cap = DailyCapOf(s, l);
         std::map<std::pair<int, int>, int> perDay; // (day, kind) → periods
         for (const TCell &c : l.Cells)
             ++perDay[{c.Day, s.TypeOf(c.Period)}];

@@ -23,8 +23,10 @@ enum class TRule {
     Mutex,     // a mutual exclusion broken
     Limit,     // a teacher's or a lesson's limit per day or per period passed
     Extra,     // more periods placed than planned
+    // a period of a lesson fixed by hand left out while its class had a cell for it
+    FixedShort,
 };
-constexpr int kRuleCount = 10;
+constexpr int kRuleCount = 11;
 const char *RuleName(TRule rule);
 
 // The switches of the run the week came from: a rule a run did not load is

@@ -12,6 +12,8 @@ void CheckClashes(const TSchool &s, TWrittenReport &report);
 void CheckPlan(const TSchool &s, TWrittenReport &report);
 void CheckBlocks(const TSchool &s, const TRunRules &rules, TWrittenReport &report);
 void CheckDailyCap(const TSchool &s, TWrittenReport &report);
+// The most periods of a kind the lesson may take on one day.
+int DailyCapOf(const TSchool &s, const TLesson &l);
 void CheckMerged(const TSchool &s, TWrittenReport &report);
 void CheckPlaces(const TSchool &s, TWrittenReport &report);
 
@@ -20,6 +22,9 @@ void CheckPlaces(const TSchool &s, TWrittenReport &report);
 bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
                     QString &msg);
 void CheckFixed(const TSchool &s, TWrittenReport &report);
+// A lesson fixed by hand keeps its other periods wherever its class has room.
+bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
+                     QString &msg);
 bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg);
 bool CheckLimits(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg);
 

@@ -60,16 +60,29 @@ QString Names(const TSchool &s, const std::vector<int> &lessons, const TCell &ce
     return out.join(QStringLiteral(" / "));
 }
 
-} // namespace
+// The cells closed to the whole school (全校禁排, also a public course's
+// cell), to a class (班级禁排), or to a lesson by a rule of the lesson, its
+// course, class teacher, teacher, teacher group or place; each with why.
+struct TForbiddenCells {
+    std::map<TCell, QString> School;
+    std::map<std::pair<int, TCell>, QString> ByClass, ByLesson;
 
-// No lesson stands in a cell forbidden to the whole school (全校禁排, also a
-// public course's cell), to its class (班级禁排), or by a rule of the lesson,
-// its course, class teacher, teacher, teacher group or place.
-bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                    QString &msg)
+    QStringList Why(const TRow &r) const
+    {
+        QStringList why;
+        if (auto it = School.find(r.Cell); it != School.end())
+            why << it->second;
+        if (auto it = ByClass.find({r.Class, r.Cell}); it != ByClass.end())
+            why << it->second;
+        if (auto it = ByLesson.find({r.Lesson, r.Cell}); it != ByLesson.end())
+            why << it->second;
+        return why;
+    }
+};
+
+bool ReadForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TForbiddenCells &out,
+                   QString &msg)
 {
-    std::map<TCell, QString> school;
-    std::map<std::pair<int, TCell>, QString> byClass, byLesson;
     QList<QVariantList> rows;
     if (!Rows(con,
               "select d.disable_type, d.name, o.class_id, o.class_hours_id, o.course_id, o.teacher_id, "
@@ -84,12 +97,12 @@ bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rule
         const TCell cell{r[8].toInt(), r[9].toInt()};
         const QString name = r[1].toString();
         if (kind == 1001) {
-            school[cell] = QStringLiteral("school");
+            out.School[cell] = QStringLiteral("school");
             continue;
         }
         if (kind == 1002) {
             if (r[2].toInt() > 0)
-                byClass[{r[2].toInt(), cell}] = QStringLiteral("class rule %1").arg(name);
+                out.ByClass[{r[2].toInt(), cell}] = QStringLiteral("class rule %1").arg(name);
             continue;
         }
         // A lesson rule forbids its cells outright; a larger mark is a class's
@@ -120,21 +133,116 @@ bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rule
             break;
         }
         for (int l : lessons)
-            byLesson[{l, cell}] = QStringLiteral("rule %1 (%2)").arg(name).arg(kind);
+            out.ByLesson[{l, cell}] = QStringLiteral("rule %1 (%2)").arg(name).arg(kind);
     }
-    for (const TRow &r : s.Rows) {
-        QStringList why;
-        if (auto it = school.find(r.Cell); it != school.end())
-            why << it->second;
-        if (auto it = byClass.find({r.Class, r.Cell}); it != byClass.end())
-            why << it->second;
-        if (auto it = byLesson.find({r.Lesson, r.Cell}); it != byLesson.end())
-            why << it->second;
-        if (!why.isEmpty())
+    return true;
+}
+
+// Two lines of one teacher meet unless one runs in odd weeks and the other
+// in even ones.
+bool LinesMeet(const TLine &a, const TLine &b)
+{
+    return a.Teacher == b.Teacher && (a.Week == 0 || b.Week == 0 || a.Week == b.Week);
+}
+
+} // namespace
+
+// No lesson stands in a cell forbidden to the whole school (全校禁排, also a
+// public course's cell), to its class (班级禁排), or by a rule of the lesson,
+// its course, class teacher, teacher, teacher group or place.
+bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
+                    QString &msg)
+{
+    TForbiddenCells forbidden;
+    if (!ReadForbidden(con, s, rules, forbidden, msg))
+        return false;
+    for (const TRow &r : s.Rows)
+        if (const QStringList why = forbidden.Why(r); !why.isEmpty())
             report.Violations.push_back(
                 {TRule::Forbidden, 1,
                  QStringLiteral("%1 forbidden by %2")
                      .arg(s.Where(r.Lesson, r.Cell), why.join(QStringLiteral(", ")))});
+    return true;
+}
+
+// A lesson with periods fixed by hand keeps its other periods: one left out
+// while its class has an empty cell of the kind the lesson could take (not
+// forbidden, its day under the lesson's daily maximum, its teachers free and
+// its place not full) is a period the week had room for. Lessons taught
+// together are left to the merged-group check.
+bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
+                     QString &msg)
+{
+    std::set<int> fixed;
+    for (const TRow &f : s.Fixed)
+        fixed.insert(f.Lesson);
+    if (fixed.empty())
+        return true;
+    TForbiddenCells forbidden;
+    if (!ReadForbidden(con, s, rules, forbidden, msg))
+        return false;
+    std::set<std::pair<int, TCell>> taken; // class, cell
+    std::map<TCell, std::vector<const TLine *>> taught;
+    std::map<std::pair<int, TCell>, std::set<int>> inPlace; // place, cell → classes
+    for (const TRow &r : s.Rows) {
+        taken.insert({r.Class, r.Cell});
+        auto it = s.Lessons.find(r.Lesson);
+        if (it == s.Lessons.end())
+            continue;
+        for (const TLine &line : it->second.Lines) {
+            taught[r.Cell].push_back(&line);
+            if (line.Place > 0)
+                inPlace[{line.Place, r.Cell}].insert(r.Class);
+        }
+    }
+    for (int id : fixed) {
+        auto it = s.Lessons.find(id);
+        if (it == s.Lessons.end() || it->second.Group)
+            continue;
+        const TLesson &l = it->second;
+        const int cap = DailyCapOf(s, l);
+        for (int t = 0; t < kTypes; ++t) {
+            std::map<int, int> perDay;
+            int placed = 0;
+            for (const TCell &c : l.Cells)
+                if (s.TypeOf(c.Period) == t) {
+                    ++perDay[c.Day];
+                    ++placed;
+                }
+            const int missing = l.Planned[t] - placed;
+            if (missing <= 0)
+                continue;
+            QStringList room;
+            for (const auto &[day, dayName] : s.Days)
+                for (const auto &[period, info] : s.Periods) {
+                    const TCell cell{day, period};
+                    if (s.TypeOf(period) != t || perDay[day] >= cap || taken.count({l.Class, cell}) ||
+                        !forbidden.Why({l.Class, cell, id}).isEmpty())
+                        continue;
+                    const std::vector<const TLine *> &busy = taught[cell];
+                    const bool free = std::none_of(l.Lines.begin(), l.Lines.end(), [&](const TLine &own) {
+                        if (own.Place > 0) {
+                            auto limit = s.Capacity.find(own.Place);
+                            auto at = inPlace.find({own.Place, cell});
+                            if (limit != s.Capacity.end() && limit->second > 0 && at != inPlace.end() &&
+                                int(at->second.size()) >= limit->second)
+                                return true;
+                        }
+                        return std::any_of(busy.begin(), busy.end(),
+                                           [&own](const TLine *other) { return LinesMeet(own, *other); });
+                    });
+                    if (free)
+                        room << s.CellName(cell);
+                }
+            if (room.isEmpty())
+                continue;
+            report.Violations.push_back({TRule::FixedShort, std::min(missing, int(room.size())),
+                                         QStringLiteral("%1 %2 %3: %4 of %5 periods placed, room at %6")
+                                             .arg(l.ClassName, l.Course, l.Teachers)
+                                             .arg(l.Planned[t] - missing)
+                                             .arg(l.Planned[t])
+                                             .arg(room.join(QStringLiteral(", ")))});
+        }
     }
     return true;
 }
