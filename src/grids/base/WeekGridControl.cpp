@@ -268,10 +268,15 @@ void TWeekGridControl::mouseReleaseEvent(QMouseEvent *event)
     if (FDragging) {
         int col = -1, row = -1;
         // A drop is taken only where the hovered test allowed it.
-        if (FDropAllowed && MouseToCell(pos, col, row) && IsDataCell(col, row) &&
-            QPoint(col, row) != FDragSource && QPoint(col, row) == QPoint(FHoverCol, FHoverRow))
-            DropCell(FDragSource, QPoint(col, row));
+        const bool drops = FDropAllowed && MouseToCell(pos, col, row) && IsDataCell(col, row) &&
+                           QPoint(col, row) != FDragSource &&
+                           QPoint(col, row) == QPoint(FHoverCol, FHoverRow);
+        const QPoint source = FDragSource;
+        // The drag ends before the drop, whose own note ("…连堂被拆开", a
+        // refusal) must stay on the screen.
         EndDrag();
+        if (drops)
+            DropCell(source, QPoint(col, row));
         return;
     }
     TMCStringGrid::mouseReleaseEvent(event);
