@@ -1,6 +1,7 @@
 #include "grids/base/WeekGridControl.h"
 
 #include "grids/base/GridPainting.h"
+#include "grids/base/HintPopup.h"
 #include "grids/base/WeekGridUI.h"
 
 #include <QApplication>
@@ -100,6 +101,12 @@ void TWeekGridControl::ShowRefusal(bool found, int weekdayIndex, int periodIndex
         ShowHint(col, row, text);
     else
         FLastHint = text;
+}
+
+QString TWeekGridControl::ShownHint() const
+{
+    const THintPopup *popup = FWeekUI ? FWeekUI->Hint() : nullptr;
+    return popup && popup->isVisible() ? popup->text() : QString();
 }
 
 void TWeekGridControl::HideHint()

@@ -10,8 +10,6 @@
 #include "core/ui/TaskDialog.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/ui/ScheduleTask.h"
-#include "grids/base/HintPopup.h"
-#include "grids/base/WeekGridUI.h"
 #include "grids/schedule/ScheduleGridUI.h"
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/PreScheduleViews.h"
@@ -471,10 +469,7 @@ TEST_F(AdjustViews, AMoveThatSplitsADoubleSaysSoAndTheTotalsMarkerIsNotFinished)
         }
     ASSERT_EQ(g->LastHint(), split);
     // The note is on the screen after the drop, not only remembered.
-    const THintPopup *note = g->WeekUI().Hint();
-    ASSERT_NE(note, nullptr);
-    EXPECT_TRUE(note->isVisible());
-    EXPECT_EQ(note->text(), split);
+    EXPECT_EQ(g->ShownHint(), split);
     EXPECT_EQ(g->StatusKind(), SchedulePicture::PartAssign);
     EXPECT_TRUE(g->StatusText().contains(S("连堂未排成：1"))) << g->StatusText().toStdString();
     shot(v, "adjust_split_double");

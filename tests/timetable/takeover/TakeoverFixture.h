@@ -214,26 +214,27 @@ protected:
                    " from course_timetable t where t.schedule_type=2 and t.class_hours_id>0)")
             .arg(day.toString(QStringLiteral("yyyy-MM-dd")));
     }
-    // Teachers the day's notices send to two classes at one slot: the day's
-    // timetable with its substitutions put on it.
+    // Teachers the day's notices send to two classes at one slot (the
+    // classes of one merged lesson count once): the day's timetable with
+    // its substitutions put on it.
     QList<QVariantList> twiceBooked(const QDate &day)
     {
         return rows(
             dayCte(day) +
             QStringLiteral(
-                ",taught(teacher,class_id,period,weekday) as ("
-                " select h.teacher_id,d.class_id,d.period,d.weekday from day d"
+                ",taught(teacher,lesson,period,weekday) as ("
+                " select h.teacher_id,d.lesson,d.period,d.weekday from day d"
                 " join course_class_hours_line h on h.order_id=d.lesson"
                 " where not exists (select 1 from course_timetable_takeover_line k"
                 "  join course_timetable_takeover_order ko on ko.id=k.order_id where ko.takeover_time='%1'"
                 "  and k.class_hours_id=d.lesson and k.section_period_id=d.period and k.weekly_id=d.weekday"
                 "  and k.src_teacher_id=h.teacher_id)"
-                " union all select k.dest_teacher_id,h.class_id,k.section_period_id,k.weekly_id"
+                " union all select k.dest_teacher_id,k.class_hours_id,k.section_period_id,k.weekly_id"
                 " from course_timetable_takeover_line k join course_timetable_takeover_order ko on "
-                "ko.id=k.order_id"
-                " join course_class_hours h on h.id=k.class_hours_id where ko.takeover_time='%1')"
+                "ko.id=k.order_id where ko.takeover_time='%1')"
                 "select teacher,period,weekday from taught group by teacher,period,weekday"
-                " having count(distinct class_id)>1")
+                " having count(distinct coalesce((select min(m.order_id) from course_class_merge_line m"
+                "  where m.class_hours_id=taught.lesson),-taught.lesson))>1")
                 .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
     }
     // Substitution lines of the day naming a lesson where the day does not

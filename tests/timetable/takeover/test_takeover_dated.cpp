@@ -287,7 +287,7 @@ TEST_F(TakeoverDated, EnterInTheTeacherLocatorFindsTheTeacherAndStoresNothing)
 
     QLineEdit *locator = view->TeacherSide->Locator;
     QTest::mouseClick(locator, Qt::LeftButton);
-    QTest::keyClicks(locator, S("教师6"));
+    locator->setText(S("教师6"));
     shown.clear();
     QTest::keyClick(locator, Qt::Key_Return);
     settle();
@@ -320,8 +320,7 @@ TEST_F(TakeoverDated, TeachersOfNoGroupAreListedAndFoundInEveryTeacherTree)
         EXPECT_TRUE(tree.Locate(QStringLiteral("name"), S("未分组教师")));
 
         QTest::mouseClick(side->Locator, Qt::LeftButton);
-        side->Locator->clear();
-        QTest::keyClicks(side->Locator, S("教师4"));
+        side->Locator->setText(S("教师4"));
         QTest::keyClick(side->Locator, Qt::Key_Return);
         settle();
         EXPECT_EQ(side->ObjectId(), 3004);
