@@ -269,8 +269,24 @@ TEST_F(TakeoverDated, AMergedLessonIsCoveredInEveryClassAndItsNoticeNamesThemAll
 
 TEST_F(TakeoverDated, EnterInTheTeacherLocatorFindsTheTeacherAndStoresNothing)
 {
-    Tfrmcoursetimetabletakeover *view = openView();
-    ASSERT_NE(view, nullptr);
+    // The view in a window of its own, where a focused button may become
+    // the window's default.
+    Tfrmcoursetimetabletakeover window;
+    window.EnsureCreated();
+    window.resize(1400, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+    Tfrmcoursetimetabletakeover *view = &window;
+    // 生成代课 clicked with nothing listed: refused.
+    shown.clear();
+    // A user's click gives the button the focus.
+    view->btnMakeAdjustOrder->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(view->btnMakeAdjustOrder, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringList{S("● 至少要有一条代课明细行,操作被取消\r\n")});
+
     showTeacher(view, 3001);
     TScheduleGrid *grid = view->TeacherSide->Grid;
     int period = 0, weekday = 0;
@@ -281,9 +297,6 @@ TEST_F(TakeoverDated, EnterInTheTeacherLocatorFindsTheTeacherAndStoresNothing)
     click(grid, cell, true);
     ASSERT_EQ(view->dsmain->RecordCount(), 1);
     SetSubstitute(*view->dsmain, 3003, S("教师3"));
-    // The save button had the focus last, as after a click on it.
-    view->btnMakeAdjustOrder->setFocus(Qt::MouseFocusReason);
-    settle();
 
     QLineEdit *locator = view->TeacherSide->Locator;
     QTest::mouseClick(locator, Qt::LeftButton);
