@@ -164,25 +164,26 @@ QStringList TDatedOrders::Describe() const
                      .arg(DayText(s.From), DayText(s.To), s.ClassName, s.SrcCourse, s.SrcSlot, s.DestCourse,
                           s.DestSlot);
     for (const TOrderCover &c : Covers)
-        lines << S("临时代课 %1 %2 %3%4 %5→%6")
-                     .arg(DayText(c.Day), c.ClassName, c.Course, c.Slot, c.SrcTeacherName,
-                          c.DestTeacherName.isEmpty() ? S("未选代课教师") : c.DestTeacherName);
+        lines << DescribeCover(c);
     return lines;
 }
 
-bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const QList<int> &lessons,
+QString DescribeCover(const TOrderCover &c)
+{
+    return S("临时代课 %1 %2 %3%4 %5→%6")
+        .arg(DayText(c.Day), c.ClassName, c.Course, c.Slot, c.SrcTeacherName,
+             c.DestTeacherName.isEmpty() ? S("未选代课教师") : c.DestTeacherName);
+}
+
+namespace
+{
+
+// The swap and substitution lines under the two conditions, in order and
+// line order.
+bool QueryOrderLines(TRemoteApi &api, const QString &swapWhere, const QString &coverWhere,
                      TDatedOrders &orders)
 {
     orders = TDatedOrders();
-    // The days come from the calendar, never from typed text.
-    QString swapWhere = QStringLiteral(" to_time >= '%1' ").arg(DayText(from));
-    QString coverWhere = QStringLiteral(" takeover_time >= '%1' ").arg(DayText(from));
-    if (to.isValid()) {
-        swapWhere += QStringLiteral(" and from_time <= '%1' ").arg(DayText(to));
-        coverWhere += QStringLiteral(" and takeover_time <= '%1' ").arg(DayText(to));
-    }
-    swapWhere += LessonCondition({S("src_class_hours_id"), S("dest_class_hours_id")}, lessons);
-    coverWhere += LessonCondition({S("class_hours_id")}, lessons);
     api.ClearQuery();
     api.AddQueryWhere(swapWhere + QStringLiteral(" order by order_id,id"));
     api.AddQueryModel(S("course.timetable.adjust.line"));
@@ -240,6 +241,33 @@ bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const 
         orders.Covers << c;
     }
     return true;
+}
+
+} // namespace
+
+bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const QList<int> &lessons,
+                     TDatedOrders &orders)
+{
+    // The days come from the calendar, never from typed text.
+    QString swapWhere = QStringLiteral(" to_time >= '%1' ").arg(DayText(from));
+    QString coverWhere = QStringLiteral(" takeover_time >= '%1' ").arg(DayText(from));
+    if (to.isValid()) {
+        swapWhere += QStringLiteral(" and from_time <= '%1' ").arg(DayText(to));
+        coverWhere += QStringLiteral(" and takeover_time <= '%1' ").arg(DayText(to));
+    }
+    swapWhere += LessonCondition({S("src_class_hours_id"), S("dest_class_hours_id")}, lessons);
+    coverWhere += LessonCondition({S("class_hours_id")}, lessons);
+    return QueryOrderLines(api, swapWhere, coverWhere, orders);
+}
+
+bool LoadOrdersById(TRemoteApi &api, const QList<int> &swapOrders, const QList<int> &coverOrders,
+                    TDatedOrders &orders)
+{
+    auto where = [](const QList<int> &ids) {
+        return ids.isEmpty() ? QStringLiteral(" 1=0 ")
+                             : QStringLiteral(" order_id in (%1) ").arg(IdList(ids));
+    };
+    return QueryOrderLines(api, where(swapOrders), where(coverOrders), orders);
 }
 
 bool ConfirmOrdersStay(const TDatedOrders &orders, const QString &lead)

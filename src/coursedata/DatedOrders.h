@@ -87,11 +87,20 @@ struct TDatedOrders {
     QStringList Describe() const;
 };
 
+// "临时代课 2024-05-08 初一1班 语文星期三第4节 教师1→教师3".
+QString DescribeCover(const TOrderCover &cover);
+
 // Lines of the orders with a day from `from` to `to` (an invalid `to`: no
 // last day), in order and line order; with `lessons` only the lines naming
 // one of them. False when the query failed (the data layer showed why).
 bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const QList<int> &lessons,
                      TDatedOrders &orders);
+
+// Every line of the swap orders and of the substitution orders given, in
+// order and line order. False when the query failed (the data layer
+// showed why).
+bool LoadOrdersById(TRemoteApi &api, const QList<int> &swapOrders, const QList<int> &coverOrders,
+                    TDatedOrders &orders);
 
 // Names the orders under the lead text and asks whether to go on; true
 // when the user goes on, or when there is nothing to name.

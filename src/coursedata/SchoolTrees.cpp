@@ -301,17 +301,25 @@ bool BuildTeacherTree(TRemoteApi &api, TQMemTable &dest, const QString &teacherC
     const TTableRows t(teachers);
     const int cId = t.Col("id"), cName = t.Col("name"), cGroup = t.Col("teacher_group_id"),
               cGroupName = t.Col("teacher_group_name"), cLocked = t.Col("is_locked");
+    // Teachers of no group (none set, or one since deleted) have a node of
+    // their own after the groups, so that every teacher can be chosen.
+    int ungrouped = -1;
+    for (int i = 0; i < t.Count() && ungrouped < 0; ++i)
+        if (!groupNodes.contains(t.Int(i, cGroup))) {
+            ungrouped = IncAndGet(counter);
+            tree.Add(tree.Row(ungrouped, S("未分组教师"), 0, 0));
+        }
     TFirstNode first{firstTeacherNode};
     for (int i = 0; i < t.Count(); ++i) {
-        const auto parent = groupNodes.constFind(t.Int(i, cGroup));
-        if (parent == groupNodes.constEnd())
-            continue;
+        const auto group = groupNodes.constFind(t.Int(i, cGroup));
+        const bool grouped = group != groupNodes.constEnd();
         const int node = first.Take(IncAndGet(counter));
         const int locked = t.Int(i, cLocked);
-        QVariantList r = tree.Row(node, t.Text(i, cName), parent.value(), locked == 1 ? 3 : 1);
+        QVariantList r =
+            tree.Row(node, t.Text(i, cName), grouped ? group.value() : ungrouped, locked == 1 ? 3 : 1);
         tree.Set(r, "teacher_id", t.Int(i, cId));
-        tree.Set(r, "teacher_group_id", t.Int(i, cGroup));
-        tree.Set(r, "teacher_group_name", t.Text(i, cGroupName));
+        tree.Set(r, "teacher_group_id", grouped ? t.Int(i, cGroup) : 0);
+        tree.Set(r, "teacher_group_name", grouped ? t.Text(i, cGroupName) : S("未分组教师"));
         tree.Set(r, "teacher_is_locked", locked);
         tree.Add(r);
     }

@@ -27,6 +27,8 @@ bool LoadClassTree(TRemoteApi &api, TQMemTable &dest, int &firstClassNode);
 bool LoadClassTreeExcept(TRemoteApi &api, TQMemTable &dest, int classId);
 bool LoadClassTreeWithClassTeacher(TRemoteApi &api, TQMemTable &dest, int classId);
 
+// Teacher groups with their teachers; teachers whose group is missing come
+// under the node "未分组教师" (teacher_group_id 0), shown only when needed.
 bool BuildTeacherTree(TRemoteApi &api, TQMemTable &dest, const QString &teacherCondition,
                       int &firstTeacherNode);
 bool LoadTeacherTree(TRemoteApi &api, TQMemTable &dest, int &firstTeacherNode);

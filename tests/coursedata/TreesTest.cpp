@@ -77,14 +77,32 @@ TEST_F(TreesTest, ClassTreeVariants)
     EXPECT_EQ(tree.RecordCount(), 11);
 }
 
-TEST_F(TreesTest, TeacherTreeLeavesOutTeachersWithoutTheirGroup)
+TEST_F(TreesTest, TeacherTreeKeepsTeachersWithoutTheirGroupUnderANodeOfTheirOwn)
 {
     addSchoolTree();
     TQMemTable tree;
     int first = 0;
     ASSERT_TRUE(LoadTeacherTree(*api, tree, first));
-    EXPECT_EQ(nodes(tree), Q("0,全部,-1,0;1001,语文组,0,0;1002,张三,1001,3;1003,王五,1001,1"));
-    EXPECT_EQ(first, 1002);
+    // 李四's group 9999 does not exist.
+    EXPECT_EQ(nodes(tree),
+              Q("0,全部,-1,0;1001,语文组,0,0;1002,未分组教师,0,0;1003,张三,1001,3;1004,李四,1002,1;"
+                "1005,王五,1001,1"));
+    EXPECT_EQ(first, 1003);
+    ASSERT_TRUE(tree.Locate(Q("teacher_id"), 1402));
+    EXPECT_EQ(tree.FieldByName(Q("teacher_group_id"))->AsInteger(), 0);
+    EXPECT_EQ(tree.FieldByName(Q("teacher_group_name"))->AsString(), Q("未分组教师"));
+
+    // No group at all, as in a school that keeps none: every teacher under the one node.
+    exec(Q("delete from course_teacher_group;"));
+    ASSERT_TRUE(LoadTeacherTree(*api, tree, first));
+    EXPECT_EQ(nodes(tree),
+              Q("0,全部,-1,0;1001,未分组教师,0,0;1002,张三,1001,3;1003,李四,1001,1;1004,王五,1001,1"));
+    // Every teacher grouped: no such node.
+    exec(Q("insert into course_teacher_group(id,name,sequence) values(1301,'语文组',1);"
+           "update course_teacher set teacher_group_id=1301;"));
+    ASSERT_TRUE(LoadTeacherTree(*api, tree, first));
+    EXPECT_FALSE(tree.Locate(Q("name"), Q("未分组教师")));
+    EXPECT_EQ(tree.RecordCount(), 5);
 }
 
 TEST_F(TreesTest, OneLevelTreesUseTheRecordIds)

@@ -1,6 +1,7 @@
 #include "grids/base/WeekGridControl.h"
 
 #include "grids/base/GridPainting.h"
+#include "grids/base/HintPopup.h"
 #include "grids/base/WeekGridUI.h"
 
 #include <QApplication>
@@ -100,6 +101,12 @@ void TWeekGridControl::ShowRefusal(bool found, int weekdayIndex, int periodIndex
         ShowHint(col, row, text);
     else
         FLastHint = text;
+}
+
+QString TWeekGridControl::ShownHint() const
+{
+    const THintPopup *popup = FWeekUI ? FWeekUI->Hint() : nullptr;
+    return popup && popup->isVisible() ? popup->text() : QString();
 }
 
 void TWeekGridControl::HideHint()
@@ -268,10 +275,15 @@ void TWeekGridControl::mouseReleaseEvent(QMouseEvent *event)
     if (FDragging) {
         int col = -1, row = -1;
         // A drop is taken only where the hovered test allowed it.
-        if (FDropAllowed && MouseToCell(pos, col, row) && IsDataCell(col, row) &&
-            QPoint(col, row) != FDragSource && QPoint(col, row) == QPoint(FHoverCol, FHoverRow))
-            DropCell(FDragSource, QPoint(col, row));
+        const bool drops = FDropAllowed && MouseToCell(pos, col, row) && IsDataCell(col, row) &&
+                           QPoint(col, row) != FDragSource &&
+                           QPoint(col, row) == QPoint(FHoverCol, FHoverRow);
+        const QPoint source = FDragSource;
+        // The drag ends before the drop, whose own note ("…连堂被拆开", a
+        // refusal) must stay on the screen.
         EndDrag();
+        if (drops)
+            DropCell(source, QPoint(col, row));
         return;
     }
     TMCStringGrid::mouseReleaseEvent(event);

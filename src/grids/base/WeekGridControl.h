@@ -48,6 +48,8 @@ public:
     bool Dragging() const { return FDragging; }
     // The last refusal shown in the hint window.
     QString LastHint() const { return FLastHint; }
+    // The text of the hint window while it is on the screen, else empty.
+    QString ShownHint() const;
     // What hovering a viewport point shows: the meaning of the picture
     // there, else the text of the cell (of its merged range); nothing while
     // a button is down, since the refusal hint has the place then.

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 static void initSeedResources()
 {
     Q_INIT_RESOURCE(ReportSeeds);
@@ -32,23 +34,38 @@ QByteArray seedJson(const QString &code)
 
 // Texts earlier versions seeded and what the seed says now. Rows still
 // holding such an earlier seed get the current one; edited rows stay.
-struct TSeedMend {
-    const char *code;
+struct TTextMend {
     const char *was;
     const char *now;
 };
-const TSeedMend kSeedMends[] = {
-    // "(1)班" is in every grade: the class's full name tells the pages apart.
-    {"classtimetable", "[学校名称] [课程表.name] 课程表", "[学校名称] [课程表.class_complete_name] 课程表"},
+struct TSeedMend {
+    const char *code;
+    std::vector<TTextMend> texts;
 };
+const std::vector<TSeedMend> &seedMends()
+{
+    static const std::vector<TSeedMend> mends = {
+        // "(1)班" is in every grade: the class's full name tells the pages apart.
+        {"classtimetable",
+         {{"[学校名称] [课程表.name] 课程表", "[学校名称] [课程表.class_complete_name] 课程表"}}},
+        // A swap of several days reads with its last day.
+        {"timetableadjustnotice",
+         {{"\"开始日期\"", "\"调课日期\""},
+          {"\"[detail.from_time]\"", "\"[detail.from_time]~[detail.to_time]\""}}},
+    };
+    return mends;
+}
 
 bool mendSeededTemplates(TUniConnection &con, QString &msg)
 {
-    for (const TSeedMend &mend : kSeedMends) {
+    for (const TSeedMend &mend : seedMends()) {
         const QString code = QString::fromLatin1(mend.code);
+        QByteArray json = seedJson(code);
+        for (const TTextMend &text : mend.texts)
+            json.replace(text.now, text.was);
         TReportTemplate earlier;
         QString error;
-        if (!ReportTemplateFromJson(seedJson(code).replace(mend.now, mend.was), earlier, error))
+        if (!ReportTemplateFromJson(json, earlier, error))
             continue;
         // Compared as this program writes them, whatever version packed them.
         const QByteArray was = ReportTemplateToJson(earlier);

@@ -287,7 +287,11 @@ bool TTimetableSide::SelectLesson(int lesson)
 
 bool TTimetableSide::ReloadCore()
 {
-    return FLook.Mode == ScheduleMode::Fixed ? FCore.LoadFixedTimetable() : FCore.LoadTimetable();
+    const bool loaded =
+        FLook.Mode == ScheduleMode::Fixed ? FCore.LoadFixedTimetable() : FCore.LoadTimetable();
+    if (loaded && OnCoreLoaded)
+        OnCoreLoaded(this);
+    return loaded;
 }
 
 void TTimetableSide::Reload(bool withCore)

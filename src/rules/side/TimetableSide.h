@@ -128,6 +128,9 @@ public:
     TSideEvent OnLockToggled;
     // Double-click on a lesson row.
     TSideEvent OnLessonDoubleClicked;
+    // The working timetable was read again, before the grid shows it: a
+    // view may put its own changes on it (a dated week).
+    TSideEvent OnCoreLoaded;
 
 private:
     void BuildControls();

@@ -198,11 +198,6 @@ QList<int> CheckedOrderIds(const TQMemTable &display)
     return CheckedOrders(display);
 }
 
-int StoredLineCount(TRemoteApi &api, const QList<int> &orderIds)
-{
-    return OrderLineCount(api, L("course.timetable.adjust.line"), orderIds);
-}
-
 bool DeleteAdjustOrders(TRemoteApi &api, const QList<int> &orderIds, QString &msg, bool showErrors)
 {
     return DeleteOrdersWithLines(api, L("course.timetable.adjust.order"), L("course.timetable.adjust.line"),

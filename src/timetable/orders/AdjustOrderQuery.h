@@ -22,8 +22,6 @@ bool LoadAdjustLines(TRemoteApi &api, const QString &filter, TQMemTable &display
 
 // Orders of the ticked rows, each once, in row order.
 QList<int> CheckedOrderIds(const TQMemTable &display);
-// How many lines the orders hold in the project.
-int StoredLineCount(TRemoteApi &api, const QList<int> &orderIds);
 // One batch deleting the orders and every line of them.
 bool DeleteAdjustOrders(TRemoteApi &api, const QList<int> &orderIds, QString &msg, bool showErrors = true);
 

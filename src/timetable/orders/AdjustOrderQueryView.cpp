@@ -7,12 +7,14 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/DatedOrders.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/DataLaunchers.h"
 #include "timetable/orders/AdjustOrderQuery.h"
+#include "timetable/orders/OrderQueryShared.h"
 #include "timetable/orders/TakeoverQueryData.h"
 
 #include <QComboBox>
@@ -227,8 +229,11 @@ bool Tfrmcoursetimetableadjustquery::DeleteCheckedOrders()
         ShowMessageBox(S("请勾先要删除调课行"));
         return false;
     }
-    const int lines = StoredLineCount(*DataApi, ids);
-    if (ConfirmDeclined(S("将删除所选行所属的%1张调课单（共%2行），是否继续?").arg(ids.size()).arg(lines), 1))
+    // The question names every line that goes, not only the ticked ones.
+    TDatedOrders going;
+    if (!LoadOrdersById(*DataApi, ids, {}, going))
+        return false;
+    if (ConfirmDeclined(OrdersDeleteQuestion(S("调课单"), ids.size(), going), 1))
         return false;
     QString msg;
     if (!DeleteAdjustOrders(*DataApi, ids, msg))

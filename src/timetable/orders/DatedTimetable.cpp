@@ -82,12 +82,19 @@ QList<TDayBooking> TDayTimetable::BookingsAt(int periodId, int weeklyId) const
     return out;
 }
 
-QSet<int> TDayTimetable::TeachersAt(int periodId, int weeklyId) const
+QSet<int> TDayTimetable::TeachersAt(int periodId, int weeklyId, int replaced) const
 {
     QSet<int> out;
     for (const TDayBooking &b : BookingsAt(periodId, weeklyId))
-        out.insert(b.TeacherId);
+        if (!CoversFor(b, replaced))
+            out.insert(b.TeacherId);
     return out;
+}
+
+bool TDayTimetable::CoversFor(const TDayBooking &booking, int replaced) const
+{
+    return replaced > 0 && booking.Cover >= 0 && booking.Cover < FCovers.size() &&
+           FCovers.at(booking.Cover).SrcTeacherId == replaced;
 }
 
 QList<int> TDayTimetable::LessonTeachers(int lesson) const
@@ -160,8 +167,52 @@ QList<QDate> TDatedTimetables::OrderDays(const QDate &from, const QDate &to) con
     return days;
 }
 
+QList<TDatedCell> TDatedTimetables::SwappedCellsInWeekOf(const QDate &day) const
+{
+    QList<TDatedCell> out;
+    const QDate monday = MondayOf(day);
+    QHash<int, TDayTimetable> days; // by day of the week, made when first needed
+    auto put = [&](int classId, int periodId, int weeklyId) {
+        const int dow = DayOfWeekOf(weeklyId);
+        if (dow < 1)
+            return;
+        const QDate on = monday.addDays(dow - 1);
+        if (!days.contains(dow))
+            days.insert(dow, Day(on));
+        const TDatedCell cell{classId, periodId, weeklyId, days[dow].LessonAt(classId, periodId, weeklyId)};
+        for (const TDatedCell &c : out)
+            if (c.ClassId == classId && c.PeriodId == periodId && c.WeeklyId == weeklyId)
+                return;
+        out << cell;
+    };
+    for (const TOrderSwap &s : FOrders.Swaps) {
+        // A slot of the swap counts on its own weekday of the week only.
+        if (s.AppliesOn(monday.addDays(DayOfWeekOf(s.SrcWeeklyId) - 1)))
+            put(s.ClassId, s.SrcPeriodId, s.SrcWeeklyId);
+        if (s.AppliesOn(monday.addDays(DayOfWeekOf(s.DestWeeklyId) - 1)))
+            put(s.ClassId, s.DestPeriodId, s.DestWeeklyId);
+    }
+    return out;
+}
+
+int DayOfWeekOf(int weeklyId)
+{
+    return weeklyId > 0 ? (weeklyId - 1) % 7 + 1 : 0;
+}
+
+QString DayOfWeekName(int dayOfWeek)
+{
+    static const char *const names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
+    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromUtf8(names[dayOfWeek - 1]) : QString();
+}
+
+QDate MondayOf(const QDate &day)
+{
+    return day.isValid() ? day.addDays(1 - day.dayOfWeek()) : QDate();
+}
+
 bool TeachersOnDay(TRemoteApi &api, const QDate &day, int periodId, int weeklyId,
-                   const QList<TOrderCover> &listed, QSet<int> &teachers)
+                   const QList<TOrderCover> &listed, int replaced, QSet<int> &teachers)
 {
     teachers.clear();
     TDatedTimetables all;
@@ -170,6 +221,6 @@ bool TeachersOnDay(TRemoteApi &api, const QDate &day, int periodId, int weeklyId
     TDayTimetable on = all.Day(day);
     for (const TOrderCover &c : listed)
         on.ApplyCover(c);
-    teachers = on.TeachersAt(periodId, weeklyId);
+    teachers = on.TeachersAt(periodId, weeklyId, replaced);
     return true;
 }

@@ -45,7 +45,11 @@ public:
     const QList<TOrderCover> &Covers() const { return FCovers; }
 
     QList<TDayBooking> BookingsAt(int periodId, int weeklyId) const;
-    QSet<int> TeachersAt(int periodId, int weeklyId) const;
+    // Who teaches at the slot; a substitute booked there only in place of
+    // `replaced` (the other classes of a merged lesson) is left out.
+    QSet<int> TeachersAt(int periodId, int weeklyId, int replaced = 0) const;
+    // The booking is a substitution in place of the teacher.
+    bool CoversFor(const TDayBooking &booking, int replaced) const;
     // The lesson's teachers as the weekly timetable has them.
     QList<int> LessonTeachers(int lesson) const;
     // "初一1班物理" / "教师1"; empty when unknown.
@@ -68,6 +72,23 @@ private:
     std::shared_ptr<TNames> FNames;
 };
 
+// The day of the week (1 Monday … 7 Sunday) a weekday row stands for: ids
+// 1-7 the ordinary week, the "大周" days after them seven by seven.
+int DayOfWeekOf(int weeklyId);
+// "星期一" … "星期日" for 1 … 7.
+QString DayOfWeekName(int dayOfWeek);
+// Monday of the calendar week of the day.
+QDate MondayOf(const QDate &day);
+
+// A class's cell on a calendar day of a week.
+struct TDatedCell {
+    int ClassId = 0;
+    int PeriodId = 0;
+    int WeeklyId = 0;
+    int Lesson = 0; // 0: free that day
+    bool operator==(const TDatedCell &) const = default;
+};
+
 // The weekly timetable and the orders with a day in a span, and from them
 // the timetable of each day.
 class TDatedTimetables
@@ -81,6 +102,11 @@ public:
     TDayTimetable Day(const QDate &day) const;
     // Days of the span on which a stored order applies.
     QList<QDate> OrderDays(const QDate &from, const QDate &to) const;
+    // The cells the swaps change in the calendar week (Monday to Sunday) of
+    // the day, each weekday column read on its own date: what the week of
+    // that day holds where it differs from the weekly timetable. The
+    // orders of that week must have been loaded.
+    QList<TDatedCell> SwappedCellsInWeekOf(const QDate &day) const;
 
 private:
     TDayTimetable FWeekly;
@@ -88,7 +114,8 @@ private:
 };
 
 // Teachers who teach at the slot on the day, with the substitutions given
-// (not stored yet) put on it; an invalid day reads the weekly timetable
-// alone. False when a query failed (the data layer showed why).
+// (not stored yet) put on it, but not those there only in place of
+// `replaced`; an invalid day reads the weekly timetable alone. False when
+// a query failed (the data layer showed why).
 bool TeachersOnDay(TRemoteApi &api, const QDate &day, int periodId, int weeklyId,
-                   const QList<TOrderCover> &listed, QSet<int> &teachers);
+                   const QList<TOrderCover> &listed, int replaced, QSet<int> &teachers);

@@ -3,7 +3,9 @@
 #include "core/data/FieldTypes.h"
 #include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/DatedOrders.h"
 
 #include <QStringList>
 
@@ -26,19 +28,14 @@ QList<int> CheckedOrders(const TQMemTable &lines)
     return orders;
 }
 
-int OrderLineCount(TRemoteApi &api, const QString &lineModel, const QList<int> &orders)
+QString OrdersDeleteQuestion(const QString &kind, qsizetype orderCount, const TDatedOrders &lines)
 {
-    if (orders.isEmpty())
-        return 0;
-    TQMemTable t;
-    api.ClearQuery();
-    api.AddQueryWhere(QStringLiteral(" (%1) ").arg(OrderIdsCondition("order_id", orders)));
-    api.AddQueryModel(lineModel);
-    api.AddQueryFields(QStringLiteral("count(*) as n"));
-    QString msg;
-    if (!api.Query({&t}, msg, false) || t.RecordCount() == 0)
-        return 0;
-    return IntAt(t, 0, "n");
+    const QStringList described = lines.Describe();
+    QString text =
+        QStringLiteral("将删除以下%1张%2（共%3行）：\r\n").arg(orderCount).arg(kind).arg(described.size());
+    for (const QString &line : described)
+        text += BulletLine(line);
+    return text + QStringLiteral("是否继续?");
 }
 
 qint64 DeleteOrdersWithLines(TRemoteApi &api, const QString &orderModel, const QString &lineModel,

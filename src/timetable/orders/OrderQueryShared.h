@@ -7,14 +7,15 @@
 
 class TQMemTable;
 class TRemoteApi;
+struct TDatedOrders;
 
 // " column = 1 or column = 2 …" over the orders.
 QString OrderIdsCondition(const char *column, const QList<int> &orders);
 // The distinct order_id of the rows whose "checked" is 1, in row order.
 QList<int> CheckedOrders(const TQMemTable &lines);
-// How many lines of lineModel the orders hold (all stored lines, not only
-// the shown); 0 when the read failed.
-int OrderLineCount(TRemoteApi &api, const QString &lineModel, const QList<int> &orders);
+// "将删除以下2张调课单（共3行）：" with a bullet line per order line, then
+// "是否继续?".
+QString OrdersDeleteQuestion(const QString &kind, qsizetype orderCount, const TDatedOrders &lines);
 // One batch deleting the orders and every line of them; the batch's answer.
 qint64 DeleteOrdersWithLines(TRemoteApi &api, const QString &orderModel, const QString &lineModel,
                              const QList<int> &orders, QString &msg, bool showErrors);

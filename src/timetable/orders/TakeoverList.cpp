@@ -57,8 +57,27 @@ bool ReplacedTeacher(const TScheduleCore &core, int lesson, int shownTeacher, in
     return true;
 }
 
+QString TakeoverWeekdayRefusal(const QDate &day, int weeklyId)
+{
+    const int dow = DayOfWeekOf(weeklyId);
+    if (!day.isValid() || dow == day.dayOfWeek())
+        return QString();
+    return S("代课日期%1是%2，只能选%2的课")
+        .arg(day.toString(QStringLiteral("yyyy-MM-dd")), DayOfWeekName(day.dayOfWeek()));
+}
+
+QString StoredCoverRefusal(const QList<TOrderCover> &stored, int lesson, int periodId, int weeklyId,
+                           int srcTeacher)
+{
+    for (const TOrderCover &c : stored)
+        if (c.Lesson == lesson && c.PeriodId == periodId && c.WeeklyId == weeklyId &&
+            c.SrcTeacherId == srcTeacher)
+            return S("已有代课：%1，不能重复代课").arg(DescribeCover(c));
+    return QString();
+}
+
 bool AddTakeoverLesson(const TScheduleCore &core, TQMemTable &list, const TTakeoverLesson &lesson,
-                       int shownTeacher, QString &refusal)
+                       int shownTeacher, QString &refusal, const QList<TOrderCover> &stored)
 {
     refusal.clear();
     const engine::TClassManager &store = core.RuleStore();
@@ -78,9 +97,13 @@ bool AddTakeoverLesson(const TScheduleCore &core, TQMemTable &list, const TTakeo
                 refusal = S("该课时已在代课列表中");
                 return false;
             }
-    } else {
-        list.Open();
     }
+    refusal =
+        StoredCoverRefusal(stored, lesson.ClassHoursId, lesson.SectionPeriodId, lesson.WeeklyId, teacherId);
+    if (!refusal.isEmpty())
+        return false;
+    if (!list.Active())
+        list.Open();
     list.Append();
     put(list, "checked", 0);
     put(list, "section_period_id", lesson.SectionPeriodId);
@@ -148,19 +171,39 @@ QList<TOrderCover> ListedCovers(const TQMemTable &list, const QDate &day, int le
     return out;
 }
 
-QString TakeoverDayRefusals(const TDayTimetable &day, const TQMemTable &list)
+QString TakeoverDayRefusals(const QDate &date, const TDayTimetable &day, const TQMemTable &list)
 {
+    QString text;
+    for (int r = 0; list.Active() && r < list.RecordCount(); ++r) {
+        const int period = IntAt(list, r, "section_period_id"), weekday = IntAt(list, r, "weekly_id");
+        const QString row = S("第%1行【%2%3】")
+                                .arg(r + 1)
+                                .arg(TextAt(list, r, "class_complete_name"), TextAt(list, r, "course_name"));
+        const QString wrongDay = TakeoverWeekdayRefusal(date, weekday);
+        if (!wrongDay.isEmpty()) {
+            text += BulletLine(row + wrongDay);
+            continue;
+        }
+        const QString twice = StoredCoverRefusal(day.Covers(), IntAt(list, r, "class_hours_id"), period,
+                                                 weekday, IntAt(list, r, "teacher_id"));
+        if (!twice.isEmpty())
+            text += BulletLine(row + twice);
+    }
+    if (!text.isEmpty())
+        return text;
     QList<int> rows;
     const QList<TOrderCover> covers = ListedCovers(list, QDate(), -1, &rows);
     TDayTimetable with = day;
     const int first = int(day.Covers().size());
     for (const TOrderCover &c : covers)
         with.ApplyCover(c);
-    QString text;
     for (int k = 0; k < covers.size(); ++k) {
         const TOrderCover &c = covers.at(k);
+        // The replaced teacher's other classes at the slot (a merged lesson)
+        // may go to the same substitute.
         for (const TDayBooking &b : with.BookingsAt(c.PeriodId, c.WeeklyId))
-            if (b.TeacherId == c.DestTeacherId && b.Cover != first + k) {
+            if (b.TeacherId == c.DestTeacherId && b.Cover != first + k &&
+                !with.CoversFor(b, c.SrcTeacherId)) {
                 text += BulletLine(S("第%1行【%2】该节已有课，不能代课")
                                        .arg(rows.at(k) + 1)
                                        .arg(TextAt(list, rows.at(k), "takeover_teacher_name")));

@@ -31,9 +31,19 @@ void DefineTakeoverList(TQMemTable &list);
 bool ReplacedTeacher(const TScheduleCore &core, int lesson, int shownTeacher, int &teacherId, QString &name);
 
 // Appends the lesson; false with the refusal (empty when the lesson is
-// unknown, which adds nothing silently).
+// unknown, which adds nothing silently). A lesson already listed, or whose
+// replaced teacher a stored substitution of the day covers there, is
+// refused.
 bool AddTakeoverLesson(const TScheduleCore &core, TQMemTable &list, const TTakeoverLesson &lesson,
-                       int shownTeacher, QString &refusal);
+                       int shownTeacher, QString &refusal, const QList<TOrderCover> &stored = {});
+
+// The refusal of a lesson at a weekday row on the day, when the day does
+// not fall on that weekday; empty when it does.
+QString TakeoverWeekdayRefusal(const QDate &day, int weeklyId);
+// The stored substitution of the day that already replaces the teacher in
+// the lesson at the slot, named; empty when there is none.
+QString StoredCoverRefusal(const QList<TOrderCover> &stored, int lesson, int periodId, int weeklyId,
+                           int srcTeacher);
 
 // Refusals of a substitute for the current row: the replaced teacher, or a
 // teacher who teaches in that slot. Empty when the choice stands.
@@ -51,9 +61,11 @@ QString TakeoverSaveRefusals(const TQMemTable &list);
 QList<TOrderCover> ListedCovers(const TQMemTable &list, const QDate &day, int leaveOut = -1,
                                 QList<int> *rows = nullptr);
 
-// Bullet lines of the rows whose substitute teaches at the slot on the day
-// (the day's timetable with the other rows put on it); empty when none.
-QString TakeoverDayRefusals(const TDayTimetable &day, const TQMemTable &list);
+// Bullet lines of the rows not on the day's weekday, of those a stored
+// substitution of the day already covers, and of those whose substitute
+// teaches at the slot on the day (the day's timetable with the other rows
+// put on it); empty when none.
+QString TakeoverDayRefusals(const QDate &date, const TDayTimetable &day, const TQMemTable &list);
 
 // One batch: the order and one line per row, in list order. The new
 // order's id, 0 when nothing was written (the data layer showed why).

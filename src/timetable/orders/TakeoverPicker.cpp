@@ -247,7 +247,9 @@ void Tfrmseltakeoverteacher::FillLoads()
     if (!DataApi->Query({&classes, &loads}, msg, true))
         return;
     QSet<int> busy;
-    if (!TeachersOnDay(*DataApi, Day, SectionPeriodId, WeeklyId, Listed, busy))
+    // Taking the replaced teacher's other classes at the slot (a merged
+    // lesson) does not make a teacher busy.
+    if (!TeachersOnDay(*DataApi, Day, SectionPeriodId, WeeklyId, Listed, ReplacedTeacherId, busy))
         return;
     QHash<int, QStringList> classText;
     for (classes.First(); !classes.Eof(); classes.Next())

@@ -6,11 +6,13 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/DatedOrders.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 #include "timetable/DataLaunchers.h"
+#include "timetable/orders/OrderQueryShared.h"
 #include "timetable/orders/TakeoverQueryData.h"
 
 #include <QComboBox>
@@ -194,9 +196,11 @@ bool Tfrmcoursetimetabletakeoverquery::DeleteCheckedOrders()
         ShowMessageBox(S("请勾先要删除代课行"));
         return false;
     }
-    const int lines = TakeoverOrderLineCount(*DataApi, orders);
-    if (ConfirmDeclined(S("将删除所选行所属的%1张代课单（共%2行），是否继续?").arg(orders.size()).arg(lines),
-                        0))
+    // The question names every line that goes, not only the ticked ones.
+    TDatedOrders going;
+    if (!LoadOrdersById(*DataApi, {}, orders, going))
+        return false;
+    if (ConfirmDeclined(OrdersDeleteQuestion(S("代课单"), orders.size(), going), 0))
         return false;
     if (DeleteTakeoverOrders(*DataApi, orders) <= 0)
         return false;

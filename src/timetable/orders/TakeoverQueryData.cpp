@@ -148,11 +148,6 @@ QList<int> CheckedTakeoverOrders(const TQMemTable &lines)
     return CheckedOrders(lines);
 }
 
-int TakeoverOrderLineCount(TRemoteApi &api, const QList<int> &orders)
-{
-    return OrderLineCount(api, QStringLiteral("course.timetable.takeover.line"), orders);
-}
-
 qint64 DeleteTakeoverOrders(TRemoteApi &api, const QList<int> &orders)
 {
     QString msg;

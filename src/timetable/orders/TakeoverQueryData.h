@@ -24,8 +24,6 @@ bool LoadTakeoverLines(TRemoteApi &api, const QString &filter, TQMemTable &out, 
 
 // The distinct orders of the ticked rows, in row order.
 QList<int> CheckedTakeoverOrders(const TQMemTable &lines);
-// Number of lines of those orders (all stored lines, not only the shown).
-int TakeoverOrderLineCount(TRemoteApi &api, const QList<int> &orders);
 // One batch deleting the orders and their lines; the answer of the batch.
 qint64 DeleteTakeoverOrders(TRemoteApi &api, const QList<int> &orders);
 

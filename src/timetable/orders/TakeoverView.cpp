@@ -9,6 +9,7 @@
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
+#include "grids/schedule/ScheduleGridData.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "timetable/orders/TakeoverList.h"
 #include "timetable/orders/TakeoverPicker.h"
@@ -68,7 +69,6 @@ void Tfrmcoursetimetabletakeover::InitView()
     side->LessonList->hide();
     side->btnUndo->hide();
     side->btnRedo->hide();
-    side->GridHint->setText(S("双击课表中的课程，加入代课列表"));
     side->OnGridChanged = [this](TTimetableSide *) { AddLesson(); };
     // "刷新" reads the stored timetable again; the side reloads first.
     connect(side->btnRefresh, &QPushButton::clicked, this, [this] { DropStaleRows(); });
@@ -88,6 +88,10 @@ void Tfrmcoursetimetabletakeover::InitView()
     dpttakeover->setCalendarPopup(true);
     dpttakeover->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     label("代课日期", dpttakeover);
+    // The grid shows the date's week as it stands, swaps included.
+    side->OnCoreLoaded = [this](TTimetableSide *) { putDatedWeek(); };
+    connect(dpttakeover, &QDateEdit::dateChanged, this, [this] { dateChanged(); });
+    showWeekHint();
     edtRemark = new QLineEdit(top);
     edtRemark->setMinimumWidth(200);
     label("备注", edtRemark);
@@ -98,6 +102,8 @@ void Tfrmcoursetimetabletakeover::InitView()
     cbbreason->setToolTip(S("输入代课原因"));
     label("原因", cbbreason);
     btnMakeAdjustOrder = new QPushButton(S("生成代课"), top);
+    // Enter (in 教师定位 above all) never stores an order: only a click does.
+    btnMakeAdjustOrder->setAutoDefault(false);
     row->addWidget(btnMakeAdjustOrder);
     row->addStretch(1);
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, top);
@@ -163,16 +169,72 @@ void Tfrmcoursetimetabletakeover::AddLesson()
     int period = 0, weekday = 0, lesson = 0;
     if (!side || !side->Grid->GetCurrentCellInfo(period, weekday, lesson) || lesson <= 0)
         return;
-    TTakeoverLesson item;
-    item.SectionPeriodId = period;
-    item.WeeklyId = weekday;
-    item.ClassHoursId = lesson;
-    item.SlotCaption = side->Grid->GetCellData().GetSlotCaption(period, weekday);
-    QString refusal;
-    if (!AddTakeoverLesson(Core(), *dsmain, item, side->ObjectId(), refusal) && !refusal.isEmpty())
+    const QDate day = dpttakeover->date();
+    QString refusal = TakeoverWeekdayRefusal(day, weekday);
+    if (!refusal.isEmpty()) {
         ShowTextWindow(BulletLine(refusal));
+        return;
+    }
+    // A merged lesson stands in the cell once per class: each class is covered.
+    QList<int> lessons;
+    int w = 0, p = 0;
+    side->Grid->MapCell(side->Grid->Col(), side->Grid->Row(), w, p);
+    if (const TScheduleGridData *cell = side->Grid->GetCellData().GetCellAt(w, p))
+        for (const auto &[position, id] : cell->Lessons)
+            if (id > 0 && !lessons.contains(id))
+                lessons << id;
+    if (lessons.isEmpty())
+        lessons << lesson;
+    TDatedOrders stored;
+    if (!LoadDatedOrders(*DataApi, day, day, lessons, stored))
+        return;
+    QStringList refusals;
+    for (int id : lessons) {
+        const TTakeoverLesson item{period, weekday, id,
+                                   side->Grid->GetCellData().GetSlotCaption(period, weekday)};
+        if (!AddTakeoverLesson(Core(), *dsmain, item, side->ObjectId(), refusal, stored.Covers) &&
+            !refusal.isEmpty() && !refusals.contains(refusal))
+            refusals << refusal;
+    }
+    if (!refusals.isEmpty()) {
+        QString text;
+        for (const QString &r : refusals)
+            text += BulletLine(r);
+        ShowTextWindow(text);
+    }
     MainGridHelper->BindDataSet(dsmain.get(), true);
     fitNames();
+}
+
+void Tfrmcoursetimetabletakeover::putDatedWeek()
+{
+    FWeek = MondayOf(dpttakeover->date());
+    FDatedCells.clear();
+    TDatedTimetables days;
+    if (days.Load(*DataApi, FWeek, FWeek.addDays(6)))
+        FDatedCells = days.SwappedCellsInWeekOf(FWeek);
+    for (const TDatedCell &c : FDatedCells)
+        Core().SetCellValue(c.ClassId, c.PeriodId, c.WeeklyId, c.Lesson);
+    showWeekHint();
+}
+
+void Tfrmcoursetimetabletakeover::dateChanged()
+{
+    showWeekHint();
+    if (!Loaded() || MondayOf(dpttakeover->date()) == FWeek)
+        return;
+    ReloadSide(TeacherSide);
+    DropStaleRows();
+}
+
+void Tfrmcoursetimetabletakeover::showWeekHint()
+{
+    const QDate day = dpttakeover->date();
+    const QDate monday = MondayOf(day);
+    TeacherSide->GridHint->setText(S("课表为%1~%2这一周（含临时调课）；双击%3的课程，加入代课列表")
+                                       .arg(monday.toString(QStringLiteral("yyyy-MM-dd")),
+                                            monday.addDays(6).toString(QStringLiteral("yyyy-MM-dd")),
+                                            DayOfWeekName(day.dayOfWeek())));
 }
 
 void Tfrmcoursetimetabletakeover::fitNames()
@@ -226,7 +288,7 @@ qint64 Tfrmcoursetimetabletakeover::MakeOrder()
         const QDate day = dpttakeover->date();
         if (!days.Load(*DataApi, day, day))
             return 0;
-        refusals = TakeoverDayRefusals(days.Day(day), *dsmain);
+        refusals = TakeoverDayRefusals(day, days.Day(day), *dsmain);
     }
     if (!refusals.isEmpty()) {
         ShowTextWindow(refusals);
@@ -259,7 +321,14 @@ void Tfrmcoursetimetabletakeover::RefreshView(int code, int param)
 {
     const bool reloads = Loaded() && (RulesChanged || param > 0);
     THandScheduleView::RefreshView(code, param);
-    if (reloads)
+    if (!reloads && Loaded()) {
+        // Swaps stored elsewhere since: the week is read again.
+        TDatedTimetables days;
+        if (!days.Load(*DataApi, FWeek, FWeek.addDays(6)) || days.SwappedCellsInWeekOf(FWeek) == FDatedCells)
+            return;
+        ReloadSide(TeacherSide);
+    }
+    if (Loaded())
         DropStaleRows();
 }
 

@@ -1,8 +1,13 @@
 #pragma once
-// "临时代课": a teacher's week over the stored timetable (never written
-// here); a double click on a lesson lists it, the picker gives each listed
-// lesson its substitute, and "生成代课" stores the list as one order.
+// "临时代课": a teacher's week as the calendar week of the 代课日期 holds
+// it (the stored timetable with each day's swaps, never written here); a
+// double click on a lesson of that date lists it, the picker gives each
+// listed lesson its substitute, and "生成代课" stores the list as one order.
 #include "rules/side/HandScheduleView.h"
+#include "timetable/orders/DatedTimetable.h"
+
+#include <QDate>
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -31,7 +36,9 @@ public:
     TDataGrid *dbgrdhmain = nullptr;
     std::unique_ptr<TQMemTable> dsmain;
 
-    // The lesson of the grid's current cell into the list.
+    // The lessons of the grid's current cell into the list (a merged
+    // lesson stands there in each of its classes), when the cell is on the
+    // weekday of the 代课日期.
     void AddLesson();
     // The picker for the current row; true when a substitute was set.
     bool SelectSubstitute();
@@ -53,4 +60,12 @@ protected:
 private:
     // The list's name columns widen to their longest listed name.
     void fitNames();
+    // The swaps of the 代课日期's week put on the working timetable just read.
+    void putDatedWeek();
+    // Another date: another week is read, and the hint names it.
+    void dateChanged();
+    void showWeekHint();
+
+    QDate FWeek; // Monday of the week shown
+    QList<TDatedCell> FDatedCells;
 };

@@ -169,7 +169,8 @@ TEST_F(DemoDatedOrders, ASubstituteInASwappedSlotIsChosenInThatDaysTimetable)
             break;
     }
     ASSERT_GT(x.Lesson, 0);
-    const QDate day = QDate::currentDate().addDays(7);
+    // A day to come on the swapped lessons' weekday.
+    const QDate day = MondayOf(QDate::currentDate()).addDays(7 + DayOfWeekOf(a.Weekday) - 1);
     ASSERT_TRUE(grid->SwapCells(cellAt(grid, a.Period, a.Weekday), cellAt(grid, b.Period, b.Weekday)));
     swap->dptFrom->setDate(day);
     swap->dptTo->setDate(day);

@@ -187,7 +187,7 @@ TEST_F(OrderPrints, EachPrintPreviewsItsOrdersAndReadsBackAsPdf)
          {QStringLiteral("src_teacher_name"), QStringLiteral("dest_teacher_name"),
           QStringLiteral("src_course_name"), QStringLiteral("dest_course_name"),
           QStringLiteral("src_class_name"), QStringLiteral("src_section_weekly"),
-          QStringLiteral("dest_section_weekly"), QStringLiteral("from_time")},
+          QStringLiteral("dest_section_weekly"), QStringLiteral("from_time"), QStringLiteral("to_time")},
          {}},
         {101167,
          false,

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace
 {
 
@@ -535,6 +537,38 @@ TEST_F(ReportServiceApi, ClassTimetablesStillAsAnEarlierVersionSeededThemGetTheF
     EXPECT_EQ(reportInt(QStringLiteral("select count(*) from reportsource where category=:c"),
                         {{QStringLiteral("c"), kClass}}),
               2);
+}
+
+TEST_F(ReportServiceApi, SwapNoticesStillAsAnEarlierVersionSeededThemGetTheLastDay)
+{
+    const QString code = QStringLiteral("timetableadjustnotice");
+    QByteArray json;
+    QString error;
+    ASSERT_TRUE(UnpackReportBytes(SeedTemplateBlob(code), json, error)) << error.toStdString();
+    ASSERT_TRUE(json.contains(QStringLiteral("[detail.from_time]~[detail.to_time]").toUtf8()));
+    // The earlier seed printed the first day alone under "开始日期".
+    json.replace(QStringLiteral("\"[detail.from_time]~[detail.to_time]\"").toUtf8(),
+                 QStringLiteral("\"[detail.from_time]\"").toUtf8());
+    json.replace(QStringLiteral("\"调课日期\"").toUtf8(), QStringLiteral("\"开始日期\"").toUtf8());
+    TReportTemplate earlier;
+    ASSERT_TRUE(ReportTemplateFromJson(json, earlier, error)) << error.toStdString();
+    const QByteArray blob = PackReportTemplate(earlier);
+    clearTemplates(code);
+    const int id = addTemplate(code, S("默认模板"), 1, {}, &blob);
+    TReportService next; // a start of this version
+    TSqlRows r;
+    QString msg;
+    ASSERT_TRUE(
+        report().QueryRows(QStringLiteral("select res from reportsource where id=%1").arg(id), r, &msg));
+    ASSERT_FALSE(r.Rows.isEmpty());
+    TReportTemplate mended;
+    ASSERT_TRUE(UnpackReportTemplate(r.Rows.first().value(0).toByteArray(), mended, error));
+    for (const auto &[object, text] :
+         {std::pair{"H0", "调课日期"}, std::pair{"D0", "[detail.from_time]~[detail.to_time]"}}) {
+        const auto *o = mended.FindObject(QString::fromLatin1(object));
+        ASSERT_NE(o, nullptr) << object;
+        EXPECT_EQ(o->Content.Text, S(text)) << object;
+    }
 }
 
 TEST_F(ReportServiceApi, EveryClassTimetablePageNamesItsClassInFull)

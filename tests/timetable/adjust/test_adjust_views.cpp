@@ -468,6 +468,8 @@ TEST_F(AdjustViews, AMoveThatSplitsADoubleSaysSoAndTheTotalsMarkerIsNotFinished)
             }
         }
     ASSERT_EQ(g->LastHint(), split);
+    // The note is on the screen after the drop, not only remembered.
+    EXPECT_EQ(g->ShownHint(), split);
     EXPECT_EQ(g->StatusKind(), SchedulePicture::PartAssign);
     EXPECT_TRUE(g->StatusText().contains(S("连堂未排成：1"))) << g->StatusText().toStdString();
     shot(v, "adjust_split_double");

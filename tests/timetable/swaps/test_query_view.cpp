@@ -234,7 +234,24 @@ TEST_F(SwapQuery, DeletingAsksThenRemovesEveryLineOfTheTickedOrders)
     answer = ID::NO;
     EXPECT_FALSE(v->DeleteCheckedOrders());
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first(), S("将删除所选行所属的1张调课单（共2行），是否继续?"));
+    // The question names the order's span and each of its swaps.
+    auto course = [this](int i) {
+        return value(QStringLiteral("select course_all_name from course_class_hours where id=%1")
+                         .arg(lessonSlots[i].lesson))
+            .toString();
+    };
+    auto slot = [this](int i) {
+        return value(QStringLiteral("select (select name from school_section_weekly where id=%1)||"
+                                    "(select name from school_section_period where id=%2)")
+                         .arg(lessonSlots[i].weekday)
+                         .arg(lessonSlots[i].period))
+            .toString();
+    };
+    EXPECT_EQ(shown.first(), S("将删除以下1张调课单（共2行）：\r\n"
+                               "● 临时调课 2024-03-01~2024-03-31 初一1班 %1%2<==>%3%4\r\n"
+                               "● 临时调课 2024-03-01~2024-03-31  %5<==>%6\r\n"
+                               "是否继续?")
+                                 .arg(course(0), slot(0), course(1), slot(1), course(2), course(3)));
     EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_line"), QStringLiteral("order_id=1")), 2);
     // Accepted: the whole order with both lines.
     answer = ID::YES;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 
@@ -82,6 +83,31 @@ protected:
                 return QPoint(c, r);
             }
         return QPoint(-1, -1);
+    }
+    // Two cells of the shown week on one weekday holding a lesson each.
+    struct TCellOf {
+        QPoint Cell;
+        int Lesson = 0, Period = 0, Weekday = 0;
+    };
+    static bool twoLessonsOnOneDay(TScheduleGrid *grid, QList<TCellOf> &two)
+    {
+        QMap<int, QList<TCellOf>> byDay;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            for (int r = 1; r < grid->RowCount(); ++r) {
+                int w = -1, p = -1;
+                grid->MapCell(c, r, w, p);
+                TCellOf at;
+                at.Cell = QPoint(c, r);
+                if (w >= 0 && p >= 0 &&
+                    grid->GetCellData().GetCellIds(w, p, at.Period, at.Weekday, at.Lesson) && at.Lesson > 0)
+                    byDay[at.Weekday] << at;
+            }
+        for (const QList<TCellOf> &cells : byDay)
+            if (cells.size() >= 2) {
+                two = cells.mid(0, 2);
+                return true;
+            }
+        return false;
     }
     static void click(TScheduleGrid *grid, const QPoint &cell, bool twice)
     {
@@ -161,6 +187,67 @@ protected:
                  .arg(c.TeacherB)
                  .arg(c.PeriodB)
                  .arg(c.B));
+    }
+
+    // The date of the weekday row in the week `weeksAhead` weeks from this one.
+    static QDate dayOn(int weeklyId, int weeksAhead = 1)
+    {
+        return MondayOf(QDate::currentDate()).addDays(7 * weeksAhead + DayOfWeekOf(weeklyId) - 1);
+    }
+
+    // The timetable of the day by SQL alone: the weekly rows, with the
+    // swaps of the orders spanning the day put on them (`day` CTE).
+    static QString dayCte(const QDate &day)
+    {
+        return QStringLiteral(
+                   "with day(class_id,period,weekday,lesson) as ("
+                   " select t.class_id,t.section_period_id,t.weekly_id,"
+                   "  coalesce((select case when t.section_period_id=l.src_section_period_id"
+                   "   and t.weekly_id=l.src_weekly_id then l.dest_class_hours_id else l.src_class_hours_id "
+                   "end"
+                   "   from course_timetable_adjust_line l join course_timetable_adjust_order o on "
+                   "o.id=l.order_id"
+                   "   where o.from_time<='%1' and o.to_time>='%1' and l.src_class_id=t.class_id and"
+                   "   ((l.src_section_period_id=t.section_period_id and l.src_weekly_id=t.weekly_id) or"
+                   "    (l.dest_section_period_id=t.section_period_id and l.dest_weekly_id=t.weekly_id))),"
+                   "   t.class_hours_id)"
+                   " from course_timetable t where t.schedule_type=2 and t.class_hours_id>0)")
+            .arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    // Teachers the day's notices send to two classes at one slot (the
+    // classes of one merged lesson count once): the day's timetable with
+    // its substitutions put on it.
+    QList<QVariantList> twiceBooked(const QDate &day)
+    {
+        return rows(
+            dayCte(day) +
+            QStringLiteral(
+                ",taught(teacher,lesson,period,weekday) as ("
+                " select h.teacher_id,d.lesson,d.period,d.weekday from day d"
+                " join course_class_hours_line h on h.order_id=d.lesson"
+                " where not exists (select 1 from course_timetable_takeover_line k"
+                "  join course_timetable_takeover_order ko on ko.id=k.order_id where ko.takeover_time='%1'"
+                "  and k.class_hours_id=d.lesson and k.section_period_id=d.period and k.weekly_id=d.weekday"
+                "  and k.src_teacher_id=h.teacher_id)"
+                " union all select k.dest_teacher_id,k.class_hours_id,k.section_period_id,k.weekly_id"
+                " from course_timetable_takeover_line k join course_timetable_takeover_order ko on "
+                "ko.id=k.order_id where ko.takeover_time='%1')"
+                "select teacher,period,weekday from taught group by teacher,period,weekday"
+                " having count(distinct coalesce((select min(m.order_id) from course_class_merge_line m"
+                "  where m.class_hours_id=taught.lesson),-taught.lesson))>1")
+                .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    // Substitution lines of the day naming a lesson where the day does not
+    // hold it.
+    QList<QVariantList> strayCovers(const QDate &day)
+    {
+        return rows(dayCte(day) +
+                    QStringLiteral(" select k.id from course_timetable_takeover_line k"
+                                   " join course_timetable_takeover_order ko on ko.id=k.order_id"
+                                   " where ko.takeover_time='%1' and not exists (select 1 from day d"
+                                   "  where d.lesson=k.class_hours_id and d.period=k.section_period_id"
+                                   "  and d.weekday=k.weekly_id)")
+                        .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
     }
 
     // A teacher other than the replaced one who teaches at the slot, and

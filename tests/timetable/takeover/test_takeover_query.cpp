@@ -218,7 +218,9 @@ TEST_F(TakeoverQuery, DeleteAsksThenRemovesWholeOrders)
     EXPECT_FALSE(view->DeleteCheckedOrders());
     EXPECT_EQ(shown, QStringList{S("请勾先要删除代课行")});
 
-    // Ticking one line of the two-line order takes the whole order.
+    // Ticking one line of the two-line order takes the whole order; the
+    // question names each of its lines.
+    const QStringList weekdays = column(t, "weekly_name"), periods = column(t, "section_period_name");
     t.SetRecNo(2);
     t.Edit();
     t.FieldByName(QStringLiteral("checked"))->SetAsInteger(1);
@@ -226,7 +228,12 @@ TEST_F(TakeoverQuery, DeleteAsksThenRemovesWholeOrders)
     shown.clear();
     answer = ID::CANCEL;
     EXPECT_FALSE(view->DeleteCheckedOrders());
-    EXPECT_EQ(shown, QStringList{S("将删除所选行所属的1张代课单（共2行），是否继续?")});
+    EXPECT_EQ(shown, QStringList{
+                         S("将删除以下1张代课单（共2行）：\r\n"
+                           "● 临时代课 2024-05-01 初一1班 语文%1%2 教师1→教师3\r\n"
+                           "● 临时代课 2024-05-01 初一2班 数学%3%4 教师2→教师4\r\n"
+                           "是否继续?")
+                             .arg(weekdays.value(0), periods.value(0), weekdays.value(1), periods.value(1))});
     EXPECT_EQ(count(QStringLiteral("course_timetable_takeover_line")), 5);
 
     answer = ID::OK;

@@ -48,6 +48,7 @@ TEST_F(TakeoverView, ClickMarksDoubleClickListsOnceAndSecondTeacherIsReplaced)
     int period = 0, weekday = 0;
     const QPoint cell = cellOf(grid, 5001, &period, &weekday);
     ASSERT_GE(cell.x(), 0);
+    view->dpttakeover->setDate(dayOn(weekday));
 
     click(grid, cell, false);
     EXPECT_FALSE(view->dsmain->Active() && !view->dsmain->IsEmpty()) << "a single click lists nothing";
@@ -92,8 +93,10 @@ TEST_F(TakeoverView, TheListReadsWholeBesideTheWeek)
     ASSERT_NE(view, nullptr);
     showTeacher(view, 3005);
     TScheduleGrid *grid = view->TeacherSide->Grid;
-    const QPoint cell = cellOf(grid, 5001);
+    int weekday = 0;
+    const QPoint cell = cellOf(grid, 5001, nullptr, &weekday);
     ASSERT_GE(cell.x(), 0);
+    view->dpttakeover->setDate(dayOn(weekday));
     click(grid, cell, true);
     TDataGrid *list = view->dbgrdhmain;
     ASSERT_EQ(list->model()->rowCount(), 1);
@@ -123,6 +126,7 @@ TEST_F(TakeoverView, PickSubstituteThenStoreOneOrder)
     int period = 0, weekday = 0;
     const QPoint cell = cellOf(grid, 5001, &period, &weekday);
     ASSERT_GE(cell.x(), 0);
+    view->dpttakeover->setDate(dayOn(weekday));
     click(grid, cell, true);
     ASSERT_EQ(view->dsmain->RecordCount(), 1);
     int busy = 0, free = 0;
@@ -180,8 +184,10 @@ TEST_F(TakeoverView, PickSubstituteThenStoreOneOrder)
     EXPECT_EQ(listInt(*view->dsmain, 0, "takeover_teacher_id"), free);
     EXPECT_EQ(listText(*view->dsmain, 0, "takeover_teacher_name"), S("教师%1").arg(free - 3000));
 
-    // A past date is accepted; the order and its line are stored, the list emptied.
-    view->dpttakeover->setDate(QDate(2024, 5, 6));
+    // A past date (of the lesson's weekday) is accepted; the order and its
+    // line are stored, the list emptied.
+    const QDate past = MondayOf(QDate(2024, 5, 6)).addDays(DayOfWeekOf(weekday) - 1);
+    view->dpttakeover->setDate(past);
     view->cbbreason->setCurrentText(S("病假"));
     view->edtRemark->setText(S("O'Neil 100%"));
     shown.clear();
@@ -193,7 +199,7 @@ TEST_F(TakeoverView, PickSubstituteThenStoreOneOrder)
                             "course_timetable_takeover_order"));
     ASSERT_EQ(orders.size(), 1);
     EXPECT_EQ(orders[0][1].toString(), QString());
-    EXPECT_EQ(orders[0][2].toString(), S("2024-05-06"));
+    EXPECT_EQ(orders[0][2].toString(), past.toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(orders[0][3].toString(), S("病假"));
     EXPECT_EQ(orders[0][4].toString(), S("O'Neil 100%"));
     EXPECT_EQ(orders[0][5].toInt(), 0);
@@ -221,11 +227,11 @@ TEST_F(TakeoverView, SaveRefusalsDeleteAndClear)
 
     showTeacher(view, 3002);
     TScheduleGrid *grid = view->TeacherSide->Grid;
-    for (int lesson : {5002, 5008}) {
-        const QPoint cell = cellOf(grid, lesson);
-        ASSERT_GE(cell.x(), 0) << lesson;
-        click(grid, cell, true);
-    }
+    QList<TCellOf> two;
+    ASSERT_TRUE(twoLessonsOnOneDay(grid, two));
+    view->dpttakeover->setDate(dayOn(two[0].Weekday));
+    for (const TCellOf &c : two)
+        click(grid, c.Cell, true);
     TQMemTable &list = *view->dsmain;
     ASSERT_EQ(list.RecordCount(), 2);
     SetSubstitute(list, 3003, S("教师3")); // the current (last) row only
@@ -241,7 +247,7 @@ TEST_F(TakeoverView, SaveRefusalsDeleteAndClear)
     list.Post();
     view->btnDelete->click();
     ASSERT_EQ(list.RecordCount(), 1);
-    EXPECT_EQ(listInt(list, 0, "class_hours_id"), 5008);
+    EXPECT_EQ(listInt(list, 0, "class_hours_id"), two[1].Lesson);
     view->btnClearAll->click();
     EXPECT_FALSE(list.Active());
 }
@@ -252,43 +258,50 @@ TEST_F(TakeoverView, ReloadDropsLessonsNoLongerInTheirSlot)
     ASSERT_NE(view, nullptr);
     showTeacher(view, 3002);
     TScheduleGrid *grid = view->TeacherSide->Grid;
-    int period = 0, weekday = 0;
-    for (int lesson : {5002, 5008}) {
-        const QPoint cell =
-            cellOf(grid, lesson, lesson == 5002 ? &period : nullptr, lesson == 5002 ? &weekday : nullptr);
-        ASSERT_GE(cell.x(), 0) << lesson;
-        click(grid, cell, true);
-    }
+    QList<TCellOf> two;
+    ASSERT_TRUE(twoLessonsOnOneDay(grid, two));
+    view->dpttakeover->setDate(dayOn(two[0].Weekday));
+    for (const TCellOf &c : two)
+        click(grid, c.Cell, true);
     ASSERT_EQ(view->dsmain->RecordCount(), 2);
     const QString caption = listText(*view->dsmain, 0, "section_weekly");
-    // Another view takes 5002 out of its slot.
-    exec(QStringLiteral("delete from course_timetable where schedule_type=2 and class_hours_id=5002 and "
-                        "section_period_id=%1 and weekly_id=%2")
-             .arg(period)
-             .arg(weekday));
+    const QString first =
+        listText(*view->dsmain, 0, "class_complete_name") + listText(*view->dsmain, 0, "course_name");
+    const QString second =
+        listText(*view->dsmain, 1, "class_complete_name") + listText(*view->dsmain, 1, "course_name");
+    // Another view takes the first out of its slot.
+    exec(QStringLiteral("delete from course_timetable where schedule_type=2 and class_hours_id=%1 and "
+                        "section_period_id=%2 and weekly_id=%3")
+             .arg(two[0].Lesson)
+             .arg(two[0].Period)
+             .arg(two[0].Weekday));
     shown.clear();
     PostToView(QPointer<QObject>(view), ViewCode::RulesChanged);
     PostToView(QPointer<QObject>(view), ViewCode::Reload);
     settle();
     ASSERT_EQ(view->dsmain->RecordCount(), 1);
-    EXPECT_EQ(listInt(*view->dsmain, 0, "class_hours_id"), 5008);
-    EXPECT_EQ(shown, QStringList{S("以下代课已不适用，已从列表移除：%1初一1班数学").arg(caption)});
+    EXPECT_EQ(listInt(*view->dsmain, 0, "class_hours_id"), two[1].Lesson);
+    EXPECT_EQ(shown, QStringList{S("以下代课已不适用，已从列表移除：%1%2").arg(caption, first)});
 
     // "刷新" reads the stored timetable again as well.
-    const QString second = listText(*view->dsmain, 0, "section_weekly");
-    exec(QStringLiteral("delete from course_timetable where schedule_type=2 and class_hours_id=5008"));
+    const QString secondCaption = listText(*view->dsmain, 0, "section_weekly");
+    exec(QStringLiteral("delete from course_timetable where schedule_type=2 and class_hours_id=%1 and "
+                        "section_period_id=%2 and weekly_id=%3")
+             .arg(two[1].Lesson)
+             .arg(two[1].Period)
+             .arg(two[1].Weekday));
     shown.clear();
     view->TeacherSide->btnRefresh->click();
     settle();
     EXPECT_FALSE(view->dsmain->Active());
-    EXPECT_EQ(shown, QStringList{S("以下代课已不适用，已从列表移除：%1初一2班数学").arg(second)});
+    EXPECT_EQ(shown, QStringList{S("以下代课已不适用，已从列表移除：%1%2").arg(secondCaption, second)});
 }
 
 TEST_F(TakeoverView, TheSubstituteOfADayIsCheckedInThatDaysTimetable)
 {
     TDayCase c;
     ASSERT_TRUE(findDayCase(c));
-    const QDate day = QDate::currentDate().addDays(3);
+    const QDate day = dayOn(c.Weekday);
     storeSwap(c, day);
     Tfrmcoursetimetabletakeover *view = openView();
     ASSERT_NE(view, nullptr);
@@ -313,35 +326,8 @@ TEST_F(TakeoverView, TheSubstituteOfADayIsCheckedInThatDaysTimetable)
     EXPECT_GT(view->MakeOrder(), 0);
     EXPECT_EQ(shown, QStringList{S("生成代课成功")});
 
-    // The notices of the day send no teacher to two classes at one slot:
-    // the weekly rows with the day's swap and substitution put on them.
-    const QList<QVariantList> twice = rows(
-        QStringLiteral(
-            "with day(class_id,period,weekday,lesson) as ("
-            " select t.class_id,t.section_period_id,t.weekly_id,"
-            "  coalesce((select case when t.section_period_id=l.src_section_period_id"
-            "   and t.weekly_id=l.src_weekly_id then l.dest_class_hours_id else l.src_class_hours_id end"
-            "   from course_timetable_adjust_line l join course_timetable_adjust_order o on o.id=l.order_id"
-            "   where o.from_time<='%1' and o.to_time>='%1' and l.src_class_id=t.class_id and"
-            "   ((l.src_section_period_id=t.section_period_id and l.src_weekly_id=t.weekly_id) or"
-            "    (l.dest_section_period_id=t.section_period_id and l.dest_weekly_id=t.weekly_id))),"
-            "   t.class_hours_id)"
-            " from course_timetable t where t.schedule_type=2 and t.class_hours_id>0),"
-            "taught(teacher,class_id,period,weekday) as ("
-            " select h.teacher_id,d.class_id,d.period,d.weekday from day d"
-            " join course_class_hours_line h on h.order_id=d.lesson"
-            " where not exists (select 1 from course_timetable_takeover_line k"
-            "  join course_timetable_takeover_order ko on ko.id=k.order_id where ko.takeover_time='%1'"
-            "  and k.class_hours_id=d.lesson and k.section_period_id=d.period and k.weekly_id=d.weekday"
-            "  and k.src_teacher_id=h.teacher_id)"
-            " union all select k.dest_teacher_id,h.class_id,k.section_period_id,k.weekly_id"
-            " from course_timetable_takeover_line k join course_timetable_takeover_order ko on "
-            "ko.id=k.order_id"
-            " join course_class_hours h on h.id=k.class_hours_id where ko.takeover_time='%1')"
-            "select teacher,period,weekday from taught group by teacher,period,weekday"
-            " having count(distinct class_id)>1")
-            .arg(day.toString(QStringLiteral("yyyy-MM-dd"))));
-    EXPECT_TRUE(twice.isEmpty());
+    // The notices of the day send no teacher to two classes at one slot.
+    EXPECT_TRUE(twiceBooked(day).isEmpty());
 }
 
 class TakeoverPicker : public TakeoverFixture
