@@ -10,6 +10,7 @@
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/base/ThreadHeap.h"
+#include "engine/base/ThreadStart.h"
 #include "engine/base/UsableCores.h"
 #include "engine/builder/ClassRowsResolve.h"
 #include "engine/builder/RowRelocation.h"
@@ -248,9 +249,12 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     {
         std::vector<std::jthread> pool;
         const int helpers = std::min(threads, kSampleCount - from);
-        pool.reserve(size_t(helpers));
-        for (int t = 0; t < helpers; ++t)
-            pool.emplace_back(work);
+        const int started = StartThreads(pool, helpers, work);
+        if (started < helpers)
+            ThreadsShort(helpers, started);
+        // No helper at all: the samples are built here, as the helpers would.
+        if (started == 0)
+            work();
     }
     // The generator continues as it would after building the last kept
     // sample here.
