@@ -309,7 +309,6 @@ TEST_F(Job, ThreadsTheSystemCannotMakeLeaveTheJobOnItsOwnThread)
 {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     addSmallSchool();
-    teacherOneOnMondaysOnly(); // unfinished: the search runs generations
     EXPECT_EXIT(
         {
             alarm(120);

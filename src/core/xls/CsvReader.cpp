@@ -247,6 +247,8 @@ QString CsvTooLargeMessage()
 bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QString &msg)
 {
     book.Clear();
+    // Before the first byte is read.
+    const TFileStamp opened = StampOf(source);
     if (!source.isSequential() && source.size() > kXLMaxWorkbookBytes) {
         msg = CsvTooLargeMessage();
         return false;
@@ -262,7 +264,6 @@ bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QSt
         start += 3;
     }
     const QString name = sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName;
-    const TFileStamp opened = StampOf(source);
     qint64 utf8Line = 0; // where unmarked text stopped being UTF-8
     for (;;) {
         // Cells are counted as they are kept: a file past the bounds is

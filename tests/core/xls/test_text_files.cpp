@@ -55,10 +55,11 @@ TEST(TextFiles, AFileChangedWhileReadIsRefusedWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.csv"));
-    // Three pieces of the reader's reading.
+    // Three pieces of the reader's reading, in few cells.
+    const QByteArray note = QByteArray("甲乙丙丁").repeated(20);
     QByteArray text;
     for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
-        text += QByteArray::number(i) + ",甲,2\n";
+        text += QByteArray::number(i) + ',' + note + '\n';
     const struct {
         const char *what;
         std::function<void()> change;

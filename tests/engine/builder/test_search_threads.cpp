@@ -166,17 +166,17 @@ TEST(SearchThreadsTest, ThreadsTheSystemCannotMakeLeaveTheRunOnItsOwnThread)
         {
             testmem::KeepFreedHeap();
             std::vector<std::string> said;
+            // Threads from the second sample on, and for every generation.
             const auto atOnce = [&said](TScheduleWorker &worker) {
-                worker.SerialStart = std::chrono::milliseconds(0); // threads from the first sample on
+                worker.SerialStart = std::chrono::milliseconds(0);
                 worker.OnThreadsShort = [&said](const std::string &text) { said.push_back(text); };
             };
-            const TRunResult one =
-                RunSearch(params, 1, 12345, TScheduleWorker().WholeWeekAfterSamples, atOnce);
+            const TRunResult one = RunSearch(params, 1, 12345, 0, atOnce);
             const bool capped = testmem::CapAddressSpace();
-            const TRunResult many =
-                RunSearch(params, 4, 12345, TScheduleWorker().WholeWeekAfterSamples, atOnce);
+            const TRunResult many = RunSearch(params, 4, 12345, 0, atOnce);
             bool ok = capped && !one.Genes.empty() && many.Genes == one.Genes &&
-                      many.Fitness == one.Fitness && !said.empty();
+                      many.Fitness == one.Fitness &&
+                      said.size() == 2; // the samples' helpers, the children's pool
             for (const std::string &text : said)
                 ok = ok && text == ThreadsShortText(4, 0);
             std::fprintf(stderr, "capped %d, genes %zu/%zu, fitness %d/%d, said %zu: %s\n", int(capped),
