@@ -12,11 +12,17 @@
 namespace engine
 {
 
+// Of `count` threads, those an address-space limit ("ulimit -v") leaves
+// room for: each takes its stack and, once it allocates, a heap of its own
+// that glibc reserves whole; a quarter of the room is kept for the work.
+int ThreadsWithRoom(int count);
+
 // Adds up to `count` threads running `body` to `threads`; answers how many
 // were added.
 template <class TThread, class TBody>
 int StartThreads(std::vector<TThread> &threads, int count, const TBody &body)
 {
+    count = ThreadsWithRoom(count);
     int started = 0;
     try {
         threads.reserve(threads.size() + size_t(count > 0 ? count : 0));

@@ -270,7 +270,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     if (failure) {
         for (TIndividual *ind : built)
             delete ind;
-        throw failure;
+        std::rethrow_exception(failure); // the sample's own exception, not its pointer
     }
     for (int i = from; i < kSampleCount; ++i) {
         if (i <= last)
