@@ -5,7 +5,7 @@
 TStatementStop::TStatementStop(sqlite3 *db, std::function<bool()> stop) : m_db(db), m_stop(std::move(stop))
 {
     if (m_db)
-        sqlite3_progress_handler(m_db, 1000, &TStatementStop::Progress, this);
+        sqlite3_progress_handler(m_db, 100, &TStatementStop::Progress, this);
 }
 
 void TStatementStop::Release()

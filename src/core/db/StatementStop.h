@@ -1,7 +1,7 @@
 #pragma once
 // Ends a connection's statements early once a stop is asked: while it
-// lives, `stop` is asked every thousand steps of a statement (an integrity
-// check's pages too), and a true answer ends the statement with
+// lives, `stop` is asked every hundred steps of a statement (pages, for an
+// integrity check), and a true answer ends the statement with
 // SQLITE_INTERRUPT; a transaction it was in is rolled back by its owner.
 #include <functional>
 
