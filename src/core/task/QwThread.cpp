@@ -122,12 +122,12 @@ void TQwthread::RunHere()
     TaskExecute();
 }
 
-void TQwthread::StartOrRunHere(const QString &debugSetting)
+bool TQwthread::StartOrRunHere(const QString &debugSetting)
 {
-    if (TaskDebug::IsOn(debugSetting))
-        RunHere();
-    else
-        Start();
+    if (!TaskDebug::IsOn(debugSetting))
+        return Start();
+    RunHere();
+    return true;
 }
 
 void TQwthread::TaskExecute()

@@ -48,8 +48,8 @@ public:
     // The debug form of Start: the same steps on the calling thread; the
     // reports still arrive through the event loop afterwards.
     void RunHere();
-    // RunHere when the named debug setting is on, else Start.
-    void StartOrRunHere(const QString &debugSetting);
+    // RunHere when the named debug setting is on, else Start (and its answer).
+    bool StartOrRunHere(const QString &debugSetting);
 
     bool Stop() const { return FStop.load(); }
     void SetStop(bool value) { FStop.store(value); }
