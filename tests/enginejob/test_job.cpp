@@ -1,11 +1,20 @@
 #include "SchoolFixture.h"
 
+#include "core/notice/Messages.h"
+#include "engine/base/ThreadStart.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/timetable/Individual.h"
+#include "support/AddressSpace.h"
 #include "support/written/WrittenExpect.h"
 
 #include <QSet>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 TEST(JobFilters, RuleSwitchesBecomeConditionTexts)
 {
@@ -291,6 +300,55 @@ TEST_F(Job, RetryPassLogsAndNoClassStops)
     none.Execute();
     EXPECT_TRUE(memo.Lines().contains(QStringLiteral("无班级可分配，操作被取消.....")));
     EXPECT_FALSE(TAutoScheduler::RescheduleClass(0, true));
+}
+
+// Under an address-space cap that leaves no room for a thread's stack the
+// job's threads cannot be made: the job runs on its own thread and writes a
+// clean week, and its log and a message box say why.
+TEST_F(Job, ThreadsTheSystemCannotMakeLeaveTheJobOnItsOwnThread)
+{
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    addSmallSchool();
+    EXPECT_EXIT(
+        {
+            alarm(120);
+            QStringList boxes;
+            SetMessageWindows({[&boxes](const QString &text, const QString &, int) {
+                                   boxes << text;
+                                   return ID::OK;
+                               },
+                               {}});
+            testmem::KeepFreedHeap();
+            {
+                // What a run needs of the heap, taken before the cap.
+                TAutoScheduler warm;
+                configure(warm);
+                warm.Worker.BuildThreads = 1;
+                warm.Execute();
+            }
+            const bool capped = testmem::CapAddressSpace();
+            memo.Clear();
+            TAutoScheduler job;
+            configure(job);
+            job.Worker.BuildThreads = 4;
+            job.Worker.SerialStart = std::chrono::milliseconds(0);
+            job.Execute();
+            const QString said = QString::fromStdString(engine::ThreadsShortText(4, 0));
+            const int written = count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2"));
+            // no cell of a class holds two lessons
+            const int doubled =
+                value(QStringLiteral("select count(*) from (select class_id,section_period_id,weekly_id "
+                                     "from course_timetable where schedule_type=2 group by 1,2,3 "
+                                     "having count(*)>1)"))
+                    .toInt();
+            const bool ok = capped && memo.Lines().contains(said) && boxes == QStringList{said} &&
+                            job.LastSaveMessage.isEmpty() && written > 0 && doubled == 0 &&
+                            memo.Lines().join('\n').contains(QStringLiteral("排课结束时间: "));
+            std::fprintf(stderr, "capped %d, written %d, boxes %s\n%s\n", int(capped), written,
+                         qUtf8Printable(boxes.join('|')), qUtf8Printable(memo.Lines().join('\n')));
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Job, SearchStopsSoonWhenOnlyTheNamedShortfallIsLeft)

@@ -4,7 +4,10 @@
 #include "core/db/DbNotice.h"
 #include "core/db/ProjectKeyDerivation.h"
 #include "core/db/SideDatabases.h"
+#include "core/db/StatementStop.h"
 #include "core/db/TemplateMigration.h"
+#include "core/startup/QuitOnSignal.h"
+#include "core/task/QwThread.h"
 #include "core/util/KeySettings.h"
 #include "core/util/ProjectFileCheck.h"
 
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -402,11 +406,20 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
                   .arg(QDir::toNativeSeparators(fileName));
         return false;
     }
+    // The open's statements (the integrity check of a large file takes
+    // minutes) end early when its task or the program is asked to stop.
+    std::optional<TStatementStop> stop;
     // After a failed check a stray journal's damage is undone; the message
     // says so, since the file is back as it was but still cannot be used.
     auto refuseRestoring = [&](const QString &text) {
+        const bool stopped = stop && stop->Stopped();
+        if (stop)
+            stop->Release();
         con->Disconnect();
-        msg = text;
+        msg =
+            stopped
+                ? QStringLiteral("已停止打开课表文件，文件未改动：%1").arg(QDir::toNativeSeparators(fileName))
+                : text;
         if (guard.Active() && guard.Restore())
             msg += QStringLiteral(
                 "\n课表文件旁残留的日志文件（-journal）不属于该文件，已将课表文件恢复为打开前的内容。");
@@ -428,6 +441,10 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
     }
     if (con->ReadOnly())
         return refuseRestoring(readOnlyText(fileName));
+    {
+        const TUniConnection::Guard held(*con);
+        stop.emplace(con->Handle(), [] { return TQwthread::StopRequestedHere() || TerminationRequested(); });
+    }
 
     if (!con->Exec(QStringLiteral("PRAGMA foreign_keys = ON;"), &m))
         return refuseRestoring(m);
@@ -459,6 +476,7 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
         return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
     if (!con->Commit(&m))
         return refuseRestoring(m);
+    stop->Release();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "core/net/TcpClientCoder.h"
 
 #include "core/net/NetError.h"
+#include "core/task/QwThread.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -46,6 +47,13 @@ void TIdTCPClientCoder::onIo(const std::function<void()> &work)
         m_context = new QObject;
         m_context->moveToThread(m_thread.get());
         m_thread->start();
+        // Its loop runs until the client closes: not running, it was never made.
+        if (!m_thread->isRunning()) {
+            delete m_context;
+            m_context = nullptr;
+            m_thread.reset();
+            throw ERemoteError(ThreadStartFailedText(QStringLiteral("连接服务器")));
+        }
     }
     if (QThread::currentThread() == m_thread.get()) {
         work();

@@ -3,6 +3,7 @@
 #include "core/api/QMsgPack.h"
 #include "core/net/NetError.h"
 #include "core/net/RemoteServer.h"
+#include "core/notice/Messages.h"
 #include "core/service/DBControl.h"
 
 #include <QThread>
@@ -94,8 +95,8 @@ void TRemoteClients::Execute(TRemoteServer &client, TQMsgPack &request, TQMsgPac
 void TRemoteClients::StartHeartbeat()
 {
     m_heartbeatStop = false;
-    if (!m_heartbeat.IsRunning())
-        m_heartbeat.Start();
+    if (!m_heartbeat.IsRunning() && !m_heartbeat.Start())
+        ShowMessageBox(ThreadStartFailedText(QStringLiteral("保持与服务器的连接（心跳）")));
 }
 
 void TRemoteClients::StopHeartbeat()

@@ -25,6 +25,11 @@ private:
 };
 } // namespace
 
+QString ThreadStartFailedText(const QString &what)
+{
+    return QStringLiteral("内存不足，无法") + what;
+}
+
 bool TQwthread::StopRequestedHere()
 {
     return t_stop && t_stop->load();
@@ -83,18 +88,29 @@ void TQwthread::DeliverPosted()
     QCoreApplication::sendPostedEvents(FRelay.get(), TPostedMessage::EventType());
 }
 
-void TQwthread::Start()
+bool TQwthread::Start()
 {
     if (FRunning.load())
-        return;
+        return true;
     JoinThread();
     FStop.store(false);
     FRunning.store(true);
-    FThread = QThread::create([this] {
+    auto began = std::make_shared<std::atomic<bool>>(false);
+    FThread = QThread::create([this, began] {
+        began->store(true);
         BeforeExecute();
         TaskExecute();
     });
     FThread->start(QThread::NormalPriority);
+    // Qt only warns when it cannot make the thread. A thread that runs, or
+    // ran (and so began), was made.
+    if (!FThread->isRunning() && !began->load()) {
+        delete FThread;
+        FThread = nullptr;
+        FRunning.store(false);
+        return false;
+    }
+    return true;
 }
 
 void TQwthread::RunHere()
@@ -106,12 +122,12 @@ void TQwthread::RunHere()
     TaskExecute();
 }
 
-void TQwthread::StartOrRunHere(const QString &debugSetting)
+bool TQwthread::StartOrRunHere(const QString &debugSetting)
 {
-    if (TaskDebug::IsOn(debugSetting))
-        RunHere();
-    else
-        Start();
+    if (!TaskDebug::IsOn(debugSetting))
+        return Start();
+    RunHere();
+    return true;
 }
 
 void TQwthread::TaskExecute()

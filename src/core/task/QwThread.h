@@ -16,6 +16,10 @@
 
 class QThread;
 
+// "内存不足，无法" and what could not be done: the text for a worker thread
+// that could not be made.
+QString ThreadStartFailedText(const QString &what);
+
 class TQwthread
 {
 public:
@@ -38,12 +42,14 @@ public:
 
     bool IsRunning() const { return FRunning.load(); }
     // Not running: clears the stop flag and starts the work. Running: ignored.
-    void Start();
+    // False when the system could not make the worker thread (no memory
+    // left for its stack): nothing runs and no report follows.
+    bool Start();
     // The debug form of Start: the same steps on the calling thread; the
     // reports still arrive through the event loop afterwards.
     void RunHere();
-    // RunHere when the named debug setting is on, else Start.
-    void StartOrRunHere(const QString &debugSetting);
+    // RunHere when the named debug setting is on, else Start (and its answer).
+    bool StartOrRunHere(const QString &debugSetting);
 
     bool Stop() const { return FStop.load(); }
     void SetStop(bool value) { FStop.store(value); }

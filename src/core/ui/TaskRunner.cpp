@@ -54,7 +54,20 @@ TTaskResult TTaskRunner::Run(TWork work, bool inlineRun)
     CurrentTaskDialog() = dialog;
     dialog->Start();
     const std::shared_ptr<bool> alive = FAlive;
-    FTask.Start();
+    if (!FTask.Start()) {
+        // No worker: the run ends failed at once, as one that raised.
+        delete dialog;
+        FRaised = true;
+        FError = ThreadStartFailedText(Purpose);
+        FResult = TTaskResult::Failed;
+        if (OnEnded)
+            OnEnded(FResult);
+        if (!*alive)
+            return TTaskResult::Cancelled;
+        FWork = nullptr;
+        FRunning = false;
+        return FResult;
+    }
     dialog->exec();
     if (!*alive) { // the runner went while the dialog was up
         delete dialog;

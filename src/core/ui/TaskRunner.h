@@ -9,7 +9,8 @@
 // - when the dialog's loop ends before the work (a termination signal ends
 //   every loop), the work is stopped as the stop request stops it and
 //   waited for, and Run answers at once;
-// - an exception of the work ends it as failed, its text kept;
+// - an exception of the work ends it as failed, its text kept; so does a
+//   worker thread the system cannot make ("内存不足，无法" and Purpose);
 // - with the debug setting on (or when asked) the work runs on the calling
 //   thread instead, without a dialog;
 // - Run answers how the work ended once the dialog has closed.
@@ -44,7 +45,9 @@ public:
     TTexts Texts = StatusTexts;
     QString Caption;     // the dialog's title, if any
     QString FirstStatus; // the dialog's status line before the work says more
-    bool Busy = false;   // the bar turns without a known end
+    // What the work does, said when it cannot start ("开始排课").
+    QString Purpose = QStringLiteral("启动后台任务");
+    bool Busy = false; // the bar turns without a known end
     // The setting that runs the work on the calling thread ("asscheduledebug").
     QString DebugSetting;
 

@@ -7,6 +7,10 @@
 #include <QBuffer>
 #include <QFileDevice>
 
+#include <algorithm>
+
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -131,35 +135,66 @@ private:
     bool m_rowsFull = false;     // the last row a sheet has is over
 };
 
-enum class TPass { Read, Refused, NotText, NotUtf8 };
+enum class TPass { Read, Refused, Changed, NotText, BadText, NotUtf8 };
+
+QString FileNameOf(const QIODevice &source)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&source);
+    return file ? file->fileName() : QString();
+}
 
 QString ReadFailedText(const QIODevice &source)
 {
-    const auto *file = qobject_cast<const QFileDevice *>(&source);
-    return QStringLiteral("无法读取文件[%1]：%2")
-        .arg(file ? file->fileName() : QString(), source.errorString());
+    return QStringLiteral("无法读取文件[%1]：%2").arg(FileNameOf(source), source.errorString());
 }
 
-// One reading of the whole source in one encoding, into `sheet`.
-TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet &sheet, QString &msg)
+// What a file is when the reading starts: a file that changes while it is
+// read (cut short, written on, touched) is refused rather than kept as far
+// as it got.
+struct TFileStamp {
+    qint64 Size = -1;
+    qint64 Seconds = 0;
+    qint64 Nanoseconds = 0;
+    bool operator==(const TFileStamp &) const = default;
+};
+
+// Unknown (Size -1) for a device that is no open file.
+TFileStamp StampOf(const QIODevice &source)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&source);
+    struct stat st;
+    if (!file || file->handle() < 0 || ::fstat(file->handle(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec)};
+}
+
+// One reading of the whole source in one encoding, into `sheet`. `opened`:
+// the file as it was when the reading began.
+TPass ReadPass(QIODevice &source, qint64 start, const TFileStamp &opened, TCsvTextDecoder &decoder,
+               TXLSheet &sheet, QString &msg)
 {
     if (!source.seek(start)) {
         msg = ReadFailedText(source);
         return TPass::Refused;
     }
-    TCsvTextDecoder decoder(encoding);
     TCsvParser parser(sheet);
     QString text;
     qint64 total = start;
     for (;;) {
         const QByteArray piece = source.read(kPieceBytes);
         total += piece.size();
+        // Past the size it had: written on while read.
+        if (opened.Size >= 0 && total > opened.Size)
+            return TPass::Changed;
         // A device that does not tell its size is held to the same bound.
         if (total > kXLMaxWorkbookBytes) {
             msg = CsvTooLargeMessage();
             return TPass::Refused;
         }
         const bool last = piece.isEmpty();
+        // Short of the size it had: cut short while read.
+        if (last && opened.Size >= 0 && total != opened.Size)
+            return TPass::Changed;
         // An empty read short of the end is a failed one, not the end.
         if (last && !source.atEnd()) {
             msg = ReadFailedText(source);
@@ -170,6 +205,8 @@ TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet 
             break;
         case TCsvTextDecoder::NotText:
             return TPass::NotText;
+        case TCsvTextDecoder::BadText:
+            return TPass::BadText;
         case TCsvTextDecoder::NotUtf8:
             return TPass::NotUtf8;
         }
@@ -187,6 +224,19 @@ TPass ReadPass(QIODevice &source, qint64 start, TCsvEncoding encoding, TXLSheet 
     return TPass::Read;
 }
 
+QString BadTextMessage(TCsvEncoding encoding, qint64 line)
+{
+    switch (encoding) {
+    case TCsvEncoding::Utf16LE:
+    case TCsvEncoding::Utf16BE:
+        return QStringLiteral("文件不是有效的UTF-16文本，无法读取");
+    case TCsvEncoding::Utf8Marked:
+        return QStringLiteral("文件第%1行不是有效的UTF-8文本，无法读取").arg(line);
+    default:
+        return QStringLiteral("文件不是有效的UTF-8或GB18030文本（第%1行），无法读取").arg(line);
+    }
+}
+
 } // namespace
 
 QString CsvTooLargeMessage()
@@ -197,6 +247,8 @@ QString CsvTooLargeMessage()
 bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QString &msg)
 {
     book.Clear();
+    // Before the first byte is read.
+    const TFileStamp opened = StampOf(source);
     if (!source.isSequential() && source.size() > kXLMaxWorkbookBytes) {
         msg = CsvTooLargeMessage();
         return false;
@@ -212,21 +264,38 @@ bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QSt
         start += 3;
     }
     const QString name = sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName;
+    qint64 utf8Line = 0; // where unmarked text stopped being UTF-8
     for (;;) {
         // Cells are counted as they are kept: a file past the bounds is
         // refused at the first cell past them, having kept no more than a
         // file within them, and what it kept goes.
-        const TPass pass = ReadPass(source, start, encoding, *book.AddSheet(name), msg);
+        TCsvTextDecoder decoder(encoding);
+        TPass pass = ReadPass(source, start, opened, decoder, *book.AddSheet(name), msg);
+        if (pass == TPass::Read && StampOf(source) != opened)
+            pass = TPass::Changed;
         if (pass == TPass::Read)
             return true;
         book.Clear();
-        // Text that is not UTF-8 is read again as GB18030 (which covers GBK).
-        if (pass == TPass::NotUtf8 && encoding == TCsvEncoding::Utf8) {
+        switch (pass) {
+        case TPass::NotUtf8:
+            // Text that is not UTF-8 is read again as GB18030 (which covers GBK).
+            utf8Line = decoder.ErrorLine();
             encoding = TCsvEncoding::Gb18030;
             continue;
+        case TPass::Changed:
+            msg = QStringLiteral("文件[%1]在读取时被修改，未导入").arg(FileNameOf(source));
+            break;
+        case TPass::NotText:
+            msg = QStringLiteral("文件含有二进制内容（空字节），不是文本表格，无法读取");
+            break;
+        case TPass::BadText:
+            // Neither UTF-8 nor GB18030: the line named is where the one that
+            // read further stopped.
+            msg = BadTextMessage(encoding, std::max(utf8Line, decoder.ErrorLine()));
+            break;
+        default:
+            break;
         }
-        if (pass != TPass::Refused)
-            msg = QStringLiteral("不是可读的工作簿文件");
         return false;
     }
 }

@@ -14,9 +14,11 @@ class TXLWorkbook;
 // Why a text file over the workbook byte limit is refused.
 QString CsvTooLargeMessage();
 // Fills `book` (cleared first) with one sheet named sheetName; cells are
-// texts as written. False with `msg` for text that is not a table, more
-// bytes than a workbook may unpack, more cells than it may hold, or a
-// source that fails to read. `source` is read from where it stands and must
-// be able to seek back there.
+// texts as written. False with `msg` for text that is not a table (binary
+// content, bytes that are no text in its encoding: the line is named), more
+// bytes than a workbook may unpack, more cells than it may hold, a source
+// that fails to read, or a file that changes while it is read (its size or
+// modification time). `source` is read from where it stands and must be able
+// to seek back there.
 bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QString &msg);
 bool ReadCsv(const QByteArray &data, const QString &sheetName, TXLWorkbook &book, QString &msg);

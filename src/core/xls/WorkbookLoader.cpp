@@ -67,24 +67,31 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
 {
     book.Clear();
     QFile file(fileName);
-    if (!QFileInfo(fileName).isFile()) {
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
         msg = QStringLiteral("文件[%1]不存在").arg(fileName);
+        return false;
+    }
+    // A folder, a pipe or a device: nothing a workbook is read from.
+    if (!info.isFile()) {
+        msg = info.isDir() ? QStringLiteral("[%1]是文件夹，不是文件，无法读取").arg(fileName)
+                           : QStringLiteral("文件[%1]不是普通文件（管道或设备），无法读取").arg(fileName);
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
         msg = QStringLiteral("无法打开文件[%1]：%2").arg(fileName, file.errorString());
         return false;
     }
+    const QByteArray head = file.peek(8);
+    // Comma-separated text carries no signature: its name decides.
+    if (info.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 && !IsOleFile(head) &&
+        !head.startsWith("PK")) {
+        // Read a piece at a time; refused unread past the text byte limit.
+        return ReadCsv(file, info.completeBaseName(), book, msg);
+    }
     if (file.size() > kXLMaxPartSize) {
         msg = QStringLiteral("工作簿文件超过256MB，无法读取");
         return false;
-    }
-    const QByteArray head = file.peek(8);
-    // Comma-separated text carries no signature: its name decides.
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 &&
-        !IsOleFile(head) && !head.startsWith("PK")) {
-        // Read a piece at a time; refused unread past the byte limit.
-        return ReadCsv(file, QFileInfo(fileName).completeBaseName(), book, msg);
     }
     if (IsOleFile(head)) {
         if (IsEncryptedPackage(file.readAll())) {

@@ -10,6 +10,7 @@
 #include "engine/base/EngineFormat.h"
 #include "engine/base/EngineRandom.h"
 #include "engine/base/ThreadHeap.h"
+#include "engine/base/ThreadStart.h"
 #include "engine/base/UsableCores.h"
 #include "engine/builder/ClassRowsResolve.h"
 #include "engine/builder/RowRelocation.h"
@@ -253,9 +254,12 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     {
         std::vector<std::jthread> pool;
         const int helpers = std::min(threads, kSampleCount - from);
-        pool.reserve(size_t(helpers));
-        for (int t = 0; t < helpers; ++t)
-            pool.emplace_back(work);
+        const int started = StartThreads(pool, helpers, work);
+        if (started < helpers)
+            ThreadsShort(helpers, started);
+        // No helper at all: the samples are built here, as the helpers would.
+        if (started == 0)
+            work();
     }
     // The generator continues as it would after building the last kept
     // sample here.
@@ -271,7 +275,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     if (failure) {
         for (TIndividual *ind : built)
             delete ind;
-        throw failure;
+        std::rethrow_exception(failure); // the sample's own exception, not its pointer
     }
     for (int i = from; i < kSampleCount; ++i) {
         if (i <= last)

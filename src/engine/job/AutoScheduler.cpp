@@ -1,5 +1,6 @@
 #include "engine/job/AutoScheduler.h"
 
+#include "core/notice/Messages.h"
 #include "engine/base/ThreadHeap.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
@@ -246,6 +247,15 @@ bool TAutoScheduler::RunOnce()
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
     Log(QStringLiteral("正在排课分配....."));
     Worker.LogTarget = [this](const std::string &text) { Log(QString::fromStdString(text)); };
+    // Threads the system would not start: in the log each time, in a box once a run.
+    Worker.OnThreadsShort = [this](const std::string &text) {
+        const QString said = QString::fromStdString(text);
+        Log(said);
+        if (!FThreadsShortSaid) {
+            FThreadsShortSaid = true;
+            ShowMessageBox(said);
+        }
+    };
     Driver.OutputEnabled = o.UnscheduledLog;
     FWriteDue = false;
     Driver.Run();
@@ -272,6 +282,7 @@ void TAutoScheduler::Execute()
 void TAutoScheduler::ExecuteAsPrepared()
 {
     LastSaveMessage.clear();
+    FThreadsShortSaid = false;
     PlacedPeriods = 0;
     BrokenBlocks.clear();
     FillPassTables(FRequest.Classes, FRequest.LessonPriorities);

@@ -131,5 +131,6 @@ private:
     std::unique_ptr<TRunTransaction> FTransaction;
     // The search reached its end and waits for the write.
     bool FWriteDue = false;
+    bool FThreadsShortSaid = false; // this run's message box about threads is shown
     int FMaxStage = 0;
 };

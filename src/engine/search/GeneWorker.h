@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace engine
@@ -36,6 +37,11 @@ public:
     int32_t EndFitness = -2147483647 - 1;
     // Stores the best individual; may be empty.
     std::function<bool(TIndividual &)> OnSaveBest;
+    // Told (on the run's thread) when fewer threads could be started than
+    // the run asked for; the run goes on with those that did. May be empty.
+    std::function<void(const std::string &text)> OnThreadsShort;
+    // Says ThreadsShortText through OnThreadsShort.
+    void ThreadsShort(int wanted, int started) const;
 
     // Penalty of an individual. A worker that does not score answers the
     // worst value, so an unscored individual never wins a comparison.

@@ -454,8 +454,11 @@ void TScheduleGA::ProduceChildrenPlanned(TPopulationList &next, int threads)
     if (threads <= 1) {
         work();
     } else {
-        if (!childPool_ || childPool_->Size() != threads)
+        if (!childPool_ || childPool_->Asked() != threads) {
             childPool_ = std::make_unique<TWorkerPool>(threads);
+            if (childPool_->Size() < threads)
+                Worker->ThreadsShort(threads, childPool_->Size());
+        }
         childPool_->RunOnAll(work);
     }
     RandSeed(after);

@@ -3,16 +3,14 @@
 #include <algorithm>
 
 #include "engine/base/ThreadHeap.h"
+#include "engine/base/ThreadStart.h"
 
 namespace engine
 {
 
-TWorkerPool::TWorkerPool(int threads)
+TWorkerPool::TWorkerPool(int threads) : asked_(std::max(threads, 1))
 {
-    const int n = std::max(threads, 1);
-    threads_.reserve(size_t(n));
-    for (int i = 0; i < n; ++i)
-        threads_.emplace_back([this] { Loop(); });
+    StartThreads(threads_, asked_, [this] { Loop(); });
 }
 
 TWorkerPool::~TWorkerPool()
@@ -28,6 +26,10 @@ TWorkerPool::~TWorkerPool()
 
 void TWorkerPool::RunOnAll(const std::function<void()> &work)
 {
+    if (threads_.empty()) {
+        work();
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(mutex_);
         work_ = &work;

@@ -17,14 +17,18 @@ namespace engine
 class TWorkerPool
 {
 public:
+    // Starts as many of `threads` as the system lets it (at least one is
+    // asked for); Size() tells how many did.
     explicit TWorkerPool(int threads);
     ~TWorkerPool();
     TWorkerPool(const TWorkerPool &) = delete;
     TWorkerPool &operator=(const TWorkerPool &) = delete;
 
     int Size() const { return static_cast<int>(threads_.size()); }
-    // Runs `work` once on every thread of the pool; returns when all are
-    // done. `work` must not throw.
+    // The threads asked for when the pool was made.
+    int Asked() const { return asked_; }
+    // Runs `work` once on every thread of the pool (on the calling thread
+    // when none started); returns when all are done. `work` must not throw.
     void RunOnAll(const std::function<void()> &work);
 
 private:
@@ -37,6 +41,7 @@ private:
     uint64_t round_ = 0;
     int busy_ = 0;
     bool stop_ = false;
+    int asked_ = 0;
     std::vector<std::thread> threads_;
 };
 

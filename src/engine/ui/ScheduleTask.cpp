@@ -15,6 +15,7 @@ TScheduleTask::TScheduleTask(TAutoScheduler &job, QObject *parent)
     : QObject(parent), m_job(job), m_runner(std::make_unique<TTaskRunner>())
 {
     m_runner->DebugSetting = QStringLiteral("asscheduledebug");
+    m_runner->Purpose = QStringLiteral("开始排课");
     m_runner->OnCancelAsked = [this] { m_job.RuleStore.Cancel(); };
     // Said while the dialog still shows, as the run ends.
     m_runner->OnEnded = [this](TTaskResult result) {

@@ -8,6 +8,7 @@ TReportTemplateCheckTask::TReportTemplateCheckTask() : m_runner(std::make_unique
 {
     m_runner->Caption = QStringLiteral("检查报表模板");
     m_runner->FirstStatus = QStringLiteral("正在检查报表模板....");
+    m_runner->Purpose = QStringLiteral("检查报表模板");
     m_runner->Busy = true;
 }
 
@@ -38,7 +39,8 @@ TReportTemplateCheckTask::TResult TReportTemplateCheckTask::Run(const TWork &wor
     });
     if (ended == TTaskResult::Cancelled || runner->CancelAsked())
         return Cancelled;
-    msg = m_msg;
+    // Empty when the work could not start at all.
+    msg = m_msg.isEmpty() ? runner->ErrorText() : m_msg;
     return m_ok ? Done : Failed;
 }
 

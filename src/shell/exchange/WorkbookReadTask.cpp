@@ -8,6 +8,7 @@ TWorkbookReadTask::TWorkbookReadTask() : m_runner(std::make_unique<TTaskRunner>(
 {
     m_runner->Caption = QStringLiteral("读取工作簿");
     m_runner->FirstStatus = QStringLiteral("正在读取工作簿....");
+    m_runner->Purpose = QStringLiteral("读取工作簿");
     m_runner->Busy = true; // the number of cells is not known before the end
 }
 
@@ -46,6 +47,7 @@ TWorkbookReadTask::TResult TWorkbookReadTask::Run(const TWork &work, QString &ms
     });
     if (ended == TTaskResult::Cancelled)
         return Cancelled;
-    msg = m_msg;
+    // Empty when the work could not start at all.
+    msg = m_msg.isEmpty() ? runner->ErrorText() : m_msg;
     return m_ok ? Done : Failed;
 }

@@ -160,6 +160,8 @@ Tfrmlogin::Tfrmlogin(QWidget *parent) : QDialog(parent), FLoginTask(this)
 Tfrmlogin::~Tfrmlogin()
 {
     // A running login uses this dialog: wait for it before anything goes.
+    // Its open stops at once (a large file's check takes minutes).
+    FLoginTask.SetStop(true);
     FLoginTask.WaitFor();
 }
 
@@ -261,7 +263,13 @@ void Tfrmlogin::btnokClick()
     // Untrimmed, as the password dialog stores it.
     FTaskPassword = edtpassword->text();
     ++FTasksStarted;
-    FLoginTask.Start();
+    if (!FLoginTask.Start()) {
+        FTaskPassword.clear();
+        const QString text = ThreadStartFailedText(QStringLiteral("打开课表"));
+        ShowStatus(text, false);
+        reportFailure(text);
+        ShowMessageBox(text);
+    }
 }
 
 void Tfrmlogin::LoginTaskExecute()

@@ -4,6 +4,8 @@
 #include "core/db/DbNotice.h"
 #include "core/db/TemplateProject.h"
 #include "core/service/DBControl.h"
+#include "core/startup/QuitOnSignal.h"
+#include "core/task/QwThread.h"
 #include "core/util/ProjectFileCheck.h"
 #include "support/test_env.h"
 
@@ -11,6 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -257,6 +263,43 @@ TEST_F(ProjectOpen, TheFilesOwnInterruptedWriteIsStillRolledBack)
     ASSERT_TRUE(dc->ProjectConnection(1)->QueryRows(S("select count(*) from school_department"), rows));
     EXPECT_EQ(rows.Rows.first().value(0).toInt(), 0);
     EXPECT_FALSE(QFile::exists(crashed + S(".before-journal")));
+}
+
+// The open of a large file spends minutes in its integrity check: a stop
+// asked meanwhile, by the open's task or by a termination signal, ends the
+// open at its next steps, refused with the stop named and the file as it was.
+TEST_F(ProjectOpen, AStopAskedWhileOpeningEndsTheOpenAndLeavesTheFile)
+{
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    const QByteArray before = bytesOf(good);
+    const QString stopped = S("已停止打开课表文件，文件未改动：%1").arg(QDir::toNativeSeparators(good));
+    TQwthread task;
+    bool opened = true;
+    QString msg;
+    task.OnExecute = [&] {
+        task.SetStop(true); // as the login's window does when it goes
+        opened = dc->OpenProjectDatabase(good, 1, msg);
+    };
+    ASSERT_TRUE(task.Start());
+    task.WaitFor();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(msg, stopped);
+    EXPECT_FALSE(dc->ProjectConnection(1)->Connected());
+    EXPECT_EQ(bytesOf(good), before);
+
+    EXPECT_EXIT(
+        {
+            QuitOnTerminationSignals();
+            std::raise(SIGTERM);
+            QString m;
+            const bool ok = !dc->OpenProjectDatabase(good, 1, m) && m == stopped && bytesOf(good) == before;
+            std::fprintf(stderr, "%s\n", qUtf8Printable(m));
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    // Unstopped, the same file opens.
+    EXPECT_TRUE(dc->OpenProjectDatabase(good, 1, msg)) << msg.toStdString();
 }
 
 TEST(ProjectCreation, APartFileLeftByAnInterruptedCreationIsReplaced)

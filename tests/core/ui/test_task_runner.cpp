@@ -6,6 +6,7 @@
 #include "core/ui/LoadingSpinner.h"
 #include "core/ui/TaskDialog.h"
 #include "core/ui/TaskRunner.h"
+#include "support/AddressSpace.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +23,9 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -306,4 +310,48 @@ TEST(TaskRunner, FreedWhileRunningStopsAndCloses)
               TTaskResult::Cancelled);
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(CurrentTaskDialog().isNull());
+}
+
+// Under an address-space cap that leaves no room for a thread's stack the
+// worker thread cannot be made: the runner says so and ends at once, as a
+// failed run, instead of waiting for a work that never starts.
+TEST(TaskRunner, AWorkerThatCannotStartEndsTheRunFailedAndSaysWhy)
+{
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(
+        {
+            alarm(30); // the old runner waited for ever
+            testmem::KeepFreedHeap();
+            // What the dialog needs (its fonts above all) is loaded before the cap.
+            {
+                TfrmTaskDialog warm(nullptr, TfrmTaskDialog::Bar);
+                warm.SetInfo(QStringLiteral("正在读取工作簿...."));
+                warm.show();
+                warm.grab();
+            }
+            QCoreApplication::processEvents();
+            const bool capped = testmem::CapAddressSpace();
+
+            TQwthread task;
+            bool ran = false;
+            task.OnExecute = [&] { ran = true; };
+            const bool started = task.Start();
+            const bool taskIdle = !task.IsRunning();
+
+            TTaskRunner runner;
+            runner.Purpose = QStringLiteral("读取工作簿");
+            std::vector<TTaskResult> ended;
+            runner.OnEnded = [&](TTaskResult r) { ended.push_back(r); };
+            const TTaskResult result = runner.Run([&] { ran = true; });
+            QCoreApplication::processEvents();
+
+            const bool ok = capped && !started && taskIdle && result == TTaskResult::Failed && !ran &&
+                            runner.ErrorText() == QStringLiteral("内存不足，无法读取工作簿") &&
+                            ended == std::vector<TTaskResult>{TTaskResult::Failed} && !runner.Running() &&
+                            runner.Dialog() == nullptr && CurrentTaskDialog().isNull();
+            std::fprintf(stderr, "capped %d, started %d, result %d, ran %d, error %s\n", int(capped),
+                         int(started), int(result), int(ran), qUtf8Printable(runner.ErrorText()));
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

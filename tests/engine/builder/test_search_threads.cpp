@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/ThreadStart.h"
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
+#include "support/AddressSpace.h"
 
 using namespace engine;
 
@@ -43,15 +48,19 @@ struct TRunResult {
     bool SharedMember = false; // one timetable twice in a population
 };
 
-// wholeWeekAfter: the worker's WholeWeekAfterSamples (0: the search alone).
+// wholeWeekAfter: the worker's WholeWeekAfterSamples (0: the search alone);
+// setUp: more of the worker's settings.
 TRunResult RunSearch(const schoolgen::TSchoolParams &params, int threads, uint32_t seed,
-                     int wholeWeekAfter = TScheduleWorker().WholeWeekAfterSamples)
+                     int wholeWeekAfter = TScheduleWorker().WholeWeekAfterSamples,
+                     const std::function<void(TScheduleWorker &)> &setUp = {})
 {
     TClassManager store;
     const schoolgen::TSchoolSummary summary = schoolgen::GenerateSchool(params, store);
     TCountingWorker worker;
     worker.BuildThreads = threads;
     worker.WholeWeekAfterSamples = wholeWeekAfter;
+    if (setUp)
+        setUp(worker);
     TScheduleGA ga;
     ga.SetRuleStore(&store);
     ga.SetWorker(&worker);
@@ -144,4 +153,36 @@ TEST(SearchThreadsTest, BuildWhoseTrialRepairFinishesEndsTheRunWithoutChildren)
         EXPECT_EQ(r.Placed, r.Planned) << threads;
         EXPECT_EQ(r.ChildrenPerGeneration, std::vector<int>{0}) << threads;
     }
+}
+
+// Under an address-space cap that leaves no room for a thread's stack the
+// run makes no thread of its own: it says so and ends on the thread that
+// runs it, with the timetable one thread makes.
+TEST(SearchThreadsTest, ThreadsTheSystemCannotMakeLeaveTheRunOnItsOwnThread)
+{
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    const schoolgen::TSchoolParams params = TightSchool(12, "all", 1);
+    EXPECT_EXIT(
+        {
+            testmem::KeepFreedHeap();
+            std::vector<std::string> said;
+            // Threads from the second sample on, and for every generation.
+            const auto atOnce = [&said](TScheduleWorker &worker) {
+                worker.SerialStart = std::chrono::milliseconds(0);
+                worker.OnThreadsShort = [&said](const std::string &text) { said.push_back(text); };
+            };
+            const TRunResult one = RunSearch(params, 1, 12345, 0, atOnce);
+            const bool capped = testmem::CapAddressSpace();
+            const TRunResult many = RunSearch(params, 4, 12345, 0, atOnce);
+            bool ok = capped && !one.Genes.empty() && many.Genes == one.Genes &&
+                      many.Fitness == one.Fitness &&
+                      said.size() == 2; // the samples' helpers, the children's pool
+            for (const std::string &text : said)
+                ok = ok && text == ThreadsShortText(4, 0);
+            std::fprintf(stderr, "capped %d, genes %zu/%zu, fitness %d/%d, said %zu: %s\n", int(capped),
+                         one.Genes.size(), many.Genes.size(), one.Fitness, many.Fitness, said.size(),
+                         said.empty() ? "" : said.front().c_str());
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
