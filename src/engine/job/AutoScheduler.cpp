@@ -209,6 +209,18 @@ QString TAutoScheduler::BuildTimetableFilter() const
 
 // ---- running ----------------------------------------------------------------------
 
+void TAutoScheduler::ApplyOptionsToStore()
+{
+    const TScheduleOptions &o = FRequest.Options;
+    RuleStore.LastAmFirstPmConsecutive = o.LastAmFirstPmConsecutive;
+    RuleStore.DailyDuplicateCourse = o.DailyDuplicateCourse;
+    RuleStore.EarlyFirstConsecutive = o.EarlyFirstConsecutive;
+    RuleStore.MorningSelfStudyEnabled = o.MorningSelfStudyEnabled;
+    RuleStore.RegularEnabled = o.RegularEnabled;
+    RuleStore.EveningSelfStudyEnabled = o.EveningSelfStudyEnabled;
+    RuleStore.TeacherRotation = o.TeacherRotation;
+}
+
 bool TAutoScheduler::RunOnce()
 {
     const TScheduleOptions &o = FRequest.Options;
@@ -221,13 +233,7 @@ bool TAutoScheduler::RunOnce()
         return false;
     }
     LoadLessonPriorities(RuleStore, PriorityTable);
-    RuleStore.LastAmFirstPmConsecutive = o.LastAmFirstPmConsecutive;
-    RuleStore.DailyDuplicateCourse = o.DailyDuplicateCourse;
-    RuleStore.EarlyFirstConsecutive = o.EarlyFirstConsecutive;
-    RuleStore.MorningSelfStudyEnabled = o.MorningSelfStudyEnabled;
-    RuleStore.RegularEnabled = o.RegularEnabled;
-    RuleStore.EveningSelfStudyEnabled = o.EveningSelfStudyEnabled;
-    RuleStore.TeacherRotation = o.TeacherRotation;
+    ApplyOptionsToStore();
     // What no timetable can hold is named before the search starts.
     Shortfalls.clear();
     engine::TPeriodTypeSet types;
@@ -241,11 +247,14 @@ bool TAutoScheduler::RunOnce()
     }
     LogMergedClassFaults();
     FindOverfullTeachers();
+    FindOverfullClasses();
     // The search need not run on for the periods no timetable can hold.
     Driver.FloorFitness = unavoidable;
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
     Log(QStringLiteral("正在排课分配....."));
     Worker.LogTarget = [this](const std::string &text) { Log(QString::fromStdString(text)); };
+    // The solver's figures are for those who ask for the detailed log.
+    Worker.SolverLogTarget = o.UnscheduledLog ? Worker.LogTarget : nullptr;
     Driver.OutputEnabled = o.UnscheduledLog;
     FWriteDue = false;
     Driver.Run();
