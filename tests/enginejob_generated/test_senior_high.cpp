@@ -147,9 +147,8 @@ TEST_P(SeniorHighJob, DISABLED_LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
     EXPECT_EQ(lines.size(), 1) << log().toStdString();
 }
 
-// Waits for the search to give one week for one seed on any number of
-// threads.
-TEST_P(SeniorHighJob, DISABLED_WritesTheSameWeekOnOneThreadAndOnMany)
+// One seed gives one week on any number of threads.
+TEST_P(SeniorHighJob, WritesTheSameWeekOnOneThreadAndOnMany)
 {
     write(true);
     auto runOn = [this](int threads) {
