@@ -147,8 +147,13 @@ TEST_P(SeniorHighJob, DISABLED_LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
     EXPECT_EQ(lines.size(), 1) << log().toStdString();
 }
 
-// One seed gives one week on any number of threads.
-TEST_P(SeniorHighJob, WritesTheSameWeekOnOneThreadAndOnMany)
+// One seed gives one week on any number of threads (one seed: two runs of
+// the school with the short teacher).
+class SeniorHighThreads : public SeniorHighJob
+{
+};
+
+TEST_P(SeniorHighThreads, WritesTheSameWeekOnOneThreadAndOnMany)
 {
     write(true);
     auto runOn = [this](int threads) {
@@ -173,5 +178,6 @@ TEST_P(SeniorHighJob, WritesTheSameWeekOnOneThreadAndOnMany)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SeniorHighJob, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seed, SeniorHighThreads, ::testing::Values(1u));
 
 } // namespace

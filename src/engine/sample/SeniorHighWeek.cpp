@@ -111,6 +111,7 @@ private:
     std::vector<char> open_;                   // per cell: a regular cell classes may use
     std::vector<int> blockStarts_;             // cells a double period may start at
     std::vector<int> singleCells_;             // every open cell
+    std::vector<int> schoolCells_;             // the regular cells the school keeps open, spare ones too
     std::vector<std::vector<int>> classCells_; // per class and cell: course + 1, 0 free
     std::vector<unsigned> lessonDays_;         // per class and course: bit d, a unit stands on day d
     std::vector<char> labBusy_;
@@ -148,6 +149,9 @@ void TSeniorPlanter::SetUpWeek()
             }
         }
     }
+    for (int cell = 0; cell < D_ * P_; ++cell)
+        if (open_[size_t(cell)])
+            schoolCells_.push_back(cell);
     // The cells beyond the plan stay empty where a run closes them: from the
     // end of each day in turn (see SurplusCells.h).
     int planned = 0, cells = 0;
@@ -410,8 +414,9 @@ void TSeniorPlanter::WriteStore(TSchoolSummary &summary)
             (t.Busy[size_t(cell)] ? taught : free).push_back(cell);
         std::shuffle(free.begin(), free.end(), rng_);
         free.resize(isShort ? 0 : std::min<size_t>(free.size(), kSpareCells));
+        // the cells the classes spare are closed to her too: a run may open them
         std::vector<int> closed;
-        for (int cell : singleCells_)
+        for (int cell : schoolCells_)
             if (!t.Busy[size_t(cell)] && std::find(free.begin(), free.end(), cell) == free.end())
                 closed.push_back(cell);
         if (isShort)
