@@ -7,12 +7,12 @@
 // from the rows: placed against planned and the count of each rule broken
 // ("forbidden 0 overcap 0 …").
 //
-//   bench_scheduling_job [small|medium|large|all|<project file>] [--random] [--seed N] [--threads N] [--out
-//   FILE]
+//   bench_scheduling_job [small|medium|large|all|senior|<project file>] [--random] [--seed N] [--threads N]
+//   [--out FILE]
 //                        [--fet FILE] [--unplaced] [--log] [--tight] [--variants LIST] [--planted]
 //                        [--classes N] [--shared-teacher N] [--used-cells P]
 //                        [--class-rule N:P,...] [--short-lesson K]
-//                        [--zero-slack] [--school N] [--help]
+//                        [--zero-slack] [--school N] [--short-teacher] [--help]
 //
 // A size makes a project file from a generated school through the template
 // database and command documents, as a user's data would arrive; --tight
@@ -88,6 +88,8 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     request.Options.SetAllRuleSwitches(true);
     request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
         request.Options.EveningSelfStudyEnabled = true;
+    // --log shows the solver's figures too
+    request.Options.UnscheduledLog = opt.PrintLog;
     TUniConnection *con = dc.ProjectConnection(1);
     if (!con) {
         std::fprintf(stderr, "no project open\n");
@@ -248,7 +250,7 @@ int main(int argc, char **argv)
     QString what = QStringLiteral("small");
     QString out, peer;
     TRunOptions opt;
-    bool tight = false, planted = false, zeroSlack = false;
+    bool tight = false, planted = false, zeroSlack = false, shortTeacher = false;
     int classes = 0, sharedTeacher = 0, usedCells = 100, school = 1, ruleClasses = 0, shortLesson = 0;
     std::vector<int> rulePeriods;
     std::string variants = "all";
@@ -256,8 +258,10 @@ int main(int argc, char **argv)
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::printf(
-                "usage: bench_scheduling_job [small|medium|large|all|<project file>] [options]\n"
+                "usage: bench_scheduling_job [small|medium|large|all|senior|<project file>] [options]\n"
                 "  small|medium|large|all  generated schools of 12, 36, 72 classes (default small)\n"
+                "  senior                  the senior high school of 15 classes laid out from a complete\n"
+                "                          week (six days, blocks, a lab, fixed lessons, a weekday rule)\n"
                 "  <project file>          a .qvx project; the run works on a copy\n"
                 "  --random                random take instead of the fixed seed (the line says the\n"
                 "                          seed it used)\n"
@@ -286,6 +290,8 @@ int main(int argc, char **argv)
                 "  --zero-slack            two teachers of three teach only in the cells the planted\n"
                 "                          week gives them (implies --planted)\n"
                 "  --school N              the generated school of seed N (default 1)\n"
+                "  --short-teacher         senior: one teacher with few free cells has a cell fewer\n"
+                "                          than periods\n"
                 "  --help                  this list\n"
                 "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
@@ -367,6 +373,8 @@ int main(int argc, char **argv)
             planted = tight = true;
         } else if (a == QLatin1String("--zero-slack")) {
             zeroSlack = planted = tight = true;
+        } else if (a == QLatin1String("--short-teacher")) {
+            shortTeacher = true;
         } else if (a == QLatin1String("--out") || a == QLatin1String("--fet")) {
             if (++i >= argc) {
                 std::fprintf(stderr, "%s needs a file name\n", qPrintable(a));
@@ -397,7 +405,8 @@ int main(int argc, char **argv)
     // databases and the installation's key stay between runs, in a data
     // folder of the bench's own. Generated schools start from nothing.
     const bool projectFile = what != QLatin1String("all") && what != QLatin1String("small") &&
-                             what != QLatin1String("medium") && what != QLatin1String("large");
+                             what != QLatin1String("medium") && what != QLatin1String("large") &&
+                             what != QLatin1String("senior");
     AppPaths::setRoot(projectFile ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                                         QStringLiteral("/courseschedule-bench")
                                   : dir.path());
@@ -405,14 +414,15 @@ int main(int argc, char **argv)
     if (what == QLatin1String("all"))
         sizes = {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
     else if (what == QLatin1String("small") || what == QLatin1String("medium") ||
-             what == QLatin1String("large"))
+             what == QLatin1String("large") || what == QLatin1String("senior"))
         sizes = {what};
     int rc = 0;
     if (sizes.isEmpty() && (tight || classes > 0 || sharedTeacher > 0 || usedCells < 100 || school != 1 ||
-                            ruleClasses > 0 || shortLesson > 0 || !peer.isEmpty())) {
+                            ruleClasses > 0 || shortLesson > 0 || shortTeacher || !peer.isEmpty())) {
         std::fprintf(stderr,
                      "--tight, --classes, --shared-teacher, --used-cells, --class-rule, --short-lesson, "
-                     "--school and --fet make generated schools: name a size, not a project file\n");
+                     "--school, --short-teacher and --fet make generated schools: name a size, not a project "
+                     "file\n");
         return 1;
     }
     if (planted && (ruleClasses > 0 || shortLesson > 0)) {
@@ -450,7 +460,8 @@ int main(int argc, char **argv)
     }
     for (const QString &size : sizes) {
         const uint32_t seed = uint32_t(school);
-        schoolgen::TSchoolParams params = size == QLatin1String("large")    ? schoolgen::LargeSchool(seed)
+        schoolgen::TSchoolParams params = size == QLatin1String("senior")  ? schoolgen::SeniorHighSchool(seed)
+                                          : size == QLatin1String("large") ? schoolgen::LargeSchool(seed)
                                           : size == QLatin1String("medium") ? schoolgen::MediumSchool(seed)
                                                                             : schoolgen::SmallSchool(seed);
         if (tight)
@@ -464,6 +475,7 @@ int main(int argc, char **argv)
         params.ClassRuleClasses = ruleClasses;
         params.ClassRulePeriods = rulePeriods;
         params.ShortLessonPeriods = shortLesson;
+        params.ShortTeacher = shortTeacher;
         engine::TClassManager generated;
         schoolgen::GenerateSchool(params, generated);
         if (!peer.isEmpty()) {

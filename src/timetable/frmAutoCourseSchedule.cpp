@@ -535,7 +535,7 @@ int Tfrmautocourseschedule::StartSchedule()
     TCleanupResult cleaned;
     DeleteIncompleteClassHours(*m_ownApi, &cleaned);
     ReloadClassTree();
-    mmolog->clear();
+    m_memo->Clear();
     if (cleaned.Total() > 0)
         m_memo->AppendLine(S("已删除不完整的授课计划 %1 条").arg(cleaned.Total()));
 

@@ -61,7 +61,7 @@ TEST_F(BlockCount, ABlockOverTheForbiddenBreakCountsAsNotPlaced)
     // search left the lesson's other periods
     EXPECT_EQ(job.PlacedPeriods, 58);
     const QStringList log = memo.Lines();
-    EXPECT_TRUE(log.contains(QStringLiteral("    ● 1班,语文,教师1 连堂未排成（2节连堂1次，排成0次）.")))
+    EXPECT_TRUE(log.contains(QStringLiteral("    ● 初一1班,教师1,语文 连堂未排成（2节连堂1次，排成0次）.")))
         << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("排课成功")).isEmpty());
     // the penalty counts the two periods as missing (50 each) and the block

@@ -13,13 +13,14 @@
 class JobOutcome : public SchoolFixture
 {
 protected:
-    void run(TAutoScheduler &job, bool retry = false)
+    void run(TAutoScheduler &job, bool retry = false, bool solverLog = false)
     {
         TScheduleRequest request;
         request.Options.SetAllRuleSwitches(true);
         request.Options.UsePrefixed = true;
         request.Options.RegularEnabled = true;
         request.Options.RetryUnscheduled = retry;
+        request.Options.UnscheduledLog = solverLog;
         request.AddClass(2001);
         request.AddClass(2002);
         request.FixedTake = true;
@@ -65,7 +66,8 @@ TEST_F(JobOutcome, TakingBackGivenUpCellsNeverOpensACellAClassRuleForbids)
     EXPECT_EQ(placed(QStringLiteral("class_id=2002")), 30);
     EXPECT_TRUE(log().contains(QStringLiteral("[样本:1]一共有【1】节课时未排课，已排【60】节课时")))
         << log().toStdString();
-    EXPECT_TRUE(memo.Lines().contains(QStringLiteral("    ● 1班,语文,教师1 正课1节未排课.")))
+    EXPECT_TRUE(memo.Lines().contains(
+        QStringLiteral("    ● 初一1班,教师1,语文 正课1节未排课（初一1班可排课位30，总课时31）.")))
         << log().toStdString();
 }
 
@@ -116,7 +118,7 @@ TEST_F(JobOutcome, ThePeriodsLeftOutAreCountedAndTheirLessonsNamed)
                                    .arg(standing)))
         << log().toStdString();
     const QRegularExpression named(QStringLiteral(
-        "^    ● [12]班,(语文|数学),教师1 正课(\\d+)节未排课（教师1可排课位12，总课时13）\\.$"));
+        "^    ● 初一[12]班,教师1,(语文|数学) 正课(\\d+)节未排课（教师1可排课位12，总课时13）\\.$"));
     int periods = 0, lessons = 0;
     for (const QString &line : memo.Lines()) {
         const QRegularExpressionMatch m = named.match(line);
@@ -127,3 +129,42 @@ TEST_F(JobOutcome, ThePeriodsLeftOutAreCountedAndTheirLessonsNamed)
     // the summary and the lessons; no cell is named as if a period belonged there
     EXPECT_EQ(memo.Lines().filter(QStringLiteral("未排课")).size(), 1 + lessons) << log().toStdString();
 }
+
+// Classes named as typed ("1班") in a school where other grades may have a
+// 1班 too: the lesson the pre-run check names and the lesson the report
+// names read alike, the class with its grade, then teacher and course.
+TEST_F(JobOutcome, TheLessonLeftOutIsNamedAlikeBeforeAndAfterTheRunWithItsGrade)
+{
+    addSmallSchool();
+    // 1班 语文 may stand only in the first two periods of Monday and
+    // Tuesday: four cells for five periods.
+    exec(QStringLiteral("update school_class set complete_name=name;"));
+    allowOnly(1003, "class_hours_id", 5001, 1, 2, {201, 202});
+    TAutoScheduler job;
+    run(job);
+    const QString lesson = QStringLiteral("初一1班,教师1,语文");
+    EXPECT_TRUE(memo.Lines().contains(
+        QStringLiteral("⚠ %1 正课: 每周5节，每日最多2节，一周只能排4节，1节无法排入").arg(lesson)))
+        << log().toStdString();
+    EXPECT_TRUE(memo.Lines().contains(
+        QStringLiteral("    ● %1 正课1节未排课（每日最多2节，一周只能排4节）.").arg(lesson)))
+        << log().toStdString();
+}
+
+// The solver's figures stand in the log only when "显示未排课日志" is
+// ticked; the report ends with what was left out either way.
+class SolverLog : public JobOutcome, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SolverLog, StandsInTheLogOnlyWhenTheDetailedLogIsTicked)
+{
+    addSmallSchool();
+    teacherOneWithThirteenPeriodsInTwelveCells();
+    TAutoScheduler job;
+    run(job, false, GetParam());
+    EXPECT_EQ(memo.Lines().filter(QStringLiteral("精确排课")).isEmpty(), !GetParam()) << log().toStdString();
+    EXPECT_TRUE(memo.Lines().filter(QStringLiteral("★")).isEmpty()) << log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticked, SolverLog, ::testing::Bool());

@@ -312,3 +312,30 @@ TEST_F(PlanCheck, LockStatesOfClasses)
     ASSERT_TRUE(SetLockState(api, rows, 1, QStringLiteral("class_id")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from school_class where is_locked=1")).toInt(), 2);
 }
+
+// What the run names impossible before its search, the check names first:
+// 1班 语文 may stand only in the first two periods of Monday and Tuesday,
+// four cells for five periods, though five singles fit five days.
+TEST_F(PlanCheck, CheckBeforeRunNamesWhatTheRunWillFindImpossible)
+{
+    addSmallSchool();
+    allowOnly(1003, "class_hours_id", 5001, 1, 2, {201, 202});
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    TScheduleRequest request;
+    request.Options.SetAllRuleSwitches(true);
+    request.Options.RegularEnabled = true;
+    request.AddClass(2001);
+    request.AddClass(2002);
+    request.FixedTake = true;
+    job.SetRequest(request);
+    job.CheckBeforeRun();
+    const QStringList checked = memo.Lines();
+    EXPECT_EQ(checked.value(0), QStringLiteral("● [正课]基础数据异常.")) << checked.join('\n').toStdString();
+    memo.Clear();
+    job.Execute();
+    const QStringList named = memo.Lines().filter(QStringLiteral("⚠"));
+    ASSERT_EQ(named.size(), 1) << memo.Lines().join('\n').toStdString();
+    EXPECT_EQ(checked.filter(QStringLiteral("⚠")), named) << checked.join('\n').toStdString();
+}

@@ -54,3 +54,20 @@ TEST(RichLogMemo, InsertAtTopAndColourMarkedPassages)
     orphan.AppendLine(QStringLiteral("无处可写"));
     QCoreApplication::processEvents();
 }
+
+// The check leaves its coloured first line under the cursor; what is
+// written after clearing is plain all the same.
+TEST(RichLogMemo, ClearingReturnsToThePlainFormat)
+{
+    QTextEdit edit;
+    TRichLogMemo memo(&edit);
+    memo.AppendLine(QStringLiteral("● [正课]基础数据异常."));
+    memo.HighlightBetween(QStringLiteral("● "), QStringLiteral("."), 0xFF0000u);
+    memo.FocusStart();
+    memo.Clear();
+    memo.AppendLine(QStringLiteral("排课开始时间"));
+    QTextCursor at(edit.document());
+    at.movePosition(QTextCursor::Right);
+    EXPECT_NE(at.charFormat().foreground().color(), QColor(0xFF, 0, 0));
+    EXPECT_NE(at.charFormat().fontWeight(), int(QFont::Bold));
+}

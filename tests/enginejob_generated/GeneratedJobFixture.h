@@ -16,6 +16,8 @@ protected:
         request.Options.SetAllRuleSwitches(true);
         request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
             request.Options.EveningSelfStudyEnabled = true;
+        // the solver's figures in the log, which some tests read
+        request.Options.UnscheduledLog = true;
         for (const QVariantList &r : rows(QStringLiteral(
                  "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
             request.AddClass(r.value(0).toInt());

@@ -78,6 +78,8 @@ TEST_F(SchedulingTermination, TheSignalStopsTheRunInItsExactStageAndNothingIsWri
             request.Options.SetAllRuleSwitches(true);
             request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
                 request.Options.EveningSelfStudyEnabled = true;
+            // the signal waits for the stage's first line
+            request.Options.UnscheduledLog = true;
             TSqlRows classes;
             con().QueryRows(QStringLiteral("select id from school_class where active=1 and is_locked=0"),
                             classes, &msg);

@@ -86,3 +86,11 @@ void FocusMemoStart(QTextEdit *memo)
     memo->setTextCursor(cursor);
     memo->setFocus();
 }
+
+void ClearMemo(QTextEdit *memo)
+{
+    if (!memo)
+        return;
+    memo->clear();
+    memo->setCurrentCharFormat(QTextCharFormat());
+}

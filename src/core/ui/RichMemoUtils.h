@@ -14,6 +14,10 @@ void HighlightBetween(QTextEdit *memo, const QString &openMark, const QString &c
                       const QColor &color);
 // Selection to the start, focus to the memo.
 void FocusMemoStart(QTextEdit *memo);
+// Empties the memo and returns its typing format to plain: QTextEdit::clear
+// keeps the format of the cursor when it stands at the start, so a memo left
+// there after a coloured line would write everything after in that colour.
+void ClearMemo(QTextEdit *memo);
 
 // Whole-word test of the match [start, start + length) in text. Ideographs
 // stand each for a word of their own, as a rich edit breaks words in CJK text.

@@ -305,7 +305,10 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool who
     options.Conflicts = conflicts;
     options.TimeLimit = ExactStageTimeLimit;
     options.Work = &ExactStageWork;
-    options.Log = [this](const std::string &text) { Log(text); };
+    options.Log = [this](const std::string &text) {
+        if (SolverLogTarget)
+            SolverLogTarget(text);
+    };
     options.Impossible = &exactImpossible_;
     bool optimal = false;
     options.Optimal = &optimal;

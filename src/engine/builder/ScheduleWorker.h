@@ -44,6 +44,9 @@ public:
 
     // Receives the run's log lines (the auto-schedule window's memo); may be empty.
     std::function<void(const std::string &)> LogTarget;
+    // Receives the exact stage's solver figures (its steps, variables,
+    // clauses, conflicts and times); empty: they are not shown.
+    std::function<void(const std::string &)> SolverLogTarget;
     // Threads that build the samples: 0 = one per core, 1 = one after another.
     // From one seed the result is the same either way.
     int BuildThreads = 0;

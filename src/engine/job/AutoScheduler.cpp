@@ -210,6 +210,18 @@ QString TAutoScheduler::BuildTimetableFilter() const
 
 // ---- running ----------------------------------------------------------------------
 
+void TAutoScheduler::ApplyOptionsToStore()
+{
+    const TScheduleOptions &o = FRequest.Options;
+    RuleStore.LastAmFirstPmConsecutive = o.LastAmFirstPmConsecutive;
+    RuleStore.DailyDuplicateCourse = o.DailyDuplicateCourse;
+    RuleStore.EarlyFirstConsecutive = o.EarlyFirstConsecutive;
+    RuleStore.MorningSelfStudyEnabled = o.MorningSelfStudyEnabled;
+    RuleStore.RegularEnabled = o.RegularEnabled;
+    RuleStore.EveningSelfStudyEnabled = o.EveningSelfStudyEnabled;
+    RuleStore.TeacherRotation = o.TeacherRotation;
+}
+
 bool TAutoScheduler::RunOnce()
 {
     const TScheduleOptions &o = FRequest.Options;
@@ -222,13 +234,7 @@ bool TAutoScheduler::RunOnce()
         return false;
     }
     LoadLessonPriorities(RuleStore, PriorityTable);
-    RuleStore.LastAmFirstPmConsecutive = o.LastAmFirstPmConsecutive;
-    RuleStore.DailyDuplicateCourse = o.DailyDuplicateCourse;
-    RuleStore.EarlyFirstConsecutive = o.EarlyFirstConsecutive;
-    RuleStore.MorningSelfStudyEnabled = o.MorningSelfStudyEnabled;
-    RuleStore.RegularEnabled = o.RegularEnabled;
-    RuleStore.EveningSelfStudyEnabled = o.EveningSelfStudyEnabled;
-    RuleStore.TeacherRotation = o.TeacherRotation;
+    ApplyOptionsToStore();
     // What no timetable can hold is named before the search starts.
     Shortfalls.clear();
     engine::TPeriodTypeSet types;
@@ -242,6 +248,7 @@ bool TAutoScheduler::RunOnce()
     }
     LogMergedClassFaults();
     FindOverfullTeachers();
+    FindOverfullClasses();
     // The search need not run on for the periods no timetable can hold.
     Driver.FloorFitness = unavoidable;
     Log(QStringLiteral("待分配 %1 班级....").arg(ClassTable.RecordCount()));
@@ -256,6 +263,8 @@ bool TAutoScheduler::RunOnce()
             ShowMessageBox(said);
         }
     };
+    // The solver's figures are for those who ask for the detailed log.
+    Worker.SolverLogTarget = o.UnscheduledLog ? Worker.LogTarget : nullptr;
     Driver.OutputEnabled = o.UnscheduledLog;
     FWriteDue = false;
     Driver.Run();

@@ -101,6 +101,14 @@ public:
         engine::TTeacherRoom Room;
     };
     std::vector<TOverfullTeacher> OverfullTeachers;
+    // The run's classes with more periods of a type than cells.
+    struct TOverfullClass {
+        int32_t ClassId = 0;
+        engine::TPeriodType Type = engine::ptRegular;
+        int Cells = 0;
+        int Periods = 0;
+    };
+    std::vector<TOverfullClass> OverfullClasses;
     // The reported timetable: its lesson-periods placed, the periods of a
     // block not standing whole counted as not placed, and those blocks.
     int PlacedPeriods = 0;
@@ -113,12 +121,16 @@ private:
     // The classes of the pass still short of a planned period or a whole
     // block: the cells a class has beyond its periods leave it finished.
     std::vector<int32_t> UnfinishedClasses(const engine::TIndividual &best) const;
-    // "    ● class,course,teacher 正课n节未排课（why）." for each lesson short of
+    // "    ● class,teacher,course 正课n节未排课（why）." for each lesson short of
     // planned periods, why where the pre-run check knows it.
     void LogShortLessons(const engine::TIndividual &best);
     QString ShortReason(int32_t lesson, engine::TPeriodType type) const;
-    // Fills OverfullTeachers from the loaded store, before the search.
+    // Fill OverfullTeachers and OverfullClasses from the loaded store,
+    // before the search.
     void FindOverfullTeachers();
+    void FindOverfullClasses();
+    // The options the rule store's passes read, copied into the loaded store.
+    void ApplyOptionsToStore();
     // The classes and lesson priorities of the next pass.
     void FillPassTables(const std::vector<int> &classes, const std::vector<TLessonPriority> &priorities);
     // Writes the best timetable of the pass into the run's transaction.

@@ -2,6 +2,7 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
+#include "engine/rules/LessonTitle.h"
 #include "engine/rules/WeekdayRuleRoom.h"
 #include "engine/timetable/Individual.h"
 
@@ -18,11 +19,31 @@ QString Q(const std::string &s)
     return QString::fromStdString(s);
 }
 
-// "初一(1)班" already names its grade; a short name ("1班") gets it in front.
 QString ClassTitle(const engine::TClassInfo &info)
 {
-    const QString grade = Q(info.GradeName), name = Q(info.ClassName);
-    return name.startsWith(grade) ? name : grade + name;
+    return Q(engine::ClassTitle(info.GradeName, info.ClassName));
+}
+
+// A class's planned periods of a type against its cells of the type that
+// neither the school nor a rule of the class closes.
+struct TClassLoad {
+    int Periods = 0;
+    int Cells = 0;
+};
+
+TClassLoad ClassLoad(const engine::TClassManager &store, const engine::TClassInfo &info, int type)
+{
+    TClassLoad load;
+    for (int32_t lesson : info.LessonOrder) {
+        engine::TCourseEntry entry;
+        if (store.TryGetCourseEntry(lesson, entry))
+            load.Periods += engine::GetEntryHours(type, entry);
+    }
+    const int first = store.GetFirstPeriodIndex(type), last = store.GetLastPeriodIndex(type);
+    const int typeCells = last < first ? 0 : store.DayCount * (last - first + 1);
+    load.Cells = typeCells - store.CountClassForbiddenOfType(info.ClassId, type) -
+                 store.CountSchoolForbiddenOfType(type);
+    return load;
 }
 
 QString Now()
@@ -87,17 +108,15 @@ void TAutoScheduler::ReportResult()
             .arg(missing)
             .arg(placed));
     for (const engine::TBrokenBlock &b : BrokenBlocks) {
-        const engine::TCourseInfo *info = RuleStore.FindLessonInfo(b.LessonId);
-        if (!info)
+        if (!RuleStore.FindLessonInfo(b.LessonId))
             continue;
-        Log(QStringLiteral("    ● %1,%2,%3 连堂未排成（%4节连堂%5次，排成%6次）.")
-                .arg(Q(info->ClassName), Q(info->CourseName), Q(info->TeacherNames))
+        Log(QStringLiteral("    ● %1 连堂未排成（%2节连堂%3次，排成%4次）.")
+                .arg(Q(engine::LessonTitle(RuleStore, b.LessonId)))
                 .arg(b.Length)
                 .arg(b.Blocks)
                 .arg(b.Whole));
     }
     LogShortLessons(*best);
-    Log(QStringLiteral("★====================================================★"));
 }
 
 std::vector<engine::TPeriodType> TAutoScheduler::RunTypes() const
@@ -129,14 +148,12 @@ void TAutoScheduler::LogShortLessons(const engine::TIndividual &best)
     for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
         for (engine::TPeriodType type : RunTypes()) {
             const int32_t n = best.GetUnplacedCount(lesson, type);
-            const engine::TCourseInfo *info = RuleStore.FindLessonInfo(lesson);
-            if (n <= 0 || !info)
+            if (n <= 0 || !RuleStore.FindLessonInfo(lesson))
                 continue;
             const QString why = ShortReason(lesson, type);
-            Log(QStringLiteral("    ● %1,%2,%3 %4%5节未排课%6.")
-                    .arg(Q(info->ClassName), Q(info->CourseName), Q(info->TeacherNames),
-                         Q(engine::GetPeriodTypeName(type)), QString::number(n),
-                         why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
+            Log(QStringLiteral("    ● %1 %2%3节未排课%4.")
+                    .arg(Q(engine::LessonTitle(RuleStore, lesson)), Q(engine::GetPeriodTypeName(type)),
+                         QString::number(n), why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
         }
 }
 
@@ -153,6 +170,13 @@ QString TAutoScheduler::ShortReason(int32_t lesson, engine::TPeriodType type) co
         if (s.BlockLength > 0)
             why << QStringLiteral("连堂%1节，一天最多只能排%2节").arg(s.BlockLength).arg(s.DayRoom);
     }
+    int32_t classId = 0;
+    engine::TClassInfo *info = nullptr;
+    if (RuleStore.TryGetLessonClass(lesson, classId) && RuleStore.TryGetClassInfo(classId, info))
+        for (const TOverfullClass &o : OverfullClasses)
+            if (o.ClassId == classId && o.Type == type)
+                why << QStringLiteral("%1可排课位%2，总课时%3")
+                           .arg(ClassTitle(*info), QString::number(o.Cells), QString::number(o.Periods));
     const engine::TIntSet *teachers = RuleStore.FindLessonTeachers(lesson);
     for (const TOverfullTeacher &o : OverfullTeachers) {
         std::string name;
@@ -174,10 +198,30 @@ void TAutoScheduler::FindOverfullTeachers()
         Overfull(RuleStore, std::vector<int32_t>(teachers.begin(), teachers.end()), RunTypes());
 }
 
+void TAutoScheduler::FindOverfullClasses()
+{
+    OverfullClasses.clear();
+    for (int ci = 0; ci < RuleStore.GetClassCount(); ++ci) {
+        int32_t classId = 0;
+        engine::TClassInfo *info = nullptr;
+        if (!RuleStore.GetClassIdByIndex(ci, classId) || !RuleStore.IsRunClass(classId) ||
+            !RuleStore.TryGetClassInfo(classId, info))
+            continue;
+        for (engine::TPeriodType type : RunTypes())
+            if (const TClassLoad load = ClassLoad(RuleStore, *info, type); load.Periods > load.Cells)
+                OverfullClasses.push_back({classId, type, load.Cells, load.Periods});
+    }
+}
+
 void TAutoScheduler::CheckBeforeRun()
 {
     if (LoadScheduleData(RuleStore, BuildDisableFilter(), BuildMutexFilter(), BuildLimitFilter(),
                          QStringLiteral(" 1=1 "))) {
+        // The check looks at every class, with the options the run would use.
+        for (int ci = 0; ci < RuleStore.GetClassCount(); ++ci)
+            if (int32_t classId = 0; RuleStore.GetClassIdByIndex(ci, classId))
+                RuleStore.AddRunClass(classId);
+        ApplyOptionsToStore();
         if (LogMemo)
             LogMemo->Clear();
         Log(QStringLiteral("检查开始时间: ") + Now());
@@ -197,21 +241,13 @@ void TAutoScheduler::CheckBeforeRun()
                 continue;
             const QString name = Q(engine::GetPeriodTypeName(type));
             int errors = 0;
-            const int first = RuleStore.GetFirstPeriodIndex(type), last = RuleStore.GetLastPeriodIndex(type);
-            const int slotCount = last < first ? 0 : days * (last - first + 1);
             for (int ci = 0; ci < RuleStore.GetClassCount(); ++ci) {
                 int32_t classId = 0;
                 engine::TClassInfo *info = nullptr;
                 if (!RuleStore.GetClassIdByIndex(ci, classId) || !RuleStore.TryGetClassInfo(classId, info))
                     continue;
-                int hours = 0;
-                for (int32_t lesson : info->LessonOrder) {
-                    engine::TCourseEntry entry;
-                    if (RuleStore.TryGetCourseEntry(lesson, entry))
-                        hours += engine::GetEntryHours(type, entry);
-                }
-                const int avail = slotCount - RuleStore.CountClassForbiddenOfType(classId, type) -
-                                  RuleStore.CountSchoolForbiddenOfType(type);
+                const TClassLoad load = ClassLoad(RuleStore, *info, type);
+                const int hours = load.Periods, avail = load.Cells;
                 QString line =
                     QStringLiteral("[%1]%2 ，排课位数%3，总课时%4")
                         .arg(name, ClassTitle(*info), QString::number(avail), QString::number(hours));
@@ -280,6 +316,13 @@ void TAutoScheduler::CheckBeforeRun()
                                        .arg(hours));
                     }
                 }
+            }
+            // What the run would name impossible before its search.
+            engine::TPeriodTypeSet only;
+            only.Include(engine::TPeriodType(type));
+            for (const engine::TPlanShortfall &shortfall : engine::FindPlanShortfalls(RuleStore, only)) {
+                Log(Q(engine::DescribeShortfall(RuleStore, shortfall)));
+                ++errors;
             }
             // A teacher's cells are those where one of her lessons may stand,
             // as a class's are those left after its forbidden cells.

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace
@@ -26,6 +28,8 @@ QString Q(const std::string &s)
 
 // Teacher groups take ids from here on, one per course (course id + base).
 constexpr int kTeacherGroupBase = 7000;
+// Public courses take ids from here on, above the courses of the plan.
+constexpr int kPublicCourseBase = 900;
 // The department, then its grades: ids below 1000 are the template's own
 // rows, which the trees keep from being deleted.
 constexpr int kDepartmentId = 1000;
@@ -298,18 +302,41 @@ std::vector<std::pair<int, int>> LessonCellsOfKind(const engine::TClassManager &
 
 // Rules: the school meeting, teachers' free afternoons, teachers' daily
 // limits, one class at a time in each lab, class rules, lesson rules.
+// The id of the public course a school-wide cell holds (written once, as
+// course.course rows of their own), or 1 for a plain forbidden cell.
+int PublicCourseAt(TRemoteApi &api, const engine::TClassManager &s, int day, int period,
+                   std::map<QString, int> &publicCourses)
+{
+    const QString label = Q(s.GetSchoolSlotLabel(s.PeriodIds.at(period), s.DayWeeklyIds.at(day)));
+    const QString mark = QStringLiteral("全校公共\r\n");
+    if (!label.startsWith(mark))
+        return 1;
+    const QString name = label.mid(mark.size());
+    const auto [it, added] = publicCourses.emplace(name, kPublicCourseBase + int(publicCourses.size()) + 1);
+    if (added) {
+        api.AddGroup(QStringLiteral("course.course"));
+        api.AddInsert(it->second);
+        api.SetDataString(QStringLiteral("name"), name);
+        api.SetDataInt(QStringLiteral("is_public_course"), 1);
+    }
+    return it->second;
+}
+
 void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector<int> &periodIds)
 {
+    std::map<QString, int> publicCourses;
     auto periodId = [&](int period) { return periodIds.at(size_t(period - 1)); };
     for (int d = 1; d <= s.DayCount; ++d)
         for (int per = 1; per <= s.PeriodsPerDay; ++per)
             if (s.IsSchoolForbidden(d, per)) {
+                // a public course holds the cell for the whole school
+                const int mark = PublicCourseAt(api, s, d, per, publicCourses);
                 api.AddGroup(QStringLiteral("course.disable.line"));
                 api.AddInsert();
                 api.SetDataInt(QStringLiteral("order_id"), 1);
                 api.SetDataInt(QStringLiteral("section_period_id"), periodId(per));
                 api.SetDataInt(QStringLiteral("weekly_id"), d);
-                api.SetDataInt(QStringLiteral("is_schedule"), 1);
+                api.SetDataInt(QStringLiteral("is_schedule"), mark);
             }
     int ruleId = 20000;
     for (const auto &[teacher, name] :
@@ -366,6 +393,41 @@ void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector
                            engine::RuleKind::ClassDisable, QStringLiteral("class_id"), classId, cells,
                            periodIds);
     }
+    // Teachers' weekday rules of one group against another, over the whole
+    // school unless all their lessons are of one class.
+    for (const std::unique_ptr<engine::TUnifiedExclusion> &e : s.Exclusions) {
+        if (e->Kind != engine::RuleKind::TeacherGroupWeeklyMutex || e->LessonGroups.size() < 2)
+            continue;
+        std::set<int32_t> classes, teachers[2];
+        for (int group = 0; group < 2; ++group)
+            for (int32_t l : e->LessonGroups[size_t(group)]) {
+                int32_t classId = 0;
+                if (s.TryGetLessonClass(l, classId))
+                    classes.insert(classId);
+                if (const engine::TIntSet *ts = s.FindLessonTeachers(l))
+                    teachers[group].insert(ts->begin(), ts->end());
+            }
+        api.AddGroup(QStringLiteral("course.mutex"), QStringLiteral("one2many"));
+        api.AddInsert(++ruleId);
+        api.SetDataString(QStringLiteral("name"), Q(s.GetMutexRuleName(e->RuleId, e->Kind)));
+        api.SetDataInt(QStringLiteral("mutex_type"), engine::RuleKind::TeacherWeeklyMutex);
+        api.SetDataInt(QStringLiteral("is_group"), 1);
+        api.SetDataInt(QStringLiteral("is_class"), classes.size() == 1 ? 1 : 0);
+        api.AddSubGroup(QStringLiteral("course.mutex.object"), QStringLiteral("order_id"));
+        for (int group = 0; group < 2; ++group)
+            for (int32_t t : teachers[group]) {
+                api.AddSubRecordInsert();
+                api.SetSubRecordInt(QStringLiteral("group_index"), group + 1);
+                api.SetSubRecordInt(QStringLiteral("teacher_id"), t);
+            }
+        api.AddSubGroup(QStringLiteral("course.mutex.line"), QStringLiteral("order_id"));
+        for (int32_t d : e->Days) {
+            api.AddSubRecordInsert();
+            api.SetSubRecordInt(QStringLiteral("weekly_id"), s.DayWeeklyIds.at(d));
+            api.SetSubRecordInt(QStringLiteral("section_period_id"), 0);
+            api.SetSubRecordInt(QStringLiteral("is_mutex"), 1);
+        }
+    }
     for (int32_t lesson : s.RunLessonsInRegistryOrder()) {
         const std::vector<std::pair<int, int>> cells =
             LessonCellsOfKind(s, lesson, engine::RuleKind::ClassHoursDisable);
@@ -373,6 +435,28 @@ void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector
             AddDisableRule(api, ++ruleId, QStringLiteral("课时禁排%1").arg(lesson),
                            engine::RuleKind::ClassHoursDisable, QStringLiteral("class_hours_id"), lesson,
                            cells, periodIds);
+    }
+}
+
+// The lessons fixed by hand, as the timetable holds them.
+void AddFixedRows(TRemoteApi &api, const engine::TClassManager &s, const std::vector<int> &periodIds)
+{
+    std::map<int32_t, const engine::TTypeSlotMap *> byLesson;
+    for (const auto &[lesson, fixed] : s.FixedSlots)
+        byLesson[lesson] = &fixed;
+    for (const auto &[lesson, fixed] : byLesson) {
+        int32_t classId = 0;
+        s.TryGetLessonClass(lesson, classId);
+        for (int t = 0; t < engine::kPeriodTypeCount; ++t)
+            for (const engine::TTimeSlot &slot : fixed->Sets[size_t(t)]) {
+                api.AddGroup(QStringLiteral("course.timetable"));
+                api.AddInsert();
+                api.SetDataInt(QStringLiteral("schedule_type"), 1);
+                api.SetDataInt(QStringLiteral("class_id"), classId);
+                api.SetDataInt(QStringLiteral("class_hours_id"), lesson);
+                api.SetDataInt(QStringLiteral("section_period_id"), periodIds.at(size_t(slot.Period - 1)));
+                api.SetDataInt(QStringLiteral("weekly_id"), slot.Day);
+            }
     }
 }
 
@@ -390,6 +474,7 @@ bool WriteSampleSchool(const schoolgen::TSchoolParams &p, const engine::TClassMa
     AddPlan(api, s, lessonCourse);
     AddLessonGroups(api, s);
     AddRules(api, s, periodIds);
+    AddFixedRows(api, s, periodIds);
     if (api.Execute(msg, true, false, false) <= 0) {
         if (msg.isEmpty())
             msg = QStringLiteral("写入失败");

@@ -16,7 +16,7 @@ struct TScheduleOptions {
     bool DailyDuplicateCourse = false;     // 允许一个班同一科目一天排两次课
     bool TeacherRotation = false;
     bool RetryUnscheduled = false;            // a second pass over the classes left unfinished
-    bool UnscheduledLog = false;              // list every cell left free
+    bool UnscheduledLog = false;              // the solver's figures in the log
     bool UsePrefixed = false;                 // respect the lessons fixed by hand
     bool UseClassHoursDisable = false;        // 1003
     bool UseCourseDisable = false;            // 1004

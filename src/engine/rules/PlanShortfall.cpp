@@ -6,6 +6,7 @@
 
 #include "engine/base/EngineFormat.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/LessonTitle.h"
 #include "engine/rules/SurplusCells.h"
 
 namespace engine
@@ -154,7 +155,7 @@ std::vector<TPlanShortfall> FindPlanShortfalls(const TClassManager &store, const
 
 std::string DescribeShortfall(const TClassManager &store, const TPlanShortfall &s)
 {
-    std::string text = "⚠ " + store.GetLessonLabel(s.LessonId) + " " + GetPeriodTypeName(s.Type) + ":";
+    std::string text = "⚠ " + LessonTitle(store, s.LessonId) + " " + GetPeriodTypeName(s.Type) + ":";
     if (s.Missing() > 0)
         text += StrFormat(" 每周%d节，每日最多%d节，一周只能排%d节，%d节无法排入", s.Planned,
                           store.GetLessonDailyMax(s.LessonId), s.Room, s.Missing());

@@ -11,6 +11,7 @@
 #include "engine/sample/GeneratedWeek.h"
 #include "engine/sample/PlantedWeek.h"
 #include "engine/sample/SchoolCourses.h"
+#include "engine/sample/SeniorHighWeek.h"
 
 namespace schoolgen
 {
@@ -184,6 +185,21 @@ TSchoolParams LargeSchool(uint32_t seed)
     return SchoolOfSize(seed, 72, 12);
 }
 
+TSchoolParams SeniorHighSchool(uint32_t seed)
+{
+    TSchoolParams p = SchoolOfSize(seed, 15, 5);
+    p.Days = 6;
+    p.MorningReading = 1;
+    p.Morning = 4;
+    p.Afternoon = 4;
+    p.Evening = 0;
+    p.NightStudy = 2;
+    // its own closed cells, not the generated school's meeting
+    p.SchoolForbidden = false;
+    p.SeniorHigh = true;
+    return p;
+}
+
 TSchoolParams TightSchool(int classes, uint32_t seed)
 {
     TSchoolParams p = SchoolOfSize(seed, classes, classes <= 12 ? 6 : 12);
@@ -233,6 +249,8 @@ bool SetTightVariants(TSchoolParams &params, const std::string &names)
 // places every period is the witness for that.
 TSchoolSummary GenerateSchool(const TSchoolParams &params, TClassManager &store)
 {
+    if (params.SeniorHigh)
+        return GenerateSeniorHighSchool(params, store);
     if (params.PlantedTimetable)
         return GeneratePlantedSchool(params, store);
     std::mt19937 rng(params.Seed);

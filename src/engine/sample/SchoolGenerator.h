@@ -82,6 +82,12 @@ struct TSchoolParams {
     // blocks, chains, labs and limits from it: the school is feasible by
     // construction, with every switch above shaping it as it says.
     bool PlantedTimetable = false;
+    // The senior high school of SeniorHighWeek.h instead: its own grades,
+    // courses, week and rules, laid out from a complete week; the switches
+    // above do not shape it. ShortTeacher: one of its teachers with few free
+    // cells has one cell fewer than periods.
+    bool SeniorHigh = false;
+    bool ShortTeacher = false;
 };
 
 // One lesson-period of a planted week.
@@ -103,6 +109,10 @@ struct TSchoolSummary {
 TSchoolParams SmallSchool(uint32_t seed = 1);
 TSchoolParams MediumSchool(uint32_t seed = 1);
 TSchoolParams LargeSchool(uint32_t seed = 1);
+// The senior high school: 15 classes in three grades, six days of one
+// morning reading, four morning, four afternoon and two evening-study
+// periods.
+TSchoolParams SeniorHighSchool(uint32_t seed = 1);
 // Every tight variant at once, Wednesday afternoon off; grades of 6 classes
 // up to 12 classes, of 12 above.
 TSchoolParams TightSchool(int classes, uint32_t seed = 1);

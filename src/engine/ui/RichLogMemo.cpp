@@ -46,7 +46,7 @@ void TRichLogMemo::InsertLine(int index, const QString &text)
 
 void TRichLogMemo::Clear()
 {
-    OnMemo([](QTextEdit *m) { m->clear(); });
+    OnMemo([](QTextEdit *m) { ClearMemo(m); });
 }
 
 void TRichLogMemo::HighlightBetween(const QString &openMark, const QString &closeMark, quint32 rgb)

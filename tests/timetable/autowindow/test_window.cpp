@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -171,6 +172,28 @@ TEST_F(AutoScheduleWindow, StartPlacesEveryPlannedPeriod)
     EXPECT_EQ(value(QStringLiteral("select keyvalue from res_config where keyname='asregular'")).toString(),
               QStringLiteral("1"));
     const QImage shot = Screenshot::save(&w, QStringLiteral("autocourseschedule_after_run"));
+    EXPECT_TRUE(Screenshot::notBlank(shot));
+}
+
+// The check ends with its red first line under the cursor; the run after it
+// writes its log in the memo's plain format all the same.
+TEST_F(AutoScheduleWindow, TheRunAfterTheCheckWritesItsLogPlain)
+{
+    Tfrmautocourseschedule &w = open();
+    QTest::mouseClick(w.btnScheduleCheck, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.mmolog->toPlainText().startsWith(QStringLiteral("● [正课]基础数据")));
+    w.SetTicked(keyOf(QStringLiteral("全部")), true);
+    QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QTextBlock first = w.mmolog->document()->firstBlock();
+    ASSERT_TRUE(first.text().startsWith(QStringLiteral("排课开始时间"))) << first.text().toStdString();
+    for (QTextBlock::iterator it = first.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        EXPECT_NE(f.foreground().color(), QColor(0xFF, 0, 0)) << it.fragment().text().toStdString();
+        EXPECT_NE(f.fontWeight(), int(QFont::Bold)) << it.fragment().text().toStdString();
+    }
+    const QImage shot = Screenshot::save(&w, QStringLiteral("autocourseschedule_run_after_check"));
     EXPECT_TRUE(Screenshot::notBlank(shot));
 }
 
