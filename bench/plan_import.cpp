@@ -3,8 +3,9 @@
 // header of 20 titles and 12 cells a row, 480,020 cells) read and imported
 // on the task runner behind the progress dialog into a fresh project.
 // Prints the peak memory of a whole import (target: under 250 MB), then
-// stops the import by SIGTERM at 0.8, 1.2, 1.5 and 2.0 s and by 取消任务 at
-// 1.7 s: the time from the stop to the end and what the file holds after.
+// stops the import by SIGTERM at 0.8, 1.2, 1.5 and 2.0 s, by 取消任务 at
+// 1.7 s, and by either at 40 to 80 per cent of the whole import's time (in its
+// write): the time from the stop to the end and what the file holds after.
 // Each run is a process of its own, so that its peak is its own. The
 // class-hours check that follows a successful import is not run.
 //
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPair>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -198,18 +200,28 @@ int main(int argc, char **argv)
     }
     std::printf("plan: %d rows, %lld bytes\n", rows, QFile(csv).size());
     std::fflush(stdout);
-    const struct {
-        const char *How;
-        double At;
-    } runs[] = {{"full", 0}, {"term", 0.8}, {"term", 1.2}, {"term", 1.5}, {"term", 2.0}, {"cancel", 1.7}};
+    // The fixed times first, then stops at fractions of the whole import's
+    // time, so that some land in the write whatever the machine's speed.
+    QList<QPair<QString, double>> runs = {{QStringLiteral("full"), 0},   {QStringLiteral("term"), 0.8},
+                                          {QStringLiteral("term"), 1.2}, {QStringLiteral("term"), 1.5},
+                                          {QStringLiteral("term"), 2.0}, {QStringLiteral("cancel"), 1.7}};
     int failed = 0;
-    for (const auto &r : runs) {
+    for (int i = 0; i < runs.size(); ++i) {
         QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--run"), csv, QString::fromLatin1(r.How), QString::number(r.At)});
+                    {QStringLiteral("--run"), csv, runs[i].first, QString::number(runs[i].second)});
         if (!child.waitForFinished(-1) || child.exitCode() != 0)
             ++failed;
+        const QByteArray out = child.readAllStandardOutput();
+        std::fputs(out.constData(), stdout);
+        std::fflush(stdout);
+        if (i == 0) {
+            const double whole = out.mid(out.indexOf("run ") + 4).trimmed().split(' ').value(0).toDouble();
+            for (double part : {0.4, 0.55, 0.7, 0.8})
+                runs << qMakePair(part < 0.7 ? QStringLiteral("term") : QStringLiteral("cancel"),
+                                  whole * part);
+        }
     }
     return failed == 0 ? 0 : 1;
 }
