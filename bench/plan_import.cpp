@@ -109,13 +109,11 @@ int Count(TUniConnection &con, const char *table)
 
 // The menu command's hooks but for the file dialog; the class-hours check
 // that follows a successful import is a step of its own and not run.
-void UseWorkbook(TOneKeyImport &import, const QString &csv)
+void UseWorkbook(TOneKeyImport &importer, const QString &csv)
 {
-    import.Hooks.ShowSchoolSettings = []()->bool { return true;
-};
-import.Hooks.ChooseWorkbook = [csv]()->QString { return csv;
-}; // namespace
-import.Hooks.CollectClassHours = nullptr;
+    importer.Hooks.ShowSchoolSettings = [] { return true; };
+    importer.Hooks.ChooseWorkbook = [csv] { return csv; };
+    importer.Hooks.CollectClassHours = nullptr;
 }
 
 // One import into a fresh project; `how` is "full", "term" or "cancel",
@@ -142,8 +140,8 @@ int RunOne(const QString &csv, const QString &how, double at)
     const auto stamp = [&stoppedAt] { stoppedAt = Clock::now().time_since_epoch().count(); };
     const int delayMs = int(at * 1000);
     std::thread signaller;
-    TOneKeyImport import;
-    UseWorkbook(import, csv);
+    TOneKeyImport importer;
+    UseWorkbook(importer, csv);
     if (how == QLatin1String("term")) {
         signaller = std::thread([&stamp, delayMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -153,13 +151,13 @@ int RunOne(const QString &csv, const QString &how, double at)
     } else if (how == QLatin1String("cancel")) {
         QTimer::singleShot(delayMs, [&] {
             stamp();
-            if (import.Dialog())
-                import.Dialog()->btnCancel->click();
+            if (importer.Dialog())
+                importer.Dialog()->btnCancel->click();
         });
     }
     QElapsedTimer t;
     t.start();
-    const int result = import.Run();
+    const int result = importer.Run();
     const double runS = t.nsecsElapsed() / 1e9;
     if (signaller.joinable())
         signaller.join();
@@ -174,7 +172,8 @@ int RunOne(const QString &csv, const QString &how, double at)
         "%-6s %4.1f s | run %5.2f s, result %2d | stop to end %5.2f s | peak %4lld MB (start %3lld MB) | "
         "plan rows %5d (before %d), lines %5d, classes %4d, teachers %4d | %s\n",
         qPrintable(how), at, runS, result, stopToEnd, StatusKb("VmHWM:") / 1024, baseKb / 1024, plans,
-        plansBefore, lines, classes, teachers, qPrintable(import.Outcome().section(QLatin1Char('\n'), 0, 0)));
+        plansBefore, lines, classes, teachers,
+        qPrintable(importer.Outcome().section(QLatin1Char('\n'), 0, 0)));
     std::fflush(stdout);
     return 0;
 }
