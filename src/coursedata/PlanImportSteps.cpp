@@ -149,9 +149,14 @@ TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanIm
     report.Stage(crossTab ? 7 : 8, S("正在保存授权计划数据...."));
     TImportCounts counts;
     QString msg;
-    const bool ok = store.Write(api, counts, msg);
+    const TImportWrite written = store.Write(api, counts, msg, [&report] { return report.Stopped(); });
     result.Message = msg;
-    if (!ok) {
+    if (written == TImportWrite::Stopped) {
+        result.Cancelled = true;
+        report.Text(S("导入已取消，未写入任何数据"));
+        return result;
+    }
+    if (written == TImportWrite::Failed) {
         if (crossTab)
             report.Stage(9, S("保存授权计划数据失败...."));
         else

@@ -1,8 +1,8 @@
 #pragma once
 // The working data of a teaching-plan import: the project's records loaded in
 // one request, the records the workbook adds (matched and created by name in
-// memory), the plan rows and lines the workbook asks for, and the one command
-// document that writes all of it in one transaction.
+// memory), the plan rows and lines the workbook asks for, and the write of
+// all of it in one transaction.
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -11,8 +11,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
+class TImportBatch;
 class TRemoteApi;
 
 // The full name a class the import creates gets: its grade's name in front
@@ -111,6 +113,10 @@ struct TStoredLine {
     int Week = 0;
 };
 
+// How a write ended: committed, failed (nothing written), or stopped before
+// the commit (nothing written).
+enum class TImportWrite { Written, Failed, Stopped };
+
 struct TImportCounts {
     QMap<QString, int> Added; // model -> records added
     int ClassesUpdated = 0;
@@ -144,9 +150,15 @@ public:
     int PlanSourceRow(int cls, const QString &courseText) const;
     void AddPlanRow(const TWantedPlanRow &row);
 
-    // Reserves the ids of new records and writes everything in one command
-    // document; counts what was written. Nothing to write is a success.
-    bool Write(TRemoteApi &api, TImportCounts &counts, QString &msg);
+    // Reserves the ids of new records and writes everything in one
+    // transaction, sent in command documents of kWriteBatch records (a
+    // document of every record would take many times the memory of the
+    // rows); counts what was written. `stopped` is asked between documents
+    // and once more before the commit: a stop rolls everything back. Nothing
+    // to write is a success.
+    TImportWrite Write(TRemoteApi &api, TImportCounts &counts, QString &msg,
+                       const std::function<bool()> &stopped);
+    static constexpr int kWriteBatch = 2000;
 
     TImportEntitySet Groups, Teachers, Departments, Grades, Classes, Courses, Places;
     QVector<TWantedPlanRow> PlanRows;
@@ -158,8 +170,9 @@ private:
                     QList<int> &ids, QString &msg);
     // For each wanted line the stored line with its course and week (-1 none).
     QVector<int> MatchLines(const TWantedPlanRow &row, const QVector<TStoredLine> &lines) const;
-    void WriteEntities(TRemoteApi &api, TImportCounts &counts);
-    void WritePlan(TRemoteApi &api, const QVector<int> &planIds, const QVector<int> &lineIds,
+    // Each answers false once a document failed or a stop was asked.
+    bool WriteEntities(TImportBatch &batch, TImportCounts &counts);
+    bool WritePlan(TImportBatch &batch, const QVector<int> &planIds, const QVector<int> &lineIds,
                    TImportCounts &counts);
 
     QHash<QString, TStoredPlanRow> m_storedPlan;    // plan key -> stored row

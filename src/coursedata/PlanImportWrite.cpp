@@ -2,6 +2,7 @@
 
 #include "core/client/DBClient.h"
 #include "core/remote/RemoteApi.h"
+#include "core/service/ProjectTransaction.h"
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/CourseLookups.h"
@@ -45,6 +46,48 @@ void setZero(TRemoteApi &api, std::initializer_list<const char *> columns)
 
 } // namespace
 
+// The records of a write, sent a command document at a time; the stop is
+// asked before each.
+class TImportBatch
+{
+public:
+    TImportBatch(TRemoteApi &api, const std::function<bool()> &stopped) : Api(api), m_stopped(stopped)
+    {
+        Api.ResetRequest();
+    }
+    TImportBatch(const TImportBatch &) = delete;
+    TImportBatch &operator=(const TImportBatch &) = delete;
+
+    TRemoteApi &Api;
+
+    // After each record: sends the document once it is full. False once a
+    // document failed or a stop was asked.
+    bool Added() { return Api.GetGroupCount() < TPlanImportStore::kWriteBatch || Send(); }
+    // Sends what the document holds.
+    bool Send()
+    {
+        if (m_end != TImportWrite::Written)
+            return false;
+        if (m_stopped && m_stopped()) {
+            m_end = TImportWrite::Stopped;
+            return false;
+        }
+        if (Api.GetGroupCount() > 0 && Api.Execute(m_msg, true, false, false) <= 0) {
+            m_end = TImportWrite::Failed;
+            return false;
+        }
+        Api.ResetRequest();
+        return true;
+    }
+    TImportWrite End() const { return m_end; }
+    QString Message() const { return m_msg; }
+
+private:
+    const std::function<bool()> &m_stopped;
+    TImportWrite m_end = TImportWrite::Written;
+    QString m_msg;
+};
+
 bool TPlanImportStore::ReserveIds(TRemoteApi &api, const QString &model, int count, const QSet<int> &stored,
                                   QList<int> &ids, QString &msg)
 {
@@ -77,8 +120,9 @@ bool TPlanImportStore::ReserveIds(TRemoteApi &api, TImportEntitySet &set, QStrin
     return true;
 }
 
-void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
+bool TPlanImportStore::WriteEntities(TImportBatch &batch, TImportCounts &counts)
 {
+    TRemoteApi &api = batch.Api;
     auto begin = [&](const TImportEntitySet &set, const TImportEntity &e) {
         api.AddGroup(set.Model);
         api.AddInsert(e.Id);
@@ -93,6 +137,8 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
         begin(Groups, e);
         setEmpty(api, {"alias", "short_name", "code"});
         api.SetDataString(S("pycode"), GetPinyinInitials(e.Name));
+        if (!batch.Added())
+            return false;
     }
     for (const TImportEntity &e : Teachers.Rows) {
         if (!e.New)
@@ -102,6 +148,8 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
         api.SetDataInt(S("teacher_group_id"), Groups.Rows[e.Parent].Id);
         setEmpty(api, {"short_name", "code", "alias"});
         setZero(api, {"teacher_job_id"});
+        if (!batch.Added())
+            return false;
     }
     for (const TImportEntity &e : Departments.Rows) {
         if (!e.New)
@@ -110,6 +158,8 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
         setEmpty(api, {"alias"});
         api.SetDataString(S("short_name"), FirstChar(e.Name));
         api.SetDataString(S("pycode"), GetPinyinInitials(e.Name));
+        if (!batch.Added())
+            return false;
     }
     for (const TImportEntity &e : Grades.Rows) {
         if (!e.New)
@@ -120,6 +170,8 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
         setEmpty(api, {"alias"});
         api.SetDataString(S("short_name"), FirstChar(e.Name));
         setZero(api, {"class_count", "weekly_class_hours", "enrol_year"});
+        if (!batch.Added())
+            return false;
     }
     for (const TImportEntity &e : Classes.Rows) {
         const int teacherId = e.ClassTeacher >= 0 ? Teachers.Rows[e.ClassTeacher].Id : 0;
@@ -129,6 +181,8 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
                 api.AddUpdate(QStringLiteral("id=%1").arg(e.Id));
                 api.SetDataInt(S("class_teacher_id"), teacherId);
                 ++counts.ClassesUpdated;
+                if (!batch.Added())
+                    return false;
             }
             continue;
         }
@@ -138,6 +192,8 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
         api.SetDataInt(S("grade_id"), Grades.Rows[e.Parent].Id);
         setZero(api, {"class_room_id", "student_count"});
         api.SetDataInt(S("class_teacher_id"), teacherId);
+        if (!batch.Added())
+            return false;
     }
     for (const TImportEntity &e : Courses.Rows) {
         if (!e.New)
@@ -147,6 +203,8 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
         api.SetDataString(S("short_name"), FirstChar(e.Name));
         api.SetDataString(S("pycode"), GetPinyinInitials(e.Name));
         setZero(api, {"course_group_id", "class_max_count", "is_public_course"});
+        if (!batch.Added())
+            return false;
     }
     for (const TImportEntity &e : Places.Rows) {
         if (!e.New)
@@ -155,15 +213,27 @@ void TPlanImportStore::WriteEntities(TRemoteApi &api, TImportCounts &counts)
         setEmpty(api, {"alias", "short_name", "code"});
         api.SetDataString(S("pycode"), GetPinyinInitials(e.Name));
         api.SetDataInt(S("class_max_count"), e.ClassMaxCount);
+        if (!batch.Added())
+            return false;
     }
+    return true;
 }
 
-bool TPlanImportStore::Write(TRemoteApi &api, TImportCounts &counts, QString &msg)
+TImportWrite TPlanImportStore::Write(TRemoteApi &api, TImportCounts &counts, QString &msg,
+                                     const std::function<bool()> &stopped)
 {
     msg.clear();
-    for (TImportEntitySet *set : {&Groups, &Teachers, &Departments, &Grades, &Classes, &Courses, &Places})
+    const auto stop = [&stopped] { return stopped && stopped(); };
+    // The reservations too: a stop leaves the project's counters as they were.
+    TProjectTransaction transaction;
+    if (!transaction.Begin(&msg))
+        return TImportWrite::Failed;
+    for (TImportEntitySet *set : {&Groups, &Teachers, &Departments, &Grades, &Classes, &Courses, &Places}) {
+        if (stop())
+            return TImportWrite::Stopped;
         if (!ReserveIds(api, *set, msg))
-            return false;
+            return TImportWrite::Failed;
+    }
 
     // Which plan rows and lines are new, now that every record has its id.
     int newRows = 0, newLines = 0;
@@ -178,17 +248,23 @@ bool TPlanImportStore::Write(TRemoteApi &api, TImportCounts &counts, QString &ms
             newLines += match < 0 ? 1 : 0;
     }
     QList<int> planIds, lineIds;
+    if (stop())
+        return TImportWrite::Stopped;
     if (!ReserveIds(api, S("course.class.hours"), newRows, m_storedPlanIds, planIds, msg) ||
         !ReserveIds(api, S("course.class.hours.line"), newLines, m_storedLineIds, lineIds, msg))
-        return false;
+        return TImportWrite::Failed;
 
-    api.ResetRequest();
-    WriteEntities(api, counts);
-    WritePlan(api, QVector<int>(planIds.begin(), planIds.end()), QVector<int>(lineIds.begin(), lineIds.end()),
-              counts);
-    if (api.GetGroupCount() == 0)
-        return true;
-    return api.Execute(msg, true, false, false) > 0;
+    TImportBatch batch(api, stopped);
+    if (!WriteEntities(batch, counts) ||
+        !WritePlan(batch, QVector<int>(planIds.begin(), planIds.end()),
+                   QVector<int>(lineIds.begin(), lineIds.end()), counts) ||
+        !batch.Send()) {
+        msg = batch.Message();
+        return batch.End();
+    }
+    if (stop())
+        return TImportWrite::Stopped;
+    return transaction.Commit(&msg) ? TImportWrite::Written : TImportWrite::Failed;
 }
 
 QVector<int> TPlanImportStore::MatchLines(const TWantedPlanRow &row, const QVector<TStoredLine> &lines) const
@@ -208,9 +284,10 @@ QVector<int> TPlanImportStore::MatchLines(const TWantedPlanRow &row, const QVect
     return matches;
 }
 
-void TPlanImportStore::WritePlan(TRemoteApi &api, const QVector<int> &planIds, const QVector<int> &lineIds,
-                                 TImportCounts &counts)
+bool TPlanImportStore::WritePlan(TImportBatch &batch, const QVector<int> &planIds,
+                                 const QVector<int> &lineIds, TImportCounts &counts)
 {
+    TRemoteApi &api = batch.Api;
     const QString planModel = S("course.class.hours"), lineModel = S("course.class.hours.line");
     int nextPlan = 0, nextLine = 0;
     auto insertLine = [&](int orderId, const TWantedLine &w) {
@@ -248,6 +325,8 @@ void TPlanImportStore::WritePlan(TRemoteApi &api, const QVector<int> &planIds, c
             counts.Added[planModel] += 1;
             for (const TWantedLine &w : row.Lines)
                 insertLine(id, w);
+            if (!batch.Added())
+                return false;
             continue;
         }
 
@@ -309,5 +388,8 @@ void TPlanImportStore::WritePlan(TRemoteApi &api, const QVector<int> &planIds, c
                 api.SetDataInt(S("place_id"), placeId);
             ++counts.LinesUpdated;
         }
+        if (!batch.Added())
+            return false;
     }
+    return true;
 }

@@ -56,6 +56,8 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
     QVector<TListRow> rows;
     QVector<TClassCells> cells;
     rows.reserve(r.Count());
+    cells.reserve(r.Count());
+    store.PlanRows.reserve(r.Count());
     for (int i = 0; i < r.Count(); ++i) {
         TListRow row;
         row.Cells = ReadClassCells(source, i, i + 2);

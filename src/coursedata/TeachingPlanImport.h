@@ -4,12 +4,12 @@
 // matched by name in memory and created when missing; plan rows are matched
 // by class and course text, lines by plan row, course and week. Every source
 // row is checked before anything is written; then everything is written in
-// one command document (one transaction): all or nothing.
+// one transaction: all or nothing.
 //
 // Reports go through the task runner when one is given: progress (maximum 9)
 // and the stage texts; on row errors one line "第%d行：…" per error and then
-// "导入授权计划数据失败". The stop flag is polled between stages: a stop
-// before the write writes nothing.
+// "导入授权计划数据失败". The stop flag is polled between stages and while
+// the rows are written: a stop before the commit writes nothing.
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,7 @@ class TQwthread;
 
 struct TPlanImportResult {
     bool Ok = false;
-    bool Cancelled = false;
+    bool Cancelled = false;   // stopped: nothing written
     QStringList Errors;       // "第%d行：…", by sheet row
     QString Message;          // the data layer's text when loading or writing failed
     QMap<QString, int> Added; // model -> records added

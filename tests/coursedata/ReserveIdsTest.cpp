@@ -1,4 +1,4 @@
-// Many record ids reserved in one request, as the plan import asks for them.
+// Many record ids reserved at once, as the plan import asks for them.
 #include "core/client/DBClient.h"
 #include "support/ProjectFixture.h"
 
@@ -29,6 +29,16 @@ TEST_F(ReserveIdsTest, HandsOutDistinctNewIdsAndNeverTheSameTwice)
     }
     // The reserved ids are free to insert with.
     exec(QStringLiteral("insert into course_course(id,name) values(%1,'数学');").arg(first.first()));
+}
+
+TEST_F(ReserveIdsTest, AListLongerThanOneRequestTakesIsHandedOutWhole)
+{
+    QList<int> ids;
+    QString msg;
+    ASSERT_TRUE(DBReserveIDList(QStringLiteral("course.course"), 9000, ids, msg)) << msg.toStdString();
+    ASSERT_EQ(ids.size(), 9000);
+    for (int i = 1; i < ids.size(); ++i)
+        ASSERT_GT(ids[i], ids[i - 1]) << i;
 }
 
 TEST_F(ReserveIdsTest, NothingAskedIsNothingReserved)

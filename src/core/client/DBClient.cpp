@@ -306,29 +306,34 @@ bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &
     msg.clear();
     if (count < 1)
         return true;
-    TQMsgPack rq, rs;
-    route(rq, QStringLiteral("cmd.GetReserveID"), connectApi);
-    rq.SetInteger(QStringLiteral("TotalGroup"), 1);
-    rq.SetInteger(QStringLiteral("Group1.TotalID"), count);
-    rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
-    TQMsgPack *g = rq.ForcePath(QStringLiteral("Group1"));
-    for (int j = 1; j <= count; ++j)
-        g->SetBoolean(QStringLiteral("ID") + QString::number(j), true);
-    CallDBCommonAPI(rq, rs);
-    if (!rs.ResultOk()) {
-        msg = rs.AsString(kMsg);
-        return false;
-    }
-    const TQMsgPack *a = rs.ItemByPath(QStringLiteral("Group1"));
+    constexpr int kPerRequest = 4096;
     ids.reserve(count);
-    for (int j = 1; j <= count; ++j) {
-        const QString key = QStringLiteral("ID") + QString::number(j);
-        const int id = a ? static_cast<int>(a->AsInt64(key + QStringLiteral(".id"))) : 0;
-        if (id < 1) {
+    for (int done = 0; done < count; done += kPerRequest) {
+        const int n = qMin(kPerRequest, count - done);
+        TQMsgPack rq, rs;
+        route(rq, QStringLiteral("cmd.GetReserveID"), connectApi);
+        rq.SetInteger(QStringLiteral("TotalGroup"), 1);
+        rq.SetInteger(QStringLiteral("Group1.TotalID"), n);
+        rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
+        TQMsgPack *g = rq.ForcePath(QStringLiteral("Group1"));
+        for (int j = 1; j <= n; ++j)
+            g->SetBoolean(QStringLiteral("ID") + QString::number(j), true);
+        CallDBCommonAPI(rq, rs);
+        if (!rs.ResultOk()) {
+            msg = rs.AsString(kMsg);
             ids.clear();
             return false;
         }
-        ids << id;
+        const TQMsgPack *a = rs.ItemByPath(QStringLiteral("Group1"));
+        for (int j = 1; j <= n; ++j) {
+            const QString key = QStringLiteral("ID") + QString::number(j);
+            const int id = a ? static_cast<int>(a->AsInt64(key + QStringLiteral(".id"))) : 0;
+            if (id < 1) {
+                ids.clear();
+                return false;
+            }
+            ids << id;
+        }
     }
     return true;
 }

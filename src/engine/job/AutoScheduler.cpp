@@ -1,10 +1,10 @@
 #include "engine/job/AutoScheduler.h"
 
 #include "core/notice/Messages.h"
+#include "core/service/ProjectTransaction.h"
 #include "engine/base/ThreadHeap.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
-#include "engine/job/RunTransaction.h"
 #include "engine/job/TimetableWriter.h"
 #include "engine/rules/PlanShortfall.h"
 #include "engine/timetable/Individual.h"
@@ -298,9 +298,9 @@ void TAutoScheduler::ExecuteAsPrepared()
     Driver.SetFixedTake(FRequest.FixedTake);
     // Opened by the first write; what is left open when the run raises is
     // rolled back on the way out, on this thread.
-    FTransaction = std::make_unique<TRunTransaction>();
+    FTransaction = std::make_unique<TProjectTransaction>();
     struct TRunEnd {
-        std::unique_ptr<TRunTransaction> &Transaction;
+        std::unique_ptr<TProjectTransaction> &Transaction;
         ~TRunEnd() { Transaction.reset(); }
     } runEnd{FTransaction};
     const QDateTime start = QDateTime::currentDateTime();

@@ -27,7 +27,7 @@
 #include <vector>
 
 class TLogMemo;
-class TRunTransaction;
+class TProjectTransaction;
 
 class TAutoScheduler
 {
@@ -140,7 +140,7 @@ private:
     // The pass's classes and lesson priorities as the loader reads them.
     TQMemTable ClassTable;    // "class_id"
     TQMemTable PriorityTable; // "class_hours_id", "priority"
-    std::unique_ptr<TRunTransaction> FTransaction;
+    std::unique_ptr<TProjectTransaction> FTransaction;
     // The search reached its end and waits for the write.
     bool FWriteDue = false;
     bool FThreadsShortSaid = false; // this run's message box about threads is shown

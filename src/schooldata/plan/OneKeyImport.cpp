@@ -187,8 +187,15 @@ int TOneKeyImport::Run()
             ShowTextWindow(ImportErrorListText(m_result, m_sheet), QStringLiteral("一键导入数据"));
         return result;
     }
-    if (result != QDialog::Accepted || !m_result.Ok)
+    if (result != QDialog::Accepted || !m_result.Ok) {
+        // A stop that came after the commit is too late: what was written stays.
+        if (result == QDialog::Rejected)
+            Say(m_result.Ok ? QStringLiteral("取消时数据已经写入，未能取消。\n") +
+                                  ImportSuccessText(m_result, m_sheet)
+                            : QStringLiteral("导入已取消，未写入任何数据"),
+                MB::ICONINFORMATION);
         return result;
+    }
     PostToView(QPointer<QObject>(ViewPageHost() ? ViewPageHost()->ActiveForm() : nullptr), ViewCode::Reload);
     Say(ImportSuccessText(m_result, m_sheet), MB::ICONINFORMATION);
     // The check runs only after an import that really went through.

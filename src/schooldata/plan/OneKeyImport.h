@@ -3,7 +3,9 @@
 // first when the school has no name, then the user picks the workbook; it is
 // read and imported on the background task runner behind the progress
 // dialog, and the outcome is said in a message box (what was added and
-// updated, or the sheet and rows that were refused).
+// updated, the sheet and rows that were refused, or that a stop left the
+// project as it was; a stop that came after the commit says what was
+// written).
 #include "core/xls/XLWorkbook.h"
 #include "coursedata/TeachingPlanImport.h"
 

@@ -169,7 +169,7 @@ TEST_F(OneKeyImportTest, AFailureIsSaidInABoxAndTheCaptionStays)
     SetCurrentProjectFile(QString());
 }
 
-TEST_F(OneKeyImportTest, CancelStopsTheImportAndSaysNothing)
+TEST_F(OneKeyImportTest, CancelStopsTheImportAndSaysNothingWasWritten)
 {
     useFake([](TQwthread *task) {
         while (!task->Stop())
@@ -184,7 +184,7 @@ TEST_F(OneKeyImportTest, CancelStopsTheImportAndSaysNothing)
     });
     EXPECT_EQ(import.Run(), int(QDialog::Rejected));
     EXPECT_FALSE(import.ClassHoursChecked());
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(S("\n")).toStdString();
+    EXPECT_EQ(shown, QStringList{S("导入已取消，未写入任何数据")});
 }
 
 TEST_F(OneKeyImportTest, TheSchoolComesFirst)
@@ -234,7 +234,8 @@ EXPECT_EQ(import.Run(), int(QDialog::Rejected));
 EXPECT_EQ(readFile, S("plan.xlsx"));
 EXPECT_TRUE(progress.startsWith(S("正在读取工作簿，已读取"))) << progress.toStdString();
 EXPECT_EQ(imports, 0);
-EXPECT_TRUE(shown.isEmpty());
+EXPECT_EQ(shown, QStringList{S("导入已取消，未写入任何数据")});
+shown.clear();
 
 import.Hooks.ReadWorkbook =
     [](const QString &, TQMemTable &, int &, QString &, QString &msg, const TXLReadWatch &) {

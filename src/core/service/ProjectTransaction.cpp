@@ -1,14 +1,14 @@
-#include "engine/job/RunTransaction.h"
+#include "core/service/ProjectTransaction.h"
 
 #include "core/db/UniConnection.h"
 #include "core/service/DBControl.h"
 
-TRunTransaction::~TRunTransaction()
+TProjectTransaction::~TProjectTransaction()
 {
     Rollback();
 }
 
-bool TRunTransaction::Begin(QString *msg)
+bool TProjectTransaction::Begin(QString *msg)
 {
     if (FConnection)
         return true;
@@ -22,7 +22,7 @@ bool TRunTransaction::Begin(QString *msg)
     return true;
 }
 
-bool TRunTransaction::Commit(QString *msg)
+bool TProjectTransaction::Commit(QString *msg)
 {
     if (!FConnection)
         return true;
@@ -34,7 +34,7 @@ bool TRunTransaction::Commit(QString *msg)
     return false;
 }
 
-void TRunTransaction::Rollback()
+void TProjectTransaction::Rollback()
 {
     if (!FConnection)
         return;

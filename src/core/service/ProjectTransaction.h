@@ -1,0 +1,30 @@
+#pragma once
+// One transaction of a long piece of work on the project connection, for
+// work that writes in several steps (a scheduling run in each of its passes,
+// an import in batches): opened at the first write, committed once at the
+// end, so a cancel, a failed write or a raise leaves the project as it was.
+// The commands sent meanwhile run inside it (each in a savepoint of its own).
+#include <QString>
+
+class TUniConnection;
+
+class TProjectTransaction
+{
+public:
+    TProjectTransaction() = default;
+    // Rolls back what is still open (a raise on the way out).
+    ~TProjectTransaction();
+    TProjectTransaction(const TProjectTransaction &) = delete;
+    TProjectTransaction &operator=(const TProjectTransaction &) = delete;
+
+    // Opens it unless open already. True without a project open (a job fed
+    // by hand): there is nothing to guard then.
+    bool Begin(QString *msg);
+    // Commits what was opened; a failed commit is rolled back. True when
+    // nothing was open.
+    bool Commit(QString *msg);
+    void Rollback();
+
+private:
+    TUniConnection *FConnection = nullptr; // set while open
+};
