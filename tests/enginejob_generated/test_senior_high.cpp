@@ -112,9 +112,9 @@ TEST_P(SeniorHighJob, TheWrittenSchoolHasItsShape)
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_class_merge")).toInt(), 1);
 }
 
-// Waits for the engine to keep fixed lessons, spread units over the days and
-// keep weekday rules over the whole school.
-TEST_P(SeniorHighJob, DISABLED_PlacesEveryPeriodAndKeepsEveryRule)
+// A complete week keeping every rule exists by construction: the run writes
+// one, fixed lessons in their cells and the school-wide weekday rule kept.
+TEST_P(SeniorHighJob, PlacesEveryPeriodAndKeepsEveryRule)
 {
     const schoolgen::TSchoolSummary summary = write(false);
     TAutoScheduler job;
@@ -125,8 +125,8 @@ TEST_P(SeniorHighJob, DISABLED_PlacesEveryPeriodAndKeepsEveryRule)
     EXPECT_EQ(week.Placed, week.Planned) << log().toStdString();
 }
 
-// Waits for the engine to leave out only what no week can hold.
-TEST_P(SeniorHighJob, DISABLED_LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
+// A teacher one cell short: only her one period is left out, and named.
+TEST_P(SeniorHighJob, LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
 {
     write(true);
     TAutoScheduler job;
