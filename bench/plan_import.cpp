@@ -20,6 +20,7 @@
 #include "core/startup/QuitOnSignal.h"
 #include "core/ui/TaskDialog.h"
 #include "schooldata/plan/OneKeyImport.h"
+#include "support/ProcessStatus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,17 +87,6 @@ bool WriteCsv(const QString &path, int rows)
         }
     }
     return f.write(text) == text.size() && f.flush();
-}
-
-qint64 StatusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 int Count(TUniConnection &con, const char *table)

@@ -10,6 +10,7 @@
 #include "core/data/QMemTable.h"
 #include "core/xls/XLShelper.h"
 #include "coursedata/TeachingPlanWorkbook.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -236,17 +237,7 @@ qint64 BigUnpacked()
     return unpacked;
 }
 
-// Resident memory in bytes: now, and the peak since the last reset.
-qint64 StatusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
+// The resident peak counts again from what the process holds now.
 void ResetPeak()
 {
     QFile f(QStringLiteral("/proc/self/clear_refs"));

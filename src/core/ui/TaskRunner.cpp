@@ -60,13 +60,7 @@ TTaskResult TTaskRunner::Run(TWork work, bool inlineRun)
         FRaised = true;
         FError = ThreadStartFailedText(Purpose);
         FResult = TTaskResult::Failed;
-        if (OnEnded)
-            OnEnded(FResult);
-        if (!*alive)
-            return TTaskResult::Cancelled;
-        FWork = nullptr;
-        FRunning = false;
-        return FResult;
+        return Ended(alive);
     }
     dialog->exec();
     if (!*alive) { // the runner went while the dialog was up
@@ -107,10 +101,14 @@ TTaskResult TTaskRunner::RunInline()
         FRaised = true;
     }
     FResult = Outcome();
-    const std::shared_ptr<bool> alive = FAlive;
+    return Ended(FAlive);
+}
+
+TTaskResult TTaskRunner::Ended(const std::shared_ptr<bool> alive)
+{
     if (OnEnded)
         OnEnded(FResult);
-    if (!*alive)
+    if (!*alive) // the runner went in its end handler
         return TTaskResult::Cancelled;
     FWork = nullptr;
     FRunning = false;

@@ -83,6 +83,9 @@ protected:
 
 private:
     TTaskResult RunInline();
+    // Tells the end and answers the result; alive is a copy, as the handler
+    // may delete the runner.
+    TTaskResult Ended(const std::shared_ptr<bool> alive);
     void AskStop(); // as the dialog's stop request: once a run
     void Execute();
     void Message(int code, const QVariant &data);
