@@ -548,7 +548,8 @@ int Tfrmautocourseschedule::StartSchedule()
     const int result = Task->Run();
     Job->BeforeCommit = nullptr;
     if (!orders.Settle(*DataApi)) {
-        m_memo->AppendLine(S("● 排课结果与临时调课或代课冲突，课表未保存。"));
+        m_memo->AppendLine(orders.Error().isEmpty() ? S("● 排课结果与临时调课或代课冲突，课表未保存。")
+                                                    : S("● ") + orders.Error());
         return QDialog::Rejected;
     }
     if (result == QDialog::Accepted && !Job->Request().Classes.empty())

@@ -24,6 +24,7 @@ bool TRunOrdersCheck::Prepare(TRemoteApi &api, TAutoScheduler &job, const QList<
     FFound = TOrdersInWay();
     FRows.clear();
     FHeld = false;
+    FError.clear();
     job.BeforeCommit = nullptr;
     if (classes.isEmpty())
         return true;
@@ -39,12 +40,19 @@ bool TRunOrdersCheck::CheckWritten()
     TRemoteApi api;
     TWeekCells after;
     QList<TLessonAt> leaving, arriving;
-    if (!LoadWeekCells(api, FClasses, after))
+    // A failed read keeps the week back too: say so rather than let the
+    // run's log stand for a written week.
+    const QString readFailed = S("排课结果写入前未能读取临时调课或代课，课表未保存。");
+    if (!LoadWeekCells(api, FClasses, after)) {
+        FError = readFailed;
         return false;
+    }
     WeekChanges(FBefore, after, leaving, arriving);
     TOrdersInWay found;
-    if (!FindOrdersInWay(api, {}, arriving, found))
+    if (!FindOrdersInWay(api, {}, arriving, found)) {
+        FError = readFailed;
         return false;
+    }
     found.Met = found.Met.Without(FNamed);
     if (found.Met.IsEmpty())
         return true;
@@ -57,8 +65,10 @@ bool TRunOrdersCheck::CheckWritten()
     DBGetData(rows, S("course.timetable"),
               S("schedule_type = 2 and class_id in (%1)").arg(ids.join(QLatin1Char(','))),
               S("class_id,section_period_id,weekly_id,class_hours_id"), msg, true, api.ConnectApi);
-    if (!msg.isEmpty())
+    if (!msg.isEmpty()) {
+        FError = readFailed;
         return false;
+    }
     for (int r = 0; r < rows.RecordCount(); ++r)
         FRows.push_back({IntAt(rows, r, S("class_id")), IntAt(rows, r, S("section_period_id")),
                          IntAt(rows, r, S("weekly_id")), IntAt(rows, r, S("class_hours_id"))});
@@ -69,6 +79,8 @@ bool TRunOrdersCheck::CheckWritten()
 
 bool TRunOrdersCheck::Settle(TRemoteApi &api)
 {
+    if (!FError.isEmpty())
+        return false;
     if (!FHeld)
         return true;
     FHeld = false;

@@ -29,6 +29,9 @@ public:
     bool Settle(TRemoteApi &api);
     // The run's week was kept back for the question.
     bool Held() const { return FHeld; }
+    // Why the run's week was not kept when no order stood in its way (the
+    // check's own reads failed); empty otherwise.
+    const QString &Error() const { return FError; }
 
 private:
     // On the job's thread, inside its transaction: true lets it commit.
@@ -40,4 +43,5 @@ private:
     TOrdersInWay FFound;
     std::vector<TTimetableRow> FRows;
     bool FHeld = false;
+    QString FError;
 };

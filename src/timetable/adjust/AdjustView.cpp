@@ -123,8 +123,11 @@ int TAdjustView::Reschedule()
     // The job writes in one transaction: a cancel leaves the rows as they were.
     int result = Task->Run();
     Job->BeforeCommit = nullptr;
-    if (!orders.Settle(*DataApi))
+    if (!orders.Settle(*DataApi)) {
         result = QDialog::Rejected;
+        if (!orders.Error().isEmpty())
+            ShowMessageBox(orders.Error());
+    }
     RefreshBothGrids();
     if (result == QDialog::Accepted)
         TellOtherViews();
