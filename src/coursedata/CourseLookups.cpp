@@ -3,6 +3,7 @@
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/StoredNames.h"
 #include "coursedata/TableRows.h"
 
 #include <QHash>
@@ -147,67 +148,10 @@ TClassHoursNames BuildClassHoursNames(QList<TClassHoursNameLine> lines)
 int RebuildClassHoursNames(TRemoteApi &api, QString *msgOut)
 {
     QString msg;
-    TQMemTable rows, lines;
-    api.ClearQuery();
-    api.AddQueryWhere(S("1=1"));
-    api.AddQueryModel(S("course.class.hours"));
-    api.AddQueryFields(
-        S("id,name,grade_name,class_name,class_complete_name,course_all_name, teacher_all_name, "
-          "teacher_group_all_name,place_all_name"));
-    api.AddQueryWhere(S("1=1 order by week_num,sequence,id"));
-    api.AddQueryModel(S("course.class.hours.line"));
-    api.AddQueryFields(
-        S("order_id,week_num,sequence,course_name,teacher_name,teacher_group_name,place_name"));
-    const bool ok = api.Query({&rows, &lines}, msg, false);
-    if (msgOut)
-        *msgOut = msg;
-    if (!ok)
-        return -1;
-    const TTableRows p(rows), l(lines);
-    if (p.Count() == 0)
-        return 0;
-
-    QHash<int, QVector<int>> linesOf;
-    const int lOrder = l.Col("order_id");
-    for (int i = 0; i < l.Count(); ++i)
-        linesOf[l.Int(i, lOrder)].append(i);
-    const int lCourse = l.Col("course_name"), lTeacher = l.Col("teacher_name"),
-              lGroup = l.Col("teacher_group_name"), lPlace = l.Col("place_name"), lWeek = l.Col("week_num");
-    const int pId = p.Col("id"), pName = p.Col("name"), pClass = p.Col("class_name"),
-              pFull = p.Col("class_complete_name"), pGrade = p.Col("grade_name");
-    const int pTexts[4] = {p.Col("course_all_name"), p.Col("teacher_all_name"),
-                           p.Col("teacher_group_all_name"), p.Col("place_all_name")};
-    static const char *const kColumns[4] = {"course_all_name", "teacher_all_name", "teacher_group_all_name",
-                                            "place_all_name"};
-
     api.ResetRequest();
-    int changed = 0;
-    for (int i = 0; i < p.Count(); ++i) {
-        const int id = p.Int(i, pId);
-        QList<TClassHoursNameLine> rowLines;
-        for (int k : linesOf.value(id))
-            rowLines.append({l.Text(k, lCourse), l.Text(k, lTeacher), l.Text(k, lGroup), l.Text(k, lPlace),
-                             l.Int(k, lWeek)});
-        const TClassHoursNames names = BuildClassHoursNames(rowLines);
-        const QString texts[4] = {names.Course, names.Teacher, names.TeacherGroup, names.Place};
-        const QString name = ClassHoursDisplayName(
-            ClassFullName(p.Text(i, pFull), p.Text(i, pGrade), p.Text(i, pClass)), texts[0]);
-        bool same = p.Text(i, pName) == name;
-        for (int t = 0; t < 4 && same; ++t)
-            same = p.Text(i, pTexts[t]) == texts[t];
-        if (same)
-            continue;
-        api.AddGroup(S("course.class.hours"));
-        api.AddUpdate(QStringLiteral("id=%1").arg(id));
-        for (int t = 0; t < 4; ++t)
-            api.SetDataString(QString::fromLatin1(kColumns[t]), texts[t]);
-        api.SetDataString(S("name"), name);
-        ++changed;
-    }
-    if (changed == 0)
-        return 0;
-    const bool written = api.Execute(msg, true, false, false) > 0;
+    const int changed = AddClassHoursNameUpdates(api, msg);
+    const bool failed = changed > 0 && api.Execute(msg, true, false, false) <= 0;
     if (msgOut)
         *msgOut = msg;
-    return written ? changed : -1;
+    return failed ? -1 : changed;
 }

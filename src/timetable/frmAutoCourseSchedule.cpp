@@ -13,6 +13,7 @@
 #include "core/settings/Settings.h"
 #include "core/task/TaskEvents.h"
 #include "core/ui/TaskDialog.h"
+#include "coursedata/CourseLookups.h"
 #include "coursedata/DatedOrders.h"
 #include "coursedata/OrphanCleanup.h"
 #include "coursedata/SchoolTrees.h"
@@ -534,6 +535,13 @@ int Tfrmautocourseschedule::StartSchedule()
 
     TCleanupResult cleaned;
     DeleteIncompleteClassHours(*m_ownApi, &cleaned);
+    // A file whose plan rows still name a record by its old name heals here,
+    // so that the sheets of the run name every lesson as the lists do.
+    QString msg;
+    if (RebuildClassHoursNames(*m_ownApi, &msg) < 0) {
+        ShowDatabaseError(msg);
+        return -1;
+    }
     ReloadClassTree();
     m_memo->Clear();
     if (cleaned.Total() > 0)

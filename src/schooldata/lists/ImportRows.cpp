@@ -3,6 +3,7 @@
 #include "core/client/DBClient.h"
 #include "core/remote/RemoteApi.h"
 #include "core/util/StrUtils.h"
+#include "coursedata/StoredNames.h"
 #include "schooldata/lists/SchoolImports.h"
 
 #include <cmath>
@@ -69,7 +70,8 @@ void ExecuteImport(TRemoteApi &api, bool anyRow, TImportOutcome &out)
         out.Ok = true;
         return;
     }
-    out.Ok = api.Execute(out.Message, true, false, false) > 0;
+    // Renamed records take the stored copies of their names along.
+    out.Ok = AddStoredNameUpdates(api, out.Message) >= 0 && api.Execute(out.Message, true, false, false) > 0;
     if (!out.Ok)
         out.Added = out.Updated = 0;
 }

@@ -8,6 +8,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/StoredNames.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>
@@ -138,6 +139,11 @@ void TfrmSchoolDataInfo::DoSave()
         api.AddInsert();
     api.SetDataString(QStringLiteral("name"), name);
     WriteValues(api, name, !api.EditMode);
+    // Plan rows and classes keep copies of these names: they change with it.
+    if (api.EditMode && AddStoredNameUpdates(api, msg) < 0) {
+        ShowDatabaseError(msg);
+        return;
+    }
     const qint64 id = api.Execute(msg, true, true, false);
     if (id <= 0)
         return;

@@ -281,6 +281,25 @@ TEST_F(AutoScheduleWindow, RefusedStartWritesNothing)
     EXPECT_EQ(count(QStringLiteral("course_timetable"), QStringLiteral("class_id=2002")), 0);
 }
 
+TEST_F(AutoScheduleWindow, AStartHealsPlanRowsThatStillNameRecordsByTheirOldNames)
+{
+    // A file written while renames left the plan rows' copies behind.
+    exec(QStringLiteral("update course_course set name=name||'课';"
+                        "update course_teacher set name=name||'老师';"));
+    const QString stale =
+        QStringLiteral("course_all_name not like '%课' or teacher_all_name not like '%老师'");
+    ASSERT_EQ(count(QStringLiteral("course_class_hours"), stale), 12);
+    Tfrmautocourseschedule &w = open();
+    w.SetTicked(keyOf(QStringLiteral("全部")), true);
+    QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton);
+    EXPECT_EQ(count(QStringLiteral("course_class_hours"), stale), 0);
+    EXPECT_EQ(value(QStringLiteral("select course_all_name||'|'||teacher_all_name||'|'||name "
+                                   "from course_class_hours where id=5001"))
+                  .toString(),
+              QStringLiteral("语文课|教师1老师|初一1班 语文课"));
+    EXPECT_EQ(scheduledPeriods(), plannedPeriods());
+}
+
 TEST_F(AutoScheduleWindow, TicksSurviveReloadAndLockedClassesStayOut)
 {
     Tfrmautocourseschedule &w = open();

@@ -1,0 +1,257 @@
+// A rename through a school-data list's editor, on the scheduled demo school:
+// every stored copy of the name (plan rows' texts and display names, class
+// full names) and the timetable cells that sheets, prints and exports share
+// name the record by its new name at once; a rename that is refused or fails
+// leaves every copy as it was.
+#include "rules/prefix/ScheduledDemoFixture.h"
+
+#include "core/data/QMemTable.h"
+#include "core/remote/RemoteApi.h"
+#include "coursedata/StoredNames.h"
+#include "schooldata/SchoolDataViews.h"
+#include "schooldata/lists/Classes.h"
+#include "schooldata/lists/Courses.h"
+#include "schooldata/lists/Grades.h"
+#include "schooldata/lists/Places.h"
+#include "schooldata/lists/SchoolDataInfo.h"
+#include "schooldata/lists/TeacherGroups.h"
+#include "schooldata/lists/Teachers.h"
+#include "shell/baseforms/BaseForm.h"
+#include "shell/baseforms/BaseFormsTestSupport.h"
+#include "timetable/TimetableData.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace
+{
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+// One kind of record whose name other rows copy.
+struct TRenameCase {
+    const char *Kind;
+    std::function<TfrmSchoolDataList *()> List;
+    const char *Pick;    // the id of the record renamed
+    const char *NewName; // typed into the editor
+    // The stored copies that must name it (%1: the record's id), one text a row.
+    const char *Copies;
+    // The plan rows whose lessons a class sheet shows with the name, or
+    // nullptr when a sheet does not show it.
+    const char *Plans;
+};
+
+template <class T> std::function<TfrmSchoolDataList *()> listOf()
+{
+    return [] { return static_cast<TfrmSchoolDataList *>(CreateForm<T>()); };
+}
+
+const TRenameCase kCases[] = {
+    {"课程", listOf<Tfrmselcourse>(), "select id from course_course where name='政治'", "道德与法治",
+     "select course_all_name from course_class_hours where id in "
+     "(select order_id from course_class_hours_line where course_id=%1)",
+     "select order_id from course_class_hours_line where course_id=%1"},
+    {"教师", listOf<Tfrmselcourseteacher>(),
+     "select teacher_id from course_class_hours_line group by teacher_id order by count(*) desc,teacher_id "
+     "limit 1",
+     "新任教师",
+     "select teacher_all_name from course_class_hours where id in "
+     "(select order_id from course_class_hours_line where teacher_id=%1)",
+     "select order_id from course_class_hours_line where teacher_id=%1"},
+    {"教研组", listOf<Tfrmselcourseteachergroup>(),
+     "select t.teacher_group_id from course_class_hours_line l join course_teacher t on t.id=l.teacher_id "
+     "where t.teacher_group_id>0 order by l.id limit 1",
+     "新教研组",
+     "select teacher_group_all_name from course_class_hours where id in "
+     "(select l.order_id from course_class_hours_line l join course_teacher t on t.id=l.teacher_id "
+     "where t.teacher_group_id=%1)",
+     nullptr},
+    {"场地", listOf<Tfrmselcourseplace>(),
+     "select place_id from course_class_hours_line where place_id>0 order by id limit 1", "新实验楼101",
+     "select place_all_name from course_class_hours where id in "
+     "(select order_id from course_class_hours_line where place_id=%1)",
+     "select order_id from course_class_hours_line where place_id=%1"},
+    {"班级", listOf<Tfrmselschoolclass>(), "select id from school_class order by sequence,id limit 1",
+     "(10)班实验班",
+     "select complete_name from school_class where id=%1 "
+     "union all select name from course_class_hours where class_id=%1",
+     "select id from course_class_hours where class_id=%1"},
+    {"年级", listOf<Tfrmselschoolgrade>(), "select grade_id from school_class order by sequence,id limit 1",
+     "七年级",
+     "select complete_name from school_class where grade_id=%1 "
+     "union all select h.name from course_class_hours h join school_class c on c.id=h.class_id "
+     "where c.grade_id=%1",
+     "select h.id from course_class_hours h join school_class c on c.id=h.class_id where c.grade_id=%1"},
+};
+
+class StoredNameRenames : public ScheduledDemo
+{
+protected:
+    void SetUp() override
+    {
+        ScheduledDemo::SetUp();
+        static const bool registered = [] {
+            RegisterSchoolDataViews();
+            return true;
+        }();
+        (void)registered;
+    }
+
+    QStringList storedTexts(const QString &sql)
+    {
+        QStringList out;
+        for (const QVariantList &r : rows(sql))
+            out << r.value(0).toString();
+        return out;
+    }
+
+    // Opens the record's editor from its list, types the name and presses
+    // OK; then does what `after` says with the editor (still open when the
+    // save was refused) and closes it.
+    void renameThroughList(const TRenameCase &c, int id, const QString &name,
+                           const std::function<void(TfrmSchoolDataInfo *)> &after = {})
+    {
+        std::unique_ptr<TfrmSchoolDataList> list(c.List());
+        list->show();
+        list->LocateId(id);
+        ASSERT_EQ(list->CurrentId(), id) << c.Kind;
+        bool answered = false;
+        AnswerNextModal([&](QWidget *w) {
+            auto *dlg = qobject_cast<TfrmSchoolDataInfo *>(w);
+            ASSERT_NE(dlg, nullptr) << c.Kind;
+            dlg->edtname->setText(name);
+            QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+            if (after)
+                after(dlg);
+            if (dlg->isVisible())
+                QTest::mouseClick(dlg->btncancel, Qt::LeftButton);
+            answered = true;
+        });
+        list->Actions.Call(S("asedit"));
+        EXPECT_TRUE(answered) << c.Kind;
+    }
+
+    // The texts of the class-sheet cells that show the given plan rows'
+    // lessons (the cells the sheets, prints and exports all draw).
+    QStringList sheetTexts(const QString &plans)
+    {
+        TRemoteApi api;
+        TQMemTable weekdays, periods, objects, schoolMarks, classMarks, lessons;
+        EXPECT_TRUE(LoadTimetableData(api, weekdays, periods, objects, schoolMarks, classMarks, lessons,
+                                      QString(), S("class_id")));
+        const TTimetableCells cells(schoolMarks, classMarks, lessons, S("class_id"));
+        const TCellShow all{true, true, true, true};
+        QStringList out;
+        for (const QVariantList &r :
+             rows(S("select class_id,section_period_id,weekly_id from course_timetable "
+                    "where schedule_type=2 and class_hours_id in (%1) order by id limit 3")
+                      .arg(plans)))
+            out << cells.CellContent(r.value(0).toInt(), r.value(1).toInt(), r.value(2).toInt(), all, true)
+                       .Text;
+        return out;
+    }
+};
+
+TEST_F(StoredNameRenames, EveryStoredCopyAndSheetTakesTheNewNameAtOnce)
+{
+    for (const TRenameCase &c : kCases) {
+        SCOPED_TRACE(c.Kind);
+        const int id = value(S(c.Pick)).toInt();
+        ASSERT_GT(id, 0);
+        const QString copies = S(c.Copies).arg(id);
+        ASSERT_FALSE(storedTexts(copies).isEmpty());
+        const QString name = S(c.NewName);
+
+        renameThroughList(c, id, name);
+
+        const QStringList stored = storedTexts(copies);
+        ASSERT_FALSE(stored.isEmpty());
+        for (const QString &t : stored)
+            EXPECT_TRUE(t.contains(name)) << t.toStdString();
+        if (c.Plans) {
+            const QStringList cells = sheetTexts(S(c.Plans).arg(id));
+            ASSERT_FALSE(cells.isEmpty());
+            for (const QString &t : cells)
+                EXPECT_TRUE(t.contains(name)) << t.toStdString();
+        }
+        // Nothing else went stale: every plan row names what its lines name.
+        TRemoteApi api;
+        QString msg;
+        EXPECT_EQ(AddClassHoursNameUpdates(api, msg), 0) << msg.toStdString();
+    }
+}
+
+TEST_F(StoredNameRenames, AFullNameTheUserTypedStays)
+{
+    const int cls = classIdAt(0);
+    exec(S("update school_class set complete_name='实验一班' where id=%1").arg(cls));
+    renameThroughList(kCases[4], cls, S("(10)班实验班"));
+    EXPECT_EQ(className(cls), S("实验一班"));
+    for (const QString &t : storedTexts(S("select name from course_class_hours where class_id=%1").arg(cls)))
+        EXPECT_TRUE(t.startsWith(S("实验一班 "))) << t.toStdString();
+}
+
+TEST_F(StoredNameRenames, ATeacherMovedToAnotherGroupTakesTheGroupAlong)
+{
+    const TRenameCase &teacher = kCases[1];
+    const int id = value(S(teacher.Pick)).toInt();
+    const QVariantList other =
+        rows(S("select id,name from course_teacher_group where id <> "
+               "(select teacher_group_id from course_teacher where id=%1) and name <> '' order by id limit 1")
+                 .arg(id))
+            .value(0);
+    ASSERT_EQ(other.size(), 2);
+    std::unique_ptr<TfrmSchoolDataList> list(teacher.List());
+    list->show();
+    list->LocateId(id);
+    AnswerNextModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<Tfrmcourseteacherinfo *>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->GroupId = other.value(0).toInt();
+        QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+    });
+    list->Actions.Call(S("asedit"));
+    const QStringList groups =
+        storedTexts(S("select teacher_group_all_name from course_class_hours where id in "
+                      "(select order_id from course_class_hours_line where teacher_id=%1)")
+                        .arg(id));
+    ASSERT_FALSE(groups.isEmpty());
+    for (const QString &t : groups)
+        EXPECT_TRUE(t.contains(other.value(1).toString())) << t.toStdString();
+    TRemoteApi api;
+    QString msg;
+    EXPECT_EQ(AddClassHoursNameUpdates(api, msg), 0) << msg.toStdString();
+}
+
+TEST_F(StoredNameRenames, ARefusedOrFailedRenameLeavesEveryCopyOld)
+{
+    const TRenameCase &course = kCases[0];
+    const int id = value(S(course.Pick)).toInt();
+    const QString copies = S(course.Copies).arg(id);
+    const QString before = storedTexts(copies).join(QLatin1Char('\n')) + timetableText();
+
+    // A duplicate name is refused before anything is written.
+    renameThroughList(course, id, S("语文"), [](TfrmSchoolDataInfo *dlg) { EXPECT_TRUE(dlg->isVisible()); });
+    EXPECT_EQ(value(S("select name from course_course where id=%1").arg(id)).toString(), S("政治"));
+
+    // A write of the copies that fails takes the rename back with it.
+    exec(S("create trigger plan_frozen before update on course_class_hours "
+           "begin select raise(abort, '授课计划已锁定'); end;"));
+    texts.clear();
+    boxes.clear();
+    renameThroughList(course, id, S("道德与法治"), [](TfrmSchoolDataInfo *dlg) {
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), 0);
+    });
+    EXPECT_EQ(value(S("select name from course_course where id=%1").arg(id)).toString(), S("政治"));
+    EXPECT_EQ(storedTexts(copies).join(QLatin1Char('\n')) + timetableText(), before);
+    const QString shown = (texts + boxes).join(QLatin1Char('|'));
+    EXPECT_TRUE(shown.contains(S("授课计划已锁定"))) << shown.toStdString();
+}
+
+} // namespace
