@@ -5,8 +5,10 @@
 // leaves every copy as it was.
 #include "rules/prefix/ScheduledDemoFixture.h"
 
+#include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/CourseLookups.h"
 #include "coursedata/StoredNames.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/lists/Classes.h"
@@ -14,10 +16,12 @@
 #include "schooldata/lists/Grades.h"
 #include "schooldata/lists/Places.h"
 #include "schooldata/lists/SchoolDataInfo.h"
+#include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/TeacherGroups.h"
 #include "schooldata/lists/Teachers.h"
 #include "shell/baseforms/BaseForm.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"
+#include "shell/exchange/ImportExport.h"
 #include "timetable/TimetableData.h"
 
 #include <QLineEdit>
@@ -226,6 +230,41 @@ TEST_F(StoredNameRenames, ATeacherMovedToAnotherGroupTakesTheGroupAlong)
     TRemoteApi api;
     QString msg;
     EXPECT_EQ(AddClassHoursNameUpdates(api, msg), 0) << msg.toStdString();
+}
+
+TEST_F(StoredNameRenames, AClassImportThatRewritesAFullNameReachesThePlanRows)
+{
+    const int cls = classIdAt(0);
+    exec(S("update school_class set complete_name='实验一班' where id=%1").arg(cls));
+    TRemoteApi api;
+    ASSERT_GT(RebuildClassHoursNames(api), 0);
+    const QVariantList row = rows(S("select d.name,g.name,c.name,c.sequence from school_class c "
+                                    "join school_grade g on g.id=c.grade_id join school_department d on "
+                                    "d.id=g.dept_id where c.id=%1")
+                                      .arg(cls))
+                                 .value(0);
+    ASSERT_EQ(row.size(), 4);
+
+    // The list's import gives the class the full name made of its grade and name.
+    std::unique_ptr<Tfrmselschoolclass> list(CreateForm<Tfrmselschoolclass>());
+    auto d = list->MakeExchange(true);
+    ASSERT_TRUE(d->BuildImportTable());
+    TQMemTable &t = *d->DataTable;
+    t.Append();
+    const char *fields[] = {"dept_name", "grade_name", "name", "sequence"};
+    for (int i = 0; i < 4; ++i)
+        t.FieldByName(QLatin1String(fields[i]))->SetValue(row.value(i));
+    t.Post();
+    const TImportOutcome out = ImportClasses(api, t);
+    ASSERT_TRUE(out.Ok) << out.Message.toStdString();
+
+    const QString full = row.value(1).toString() + row.value(2).toString();
+    EXPECT_EQ(className(cls), full);
+    const QStringList names =
+        storedTexts(S("select name from course_class_hours where class_id=%1").arg(cls));
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString &n : names)
+        EXPECT_TRUE(n.startsWith(full + QLatin1Char(' '))) << n.toStdString();
 }
 
 TEST_F(StoredNameRenames, ARefusedOrFailedRenameLeavesEveryCopyOld)
