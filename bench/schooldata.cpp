@@ -373,6 +373,46 @@ void runTeachingPlan(TScheduledSchool &school)
     int written = -1;
     const double rebuild = BestOf3({}, [&] { written = RebuildClassHoursNames(api); });
 
+    // The course most lessons name, renamed in its editor: the save rewrites
+    // the plan rows that name it in the same transaction.
+    TSqlRows used;
+    con.QueryRows(QStringLiteral("select course_id from course_class_hours_line group by course_id "
+                                 "order by count(distinct order_id) desc, course_id limit 1"),
+                  used, &msg);
+    const int course = used.Rows.value(0).value(0).toInt();
+    TQMemTable courseRow;
+    api.ClearQuery();
+    api.AddQueryWhere(QStringLiteral("id=%1").arg(course));
+    api.AddQueryModel(QStringLiteral("course.course"));
+    api.AddQueryFields(QStringLiteral("id,name,complete_name,short_name,sequence"));
+    api.Query({&courseRow}, msg, false);
+    std::unique_ptr<Tfrmcourseinfo> courseEditor;
+    int renames = 0;
+    bool renamed = true;
+    const double rename = BestOf3(
+        [&] {
+            courseEditor.reset(CreateForm<Tfrmcourseinfo>());
+            courseEditor->EditContext->SetEditMode(false);
+            courseEditor->EditContext->CurrentId = course;
+            courseEditor->EditContext->LoadValuesFromDataset(&courseRow, false);
+            courseEditor->show();
+            courseEditor->edtname->setText(QStringLiteral("课程%1").arg(++renames));
+        },
+        [&] {
+            courseEditor->btnokClick();
+            renamed = renamed && courseEditor->result() == QDialog::Accepted;
+        });
+    courseEditor.reset();
+    TSqlRows named;
+    con.QueryRows(
+        QStringLiteral("select count(*),sum(instr(course_all_name,'课程%1')>0) from course_class_hours "
+                       "where id in (select order_id from course_class_hours_line where course_id=%2)")
+            .arg(renames)
+            .arg(course),
+        named, &msg);
+    const int namingRows = named.Rows.value(0).value(0).toInt();
+    renamed = renamed && namingRows > 0 && named.Rows.value(0).value(1).toInt() == namingRows;
+
     // The editor on the first class's first plan row, saved unchanged.
     page.Tree->setCurrentIndex(classNode);
     view->dsmain->First();
@@ -461,6 +501,8 @@ void runTeachingPlan(TScheduledSchool &school)
     std::printf("  name rebuild, unchanged  %7.2f ms  (target < 100 ms; %d rows written)\n", rebuild,
                 written);
     std::printf("  editor save              %7.2f ms  (target < 50 ms)%s\n", save, saved ? "" : "  FAILED");
+    std::printf("  course rename            %7.2f ms  (target < 300 ms; %d plan rows renamed)%s\n", rename,
+                namingRows, renamed ? "" : "  FAILED");
     std::printf("  copy %d rows to %d classes %6.2f ms  (target < 1 s; %d rows added)%s\n", sourceRows,
                 int(targetIds.size()), copy, after - before, qPrintable(copyFailure));
     std::printf("  the same copy again      %7.2f ms  (%d rows now)%s\n", copyAgain,

@@ -7,7 +7,9 @@
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
+#include "core/task/TaskEvents.h"
 #include "coursedata/StoredNames.h"
 #include "shell/session/Lookups.h"
 
@@ -140,13 +142,17 @@ void TfrmSchoolDataInfo::DoSave()
     api.SetDataString(QStringLiteral("name"), name);
     WriteValues(api, name, !api.EditMode);
     // Plan rows and classes keep copies of these names: they change with it.
-    if (api.EditMode && AddStoredNameUpdates(api, msg) < 0) {
+    const int copies = api.EditMode ? AddStoredNameUpdates(api, msg) : 0;
+    if (copies < 0) {
         ShowDatabaseError(msg);
         return;
     }
     const qint64 id = api.Execute(msg, true, true, false);
     if (id <= 0)
         return;
+    // Open timetables and lists read the copies again.
+    if (copies > 0)
+        NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     if (api.EditMode) {
         SetResults(edtname->text());
         AcceptAndClose();

@@ -104,6 +104,8 @@ protected:
             return true;
         }();
         (void)registered;
+        // The list renames on its own page; the probe stands for the open timetables.
+        pages->AddPage(-1, new QWidget, S("列表"), true);
     }
 
     QStringList storedTexts(const QString &sql)
@@ -171,7 +173,10 @@ TEST_F(StoredNameRenames, EveryStoredCopyAndSheetTakesTheNewNameAtOnce)
         ASSERT_FALSE(storedTexts(copies).isEmpty());
         const QString name = S(c.NewName);
 
+        const int notices = changedNotices();
         renameThroughList(c, id, name);
+        // Open timetables are told to read the names again.
+        EXPECT_GT(changedNotices(), notices);
 
         const QStringList stored = storedTexts(copies);
         ASSERT_FALSE(stored.isEmpty());
