@@ -119,9 +119,17 @@ protected:
             ++aboutOrders;
             yes = draw(2) == 0;
             if (yes) {
-                static const QRegularExpression day(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
-                for (const QRegularExpressionMatch &m : day.globalMatch(text))
-                    accepted << m.captured();
+                // A swap names its first and last day: every day between is named.
+                static const QRegularExpression span(
+                    QStringLiteral("(\\d{4}-\\d{2}-\\d{2})(?:~(\\d{4}-\\d{2}-\\d{2}))?"));
+                for (const QRegularExpressionMatch &m : span.globalMatch(text)) {
+                    const QDate from = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+                    const QDate to = m.captured(2).isEmpty()
+                                         ? from
+                                         : QDate::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd"));
+                    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))
+                        accepted << dayText(d);
+                }
             }
         }
         yes ? ++saidYes : ++saidNo;
