@@ -118,6 +118,7 @@ protected:
         if (text.contains(S("临时"))) {
             ++aboutOrders;
             yes = draw(2) == 0;
+            yes ? ++saidYes : ++saidNo;
             if (yes) {
                 // A swap names its first and last day: every day between is named.
                 static const QRegularExpression span(
@@ -132,7 +133,6 @@ protected:
                 }
             }
         }
-        yes ? ++saidYes : ++saidNo;
         if (kind == MB::OKCANCEL)
             return yes ? ID::OK : ID::CANCEL;
         return yes ? ID::YES : ID::NO;
@@ -412,7 +412,7 @@ protected:
         const int orders = count(QStringLiteral("course_timetable_adjust_order")) +
                            count(QStringLiteral("course_timetable_takeover_order"));
         const QString line = S("%1: %2 steps, %3 orders stored (%4 swaps, %5 substitutions, %6 of merged "
-                               "lessons), %7 drags, %8 questions (%9 about orders), %10 answered 是, %11 否, "
+                               "lessons), %7 drags, %8 questions (%9 about orders: %10 answered 是, %11 否), "
                                "%12 order days and %13 dated periods checked, %14 conflicts")
                                  .arg(S(school))
                                  .arg(steps)
