@@ -9,11 +9,13 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "enginejob/SchoolFixture.h"
+#include "grids/schedule/ScheduleGrid.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
 
 #include <QAbstractButton>
 #include <QMap>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -26,13 +28,9 @@ protected:
         SchoolFixture::SetUp();
         if (HasFatalFailure())
             return;
-        addSmallSchool();
-        exec(QStringLiteral(
-            "insert into course_teacher_group(id,name,sequence) values(7001,'文科组',1),(7002,'理科组',2);"
-            "update course_teacher set teacher_group_id=7001 where id in (3001,3003,3005);"
-            "update course_teacher set teacher_group_id=7002 where id in (3002,3004,3006);"
-            "insert into course_class_hours_line(id,order_id,course_id,teacher_id) "
-            "values(6100,5001,4001,3005);"));
+        addSchool();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         TMessageWindows windows;
         windows.MessageBox = [this](const QString &text, const QString &, int) {
             shown << text;
@@ -50,8 +48,20 @@ protected:
         SchoolFixture::TearDown();
     }
 
+    // The school the views work on.
+    virtual void addSchool()
+    {
+        addSmallSchool();
+        exec(QStringLiteral(
+            "insert into course_teacher_group(id,name,sequence) values(7001,'文科组',1),(7002,'理科组',2);"
+            "update course_teacher set teacher_group_id=7001 where id in (3001,3003,3005);"
+            "update course_teacher set teacher_group_id=7002 where id in (3002,3004,3006);"
+            "insert into course_class_hours_line(id,order_id,course_id,teacher_id) "
+            "values(6100,5001,4001,3005);"));
+    }
+
     // Runs the job over both classes (every rule, fixed lessons kept).
-    void schedule()
+    virtual void schedule()
     {
         TAutoScheduler job;
         TScheduleRequest request;
@@ -99,6 +109,18 @@ protected:
     static QString key(int classId, int period, int weekday)
     {
         return QStringLiteral("%1/%2/%3").arg(classId).arg(period).arg(weekday);
+    }
+
+    // A user's click (or double click) on a cell of the grid.
+    static void click(TScheduleGrid *grid, const QPoint &cell, bool twice)
+    {
+        const QPoint at = grid->CellRect(cell.x(), cell.y()).center();
+        // A user's double click presses first: the press moves the cursor.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (twice)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
     }
 
     // The first button under the widget showing the text.

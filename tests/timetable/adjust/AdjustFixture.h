@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         HandSchool::SetUp();
-        if (HasFatalFailure())
+        if (HasFatalFailure() || IsSkipped())
             return;
         RegisterViews();
         RegisterRuleViews();

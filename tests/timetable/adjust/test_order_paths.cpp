@@ -12,6 +12,7 @@
 #include "coursedata/TimetableSnapshot.h"
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/TickToolDialog.h"
+#include "support/OrderFaults.h"
 #include "timetable/adjust/Snapshot.h"
 #include "timetable/frmAutoCourseSchedule.h"
 
@@ -84,74 +85,9 @@ protected:
     // of those booking a teacher into two classes at one period that day.
     QSet<QString> faultDays()
     {
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        const std::map<TCell, int> weekly = week();
-        const QList<QVariantList> swaps =
-            rows(QStringLiteral("select substr(o.from_time,1,10),substr(o.to_time,1,10),l.src_class_id,"
-                                "l.src_section_period_id,l.src_weekly_id,l.src_class_hours_id,"
-                                "l.dest_section_period_id,l.dest_weekly_id,l.dest_class_hours_id "
-                                "from course_timetable_adjust_line l join course_timetable_adjust_order o "
-                                "on o.id=l.order_id where substr(o.to_time,1,10)>='%1'")
-                     .arg(today));
-        const QList<QVariantList> covers = rows(
-            QStringLiteral("select substr(o.takeover_time,1,10),l.section_period_id,l.weekly_id,"
-                           "l.class_hours_id,l.src_teacher_id,l.dest_teacher_id "
-                           "from course_timetable_takeover_line l join course_timetable_takeover_order o "
-                           "on o.id=l.order_id where substr(o.takeover_time,1,10)>='%1'")
-                .arg(today));
-        QSet<QString> days, faults;
-        for (const QVariantList &s : swaps)
-            for (QDate d = QDate::fromString(s[0].toString(), QStringLiteral("yyyy-MM-dd"));
-                 d <= QDate::fromString(s[1].toString(), QStringLiteral("yyyy-MM-dd")); d = d.addDays(1))
-                days << d.toString(QStringLiteral("yyyy-MM-dd"));
-        for (const QVariantList &c : covers)
-            days << c[0].toString();
-        for (const QString &day : days) {
-            std::map<TCell, int> cells = weekly;
-            auto at = [&weekly](const TCell &cell) {
-                const auto it = weekly.find(cell);
-                return it == weekly.end() ? 0 : it->second;
-            };
-            for (const QVariantList &s : swaps) {
-                if (s[0].toString() > day || s[1].toString() < day)
-                    continue;
-                const TCell src{s[2].toInt(), s[3].toInt(), s[4].toInt()};
-                const TCell dest{s[2].toInt(), s[6].toInt(), s[7].toInt()};
-                if (at(src) != qMax(0, s[5].toInt()) || at(dest) != qMax(0, s[8].toInt()))
-                    faults << day;
-                cells[src] = s[8].toInt();
-                cells[dest] = s[5].toInt();
-            }
-            // slot -> teacher -> classes
-            std::map<std::pair<int, int>, std::map<int, QSet<int>>> booked;
-            for (const auto &[cell, lesson] : cells) {
-                if (lesson <= 0)
-                    continue;
-                const auto [classId, period, weekday] = cell;
-                QList<int> teachers = teachersOf(lesson);
-                for (const QVariantList &c : covers)
-                    if (c[0].toString() == day && c[1].toInt() == period && c[2].toInt() == weekday &&
-                        c[3].toInt() == lesson && c[5].toInt() > 0)
-                        teachers.removeAll(c[4].toInt());
-                for (int t : teachers)
-                    booked[{period, weekday}][t] << classId;
-            }
-            for (const QVariantList &c : covers) {
-                if (c[0].toString() != day)
-                    continue;
-                const int lesson = c[3].toInt(), classId = classOf(lesson);
-                const auto it = cells.find(TCell{classId, c[1].toInt(), c[2].toInt()});
-                if (it == cells.end() || it->second != lesson)
-                    faults << day;
-                if (c[5].toInt() > 0)
-                    booked[{c[1].toInt(), c[2].toInt()}][c[5].toInt()] << classId;
-            }
-            for (const auto &[slot, teachers] : booked)
-                for (const auto &[teacher, classes] : teachers)
-                    if (classes.size() > 1)
-                        faults << day;
-        }
-        return faults;
+        const TOrderFaults found = FindOrderFaults(con());
+        EXPECT_TRUE(found.Read);
+        return found.Days;
     }
     // The days the questions about orders named.
     QSet<QString> namedDays() const

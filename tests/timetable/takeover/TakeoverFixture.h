@@ -109,15 +109,6 @@ protected:
             }
         return false;
     }
-    static void click(TScheduleGrid *grid, const QPoint &cell, bool twice)
-    {
-        const QPoint at = grid->CellRect(cell.x(), cell.y()).center();
-        // A user's double click presses first: the press moves the cursor.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        if (twice)
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        settle();
-    }
 
     static int listInt(TQMemTable &t, int row, const char *field)
     {

@@ -267,47 +267,72 @@ TEST_F(TakeoverDated, AMergedLessonIsCoveredInEveryClassAndItsNoticeNamesThemAll
     EXPECT_EQ(noticed, (QStringList{S("初一1班"), S("初一2班")}));
 }
 
-TEST_F(TakeoverDated, EnterInTheTeacherLocatorFindsTheTeacherAndStoresNothing)
+TEST_F(TakeoverDated, EnterInALocatorFindsWhatItNamesAndClicksNoButton)
 {
-    // The view in a window of its own, where a focused button may become
-    // the window's default.
-    Tfrmcoursetimetabletakeover window;
-    window.EnsureCreated();
-    window.resize(1400, 800);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    settle();
-    Tfrmcoursetimetabletakeover *view = &window;
-    // 生成代课 clicked with nothing listed: refused.
-    shown.clear();
-    // A user's click gives the button the focus.
-    view->btnMakeAdjustOrder->setFocus(Qt::MouseFocusReason);
-    QTest::mouseClick(view->btnMakeAdjustOrder, Qt::LeftButton);
-    EXPECT_EQ(shown, QStringList{S("● 至少要有一条代课明细行,操作被取消\r\n")});
-
-    showTeacher(view, 3001);
-    TScheduleGrid *grid = view->TeacherSide->Grid;
-    int period = 0, weekday = 0;
-    const QPoint cell = cellOf(grid, 5001, &period, &weekday);
-    ASSERT_GE(cell.x(), 0);
-    view->dpttakeover->setDate(dayOn(weekday));
-    settle();
-    click(grid, cell, true);
-    ASSERT_EQ(view->dsmain->RecordCount(), 1);
-    SetSubstitute(*view->dsmain, 3003, S("教师3"));
-
-    QLineEdit *locator = view->TeacherSide->Locator;
-    QTest::mouseClick(locator, Qt::LeftButton);
-    locator->setText(S("教师6"));
-    shown.clear();
-    QTest::keyClick(locator, Qt::Key_Return);
-    settle();
-    EXPECT_EQ(view->TeacherSide->ObjectId(), 3006);
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(count(QStringLiteral("course_timetable_takeover_order")), 0);
-    EXPECT_EQ(view->dsmain->RecordCount(), 1);
+    RegisterAdjustViews();
+    // The views open as pages of the main window, as the menu opens them.
+    pages->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pages.get()));
+    const struct {
+        int ViewId;
+        bool ClassSide;
+        const char *Name;
+        int Found;
+    } cases[] = {
+        {101166, false, "教师6", 3006},                              // 临时代课
+        {101161, true, "2班", 2002},                                 // 临时调课
+        {101101, true, "2班", 2002},                                 // 班级教师双表调课
+        {101101, false, "教师6", 3006}, {101102, true, "2班", 2002}, // 班级单表调课
+        {101103, false, "教师6", 3006},                              // 教师单表调课
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ViewId << ' ' << c.Name);
+        auto *view = qobject_cast<THandScheduleView *>(OpenViewPage(c.ViewId));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        settle();
+        if (auto *cover = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
+            // A lesson listed with its substitute, not yet stored.
+            showTeacher(cover, 3001);
+            int period = 0, weekday = 0;
+            const QPoint cell = cellOf(cover->TeacherSide->Grid, 5001, &period, &weekday);
+            ASSERT_GE(cell.x(), 0);
+            cover->dpttakeover->setDate(dayOn(weekday));
+            settle();
+            click(cover->TeacherSide->Grid, cell, true);
+            ASSERT_EQ(cover->dsmain->RecordCount(), 1);
+            SetSubstitute(*cover->dsmain, 3003, S("教师3"));
+        }
+        // Each button has had the focus a user's click gives it.
+        int clicks = 0;
+        QList<QMetaObject::Connection> spies;
+        for (QPushButton *b : view->findChildren<QPushButton *>()) {
+            if (!b->isVisible())
+                continue;
+            b->setFocus(Qt::MouseFocusReason);
+            settle();
+            spies << QObject::connect(b, &QPushButton::clicked, [&clicks] { ++clicks; });
+        }
+        ASSERT_GT(spies.size(), 3);
+        TTimetableSide *side = c.ClassSide ? view->ClassSide : view->TeacherSide;
+        ASSERT_NE(side, nullptr);
+        QTest::mouseClick(side->Locator, Qt::LeftButton);
+        ASSERT_TRUE(side->Locator->hasFocus());
+        side->Locator->setText(S(c.Name));
+        shown.clear();
+        QTest::keyClick(side->Locator, Qt::Key_Return);
+        settle();
+        for (const QMetaObject::Connection &spy : spies)
+            QObject::disconnect(spy);
+        EXPECT_EQ(side->ObjectId(), c.Found);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(count(QStringLiteral("course_timetable_takeover_order")), 0);
+        EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_order")), 0);
+        if (auto *cover = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
+            EXPECT_EQ(cover->dsmain->RecordCount(), 1);
+        }
+    }
 }
 
 TEST_F(TakeoverDated, TeachersOfNoGroupAreListedAndFoundInEveryTeacherTree)
