@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -144,16 +146,28 @@ QRect TWeekGridUI::DataTextRoom(int col, int row, const QRect &cell, const QStri
     QRect below = room, beside = room;
     below.setTop(cell.top() + corner.height() + 1);
     beside.setLeft(cell.left() + corner.width() + 1);
-    const CellLines::TShown underneath = CellLines::Shown(DisplayText(text), font, below.size());
-    if (underneath.Whole)
-        return below;
-    const CellLines::TShown aside = CellLines::Shown(DisplayText(text), font, beside.size());
-    return aside.Whole || aside.Lines.size() >= underneath.Lines.size() ? beside : below;
+    // Below unless beside shows more of the text or shows it larger.
+    const CellLines::TFitted underneath = CellLines::Fit(DisplayText(text), font, below.size());
+    const CellLines::TFitted aside = CellLines::Fit(DisplayText(text), font, beside.size());
+    if (underneath.Whole != aside.Whole)
+        return underneath.Whole ? below : beside;
+    if (!underneath.Whole)
+        return aside.Lines.size() >= underneath.Lines.size() ? beside : below;
+    return aside.Font.pointSizeF() > underneath.Font.pointSizeF() ? beside : below;
 }
 
 QRect TWeekGridUI::CaptionRoom(const QRect &cell)
 {
     return InnerRect(cell).adjusted(1, 1, -1, -1);
+}
+
+QRect TWeekGridUI::CaptionTextRoom(int col, int row, const QRect &cell) const
+{
+    QRect room = CaptionRoom(cell);
+    const QSize corner = markerCorner(col, row);
+    if (!corner.isEmpty())
+        room.setLeft(std::min(room.right(), cell.left() + corner.width() + 1));
+    return room;
 }
 
 int TWeekGridUI::RowFloor(int row) const
@@ -187,11 +201,15 @@ int TWeekGridUI::RowFloor(int row) const
         const QRect cell(0, 0, width, 1000);
         const QRect room = InnerRect(cell).adjusted(2, 1, -2, -1);
         const int margins = cell.height() - room.height();
-        int needed = CellLines::NeededHeight(text, font, room.width()) + margins;
+        // Measured in the size the painter draws it (Fit), in a row no
+        // taller than the most it grows for.
+        const int tallest = CellLines::Height(CellLines::kMostLines, font);
+        int needed = CellLines::Fit(text, font, QSize(room.width(), tallest)).Needed + margins;
         const QSize corner = markerCorner(c, row);
         if (!corner.isEmpty()) {
             const int below = needed + corner.height();
-            const int beside = CellLines::NeededHeight(text, font, room.right() - corner.width()) + margins;
+            const int beside =
+                CellLines::Fit(text, font, QSize(room.right() - corner.width(), tallest)).Needed + margins;
             needed = qMin(below, beside);
         }
         // A long list of names shows what fits rather than take the week.
@@ -284,7 +302,7 @@ QString TWeekGridUI::FitCaption(const QString &text, const QFontMetrics &metrics
     return lines.join(QString());
 }
 
-void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &rect,
+void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int col, int row, const QRect &rect,
                                       const QString &text) const
 {
     painter.save();
@@ -297,7 +315,7 @@ void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &r
     }
     painter.setFont(font);
     painter.setClipRect(rect);
-    const QRect room = CaptionRoom(rect);
+    const QRect room = CaptionTextRoom(col, row, rect);
     CellLines::Draw(painter, room, DisplayText(FitCaption(text, QFontMetrics(font), room)));
     painter.restore();
 }

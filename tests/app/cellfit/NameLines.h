@@ -14,3 +14,11 @@
 // "…" before the last line although it fits the room alone.
 QStringList BrokenNames(const QString &text, const QStringList &shown,
                         const std::function<qreal(const QString &)> &width, qreal room);
+
+// The same for a cell laid out to show every name whole: the lines shown,
+// read in order, are the names of the text from the first (marks and
+// blanks aside), a line ends only where a name ends unless that name alone
+// is wider than the room (then it goes on at the next line), and a last
+// line that says "…" ends after a whole name.
+QStringList CutNames(const QString &text, const QStringList &shown,
+                     const std::function<qreal(const QString &)> &width, qreal room);
