@@ -52,8 +52,9 @@ QStringList splitName(const QString &name, const QFontMetrics &metrics, int widt
 }
 
 // The wrapped lines; cut: a name had to be shortened. With goesOn, a name
-// wider than the width is laid over lines of its own instead, and goesOn
-// tells for each line whether its name goes on at the next.
+// of the first part (a teacher's classes, a class's course) wider than the
+// width is laid over lines of its own instead, and goesOn tells for each
+// line whether its name goes on at the next.
 QStringList wrapLines(const QString &text, const QFont &font, int width, bool *cut,
                       QList<bool> *goesOn = nullptr)
 {
@@ -67,11 +68,16 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
     // A closing line break starts no line.
     while (plain.endsWith(QLatin1Char('\n')))
         plain.chop(1);
+    bool first = true;
     for (const QString &own : plain.split(QLatin1Char('\n'))) {
         if (own.trimmed().isEmpty()) {
             out << QString();
+            if (goesOn)
+                *goesOn << false;
             continue;
         }
+        const bool split = goesOn && first;
+        first = false;
         for (const QString &line : CellNames::Pack(own, measure, std::max(width, 1))) {
             if (metrics.horizontalAdvance(line) <= width) {
                 out << line;
@@ -79,7 +85,7 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
                     *goesOn << false;
                 continue;
             }
-            if (goesOn) {
+            if (split) {
                 const QStringList parts =
                     splitName(CellNames::WithoutTrailingMarks(line), metrics, std::max(width, 1));
                 out << parts;
@@ -88,6 +94,8 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
                 continue;
             }
             out << metrics.elidedText(line, Qt::ElideRight, std::max(width, 0));
+            if (goesOn)
+                *goesOn << false;
             if (cut)
                 *cut = true;
         }
@@ -159,15 +167,17 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
     fitted.Font = widthFound ? widthFits : f;
     const QFontMetrics metrics(fitted.Font);
     QList<bool> goesOn;
-    const QStringList lines = wrapLines(text, fitted.Font, room.width(), nullptr, &goesOn);
+    bool cut = false;
+    const QStringList lines = wrapLines(text, fitted.Font, room.width(), &cut, &goesOn);
     fitted.Needed = Height(int(lines.size()), fitted.Font);
+    fitted.Split = goesOn.contains(true);
     const int most = room.height() >= 0 ? room.height() / metrics.lineSpacing() : 0;
     fitted.Lines = lines.mid(0, most);
-    fitted.Whole = lines.size() <= most;
-    if (fitted.Whole || fitted.Lines.isEmpty())
+    fitted.Whole = !cut && lines.size() <= most;
+    if (lines.size() <= most || fitted.Lines.isEmpty())
         return fitted;
     // The last line shown says there is more after its last whole name;
-    // where not even one name leaves room for "…" (or the line begins a
+    // where not even one name leaves room for "…" (or the line is part of a
     // name that goes on), "…" stands alone.
     const auto width = [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); };
     const QString ellipsis = QStringLiteral("…");
@@ -175,10 +185,11 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
     // which the line alone does not tell: a line without other marks is one
     // name here.
     static const QRegularExpression marks(QStringLiteral("[、&|,，;；]"));
+    int end = int(fitted.Lines.size()) - 1;
     const QString &shownLast = fitted.Lines.last();
-    QStringList pieces = goesOn.value(fitted.Lines.size() - 1) ? QStringList()
-                         : shownLast.contains(marks)           ? CellNames::Pieces(shownLast)
-                                                               : QStringList{shownLast};
+    QStringList pieces = goesOn.value(end)           ? QStringList()
+                         : shownLast.contains(marks) ? CellNames::Pieces(shownLast)
+                                                     : QStringList{shownLast};
     QString last;
     while (!pieces.isEmpty()) {
         last = CellNames::WithoutTrailingMarks(pieces.join(QString()).trimmed()) + ellipsis;
@@ -187,7 +198,14 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
         pieces.removeLast();
         last.clear();
     }
-    fitted.Lines.last() = !last.isEmpty() ? last : width(ellipsis) <= room.width() ? ellipsis : QString();
+    // "…" alone stands for the whole name it leaves out, from its first line.
+    if (last.isEmpty()) {
+        while (end > 0 && goesOn.value(end - 1))
+            --end;
+        last = width(ellipsis) <= room.width() ? ellipsis : QString();
+    }
+    fitted.Lines = fitted.Lines.mid(0, end + 1);
+    fitted.Lines.last() = last;
     return fitted;
 }
 

@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -146,14 +147,15 @@ QRect TWeekGridUI::DataTextRoom(int col, int row, const QRect &cell, const QStri
     QRect below = room, beside = room;
     below.setTop(cell.top() + corner.height() + 1);
     beside.setLeft(cell.left() + corner.width() + 1);
-    // Below unless beside shows more of the text or shows it larger.
+    // Below unless beside shows the text better: every line, no name
+    // shortened, no name over two lines, larger, in more lines.
     const CellLines::TFitted underneath = CellLines::Fit(DisplayText(text), font, below.size());
     const CellLines::TFitted aside = CellLines::Fit(DisplayText(text), font, beside.size());
-    if (underneath.Whole != aside.Whole)
-        return underneath.Whole ? below : beside;
-    if (!underneath.Whole)
-        return aside.Lines.size() >= underneath.Lines.size() ? beside : below;
-    return aside.Font.pointSizeF() > underneath.Font.pointSizeF() ? beside : below;
+    const auto rank = [](const CellLines::TFitted &f, const QRect &r) {
+        return std::make_tuple(f.Needed <= r.height(), f.Whole, !f.Split, f.Font.pointSizeF(),
+                               f.Lines.size());
+    };
+    return rank(aside, beside) > rank(underneath, below) ? beside : below;
 }
 
 QRect TWeekGridUI::CaptionRoom(const QRect &cell)

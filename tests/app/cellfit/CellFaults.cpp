@@ -63,12 +63,14 @@ QStringList lessonCellFaults(const QString &text, const QFont &font, const QRect
         faults << QStringLiteral("drawn in %1 pt").arg(fitted.Font.pointSizeF());
     if (!fits(fitted.Lines, fitted.Font, room.size()))
         faults << QStringLiteral("lines wider or taller than %1").arg(sizeText(room.size()));
-    if (!fitted.Whole && fitted.Needed <= CellLines::Height(CellLines::kMostLines, fitted.Font))
+    if (fitted.Needed > room.height() &&
+        fitted.Needed <= CellLines::Height(CellLines::kMostLines, fitted.Font))
         faults << QStringLiteral("needs %1 px in %2").arg(fitted.Needed).arg(sizeText(room.size()));
     const QFontMetrics metrics(fitted.Font);
-    faults << CutNames(
-        text, fitted.Lines, [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); },
-        room.width());
+    for (const QString &f : CutNames(
+             text, fitted.Lines, [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); },
+             room.width()))
+        faults << f + QStringLiteral(" (shows %1)").arg(fitted.Lines.join(QLatin1Char('/')));
     return faults;
 }
 

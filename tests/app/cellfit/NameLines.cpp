@@ -65,11 +65,13 @@ QString letters(const QString &s)
 QStringList CutNames(const QString &text, const QStringList &shown,
                      const std::function<qreal(const QString &)> &width, qreal room)
 {
-    // Each name with where it ends in the letters of the text.
+    // Each name with where it ends in the letters of the text; the names
+    // of the first part come first.
     QStringList names;
     QList<int> ends;
     QString all;
-    for (const QString &own : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+    int firstPart = -1;
+    for (const QString &own : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
         for (const QString &piece : CellNames::Pieces(own)) {
             const QString name = CellNames::WithoutTrailingMarks(piece).trimmed();
             if (name.isEmpty())
@@ -78,24 +80,34 @@ QStringList CutNames(const QString &text, const QStringList &shown,
             names << name;
             ends << int(all.size());
         }
+        if (firstPart < 0 && !names.isEmpty())
+            firstPart = int(names.size());
+    }
     QStringList faults;
-    QString read;
+    int at = 0;
     for (int i = 0; i < shown.size(); ++i) {
-        read += letters(shown.at(i));
-        if (!all.startsWith(read)) {
+        const QString got = letters(shown.at(i));
+        if (all.mid(at, got.size()) != got) {
             faults << QStringLiteral("line \"%1\" is not what the text says").arg(shown.at(i));
             return faults;
         }
-        const int at = int(read.size());
+        at += int(got.size());
         if (at == 0 || at == all.size() || ends.contains(at))
             continue;
-        // Inside a name: only one too wide for the room goes on.
         int n = 0;
         while (n < ends.size() && ends.at(n) < at)
             ++n;
-        const bool last = i + 1 == shown.size();
-        if (last || width(names.at(n)) <= room)
-            faults << QStringLiteral("\"%1\" cut at \"%2\"").arg(names.at(n), shown.at(i));
+        const bool dots = shown.at(i).endsWith(QStringLiteral("…"));
+        const bool tooWide = width(names.at(n)) > room;
+        // A name of the first part too wide for the room goes on at the
+        // next line; one of a later part too wide is shortened.
+        if (tooWide && n >= firstPart && dots) {
+            at = ends.at(n);
+            continue;
+        }
+        if (tooWide && n < firstPart && !dots && i + 1 < shown.size())
+            continue;
+        faults << QStringLiteral("\"%1\" cut at \"%2\"").arg(names.at(n), shown.at(i));
     }
     return faults;
 }

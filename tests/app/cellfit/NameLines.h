@@ -15,10 +15,11 @@
 QStringList BrokenNames(const QString &text, const QStringList &shown,
                         const std::function<qreal(const QString &)> &width, qreal room);
 
-// The same for a cell laid out to show every name whole: the lines shown,
+// The same for a cell laid out to show its names whole: the lines shown,
 // read in order, are the names of the text from the first (marks and
-// blanks aside), a line ends only where a name ends unless that name alone
-// is wider than the room (then it goes on at the next line), and a last
-// line that says "…" ends after a whole name.
+// blanks aside); a line ends only where a name ends, except that a name of
+// the first part (a teacher's classes) wider than the room alone goes on
+// at the next line and one of a later part wider than the room alone is
+// shortened with "…"; a last line that says "…" ends after a whole name.
 QStringList CutNames(const QString &text, const QStringList &shown,
                      const std::function<qreal(const QString &)> &width, qreal room);

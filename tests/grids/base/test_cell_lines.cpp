@@ -147,7 +147,8 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
         bool courseShown;
     } cases[] = {
         {five.mid(1, 1), QStringLiteral("体育"), one - 4, true},
-        {five.mid(1, 1), QStringLiteral("道德与法治"), one * 3 / 4, true},
+        // The course gives way to the class.
+        {five.mid(1, 1), QStringLiteral("道德与法治"), one * 3 / 4, false},
         {five.mid(0, 2), QStringLiteral("体育"), one - 4, true},
         {five.mid(0, 3), QStringLiteral("体育"), one - 4, true},
         {five, QStringLiteral("体育"), 2 * one + 12, true},
@@ -172,11 +173,11 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
             << qPrintable(where);
         for (const QString &l : fitted.Lines) {
             EXPECT_LE(drawn.horizontalAdvance(l), c.width) << qPrintable(where + QStringLiteral(": ") + l);
-            // "…" only after a whole name, never after part of one.
+            // A class is never cut short with "…".
             const QString before = lettersOf(l);
             if (l.endsWith(QStringLiteral("…")) && !before.isEmpty()) {
-                EXPECT_TRUE(std::any_of(c.classes.cbegin(), c.classes.cend(), [&](const QString &n) {
-                    return before.endsWith(lettersOf(n));
+                EXPECT_FALSE(std::any_of(c.classes.cbegin(), c.classes.cend(), [&](const QString &n) {
+                    return lettersOf(n).startsWith(before) && lettersOf(n) != before;
                 })) << qPrintable(where + QStringLiteral(": ") + l);
             }
         }
@@ -195,7 +196,7 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
             EXPECT_EQ(whole, c.classes.size()) << qPrintable(where);
             EXPECT_TRUE(read.endsWith(lettersOf(c.course))) << qPrintable(where);
         } else {
-            EXPECT_GE(whole, 2) << qPrintable(where);
+            EXPECT_GE(whole, std::min(2, int(c.classes.size()))) << qPrintable(where);
         }
         // Latin classes are never broken at their inner blank.
         for (const QString &l : fitted.Lines) {
