@@ -32,10 +32,14 @@ QStringList splitName(const QString &name, const QFontMetrics &metrics, int widt
             cut = std::max(1, int(letters.toNextBoundary()));
         }
         // A blank, else a closing bracket, in the later half of what fits
-        // parts the name where it reads best ("初一(10)班" over "实验班").
+        // parts the name where it reads best ("初一(10)班" over "实验班");
+        // a bracket left open moves to the next line whole ("初一" over
+        // "(10)班实…").
         const int blank = int(rest.left(cut + 1).lastIndexOf(QLatin1Char(' ')));
         static const QRegularExpression closing(QStringLiteral("[)）\\]】]"));
+        static const QRegularExpression opening(QStringLiteral("[(（\\[【]"));
         const int bracket = int(rest.left(cut).lastIndexOf(closing)) + 1;
+        const int open = int(rest.left(cut).lastIndexOf(opening));
         if (blank > 0 && 2 * blank >= cut) {
             out << rest.left(blank);
             rest = rest.mid(blank + 1).trimmed();
@@ -43,6 +47,8 @@ QStringList splitName(const QString &name, const QFontMetrics &metrics, int widt
         }
         if (bracket > 0 && bracket < rest.size() && 2 * bracket >= cut)
             cut = bracket;
+        else if (open > 0 && open >= bracket)
+            cut = open;
         out << rest.left(cut);
         rest = rest.mid(cut);
     }

@@ -491,6 +491,10 @@ TEST_F(CellsFit, EverySheetReadsWholeOnALaptopScreen)
     ASSERT_FALSE(HasFatalFailure());
     crowdOneLesson();
     ASSERT_FALSE(HasFatalFailure());
+    // A class renamed to a name that begins like another's, taught
+    // together with a second class.
+    ASSERT_TRUE(dbControl->ProjectConnection(1)->ExecScript(
+        S("update school_class set complete_name = '初一(10)班实验班' where complete_name = '初一(2)班';")));
     for (const bool publicPeriod : {false, true}) {
         suffix = publicPeriod ? QStringLiteral("_public") : QString();
         checkSchoolSettings(publicPeriod);
@@ -510,6 +514,7 @@ TEST_F(CellsFit, EverySheetReadsWholeOnALaptopScreen)
         << texts.filter(QStringLiteral("|")).mid(0, 10).join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(together.isEmpty());
     EXPECT_FALSE(texts.filter(S("年级教师40")).isEmpty());
+    EXPECT_FALSE(texts.filter(S("初一(10)班实验班、")).isEmpty());
 }
 
 // The same views over a school named in Latin letters with a week of seven
