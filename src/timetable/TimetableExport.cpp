@@ -115,7 +115,9 @@ int rowTextHeight(const TTimetableSheet &sheet, int row, bool built)
         // A workbook wraps the text itself; the screen breaks it only
         // between names and shows what fits of a long list.
         int height =
-            built ? std::min(CellLines::NeededHeight(text, font, width),
+            built ? std::min(CellLines::Fit(text, font,
+                                            QSize(width, CellLines::Height(CellLines::kMostLines, font)))
+                                 .Needed,
                              CellLines::Height(CellLines::kMostLines, font))
             : text.isEmpty()
                 ? 0

@@ -1,12 +1,15 @@
 #include "core/util/CellNames.h"
 
+#include <algorithm>
+
 namespace
 {
 
+const QString kMarks = QStringLiteral("、&|,，;；");
+
 bool isMark(QChar c)
 {
-    static const QString marks = QStringLiteral("、&|,，;；");
-    return c.isSpace() || marks.contains(c);
+    return c.isSpace() || kMarks.contains(c);
 }
 
 } // namespace
@@ -26,12 +29,22 @@ QStringList CellNames::Pieces(const QString &part)
 {
     QStringList pieces;
     QString piece;
+    // Blanks join names only in a part no other mark joins: "SGr10 A、SGr10 B"
+    // names two classes, "张三 李四" two teachers.
+    const bool blanksJoin =
+        std::none_of(part.cbegin(), part.cend(), [](QChar c) { return kMarks.contains(c); });
+    const auto joins = [blanksJoin](QChar c) { return kMarks.contains(c) || (blanksJoin && c.isSpace()); };
+    bool joined = false;
     for (int i = 0; i < part.size(); ++i) {
         piece += part.at(i);
+        joined = joined || joins(part.at(i));
+        if (!isMark(part.at(i)))
+            joined = false;
         // A piece ends after its last mark, where the next name begins.
-        if (isMark(part.at(i)) && (i + 1 == part.size() || !isMark(part.at(i + 1)))) {
+        if (joined && (i + 1 == part.size() || !isMark(part.at(i + 1)))) {
             pieces << piece;
             piece.clear();
+            joined = false;
         }
     }
     if (!piece.isEmpty())

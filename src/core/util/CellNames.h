@@ -15,7 +15,8 @@ namespace CellNames
 QString JoinDistinct(const QStringList &names);
 
 // The part cut after each mark that joins names ("、", "&", "|", ",", "，",
-// ";", "；" and blanks); each piece keeps the marks that follow it.
+// ";", "；", and blanks where none of those is in the part: "SGr10 A" is one
+// class of "SGr10 A、SGr10 B"); each piece keeps the marks that follow it.
 QStringList Pieces(const QString &part);
 // The part without the marks that join it to what follows.
 QString WithoutTrailingMarks(const QString &text);

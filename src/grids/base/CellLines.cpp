@@ -5,14 +5,64 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace
 {
 
-// The wrapped lines; cut: a name had to be shortened.
-QStringList wrapLines(const QString &text, const QFont &font, int width, bool *cut)
+// A name wider than the room laid over lines of its own: each line ends at
+// the last blank that fits, else at the last letter that fits (one letter
+// at least, so the name always comes to an end).
+QStringList splitName(const QString &name, const QFontMetrics &metrics, int width)
+{
+    QStringList out;
+    QString rest = name.trimmed();
+    while (!rest.isEmpty() && metrics.horizontalAdvance(rest) > width) {
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, rest);
+        int cut = 0;
+        for (int at = int(letters.toNextBoundary()); at > 0; at = int(letters.toNextBoundary())) {
+            if (metrics.horizontalAdvance(rest.left(at)) > width)
+                break;
+            cut = at;
+        }
+        if (cut == 0) {
+            letters.toStart();
+            cut = std::max(1, int(letters.toNextBoundary()));
+        }
+        // A blank, else a closing bracket, in the later half of what fits
+        // parts the name where it reads best ("初一(10)班" over "实验班");
+        // a bracket left open moves to the next line whole ("初一" over
+        // "(10)班实…").
+        const int blank = int(rest.left(cut + 1).lastIndexOf(QLatin1Char(' ')));
+        static const QRegularExpression closing(QStringLiteral("[)）\\]】]"));
+        static const QRegularExpression opening(QStringLiteral("[(（\\[【]"));
+        const int bracket = int(rest.left(cut).lastIndexOf(closing)) + 1;
+        const int open = int(rest.left(cut).lastIndexOf(opening));
+        if (blank > 0 && 2 * blank >= cut) {
+            out << rest.left(blank);
+            rest = rest.mid(blank + 1).trimmed();
+            continue;
+        }
+        if (bracket > 0 && bracket < rest.size() && 2 * bracket >= cut)
+            cut = bracket;
+        else if (open > 0 && open >= bracket)
+            cut = open;
+        out << rest.left(cut);
+        rest = rest.mid(cut);
+    }
+    if (!rest.isEmpty())
+        out << rest;
+    return out;
+}
+
+// The wrapped lines; cut: a name had to be shortened. With goesOn, a name
+// of the first part (a teacher's classes, a class's course) wider than the
+// width is laid over lines of its own instead, and goesOn tells for each
+// line whether its name goes on at the next.
+QStringList wrapLines(const QString &text, const QFont &font, int width, bool *cut,
+                      QList<bool> *goesOn = nullptr)
 {
     QStringList out;
     if (text.isEmpty())
@@ -24,17 +74,34 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
     // A closing line break starts no line.
     while (plain.endsWith(QLatin1Char('\n')))
         plain.chop(1);
+    bool first = true;
     for (const QString &own : plain.split(QLatin1Char('\n'))) {
         if (own.trimmed().isEmpty()) {
             out << QString();
+            if (goesOn)
+                *goesOn << false;
             continue;
         }
+        const bool split = goesOn && first;
+        first = false;
         for (const QString &line : CellNames::Pack(own, measure, std::max(width, 1))) {
             if (metrics.horizontalAdvance(line) <= width) {
                 out << line;
+                if (goesOn)
+                    *goesOn << false;
+                continue;
+            }
+            if (split) {
+                const QStringList parts =
+                    splitName(CellNames::WithoutTrailingMarks(line), metrics, std::max(width, 1));
+                out << parts;
+                for (int i = 0; i < parts.size(); ++i)
+                    *goesOn << (i + 1 < parts.size());
                 continue;
             }
             out << metrics.elidedText(line, Qt::ElideRight, std::max(width, 0));
+            if (goesOn)
+                *goesOn << false;
             if (cut)
                 *cut = true;
         }
@@ -75,11 +142,86 @@ CellLines::TShown CellLines::Shown(const QString &text, const QFont &font, const
     return shown;
 }
 
+CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const QSize &room)
+{
+    TFitted fitted;
+    const qreal own = font.pointSizeF();
+    QFont f = font;
+    QFont widthFits;
+    bool widthFound = false;
+    // From the own size down: the first that shows everything, else the
+    // first at which no name is shortened.
+    for (qreal size = own;; size -= kShrinkStep) {
+        if (own > 0)
+            f.setPointSizeF(size);
+        bool cut = false;
+        const QStringList lines = wrapLines(text, f, room.width(), &cut);
+        const int most = room.height() >= 0 ? room.height() / QFontMetrics(f).lineSpacing() : 0;
+        if (!cut && lines.size() <= most) {
+            fitted.Font = f;
+            fitted.Lines = lines;
+            fitted.Needed = Height(int(lines.size()), f);
+            return fitted;
+        }
+        if (!cut && !widthFound) {
+            widthFits = f;
+            widthFound = true;
+        }
+        if (own <= 0 || size - kShrinkStep < kLeastPointSize - 1e-6)
+            break;
+    }
+    fitted.Font = widthFound ? widthFits : f;
+    const QFontMetrics metrics(fitted.Font);
+    QList<bool> goesOn;
+    bool cut = false;
+    const QStringList lines = wrapLines(text, fitted.Font, room.width(), &cut, &goesOn);
+    fitted.Needed = Height(int(lines.size()), fitted.Font);
+    fitted.Split = goesOn.contains(true);
+    const int most = room.height() >= 0 ? room.height() / metrics.lineSpacing() : 0;
+    fitted.Lines = lines.mid(0, most);
+    fitted.Whole = !cut && lines.size() <= most;
+    if (lines.size() <= most || fitted.Lines.isEmpty())
+        return fitted;
+    // The last line shown says there is more after its last whole name;
+    // where not even one name leaves room for "…" (or the line is part of a
+    // name that goes on), "…" stands alone.
+    const auto width = [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); };
+    const QString ellipsis = QStringLiteral("…");
+    // Blanks join names only where nothing else does in the whole part,
+    // which the line alone does not tell: a line without other marks is one
+    // name here.
+    static const QRegularExpression marks(QStringLiteral("[、&|,，;；]"));
+    int end = int(fitted.Lines.size()) - 1;
+    const QString &shownLast = fitted.Lines.last();
+    QStringList pieces = goesOn.value(end)           ? QStringList()
+                         : shownLast.contains(marks) ? CellNames::Pieces(shownLast)
+                                                     : QStringList{shownLast};
+    QString last;
+    while (!pieces.isEmpty()) {
+        last = CellNames::WithoutTrailingMarks(pieces.join(QString()).trimmed()) + ellipsis;
+        if (width(last) <= room.width())
+            break;
+        pieces.removeLast();
+        last.clear();
+    }
+    // "…" alone stands for the whole name it leaves out, from its first line.
+    if (last.isEmpty()) {
+        while (end > 0 && goesOn.value(end - 1))
+            --end;
+        last = width(ellipsis) <= room.width() ? ellipsis : QString();
+    }
+    fitted.Lines = fitted.Lines.mid(0, end + 1);
+    fitted.Lines.last() = last;
+    return fitted;
+}
+
 void CellLines::Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align)
 {
-    const QStringList lines = Shown(text, painter.font(), rect.size()).Lines;
-    const int spacing = QFontMetrics(painter.font()).lineSpacing();
-    const int height = Height(int(lines.size()), painter.font());
+    const TFitted fitted = Fit(text, painter.font(), rect.size());
+    const QFont before = painter.font();
+    painter.setFont(fitted.Font);
+    const int spacing = QFontMetrics(fitted.Font).lineSpacing();
+    const int height = Height(int(fitted.Lines.size()), fitted.Font);
     int y = rect.top() + (rect.height() - height) / 2;
     if (align & Qt::AlignTop)
         y = rect.top();
@@ -87,10 +229,11 @@ void CellLines::Draw(QPainter &painter, const QRect &rect, const QString &text, 
         y = rect.bottom() + 1 - height;
     const Qt::Alignment across =
         align & Qt::AlignHorizontal_Mask ? align & Qt::AlignHorizontal_Mask : Qt::AlignHCenter;
-    for (const QString &line : lines) {
+    for (const QString &line : fitted.Lines) {
         painter.drawText(QRect(rect.left(), y, rect.width(), spacing), across | Qt::AlignTop, line);
         y += spacing;
     }
+    painter.setFont(before);
 }
 
 QStringList CellLines::PackAtSpaces(const QString &text, const QFont &font, const QSize &room)

@@ -35,7 +35,29 @@ struct TShown {
 // the height holds; when some are left over the last one shown ends with
 // "…".
 TShown Shown(const QString &text, const QFont &font, const QSize &room);
-// Draws the shown lines in rect with the painter's font and pen, centred
+// The smallest point size a cell's text shrinks to so that its names show
+// whole; a screen cell stays readable above the smallest print size.
+inline constexpr qreal kLeastPointSize = 7.5;
+inline constexpr qreal kShrinkStep = 0.5;
+
+struct TFitted {
+    QFont Font;         // the size the cell's text is drawn in
+    QStringList Lines;  // what the cell shows, each within the width
+    int Needed = 0;     // the height every line of the text takes in Font
+    bool Whole = true;  // every line shows, no name shortened
+    bool Split = false; // a name goes on over lines
+};
+// The text laid into the room in the largest size, from the font's own
+// down to kLeastPointSize in half points, at which every name fits the
+// width alone and all lines fit the height; when none does, the largest
+// size at which every name fits alone (else the least). A name of the
+// first part (a teacher's classes, a class's course) wider than the room
+// even then takes two or more lines of its own, broken at a blank or
+// between letters, never cut short; one of a later part is shortened with
+// "…". Lines beyond the height: the last one shown ends with "…" after a
+// whole name.
+TFitted Fit(const QString &text, const QFont &font, const QSize &room);
+// Draws the text as Fit lays it into rect, with the painter's pen, centred
 // unless `align` says otherwise.
 void Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align = Qt::AlignCenter);
 

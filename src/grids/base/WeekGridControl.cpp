@@ -432,7 +432,7 @@ void TWeekGridControl::DrawCell(QPainter &painter, int ACol, int ARow, const QRe
         DrawGradientBackground(painter, ARect);
         DrawRaisedFrame(painter, ARect);
         if (ACol < FixedCols()) {
-            FWeekUI->DrawFixedColumnText(painter, ARow, ARect, text);
+            FWeekUI->DrawFixedColumnText(painter, ACol, ARow, ARect, text);
         } else if (OnDrawCelLText) {
             DrawCellText(painter, ACol, ARow, ARect, AState, text);
         } else {

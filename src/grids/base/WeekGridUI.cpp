@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <QStyle>
 
+#include <algorithm>
+#include <tuple>
+
 namespace
 {
 
@@ -144,16 +147,29 @@ QRect TWeekGridUI::DataTextRoom(int col, int row, const QRect &cell, const QStri
     QRect below = room, beside = room;
     below.setTop(cell.top() + corner.height() + 1);
     beside.setLeft(cell.left() + corner.width() + 1);
-    const CellLines::TShown underneath = CellLines::Shown(DisplayText(text), font, below.size());
-    if (underneath.Whole)
-        return below;
-    const CellLines::TShown aside = CellLines::Shown(DisplayText(text), font, beside.size());
-    return aside.Whole || aside.Lines.size() >= underneath.Lines.size() ? beside : below;
+    // Below unless beside shows the text better: every line, no name
+    // shortened, no name over two lines, larger, in more lines.
+    const CellLines::TFitted underneath = CellLines::Fit(DisplayText(text), font, below.size());
+    const CellLines::TFitted aside = CellLines::Fit(DisplayText(text), font, beside.size());
+    const auto rank = [](const CellLines::TFitted &f, const QRect &r) {
+        return std::make_tuple(f.Needed <= r.height(), f.Whole, !f.Split, f.Font.pointSizeF(),
+                               f.Lines.size());
+    };
+    return rank(aside, beside) > rank(underneath, below) ? beside : below;
 }
 
 QRect TWeekGridUI::CaptionRoom(const QRect &cell)
 {
     return InnerRect(cell).adjusted(1, 1, -1, -1);
+}
+
+QRect TWeekGridUI::CaptionTextRoom(int col, int row, const QRect &cell) const
+{
+    QRect room = CaptionRoom(cell);
+    const QSize corner = markerCorner(col, row);
+    if (!corner.isEmpty())
+        room.setLeft(std::min(room.right(), cell.left() + corner.width() + 1));
+    return room;
 }
 
 int TWeekGridUI::RowFloor(int row) const
@@ -187,11 +203,15 @@ int TWeekGridUI::RowFloor(int row) const
         const QRect cell(0, 0, width, 1000);
         const QRect room = InnerRect(cell).adjusted(2, 1, -2, -1);
         const int margins = cell.height() - room.height();
-        int needed = CellLines::NeededHeight(text, font, room.width()) + margins;
+        // Measured in the size the painter draws it (Fit), in a row no
+        // taller than the most it grows for.
+        const int tallest = CellLines::Height(CellLines::kMostLines, font);
+        int needed = CellLines::Fit(text, font, QSize(room.width(), tallest)).Needed + margins;
         const QSize corner = markerCorner(c, row);
         if (!corner.isEmpty()) {
             const int below = needed + corner.height();
-            const int beside = CellLines::NeededHeight(text, font, room.right() - corner.width()) + margins;
+            const int beside =
+                CellLines::Fit(text, font, QSize(room.right() - corner.width(), tallest)).Needed + margins;
             needed = qMin(below, beside);
         }
         // A long list of names shows what fits rather than take the week.
@@ -284,7 +304,7 @@ QString TWeekGridUI::FitCaption(const QString &text, const QFontMetrics &metrics
     return lines.join(QString());
 }
 
-void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &rect,
+void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int col, int row, const QRect &rect,
                                       const QString &text) const
 {
     painter.save();
@@ -297,7 +317,7 @@ void TWeekGridUI::DrawFixedColumnText(QPainter &painter, int row, const QRect &r
     }
     painter.setFont(font);
     painter.setClipRect(rect);
-    const QRect room = CaptionRoom(rect);
+    const QRect room = CaptionTextRoom(col, row, rect);
     CellLines::Draw(painter, room, DisplayText(FitCaption(text, QFontMetrics(font), room)));
     painter.restore();
 }

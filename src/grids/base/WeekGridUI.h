@@ -85,8 +85,13 @@ public:
     QRect DataTextRoom(int col, int row, const QRect &cell, const QString &text, const QFont &font) const;
     // Where a caption cell's text goes.
     static QRect CaptionRoom(const QRect &cell);
-    // A caption cell: centred, line breaks kept; row 0 bold red.
-    void DrawFixedColumnText(QPainter &painter, int row, const QRect &rect, const QString &text) const;
+    // That room beside the picture in the cell's top-left corner (the
+    // corner's lock), when it has one.
+    QRect CaptionTextRoom(int col, int row, const QRect &cell) const;
+    // A caption cell: centred in CaptionTextRoom, line breaks kept; row 0
+    // bold red.
+    void DrawFixedColumnText(QPainter &painter, int col, int row, const QRect &rect,
+                             const QString &text) const;
     // The total row from column 1 on: gradient, raised frame, bold text on
     // the left (red when it asks for attention). False when the cell is not one of those.
     bool DrawTotalRowText(QPainter &painter, int col, int row, const QRect &rect, const QString &text) const;

@@ -87,8 +87,8 @@ public:
     // columns' widths are written; the others keep their layout width.
     void KeepDraggedWidths();
     // After the dataset (re)opened: the cells follow the loaded fields, the
-    // widths stay as shown, and each named column whose width the user never
-    // set fits its longest text, from its declared width up to maxWidth.
+    // widths stay as shown, and each named column not being dragged now
+    // fits its longest text, from its layout width up to maxWidth.
     void RefreshColumns(const QStringList &fitFields, int maxWidth);
     // Writes a dragged width not yet written; owners whose grid goes
     // before the helper call it first.

@@ -301,15 +301,17 @@ void TBaseDBGridEh::RefreshColumns(const QStringList &fitFields, int maxWidth)
     for (const QString &field : fitFields) {
         const int c = m_model->ColumnOfField(field);
         const GridSetInfo *declared = Definition(field);
-        // A width the user set, now or in a stored layout, stays as it is.
-        if (c < 2 || !declared || m_userWidths.contains(field) ||
-            m_model->Column(c).width != declared->width || m_grid->isColumnHidden(c))
+        // A width the user is setting now stays as it is.
+        if (c < 2 || !declared || m_userWidths.contains(field) || m_grid->isColumnHidden(c))
             continue;
         // The title's last part: grouped titles read "group|title".
         int fit = title.horizontalAdvance(m_model->Column(c).display_name.section(QLatin1Char('|'), -1));
         for (int r = 0; r < m_model->rowCount(); ++r)
             fit = qMax(fit, cell.horizontalAdvance(m_model->DisplayText(r, c)));
-        m_grid->setColumnWidth(c, qMax(declared->width, qMin(fit + 12, maxWidth)));
+        // The layout's width (declared, or stored: the user's, or another
+        // view's under the same key) is the least; one that would cut the
+        // longest text widens to it.
+        m_grid->setColumnWidth(c, qMax(m_model->Column(c).width, qMin(fit + 12, maxWidth)));
     }
 }
 

@@ -51,19 +51,26 @@ bool fits(const QStringList &lines, const QFont &font, const QSize &room)
     return true;
 }
 
-// A lesson cell as a painter lays it out with CellLines: its lines fit the
-// room unless it is a list longer than a row grows for, and no name is
-// broken inside.
+// A lesson cell as a painter lays it out with CellLines::Fit: its lines fit
+// the room in a size no smaller than the least readable one unless it is a
+// list longer than a row grows for, and no name is cut or broken inside
+// (one wider than the room alone goes on at the next line).
 QStringList lessonCellFaults(const QString &text, const QFont &font, const QRect &room)
 {
     QStringList faults;
-    const QStringList lines = CellLines::Wrap(text, font, room.width());
-    if (lines.size() <= CellLines::kMostLines && !fits(lines, font, room.size()))
-        faults << QStringLiteral("needs %1 lines in %2").arg(lines.size()).arg(sizeText(room.size()));
-    const QFontMetrics metrics(font);
-    faults << BrokenNames(
-        text, CellLines::Shown(text, font, room.size()).Lines,
-        [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); }, room.width());
+    const CellLines::TFitted fitted = CellLines::Fit(text, font, room.size());
+    if (fitted.Font.pointSizeF() < std::min(font.pointSizeF(), CellLines::kLeastPointSize))
+        faults << QStringLiteral("drawn in %1 pt").arg(fitted.Font.pointSizeF());
+    if (!fits(fitted.Lines, fitted.Font, room.size()))
+        faults << QStringLiteral("lines wider or taller than %1").arg(sizeText(room.size()));
+    if (fitted.Needed > room.height() &&
+        fitted.Needed <= CellLines::Height(CellLines::kMostLines, fitted.Font))
+        faults << QStringLiteral("needs %1 px in %2").arg(fitted.Needed).arg(sizeText(room.size()));
+    const QFontMetrics metrics(fitted.Font);
+    for (const QString &f : CutNames(
+             text, fitted.Lines, [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); },
+             room.width()))
+        faults << f + QStringLiteral(" (shows %1)").arg(fitted.Lines.join(QLatin1Char('/')));
     return faults;
 }
 
@@ -115,10 +122,16 @@ QStringList WeekGridFaults(TWeekGridControl *grid, const TWeekGridUI &ui, int &c
             if (c < l.FixedCols() || r < l.FixedRows()) {
                 QFont f = font;
                 f.setBold(r == 0);
-                const QRect room = TWeekGridUI::CaptionRoom(rect);
+                const QRect room = ui.CaptionTextRoom(c, r, rect);
                 // The caption as the painter has it, line breaks and all.
                 const QString shown = TWeekGridUI::FitCaption(grid->Cells(c, r), QFontMetrics(f), room);
                 const QStringList lines = CellLines::Wrap(shown, f, room.width());
+                // The corner's lock keeps clear of its title.
+                const CellLines::TFitted drawn = CellLines::Fit(shown, f, room.size());
+                if (const int i = grid->FindImage(c, r);
+                    i >= 0 && grid->Image(i).BitmapWidth > 0 &&
+                    grid->GetImageRect(i).intersects(textBlock(drawn.Lines, drawn.Font, room)))
+                    faults << QStringLiteral("picture over caption %1").arg(where(c, r, plain(shown)));
                 // The part of the day reads whole, the others at least begin.
                 const bool partOfDay = c == 0 && r >= l.FixedRows() && l.WeekdaysAsColumns();
                 if (partOfDay ? !fits(lines, f, room.size())
@@ -134,10 +147,10 @@ QStringList WeekGridFaults(TWeekGridControl *grid, const TWeekGridUI &ui, int &c
                 faults << QStringLiteral("cell %1 has no room").arg(where(c, r, text));
             for (const QString &f : lessonCellFaults(text, font, room))
                 faults << QStringLiteral("cell %1: %2").arg(where(c, r, text), f);
-            const QStringList lines = CellLines::Shown(text, font, room.size()).Lines;
+            const CellLines::TFitted drawn = CellLines::Fit(text, font, room.size());
             if (const int i = grid->FindImage(c, r);
                 i >= 0 && grid->Image(i).BitmapWidth > 0 &&
-                grid->GetImageRect(i).intersects(textBlock(lines, font, room)))
+                grid->GetImageRect(i).intersects(textBlock(drawn.Lines, drawn.Font, room)))
                 faults << QStringLiteral("marker over %1").arg(where(c, r, text));
         }
     }
@@ -244,5 +257,30 @@ QStringList PrintFaults(const TReportDocument &doc, int &cells, QStringList &tex
                               .arg(item.Row)
                               .arg(oneLine(plain(item.Text)), f);
         }
+    return faults;
+}
+
+QStringList LessonListFaults(TDataGrid *list, const QStringList &fields, int widest, int &rows)
+{
+    QStringList faults;
+    TMemTableModel *m = list->Model();
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    rows = m->rowCount();
+    for (const QString &field : fields) {
+        const int c = m->ColumnOfField(field);
+        if (c < 0 || list->isColumnHidden(c)) {
+            faults << QStringLiteral("no column %1").arg(field);
+            continue;
+        }
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->DisplayText(r, c);
+            const int needed = QFontMetrics(list->CellParams(r, c).font).horizontalAdvance(text) + 2 * margin;
+            if (needed > list->columnWidth(c) && list->columnWidth(c) < widest)
+                faults << QStringLiteral("%1 \"%2\" needs %3 px in %4")
+                              .arg(field, text)
+                              .arg(needed)
+                              .arg(list->columnWidth(c));
+        }
+    }
     return faults;
 }

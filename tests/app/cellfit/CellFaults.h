@@ -13,6 +13,7 @@ class TWeekGridUI;
 class TTimetableSheet;
 class TTimetableSheetView;
 class TStatisticsViewBase;
+class TDataGrid;
 struct TReportDocument;
 
 QStringList WeekGridFaults(TWeekGridControl *grid, const TWeekGridUI &ui, int &cells, QStringList &texts);
@@ -27,3 +28,8 @@ QStringList MasterTableFaults(TStatisticsViewBase *view, int &cells, QStringList
 
 // The cells of the timetable tables of a print.
 QStringList PrintFaults(const TReportDocument &doc, int &cells, QStringList &texts);
+
+// A lesson list's name columns (class, course, teacher): every text whole
+// in its column, measured in the cell's font, unless the column is already
+// `widest` (a list of forty teachers); `rows` counts the rows read.
+QStringList LessonListFaults(TDataGrid *list, const QStringList &fields, int widest, int &rows);

@@ -14,3 +14,12 @@
 // "…" before the last line although it fits the room alone.
 QStringList BrokenNames(const QString &text, const QStringList &shown,
                         const std::function<qreal(const QString &)> &width, qreal room);
+
+// The same for a cell laid out to show its names whole: the lines shown,
+// read in order, are the names of the text from the first (marks and
+// blanks aside); a line ends only where a name ends, except that a name of
+// the first part (a teacher's classes) wider than the room alone goes on
+// at the next line and one of a later part wider than the room alone is
+// shortened with "…"; a last line that says "…" ends after a whole name.
+QStringList CutNames(const QString &text, const QStringList &shown,
+                     const std::function<qreal(const QString &)> &width, qreal room);

@@ -190,14 +190,40 @@ protected:
             side->LoadLessons();
             QApplication::processEvents();
             const int before = int(texts.size());
-            note(QStringLiteral("%1 %2 %3:")
-                     .arg(view, side->IsClassSide() ? S("班级") : S("教师"), side->ObjectName()),
-                 WeekGridFaults(side->Grid, side->Grid->GetGridUI(), cells, texts));
+            const QString where =
+                QStringLiteral("%1 %2 %3:")
+                    .arg(view, side->IsClassSide() ? S("班级") : S("教师"), side->ObjectName());
+            note(where, WeekGridFaults(side->Grid, side->Grid->GetGridUI(), cells, texts));
+            // The lesson list beside the grid reads its names whole.
+            int rows = 0;
+            note(where + S(" 待排课时"),
+                 LessonListFaults(
+                     side->LessonList,
+                     side->IsClassSide()
+                         ? QStringList{QStringLiteral("course_all_name"), QStringLiteral("teacher_all_name")}
+                         : QStringList{QStringLiteral("class_complete_name"), QStringLiteral("course_name")},
+                     160, rows));
+            listRows += rows;
             if (!side->IsClassSide() && together.isEmpty() && !texts.mid(before).filter(S("、")).isEmpty()) {
                 together = side->ObjectName();
                 togetherId = id;
             }
         }
+    }
+    // A school of Latin names over a week of seven days: classes "SGr10 A"
+    // …, long course names, teachers with blanks in their names.
+    void latinNamesAndSevenDays()
+    {
+        ASSERT_TRUE(dbControl->ProjectConnection(1)->ExecScript(QStringLiteral(
+            "update school_section_weekly set active = 1 where id <= 7;"
+            "update school_class set complete_name = 'SGr1' || (id % 3) || ' ' || char(65 + id % 26);"
+            "update course_class_hours set course_all_name = case course_all_name"
+            " when '语文' then 'Language Arts' when '数学' then 'Mathematics'"
+            " when '英语' then 'English Literature' when '物理' then 'Physics'"
+            " when '化学' then 'Chemistry' when '生物' then 'Biology' when '历史' then 'World History'"
+            " when '地理' then 'Geography' when '体育' then 'Physical Education'"
+            " else 'Motor Skills' end,"
+            " teacher_all_name = 'Mr. Teacher ' || id where teacher_all_name not like '年级教师%';")));
     }
     void checkHandViews();
     void checkRefusalAtTheLastWeekday(TTimetableSide *side, const QString &view);
@@ -211,6 +237,8 @@ protected:
     int togetherId = 0;
     QStringList faults, texts;
     int refusals = 0;
+    int listRows = 0;
+    bool withPrints = true;
 };
 
 void CellsFit::checkHandViews()
@@ -336,6 +364,8 @@ void CellsFit::checkQueryViews()
                  {101142, "cellfit_1358_101142_teacher_query", "cellfit_print_teachers"},
                  {101143, "cellfit_1358_101143_place_query", "cellfit_print_places"}};
     for (const auto &v : views) {
+        if (!withPrints && v.id != 101142)
+            continue;
         auto *query = open<TTimetableQueryView>(v.id);
         ASSERT_NE(query, nullptr) << v.id;
         ASSERT_TRUE(QTest::qWaitFor([&] { return query->isVisible(); }, 10000));
@@ -367,6 +397,10 @@ void CellsFit::checkQueryViews()
                         qPrintable(suffix), end.bottom(), sheet->viewport()->height());
         }
         picture(main.get(), QString::fromLatin1(v.sheetPicture));
+        if (!withPrints) {
+            closePages();
+            continue;
+        }
 
         // Every object: the tree's top node.
         query->DBTree->setCurrentIndex(tree->index(0, 0));
@@ -457,6 +491,10 @@ TEST_F(CellsFit, EverySheetReadsWholeOnALaptopScreen)
     ASSERT_FALSE(HasFatalFailure());
     crowdOneLesson();
     ASSERT_FALSE(HasFatalFailure());
+    // A class renamed to a name that begins like another's, taught
+    // together with a second class.
+    ASSERT_TRUE(dbControl->ProjectConnection(1)->ExecScript(
+        S("update school_class set complete_name = '初一(10)班实验班' where complete_name = '初一(2)班';")));
     for (const bool publicPeriod : {false, true}) {
         suffix = publicPeriod ? QStringLiteral("_public") : QString();
         checkSchoolSettings(publicPeriod);
@@ -467,6 +505,7 @@ TEST_F(CellsFit, EverySheetReadsWholeOnALaptopScreen)
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
                                   << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(listRows, 100);
     // Both refusals were seen in both passes.
     EXPECT_EQ(refusals, 4);
     // Lessons taught together read once, their classes joined; the crowded
@@ -475,4 +514,27 @@ TEST_F(CellsFit, EverySheetReadsWholeOnALaptopScreen)
         << texts.filter(QStringLiteral("|")).mid(0, 10).join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(together.isEmpty());
     EXPECT_FALSE(texts.filter(S("年级教师40")).isEmpty());
+    EXPECT_FALSE(texts.filter(S("初一(10)班实验班、")).isEmpty());
+}
+
+// The same views over a school named in Latin letters with a week of seven
+// days, narrower cells: names keep their inner blanks ("SGr10 A"), classes
+// and courses read whole in the smaller size the cells allow.
+TEST_F(CellsFit, LatinNamesOverSevenDaysReadWhole)
+{
+    Reader reader;
+    scheduleEverything();
+    ASSERT_FALSE(HasFatalFailure());
+    latinNamesAndSevenDays();
+    ASSERT_FALSE(HasFatalFailure());
+    suffix = QStringLiteral("_latin");
+    withPrints = false;
+    checkHandViews();
+    ASSERT_FALSE(HasFatalFailure());
+    checkQueryViews();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n"
+                                  << faults.mid(0, 60).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(texts.filter(QStringLiteral("SGr1")).isEmpty());
+    EXPECT_FALSE(texts.filter(QStringLiteral("Physical Education")).isEmpty());
 }

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -107,4 +109,105 @@ TEST(CellLines, TotalsBreakBetweenItems)
     const QStringList cut = CellLines::PackAtSpaces(text, font, QSize(longest / 2, 4 * m.lineSpacing()));
     ASSERT_EQ(cut.size(), 4);
     EXPECT_TRUE(cut.at(1).endsWith(QStringLiteral("…"))) << qPrintable(cut.at(1));
+}
+
+namespace
+{
+
+// What a reader reads of names: no marks, blanks or "…".
+QString lettersOf(const QString &s)
+{
+    static const QRegularExpression marks(QStringLiteral("[、&|,，;；\\s…]+"));
+    return QString(s).remove(marks);
+}
+
+} // namespace
+
+// A teacher's cell names its classes first: each class reads whole in the
+// narrow cells of a week of seven days, lessons taught together of two to
+// five classes included, in a smaller size where needed but never below
+// the least readable one; a name too wide even then goes on at the next
+// line rather than end in "…", so "初一(10)班实验班" never reads like
+// "初一(1)班". Latin names keep their inner blanks.
+TEST(CellLines, ClassNamesReadWholeInNarrowCells)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics m(font);
+    const int one = m.horizontalAdvance(QStringLiteral("初一(1)班"));
+    const QStringList five{QStringLiteral("初一(1)班"), QStringLiteral("初一(2)班"),
+                           QStringLiteral("初一(3)班"), QStringLiteral("初一(4)班"),
+                           QStringLiteral("初一(5)班")};
+    const QStringList latin{QStringLiteral("SGr10 A"), QStringLiteral("SGr10 B"), QStringLiteral("SGr10 C"),
+                            QStringLiteral("SGr10 D"), QStringLiteral("SGr10 E")};
+    const QString renamed = QStringLiteral("初一(10)班实验班");
+    const struct {
+        QStringList classes;
+        QString course;
+        int width;
+        bool courseShown;
+    } cases[] = {
+        {five.mid(1, 1), QStringLiteral("体育"), one - 4, true},
+        // The course gives way to the class.
+        {five.mid(1, 1), QStringLiteral("道德与法治"), one * 3 / 4, false},
+        {five.mid(0, 2), QStringLiteral("体育"), one - 4, true},
+        {five.mid(0, 3), QStringLiteral("体育"), one - 4, true},
+        {five, QStringLiteral("体育"), 2 * one + 12, true},
+        {five, QStringLiteral("体育"), one - 4, false},
+        {{renamed}, QStringLiteral("语文"), one - 4, true},
+        {{five.first(), renamed}, QStringLiteral("语文"), one, true},
+        {latin.mid(0, 1), QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A")), true},
+        {latin, QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A、SGr10 B")), true},
+        {latin, QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A")) * 7 / 8, false},
+    };
+    const qreal least = std::min(font.pointSizeF(), CellLines::kLeastPointSize);
+    for (const auto &c : cases) {
+        const QString text = c.classes.join(QStringLiteral("、")) + QStringLiteral("\r\n") + c.course;
+        const QSize room(c.width, CellLines::Height(CellLines::kMostLines, font));
+        const CellLines::TFitted fitted = CellLines::Fit(text, font, room);
+        const QString where = text + QStringLiteral(" in ") + QString::number(c.width) +
+                              QStringLiteral(" → ") + fitted.Lines.join(QLatin1Char('/')) +
+                              QStringLiteral(" at ") + QString::number(fitted.Font.pointSizeF());
+        EXPECT_GE(fitted.Font.pointSizeF(), least) << qPrintable(where);
+        const QFontMetrics drawn(fitted.Font);
+        EXPECT_LE(CellLines::Height(int(fitted.Lines.size()), fitted.Font), room.height())
+            << qPrintable(where);
+        for (const QString &l : fitted.Lines) {
+            EXPECT_LE(drawn.horizontalAdvance(l), c.width) << qPrintable(where + QStringLiteral(": ") + l);
+            // A class is never cut short with "…".
+            const QString before = lettersOf(l);
+            if (l.endsWith(QStringLiteral("…")) && !before.isEmpty()) {
+                EXPECT_FALSE(std::any_of(c.classes.cbegin(), c.classes.cend(), [&](const QString &n) {
+                    return lettersOf(n).startsWith(before) && lettersOf(n) != before;
+                })) << qPrintable(where + QStringLiteral(": ") + l);
+            }
+        }
+        // The classes read in order, each whole, as far as the cell goes.
+        const QString read = lettersOf(fitted.Lines.join(QString()));
+        int whole = 0;
+        QString names;
+        for (const QString &n : c.classes) {
+            names += lettersOf(n);
+            if (read.startsWith(names))
+                ++whole;
+        }
+        EXPECT_TRUE(read.startsWith(names) || QString(names).startsWith(read)) << qPrintable(where);
+        if (c.courseShown) {
+            EXPECT_TRUE(fitted.Whole) << qPrintable(where);
+            EXPECT_EQ(whole, c.classes.size()) << qPrintable(where);
+            EXPECT_TRUE(read.endsWith(lettersOf(c.course))) << qPrintable(where);
+        } else {
+            EXPECT_GE(whole, std::min(2, int(c.classes.size()))) << qPrintable(where);
+        }
+        // Latin classes are never broken at their inner blank.
+        for (const QString &l : fitted.Lines) {
+            EXPECT_FALSE(l.endsWith(QStringLiteral("SGr10")) || l.startsWith(QLatin1Char('A')))
+                << qPrintable(where + QStringLiteral(": ") + l);
+        }
+    }
+    // The renamed class and 初一(1)班 never read alike.
+    const QSize narrow(one - 4, CellLines::Height(CellLines::kMostLines, font));
+    const QStringList first = CellLines::Fit(five.first() + QStringLiteral("\n语文"), font, narrow).Lines;
+    const QStringList renamedLines = CellLines::Fit(renamed + QStringLiteral("\n语文"), font, narrow).Lines;
+    EXPECT_NE(first.first(), renamedLines.first());
+    EXPECT_EQ(lettersOf(renamedLines.mid(0, renamedLines.size() - 1).join(QString())), renamed);
 }

@@ -384,7 +384,7 @@ TEST_F(CourseGridUITest, Screenshot)
         if (ui.DrawTotalRowText(p, col, row, rect, text))
             return;
         if (state.testFlag(gdFixed) || col < grid.FixedCols() || row < grid.FixedRows()) {
-            ui.DrawFixedColumnText(p, row, rect, text);
+            ui.DrawFixedColumnText(p, col, row, rect, text);
             return;
         }
         ui.DrawRuleCell(p, col, row, false, text, rect, -1, -1);
