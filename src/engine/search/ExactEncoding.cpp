@@ -802,6 +802,16 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
     return true;
 }
 
+std::vector<int32_t> TExactEncoding::FromWeek() const
+{
+    std::vector<int32_t> out;
+    for (const TLesson &l : lessons_)
+        for (const TCell &cell : l.Cells)
+            if (!cell.Held)
+                out.push_back(from_.GetGene(l.ClassId, cell.Day, cell.Period) == l.Id ? cell.Var : -cell.Var);
+    return out;
+}
+
 std::unique_ptr<TIndividual> TExactEncoding::Decode(TExactClauses &c) const
 {
     std::unique_ptr<TIndividual> out = stripped_->Clone();

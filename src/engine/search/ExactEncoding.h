@@ -56,6 +56,9 @@ public:
     // The week with the solver's answer laid into the freed cells.
     std::unique_ptr<TIndividual> Decode(TExactClauses &clauses) const;
     int32_t FreedLessonCount() const { return int32_t(lessons_.size()); }
+    // The week it was built from, as literals of the freed cells: assumed,
+    // they ask the solver what that week gives up.
+    std::vector<int32_t> FromWeek() const;
     // The goals to assume, each at its target.
     std::vector<int32_t> Assumptions() const;
     // After no answer: lowers by a period one goal among those the solver

@@ -1,6 +1,8 @@
 #include "engine/search/ExactStage.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,14 @@ namespace
 {
 
 using TClock = std::chrono::steady_clock;
+
+// Weeks of more classes than this are tried whole on a tenth of the work
+// first, then mended a few classes at a time.
+constexpr size_t kNeighbourhoodFrom = 40;
+// Small parts with a small budget each mend more for the same work than
+// larger ones (measured on a 72-class week without slack).
+constexpr size_t kNeighbourhoodClasses = 6;
+constexpr int64_t kNeighbourhoodConflicts = 1000;
 
 void AddClass(std::vector<int32_t> &classes, int32_t classId)
 {
@@ -56,6 +66,43 @@ std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &
                         addLessonClass(m);
         }
     }
+    return out;
+}
+
+// The class and the classes that share most teachers with it (merged
+// groups count as shared lessons), at most `most` in all, in a fixed order.
+std::vector<int32_t> Around(const TClassManager &rs, int32_t classId, size_t most)
+{
+    std::map<int32_t, int32_t> shared;
+    TClassInfo *info = nullptr;
+    if (!rs.TryGetClassInfo(classId, info))
+        return {classId};
+    auto note = [&](int32_t lesson) {
+        int32_t other = 0;
+        if (rs.TryGetLessonClass(lesson, other) && other != classId && rs.IsRunClass(other))
+            ++shared[other];
+    };
+    for (int32_t lesson : info->LessonOrder) {
+        if (const TIntSet *teachers = rs.FindLessonTeachers(lesson))
+            for (int32_t t : *teachers) {
+                const TIntSet *taught = nullptr;
+                if (rs.TryGetTeacherLessons(t, taught) && taught)
+                    for (int32_t other : *taught)
+                        note(other);
+            }
+        int32_t group = 0;
+        if (rs.TryGetLessonMergedGroup(lesson, group))
+            if (const TMergedGroup *g = rs.FindMergedGroup(group))
+                for (int32_t m : g->Members)
+                    note(m);
+    }
+    std::vector<std::pair<int32_t, int32_t>> order(shared.begin(), shared.end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    std::vector<int32_t> out{classId};
+    for (const auto &[other, n] : order)
+        if (out.size() < most)
+            out.push_back(other);
     return out;
 }
 
@@ -112,18 +159,25 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                 n -= s.Missing();
         return n;
     };
-    std::vector<int32_t> shortClasses;
-    auto noteShort = [&](int32_t lesson) {
-        int32_t classId = 0;
-        if (rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
-            AddClass(shortClasses, classId);
+    // lessons below what they can reach or with a block not whole
+    auto findShortLessons = [&](const TIndividual &week) {
+        std::vector<int32_t> found;
+        for (int32_t lesson : rs.RunLessonsInRegistryOrder())
+            for (TPeriodType t : types)
+                if (week.CountLessonTypeSlots(lesson, t) < reachable(lesson, t))
+                    AddClass(found, lesson);
+        for (const TBrokenBlock &b : FindBrokenBlocks(week))
+            AddClass(found, b.LessonId);
+        return found;
     };
-    for (int32_t lesson : rs.RunLessonsInRegistryOrder())
-        for (TPeriodType t : types)
-            if (best.CountLessonTypeSlots(lesson, t) < reachable(lesson, t))
-                noteShort(lesson);
-    for (const TBrokenBlock &b : FindBrokenBlocks(best))
-        noteShort(b.LessonId);
+    auto classesOf = [&](const std::vector<int32_t> &lessons) {
+        std::vector<int32_t> found;
+        for (int32_t lesson : lessons)
+            if (int32_t classId = 0; rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
+                AddClass(found, classId);
+        return found;
+    };
+    const std::vector<int32_t> shortClasses = classesOf(findShortLessons(best));
     if (shortClasses.empty())
         return 0;
 
@@ -143,9 +197,11 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                 *Work += Spent;
         }
     } addWork{spent, options.Work};
-    auto solve = [&](TExactClauses &clauses, const std::vector<int32_t> &goals) {
+    auto solve = [&](TExactClauses &clauses, const std::vector<int32_t> &goals,
+                     int64_t most = std::numeric_limits<int64_t>::max()) {
         const int64_t before = clauses.Conflicts();
-        const TExactClauses::TAnswer answer = clauses.Solve(goals, options.Conflicts - spent, deadline, stop);
+        const TExactClauses::TAnswer answer =
+            clauses.Solve(goals, std::min(most, options.Conflicts - spent), deadline, stop);
         spent += clauses.Conflicts() - before;
         return answer;
     };
@@ -159,8 +215,8 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci)
         if (int32_t classId = 0; rs.GetClassIdByIndex(ci, classId) && rs.IsRunClass(classId))
             all.push_back(classId);
-    const int32_t missingBefore = CountMissingPeriods(best, types);
-    const TBreaks breaksBefore(best);
+    int32_t missingBefore = CountMissingPeriods(best, types);
+    TBreaks breaksBefore(best);
     // The last step opens the cells the classes gave up (see SurplusCells.h);
     // they close again unless the answer is kept.
     TClassManager &store = *best.RuleStore;
@@ -248,47 +304,115 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
             *options.Optimal = true;
         return gained;
     };
-    std::vector<int32_t> classes = options.WholeWeek ? all : Widen(rs, shortClasses);
-    for (int step = 1;; ++step) {
-        TExactClauses clauses;
-        TExactEncoding encoding(*from, classes, types, shortfalls);
-        if (!encoding.Write(clauses, late))
-            return stopped();
-        // Every goal at its target is a rule here: a week without slack is
-        // then settled by propagation alone.
-        for (int32_t goal : encoding.Assumptions())
-            clauses.Add({goal});
-        const TExactClauses::TAnswer answer = solve(clauses, {});
-        log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 冲突%lld次, 用时%dms", step,
-                      int(classes.size()), int(encoding.FreedLessonCount()), int(clauses.VarCount()),
-                      (long long)clauses.ClauseCount(), (long long)clauses.Conflicts(), elapsed()));
-        if (answer == TExactClauses::TAnswer::Stopped)
-            return stopped();
-        if (answer == TExactClauses::TAnswer::Solved)
-            return keep(encoding, clauses);
-        // no answer in this part of the week: free more of it
-        std::vector<int32_t> wider = Widen(rs, classes);
-        if (wider.size() == classes.size())
-            wider = all;
-        if (wider.size() == classes.size()) {
-            if (!open)
-                for (int32_t classId : all)
-                    if (std::vector<TByteArray> cells = store.ReopenClassCells(classId); !cells.empty())
-                        reopened.emplace_back(classId, std::move(cells));
-            if (open || reopened.empty()) {
-                log("精确排课: 全部班级无解");
-                return placeWhatFits(classes);
+    // Solves the classes, wider step by step while that has no answer.
+    // capped: the last step ran out of `most`, not of the stage's work
+    bool capped = false;
+    auto solveWider = [&](std::vector<int32_t> classes, int64_t most) -> int32_t {
+        for (int step = 1;; ++step) {
+            TExactClauses clauses;
+            TExactEncoding encoding(*from, classes, types, shortfalls);
+            if (!encoding.Write(clauses, late))
+                return stopped();
+            // Every goal at its target is a rule here: a week without slack is
+            // then settled by propagation alone.
+            for (int32_t goal : encoding.Assumptions())
+                clauses.Add({goal});
+            const int64_t spentBefore = spent;
+            const TExactClauses::TAnswer answer = solve(clauses, {}, most);
+            capped = answer == TExactClauses::TAnswer::Stopped && most < options.Conflicts - spentBefore &&
+                     !late();
+            log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 冲突%lld次, 用时%dms",
+                          step, int(classes.size()), int(encoding.FreedLessonCount()),
+                          int(clauses.VarCount()), (long long)clauses.ClauseCount(),
+                          (long long)clauses.Conflicts(), elapsed()));
+            if (answer == TExactClauses::TAnswer::Stopped)
+                return capped ? 0 : stopped();
+            if (answer == TExactClauses::TAnswer::Solved)
+                return keep(encoding, clauses);
+            // no answer in this part of the week: free more of it
+            std::vector<int32_t> wider = Widen(rs, classes);
+            if (wider.size() == classes.size())
+                wider = all;
+            if (wider.size() == classes.size()) {
+                if (!open)
+                    for (int32_t classId : all)
+                        if (std::vector<TByteArray> cells = store.ReopenClassCells(classId); !cells.empty())
+                            reopened.emplace_back(classId, std::move(cells));
+                if (open || reopened.empty()) {
+                    log("精确排课: 全部班级无解");
+                    return placeWhatFits(classes);
+                }
+                open = best.Clone();
+                for (const auto &[classId, cells] : reopened)
+                    for (const TByteArray &c : cells)
+                        if (open->GetGene(classId, c[0], c[1]) == -2)
+                            open->SetGeneAt(classId, c[0], c[1], 0, false);
+                from = open.get();
+                log(StrFormat("精确排课: %d个班级收回让出的空余课时", int(reopened.size())));
             }
-            open = best.Clone();
-            for (const auto &[classId, cells] : reopened)
-                for (const TByteArray &c : cells)
-                    if (open->GetGene(classId, c[0], c[1]) == -2)
-                        open->SetGeneAt(classId, c[0], c[1], 0, false);
-            from = open.get();
-            log(StrFormat("精确排课: %d个班级收回让出的空余课时", int(reopened.size())));
+            classes = std::move(wider);
         }
-        classes = std::move(wider);
+    };
+    const std::vector<int32_t> classes = options.WholeWeek ? all : Widen(rs, shortClasses);
+    if (classes.size() <= kNeighbourhoodFrom)
+        return solveWider(classes, std::numeric_limits<int64_t>::max());
+    // A week near complete is settled whole at once; one the solver cannot
+    // settle on a tenth of the work is mended a few classes at a time: each
+    // short class with the classes it shares most teachers with, the rest
+    // of the week held, an answer kept when it places more there.
+    if (const int32_t gained = solveWider(classes, options.Conflicts / 10); !capped)
+        return gained;
+    int32_t mended = 0;
+    int32_t missingNow = missingBefore;
+    TBreaks breaksNow = breaksBefore;
+    for (bool better = true; better && !late() && spent < options.Conflicts;) {
+        better = false;
+        for (int32_t classId : classesOf(findShortLessons(best))) {
+            if (late() || spent >= options.Conflicts)
+                break;
+            const std::vector<int32_t> part = Around(rs, classId, kNeighbourhoodClasses);
+            TExactClauses clauses;
+            TExactEncoding encoding(best, part, types, shortfalls);
+            if (!encoding.Write(clauses, late))
+                return mended + stopped();
+            // a literal per period given up, unweighted: the count stays small
+            std::vector<int32_t> shortLits = encoding.ShortfallLiterals();
+            std::sort(shortLits.begin(), shortLits.end());
+            shortLits.erase(std::unique(shortLits.begin(), shortLits.end()), shortLits.end());
+            if (solve(clauses, encoding.FromWeek(), kNeighbourhoodConflicts) !=
+                TExactClauses::TAnswer::Solved)
+                continue;
+            const int32_t now = int32_t(std::count_if(shortLits.begin(), shortLits.end(),
+                                                      [&](int32_t lit) { return clauses.IsTrue(lit); }));
+            if (now == 0)
+                continue;
+            const std::vector<int32_t> atLeast = clauses.Count(shortLits, now);
+            if (solve(clauses, {-atLeast[size_t(now - 1)]}, kNeighbourhoodConflicts) !=
+                TExactClauses::TAnswer::Solved)
+                continue;
+            std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+            solved->Fitness = CalcFitness(*solved);
+            const int32_t missingAfter = CountMissingPeriods(*solved, types);
+            if (missingAfter >= missingNow || solved->Fitness >= best.Fitness)
+                continue;
+            const TBreaks breaksAfter(*solved);
+            if (!breaksAfter.NoWorseThan(breaksNow))
+                continue;
+            best.CopyFrom(*solved);
+            mended += missingNow - missingAfter;
+            missingNow = missingAfter;
+            breaksNow = breaksAfter;
+            better = true;
+        }
     }
+    log(StrFormat("精确排课分块: 多排入%d节, 冲突%lld次, 用时%dms", int(mended), (long long)spent,
+                  elapsed()));
+    if (findShortLessons(best).empty() || late() || spent >= options.Conflicts)
+        return mended;
+    // what is left gets the rest of the work, measured against the mended week
+    missingBefore = missingNow;
+    breaksBefore = breaksNow;
+    return mended + solveWider(classes, std::numeric_limits<int64_t>::max());
 }
 
 } // namespace engine
