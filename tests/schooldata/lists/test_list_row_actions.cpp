@@ -70,6 +70,8 @@ TEST_F(ListRowActions, CopyEditDeleteAndExportWaitForAListedRow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Form);
+        messages.Boxes.clear();
+        messages.Texts.clear();
         exec(S("delete from %1;").arg(QLatin1String(c.Table)));
         std::unique_ptr<QWidget> form(CreateViewForm(QLatin1String(c.Form), 0));
         auto *list = qobject_cast<TGridFormBase *>(form.get());
