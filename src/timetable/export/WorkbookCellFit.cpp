@@ -20,7 +20,7 @@ const char *const kWorkbookFont = "Calibri";
 // What a spreadsheet keeps between a cell's text and its edges (points):
 // left and right together, top and bottom together.
 constexpr double kMarginWidth = 6;
-constexpr double kMarginHeight = 4;
+constexpr double kMarginHeight = 1;
 // Text is measured at the screen resolution workbooks are made for.
 constexpr double kDotsPerInch = 96;
 
