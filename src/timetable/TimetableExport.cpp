@@ -1,8 +1,10 @@
+#include "core/notice/Messages.h"
 #include "core/xls/XLShelper.h"
 #include "grids/base/CellLines.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetablePageSetup.h"
 #include "timetable/TimetableSheet.h"
+#include "timetable/export/WorkbookCellFit.h"
 
 #include <QDate>
 #include <QFont>
@@ -41,6 +43,15 @@ QVector<int> shownBlockRows(const TTimetableSheet &sheet)
     return rows;
 }
 
+bool hasText(const TTimetableSheet &sheet)
+{
+    for (int r = 1; r < sheet.RowCount(); ++r)
+        for (int c = 0; c < sheet.ColCount(); ++c)
+            if (!sheet.Text(r, c).isEmpty())
+                return true;
+    return false;
+}
+
 } // namespace
 
 void WriteTimetableSheet(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book)
@@ -55,6 +66,14 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
 {
     const int lastRow = sheet.RowCount() - 1;
     const int lastCol = sheet.ColCount() - 1;
+    QVector<double> rowPoints(sheet.RowCount()), colPoints(sheet.ColCount());
+    for (int r = 1; r <= lastRow; ++r)
+        rowPoints[r] = toPoints(sheet.RowHeight(r));
+    for (int c = 0; c <= lastCol; ++c)
+        colPoints[c] = toPoints(sheet.ColWidth(c)) + 5;
+    // The workbook wraps each text at its columns' width: every row as tall
+    // as its lines, a text too long for the tallest row smaller.
+    const WorkbookCellFit::TFit fit = WorkbookCellFit::FitSheet(sheet, rowPoints, colPoints);
     for (int r = 1; r <= lastRow; ++r) {
         for (int c = 0; c <= lastCol; ++c) {
             const TSheetCell &cell = sheet.Cell(r, c);
@@ -65,9 +84,9 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
             QString text = cell.Text;
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             const int style = cell.Bold ? 2 : 0;
-            book.WriteCell(r, c, text, 0, alignmentCode(cell), QString(), int(cell.FontSize), style,
-                           toPoints(sheet.RowHeight(r)), toPoints(sheet.ColWidth(c)) + 5, true, left, right,
-                           top, bottom, QString(), QString());
+            const double size = fit.FontSizes.value({r, c}, int(cell.FontSize));
+            book.WriteCell(r, c, text, 0, alignmentCode(cell), QString(), size, style, fit.RowPoints[r],
+                           colPoints[c], true, left, right, top, bottom, QString(), QString());
             const TSheetRange *m = sheet.MergeAt(r, c);
             if (m && m->Row1 == r && m->Col1 == c)
                 book.MergeCells(m->Row1, m->Col1, m->Row2, m->Col2);
@@ -86,6 +105,11 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
 
 bool ExportTimetableGrid(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book)
 {
+    // A sheet without a timetable (a school with no places) writes no file.
+    if (!hasText(sheet)) {
+        ShowMessageBox(QStringLiteral("没有可导出的%1，操作被取消").arg(sheetName));
+        return false;
+    }
     WriteTimetableSheet(sheetName, sheet, book);
     return book.SaveToFile(sheetName + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }

@@ -46,7 +46,8 @@ void HighlightLessonCells(TTimetableSheet &sheet, TQMemTable &cellData);
 
 // Writes the sheet into one worksheet of `book` and saves it under
 // sheetName + "yyyyMMdd". False when not saved (the refusal is the
-// workbook object's LastError or message).
+// workbook object's LastError or message); a sheet without any text is
+// refused with a message and writes nothing.
 bool ExportTimetableGrid(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book);
 // The cells of ExportTimetableGrid without the saving.
 void WriteTimetableSheet(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book);

@@ -10,8 +10,14 @@
 #include "timetable/TimetableSheet.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <cmath>
 
 namespace
 {
@@ -19,6 +25,48 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
+}
+
+// Every text of the written worksheet fits the rows it stands in: they are
+// at least as tall as the fewest lines any wrapping at its columns' width
+// gives it (each own line at least its letters' width over the cell's width,
+// rounded up) in the workbook's font at the cell's size. Answers the
+// texts checked.
+int expectRowsHoldTheirLines(const TXLShelper &book)
+{
+    const TXLSheet &ws = *book.CurrentSheet();
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(3780); // 96 dpi: 4 pixels are 3 points
+    device.setDotsPerMeterY(3780);
+    int checked = 0;
+    for (int r = 1; r <= book.UsedRowCount(); ++r)
+        for (int c = 1; c <= book.UsedColCount(); ++c) {
+            const QString text = book.GetCellText(r, c);
+            if (text.isEmpty())
+                continue;
+            TXLRange range{r - 1, c - 1, r - 1, c - 1};
+            for (const TXLRange &m : ws.Merges)
+                if (m.Contains(r - 1, c - 1))
+                    range = m;
+            const TXLStyle &style = book.Workbook().Style(book.GetCell(r, c)->style);
+            QFont font(QStringLiteral("Calibri"));
+            font.setPointSizeF(style.fontSize > 0 ? style.fontSize : 11);
+            font.setBold(style.bold);
+            const QFontMetricsF metrics(font, &device);
+            double width = 0, height = 0;
+            for (int col = range.col1; col <= range.col2; ++col)
+                width += ws.ColWidths.value(col) / 0.75;
+            for (int row = range.row1; row <= range.row2; ++row)
+                height += ws.RowHeights.value(row, 15);
+            int lines = 0;
+            for (QString line : text.split(QLatin1Char('\n')))
+                lines += std::max(1, int(std::ceil(metrics.horizontalAdvance(line.remove(QLatin1Char(' '))) /
+                                                   std::max(width, 1.0))));
+            EXPECT_GE(height, lines * metrics.lineSpacing() * 0.75)
+                << "row " << r << ", " << lines << " lines: " << text.toStdString();
+            ++checked;
+        }
+    return checked;
 }
 
 } // namespace
@@ -180,4 +228,104 @@ TEST_F(TimetableExport, OpenWorkbookIsRefused)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(S("操作被取消")));
     EXPECT_EQ(sheet.Text(1, 1), QStringLiteral("x"));
+}
+
+// A school with long names: a teacher of five classes at once (one cell of
+// many lines) and an assembly taught by forty teachers. Exported, every row
+// holds the lines of its cells; the assembly's text, too long for the
+// tallest row, is set smaller instead of being cut.
+TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
+{
+    QString sql = S(
+        "insert into course_teacher(id,name,teacher_group_id) values(4003,'Mr Bartholomew Fitzgerald',7001);"
+        "insert into course_place(id,name) values(5002,'Motor Workshop Building B');");
+    QStringList forty;
+    for (int t = 1; t <= 40; ++t)
+        forty << S("Teacher Number %1").arg(t, 2, 10, QLatin1Char('0'));
+    for (int k = 0; k < 5; ++k) {
+        const int cls = 2101 + k, hours = 6101 + k;
+        sql += S("insert into school_class(id,name,complete_name,grade_id,sequence) values"
+                 "(%1,'SGr10 %2','SGr10 %2 / Motor Mechanics',1001,%3);"
+                 "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name,place_all_name,"
+                 "weekly_class_hours) values(%4,%1,'Motor Mechanics Theory','Mr Bartholomew Fitzgerald',"
+                 "'Motor Workshop Building B',1);"
+                 "insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) "
+                 "values(%4,3002,4003,5002);"
+                 "insert into "
+                 "course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id)"
+                 " values(2,%1,203,2,%4);")
+                   .arg(cls)
+                   .arg(QChar(u'A' + k))
+                   .arg(10 + k)
+                   .arg(hours);
+    }
+    sql +=
+        S("insert into course_class_hours(id,class_id,course_all_name,teacher_all_name,place_all_name,"
+          "weekly_class_hours) values(6200,2101,'Assembly','%1','',1);"
+          "insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) values(6200,3009,0,0);"
+          "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id)"
+          " values(2,2101,204,3,6200);")
+            .arg(forty.join(QLatin1Char(',')));
+    exec(sql);
+
+    const struct {
+        const char *key, *layout, *sheet, *first, *last;
+        bool shrunk;
+    } cases[] = {
+        {"teacher_id", "datecol", "教师课程表", "SGr10 A /", "SGr10 E /", false},
+        {"teacher_id", "daterow", "教师课程表", "SGr10 A /", "SGr10 E /", false},
+        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.layout);
+        setSetting("ascoursegrid", QString::fromLatin1(c.layout));
+        TTimetableSheet sheet;
+        TQMemTable weekdays, periods, cellData;
+        TTimetableGridOptions o;
+        o.KeyField = QString::fromLatin1(c.key);
+        o.Show = {true, true, true, true};
+        o.AllLessonsInSlot = true;
+        ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+        TXLShelper book;
+        book.Folder = dir.path();
+        ASSERT_TRUE(ExportTimetableGrid(S(c.sheet), sheet, book));
+        TXLShelper back;
+        ASSERT_TRUE(back.LoadFromFile(book.SavedFileName())) << back.LastError().toStdString();
+        back.SelectSheet(1);
+        const TXLSheet &ws = *back.CurrentSheet();
+        int cells = 0;
+        for (int r = 1; r <= back.UsedRowCount(); ++r)
+            for (int col = 1; col <= back.UsedColCount(); ++col) {
+                const QString text = back.GetCellText(r, col);
+                if (!text.contains(S(c.first)))
+                    continue;
+                ++cells;
+                EXPECT_TRUE(text.contains(S(c.last))) << text.toStdString(); // nothing left out
+                const double size = back.Workbook().Style(back.GetCell(r, col)->style).fontSize;
+                EXPECT_EQ(size < 11, c.shrunk) << size;
+            }
+        EXPECT_GE(cells, 1);
+        for (auto it = ws.RowHeights.cbegin(); it != ws.RowHeights.cend(); ++it)
+            EXPECT_LE(it.value(), 409) << it.key(); // the tallest row a workbook takes
+        EXPECT_GT(expectRowsHoldTheirLines(back), 20);
+        QFile::remove(book.SavedFileName());
+    }
+}
+
+// A school without places has no place timetable: the export says so and
+// writes no file.
+TEST_F(TimetableExport, NoPlaceNoFile)
+{
+    exec(S("delete from course_place;"));
+    TTimetableSheet sheet;
+    TQMemTable weekdays, periods, cellData;
+    TTimetableGridOptions o;
+    o.KeyField = QStringLiteral("place_id");
+    ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+    TXLShelper book;
+    book.Folder = dir.path();
+    EXPECT_FALSE(ExportTimetableGrid(S("场地课程表"), sheet, book));
+    EXPECT_EQ(messages, QStringList{S("没有可导出的场地课程表，操作被取消")});
+    EXPECT_TRUE(QDir(dir.path()).entryList({S("*.xlsx")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
 }

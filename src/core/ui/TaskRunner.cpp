@@ -43,8 +43,11 @@ TTaskResult TTaskRunner::Run(TWork work, bool inlineRun)
         return RunInline();
 
     auto *dialog = new TfrmTaskDialog(nullptr, Look);
+    // The title names the task: its caption, else what it does.
     if (!Caption.isEmpty())
         dialog->setWindowTitle(Caption);
+    else if (dialog->windowTitle().isEmpty())
+        dialog->setWindowTitle(Purpose);
     if (!FirstStatus.isEmpty())
         dialog->SetInfo(FirstStatus);
     if (Busy)

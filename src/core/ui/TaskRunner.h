@@ -43,7 +43,7 @@ public:
 
     TfrmTaskDialog::TLook Look = TfrmTaskDialog::Bar;
     TTexts Texts = StatusTexts;
-    QString Caption;     // the dialog's title, if any
+    QString Caption;     // the dialog's title; none: the look's own, else Purpose
     QString FirstStatus; // the dialog's status line before the work says more
     // What the work does, said when it cannot start ("开始排课").
     QString Purpose = QStringLiteral("启动后台任务");

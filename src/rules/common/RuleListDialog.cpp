@@ -74,8 +74,6 @@ void TRuleListDialog::AddRuleButtons()
     AddToolButton(S("删除"), QStringLiteral("asdelete"), true, S("删除"), 3);
     AddToolButton(S("学校信息"), QStringLiteral("asSchoolSetting"), true, S("学校信息"),
                   ToolImageNo::SchoolSettings);
-    // A copy, an edit or a delete needs a rule to act on.
-    EnableWithRows({QStringLiteral("ascopy"), QStringLiteral("asedit"), QStringLiteral("asdelete")});
 }
 
 void TRuleListDialog::AddClosingButtons()

@@ -40,7 +40,7 @@ protected:
     // The shared grid set-up: layout key, tick column, title sort, pop-up.
     void FinishGrid(const QString &layoutKey);
     // The tool bar's first buttons: new, copy, edit, delete and the school
-    // settings (with its action); copy and edit only while a rule is listed.
+    // settings (with its action).
     void AddRuleButtons();
     // The tool bar's last buttons: import, export, refresh and close.
     void AddClosingButtons();

@@ -56,7 +56,7 @@ void TDisableRuleView::SetUpSlotBar()
     btnUndo = AddSlotButton(QStringLiteral("btnUndo"), S("撤销"), S("撤销到上一步"));
     btnRedo = AddSlotButton(QStringLiteral("btnRedo"), S("恢复"), S("恢复到上一步"));
     btnBatchAdd = AddSlotButton(QStringLiteral("btnBatchAdd"), S("批量添加"));
-    for (QWidget *w : {btnClear, btnCopy, btnBatchAdd})
+    for (QWidget *w : {btnClear, btnClearAll, btnCopy, btnBatchAdd})
         AddGroupDependent(w);
     connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
     connect(btnClearAll, &QPushButton::clicked, this, [this] { btnClearAllClick(); });

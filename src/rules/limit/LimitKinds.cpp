@@ -119,7 +119,7 @@ const TLimitKind &ClassHoursLimitKind()
 QString DayPartWord(const QString &stored)
 {
     static const char *const words[][2] = {
-        {"anyperiod", "任意"}, {"morning", "上午"}, {"afternoon", "下午"}, {"evening", "晚上"}};
+        {"anyperiod", "无限制"}, {"morning", "上午"}, {"afternoon", "下午"}, {"evening", "晚上"}};
     for (const auto &w : words)
         if (stored == QLatin1String(w[0]))
             return QString::fromUtf8(w[1]);

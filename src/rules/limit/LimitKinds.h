@@ -30,9 +30,9 @@ struct TLimitKind {
 const TLimitKind &TeacherLimitKind();
 const TLimitKind &ClassHoursLimitKind();
 
-// The words of the stored day parts ("anyperiod" -> "任意", "morning" ->
-// "上午", "afternoon" -> "下午", "evening" -> "晚上"), the words the
-// workbook import reads back; other texts (the words too) as they are.
+// The words the editor and the list show for the stored day parts
+// ("anyperiod" -> "无限制", "morning" -> "上午", "afternoon" -> "下午",
+// "evening" -> "晚上"); other texts as they are.
 QString DayPartWord(const QString &stored);
 // A stored list of names as a list cell shows it: the prefix the names
 // share is written once ("星期一,星期三,星期五" -> "星期一、三、五"); a

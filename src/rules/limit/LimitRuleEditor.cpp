@@ -175,16 +175,16 @@ QGroupBox *TLimitRuleEditor::buildSettings(QWidget *host)
     row->addWidget(edtsectionmaxcount);
     row->addSpacing(12);
     row->addWidget(new QLabel(S("正课排课"), box));
-    auto radio = [box, row](const char *name, const char *caption) {
-        auto *r = new QRadioButton(S(caption), box);
+    auto radio = [box, row](const char *name, const char *dayPart) {
+        auto *r = new QRadioButton(DayPartWord(QLatin1String(dayPart)), box);
         r->setObjectName(QString::fromLatin1(name));
         row->addWidget(r);
         return r;
     };
-    rbNone = radio("rbNone", "无限制");
-    rbMorning = radio("rbMorning", "上午");
-    rbAfternoon = radio("rbAfternoon", "下午");
-    rbEvening = radio("rbEvening", "晚上");
+    rbNone = radio("rbNone", "anyperiod");
+    rbMorning = radio("rbMorning", "morning");
+    rbAfternoon = radio("rbAfternoon", "afternoon");
+    rbEvening = radio("rbEvening", "evening");
     rbNone->setChecked(true);
     return box;
 }

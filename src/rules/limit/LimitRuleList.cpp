@@ -108,8 +108,11 @@ void TLimitRuleList::DoImport()
 
 void TLimitRuleList::GetCellParams(TCellParams &params)
 {
-    if (params.fieldName == QLatin1String("schedule_period"))
-        params.text = DayPartWord(GetLangText(params.text));
+    // The day part in the editor's words; other texts through the lookup.
+    if (params.fieldName == QLatin1String("schedule_period")) {
+        const QString word = DayPartWord(params.text.trimmed());
+        params.text = word != params.text.trimmed() ? word : GetLangText(params.text);
+    }
     // The whole list stays in the cell's tooltip.
     else if (params.fieldName == QLatin1String("weekly_list"))
         params.text = ShortNameList(params.text);

@@ -67,7 +67,7 @@ TMutexRuleView::TMutexRuleView(const TMutexRuleKind &kind, QWidget *parent)
     btnInfo = AddSlotButton(QString::fromLatin1(kind.InfoButtonName), S(kind.InfoButtonText));
     btnClear = AddSlotButton(QStringLiteral("btnClear"), S("清空当前互斥"));
     btnClearAll = AddSlotButton(QStringLiteral("btnClearAll"), S("清空所选互斥"));
-    for (QWidget *w : {btnCopy, btnClear})
+    for (QWidget *w : {btnCopy, btnClear, btnClearAll})
         AddGroupDependent(w);
     connect(btnCopy, &QPushButton::clicked, this, [this] { btnCopyClick(); });
     connect(btnInfo, &QPushButton::clicked, this, [this] { btnInfoClick(); });

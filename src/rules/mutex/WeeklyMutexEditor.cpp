@@ -71,6 +71,7 @@ void TWeeklyMutexEditor::InitControls()
     chkclass = new QCheckBox(S("班内范围"), pnlclient);
     chkclass->setObjectName(QStringLiteral("chkclass"));
     chkclass->setChecked(true);
+    chkclass->setToolTip(S("勾选：互斥只在每个班级内生效；不勾选：互斥在全校范围内生效"));
     lblSelDate = new QLabel(S("互斥工作日"), pnlclient);
     lblSelDate->setObjectName(QStringLiteral("lblSelDate"));
     cbbWeekly = new TCheckComBo(pnlclient);
@@ -296,7 +297,7 @@ void TWeeklyMutexEditor::LoadRecord()
     TfrmBaseInfoV::LoadRecord();
     TRemoteApi &api = *EditContext;
     const QString kind = S(m_member.KindLabel);
-    setWindowTitle((api.EditMode ? S("编辑%1工作互斥组") : S("新建%1工作互斥组")).arg(kind));
+    setWindowTitle((api.EditMode ? S("编辑%1工作日互斥组") : S("新建%1工作日互斥组")).arg(kind));
     chkContinue->setVisible(!api.EditMode);
     if (api.CurrentId < 1 && !api.CopyMode) {
         ResetForNew();

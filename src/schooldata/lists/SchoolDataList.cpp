@@ -185,6 +185,8 @@ void TfrmSchoolDataList::DeleteCheckedWithLines(const QString &lineModel)
 
 void TfrmSchoolDataList::DoDelete()
 {
+    if (!HasRecords(MainData.get()))
+        return;
     // Rows left without their owners would keep a class from going.
     if (m_spec.CleanUpBeforeDelete)
         DeleteOrphanedRows(*DataApi);

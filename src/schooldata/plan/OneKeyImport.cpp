@@ -132,6 +132,7 @@ TOneKeyImport::TOneKeyImport()
     : Hooks(defaultHooks()), m_api(std::make_unique<TRemoteApi>()), m_data(std::make_unique<TQMemTable>()),
       m_runner(std::make_unique<TTaskRunner>())
 {
+    m_runner->Purpose = QStringLiteral("一键导入数据");
 }
 
 TOneKeyImport::~TOneKeyImport()

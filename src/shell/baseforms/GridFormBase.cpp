@@ -165,6 +165,12 @@ void TGridFormBase::EnableWithRows(const QStringList &actionNames)
     follow();
 }
 
+void TGridFormBase::EnableRowActions()
+{
+    EnableWithRows({QStringLiteral("ascopy"), QStringLiteral("asedit"), QStringLiteral("asdelete"),
+                    QStringLiteral("asexport")});
+}
+
 void TGridFormBase::AddDropDownButton(const QString &caption, const QString &actionName, bool separatorAfter,
                                       const QString &hint, int imageIndex, const QStringList &captions,
                                       const QStringList &actionNames)

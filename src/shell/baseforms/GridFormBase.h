@@ -54,6 +54,9 @@ public:
     // The named tool buttons act on the listed rows: enabled only while the
     // main grid lists one, following every change of the list.
     void EnableWithRows(const QStringList &actionNames);
+    // EnableWithRows for the list actions that act on the current or the
+    // ticked rows: 复制新增, 编辑, 删除 and 导出.
+    void EnableRowActions();
     // Moves MainData to the row of that id (display updates off meanwhile).
     void LocateId(qint64 id);
     // The current row's id, 0 when there is none.

@@ -118,6 +118,7 @@ void Tfrmbasepview::FormCreate()
     lblPrePageNum->setText(GetLangText(QStringLiteral("每页显示")));
     RegisterActions();
     InitView();
+    EnableRowActions();
 }
 
 void Tfrmbasepview::RegisterActions()

@@ -3,6 +3,7 @@
 // data API cuts the page and answers the total; the view shows the paging
 // bar (first, previous, page number, next, last, all, rows per page) and the
 // text "(%d-%d) 共 %d 条, %d 页". The page query runs on the GUI thread.
+// Copy, edit, delete and export wait for a listed row of the page.
 #include "shell/baseforms/GridFormBase.h"
 
 #include <memory>

@@ -45,6 +45,7 @@ void Tfrmbasesview::FormCreate()
 {
     RegisterActions();
     InitView();
+    EnableRowActions();
 }
 
 void Tfrmbasesview::RegisterActions()
@@ -97,6 +98,8 @@ bool Tfrmbasesview::GetCheckedIds(QString &idWhere, QString &keyWhere, const QSt
 
 bool Tfrmbasesview::DeleteChecked()
 {
+    if (!HasRecords(MainData.get()))
+        return false;
     if (ConfirmDeclined(GetLangText(QStringLiteral("确定要删除吗?")), 0))
         return false;
     QString idWhere, keyWhere;

@@ -3,6 +3,7 @@
 // maintenance list (new, edit, copy, delete, import, export); opened by a
 // picker in selection mode (PickMode 2) its OK button, a double click or
 // Enter hands the current row back through DataApi's result document.
+// Copy, edit, delete and export wait for a listed row.
 #include "shell/baseforms/GridFormBase.h"
 
 class QPushButton;
@@ -30,7 +31,8 @@ public:
     void Refresh();
     bool GetCheckedIds(QString &idWhere, QString &keyWhere, const QString &keyField);
     // Asks, then deletes the ticked rows (the current one when none) with
-    // the reference check; True when rows were deleted.
+    // the reference check; True when rows were deleted. An empty list asks
+    // nothing.
     bool DeleteChecked();
 
     void btnokClick() { DoOk(); }

@@ -27,6 +27,7 @@ void Tfrmbaseview::FormCreate()
 {
     RegisterActions();
     InitView();
+    EnableRowActions();
 }
 
 void Tfrmbaseview::RegisterActions()

@@ -2,7 +2,8 @@
 // Base of the metadata list pages (models, report fields): one model's rows
 // in a grid, re-queried on request, and the batched delete of the ticked
 // rows together with the rows of the dependent models a view declares in
-// Relations, in one transaction.
+// Relations, in one transaction. Copy, edit, delete and export wait for a
+// listed row.
 #include "shell/baseforms/GridFormBase.h"
 
 class Tfrmbaseview : public TGridFormBase

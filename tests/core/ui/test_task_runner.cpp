@@ -355,3 +355,36 @@ TEST(TaskRunner, AWorkerThatCannotStartEndsTheRunFailedAndSaysWhy)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// The dialog is titled by the task: its caption, else what the work does
+// (the scheduling run names no caption); the compact look keeps its own.
+TEST(TaskRunner, TheDialogIsTitledByItsTask)
+{
+    const struct {
+        TfrmTaskDialog::TLook Look;
+        const char *Caption;
+        const char *Title;
+    } cases[] = {{TfrmTaskDialog::Bar, "", "开始排课"},
+                 {TfrmTaskDialog::Bar, "读取工作簿", "读取工作簿"},
+                 {TfrmTaskDialog::Compact, "", "正在处理"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Title);
+        TTaskRunner runner;
+        runner.Look = c.Look;
+        runner.Caption = QString::fromUtf8(c.Caption);
+        runner.Purpose = QStringLiteral("开始排课");
+        std::atomic<bool> seen{false};
+        QString title;
+        WhenDialog([](TfrmTaskDialog *) { return true; },
+                   [&](TfrmTaskDialog *d) {
+                       title = d->windowTitle();
+                       seen = true;
+                   });
+        EXPECT_EQ(runner.Run([&] {
+            while (!seen)
+                QThread::msleep(2);
+        }),
+                  TTaskResult::Done);
+        EXPECT_EQ(title, QString::fromUtf8(c.Title));
+    }
+}

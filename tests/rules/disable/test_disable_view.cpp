@@ -268,8 +268,8 @@ TEST_F(DisableView, EmptyKindDisablesGroupButtonsAndIgnoresClicks)
     TDisableRuleView *view = openView(DisableKind::Teacher);
     EXPECT_EQ(view->CurrentGroupId(), 0);
     EXPECT_EQ(view->Grid()->RuleId(), 0);
-    for (QPushButton *b :
-         {view->btnedit, view->btnCopyNew, view->btndelete, view->btnClear, view->btnCopy, view->btnBatchAdd})
+    for (QPushButton *b : {view->btnedit, view->btnCopyNew, view->btndelete, view->btnClear,
+                           view->btnClearAll, view->btnCopy, view->btnBatchAdd})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(view->btnadd->isEnabled());
     const int lines = count(S("course_disable_line"));
@@ -277,6 +277,25 @@ TEST_F(DisableView, EmptyKindDisablesGroupButtonsAndIgnoresClicks)
     EXPECT_EQ(count(S("course_disable_line")), lines);
     EXPECT_EQ(view->dscourse->FieldCount(), 0); // no mark list here
     EXPECT_EQ(view->pnlLftMain, nullptr);
+}
+
+// 清空所选… picks among the kind's groups: every kind waits for one.
+TEST_F(DisableView, ClearSelectedWaitsForAGroupInEveryKind)
+{
+    int id = 9000;
+    for (const TDisableKind &kind : DisableKinds()) {
+        SCOPED_TRACE(kind.Code);
+        TDisableRuleView *view = openView(kind.Code);
+        const bool listed = count(S("course_disable"), S("disable_type=%1").arg(kind.Code)) > 0;
+        EXPECT_EQ(view->btnClearAll->isEnabled(), listed);
+        if (listed)
+            continue;
+        exec(S("insert into course_disable(id,name,disable_type,sequence,active) values(%1,'组',%2,1,1);")
+                 .arg(++id)
+                 .arg(kind.Code));
+        view->btnqueryClick();
+        EXPECT_TRUE(view->btnClearAll->isEnabled());
+    }
 }
 
 TEST_F(DisableView, DeleteAsksAndTakesTheTickedGroupWithItsRows)

@@ -15,6 +15,7 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -75,13 +76,20 @@ TEST_F(LimitList, ShowsItsOwnKindInOrderWithTheDayPartInWords)
     for (int round = 0; round < 2; ++round) {
         if (round == 1)
             RegisterPeriodTerms();
-        for (const auto &[stored, word] : {std::pair{"anyperiod", "任意"}, std::pair{"morning", "上午"},
+        for (const auto &[stored, word] : {std::pair{"anyperiod", "无限制"}, std::pair{"morning", "上午"},
                                            std::pair{"afternoon", "下午"}, std::pair{"evening", "晚上"}}) {
             cell.text = S(stored);
             teachers->MainGridHelper->OnGetCellParams(cell);
             EXPECT_EQ(cell.text, S(word));
         }
     }
+    // The grid shows the editor's words.
+    const int c = teachers->MainGridHelper->FindColumn(S("schedule_period"));
+    ASSERT_GE(c, 0);
+    auto editor = std::unique_ptr<TLimitRuleEditor>(CreateForm<TLimitRuleEditor>(TeacherLimitKind()));
+    EXPECT_EQ(teachers->MainGrid->CellParams(0, c).text, editor->rbNone->text());
+    EXPECT_EQ(teachers->MainGrid->CellParams(1, c).text, editor->rbMorning->text());
+    EXPECT_EQ(editor->rbNone->text(), S("无限制"));
     teachers->edttext->setText(S(" 李 "));
     teachers->btnquery->click();
     EXPECT_EQ(ids(*teachers), QList<int>{b});

@@ -268,10 +268,11 @@ TEST_F(MutexViews, EmptyListDisablesWhatNeedsAGroupAndIgnoresClicks)
         SCOPED_TRACE(type);
         TMutexRuleView *v = openView(type);
         EXPECT_EQ(v->Grid()->RuleId(), 0);
-        for (QPushButton *b : {v->btnedit, v->btnCopyNew, v->btndelete, v->btnCopy, v->btnClear})
+        // 清空所选互斥 picks among the groups: none to pick.
+        for (QPushButton *b :
+             {v->btnedit, v->btnCopyNew, v->btndelete, v->btnCopy, v->btnClear, v->btnClearAll})
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_TRUE(v->btnadd->isEnabled());
-        EXPECT_TRUE(v->btnClearAll->isEnabled());
         if (v->PeriodMode()) {
             EXPECT_FALSE(v->btnClear1->isEnabled());
             EXPECT_FALSE(v->btnClear2->isEnabled());
@@ -279,6 +280,25 @@ TEST_F(MutexViews, EmptyListDisablesWhatNeedsAGroupAndIgnoresClicks)
         toggle(v->Grid(), 204, 4);
         EXPECT_EQ(count(U("course_mutex_line"), U("section_period_id=204")), 0);
         EXPECT_TRUE(texts.isEmpty() && boxes.isEmpty());
+    }
+}
+
+// 清空所选互斥 picks among the kind's groups: every kind waits for one.
+TEST_F(MutexViews, ClearSelectedWaitsForAGroupInEveryKind)
+{
+    int id = 9000;
+    for (const TMutexRuleKind &kind : MutexRuleKinds()) {
+        SCOPED_TRACE(kind.MutexType);
+        TMutexRuleView *v = openView(kind.MutexType);
+        const bool listed = count(U("course_mutex"), U("mutex_type=%1").arg(kind.MutexType)) > 0;
+        EXPECT_EQ(v->btnClearAll->isEnabled(), listed);
+        if (listed)
+            continue;
+        exec(U("insert into course_mutex(id,name,mutex_type,sequence,active) values(%1,'组',%2,1,1);")
+                 .arg(++id)
+                 .arg(kind.MutexType));
+        v->btnqueryClick();
+        EXPECT_TRUE(v->btnClearAll->isEnabled());
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(WeeklyEditor, EveryRefusalIsShownTogetherAndNothingIsWritten)
 TEST_F(WeeklyEditor, AllWeekdaysTickedAtStartWriteEachWeekdayOnce)
 {
     auto e = editor();
-    EXPECT_EQ(e->windowTitle(), S("新建教师工作互斥组"));
+    EXPECT_EQ(e->windowTitle(), S("新建教师工作日互斥组"));
     const QStringList days = weekdayNames();
     ASSERT_GE(days.size(), 5);
     ASSERT_EQ(e->cbbWeekly->Items().size(), days.size() + 1);
@@ -136,7 +136,7 @@ TEST_F(WeeklyEditor, EditingDropsUntickedWeekdaysAndRemovedObjectsAndKeepsTheRes
     }
     const int id = lastId();
     auto e = editor(id);
-    EXPECT_EQ(e->windowTitle(), S("编辑教师工作互斥组"));
+    EXPECT_EQ(e->windowTitle(), S("编辑教师工作日互斥组"));
     EXPECT_FALSE(e->chkContinue->isVisibleTo(e.get()));
     // The rule's weekdays replace the start ticks.
     EXPECT_EQ(QList<bool>({e->cbbWeekly->IsChecked(1), e->cbbWeekly->IsChecked(2), e->cbbWeekly->IsChecked(3),
@@ -180,7 +180,7 @@ TEST_F(WeeklyEditor, CopyInsertsTheSourcesObjectsWeekdaysAndFlagsAsANewRule)
     }
     const int source = lastId();
     auto e = editor(source, true);
-    EXPECT_EQ(e->windowTitle(), S("新建教师工作互斥组"));
+    EXPECT_EQ(e->windowTitle(), S("新建教师工作日互斥组"));
     EXPECT_TRUE(e->chkgroups->isChecked());
     EXPECT_FALSE(e->chkclass->isChecked());
     EXPECT_EQ(e->EditContext->CurrentId, 0);
@@ -254,6 +254,33 @@ TEST_F(WeeklyEditor, ImportButtonOpensThePickerWithTheListedObjectsTickedAndAdds
     for (int r = 0; r < e->dsmain1->RecordCount(); ++r)
         names << e->dsmain1->RowValue(r, e->dsmain1->FieldIndex(S("teacher_name"))).toString();
     EXPECT_EQ(names, QStringList({S("甲"), S("丙")}));
+}
+
+// Each member names its own weekday exclusion group, new and edited, and
+// the 班内范围 box tells what ticking it means.
+TEST_F(WeeklyEditor, CaptionsNameTheWeekdayGroupAndTheClassBoxTellsItsScope)
+{
+    const struct {
+        int Type;
+        const char *New, *Edit;
+    } cases[] = {{MutexKind::TeacherWeekday, "新建教师工作日互斥组", "编辑教师工作日互斥组"},
+                 {MutexKind::CourseWeekday, "新建课程工作日互斥组", "编辑课程工作日互斥组"},
+                 {MutexKind::PlaceWeekday, "新建场地工作日互斥组", "编辑场地工作日互斥组"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.New);
+        for (const bool edit : {false, true}) {
+            auto e = std::unique_ptr<TWeeklyMutexEditor>(
+                CreateForm<TWeeklyMutexEditor>(WeeklyMutexMember(c.Type)));
+            if (edit) {
+                e->EditContext->SetEditMode(false);
+                e->EditContext->CurrentId = 9001;
+            }
+            e->show();
+            EXPECT_EQ(e->windowTitle(), S(edit ? c.Edit : c.New));
+            const QString tip = e->chkclass->toolTip();
+            EXPECT_TRUE(tip.contains(S("每个班级")) && tip.contains(S("全校"))) << tip.toStdString();
+        }
+    }
 }
 
 TEST_F(WeeklyEditor, Screenshot)
