@@ -13,6 +13,7 @@
 #include "engine/base/ThreadStart.h"
 #include "engine/base/UsableCores.h"
 #include "engine/builder/ClassRowsResolve.h"
+#include "engine/builder/LessonSpread.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BrokenBlocks.h"
@@ -294,6 +295,12 @@ void TScheduleWorker::FinishBest(TIndividual &best)
         ResolveShortClasses(best);
     if (best.Fitness > EndFitness && ExactStageConflicts > 0)
         RunExact(best, ExactStageConflicts);
+}
+
+void TScheduleWorker::SpreadBest(TIndividual &best)
+{
+    if (RuleStore)
+        SpreadLessons(best, ScheduledTypes());
 }
 
 int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool wholeWeek)

@@ -91,6 +91,9 @@ public:
     // week that holds them. Each is kept when the timetable gains.
     void FinishBest(TIndividual &best) override;
     bool FinishEarly(TIndividual &best) override;
+    // A lesson standing twice on a day while it has a day of its own left
+    // is spread there (see LessonSpread.h).
+    void SpreadBest(TIndividual &best) override;
     // At once when a lesson left out is a teacher's without a cell to spare.
     bool WantsEarlyFinish(const TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's
