@@ -11,6 +11,7 @@
 #include "engine/search/ExactClauses.h"
 #include "engine/search/ExactEncoding.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine
@@ -289,6 +290,46 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         }
         classes = std::move(wider);
     }
+}
+
+int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types,
+                           const TExactStageOptions &options)
+{
+    if (!best.RuleStore || options.Conflicts <= 0 || best.RuleStore->DailyDuplicateCourse)
+        return 0;
+    const TClassManager &rs = *best.RuleStore;
+    const std::vector<int32_t> classes = ClassesWithClumps(best, types);
+    if (classes.empty())
+        return 0;
+    TPeriodTypeSet typeSet;
+    for (TPeriodType t : types)
+        typeSet.Include(t);
+    const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(rs, typeSet);
+    const TClock::time_point deadline = TClock::now() + options.TimeLimit;
+    const std::function<bool()> late = [&]() { return rs.IsCancelled() || TClock::now() >= deadline; };
+    TExactClauses clauses;
+    TExactEncoding encoding(best, classes, types, shortfalls);
+    encoding.SpreadLessons();
+    if (!encoding.Write(clauses, late))
+        return 0;
+    // the week places every period the stage would chase: each goal is a rule
+    for (int32_t goal : encoding.Assumptions())
+        clauses.Add({goal});
+    const TExactClauses::TAnswer answer =
+        clauses.Solve({}, options.Conflicts, deadline, [&rs]() { return rs.IsCancelled(); });
+    if (options.Work)
+        *options.Work += clauses.Conflicts();
+    if (answer != TExactClauses::TAnswer::Solved)
+        return 0;
+    const std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+    solved->Fitness = CalcFitness(*solved);
+    const int32_t before = CountClumps(best, types), after = CountClumps(*solved, types);
+    if (after >= before || solved->Fitness > best.Fitness ||
+        CountMissingPeriods(*solved, types) > CountMissingPeriods(best, types) ||
+        !TBreaks(*solved).NoWorseThan(TBreaks(best)))
+        return 0;
+    best.CopyFrom(*solved);
+    return before - after;
 }
 
 } // namespace engine

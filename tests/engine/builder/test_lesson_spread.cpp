@@ -11,6 +11,7 @@
 #include "BuilderSchool.h"
 #include "engine/builder/LessonSpread.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/LessonUnits.h"
 
 using namespace buildertest;
 
