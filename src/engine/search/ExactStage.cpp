@@ -298,7 +298,7 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     if (!best.RuleStore || options.Conflicts <= 0 || best.RuleStore->DailyDuplicateCourse)
         return 0;
     const TClassManager &rs = *best.RuleStore;
-    const std::vector<int32_t> classes = ClassesWithClumps(best, types);
+    std::vector<int32_t> classes = ClassesWithClumps(best, types);
     if (classes.empty())
         return 0;
     TPeriodTypeSet typeSet;
@@ -307,21 +307,37 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(rs, typeSet);
     const TClock::time_point deadline = TClock::now() + options.TimeLimit;
     const std::function<bool()> late = [&]() { return rs.IsCancelled() || TClock::now() >= deadline; };
-    TExactClauses clauses;
-    TExactEncoding encoding(best, classes, types, shortfalls);
-    encoding.SpreadLessons();
-    if (!encoding.Write(clauses, late))
+    // The classes holding clumps; where they have no answer alone, once
+    // more with the classes their teachers teach.
+    std::unique_ptr<TIndividual> solved;
+    int64_t left = options.Conflicts;
+    for (int step = 0; step < 2 && !solved && left > 0; ++step) {
+        if (step == 1) {
+            std::vector<int32_t> wider = Widen(rs, classes);
+            if (wider.size() == classes.size())
+                break;
+            classes = std::move(wider);
+        }
+        TExactClauses clauses;
+        TExactEncoding encoding(best, classes, types, shortfalls);
+        encoding.SpreadLessons();
+        if (!encoding.Write(clauses, late))
+            return 0;
+        // the week places every period the stage would chase: each goal is a rule
+        for (int32_t goal : encoding.Assumptions())
+            clauses.Add({goal});
+        const TExactClauses::TAnswer answer =
+            clauses.Solve({}, left, deadline, [&rs]() { return rs.IsCancelled(); });
+        left -= clauses.Conflicts();
+        if (options.Work)
+            *options.Work += clauses.Conflicts();
+        if (answer == TExactClauses::TAnswer::Solved)
+            solved = encoding.Decode(clauses);
+        else if (answer == TExactClauses::TAnswer::Stopped)
+            return 0;
+    }
+    if (!solved)
         return 0;
-    // the week places every period the stage would chase: each goal is a rule
-    for (int32_t goal : encoding.Assumptions())
-        clauses.Add({goal});
-    const TExactClauses::TAnswer answer =
-        clauses.Solve({}, options.Conflicts, deadline, [&rs]() { return rs.IsCancelled(); });
-    if (options.Work)
-        *options.Work += clauses.Conflicts();
-    if (answer != TExactClauses::TAnswer::Solved)
-        return 0;
-    const std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
     solved->Fitness = CalcFitness(*solved);
     const int32_t before = CountClumps(best, types), after = CountClumps(*solved, types);
     if (after >= before || solved->Fitness > best.Fitness ||
