@@ -307,11 +307,14 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(rs, typeSet);
     const TClock::time_point deadline = TClock::now() + options.TimeLimit;
     const std::function<bool()> late = [&]() { return rs.IsCancelled() || TClock::now() >= deadline; };
-    // The classes holding clumps; where they have no answer alone, once
-    // more with the classes their teachers teach.
-    std::unique_ptr<TIndividual> solved;
+    // The classes holding clumps; where they have no answer alone, or the
+    // teachers' lessons in other classes leave a lesson too few days to
+    // spread over, once more with the classes their teachers teach.
+    const int32_t before = CountClumps(best, types);
+    std::unique_ptr<TIndividual> kept;
+    int32_t keptClumps = before;
     int64_t left = options.Conflicts;
-    for (int step = 0; step < 2 && !solved && left > 0; ++step) {
+    for (int step = 0; step < 2 && keptClumps > 0 && left > 0; ++step) {
         if (step == 1) {
             std::vector<int32_t> wider = Widen(rs, classes);
             if (wider.size() == classes.size())
@@ -322,7 +325,7 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         TExactEncoding encoding(best, classes, types, shortfalls);
         encoding.SpreadLessons();
         if (!encoding.Write(clauses, late))
-            return 0;
+            break;
         // the week places every period the stage would chase: each goal is a rule
         for (int32_t goal : encoding.Assumptions())
             clauses.Add({goal});
@@ -331,21 +334,24 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         left -= clauses.Conflicts();
         if (options.Work)
             *options.Work += clauses.Conflicts();
-        if (answer == TExactClauses::TAnswer::Solved)
-            solved = encoding.Decode(clauses);
-        else if (answer == TExactClauses::TAnswer::Stopped)
-            return 0;
+        if (answer == TExactClauses::TAnswer::Stopped)
+            break;
+        if (answer != TExactClauses::TAnswer::Solved)
+            continue;
+        std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+        solved->Fitness = CalcFitness(*solved);
+        const int32_t after = CountClumps(*solved, types);
+        if (after < keptClumps && solved->Fitness <= best.Fitness &&
+            CountMissingPeriods(*solved, types) <= CountMissingPeriods(best, types) &&
+            TBreaks(*solved).NoWorseThan(TBreaks(best))) {
+            kept = std::move(solved);
+            keptClumps = after;
+        }
     }
-    if (!solved)
+    if (!kept)
         return 0;
-    solved->Fitness = CalcFitness(*solved);
-    const int32_t before = CountClumps(best, types), after = CountClumps(*solved, types);
-    if (after >= before || solved->Fitness > best.Fitness ||
-        CountMissingPeriods(*solved, types) > CountMissingPeriods(best, types) ||
-        !TBreaks(*solved).NoWorseThan(TBreaks(best)))
-        return 0;
-    best.CopyFrom(*solved);
-    return before - after;
+    best.CopyFrom(*kept);
+    return before - keptClumps;
 }
 
 } // namespace engine
