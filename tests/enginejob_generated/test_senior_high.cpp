@@ -127,7 +127,8 @@ TEST_P(SeniorHighJob, PlacesEveryPeriodAndKeepsEveryRule)
     EXPECT_EQ(week.Count(written::TRule::Clump), 0) << week.Text().toStdString();
 }
 
-// A teacher one cell short: only her one period is left out, and named.
+// A teacher one cell short: only her one period is left out, and named; the
+// other lessons still stand on days of their own.
 TEST_P(SeniorHighJob, LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
 {
     write(true);
@@ -137,6 +138,7 @@ TEST_P(SeniorHighJob, LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
     const written::TWrittenReport week = written::CheckWrittenWeek(con());
     EXPECT_TRUE(week.Error.isEmpty()) << week.Error.toStdString();
     EXPECT_TRUE(week.Clean()) << week.Text().toStdString();
+    EXPECT_EQ(week.Count(written::TRule::Clump), 0) << week.Text().toStdString();
     EXPECT_EQ(week.Planned - week.Placed, 1) << log().toStdString();
     // the lesson, its teacher's cells and periods
     const QRegularExpression named(QStringLiteral(

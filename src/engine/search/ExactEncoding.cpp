@@ -312,6 +312,17 @@ bool TExactEncoding::LowerFailedGoal(const TExactClauses &clauses)
     return true;
 }
 
+void TExactEncoding::LowerGoalsToWeek()
+{
+    for (TGoal &g : goals_) {
+        const int32_t placed = from_.CountLessonTypeSlots(lessons_[g.Lesson].Id, g.Type);
+        if (placed < g.Target) {
+            lowered_ += g.Target - placed;
+            g.Target = placed;
+        }
+    }
+}
+
 std::vector<int32_t> TExactEncoding::ShortfallLiterals() const
 {
     int32_t unit = 0;

@@ -62,6 +62,10 @@ public:
     // names (one the search's week leaves short first, one outside a merged
     // group next); false when it names none, so nothing can be lowered.
     bool LowerFailedGoal(const TExactClauses &clauses);
+    // After Write: each goal at most what the week the encoding starts from
+    // places of it, for an answer that rearranges the week without placing
+    // more (a week a teacher cannot hold whole has no answer at full goals).
+    void LowerGoalsToWeek();
     // Periods the goals were lowered by.
     int32_t Lowered() const { return lowered_; }
     // A literal per period a goal may fall short of its target by, each as

@@ -326,7 +326,8 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         encoding.SpreadLessons();
         if (!encoding.Write(clauses, late))
             break;
-        // the week places every period the stage would chase: each goal is a rule
+        // as much of each lesson as the week places: each goal is a rule
+        encoding.LowerGoalsToWeek();
         for (int32_t goal : encoding.Assumptions())
             clauses.Add({goal});
         const TExactClauses::TAnswer answer =
