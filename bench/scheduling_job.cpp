@@ -5,7 +5,8 @@
 // penalty of the best timetable, the placed against the planned
 // lesson-periods, and what the checker of written weeks reads back
 // from the rows: placed against planned and the count of each rule broken
-// ("forbidden 0 overcap 0 …").
+// ("forbidden 0 overcap 0 …"), last the lessons standing twice on a day they
+// could have avoided ("clumps 0").
 //
 //   bench_scheduling_job [small|medium|large|all|senior|<project file>] [--random] [--seed N] [--threads N]
 //   [--out FILE]
@@ -145,7 +146,9 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         }
     const engine::TIndividual *best = job.Driver.GetBest();
     // The written week read back by the checker, apart from the engine.
-    const written::TWrittenReport week = written::CheckWrittenWeek(*con);
+    written::TRunRules checked;
+    checked.DailyDuplicate = request.Options.DailyDuplicateCourse;
+    const written::TWrittenReport week = written::CheckWrittenWeek(*con, checked);
     std::printf(
         "%-8s classes %4lld  load %7lld ms  search %7lld ms  exact %6lld ms %8lld conflicts  write %6lld ms  "
         "total %7lld ms  "

@@ -112,8 +112,9 @@ TEST_P(SeniorHighJob, TheWrittenSchoolHasItsShape)
     EXPECT_EQ(value(QStringLiteral("select count(*) from course_class_merge")).toInt(), 1);
 }
 
-// A complete week keeping every rule exists by construction: the run writes
-// one, fixed lessons in their cells and the school-wide weekday rule kept.
+// A complete week keeping every rule, with every lesson's blocks and single
+// periods on days of their own, exists by construction: the run writes one,
+// fixed lessons in their cells and the school-wide weekday rule kept.
 TEST_P(SeniorHighJob, PlacesEveryPeriodAndKeepsEveryRule)
 {
     const schoolgen::TSchoolSummary summary = write(false);
@@ -123,9 +124,11 @@ TEST_P(SeniorHighJob, PlacesEveryPeriodAndKeepsEveryRule)
     const written::TWrittenReport week = ExpectCleanWeek(con());
     EXPECT_EQ(week.Planned, summary.PlannedPeriods);
     EXPECT_EQ(week.Placed, week.Planned) << log().toStdString();
+    EXPECT_EQ(week.Count(written::TRule::Clump), 0) << week.Text().toStdString();
 }
 
-// A teacher one cell short: only her one period is left out, and named.
+// A teacher one cell short: only her one period is left out, and named; the
+// other lessons still stand on days of their own.
 TEST_P(SeniorHighJob, LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
 {
     write(true);
@@ -134,7 +137,8 @@ TEST_P(SeniorHighJob, LeavesOutOnlyTheShortTeachersPeriodAndNamesIt)
     RunJob(GetParam(), job);
     const written::TWrittenReport week = written::CheckWrittenWeek(con());
     EXPECT_TRUE(week.Error.isEmpty()) << week.Error.toStdString();
-    EXPECT_TRUE(week.Violations.empty()) << week.Text().toStdString();
+    EXPECT_TRUE(week.Clean()) << week.Text().toStdString();
+    EXPECT_EQ(week.Count(written::TRule::Clump), 0) << week.Text().toStdString();
     EXPECT_EQ(week.Planned - week.Placed, 1) << log().toStdString();
     // the lesson, its teacher's cells and periods
     const QRegularExpression named(QStringLiteral(

@@ -63,6 +63,7 @@ struct TCase {
     const char *Sql; // what breaks the week
     TRule Rule;
     int Count;
+    int Clumps = 0; // a lesson's second unit on a day the change makes besides
 };
 
 void PrintTo(const TCase &c, std::ostream *os)
@@ -70,12 +71,14 @@ void PrintTo(const TCase &c, std::ostream *os)
     *os << c.Name;
 }
 
-// The checker's counts with every kind 0 but one.
-QString Only(TRule rule, int count)
+// The checker's counts with every kind 0 but one, and the clumps.
+QString Only(TRule rule, int count, int clumps = 0)
 {
     written::TWrittenReport r;
     if (count > 0)
         r.Violations.push_back({rule, count, QString()});
+    if (clumps > 0)
+        r.Violations.push_back({TRule::Clump, clumps, QString()});
     return r.Counts();
 }
 
@@ -109,13 +112,13 @@ const TCase kCases[] = {
     {"a lesson fixed by hand moved", "update course_timetable set section_period_id=303 where id=12",
      TRule::Fixed, 1},
     {"a block with a period between", "update course_timetable set section_period_id=204 where id=2",
-     TRule::Block, 1},
+     TRule::Block, 1, 1},
     {"a block across the lunch break",
      "update course_timetable set weekly_id=4, section_period_id=204 where id=1;"
      "update course_timetable set weekly_id=4, section_period_id=301 where id=2",
-     TRule::Block, 1},
+     TRule::Block, 1, 1},
     {"three periods of a lesson on one day",
-     "update course_timetable set weekly_id=1, section_period_id=203 where id=3", TRule::DailyCap, 1},
+     "update course_timetable set weekly_id=1, section_period_id=203 where id=3", TRule::DailyCap, 1, 1},
     {"merged members apart", "update course_timetable set section_period_id=203 where id=11", TRule::Merged,
      2},
     {"two classes in a place for one", "update course_timetable set section_period_id=301 where id=7",
@@ -149,6 +152,10 @@ const TCase kCases[] = {
      TRule::Extra, 1},
     {"two periods of a lesson fixed by hand left out beside empty cells",
      "update course_class_hours set weekly_class_hours=3 where id=5003", TRule::FixedShort, 2},
+    {"a second single period of a lesson on a day while it has days of its own",
+     "update course_timetable set weekly_id=3, section_period_id=203 where id=4", TRule::Clump, 1},
+    {"a merged group's two periods on one day",
+     "update course_timetable set weekly_id=2, section_period_id=203 where id in (10,11)", TRule::Clump, 1},
 };
 
 class WrittenCheck : public ProjectFixture
@@ -181,7 +188,8 @@ TEST_P(BrokenWeek, TheCheckerNamesTheRuleBroken)
     exec(QString::fromUtf8(GetParam().Sql));
     const written::TWrittenReport r = written::CheckWrittenWeek(con());
     EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
-    EXPECT_EQ(r.Counts().toStdString(), Only(GetParam().Rule, GetParam().Count).toStdString())
+    EXPECT_EQ(r.Counts().toStdString(),
+              Only(GetParam().Rule, GetParam().Count, GetParam().Clumps).toStdString())
         << r.Text().toStdString();
     // Each violation names where it stands.
     for (const written::TViolation &v : r.Violations)
@@ -197,6 +205,27 @@ TEST_F(WrittenCheck, ABlockMayCrossTheLunchBreakWhenTheRunAllowsIt)
     written::TRunRules rules;
     rules.BlocksAcrossBreaks = true;
     EXPECT_TRUE(written::CheckWrittenWeek(con(), rules).Clean());
+}
+
+// Two singles of 语文 of class 2 on 星期三 are no clump where the school lets
+// a course stand twice a day, nor where its other days are closed to it.
+TEST_F(WrittenCheck, TwoUnitsOnADayAreNoClumpWhereTheyAreAllowedOrForced)
+{
+    exec(QStringLiteral("update course_timetable set weekly_id=3, section_period_id=203 where id=4"));
+    written::TRunRules duplicates;
+    duplicates.DailyDuplicate = true;
+    const written::TWrittenReport allowed = written::CheckWrittenWeek(con(), duplicates);
+    EXPECT_TRUE(allowed.Clean()) << allowed.Text().toStdString();
+    EXPECT_EQ(allowed.Count(TRule::Clump), 0) << allowed.Text().toStdString();
+    exec(
+        QStringLiteral("insert into course_disable(id,name,disable_type) values(7006,'语文',1003);"
+                       "insert into course_disable_object(id,order_id,class_hours_id) values(7106,7006,5002);"
+                       "insert into course_disable_line(order_id,section_period_id,weekly_id,is_schedule) "
+                       "select 7006, p.id, w.id, 1 from school_section_period p, school_section_weekly w "
+                       "where p.active=1 and p.is_course=1 and p.section_index>0 and w.id in (1,2,4,5)"));
+    const written::TWrittenReport forced = written::CheckWrittenWeek(con());
+    EXPECT_TRUE(forced.Clean()) << forced.Text().toStdString();
+    EXPECT_EQ(forced.Count(TRule::Clump), 0) << forced.Text().toStdString();
 }
 
 TEST_F(WrittenCheck, ARuleTheRunDidNotLoadIsNotHeldAgainstItsWeek)

@@ -377,11 +377,17 @@ bool Relocate(TRepairContext &c, int32_t lesson, int32_t rowBase, TPeriodType ty
     const int32_t P = c.Rs.PeriodsPerDay;
     auto at = [&](const TTimeSlot &s) { return rowBase + (s.Day - 1) * P + s.Period - 1; };
     TDayFull full(c, lesson);
-    for (const TTimeSlot &s : cells)
-        if (c.Ind.Genes[size_t(at(s))] == 0 && FitsOnDay(c, full, lesson, s.Day, s.Period)) {
-            Write(c, at(s), lesson);
-            return true;
-        }
+    // A free cell, on a day not yet holding the lesson first unless the
+    // school allows a course twice a day (as the builder's sweeps place it).
+    const bool spread = !c.Rs.DailyDuplicateCourse;
+    for (int pass = spread ? 0 : 1; pass < 2; ++pass)
+        for (const TTimeSlot &s : cells)
+            if (c.Ind.Genes[size_t(at(s))] == 0 &&
+                (pass == 1 || !c.Ind.HasLessonOnDay(lesson, s.Day, type)) &&
+                FitsOnDay(c, full, lesson, s.Day, s.Period)) {
+                Write(c, at(s), lesson);
+                return true;
+            }
     if (depth <= 0)
         return false;
     // A free cell where one lesson of another class stands in the way (its

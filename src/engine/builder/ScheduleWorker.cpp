@@ -13,12 +13,14 @@
 #include "engine/base/ThreadStart.h"
 #include "engine/base/UsableCores.h"
 #include "engine/builder/ClassRowsResolve.h"
+#include "engine/builder/LessonSpread.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/LessonUnits.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
 
@@ -294,6 +296,28 @@ void TScheduleWorker::FinishBest(TIndividual &best)
         ResolveShortClasses(best);
     if (best.Fitness > EndFitness && ExactStageConflicts > 0)
         RunExact(best, ExactStageConflicts);
+}
+
+void TScheduleWorker::SpreadBest(TIndividual &best)
+{
+    if (!RuleStore)
+        return;
+    const std::vector<TPeriodType> types = ScheduledTypes();
+    SpreadLessons(best, types);
+    // what moves inside a class's row leave is solved exactly, on a small
+    // share of the stage's work and only in a week small enough to solve at once
+    if (ExactStageConflicts < kSpreadWorkShare || CountLessonCells() > kWholeWeekCells ||
+        ClassesWithClumps(best, types).empty())
+        return;
+    const auto started = std::chrono::steady_clock::now();
+    TExactStageOptions options;
+    options.Conflicts = ExactStageConflicts / kSpreadWorkShare;
+    options.TimeLimit = ExactStageTimeLimit;
+    options.Work = &ExactStageWork;
+    if (SpreadByExactStage(best, types, options) > 0)
+        best.Fitness = CalcFitness(best);
+    ExactStageTime +=
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
 }
 
 int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool wholeWeek)

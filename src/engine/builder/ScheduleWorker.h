@@ -91,6 +91,12 @@ public:
     // week that holds them. Each is kept when the timetable gains.
     void FinishBest(TIndividual &best) override;
     bool FinishEarly(TIndividual &best) override;
+    // A lesson standing twice on a day while it has a day of its own left
+    // is spread there: by moves inside its class's row (see LessonSpread.h),
+    // then by the exact stage on the classes still holding one, on a
+    // kSpreadWorkShare-th of its work.
+    void SpreadBest(TIndividual &best) override;
+    static constexpr int64_t kSpreadWorkShare = 500;
     // At once when a lesson left out is a teacher's without a cell to spare.
     bool WantsEarlyFinish(const TIndividual &best) override;
     // Places missing lesson-periods by chains of moves inside their class's

@@ -13,6 +13,7 @@
 #include "engine/rules/TimeModel.h"
 #include "engine/search/ExactClauses.h"
 #include "engine/search/ExactRivals.h"
+#include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine
@@ -311,6 +312,17 @@ bool TExactEncoding::LowerFailedGoal(const TExactClauses &clauses)
     return true;
 }
 
+void TExactEncoding::LowerGoalsToWeek()
+{
+    for (TGoal &g : goals_) {
+        const int32_t placed = from_.CountLessonTypeSlots(lessons_[g.Lesson].Id, g.Type);
+        if (placed < g.Target) {
+            lowered_ += g.Target - placed;
+            g.Target = placed;
+        }
+    }
+}
+
 std::vector<int32_t> TExactEncoding::ShortfallLiterals() const
 {
     int32_t unit = 0;
@@ -343,7 +355,7 @@ void TExactEncoding::WriteClassCells(TExactClauses &c) const
         c.AtMostOne(lits);
 }
 
-void TExactEncoding::WriteGroups(TExactClauses &c) const
+void TExactEncoding::WriteGroups(TExactClauses &c)
 {
     const TClassManager &rs = *from_.RuleStore;
     std::map<int32_t, std::vector<size_t>> groups;
@@ -372,11 +384,14 @@ void TExactEncoding::WriteGroups(TExactClauses &c) const
             if (!GroupTakesType(rs, group, t) || !g || g->GetBlocks(t) <= 0)
                 continue;
             const int32_t length = g->GetBlockLength(t) > 0 ? g->GetBlockLength(t) : 2;
+            std::vector<std::vector<int32_t>> byDay;
             const std::vector<int32_t> starts = WriteRunStarts(
-                c, t, length, [&first](int32_t, int32_t d, int32_t q) { return first.Find(d, q); });
+                c, t, length, [&first](int32_t, int32_t d, int32_t q) { return first.Find(d, q); }, &byDay);
             const std::vector<int32_t> runs = c.Count(starts, g->GetBlocks(t));
-            for (size_t m : members)
+            for (size_t m : members) {
                 TieRunsToGoal(c, runs, g->GetBlocks(t), length, m, t);
+                dayRuns_[{m, t}] = byDay;
+            }
         }
     }
 }
@@ -425,10 +440,13 @@ bool TExactEncoding::WritePairs(TExactClauses &c, const std::function<bool()> &s
 }
 
 std::vector<int32_t> TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t length,
-                                                    const TCellOfRun &cellOf) const
+                                                    const TCellOfRun &cellOf,
+                                                    std::vector<std::vector<int32_t>> *byDay) const
 {
     const TClassManager &rs = *from_.RuleStore;
     std::vector<int32_t> starts;
+    if (byDay)
+        byDay->assign(size_t(rs.DayCount) + 1, {});
     for (int32_t d = 1; d <= rs.DayCount; ++d) {
         std::vector<std::pair<int32_t, int32_t>> day; // start period, its variable
         for (int32_t p = 1; p + length - 1 <= rs.PeriodsPerDay; ++p) {
@@ -452,13 +470,16 @@ std::vector<int32_t> TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodTyp
         for (size_t i = 0; i < day.size(); ++i)
             for (size_t j = i + 1; j < day.size() && day[j].first < day[i].first + length; ++j)
                 c.Add({-day[i].second, -day[j].second});
-        for (const auto &[p, s] : day)
+        for (const auto &[p, s] : day) {
             starts.push_back(s);
+            if (byDay)
+                (*byDay)[size_t(d)].push_back(s);
+        }
     }
     return starts;
 }
 
-void TExactEncoding::WriteBlocks(TExactClauses &c) const
+void TExactEncoding::WriteBlocks(TExactClauses &c)
 {
     const TClassManager &rs = *from_.RuleStore;
     for (size_t i = 0; i < lessons_.size(); ++i) {
@@ -472,11 +493,54 @@ void TExactEncoding::WriteBlocks(TExactClauses &c) const
             if (blocks <= 0 || length <= 1 || GroupTakesType(rs, l.Group, t) ||
                 PlannedHours(rs, l.Id, t) <= 0)
                 continue;
-            const std::vector<int32_t> starts =
-                WriteRunStarts(c, t, length, [&l](int32_t, int32_t d, int32_t q) { return l.Find(d, q); });
+            std::vector<std::vector<int32_t>> &byDay = dayRuns_[{i, t}];
+            const std::vector<int32_t> starts = WriteRunStarts(
+                c, t, length, [&l](int32_t, int32_t d, int32_t q) { return l.Find(d, q); }, &byDay);
             TieRunsToGoal(c, c.Count(starts, blocks), blocks, length, i, t);
         }
     }
+}
+
+void TExactEncoding::WriteSpread(TExactClauses &c) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    for (size_t i = 0; i < lessons_.size(); ++i)
+        for (TPeriodType t : types_) {
+            const TLesson &l = lessons_[i];
+            const TGoal *g = FindGoal(i, t);
+            const TLessonUnits u = GetLessonUnits(rs, l.Id, t);
+            if (!g || g->DayCount.empty() || !WantsSpread(rs, l.Id, t))
+                continue;
+            // only where the days it has a cell on, held or free, leave room
+            std::vector<bool> onDay(size_t(rs.DayCount) + 1, false);
+            for (const TCell &cell : l.Cells)
+                if (cell.Type == t)
+                    onDay[size_t(cell.Day)] = true;
+            if (u.Units > int32_t(std::count(onDay.begin(), onDay.end(), true)))
+                continue;
+            const auto runs = dayRuns_.find({i, t});
+            std::vector<int32_t> twice; // a day holds two periods or more
+            for (int32_t d = 1; d <= rs.DayCount; ++d) {
+                const std::vector<int32_t> &count = g->DayCount[size_t(d)];
+                if (count.size() < 2)
+                    continue;
+                // one single, or one block standing whole and nothing beside it
+                twice.push_back(count[1]);
+                std::vector<int32_t> clause{-count[1]};
+                if (u.Blocks > 0 && runs != dayRuns_.end() && size_t(d) < runs->second.size()) {
+                    if (size_t(u.Length) < count.size())
+                        c.Add({-count[size_t(u.Length)]});
+                    const std::vector<int32_t> &starts = runs->second[size_t(d)];
+                    clause.insert(clause.end(), starts.begin(), starts.end());
+                }
+                c.Add(clause);
+            }
+            // and no more such days than blocks
+            if (u.Blocks > 0)
+                if (const std::vector<int32_t> days = c.Count(twice, u.Blocks + 1);
+                    int32_t(days.size()) > u.Blocks)
+                    c.Add({-days[size_t(u.Blocks)]});
+        }
 }
 
 void TExactEncoding::WriteChains(TExactClauses &c) const
@@ -793,6 +857,8 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
     if (!WritePairs(c, stop))
         return false;
     WriteBlocks(c);
+    if (spread_)
+        WriteSpread(c);
     WriteChains(c);
     WriteDayLimits(c);
     WriteTeacherLimits(c);

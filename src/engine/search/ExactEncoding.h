@@ -65,6 +65,10 @@ public:
     // names (one the search's week leaves short first, one outside a merged
     // group next); false when it names none, so nothing can be lowered.
     bool LowerFailedGoal(const TExactClauses &clauses);
+    // After Write: each goal at most what the week the encoding starts from
+    // places of it, for an answer that rearranges the week without placing
+    // more (a week a teacher cannot hold whole has no answer at full goals).
+    void LowerGoalsToWeek();
     // Periods the goals were lowered by.
     int32_t Lowered() const { return lowered_; }
     // A literal per period a goal may fall short of its target by, each as
@@ -75,6 +79,10 @@ public:
     // After Solved: the periods the answer's goals fall short of their
     // targets by.
     int32_t GivenUp(const TExactClauses &clauses) const;
+    // Before Write: each freed lesson whose units (blocks and single
+    // periods) fit on days of their own stands so, one unit a day, as a
+    // rule (see LessonUnits.h).
+    void SpreadLessons() { spread_ = true; }
 
 private:
     struct TCell {
@@ -117,17 +125,20 @@ private:
     void MakeCells(TExactClauses &c);
     void WriteGoals(TExactClauses &c);
     void WriteClassCells(TExactClauses &c) const;
-    void WriteGroups(TExactClauses &c) const;
+    void WriteGroups(TExactClauses &c);
     bool WritePairs(TExactClauses &c, const std::function<bool()> &stop);
     void NoteDoubling(const TClassManager &rs, int32_t a, int32_t b);
-    void WriteBlocks(TExactClauses &c) const;
+    void WriteBlocks(TExactClauses &c);
+    void WriteSpread(TExactClauses &c) const;
     // The cell of a run's link k at a day and period.
     using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
     // Runs of `length` cells of `type` within one part of a day, none
     // overlapping another on its day: a variable per run start that holds
-    // only where the run stands whole.
+    // only where the run stands whole. `byDay`, when given, receives each
+    // day's run starts.
     std::vector<int32_t> WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t length,
-                                        const TCellOfRun &cellOf) const;
+                                        const TCellOfRun &cellOf,
+                                        std::vector<std::vector<int32_t>> *byDay = nullptr) const;
     // The lesson's goal counts a period only while `blocks` runs stand.
     void TieRunsToGoal(TExactClauses &c, const std::vector<int32_t> &runCount, int32_t blocks, int32_t length,
                        size_t lesson, TPeriodType type) const;
@@ -150,6 +161,9 @@ private:
     std::vector<TPlanShortfall> shortfalls_;
     std::vector<TGoal> goals_;
     int32_t lowered_ = 0;
+    bool spread_ = false;
+    // Each day's block starts of a lesson (index) in a type.
+    std::map<std::pair<size_t, TPeriodType>, std::vector<std::vector<int32_t>>> dayRuns_;
     std::map<int32_t, TSlotVars> teacherSlots_;
     // teachers the placement check lets teach two freed lessons at once
     std::set<int32_t> doubling_;

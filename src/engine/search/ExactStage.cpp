@@ -13,6 +13,7 @@
 #include "engine/search/ExactClauses.h"
 #include "engine/search/ExactEncoding.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
 
 namespace engine
@@ -413,6 +414,69 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     missingBefore = missingNow;
     breaksBefore = breaksNow;
     return mended + solveWider(classes, std::numeric_limits<int64_t>::max());
+}
+
+int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types,
+                           const TExactStageOptions &options)
+{
+    if (!best.RuleStore || options.Conflicts <= 0 || best.RuleStore->DailyDuplicateCourse)
+        return 0;
+    const TClassManager &rs = *best.RuleStore;
+    std::vector<int32_t> classes = ClassesWithClumps(best, types);
+    if (classes.empty())
+        return 0;
+    TPeriodTypeSet typeSet;
+    for (TPeriodType t : types)
+        typeSet.Include(t);
+    const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(rs, typeSet);
+    const TClock::time_point deadline = TClock::now() + options.TimeLimit;
+    const std::function<bool()> late = [&]() { return rs.IsCancelled() || TClock::now() >= deadline; };
+    // The classes holding clumps; where they have no answer alone, or the
+    // teachers' lessons in other classes leave a lesson too few days to
+    // spread over, once more with the classes their teachers teach.
+    const int32_t before = CountClumps(best, types);
+    std::unique_ptr<TIndividual> kept;
+    int32_t keptClumps = before;
+    int64_t left = options.Conflicts;
+    for (int step = 0; step < 2 && keptClumps > 0 && left > 0; ++step) {
+        if (step == 1) {
+            std::vector<int32_t> wider = Widen(rs, classes);
+            if (wider.size() == classes.size())
+                break;
+            classes = std::move(wider);
+        }
+        TExactClauses clauses;
+        TExactEncoding encoding(best, classes, types, shortfalls);
+        encoding.SpreadLessons();
+        if (!encoding.Write(clauses, late))
+            break;
+        // as much of each lesson as the week places: each goal is a rule
+        encoding.LowerGoalsToWeek();
+        for (int32_t goal : encoding.Assumptions())
+            clauses.Add({goal});
+        const TExactClauses::TAnswer answer =
+            clauses.Solve({}, left, deadline, [&rs]() { return rs.IsCancelled(); });
+        left -= clauses.Conflicts();
+        if (options.Work)
+            *options.Work += clauses.Conflicts();
+        if (answer == TExactClauses::TAnswer::Stopped)
+            break;
+        if (answer != TExactClauses::TAnswer::Solved)
+            continue;
+        std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+        solved->Fitness = CalcFitness(*solved);
+        const int32_t after = CountClumps(*solved, types);
+        if (after < keptClumps && solved->Fitness <= best.Fitness &&
+            CountMissingPeriods(*solved, types) <= CountMissingPeriods(best, types) &&
+            TBreaks(*solved).NoWorseThan(TBreaks(best))) {
+            kept = std::move(solved);
+            keptClumps = after;
+        }
+    }
+    if (!kept)
+        return 0;
+    best.CopyFrom(*kept);
+    return before - keptClumps;
 }
 
 } // namespace engine

@@ -50,6 +50,16 @@ struct TExactStageOptions {
 int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                       const TExactStageOptions &options);
 
+// On a week that leaves out nothing the stage would chase: the classes
+// where a lesson stands twice on a day it could have avoided are solved
+// again with every lesson's units on days of their own (see
+// LessonUnits.h), the rest of the week held. The answer is kept only when
+// it has fewer such clumps, places as much and breaks nothing; a part of
+// the week with no such answer is left as it stands. Answers the clumps
+// taken apart.
+int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types,
+                           const TExactStageOptions &options);
+
 // Planned periods of the run's lessons not placed, a broken block's periods
 // counted as not placed.
 int32_t CountMissingPeriods(const TIndividual &ind, std::span<const TPeriodType> types);

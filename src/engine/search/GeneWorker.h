@@ -55,6 +55,9 @@ public:
     // A last try on the search's best before it is output and saved; it may
     // change the rules of the run (the search is over).
     virtual void FinishBest(TIndividual &) {}
+    // The very last step on the search's best, whatever its penalty: what
+    // it places stays placed and no rule it keeps is broken.
+    virtual void SpreadBest(TIndividual &) {}
     // A try, while the search stalls, to complete its best at once; true
     // when the best is complete. A failed try leaves the best and the rules
     // as they were, so the search goes on as without it.

@@ -569,6 +569,8 @@ void TScheduleGA::Run()
             return;
         if (BestIndex != -1 && !AtTarget(Best->Fitness))
             Worker->FinishBest(*Best);
+        if (BestIndex != -1)
+            Worker->SpreadBest(*Best);
         Log("正在输出最佳课程表...");
         if (BestIndex != -1 && OutputEnabled)
             Worker->OutputBest(*Best);

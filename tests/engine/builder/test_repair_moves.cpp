@@ -3,6 +3,8 @@
 // leaves a block whole and where it stood when no other place can take it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
@@ -143,5 +145,51 @@ TEST(RepairGroupTest, MergedGroupMovesAsAWholeToMakeRoom)
             EXPECT_EQ(child.GetGene(c, 1, 2), c + 2) << builderMarks;
         }
         EXPECT_EQ(CalcFitness(child), 0) << builderMarks;
+    }
+}
+
+// One class, 2 days x 2 periods. Lesson 1 (2 periods) stands at day 1
+// period 1, lesson 2 (1 period) at day 2 period 1; day 1 period 2 and day 2
+// period 2 are free. The repair puts lesson 1's missing period on day 2,
+// the day not yet holding it, whatever the draw; where the school allows a
+// course twice a day, either free cell will do.
+TEST(RepairSpreadTest, MissingPeriodGoesToADayWithoutTheLesson)
+{
+    for (const bool twiceADay : {false, true}) {
+        SCOPED_TRACE(twiceADay);
+        TClassManager store;
+        store.SetSessionCounts(2, 2, 0, 0, 0, 0);
+        for (int d = 1; d <= 2; ++d)
+            store.RegisterDay(d, d);
+        for (int p = 1; p <= 2; ++p)
+            store.RegisterPeriod(p, 100 + p);
+        store.AddClass(1, "高一", "1班");
+        store.AddRunClass(1);
+        store.RegularEnabled = true;
+        store.DailyDuplicateCourse = twiceADay;
+        for (int32_t lesson = 1; lesson <= 2; ++lesson) {
+            store.AddClassHours(1, "高一", "1班", lesson, lesson == 1 ? 2 : 1, 0, 0);
+            const int32_t t[1] = {10 + lesson};
+            const int32_t l[1] = {lesson};
+            store.AddLessonTeachers(lesson, t);
+            store.AddTeacherLessons(10 + lesson, l);
+            store.AddTeacherCourseLesson(10 + lesson, lesson, 0, lesson);
+            store.AddLessonInfo(lesson, "1班", "1班", "课" + std::to_string(lesson), "师", "", false);
+        }
+        TIndividual parent(&store);
+        ASSERT_TRUE(parent.PlaceLesson(1, 1, 1, false));
+        ASSERT_TRUE(parent.PlaceLesson(2, 2, 1, false));
+        TScheduleWorker worker;
+        worker.RuleStore = &store;
+        std::set<int> days;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            RandSeed(seed);
+            TIndividual child(&store);
+            worker.Crossover(parent, parent, child);
+            ASSERT_EQ(child.GetUnplacedCount(1, ptRegular), 0) << seed;
+            days.insert(child.GetGene(1, 2, 2) == 1 ? 2 : 1);
+        }
+        const std::set<int> expected = twiceADay ? std::set<int>{1, 2} : std::set<int>{2};
+        EXPECT_EQ(days, expected);
     }
 }

@@ -37,6 +37,8 @@ const char *RuleName(TRule rule)
         return "extra";
     case TRule::FixedShort:
         return "fixedshort";
+    case TRule::Clump:
+        return "clumps";
     }
     return "?";
 }
@@ -48,6 +50,12 @@ int TWrittenReport::Count(TRule rule) const
         if (v.Rule == rule)
             n += v.Amount;
     return n;
+}
+
+bool TWrittenReport::Clean() const
+{
+    return Error.isEmpty() && std::all_of(Violations.begin(), Violations.end(),
+                                          [](const TViolation &v) { return v.Rule == TRule::Clump; });
 }
 
 QString TWrittenReport::Counts() const
@@ -87,6 +95,7 @@ TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules)
         CheckFixed(s, report);
     if (!CheckForbidden(con, s, rules, report, msg) ||
         (rules.Fixed && !CheckFixedShort(con, s, rules, report, msg)) ||
+        (!rules.DailyDuplicate && !CheckClumps(con, s, rules, report, msg)) ||
         (rules.Mutex && !CheckMutex(con, s, report, msg)) ||
         (rules.Limits && !CheckLimits(con, s, report, msg)))
         report.Error = msg;
@@ -105,37 +114,6 @@ namespace
 bool WeeksMeet(int a, int b)
 {
     return a == 0 || b == 0 || a == b;
-}
-
-// Cells of a lesson of one kind of period, in the order of the week.
-std::vector<TCell> CellsOfType(const TSchool &s, const std::vector<TCell> &cells, int type)
-{
-    std::vector<TCell> out;
-    for (const TCell &c : cells)
-        if (s.TypeOf(c.Period) == type)
-            out.push_back(c);
-    std::sort(out.begin(), out.end(), [&s](const TCell &a, const TCell &b) {
-        return std::pair(a.Day, s.Periods.at(a.Period).Order) <
-               std::pair(b.Day, s.Periods.at(b.Period).Order);
-    });
-    return out;
-}
-
-// Whole blocks among sorted cells: each run of cells that follow one
-// another holds as many blocks as its length allows.
-int WholeBlocks(const TSchool &s, const std::vector<TCell> &sorted, int length, bool acrossBreaks)
-{
-    int whole = 0, run = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        const bool joins = i > 0 && sorted[i].Day == sorted[i - 1].Day &&
-                           s.Joins(sorted[i - 1].Period, sorted[i].Period, acrossBreaks);
-        run = joins ? run + 1 : 1;
-        if (run == length) {
-            ++whole;
-            run = 0;
-        }
-    }
-    return whole;
 }
 
 void AddBrokenBlocks(const TSchool &s, const QString &who, const std::vector<TCell> &cells,
@@ -176,6 +154,34 @@ std::vector<TCell> CommonCells(const TSchool &s, const TGroup &g)
 }
 
 } // namespace
+
+std::vector<TCell> CellsOfType(const TSchool &s, const std::vector<TCell> &cells, int type)
+{
+    std::vector<TCell> out;
+    for (const TCell &c : cells)
+        if (s.TypeOf(c.Period) == type)
+            out.push_back(c);
+    std::sort(out.begin(), out.end(), [&s](const TCell &a, const TCell &b) {
+        return std::pair(a.Day, s.Periods.at(a.Period).Order) <
+               std::pair(b.Day, s.Periods.at(b.Period).Order);
+    });
+    return out;
+}
+
+int WholeBlocks(const TSchool &s, const std::vector<TCell> &sorted, int length, bool acrossBreaks)
+{
+    int whole = 0, run = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const bool joins = i > 0 && sorted[i].Day == sorted[i - 1].Day &&
+                           s.Joins(sorted[i - 1].Period, sorted[i].Period, acrossBreaks);
+        run = joins ? run + 1 : 1;
+        if (run == length) {
+            ++whole;
+            run = 0;
+        }
+    }
+    return whole;
+}
 
 // A class holds one lesson a cell, its own; a teacher teaches one lesson a
 // cell, a merged group counting as one and odd and even weeks apart.

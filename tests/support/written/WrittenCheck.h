@@ -25,8 +25,11 @@ enum class TRule {
     Extra,     // more periods placed than planned
     // a period of a lesson fixed by hand left out while its class had a cell for it
     FixedShort,
+    // a second unit (block or single period) of a lesson on a day while it
+    // had a day of its own left; breaks no rule, so Clean() lets it pass
+    Clump,
 };
-constexpr int kRuleCount = 11;
+constexpr int kRuleCount = 12;
 const char *RuleName(TRule rule);
 
 // The switches of the run the week came from: a rule a run did not load is
@@ -37,6 +40,7 @@ struct TRunRules {
     bool Limits = true;
     bool Fixed = true;               // the lessons fixed by hand
     bool BlocksAcrossBreaks = false; // a block may cross the lunch break
+    bool DailyDuplicate = false;     // 允许一个班同一科目一天排两次课: no unit is a clump
 };
 
 struct TViolation {
@@ -52,7 +56,9 @@ struct TWrittenReport {
     QString Error; // a read that failed
 
     int Count(TRule rule) const;
-    bool Clean() const { return Error.isEmpty() && Violations.empty(); }
+    // No rule broken. Clumps break none: a school's rules may force them, so
+    // only a school known to have a week without them is asked for none.
+    bool Clean() const;
     // "forbidden 0 overcap 0 clash 0 …", every kind.
     QString Counts() const;
     // Every violation on a line of its own, after the read error if any.

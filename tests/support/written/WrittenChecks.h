@@ -7,6 +7,12 @@
 namespace written
 {
 
+// Cells of a lesson of one kind of period, in the order of the week.
+std::vector<TCell> CellsOfType(const TSchool &s, const std::vector<TCell> &cells, int type);
+// Whole blocks among sorted cells: each run of cells that follow one another
+// holds as many blocks as its length allows.
+int WholeBlocks(const TSchool &s, const std::vector<TCell> &sorted, int length, bool acrossBreaks);
+
 // The week's own rules: they need nothing beyond the lessons and the rows.
 void CheckClashes(const TSchool &s, TWrittenReport &report);
 void CheckPlan(const TSchool &s, TWrittenReport &report);
@@ -25,6 +31,10 @@ void CheckFixed(const TSchool &s, TWrittenReport &report);
 // A lesson fixed by hand keeps its other periods wherever its class has room.
 bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
                      QString &msg);
+// A lesson's units (blocks and single periods) stand on days of their own
+// wherever it has days enough open to it.
+bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
+                 QString &msg);
 bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg);
 bool CheckLimits(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg);
 

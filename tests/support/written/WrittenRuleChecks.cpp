@@ -247,6 +247,70 @@ bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rul
     return true;
 }
 
+// A lesson's units of a kind of period are its blocks and its single
+// periods. Where it has no more of them than days with a cell open to it
+// (to its class and to every member of its merged group), each unit takes a
+// day of its own: every further unit on a day is a clump. A merged group
+// counts once, with its group's blocks; a block not standing whole counts as
+// its single periods (the block check names it).
+bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
+                 QString &msg)
+{
+    TForbiddenCells closed;
+    if (!ReadForbidden(con, s, rules, closed, msg))
+        return false;
+    for (const auto &[id, l] : s.Lessons) {
+        const TGroup *group = l.Group ? &s.Groups.at(l.Group) : nullptr;
+        if (group && group->Members.front() != id)
+            continue;
+        const std::vector<int> members = group ? group->Members : std::vector<int>{id};
+        for (int t = 0; t < kTypes; ++t) {
+            const TBlocks want = group && group->Required[t] > 0 ? group->Blocks[t] : l.Blocks[t];
+            const int length = want.Count > 0 && want.Length > 1 ? want.Length : 1;
+            const int blocks = length > 1 ? want.Count : 0;
+            const int units = blocks + std::max(0, l.Planned[t] - blocks * length);
+            if (units <= 1)
+                continue;
+            int openDays = 0;
+            for (const auto &[day, dayName] : s.Days)
+                openDays += std::any_of(s.Periods.begin(), s.Periods.end(), [&](const auto &period) {
+                    const TCell cell{day, period.first};
+                    return s.TypeOf(period.first) == t &&
+                           std::all_of(members.begin(), members.end(), [&](int m) {
+                               return closed.Why({s.Lessons.at(m).Class, cell, m}).isEmpty();
+                           });
+                });
+            if (units > openDays)
+                continue;
+            std::map<int, std::vector<TCell>> byDay;
+            for (const TCell &c : CellsOfType(s, l.Cells, t))
+                byDay[c.Day].push_back(c);
+            int blocksLeft = blocks;
+            for (const auto &[day, cells] : byDay) {
+                const int whole =
+                    length > 1 ? std::min(blocksLeft, WholeBlocks(s, cells, length, rules.BlocksAcrossBreaks))
+                               : 0;
+                blocksLeft -= whole;
+                const int onDay = int(cells.size()) - whole * (length - 1);
+                if (onDay <= 1)
+                    continue;
+                QStringList where;
+                for (const TCell &c : cells)
+                    where << s.CellName(c);
+                report.Violations.push_back(
+                    {TRule::Clump, onDay - 1,
+                     QStringLiteral("%1 %2 %3: %4 units on one day, %5 a week over %6 open days (%7)")
+                         .arg(l.ClassName, l.Course, l.Teachers)
+                         .arg(onDay)
+                         .arg(units)
+                         .arg(openDays)
+                         .arg(where.join(QStringLiteral(", ")))});
+            }
+        }
+    }
+    return true;
+}
+
 // A lesson fixed by hand stands in the cell it was fixed to.
 void CheckFixed(const TSchool &s, TWrittenReport &report)
 {

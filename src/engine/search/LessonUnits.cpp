@@ -1,0 +1,115 @@
+#include "engine/search/LessonUnits.h"
+
+#include <algorithm>
+
+#include "engine/rules/BlockRuns.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/RuleKinds.h"
+#include "engine/timetable/Individual.h"
+
+namespace engine
+{
+
+namespace
+{
+
+// Days with a cell of the type that no rule closes to the lesson, its class
+// or the school (the cells a class gives up for want of periods are no
+// rule: they are taken from the ends of the days).
+int32_t CountOpenDays(const TClassManager &rs, int32_t lesson, TPeriodType type)
+{
+    const int32_t first = rs.GetFirstPeriodIndex(type), last = rs.GetLastPeriodIndex(type);
+    int32_t days = 0;
+    for (int32_t d = 1; d <= rs.DayCount; ++d)
+        for (int32_t p = std::max(first, 1); p <= last; ++p) {
+            int32_t ruleId = 0, kind = 0;
+            if (!rs.GetForbiddenReason(lesson, d, p, ruleId, kind)) {
+                ++days;
+                break;
+            }
+        }
+    return days;
+}
+
+} // namespace
+
+TLessonUnits GetLessonUnits(const TClassManager &rs, int32_t lesson, TPeriodType type)
+{
+    TLessonUnits u;
+    TCourseEntry entry;
+    const int32_t planned = rs.TryGetCourseEntry(lesson, entry) ? GetEntryHours(type, entry) : 0;
+    int32_t group = 0, required = 0;
+    const TMergedGroup *g = rs.TryGetLessonMergedGroup(lesson, group) ? rs.FindMergedGroup(group) : nullptr;
+    int32_t blocks = 0, length = 1;
+    if (g && rs.GetMergedGroupRequired(group, type, required) && required > 0) {
+        blocks = g->GetBlocks(type);
+        length = g->GetBlockLength(type) > 0 ? g->GetBlockLength(type) : 2;
+    } else if (!TryGetBuiltBlocks(rs, lesson, type, blocks, length)) {
+        blocks = 0;
+    }
+    if (blocks > 0 && length > 1) {
+        u.Blocks = blocks;
+        u.Length = length;
+    }
+    u.Units = u.Blocks + std::max(0, planned - u.Blocks * u.Length);
+    return u;
+}
+
+bool WantsSpread(const TClassManager &rs, int32_t lesson, TPeriodType type)
+{
+    if (rs.DailyDuplicateCourse)
+        return false;
+    const int32_t units = GetLessonUnits(rs, lesson, type).Units;
+    return units > 1 && units <= CountOpenDays(rs, lesson, type);
+}
+
+int32_t CountLessonClumps(const TIndividual &ind, int32_t lesson, TPeriodType type)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    const TSlotSet *slots = ind.TryGetLessonTypeSlots(lesson, type);
+    if (!slots || slots->Count() < 2 || !WantsSpread(rs, lesson, type))
+        return 0;
+    const TLessonUnits u = GetLessonUnits(rs, lesson, type);
+    const std::span<const TTimeSlot> all = slots->Items(); // by day, then period
+    int32_t clumps = 0, blocksLeft = u.Blocks;
+    for (size_t from = 0; from < all.size();) {
+        size_t to = from;
+        while (to < all.size() && all[to].Day == all[from].Day)
+            ++to;
+        const std::span<const TTimeSlot> day = all.subspan(from, to - from);
+        const int32_t whole = u.Blocks > 0 ? std::min(blocksLeft, CountWholeBlocks(rs, day, u.Length)) : 0;
+        blocksLeft -= whole;
+        clumps += std::max(0, int32_t(day.size()) - whole * (u.Length - 1) - 1);
+        from = to;
+    }
+    return clumps;
+}
+
+int32_t CountClumps(const TIndividual &ind, std::span<const TPeriodType> types)
+{
+    int32_t clumps = 0;
+    for (int32_t lesson : ind.RuleStore->RunLessonsInRegistryOrder())
+        for (TPeriodType t : types)
+            clumps += CountLessonClumps(ind, lesson, t);
+    return clumps;
+}
+
+std::vector<int32_t> ClassesWithClumps(const TIndividual &ind, std::span<const TPeriodType> types)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    std::vector<int32_t> classes;
+    for (int32_t lesson : rs.RunLessonsInRegistryOrder()) {
+        int32_t classId = 0;
+        if (!rs.TryGetLessonClass(lesson, classId) || !rs.IsRunClass(classId) ||
+            std::find(classes.begin(), classes.end(), classId) != classes.end())
+            continue;
+        for (TPeriodType t : types)
+            if (CountLessonClumps(ind, lesson, t) > 0) {
+                classes.push_back(classId);
+                break;
+            }
+    }
+    return classes;
+}
+
+} // namespace engine
