@@ -851,6 +851,9 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
 {
     Strip();
     MakeCells(c);
+    cellCount_ = c.VarCount();
+    if (stop && stop())
+        return false;
     WriteGoals(c);
     WriteClassCells(c);
     WriteGroups(c);

@@ -51,11 +51,14 @@ public:
     TExactEncoding(const TExactEncoding &) = delete;
     TExactEncoding &operator=(const TExactEncoding &) = delete;
 
-    // False when `stop` answered true before the clauses were all written.
+    // False when `stop` answered true before the clauses were all written;
+    // it is asked first once the cells are made, before the costly clauses.
     bool Write(TExactClauses &clauses, const std::function<bool()> &stop);
     // The week with the solver's answer laid into the freed cells.
     std::unique_ptr<TIndividual> Decode(TExactClauses &clauses) const;
     int32_t FreedLessonCount() const { return int32_t(lessons_.size()); }
+    // The cells Write made a variable of (0 before it).
+    int32_t CellCount() const { return cellCount_; }
     // The week it was built from, as literals of the freed cells: assumed,
     // they ask the solver what that week gives up.
     std::vector<int32_t> FromWeek() const;
@@ -162,6 +165,7 @@ private:
     std::vector<TGoal> goals_;
     int32_t lowered_ = 0;
     bool spread_ = false;
+    int32_t cellCount_ = 0;
     // Each day's block starts of a lesson (index) in a type.
     std::map<std::pair<size_t, TPeriodType>, std::vector<std::vector<int32_t>>> dayRuns_;
     std::map<int32_t, TSlotVars> teacherSlots_;

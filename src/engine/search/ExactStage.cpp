@@ -31,6 +31,9 @@ constexpr size_t kNeighbourhoodFrom = 40;
 // larger ones (measured on a 72-class week without slack).
 constexpr size_t kNeighbourhoodClasses = 6;
 constexpr int64_t kNeighbourhoodConflicts = 1000;
+// Measured on 200 conflicts: the 15-class senior high school's spreading
+// settles under 6 000 freed cells; a 24-class school's 6 800 never did.
+constexpr int64_t kSpreadCellsPerConflict = 30;
 
 void AddClass(std::vector<int32_t> &classes, int32_t classId)
 {
@@ -438,6 +441,10 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     std::unique_ptr<TIndividual> kept;
     int32_t keptClumps = before;
     int64_t left = options.Conflicts;
+    // Spreading has a small share of work: a problem of more freed cells
+    // than kSpreadCellsPerConflict for each conflict of it does not settle
+    // in that share, and writing its clauses out would cost more than the run.
+    const int64_t cellCap = options.Conflicts * kSpreadCellsPerConflict;
     for (int step = 0; step < 2 && keptClumps > 0 && left > 0; ++step) {
         if (step == 1) {
             std::vector<int32_t> wider = Widen(rs, classes);
@@ -448,7 +455,8 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         TExactClauses clauses;
         TExactEncoding encoding(best, classes, types, shortfalls);
         encoding.SpreadLessons();
-        if (!encoding.Write(clauses, late))
+        const std::function<bool()> tooLarge = [&]() { return late() || encoding.CellCount() > cellCap; };
+        if (!encoding.Write(clauses, tooLarge))
             break;
         // as much of each lesson as the week places: each goal is a rule
         encoding.LowerGoalsToWeek();
