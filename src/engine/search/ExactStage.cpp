@@ -41,6 +41,27 @@ void AddClass(std::vector<int32_t> &classes, int32_t classId)
         classes.push_back(classId);
 }
 
+// Calls `visit` with every lesson a teacher of the class's lessons teaches
+// and every member of their merged groups (a lesson may come more than once).
+template <typename TVisit>
+void ForEachRelatedLesson(const TClassManager &rs, const TClassInfo &info, TVisit visit)
+{
+    for (int32_t lesson : info.LessonOrder) {
+        if (const TIntSet *teachers = rs.FindLessonTeachers(lesson))
+            for (int32_t t : *teachers) {
+                const TIntSet *taught = nullptr;
+                if (rs.TryGetTeacherLessons(t, taught) && taught)
+                    for (int32_t other : *taught)
+                        visit(other);
+            }
+        int32_t group = 0;
+        if (rs.TryGetLessonMergedGroup(lesson, group))
+            if (const TMergedGroup *g = rs.FindMergedGroup(group))
+                for (int32_t m : g->Members)
+                    visit(m);
+    }
+}
+
 // The classes and every class the teachers of their lessons teach, and the
 // classes of their merged groups' members; only run classes.
 std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &classes)
@@ -53,22 +74,8 @@ std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &
     };
     for (int32_t classId : classes) {
         TClassInfo *info = nullptr;
-        if (!rs.TryGetClassInfo(classId, info))
-            continue;
-        for (int32_t lesson : info->LessonOrder) {
-            if (const TIntSet *teachers = rs.FindLessonTeachers(lesson))
-                for (int32_t t : *teachers) {
-                    const TIntSet *taught = nullptr;
-                    if (rs.TryGetTeacherLessons(t, taught) && taught)
-                        for (int32_t other : *taught)
-                            addLessonClass(other);
-                }
-            int32_t group = 0;
-            if (rs.TryGetLessonMergedGroup(lesson, group))
-                if (const TMergedGroup *g = rs.FindMergedGroup(group))
-                    for (int32_t m : g->Members)
-                        addLessonClass(m);
-        }
+        if (rs.TryGetClassInfo(classId, info))
+            ForEachRelatedLesson(rs, *info, addLessonClass);
     }
     return out;
 }
@@ -86,20 +93,7 @@ std::vector<int32_t> Around(const TClassManager &rs, int32_t classId, size_t mos
         if (rs.TryGetLessonClass(lesson, other) && other != classId && rs.IsRunClass(other))
             ++shared[other];
     };
-    for (int32_t lesson : info->LessonOrder) {
-        if (const TIntSet *teachers = rs.FindLessonTeachers(lesson))
-            for (int32_t t : *teachers) {
-                const TIntSet *taught = nullptr;
-                if (rs.TryGetTeacherLessons(t, taught) && taught)
-                    for (int32_t other : *taught)
-                        note(other);
-            }
-        int32_t group = 0;
-        if (rs.TryGetLessonMergedGroup(lesson, group))
-            if (const TMergedGroup *g = rs.FindMergedGroup(group))
-                for (int32_t m : g->Members)
-                    note(m);
-    }
+    ForEachRelatedLesson(rs, *info, note);
     std::vector<std::pair<int32_t, int32_t>> order(shared.begin(), shared.end());
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
