@@ -31,6 +31,12 @@ int32_t CountOpenDays(const TClassManager &rs, int32_t lesson, TPeriodType type)
     return days;
 }
 
+// As many units as days open to them: each may take a day of its own.
+bool UnitsFitDays(const TClassManager &rs, int32_t lesson, TPeriodType type, int32_t units)
+{
+    return units > 1 && units <= CountOpenDays(rs, lesson, type);
+}
+
 } // namespace
 
 TLessonUnits GetLessonUnits(const TClassManager &rs, int32_t lesson, TPeriodType type)
@@ -57,17 +63,14 @@ TLessonUnits GetLessonUnits(const TClassManager &rs, int32_t lesson, TPeriodType
 
 bool WantsSpread(const TClassManager &rs, int32_t lesson, TPeriodType type)
 {
-    if (rs.DailyDuplicateCourse)
-        return false;
-    const int32_t units = GetLessonUnits(rs, lesson, type).Units;
-    return units > 1 && units <= CountOpenDays(rs, lesson, type);
+    return !rs.DailyDuplicateCourse && UnitsFitDays(rs, lesson, type, GetLessonUnits(rs, lesson, type).Units);
 }
 
 int32_t CountLessonClumps(const TIndividual &ind, int32_t lesson, TPeriodType type)
 {
     const TClassManager &rs = *ind.RuleStore;
     const TSlotSet *slots = ind.TryGetLessonTypeSlots(lesson, type);
-    if (!slots || slots->Count() < 2 || !WantsSpread(rs, lesson, type))
+    if (!slots || slots->Count() < 2 || rs.DailyDuplicateCourse)
         return 0;
     const TLessonUnits u = GetLessonUnits(rs, lesson, type);
     const std::span<const TTimeSlot> all = slots->Items(); // by day, then period
@@ -82,7 +85,8 @@ int32_t CountLessonClumps(const TIndividual &ind, int32_t lesson, TPeriodType ty
         clumps += std::max(0, int32_t(day.size()) - whole * (u.Length - 1) - 1);
         from = to;
     }
-    return clumps;
+    // Only a lesson standing twice on a day asks for the days open to it.
+    return clumps > 0 && UnitsFitDays(rs, lesson, type, u.Units) ? clumps : 0;
 }
 
 int32_t CountClumps(const TIndividual &ind, std::span<const TPeriodType> types)
