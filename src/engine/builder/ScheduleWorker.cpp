@@ -20,7 +20,6 @@
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
-#include "engine/search/LessonUnits.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
 
@@ -305,9 +304,9 @@ void TScheduleWorker::SpreadBest(TIndividual &best)
     const std::vector<TPeriodType> types = ScheduledTypes();
     SpreadLessons(best, types);
     // what moves inside a class's row leave is solved exactly, on a small
-    // share of the stage's work and only in a week small enough to solve at once
-    if (ExactStageConflicts < kSpreadWorkShare || CountLessonCells() > kWholeWeekCells ||
-        ClassesWithClumps(best, types).empty())
+    // share of the stage's work and only in a week small enough to solve at
+    // once (the stage finds the classes still holding a clump itself)
+    if (ExactStageConflicts < kSpreadWorkShare || CountLessonCells() > kWholeWeekCells)
         return;
     const auto started = std::chrono::steady_clock::now();
     TExactStageOptions options;
