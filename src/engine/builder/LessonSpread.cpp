@@ -212,8 +212,7 @@ int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types)
             continue;
         for (int32_t lesson : rs.RunLessonsInRegistryOrder()) {
             int32_t classId = 0;
-            if (!rs.TryGetLessonClass(lesson, classId) || !rs.IsRunClass(classId) ||
-                !MovesAlone(rs, lesson, type))
+            if (!rs.TryGetLessonClass(lesson, classId) || !MovesAlone(rs, lesson, type))
                 continue;
             for (int32_t n = CountLessonClumps(ind, lesson, type); n > 0; --n)
                 if (!spreader.MoveOne(lesson, classId))

@@ -102,16 +102,19 @@ std::vector<int32_t> ClassesWithClumps(const TIndividual &ind, std::span<const T
 {
     const TClassManager &rs = *ind.RuleStore;
     std::vector<int32_t> classes;
-    for (int32_t lesson : rs.RunLessonsInRegistryOrder()) {
+    for (int32_t ci = 0; ci < rs.GetClassCount(); ++ci) {
         int32_t classId = 0;
-        if (!rs.TryGetLessonClass(lesson, classId) || !rs.IsRunClass(classId) ||
-            std::find(classes.begin(), classes.end(), classId) != classes.end())
+        TClassInfo *info = nullptr;
+        if (!rs.GetClassIdByIndex(ci, classId) || !rs.IsRunClass(classId) ||
+            !rs.TryGetClassInfo(classId, info))
             continue;
-        for (TPeriodType t : types)
-            if (CountLessonClumps(ind, lesson, t) > 0) {
-                classes.push_back(classId);
-                break;
-            }
+        const bool clumped =
+            std::any_of(info->LessonOrder.begin(), info->LessonOrder.end(), [&](int32_t lesson) {
+                return std::any_of(types.begin(), types.end(),
+                                   [&](TPeriodType t) { return CountLessonClumps(ind, lesson, t) > 0; });
+            });
+        if (clumped)
+            classes.push_back(classId);
     }
     return classes;
 }
