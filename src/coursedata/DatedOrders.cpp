@@ -318,15 +318,18 @@ bool LoadLessonTeachers(TRemoteApi &api, const QList<int> &lessons, TLessonTeach
     out = TLessonTeachers();
     if (lessons.isEmpty())
         return true;
-    const QString where = QStringLiteral("%2 in (%1)").arg(IdList(lessons));
+    // The plan rows and their lines in one request.
+    const QString ids = IdList(lessons);
+    api.ClearQuery();
+    api.AddQueryWhere(QStringLiteral("id in (%1)").arg(ids));
+    api.AddQueryModel(S("course.class.hours"));
+    api.AddQueryFields(S("id,class_id"));
+    api.AddQueryWhere(QStringLiteral("order_id in (%1)").arg(ids));
+    api.AddQueryModel(S("course.class.hours.line"));
+    api.AddQueryFields(S("order_id,teacher_id"));
     TQMemTable plan, lines;
     QString msg;
-    DBGetData(plan, S("course.class.hours"), where.arg(S("id")), S("id,class_id"), msg, true, api.ConnectApi);
-    if (!msg.isEmpty())
-        return false;
-    DBGetData(lines, S("course.class.hours.line"), where.arg(S("order_id")), S("order_id,teacher_id"), msg,
-              true, api.ConnectApi);
-    if (!msg.isEmpty())
+    if (!api.Query({&plan, &lines}, msg, true))
         return false;
     for (int r = 0; r < plan.RecordCount(); ++r)
         out.Classes.insert(IntAt(plan, r, S("id")), IntAt(plan, r, S("class_id")));

@@ -199,12 +199,21 @@ int AddStoredNameUpdates(TRemoteApi &api, QString &msg)
     if (p.Empty())
         return 0;
 
+    // Classes and grades are read only when the document changes one, the
+    // groups only when it moves a teacher to another group.
     TQMemTable classes, grades, groups;
+    QList<TQMemTable *> tables;
     api.ClearQuery();
-    addQuery(api, "school.class", "1=1", "id,name,complete_name,grade_id");
-    addQuery(api, "school.grade", "1=1", "id,name");
-    addQuery(api, "course.teacher.group", "1=1", "id,name");
-    if (!api.Query({&classes, &grades, &groups}, msg, false))
+    if (!p.Class.isEmpty() || !p.Grade.isEmpty()) {
+        addQuery(api, "school.class", "1=1", "id,name,complete_name,grade_id");
+        addQuery(api, "school.grade", "1=1", "id,name");
+        tables << &classes << &grades;
+    }
+    if (!p.TeacherGroup.isEmpty()) {
+        addQuery(api, "course.teacher.group", "1=1", "id,name");
+        tables << &groups;
+    }
+    if (!tables.isEmpty() && !api.Query(tables, msg, false))
         return -1;
     const QHash<int, QString> oldGrades = namesOf(grades);
     QHash<int, QString> newGrades = oldGrades;

@@ -176,14 +176,12 @@ QList<TDatedCell> TDatedTimetables::SwappedCellsInWeekOf(const QDate &day) const
         const int dow = DayOfWeekOf(weeklyId);
         if (dow < 1)
             return;
-        const QDate on = monday.addDays(dow - 1);
-        if (!days.contains(dow))
-            days.insert(dow, Day(on));
-        const TDatedCell cell{classId, periodId, weeklyId, days[dow].LessonAt(classId, periodId, weeklyId)};
         for (const TDatedCell &c : out)
             if (c.ClassId == classId && c.PeriodId == periodId && c.WeeklyId == weeklyId)
                 return;
-        out << cell;
+        if (!days.contains(dow))
+            days.insert(dow, Day(monday.addDays(dow - 1)));
+        out << TDatedCell{classId, periodId, weeklyId, days[dow].LessonAt(classId, periodId, weeklyId)};
     };
     for (const TOrderSwap &s : FOrders.Swaps) {
         // A slot of the swap counts on its own weekday of the week only.
