@@ -7,23 +7,28 @@
 // 1.7 s, and by either at 40 to 80 per cent of the whole import's time (in its
 // write): the time from the stop to the end and what the file holds after.
 // Each run is a process of its own, so that its peak is its own. The
-// class-hours check that follows a successful import is not run.
+// class-hours check that follows a successful import is not run, but by
+// "check": the whole import, then the check timed on its own.
 //
 //   bench_plan_import [rows]
 //   bench_plan_import --write plan.csv [rows]   (the plan alone, to profile
 //   bench_plan_import --run plan.csv full 0      or import by hand)
+//   bench_plan_import --run plan.csv check 0
 #include "core/AppPaths.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
+#include "core/remote/RemoteApi.h"
 #include "core/service/DBControl.h"
 #include "core/startup/QuitOnSignal.h"
 #include "core/ui/TaskDialog.h"
+#include "engine/job/SchedulerQueries.h"
 #include "schooldata/plan/OneKeyImport.h"
 #include "support/ProcessStatus.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPair>
@@ -106,8 +111,30 @@ void UseWorkbook(TOneKeyImport &importer, const QString &csv)
     importer.Hooks.CollectClassHours = nullptr;
 }
 
-// One import into a fresh project; `how` is "full", "term" or "cancel",
-// `at` the seconds into the import when it is stopped. Prints one line.
+// The class-hours check over what the import wrote, as the import runs it
+// but for the window: its time, its lines and a hash of them.
+QByteArray TimeClassHoursCheck()
+{
+    TRemoteApi api;
+    QStringList lines;
+    QElapsedTimer t;
+    t.start();
+    const bool read = CollectClassHoursProblems(api, lines);
+    const double s = t.nsecsElapsed() / 1e9;
+    const QByteArray hash =
+        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("check %1 s | read %2 | %3 lines, sha256 %4 | peak %5 MB\n")
+        .arg(s, 7, 'f', 2)
+        .arg(read ? 1 : 0)
+        .arg(lines.size())
+        .arg(QString::fromLatin1(hash.left(16)))
+        .arg(StatusKb("VmHWM:") / 1024)
+        .toUtf8();
+}
+
+// One import into a fresh project; `how` is "full", "term", "cancel" or
+// "check" (a full import, then the class-hours check timed), `at` the
+// seconds into the import when it is stopped. Prints one line.
 int RunOne(const QString &csv, const QString &how, double at)
 {
     QTemporaryDir dir;
@@ -153,6 +180,8 @@ int RunOne(const QString &csv, const QString &how, double at)
         signaller.join();
     const int classes = Count(con, "school_class"), teachers = Count(con, "course_teacher");
     const int plans = Count(con, "course_class_hours"), lines = Count(con, "course_class_hours_line");
+    const QByteArray checked =
+        how == QLatin1String("check") && result == QDialog::Accepted ? TimeClassHoursCheck() : QByteArray();
     dc.reset();
     const double stopToEnd = stoppedAt ? std::chrono::duration<double>(Clock::now().time_since_epoch() -
                                                                        Clock::duration(stoppedAt.load()))
@@ -164,6 +193,7 @@ int RunOne(const QString &csv, const QString &how, double at)
         qPrintable(how), at, runS, result, stopToEnd, StatusKb("VmHWM:") / 1024, baseKb / 1024, plans,
         plansBefore, lines, classes, teachers,
         qPrintable(importer.Outcome().section(QLatin1Char('\n'), 0, 0)));
+    std::fputs(checked.constData(), stdout);
     std::fflush(stdout);
     return 0;
 }

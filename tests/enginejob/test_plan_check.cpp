@@ -97,6 +97,36 @@ TEST_F(PlanCheck, ReportsNegativeSinglesAndClassesOverTheirSlots)
     EXPECT_TRUE(shown.first().startsWith(QStringLiteral("● 1班: ")));
 }
 
+// Three over-full classes whose plan rows are not stored class by class:
+// each class is named once per kind, in class order, its row faults first.
+TEST_F(PlanCheck, NamesEachOverFullClassOncePerKindInClassOrder)
+{
+    addSmallSchool();
+    exec(QStringLiteral(
+        "update res_config set keyvalue='1' where keyname='asmorningsessioncountselfstudy';"
+        "insert into school_class(id,name,complete_name,grade_id,sequence) "
+        "values(2003,'3班','初一3班',1001,3);"
+        // 3班 (rows stored before the others): 40 regular periods in 35
+        // cells, and a morning block longer than its one period.
+        "insert into course_class_hours(id,name,class_id,course_all_name,teacher_all_name,weekly_class_hours,"
+        "morning_weekly_class_hours,morning_continuous_count,morning_continuous_qty) values"
+        "(4990,'4990',2003,'数学','教师2',40,0,0,0),(4991,'4991',2003,'英语','教师3',0,1,1,2);"
+        // 1班 (a row stored after 2班's): 36 regular periods.
+        "insert into "
+        "course_class_hours(id,name,class_id,course_all_name,teacher_all_name,weekly_class_hours) "
+        "values(5100,'5100',2001,'物理','教师4',6);"
+        // 2班: six morning periods in five mornings.
+        "update course_class_hours set morning_weekly_class_hours=3 where id in (5007,5008);"));
+    TRemoteApi api;
+    QStringList lines;
+    ASSERT_TRUE(CollectClassHoursProblems(api, lines));
+    EXPECT_EQ(lines,
+              QStringList({QStringLiteral("1班: 正课总课时36,班级排位35,有误"),
+                           QStringLiteral("2班: 早读总课时6,班级排位5,有误"),
+                           QStringLiteral("3班: [教师3,英语]早读课时1,连堂次数:1,连堂节数:2,单堂节:-1有误"),
+                           QStringLiteral("3班: 正课总课时40,班级排位35,有误")}));
+}
+
 TEST_F(PlanCheck, CheckBeforeRunSummarisesEachPeriodTypeFirst)
 {
     addSmallSchool();

@@ -201,6 +201,10 @@ void BuildClassHoursQuery(QString &where, QString &fields)
 {
     where = QStringLiteral(" 1=1 and class_id > 0 and course_all_name <> '' and teacher_all_name <> ''  ") +
             QStringLiteral("  order by dept_id,grade_id,class_id");
+    // Without the view's class totals (class_count, *_class_hours_count):
+    // each is a sub-select over the class's plan rows, per row, which made
+    // the check quadratic in the rows of a large plan. The check sums the
+    // hours itself.
     fields = QStringLiteral("id,dept_id,dept_name,grade_id,grade_name") +
              QStringLiteral(",class_id,class_name,class_complete_name") +
              QStringLiteral(",teacher_all_name") + QStringLiteral(",teacher_group_all_name") +
@@ -208,9 +212,7 @@ void BuildClassHoursQuery(QString &where, QString &fields)
              QStringLiteral(",weekly_class_hours,continuous_count,continuous_qty") +
              QStringLiteral(",morning_weekly_class_hours,morning_continuous_count,morning_continuous_qty") +
              QStringLiteral(",evening_weekly_class_hours,evening_continuous_count,evening_continuous_qty") +
-             QStringLiteral(",class_count,is_multiple_weeks") + QStringLiteral(",weekly_class_hours_count") +
-             QStringLiteral(",morning_weekly_class_hours_count") +
-             QStringLiteral(",evening_weekly_class_hours_count") + QStringLiteral(",id as class_hours_id");
+             QStringLiteral(",is_multiple_weeks") + QStringLiteral(",id as class_hours_id");
 }
 
 void BuildCheckDisableLineQuery(QString &where, QString &fields)
