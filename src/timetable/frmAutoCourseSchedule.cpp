@@ -547,19 +547,17 @@ int Tfrmautocourseschedule::StartSchedule()
     if (cleaned.Total() > 0)
         m_memo->AppendLine(S("已删除不完整的授课计划 %1 条").arg(cleaned.Total()));
 
-    Job->SetRequest(BuildRequest());
-    // The week the run writes is checked against the orders before it is kept.
-    TRunOrdersCheck orders;
-    if (!orders.Prepare(*DataApi, *Job, classes, named))
-        return -1;
     // A failure is shown by the task itself ("发生错误: " and the text).
-    const int result = Task->Run();
-    Job->BeforeCommit = nullptr;
-    if (!orders.Settle(*DataApi)) {
-        m_memo->AppendLine(orders.Error().isEmpty() ? S("● 排课结果与临时调课或代课冲突，课表未保存。")
-                                                    : S("● ") + orders.Error());
+    const TOrdersRunOutcome run =
+        RunKeepingOrders(*DataApi, *Job, BuildRequest(), classes, named, [this] { return Task->Run(); });
+    if (!run.Ran)
+        return -1;
+    if (!run.Stands) {
+        m_memo->AppendLine(run.Error.isEmpty() ? S("● 排课结果与临时调课或代课冲突，课表未保存。")
+                                               : S("● ") + run.Error);
         return QDialog::Rejected;
     }
+    const int result = run.Result;
     if (result == QDialog::Accepted && !Job->Request().Classes.empty())
         NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     return result;

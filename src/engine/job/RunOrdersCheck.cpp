@@ -90,3 +90,21 @@ bool TRunOrdersCheck::Settle(TRemoteApi &api)
     // The week the run made, in place of the classes' rows.
     return SaveTimetableRows(api, FRows, 2, {}, &msg);
 }
+
+TOrdersRunOutcome RunKeepingOrders(TRemoteApi &api, TAutoScheduler &job, const TScheduleRequest &request,
+                                   const QList<int> &classes, const TDatedOrders &named,
+                                   const std::function<int()> &run)
+{
+    TOrdersRunOutcome outcome;
+    job.SetRequest(request);
+    // The week the run writes is checked against the orders before it is kept.
+    TRunOrdersCheck orders;
+    if (!orders.Prepare(api, job, classes, named))
+        return outcome;
+    outcome.Ran = true;
+    outcome.Result = run();
+    job.BeforeCommit = nullptr;
+    outcome.Stands = orders.Settle(api);
+    outcome.Error = orders.Error();
+    return outcome;
+}

@@ -12,10 +12,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TAutoScheduler;
 class TRemoteApi;
+struct TScheduleRequest;
 
 class TRunOrdersCheck
 {
@@ -45,3 +47,22 @@ private:
     bool FHeld = false;
     QString FError;
 };
+
+// What a run of the job against the orders came to.
+struct TOrdersRunOutcome {
+    // False when the classes' week could not be read first: nothing ran.
+    bool Ran = false;
+    // What `run` answered.
+    int Result = 0;
+    // False when the run's week was not kept: the question about the orders
+    // in its way was declined, or Error says why.
+    bool Stands = false;
+    QString Error;
+};
+
+// A run of `request` on `job` that keeps the orders: the classes' week read,
+// the job's commit hooked, `run` (which runs the job and answers its
+// result), the hook taken off and the outcome settled as above.
+TOrdersRunOutcome RunKeepingOrders(TRemoteApi &api, TAutoScheduler &job, const TScheduleRequest &request,
+                                   const QList<int> &classes, const TDatedOrders &named,
+                                   const std::function<int()> &run);

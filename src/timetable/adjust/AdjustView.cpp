@@ -115,18 +115,17 @@ int TAdjustView::Reschedule()
             *DataApi, {side->ObjectId()},
             S("重排班级[%1]会移动它的课时，已有以下临时调课或代课：").arg(side->ObjectName()), &named))
         return -1;
-    Job->SetRequest(ClassRescheduleRequest(side->ObjectId(), !rbRand || !rbRand->isChecked()));
-    // The week the run writes is checked against the orders before it is kept.
-    TRunOrdersCheck orders;
-    if (!orders.Prepare(*DataApi, *Job, {side->ObjectId()}, named))
-        return -1;
     // The job writes in one transaction: a cancel leaves the rows as they were.
-    int result = Task->Run();
-    Job->BeforeCommit = nullptr;
-    if (!orders.Settle(*DataApi)) {
+    const TOrdersRunOutcome run = RunKeepingOrders(
+        *DataApi, *Job, ClassRescheduleRequest(side->ObjectId(), !rbRand || !rbRand->isChecked()),
+        {side->ObjectId()}, named, [this] { return Task->Run(); });
+    if (!run.Ran)
+        return -1;
+    int result = run.Result;
+    if (!run.Stands) {
         result = QDialog::Rejected;
-        if (!orders.Error().isEmpty())
-            ShowMessageBox(orders.Error());
+        if (!run.Error.isEmpty())
+            ShowMessageBox(run.Error);
     }
     RefreshBothGrids();
     if (result == QDialog::Accepted)
