@@ -10,6 +10,10 @@
 //   weekday and their classes (target < 300 ms).
 //   substitution order of 50 lines: one batch (target < 200 ms).
 //   substitution query over 10,000 lines (target < 500 ms).
+//   substitution view refresh: "临时代课" showing a teacher's week told to
+//   refresh while nothing changed, before any order (target < 20 ms) and
+//   again with the 10,050 swap lines of this week stored above (target <
+//   200 ms).
 //   bench_orders
 #include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
@@ -17,6 +21,7 @@
 #include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"
 #include "core/db/UniConnection.h"
+#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleGrid.h"
@@ -29,6 +34,7 @@
 #include "timetable/orders/TakeoverList.h"
 #include "timetable/orders/TakeoverPicker.h"
 #include "timetable/orders/TakeoverQuery.h"
+#include "timetable/orders/TakeoverView.h"
 
 #include <QDateEdit>
 
@@ -293,6 +299,26 @@ bool RunTakeoverBench(TScheduledSchool &school)
     report("substitution query over 10,000 lines", listed, 500);
     return true;
 }
+// The view open on its first teacher, refreshed as another view's notice
+// refreshes it when nothing of the timetable changed.
+bool RunTakeoverRefreshBench(const char *name, double target)
+{
+    auto view = std::make_unique<Tfrmcoursetimetabletakeover>();
+    view->EnsureCreated();
+    view->resize(1400, 900);
+    view->show();
+    QApplication::processEvents();
+    if (!view->Loaded() || view->TeacherSide->ObjectId() <= 0) {
+        std::fprintf(stderr, "substitution view: no teacher shown\n");
+        return false;
+    }
+    const double refresh = BestOf3(nullptr, [&] {
+        PostToView(QPointer<QObject>(view.get()), ViewCode::Reload);
+        QCoreApplication::sendPostedEvents(view.get());
+    });
+    report(name, refresh, target);
+    return true;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -309,8 +335,10 @@ int main(int argc, char **argv)
                 school.Classes(), qlonglong(school.WriteMs()), qlonglong(school.ScheduleMs()),
                 school.Placed());
     bool ok = true;
+    ok = RunTakeoverRefreshBench("substitution view refresh, no order", 20) && ok;
     ok = RunExamGridBench(school) && ok;
     ok = RunSwapBench(school) && ok;
     ok = RunTakeoverBench(school) && ok;
+    ok = RunTakeoverRefreshBench("substitution view refresh, 10,050 swaps", 200) && ok;
     return ok ? 0 : 1;
 }

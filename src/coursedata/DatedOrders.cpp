@@ -243,21 +243,33 @@ bool QueryOrderLines(TRemoteApi &api, const QString &swapWhere, const QString &c
     return true;
 }
 
+// The swap lines of orders with a day from `from` to `to` (an invalid `to`:
+// no last day). The days come from the calendar, never from typed text.
+QString SwapSpanWhere(const QDate &from, const QDate &to)
+{
+    QString where = QStringLiteral(" to_time >= '%1' ").arg(DayText(from));
+    if (to.isValid())
+        where += QStringLiteral(" and from_time <= '%1' ").arg(DayText(to));
+    return where;
+}
+
 } // namespace
 
 bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const QList<int> &lessons,
                      TDatedOrders &orders)
 {
-    // The days come from the calendar, never from typed text.
-    QString swapWhere = QStringLiteral(" to_time >= '%1' ").arg(DayText(from));
+    QString swapWhere = SwapSpanWhere(from, to);
     QString coverWhere = QStringLiteral(" takeover_time >= '%1' ").arg(DayText(from));
-    if (to.isValid()) {
-        swapWhere += QStringLiteral(" and from_time <= '%1' ").arg(DayText(to));
+    if (to.isValid())
         coverWhere += QStringLiteral(" and takeover_time <= '%1' ").arg(DayText(to));
-    }
     swapWhere += LessonCondition({S("src_class_hours_id"), S("dest_class_hours_id")}, lessons);
     coverWhere += LessonCondition({S("class_hours_id")}, lessons);
     return QueryOrderLines(api, swapWhere, coverWhere, orders);
+}
+
+bool LoadDatedSwaps(TRemoteApi &api, const QDate &from, const QDate &to, TDatedOrders &orders)
+{
+    return QueryOrderLines(api, SwapSpanWhere(from, to), QStringLiteral(" 1=0 "), orders);
 }
 
 bool LoadOrdersById(TRemoteApi &api, const QList<int> &swapOrders, const QList<int> &coverOrders,

@@ -95,6 +95,9 @@ QString DescribeCover(const TOrderCover &cover);
 // one of them. False when the query failed (the data layer showed why).
 bool LoadDatedOrders(TRemoteApi &api, const QDate &from, const QDate &to, const QList<int> &lessons,
                      TDatedOrders &orders);
+// The swap lines alone of the orders with a day from `from` to `to`, in
+// order and line order.
+bool LoadDatedSwaps(TRemoteApi &api, const QDate &from, const QDate &to, TDatedOrders &orders);
 
 // Every line of the swap orders and of the substitution orders given, in
 // order and line order. False when the query failed (the data layer

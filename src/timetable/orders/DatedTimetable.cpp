@@ -4,6 +4,9 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 
+#include <set>
+#include <tuple>
+
 TDayTimetable::TDayTimetable() : FNames(std::make_shared<TNames>()) {}
 
 quint64 TDayTimetable::SlotKey(int periodId, int weeklyId)
@@ -167,23 +170,30 @@ QList<QDate> TDatedTimetables::OrderDays(const QDate &from, const QDate &to) con
     return days;
 }
 
-QList<TDatedCell> TDatedTimetables::SwappedCellsInWeekOf(const QDate &day) const
+QList<TDatedCell> SwappedCellsInWeek(const TDatedOrders &orders, const QDate &day)
 {
     QList<TDatedCell> out;
+    std::set<std::tuple<int, int, int>> listed; // class, period, weekday
     const QDate monday = MondayOf(day);
-    QHash<int, TDayTimetable> days; // by day of the week, made when first needed
+    // The swaps of each day of the week, made when first needed.
+    QHash<int, TDayTimetable> days;
     auto put = [&](int classId, int periodId, int weeklyId) {
         const int dow = DayOfWeekOf(weeklyId);
         if (dow < 1)
             return;
-        for (const TDatedCell &c : out)
-            if (c.ClassId == classId && c.PeriodId == periodId && c.WeeklyId == weeklyId)
-                return;
-        if (!days.contains(dow))
-            days.insert(dow, Day(monday.addDays(dow - 1)));
+        if (!listed.insert({classId, periodId, weeklyId}).second)
+            return;
+        if (!days.contains(dow)) {
+            const QDate date = monday.addDays(dow - 1);
+            TDayTimetable swapped;
+            for (const TOrderSwap &s : orders.Swaps)
+                if (s.AppliesOn(date))
+                    swapped.ApplySwap(s);
+            days.insert(dow, swapped);
+        }
         out << TDatedCell{classId, periodId, weeklyId, days[dow].LessonAt(classId, periodId, weeklyId)};
     };
-    for (const TOrderSwap &s : FOrders.Swaps) {
+    for (const TOrderSwap &s : orders.Swaps) {
         // A slot of the swap counts on its own weekday of the week only.
         if (s.AppliesOn(monday.addDays(DayOfWeekOf(s.SrcWeeklyId) - 1)))
             put(s.ClassId, s.SrcPeriodId, s.SrcWeeklyId);

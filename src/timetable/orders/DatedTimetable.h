@@ -102,16 +102,18 @@ public:
     TDayTimetable Day(const QDate &day) const;
     // Days of the span on which a stored order applies.
     QList<QDate> OrderDays(const QDate &from, const QDate &to) const;
-    // The cells the swaps change in the calendar week (Monday to Sunday) of
-    // the day, each weekday column read on its own date: what the week of
-    // that day holds where it differs from the weekly timetable. The
-    // orders of that week must have been loaded.
-    QList<TDatedCell> SwappedCellsInWeekOf(const QDate &day) const;
 
 private:
     TDayTimetable FWeekly;
     TDatedOrders FOrders;
 };
+
+// The cells the swaps change in the calendar week (Monday to Sunday) of
+// the day, each weekday column read on its own date: what the week of that
+// day holds where it differs from the weekly timetable. The swaps of that
+// week (LoadDatedSwaps) are all it needs: a cell a swap of the day names
+// holds what the last such swap put there.
+QList<TDatedCell> SwappedCellsInWeek(const TDatedOrders &orders, const QDate &day);
 
 // Teachers who teach at the slot on the day, with the substitutions given
 // (not stored yet) put on it, but not those there only in place of

@@ -210,9 +210,9 @@ void Tfrmcoursetimetabletakeover::putDatedWeek()
 {
     FWeek = MondayOf(dpttakeover->date());
     FDatedCells.clear();
-    TDatedTimetables days;
-    if (days.Load(*DataApi, FWeek, FWeek.addDays(6)))
-        FDatedCells = days.SwappedCellsInWeekOf(FWeek);
+    TDatedOrders swaps;
+    if (LoadDatedSwaps(*DataApi, FWeek, FWeek.addDays(6), swaps))
+        FDatedCells = SwappedCellsInWeek(swaps, FWeek);
     for (const TDatedCell &c : FDatedCells)
         Core().SetCellValue(c.ClassId, c.PeriodId, c.WeeklyId, c.Lesson);
     showWeekHint();
@@ -322,9 +322,11 @@ void Tfrmcoursetimetabletakeover::RefreshView(int code, int param)
     const bool reloads = Loaded() && (RulesChanged || param > 0);
     THandScheduleView::RefreshView(code, param);
     if (!reloads && Loaded()) {
-        // Swaps stored elsewhere since: the week is read again.
-        TDatedTimetables days;
-        if (!days.Load(*DataApi, FWeek, FWeek.addDays(6)) || days.SwappedCellsInWeekOf(FWeek) == FDatedCells)
+        // Swaps stored elsewhere since: the week is read again. Only the
+        // week's swaps tell; the timetable itself is read by a reload.
+        TDatedOrders swaps;
+        if (!LoadDatedSwaps(*DataApi, FWeek, FWeek.addDays(6), swaps) ||
+            SwappedCellsInWeek(swaps, FWeek) == FDatedCells)
             return;
         ReloadSide(TeacherSide);
     }

@@ -4,6 +4,7 @@
 // teachers of no group can be found in it.
 #include "timetable/takeover/TakeoverFixture.h"
 
+#include "core/notice/ViewNotice.h"
 #include "coursedata/DatedOrders.h"
 #include "support/Screenshot.h"
 #include "timetable/adjust/AdjustViews.h"
@@ -92,6 +93,45 @@ TEST_F(TakeoverDated, TheWeekShownIsTheDatesWeekWithItsSwapsAndTheCoverGoesWhere
     // Read back by SQL: no teacher in two classes that day, no line off its lesson.
     EXPECT_TRUE(twiceBooked(day).isEmpty());
     EXPECT_TRUE(strayCovers(day).isEmpty());
+}
+
+// Swaps stored by another view show on the next refresh when they fall in
+// the week shown, and leave with their order; those of another week change
+// nothing.
+TEST_F(TakeoverDated, ARefreshShowsTheSwapsStoredSinceInTheWeekShown)
+{
+    TDayCase c;
+    ASSERT_TRUE(findDayCase(c));
+    const QDate day = dayOn(c.Weekday);
+    Tfrmcoursetimetabletakeover *view = openView();
+    ASSERT_NE(view, nullptr);
+    view->dpttakeover->setDate(day);
+    showTeacher(view, c.TeacherA);
+    TScheduleGrid *grid = view->TeacherSide->Grid;
+    const auto periodOfA = [&] {
+        int period = 0;
+        cellOf(grid, c.A, &period);
+        return period;
+    };
+    const auto refresh = [&] {
+        PostToView(QPointer<QObject>(view), ViewCode::Reload);
+        settle();
+    };
+    const QString dropOrders = QStringLiteral(
+        "delete from course_timetable_adjust_line; delete from course_timetable_adjust_order;");
+    ASSERT_EQ(periodOfA(), c.PeriodA);
+    const struct {
+        QDate SwapDay;
+        int Period;
+    } cases[] = {{day.addDays(7), c.PeriodA}, {day.addDays(-7), c.PeriodA}, {day, c.PeriodB}};
+    for (const auto &k : cases) {
+        storeSwap(c, k.SwapDay);
+        refresh();
+        EXPECT_EQ(periodOfA(), k.Period) << k.SwapDay.toString().toStdString();
+        exec(dropOrders);
+        refresh();
+        EXPECT_EQ(periodOfA(), c.PeriodA) << k.SwapDay.toString().toStdString();
+    }
 }
 
 TEST_F(TakeoverDated, OnlyTheLessonsOfTheDatesWeekdayAreCovered)
