@@ -58,7 +58,7 @@ struct TPlanColumn {
 };
 
 // The widest a name column grows to fit its names.
-constexpr int kNameColumnMax = 160;
+constexpr int kNameColumnMax = 240;
 
 const TPlanColumn kPlanColumns[] = {
     {"class_hours_id", "课时ID", 53, false, false},

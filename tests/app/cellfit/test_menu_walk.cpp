@@ -172,9 +172,9 @@ QString withoutBreaks(QString s)
     return s.remove(QLatin1Char('\n')).remove(QChar::LineSeparator).remove(QLatin1Char('\r'));
 }
 
-// The names a drawn text shows cut: a name of which a part shows that
-// another name begins with too, a renamed name, or the whole text when it
-// is one name. A name not begun at all (the rest of a long list) is fine.
+// The names a drawn text shows cut: the name it begins with when the part
+// that shows begins another name too, when it was renamed, or when it is
+// the whole text. A list of names may end inside a later name.
 QStringList cutNames(const TDrawnText &d, const QStringList &names, const QStringList &renamed)
 {
     QStringList faults;
@@ -198,6 +198,10 @@ QStringList cutNames(const TDrawnText &d, const QStringList &names, const QStrin
                      from = int(text.indexOf(longer, from + 1)))
                     inside = longer.size() > name.size() && from + longer.size() >= at + name.size();
             if (inside)
+                continue;
+            // A list may end inside a later name: its first one shows.
+            static const QRegularExpression nameBefore(QStringLiteral("\\S"));
+            if (text.left(at).contains(nameBefore))
                 continue;
             const QString part = text.mid(at, visible - at);
             bool shared = false;
@@ -526,16 +530,17 @@ protected:
         }
     }
 
-    // Every item of every menu that shows a view: a page looked at in the
-    // main window, a dialog looked at and closed.
-    void walk()
+    // Every item of every menu that shows a view (or those of `only`): a
+    // page looked at in the main window, a dialog looked at and closed.
+    void walk(const QList<int> &only = {})
     {
         QList<QAction *> items;
         for (QAction *entry : main->menuBar()->actions())
             if (entry->menu())
                 for (QAction *a : entry->menu()->actions())
                     if (!a->isSeparator() && a->data().toInt() > 0 &&
-                        !kLeavesTheSchool.contains(a->data().toInt()))
+                        !kLeavesTheSchool.contains(a->data().toInt()) &&
+                        (only.isEmpty() || only.contains(a->data().toInt())))
                         items << a;
         for (QAction *a : std::as_const(items)) {
             const QString name = QStringLiteral("%1_%2").arg(a->data().toInt()).arg(a->text());
@@ -593,6 +598,15 @@ protected:
             ASSERT_NE(exportButton, nullptr);
             QTest::mouseClick(exportButton, Qt::LeftButton);
             const QString book = query->Workbook->SavedFileName();
+            // A school whose lessons name no place has no place timetable to write.
+            if (id == 101143 &&
+                value(QStringLiteral("select count(*) from course_class_hours_line where place_id > 0"))
+                        .toInt() == 0) {
+                EXPECT_TRUE(book.isEmpty()) << book.toStdString();
+                std::printf("%d: no place timetable\n", id);
+                main->Pages()->CloseAllButFirst();
+                continue;
+            }
             ASSERT_TRUE(QFileInfo(book).isFile()) << id;
             TXLShelper back;
             ASSERT_TRUE(back.LoadFromFile(book)) << back.LastError().toStdString();
@@ -636,6 +650,8 @@ protected:
     void walkAndExport()
     {
         Reader reader;
+        std::printf("%s: %d classes\n", qPrintable(CurrentProjectFile()),
+                    value(QStringLiteral("select count(*) from school_class")).toInt());
         scheduleEverything();
         ASSERT_FALSE(HasFatalFailure());
         renameCourseAndClass();
@@ -671,6 +687,28 @@ TEST_F(MenuWalk, EveryMenuViewShowsTheRenamedNamesWhole)
     walkAndExport();
     EXPECT_GE(walked, 50);
     EXPECT_EQ(pages.size(), 3);
+}
+
+// Names longer than the views' usual room: a class of a long name deep in
+// the class trees, a course of a long Latin name in the teaching plan. The
+// trees and the plan's name column widen to show them whole.
+TEST_F(MenuWalk, LongNamesShowWholeInTheTreesAndThePlan)
+{
+    Reader reader;
+    const int cls = value(S("select id from school_class where complete_name = '初一(3)班'")).toInt();
+    const int course = value(S("select id from course_course where name = '地理'")).toInt();
+    ASSERT_GT(cls, 0);
+    ASSERT_GT(course, 0);
+    renameThroughList(100104, cls, S("(11)班金属加工与焊接实验"));
+    ASSERT_FALSE(HasFatalFailure());
+    renameThroughList(100103, course, QStringLiteral("Religious & Moral Education"));
+    ASSERT_FALSE(HasFatalFailure());
+    renamed = {S("初一(11)班金属加工与焊接实验"), QStringLiteral("Religious & Moral Education")};
+    readNames();
+    walk({100111, 100691, 101141});
+    EXPECT_EQ(walked, 3);
+    EXPECT_GT(drawn, 100);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 class OtherSchoolWalk : public MenuWalk
