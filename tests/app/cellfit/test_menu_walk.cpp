@@ -488,6 +488,21 @@ protected:
         QApplication::processEvents();
     }
 
+    // The sheet scrolled through as a reader does, a view at a time: its
+    // rows take their height as they come into view.
+    static void readThrough(TTimetableSheetView *sheet)
+    {
+        const int rows = sheet->model()->rowCount();
+        for (int r = 0; r < rows;) {
+            sheet->scrollTo(sheet->model()->index(r, 0), QAbstractItemView::PositionAtTop);
+            QApplication::processEvents();
+            const int last = sheet->rowAt(sheet->viewport()->height() - 1);
+            r = last > r ? last : r + 1;
+        }
+        sheet->scrollToTop();
+        QApplication::processEvents();
+    }
+
     // What is wrong with the names the window shows; its picture saved.
     void look(QWidget *window, const QString &name)
     {
@@ -513,9 +528,11 @@ protected:
                 for (const QString &f : WeekGridFaults(grid, grid->GetGridUI(), cells, texts))
                     faults << name + QLatin1Char(' ') + f;
         for (TTimetableQueryView *query : window->findChildren<TTimetableQueryView *>())
-            if (query->isVisibleTo(window))
+            if (query->isVisibleTo(window)) {
+                readThrough(query->FGrid);
                 for (const QString &f : SheetFaults(query->FGrid, *query->Sheet, cells, texts, lastShown))
                     faults << name + QLatin1Char(' ') + f;
+            }
         for (TSchoolHoursView *table : window->findChildren<TSchoolHoursView *>())
             if (table->isVisibleTo(window))
                 for (const QString &f : MasterTableFaults(table, cells, texts))
