@@ -438,17 +438,18 @@ protected:
         newClassId = cls;
         renamed = {newCourse, newClass, name};
         ASSERT_TRUE(newClass.endsWith(name)) << newClass.toStdString();
+        newClassShort = name;
         // A teacher of the renamed course in the renamed class, else of the class.
-        teacherName =
-            value(QStringLiteral("select t.name from course_class_hours h"
-                                 " join course_class_hours_line l on l.order_id = h.id"
-                                 " join course_teacher t on t.id = l.teacher_id"
-                                 " where h.class_id = %1 order by l.course_id = %2 desc, l.id limit 1")
-                      .arg(cls)
-                      .arg(course))
-                .toString();
-        teacherId =
-            value(QStringLiteral("select id from course_teacher where name = '%1'").arg(teacherName)).toInt();
+        const QList<QVariantList> teacher =
+            rows(QStringLiteral("select t.id, t.name from course_class_hours h"
+                                " join course_class_hours_line l on l.order_id = h.id"
+                                " join course_teacher t on t.id = l.teacher_id"
+                                " where h.class_id = %1 order by l.course_id = %2 desc, l.id limit 1")
+                     .arg(cls)
+                     .arg(course));
+        ASSERT_EQ(teacher.size(), 1);
+        teacherId = teacher.first().value(0).toInt();
+        teacherName = teacher.first().value(1).toString();
     }
 
     void readNames()
@@ -477,13 +478,14 @@ protected:
         for (TTimetableQueryView *query : window->findChildren<TTimetableQueryView *>()) {
             if (!query->DBTree)
                 continue;
-            const QString name = query->KeyField() == QStringLiteral("class_id")     ? newClass
+            // The class tree names a class by its own name.
+            const QString name = query->KeyField() == QStringLiteral("class_id")     ? newClassShort
                                  : query->KeyField() == QStringLiteral("teacher_id") ? teacherName
                                                                                      : QString();
             query->DBTree->setCurrentIndex(nodeOf(query->DBTree, name));
         }
-        for (QPushButton *b : window->findChildren<QPushButton *>(QStringLiteral("btnquery")))
-            if (b->isVisibleTo(window) && b->isEnabled())
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->text() == S("查询") && b->isVisibleTo(window) && b->isEnabled())
                 QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
     }
@@ -512,8 +514,7 @@ protected:
             if (!qobject_cast<QHeaderView *>(v) && v->style() != &recorder)
                 v->setStyle(&recorder);
         recorder.Drawn.clear();
-        EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(window, QStringLiteral("walk/") + name)))
-            << name.toStdString();
+        EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(window, shots + name))) << name.toStdString();
         for (const TDrawnText &d : std::as_const(recorder.Drawn)) {
             ++drawn;
             for (const QString &f : cutNames(d, names, renamed))
@@ -690,7 +691,8 @@ protected:
     QString other; // a school named by the environment
     TDrawRecorder recorder;
     QStringList names, oldNames, renamed, faults;
-    QString newCourse, newClass, teacherName;
+    QString newCourse, newClass, newClassShort, teacherName;
+    QString shots = QStringLiteral("walk/"); // where the pictures go, and how they begin
     int newClassId = 0, teacherId = 0;
     int walked = 0, drawn = 0, gridCells = 0;
     QList<int> pages;
@@ -721,6 +723,7 @@ TEST_F(MenuWalk, LongNamesShowWholeInTheTreesAndThePlan)
     renameThroughList(100103, course, QStringLiteral("Religious & Moral Education"));
     ASSERT_FALSE(HasFatalFailure());
     renamed = {S("初一(11)班金属加工与焊接实验"), QStringLiteral("Religious & Moral Education")};
+    shots = QStringLiteral("walk/long_");
     readNames();
     walk({100111, 100691, 101141});
     EXPECT_EQ(walked, 3);
