@@ -1,6 +1,7 @@
 #include "timetable/TimetableQueryView.h"
 
 #include "controls/CheckComBo.h"
+#include "controls/TreeTextWidth.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
@@ -32,6 +33,8 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -305,8 +308,12 @@ void TTimetableQueryView::sizePanes()
     if (m_panesDragged || !m_right || !isVisible())
         return;
     QSplitter *split = m_split;
-    const int tree = std::max(kTreeWidth, m_left->minimumSizeHint().width());
     const int width = split ? split->width() - split->handleWidth() : 0;
+    // Wide enough for the longest name of either tree, up to a quarter of
+    // the view; the tab and its layout take a little beside the tree.
+    const int besideTree = 24;
+    const int names = std::max(TreeTextWidth(DBTree), TreeTextWidth(DBTreeTeacher)) + besideTree;
+    const int tree = std::max({kTreeWidth, m_left->minimumSizeHint().width(), std::min(names, width / 4)});
     if (width <= 2 * tree)
         return;
     split->setSizes({tree, width - tree});

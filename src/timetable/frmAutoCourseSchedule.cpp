@@ -1,5 +1,6 @@
 #include "timetable/frmAutoCourseSchedule.h"
 
+#include "controls/TreeTextWidth.h"
 #include "controls/grid/DataGrid.h"
 #include "core/client/DBClient.h"
 #include "core/data/DatasetHelpers.h"
@@ -90,6 +91,7 @@ void Tfrmautocourseschedule::buildControls()
 
     // Left: the class tree and the hidden priority panel.
     auto *pcRgt = new QTabWidget(split);
+    m_treePane = pcRgt;
     auto *tsgroup = new QWidget;
     auto *left = new QVBoxLayout(tsgroup);
     auto *bar = new QHBoxLayout;
@@ -404,6 +406,10 @@ void Tfrmautocourseschedule::showEvent(QShowEvent *e)
 {
     Tfrmbaseeview::showEvent(e);
     ReloadClassTree();
+    // The pane shows every class name whole, up to a quarter of the window;
+    // what the tab and its layout take beside the tree comes on top.
+    const int besideTree = 24;
+    m_treePane->setMinimumWidth(std::min(TreeTextWidth(DBTree) + besideTree, window()->width() / 4));
 }
 
 void Tfrmautocourseschedule::RefreshView(int, int)

@@ -89,6 +89,7 @@ private:
 
     TBaseDBTreeFun *m_treeBinder = nullptr;
     TMemTreeModel *m_treeModel = nullptr;
+    QWidget *m_treePane = nullptr;
     TMemTableModel *m_courseModel = nullptr;
     std::unique_ptr<TQMemTable> m_tickTable; // tree rows plus the ticks, by node key
     std::unique_ptr<TRemoteApi> m_ownApi;    // the clean-up at start

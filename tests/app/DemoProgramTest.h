@@ -1,4 +1,4 @@
-// The program's long-lived objects over the demo project, logged in and its
+// The program's long-lived objects over the demo project (or another), logged in and its
 // main window shown, in a data folder of their own; torn down in reverse.
 #pragma once
 
@@ -41,7 +41,7 @@ protected:
         reportService = std::make_unique<TReportService>();
         main = std::make_unique<TfrmMain>();
         QString msg;
-        const QString demo = StartupPresetFile(QString(), msg);
+        const QString demo = projectFile(msg);
         ASSERT_FALSE(demo.isEmpty()) << msg.toStdString();
         whenModal<Tfrmlogin>([](Tfrmlogin *d) { QTest::mouseClick(d->btnok, Qt::LeftButton); });
         ASSERT_TRUE(LoginAtStartup(*main, demo));
@@ -59,6 +59,8 @@ protected:
         SetCurrentProjectFile(QString());
         AppPaths::setRoot(TestEnv::root());
     }
+    // The project the program logs into: the demo unless a test names another.
+    virtual QString projectFile(QString &msg) { return StartupPresetFile(QString(), msg); }
     // Runs `act` once on the first modal window of type T that comes up.
     template <class T> void whenModal(std::function<void(T *)> act)
     {

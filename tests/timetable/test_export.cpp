@@ -5,6 +5,7 @@
 #include "core/notice/Messages.h"
 #include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
+#include "support/WorkbookLines.h"
 #include "timetable/PrintedPages.h"
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetableSheet.h"
@@ -13,11 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QImage>
-
-#include <cmath>
 
 namespace
 {
@@ -25,48 +21,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-// Every text of the written worksheet fits the rows it stands in: they are
-// at least as tall as the fewest lines any wrapping at its columns' width
-// gives it (each own line at least its letters' width over the cell's width,
-// rounded up) in the workbook's font at the cell's size. Answers the
-// texts checked.
-int expectRowsHoldTheirLines(const TXLShelper &book)
-{
-    const TXLSheet &ws = *book.CurrentSheet();
-    QImage device(1, 1, QImage::Format_ARGB32);
-    device.setDotsPerMeterX(3780); // 96 dpi: 4 pixels are 3 points
-    device.setDotsPerMeterY(3780);
-    int checked = 0;
-    for (int r = 1; r <= book.UsedRowCount(); ++r)
-        for (int c = 1; c <= book.UsedColCount(); ++c) {
-            const QString text = book.GetCellText(r, c);
-            if (text.isEmpty())
-                continue;
-            TXLRange range{r - 1, c - 1, r - 1, c - 1};
-            for (const TXLRange &m : ws.Merges)
-                if (m.Contains(r - 1, c - 1))
-                    range = m;
-            const TXLStyle &style = book.Workbook().Style(book.GetCell(r, c)->style);
-            QFont font(QStringLiteral("Calibri"));
-            font.setPointSizeF(style.fontSize > 0 ? style.fontSize : 11);
-            font.setBold(style.bold);
-            const QFontMetricsF metrics(font, &device);
-            double width = 0, height = 0;
-            for (int col = range.col1; col <= range.col2; ++col)
-                width += ws.ColWidths.value(col) / 0.75;
-            for (int row = range.row1; row <= range.row2; ++row)
-                height += ws.RowHeights.value(row, 15);
-            int lines = 0;
-            for (QString line : text.split(QLatin1Char('\n')))
-                lines += std::max(1, int(std::ceil(metrics.horizontalAdvance(line.remove(QLatin1Char(' '))) /
-                                                   std::max(width, 1.0))));
-            EXPECT_GE(height, lines * metrics.lineSpacing() * 0.75)
-                << "row " << r << ", " << lines << " lines: " << text.toStdString();
-            ++checked;
-        }
-    return checked;
 }
 
 } // namespace
@@ -307,7 +261,10 @@ TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
         EXPECT_GE(cells, 1);
         for (auto it = ws.RowHeights.cbegin(); it != ws.RowHeights.cend(); ++it)
             EXPECT_LE(it.value(), 409) << it.key(); // the tallest row a workbook takes
-        EXPECT_GT(expectRowsHoldTheirLines(back), 20);
+        int checked = 0;
+        const QStringList shortRows = RowsShortOfLines(back, checked);
+        EXPECT_TRUE(shortRows.isEmpty()) << shortRows.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GT(checked, 20);
         QFile::remove(book.SavedFileName());
     }
 }

@@ -35,6 +35,9 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
+// The widest a name column grows to fit its names.
+constexpr int kNameColumnMax = 200;
+
 // Runs a handler when Enter is released in the edit.
 class TEnterFilter : public QObject
 {
@@ -147,6 +150,15 @@ void TfrmSchoolDataList::BuildQuery()
             QStringLiteral("and ((") + LikeContains(QStringLiteral("name"), search) + QStringLiteral(") ) ");
     QueryWhere = where + QString::fromLatin1(m_spec.OrderBy);
     QueryFields = QString::fromLatin1(m_spec.Fields) + QStringLiteral(",0 as checked");
+}
+
+void TfrmSchoolDataList::AfterBind()
+{
+    QStringList names;
+    for (const TListColumn &c : m_spec.Columns)
+        if (QByteArray(c.Field).endsWith("name"))
+            names << QString::fromLatin1(c.Field);
+    MainGridHelper->RefreshColumns(names, kNameColumnMax);
 }
 
 void TfrmSchoolDataList::OpenEditor(int mode)

@@ -91,6 +91,8 @@ protected:
     virtual void BatchAdd() {}
 
     void BuildQuery() override;
+    // The name columns fit their longest listed name.
+    void AfterBind() override;
     void DoNew() override { OpenEditor(0); }
     void DoEdit() override { OpenEditor(1); }
     void DoCopy() override { OpenEditor(2); }

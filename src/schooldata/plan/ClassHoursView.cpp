@@ -58,7 +58,7 @@ struct TPlanColumn {
 };
 
 // The widest a name column grows to fit its names.
-constexpr int kNameColumnMax = 160;
+constexpr int kNameColumnMax = 240;
 
 const TPlanColumn kPlanColumns[] = {
     {"class_hours_id", "课时ID", 53, false, false},
@@ -420,11 +420,12 @@ void Tfrmcourseclasshours::RefreshPlanList()
     if (ok) {
         MainGridHelper->SetDataSet(dsmain.get());
         // Names read whole: their columns fit the longest listed name.
-        MainGridHelper->RefreshColumns({QStringLiteral("course_all_name"), QStringLiteral("teacher_all_name"),
-                                        QStringLiteral("teacher_group_all_name"),
-                                        QStringLiteral("class_teacher_name"),
-                                        QStringLiteral("place_all_name")},
-                                       kNameColumnMax);
+        MainGridHelper->RefreshColumns(
+            {QStringLiteral("dept_name"), QStringLiteral("grade_name"), QStringLiteral("class_name"),
+             QStringLiteral("course_all_name"), QStringLiteral("teacher_all_name"),
+             QStringLiteral("teacher_group_all_name"), QStringLiteral("class_teacher_name"),
+             QStringLiteral("place_all_name")},
+            kNameColumnMax);
     }
     UpdateCopyButton();
 }

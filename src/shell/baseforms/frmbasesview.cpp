@@ -89,6 +89,7 @@ void Tfrmbasesview::Refresh()
     AfterRefresh();
     MainData->EnableControls();
     MainGridHelper->BindDataSet(MainData.get(), true);
+    AfterBind();
 }
 
 bool Tfrmbasesview::GetCheckedIds(QString &idWhere, QString &keyWhere, const QString &keyField)

@@ -53,6 +53,8 @@ protected:
     virtual void SpareHook2() {}
     virtual void BuildQuery() {}
     virtual void AfterRefresh() {}
+    // After the grid shows the rows a refresh read.
+    virtual void AfterBind() {}
     virtual void SelectionChanged() {}
     virtual void AfterQuery(TQMemTable *data) {}
 
