@@ -222,13 +222,21 @@ void TExactEncoding::WriteGoals(TExactClauses &c)
             g.Top = g.Target;
             // never more than the plan, at least k where the goal for k is assumed
             if (g.Planned > 0) {
+                // A spread lesson holds no more than a unit a day: its days'
+                // counts need not reach further, which keeps them small.
+                const int32_t dayCap = SpreadDayCap(l, t);
+                const int32_t dayCut = dayCap > 0 ? std::min(g.Planned, dayCap) + 1 : g.Planned + 1;
                 g.DayCount.resize(size_t(rs.DayCount) + 1);
                 for (int32_t d = 1; d <= rs.DayCount; ++d) {
                     lits.clear();
                     for (const TCell &cell : l.Cells)
                         if (cell.Type == t && cell.Day == d)
                             lits.push_back(cell.Var);
-                    g.DayCount[size_t(d)] = c.Count(lits, g.Planned + 1);
+                    std::vector<int32_t> &count = g.DayCount[size_t(d)];
+                    count = c.Count(lits, dayCut);
+                    // the day's count is exact only below its cut
+                    if (dayCap > 0 && int32_t(count.size()) > dayCap)
+                        c.Add({-count[size_t(dayCap)]});
                 }
                 g.Count = c.Sum(std::span(g.DayCount).subspan(1), g.Planned + 1);
             } else {
@@ -501,6 +509,22 @@ void TExactEncoding::WriteBlocks(TExactClauses &c)
     }
 }
 
+int32_t TExactEncoding::SpreadDayCap(const TLesson &l, TPeriodType type) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    if (!spread_ || !WantsSpread(rs, l.Id, type))
+        return 0;
+    // only where the days it has a cell on, held or free, leave room
+    std::vector<bool> onDay(size_t(rs.DayCount) + 1, false);
+    for (const TCell &cell : l.Cells)
+        if (cell.Type == type)
+            onDay[size_t(cell.Day)] = true;
+    const TLessonUnits u = GetLessonUnits(rs, l.Id, type);
+    if (u.Units > int32_t(std::count(onDay.begin(), onDay.end(), true)))
+        return 0;
+    return u.Blocks > 0 ? u.Length : 1;
+}
+
 void TExactEncoding::WriteSpread(TExactClauses &c) const
 {
     const TClassManager &rs = *from_.RuleStore;
@@ -509,14 +533,7 @@ void TExactEncoding::WriteSpread(TExactClauses &c) const
             const TLesson &l = lessons_[i];
             const TGoal *g = FindGoal(i, t);
             const TLessonUnits u = GetLessonUnits(rs, l.Id, t);
-            if (!g || g->DayCount.empty() || !WantsSpread(rs, l.Id, t))
-                continue;
-            // only where the days it has a cell on, held or free, leave room
-            std::vector<bool> onDay(size_t(rs.DayCount) + 1, false);
-            for (const TCell &cell : l.Cells)
-                if (cell.Type == t)
-                    onDay[size_t(cell.Day)] = true;
-            if (u.Units > int32_t(std::count(onDay.begin(), onDay.end(), true)))
+            if (!g || g->DayCount.empty() || SpreadDayCap(l, t) == 0)
                 continue;
             const auto runs = dayRuns_.find({i, t});
             std::vector<int32_t> twice; // a day holds two periods or more

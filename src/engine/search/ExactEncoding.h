@@ -133,6 +133,9 @@ private:
     void NoteDoubling(const TClassManager &rs, int32_t a, int32_t b);
     void WriteBlocks(TExactClauses &c);
     void WriteSpread(TExactClauses &c) const;
+    // The periods a day may hold of a lesson spread over the days (a
+    // block's, else one); 0 where it is not spread.
+    int32_t SpreadDayCap(const TLesson &l, TPeriodType type) const;
     // The cell of a run's link k at a day and period.
     using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
     // Runs of `length` cells of `type` within one part of a day, none
