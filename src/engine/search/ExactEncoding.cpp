@@ -233,6 +233,12 @@ void TExactEncoding::WriteGoals(TExactClauses &c)
                         if (cell.Type == t && cell.Day == d)
                             lits.push_back(cell.Var);
                     std::vector<int32_t> &count = g.DayCount[size_t(d)];
+                    if (dayCap == 1 && !lits.empty()) {
+                        // a period or none: whether the day holds it is all to count
+                        c.AtMostOne(lits);
+                        count = {Either(c, lits)};
+                        continue;
+                    }
                     count = c.Count(lits, dayCut);
                     // the day's count is exact only below its cut
                     if (dayCap > 0 && int32_t(count.size()) > dayCap)
