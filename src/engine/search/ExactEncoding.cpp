@@ -80,7 +80,8 @@ const TExactEncoding::TCell *TExactEncoding::TLesson::Find(int32_t day, int32_t 
 
 TExactEncoding::TExactEncoding(const TIndividual &from, std::span<const int32_t> classes,
                                std::span<const TPeriodType> types, std::span<const TPlanShortfall> shortfalls)
-    : from_(from), types_(types.begin(), types.end()), shortfalls_(shortfalls.begin(), shortfalls.end())
+    : from_(from), types_(types.begin(), types.end()), shortfalls_(shortfalls.begin(), shortfalls.end()),
+      classes_(classes.begin(), classes.end())
 {
     ChooseLessons(classes);
 }
@@ -180,6 +181,8 @@ void TExactEncoding::Strip()
 void TExactEncoding::MakeCells(TExactClauses &c)
 {
     const TClassManager &rs = *from_.RuleStore;
+    Strip();
+    cellsMade_ = true;
     for (TLesson &l : lessons_) {
         for (TCell &cell : l.Cells) {
             cell.Var = c.NewVar();
@@ -198,6 +201,7 @@ void TExactEncoding::MakeCells(TExactClauses &c)
                 c.Prefer(from_.GetGene(l.ClassId, d, p) == l.Id ? l.Cells.back().Var : -l.Cells.back().Var);
             }
     }
+    cellCount_ = c.VarCount();
 }
 
 void TExactEncoding::WriteGoals(TExactClauses &c)
@@ -529,6 +533,32 @@ int32_t TExactEncoding::SpreadDayCap(const TLesson &l, TPeriodType type) const
     if (u.Units > int32_t(std::count(onDay.begin(), onDay.end(), true)))
         return 0;
     return u.Blocks > 0 ? u.Length : 1;
+}
+
+TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    TSpreadReach reach;
+    for (int32_t classId : classes_) {
+        TClassInfo *info = nullptr;
+        if (!rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
+            continue;
+        for (int32_t lesson : info->LessonOrder) {
+            const auto freed = std::find_if(lessons_.begin(), lessons_.end(),
+                                            [&](const TLesson &l) { return l.Id == lesson; });
+            bool stuck = false;
+            for (TPeriodType t : types_) {
+                const int32_t clumps = CountLessonClumps(from_, lesson, t);
+                if (clumps > 0 && freed != lessons_.end() && SpreadDayCap(*freed, t) > 0)
+                    reach.Clumps += clumps;
+                else
+                    stuck = stuck || clumps > 0;
+            }
+            if (stuck)
+                reach.Stuck.push_back(lesson);
+        }
+    }
+    return reach;
 }
 
 void TExactEncoding::WriteSpread(TExactClauses &c) const
@@ -872,9 +902,8 @@ void TExactEncoding::WriteWeekdayRules(TExactClauses &c) const
 
 bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
 {
-    Strip();
-    MakeCells(c);
-    cellCount_ = c.VarCount();
+    if (!cellsMade_)
+        MakeCells(c);
     if (stop && stop())
         return false;
     WriteGoals(c);
