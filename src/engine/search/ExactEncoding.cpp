@@ -751,6 +751,11 @@ void TExactEncoding::WriteFills(TExactClauses &c)
             const TOpen &need = classNeeds[classId];
             c.Between(fills, need.Least, need.Most, need.When);
         }
+        // Spreading holds every lesson at the periods the week places: a
+        // teacher's count follows from her lessons' without helping the
+        // solver, and its clauses were a third of the step's (measured).
+        if (spread_)
+            continue;
         // A teacher teaches one lesson at a time, a merged group once; one
         // the placement check lets teach two at once is not counted.
         std::map<int32_t, std::map<int32_t, size_t>> units; // teacher -> lesson or -group
