@@ -20,6 +20,7 @@
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/LessonUnits.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
 
@@ -80,8 +81,7 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
 
 bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
 {
-    if (population.empty() || ExactStageConflicts < 2 || exactImpossible_ ||
-        CountLessonCells() > kWholeWeekCells)
+    if (population.empty() || ExactStageConflicts < 2 || exactImpossible_ || WeekTooLargeToSolveWhole())
         return false;
     // the first of the lowest penalty, as the driver picks its best
     TIndividual *&from =
@@ -99,7 +99,7 @@ bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
     return from->Fitness <= EndFitness;
 }
 
-int64_t TScheduleWorker::CountLessonCells() const
+bool TScheduleWorker::WeekTooLargeToSolveWhole() const
 {
     const TClassManager &rs = *RuleStore;
     TIndividual blank(RuleStore);
@@ -114,9 +114,11 @@ int64_t TScheduleWorker::CountLessonCells() const
             for (int32_t d = 1; d <= rs.DayCount; ++d)
                 for (int32_t p = first; p >= 1 && p <= last; ++p)
                     cells += blank.CanPlace(lesson, d, p, true, true) ? 1 : 0;
+            if (cells > kWholeWeekCells)
+                return true;
         }
     }
-    return cells;
+    return false;
 }
 
 TIndividual *TScheduleWorker::BuildSample(int index) const
@@ -305,8 +307,9 @@ void TScheduleWorker::SpreadBest(TIndividual &best)
     SpreadLessons(best, types);
     // what moves inside a class's row leave is solved exactly, on a small
     // share of the stage's work and only in a week small enough to solve at
-    // once (the stage finds the classes still holding a clump itself)
-    if (ExactStageConflicts < kSpreadWorkShare || CountLessonCells() > kWholeWeekCells)
+    // once (the clumps are counted first: they are cheaper to count than
+    // the week's cells)
+    if (ExactStageConflicts < kSpreadWorkShare || CountClumps(best, types) == 0 || WeekTooLargeToSolveWhole())
         return;
     const auto started = std::chrono::steady_clock::now();
     TExactStageOptions options;

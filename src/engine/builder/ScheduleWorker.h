@@ -167,9 +167,9 @@ private:
     // sample it completes or improves takes that sample's place. True when
     // the week is then complete.
     bool SolveWholeWeek(TPopulationList &population);
-    // The cells the run's lessons may take in an empty week, all lessons
-    // together.
-    int64_t CountLessonCells() const;
+    // Whether the run's lessons may take more than kWholeWeekCells cells of
+    // an empty week, all lessons together (counted no further than that).
+    bool WeekTooLargeToSolveWhole() const;
     // The period types the rule store uses and the request enables.
     std::vector<TPeriodType> ScheduledTypes() const;
 

@@ -80,7 +80,8 @@ const TExactEncoding::TCell *TExactEncoding::TLesson::Find(int32_t day, int32_t 
 
 TExactEncoding::TExactEncoding(const TIndividual &from, std::span<const int32_t> classes,
                                std::span<const TPeriodType> types, std::span<const TPlanShortfall> shortfalls)
-    : from_(from), types_(types.begin(), types.end()), shortfalls_(shortfalls.begin(), shortfalls.end())
+    : from_(from), types_(types.begin(), types.end()), shortfalls_(shortfalls.begin(), shortfalls.end()),
+      classes_(classes.begin(), classes.end())
 {
     ChooseLessons(classes);
 }
@@ -180,6 +181,8 @@ void TExactEncoding::Strip()
 void TExactEncoding::MakeCells(TExactClauses &c)
 {
     const TClassManager &rs = *from_.RuleStore;
+    Strip();
+    cellsMade_ = true;
     for (TLesson &l : lessons_) {
         for (TCell &cell : l.Cells) {
             cell.Var = c.NewVar();
@@ -198,6 +201,7 @@ void TExactEncoding::MakeCells(TExactClauses &c)
                 c.Prefer(from_.GetGene(l.ClassId, d, p) == l.Id ? l.Cells.back().Var : -l.Cells.back().Var);
             }
     }
+    cellCount_ = c.VarCount();
 }
 
 void TExactEncoding::WriteGoals(TExactClauses &c)
@@ -222,13 +226,27 @@ void TExactEncoding::WriteGoals(TExactClauses &c)
             g.Top = g.Target;
             // never more than the plan, at least k where the goal for k is assumed
             if (g.Planned > 0) {
+                // A spread lesson holds no more than a unit a day: its days'
+                // counts need not reach further, which keeps them small.
+                const int32_t dayCap = SpreadDayCap(l, t);
+                const int32_t dayCut = dayCap > 0 ? std::min(g.Planned, dayCap) + 1 : g.Planned + 1;
                 g.DayCount.resize(size_t(rs.DayCount) + 1);
                 for (int32_t d = 1; d <= rs.DayCount; ++d) {
                     lits.clear();
                     for (const TCell &cell : l.Cells)
                         if (cell.Type == t && cell.Day == d)
                             lits.push_back(cell.Var);
-                    g.DayCount[size_t(d)] = c.Count(lits, g.Planned + 1);
+                    std::vector<int32_t> &count = g.DayCount[size_t(d)];
+                    if (dayCap == 1 && !lits.empty()) {
+                        // a period or none: whether the day holds it is all to count
+                        c.AtMostOne(lits);
+                        count = {Either(c, lits)};
+                        continue;
+                    }
+                    count = c.Count(lits, dayCut);
+                    // the day's count is exact only below its cut
+                    if (dayCap > 0 && int32_t(count.size()) > dayCap)
+                        c.Add({-count[size_t(dayCap)]});
                 }
                 g.Count = c.Sum(std::span(g.DayCount).subspan(1), g.Planned + 1);
             } else {
@@ -501,6 +519,48 @@ void TExactEncoding::WriteBlocks(TExactClauses &c)
     }
 }
 
+int32_t TExactEncoding::SpreadDayCap(const TLesson &l, TPeriodType type) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    if (!spread_ || !WantsSpread(rs, l.Id, type))
+        return 0;
+    // only where the days it has a cell on, held or free, leave room
+    std::vector<bool> onDay(size_t(rs.DayCount) + 1, false);
+    for (const TCell &cell : l.Cells)
+        if (cell.Type == type)
+            onDay[size_t(cell.Day)] = true;
+    const TLessonUnits u = GetLessonUnits(rs, l.Id, type);
+    if (u.Units > int32_t(std::count(onDay.begin(), onDay.end(), true)))
+        return 0;
+    return u.Blocks > 0 ? u.Length : 1;
+}
+
+TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    TSpreadReach reach;
+    for (int32_t classId : classes_) {
+        TClassInfo *info = nullptr;
+        if (!rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
+            continue;
+        for (int32_t lesson : info->LessonOrder) {
+            const auto freed = std::find_if(lessons_.begin(), lessons_.end(),
+                                            [&](const TLesson &l) { return l.Id == lesson; });
+            bool stuck = false;
+            for (TPeriodType t : types_) {
+                const int32_t clumps = CountLessonClumps(from_, lesson, t);
+                if (clumps > 0 && freed != lessons_.end() && SpreadDayCap(*freed, t) > 0)
+                    reach.Clumps += clumps;
+                else
+                    stuck = stuck || clumps > 0;
+            }
+            if (stuck)
+                reach.Stuck.push_back(lesson);
+        }
+    }
+    return reach;
+}
+
 void TExactEncoding::WriteSpread(TExactClauses &c) const
 {
     const TClassManager &rs = *from_.RuleStore;
@@ -509,14 +569,7 @@ void TExactEncoding::WriteSpread(TExactClauses &c) const
             const TLesson &l = lessons_[i];
             const TGoal *g = FindGoal(i, t);
             const TLessonUnits u = GetLessonUnits(rs, l.Id, t);
-            if (!g || g->DayCount.empty() || !WantsSpread(rs, l.Id, t))
-                continue;
-            // only where the days it has a cell on, held or free, leave room
-            std::vector<bool> onDay(size_t(rs.DayCount) + 1, false);
-            for (const TCell &cell : l.Cells)
-                if (cell.Type == t)
-                    onDay[size_t(cell.Day)] = true;
-            if (u.Units > int32_t(std::count(onDay.begin(), onDay.end(), true)))
+            if (!g || g->DayCount.empty() || SpreadDayCap(l, t) == 0)
                 continue;
             const auto runs = dayRuns_.find({i, t});
             std::vector<int32_t> twice; // a day holds two periods or more
@@ -698,6 +751,11 @@ void TExactEncoding::WriteFills(TExactClauses &c)
             const TOpen &need = classNeeds[classId];
             c.Between(fills, need.Least, need.Most, need.When);
         }
+        // Spreading holds every lesson at the periods the week places: a
+        // teacher's count follows from her lessons' without helping the
+        // solver, and its clauses were a third of the step's (measured).
+        if (spread_)
+            continue;
         // A teacher teaches one lesson at a time, a merged group once; one
         // the placement check lets teach two at once is not counted.
         std::map<int32_t, std::map<int32_t, size_t>> units; // teacher -> lesson or -group
@@ -849,9 +907,8 @@ void TExactEncoding::WriteWeekdayRules(TExactClauses &c) const
 
 bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
 {
-    Strip();
-    MakeCells(c);
-    cellCount_ = c.VarCount();
+    if (!cellsMade_)
+        MakeCells(c);
     if (stop && stop())
         return false;
     WriteGoals(c);

@@ -51,6 +51,9 @@ public:
     TExactEncoding(const TExactEncoding &) = delete;
     TExactEncoding &operator=(const TExactEncoding &) = delete;
 
+    // Frees the lessons and makes a variable of each cell they may take, the
+    // cheap first part of Write (which does it where it is not done).
+    void MakeCells(TExactClauses &clauses);
     // False when `stop` answered true before the clauses were all written;
     // it is asked first once the cells are made, before the costly clauses.
     bool Write(TExactClauses &clauses, const std::function<bool()> &stop);
@@ -86,6 +89,15 @@ public:
     // periods) fit on days of their own stands so, one unit a day, as a
     // rule (see LessonUnits.h).
     void SpreadLessons() { spread_ = true; }
+    // After MakeCells, with SpreadLessons: the clumps of the week it starts
+    // from that the freed part may take apart, and the lessons of its
+    // classes whose clumps it cannot (too few days open to them with the
+    // rest of the week held, or not freed).
+    struct TSpreadReach {
+        int32_t Clumps = 0;
+        std::vector<int32_t> Stuck;
+    };
+    TSpreadReach SpreadReach() const;
 
 private:
     struct TCell {
@@ -125,7 +137,6 @@ private:
     // that hold only while no goal is lowered are tied to it.
     int32_t TopGoal(size_t lesson, TPeriodType type) const;
     void Strip();
-    void MakeCells(TExactClauses &c);
     void WriteGoals(TExactClauses &c);
     void WriteClassCells(TExactClauses &c) const;
     void WriteGroups(TExactClauses &c);
@@ -133,6 +144,9 @@ private:
     void NoteDoubling(const TClassManager &rs, int32_t a, int32_t b);
     void WriteBlocks(TExactClauses &c);
     void WriteSpread(TExactClauses &c) const;
+    // The periods a day may hold of a lesson spread over the days (a
+    // block's, else one); 0 where it is not spread.
+    int32_t SpreadDayCap(const TLesson &l, TPeriodType type) const;
     // The cell of a run's link k at a day and period.
     using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
     // Runs of `length` cells of `type` within one part of a day, none
@@ -165,6 +179,8 @@ private:
     std::vector<TGoal> goals_;
     int32_t lowered_ = 0;
     bool spread_ = false;
+    bool cellsMade_ = false;
+    std::vector<int32_t> classes_;
     int32_t cellCount_ = 0;
     // Each day's block starts of a lesson (index) in a type.
     std::map<std::pair<size_t, TPeriodType>, std::vector<std::vector<int32_t>>> dayRuns_;

@@ -41,30 +41,36 @@ void AddClass(std::vector<int32_t> &classes, int32_t classId)
         classes.push_back(classId);
 }
 
-// Calls `visit` with every lesson a teacher of the class's lessons teaches
-// and every member of their merged groups (a lesson may come more than once).
+// Calls `visit` with every lesson a teacher of the lesson teaches and every
+// member of its merged group (a lesson may come more than once).
+template <typename TVisit> void ForEachLessonRelatedTo(const TClassManager &rs, int32_t lesson, TVisit visit)
+{
+    if (const TIntSet *teachers = rs.FindLessonTeachers(lesson))
+        for (int32_t t : *teachers) {
+            const TIntSet *taught = nullptr;
+            if (rs.TryGetTeacherLessons(t, taught) && taught)
+                for (int32_t other : *taught)
+                    visit(other);
+        }
+    int32_t group = 0;
+    if (rs.TryGetLessonMergedGroup(lesson, group))
+        if (const TMergedGroup *g = rs.FindMergedGroup(group))
+            for (int32_t m : g->Members)
+                visit(m);
+}
+
+// The same for each of the class's lessons.
 template <typename TVisit>
 void ForEachRelatedLesson(const TClassManager &rs, const TClassInfo &info, TVisit visit)
 {
-    for (int32_t lesson : info.LessonOrder) {
-        if (const TIntSet *teachers = rs.FindLessonTeachers(lesson))
-            for (int32_t t : *teachers) {
-                const TIntSet *taught = nullptr;
-                if (rs.TryGetTeacherLessons(t, taught) && taught)
-                    for (int32_t other : *taught)
-                        visit(other);
-            }
-        int32_t group = 0;
-        if (rs.TryGetLessonMergedGroup(lesson, group))
-            if (const TMergedGroup *g = rs.FindMergedGroup(group))
-                for (int32_t m : g->Members)
-                    visit(m);
-    }
+    for (int32_t lesson : info.LessonOrder)
+        ForEachLessonRelatedTo(rs, lesson, visit);
 }
 
-// The classes and every class the teachers of their lessons teach, and the
+// The classes and every class the teachers of the lessons teach, and the
 // classes of their merged groups' members; only run classes.
-std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &classes)
+std::vector<int32_t> WidenAround(const TClassManager &rs, const std::vector<int32_t> &classes,
+                                 const std::vector<int32_t> &lessons)
 {
     std::vector<int32_t> out = classes;
     auto addLessonClass = [&](int32_t lesson) {
@@ -72,12 +78,21 @@ std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &
         if (rs.TryGetLessonClass(lesson, classId) && rs.IsRunClass(classId))
             AddClass(out, classId);
     };
+    for (int32_t lesson : lessons)
+        ForEachLessonRelatedTo(rs, lesson, addLessonClass);
+    return out;
+}
+
+// Around every lesson of the classes.
+std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &classes)
+{
+    std::vector<int32_t> lessons;
     for (int32_t classId : classes) {
         TClassInfo *info = nullptr;
         if (rs.TryGetClassInfo(classId, info))
-            ForEachRelatedLesson(rs, *info, addLessonClass);
+            lessons.insert(lessons.end(), info->LessonOrder.begin(), info->LessonOrder.end());
     }
-    return out;
+    return WidenAround(rs, classes, lessons);
 }
 
 // The class and the classes that share most teachers with it (merged
@@ -428,9 +443,6 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(rs, typeSet);
     const TClock::time_point deadline = TClock::now() + options.TimeLimit;
     const std::function<bool()> late = [&]() { return rs.IsCancelled() || TClock::now() >= deadline; };
-    // The classes holding clumps; where they have no answer alone, or the
-    // teachers' lessons in other classes leave a lesson too few days to
-    // spread over, once more with the classes their teachers teach.
     const int32_t before = CountClumps(best, types);
     std::unique_ptr<TIndividual> kept;
     int32_t keptClumps = before;
@@ -439,19 +451,26 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     // than kSpreadCellsPerConflict for each conflict of it does not settle
     // in that share, and writing its clauses out would cost more than the run.
     const int64_t cellCap = options.Conflicts * kSpreadCellsPerConflict;
-    for (int step = 0; step < 2 && keptClumps > 0 && left > 0; ++step) {
-        if (step == 1) {
-            std::vector<int32_t> wider = Widen(rs, classes);
-            if (wider.size() == classes.size())
-                break;
-            classes = std::move(wider);
-        }
+    enum class TTried { Solved, NoAnswer, Stuck, Useless, Stopped };
+    // Lessons a part leaves clumped for want of days (the last part tried).
+    std::vector<int32_t> stuck;
+    // `whole`: the part is tried only when it may take every clump apart.
+    auto trySpread = [&](const std::vector<int32_t> &classes, bool whole) {
         TExactClauses clauses;
         TExactEncoding encoding(best, classes, types, shortfalls);
         encoding.SpreadLessons();
-        const std::function<bool()> tooLarge = [&]() { return late() || encoding.CellCount() > cellCap; };
-        if (!encoding.Write(clauses, tooLarge))
-            break;
+        encoding.MakeCells(clauses);
+        if (late() || encoding.CellCount() > cellCap)
+            return TTried::Stopped;
+        // what the part cannot take apart is known before its clauses are written
+        TExactEncoding::TSpreadReach reach = encoding.SpreadReach();
+        stuck = std::move(reach.Stuck);
+        if (reach.Clumps == 0)
+            return TTried::Useless;
+        if (whole && !stuck.empty())
+            return TTried::Stuck;
+        if (!encoding.Write(clauses, late))
+            return TTried::Stopped;
         // as much of each lesson as the week places: each goal is a rule
         encoding.LowerGoalsToWeek();
         for (int32_t goal : encoding.Assumptions())
@@ -462,9 +481,9 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         if (options.Work)
             *options.Work += clauses.Conflicts();
         if (answer == TExactClauses::TAnswer::Stopped)
-            break;
+            return TTried::Stopped;
         if (answer != TExactClauses::TAnswer::Solved)
-            continue;
+            return TTried::NoAnswer;
         std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
         solved->Fitness = CalcFitness(*solved);
         const int32_t after = CountClumps(*solved, types);
@@ -474,7 +493,31 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
             kept = std::move(solved);
             keptClumps = after;
         }
+        return TTried::Solved;
+    };
+    // The classes holding clumps, tried first where they may take every
+    // clump apart. Where they have no answer alone, or the teachers'
+    // lessons in other classes leave a lesson too few days to spread over,
+    // once more with the classes their teachers teach: first those of the
+    // lessons left clumped, then those of every lesson. A part that cannot
+    // take every clump apart is tried last, when no wider one helped.
+    const TTried first = trySpread(classes, true);
+    const bool deferred = first == TTried::Stuck;
+    std::vector<std::vector<int32_t>> wider;
+    if (first == TTried::Stuck || first == TTried::Useless)
+        wider.push_back(WidenAround(rs, classes, stuck));
+    if (first != TTried::Stopped)
+        wider.push_back(Widen(rs, classes));
+    std::vector<int32_t> last = classes;
+    for (const std::vector<int32_t> &part : wider) {
+        if (keptClumps == 0 || left <= 0 || part.size() == last.size())
+            continue;
+        last = part;
+        if (trySpread(part, false) == TTried::Stopped)
+            break;
     }
+    if (deferred && !kept && left > 0)
+        trySpread(classes, false);
     if (!kept)
         return 0;
     best.CopyFrom(*kept);

@@ -53,10 +53,12 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
 // On a week that leaves out nothing the stage would chase: the classes
 // where a lesson stands twice on a day it could have avoided are solved
 // again with every lesson's units on days of their own (see
-// LessonUnits.h), the rest of the week held. The answer is kept only when
-// it has fewer such clumps, places as much and breaks nothing; a part of
-// the week with no such answer is left as it stands. Answers the clumps
-// taken apart.
+// LessonUnits.h), the rest of the week held, and with them, where a lesson
+// has too few days open for that, the classes of the teachers keeping it
+// from them. The answer is kept only when it has fewer such clumps, places
+// as much and breaks nothing; a part of the week with no such answer is
+// left as it stands, one that can take no clump apart is not solved.
+// Answers the clumps taken apart.
 int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types,
                            const TExactStageOptions &options);
 

@@ -19,6 +19,7 @@
 #include "engine/search/ExactClauses.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/LessonUnits.h"
 #include "engine/search/TightTeachers.h"
 
 using namespace engine;
@@ -400,6 +401,84 @@ TEST(ExactStageTest, KeepsASchoolWideWeekdayRuleBetweenClasses)
     EXPECT_EQ(SlotConflictPenalty(ind), 0);
     for (int32_t d = 1; d <= 2; ++d)
         EXPECT_FALSE(ind.CountLessonDaySlots(11, d) > 0 && ind.CountLessonDaySlots(21, d) > 0) << d;
+}
+
+// Three days of two periods, six classes. 课11 (teacher 1) stands twice on
+// 星期一 in 1班, whose one free cell is 星期三's second; teacher 1 teaches
+// 课21 in 2班 in every cell of 星期二 and 星期三, so 课11 has a day of its
+// own only when 课21 makes way into 2班's free cell on 星期一. The teachers
+// of 1班's other lessons (2 and 3) teach a period in each of 3班 to 6班 too,
+// whose other cells hold two lessons of their own.
+struct TSpreadWeek {
+    TClassManager store;
+    TIndividual ind{nullptr};
+
+    explicit TSpreadWeek(bool fixedTwentyOne)
+    {
+        RegularWeek(store, 3, 2, 6);
+        std::map<int32_t, std::vector<int32_t>> byTeacher;
+        auto lesson = [&](int32_t id, int32_t classId, int32_t teacher, int32_t hours) {
+            RegularLesson(store, id, classId, teacher, hours);
+            byTeacher[teacher].push_back(id);
+        };
+        lesson(11, 1, 1, 2);
+        lesson(12, 1, 2, 2);
+        lesson(13, 1, 3, 1);
+        lesson(21, 2, 1, 4);
+        lesson(22, 2, 4, 1);
+        for (int32_t c = 3; c <= 6; ++c) {
+            lesson(10 * c + 1, c, 2, 1);
+            lesson(10 * c + 2, c, 3, 1);
+            lesson(10 * c + 3, c, 10 * c + 3, 2);
+            lesson(10 * c + 4, c, 10 * c + 4, 2);
+        }
+        TeacherGroups(store, byTeacher);
+        // 课21 fixed by hand where it stands
+        if (fixedTwentyOne)
+            for (int32_t d = 2; d <= 3; ++d)
+                for (int32_t p = 1; p <= 2; ++p)
+                    store.AddFixedPlacements({TIntArray{21, d, p}});
+        ind.Initialize(&store);
+        const std::vector<std::vector<std::vector<int32_t>>> rows = {
+            {{11, 11}, {12, 13}, {12, 0}},  {{22, 0}, {21, 21}, {21, 21}},  {{31, 32}, {33, 34}, {33, 34}},
+            {{42, 41}, {43, 44}, {43, 44}}, {{53, 54}, {52, 51}, {53, 54}}, {{63, 64}, {63, 64}, {62, 61}}};
+        for (const auto &classRows : rows)
+            for (size_t d = 0; d < classRows.size(); ++d)
+                PlaceRow(ind, int32_t(d) + 1, classRows[d]);
+        ind.Fitness = CalcFitness(ind);
+    }
+};
+
+// The classes of every teacher of 1班's lessons are more than the step's
+// share of work may free; the classes of teacher 1, whose lesson keeps 课11
+// from a day of its own, are not: they are solved, and the clump goes.
+TEST(ExactSpreadTest, FreesTheClassesOfTheTeacherThatKeepsALessonFromADayOfItsOwn)
+{
+    TSpreadWeek week(false);
+    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 1);
+    ASSERT_EQ(CountMissingPeriods(week.ind, kRegularOnly), 0);
+    const int32_t fitness = week.ind.Fitness;
+    TExactStageOptions options;
+    options.Conflicts = 3;
+    EXPECT_EQ(SpreadByExactStage(week.ind, kRegularOnly, options), 1);
+    EXPECT_EQ(CountClumps(week.ind, kRegularOnly), 0);
+    EXPECT_EQ(CountMissingPeriods(week.ind, kRegularOnly), 0);
+    EXPECT_LE(CalcFitness(week.ind), fitness);
+}
+
+// With 课21 fixed by hand no part of the week gives 课11 a day of its own:
+// the step asks the solver nothing and the week stays as it is.
+TEST(ExactSpreadTest, LeavesTheWeekAloneWhenNoPartCanTakeTheClumpApart)
+{
+    TSpreadWeek week(true);
+    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 1);
+    const std::vector<int32_t> genes = week.ind.Genes;
+    int64_t work = 0;
+    TExactStageOptions options;
+    options.Work = &work;
+    EXPECT_EQ(SpreadByExactStage(week.ind, kRegularOnly, options), 0);
+    EXPECT_EQ(week.ind.Genes, genes);
+    EXPECT_EQ(work, 0);
 }
 
 // A teacher is without a cell to spare when her periods fill every cell her
