@@ -302,11 +302,13 @@ void TScheduleWorker::SpreadBest(TIndividual &best)
     if (!RuleStore)
         return;
     const std::vector<TPeriodType> types = ScheduledTypes();
-    SpreadLessons(best, types);
     // what moves inside a class's row leave is solved exactly, on a small
     // share of the stage's work and only in a week small enough to solve at
-    // once (the stage finds the classes still holding a clump itself)
-    if (ExactStageConflicts < kSpreadWorkShare || CountLessonCells() > kWholeWeekCells)
+    // once (the stage finds the classes still holding a clump itself); moves
+    // through other classes come after it, as they leave it less to free
+    const bool exact = ExactStageConflicts >= kSpreadWorkShare && CountLessonCells() <= kWholeWeekCells;
+    SpreadLessons(best, types, !exact);
+    if (!exact)
         return;
     const auto started = std::chrono::steady_clock::now();
     TExactStageOptions options;
@@ -317,6 +319,7 @@ void TScheduleWorker::SpreadBest(TIndividual &best)
         best.Fitness = CalcFitness(best);
     ExactStageTime +=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    SpreadLessons(best, types);
 }
 
 int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool wholeWeek)
