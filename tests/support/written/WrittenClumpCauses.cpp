@@ -20,6 +20,7 @@ enum TCellCause {
     kTeacherBusy,  // a teacher of the lesson teaches another class then
     kPlaceFull,    // its place is full
     kClassPinned,  // the class's cell holds a fixed lesson or a merged group
+    kDayEnd,       // past the class's last lesson of the day: a cell the run gives up
     kClosedLesson, // a rule of the lesson, its teacher, course or place closes the cell
     kClosedClass,  // the school or the class closes the cell
     kNoDay,        // every day of the type holds the lesson already
@@ -38,6 +39,8 @@ const char *CauseName(TCellCause c)
         return "place full";
     case kClassPinned:
         return "class cell fixed or merged";
+    case kDayEnd:
+        return "past the class's day (a cell the run gives up)";
     case kClosedLesson:
         return "closed to the lesson (teacher/course/place rule)";
     case kClosedClass:
@@ -48,11 +51,12 @@ const char *CauseName(TCellCause c)
 }
 
 using TTaught = std::map<TCell, std::vector<std::pair<int, const TLine *>>>;
+using TDayEnds = std::map<std::pair<int, int>, int>; // class, day → the order of its last period
 
 TCellCause CellCause(const TSchool &s, const TForbiddenCells &closed, const std::set<int> &fixed,
                      const std::map<std::pair<int, TCell>, int> &byClassCell, const TTaught &taught,
-                     const std::map<std::pair<int, TCell>, std::set<int>> &inPlace, int lesson,
-                     const TCell &cell)
+                     const std::map<std::pair<int, TCell>, std::set<int>> &inPlace, const TDayEnds &ends,
+                     int lesson, const TCell &cell)
 {
     const TLesson &l = s.Lessons.at(lesson);
     const QStringList shut = closed.Why({l.Class, cell, lesson});
@@ -65,6 +69,9 @@ TCellCause CellCause(const TSchool &s, const TForbiddenCells &closed, const std:
     const int other = held == byClassCell.end() ? 0 : held->second;
     if (other != 0 && (fixed.count(other) || s.Lessons.count(other) == 0 || s.Lessons.at(other).Group))
         return kClassPinned;
+    auto end = ends.find({l.Class, cell.Day});
+    if (other == 0 && (end == ends.end() || s.Periods.at(cell.Period).Order > end->second))
+        return kDayEnd;
     auto busy = taught.find(cell);
     const bool teacherBusy =
         busy != taught.end() && std::any_of(l.Lines.begin(), l.Lines.end(), [&](const TLine &own) {
@@ -97,9 +104,14 @@ bool ExplainClumps(TUniConnection &con, const TRunRules &rules, std::vector<TClu
         return false;
     std::map<std::pair<int, TCell>, int> byClassCell; // class, cell → lesson
     TTaught taught;
+    TDayEnds ends;
     std::map<std::pair<int, TCell>, std::set<int>> inPlace; // place, cell → classes
     for (const TRow &r : s.Rows) {
         byClassCell[{r.Class, r.Cell}] = r.Lesson;
+        if (auto period = s.Periods.find(r.Cell.Period); period != s.Periods.end()) {
+            int &end = ends.try_emplace({r.Class, r.Cell.Day}, period->second.Order).first->second;
+            end = std::max(end, period->second.Order);
+        }
         auto it = s.Lessons.find(r.Lesson);
         if (it == s.Lessons.end())
             continue;
@@ -131,7 +143,8 @@ bool ExplainClumps(TUniConnection &con, const TRunRules &rules, std::vector<TClu
                     l.Group ? s.Groups.at(l.Group).Members : std::vector<int>{c.Lesson};
                 TCellCause why = kFree;
                 for (int m : members)
-                    why = std::max(why, CellCause(s, closed, fixed, byClassCell, taught, inPlace, m, cell));
+                    why = std::max(why,
+                                   CellCause(s, closed, fixed, byClassCell, taught, inPlace, ends, m, cell));
                 best = std::min(best, why);
             }
         }
