@@ -308,14 +308,52 @@ private:
         const int32_t other = ind_.Genes[size_t(at)];
         if (other == 0)
             return Place(lesson, classId, day, period, depth);
-        if (other < 0 || other == lesson || depth <= 0 || !Movable(other, day, period))
+        if (other < 0 || other == lesson || depth <= 0)
             return false;
+        if (!Movable(other, day, period))
+            return TakeFromBlock(lesson, classId, day, period, other, depth);
         const size_t mark = journal_.size();
         NoteBlocks(other);
         Set(at, 0);
         if (Place(lesson, classId, day, period, depth - 1) && Rehome(other, classId, depth - 1))
             return true;
         Undo(mark);
+        return false;
+    }
+
+    // The lesson into a cell of another lesson's block: the block, free to
+    // move as a whole, lifted and put whole on a day of its own.
+    bool TakeFromBlock(int32_t lesson, int32_t classId, int32_t day, int32_t period, int32_t other, int depth)
+    {
+        if (!MovesAlone(rs_, other, type_))
+            return false;
+        const TLessonUnits u = GetLessonUnits(rs_, other, type_);
+        int32_t from = period, to = 0;
+        while (from > c_.First && ind_.IsLessonAt(other, day, from - 1))
+            --from;
+        if (u.Blocks == 0 || !BlockStartsAt(other, TTimeSlot(day, from), u.Length, to))
+            return false;
+        const size_t mark = journal_.size();
+        NoteBlocks(other);
+        for (int32_t p = from; p <= to; ++p)
+            Set(Index(classId, day, p), 0);
+        if (Place(lesson, classId, day, period, depth - 1) && RehomeBlock(other, classId, u.Length))
+            return true;
+        Undo(mark);
+        return false;
+    }
+
+    // A block just pushed out of its cells, whole into cells free or held by
+    // single periods that move on, on a day that takes it without a clump.
+    bool RehomeBlock(int32_t lesson, int32_t classId, int32_t length)
+    {
+        for (int32_t d = 1; d <= rs_.DayCount; ++d) {
+            if (!DayOpen(lesson, d))
+                continue;
+            for (int32_t p = c_.First; p + length - 1 <= c_.Last && c_.Budget > 0; ++p)
+                if (TakeRun(lesson, classId, d, p, length))
+                    return true;
+        }
         return false;
     }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "BuilderSchool.h"
@@ -108,6 +109,23 @@ const TCase kCases[] = {
      [](TClassManager &s) { s.AddConsecutiveReq(1, 2, 2, 0, 0, 0, 0); },
      1,
      0},
+    // 课1 lacks 星期三, where 课4 may not leave and 课2's block holds the
+    // rest: the block moves whole to 星期一, the period it meets there to
+    // the free cell
+    {"a single period takes a cell of another lesson's block, which moves whole",
+     3,
+     3,
+     {{1, 3}, {2, 2}, {3, 1}, {4, 1}, {5, 1}},
+     {{{1, 1, 0}, {5, 1, 3}, {2, 2, 4}}},
+     [](TClassManager &s) {
+         s.AddConsecutiveReq(2, 1, 2, 0, 0, 0, 0);
+         const int32_t four[1] = {4};
+         for (int d = 1; d <= 2; ++d)
+             for (int p = 1; p <= 3; ++p)
+                 s.AddForbiddenLessons(d, p, four, 1, 1006);
+     },
+     1,
+     0},
     // 课1 and 课2 share a teacher who is busy with 课2 in every cell of the
     // day 课1 lacks: 课2 trades cells in its own class as 课1 does in its
     {"a lesson of another class with the same teacher makes way",
@@ -133,6 +151,11 @@ const TCase kCases[] = {
      3,
      3},
 };
+
+void PrintTo(const TCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
 
 class LessonSpread : public ::testing::TestWithParam<TCase>
 {
