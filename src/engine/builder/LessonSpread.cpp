@@ -1,6 +1,7 @@
 #include "engine/builder/LessonSpread.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ bool MovesAlone(const TClassManager &rs, int32_t lesson, TPeriodType type)
 constexpr int kMoveBudget = 3000;
 // Moves a unit's way may make beyond its own, across classes.
 constexpr int kChainDepth = 3;
+// The longest block the pass moves whole.
+constexpr int32_t kLongestRun = 8;
 
 class TSpreader
 {
@@ -146,17 +149,17 @@ private:
                 for (int32_t l : {journal_[i].second, ind_.Genes[size_t(journal_[i].first)]})
                     if (l > 0 && std::find(touched_.begin(), touched_.end(), l) == touched_.end())
                         touched_.push_back(l);
-            std::vector<std::pair<int32_t, int32_t>> counts; // lesson, clumps now
+            counts_.clear();
             bool kept = true;
             for (int32_t l : touched_) {
                 const int32_t now = CountLessonClumps(ind_, l, type_);
                 kept = kept && (l == lesson ? now < before : now <= Clumps(l));
-                counts.emplace_back(l, now);
+                counts_.emplace_back(l, now);
             }
             for (auto it = blocksBefore_.begin(); kept && it != blocksBefore_.end(); ++it)
                 kept = Blocks(it->first) >= it->second;
             if (kept) {
-                for (const auto &[l, n] : counts)
+                for (const auto &[l, n] : counts_)
                     clumps_[l] = n;
                 blocksBefore_.clear();
                 return true;
@@ -244,6 +247,7 @@ private:
     bool TakeRun(int32_t lesson, int32_t classId, int32_t day, int32_t start, int32_t length)
     {
         const int32_t end = start + length - 1;
+        --c_.Budget; // each start counts, as its cells ask for the occupants' blocks
         if (!rs_.LastAmFirstPmConsecutive && rs_.GetFinePeriodType(start) != rs_.GetFinePeriodType(end))
             return false;
         for (int32_t p = start; p <= end; ++p) {
@@ -251,18 +255,22 @@ private:
             if (gene < 0 || (gene > 0 && !Movable(gene, day, p)))
                 return false;
         }
+        // the periods it meets, kept off the heap: this runs for every start
+        std::array<int32_t, kLongestRun> displaced{};
+        size_t count = 0;
+        if (length > kLongestRun)
+            return false;
         const size_t mark = journal_.size();
-        std::vector<int32_t> displaced;
         for (int32_t p = start; p <= end; ++p)
             if (const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))]; gene > 0) {
                 NoteBlocks(gene);
-                displaced.push_back(gene);
+                displaced[count++] = gene;
                 Set(Index(classId, day, p), 0);
             }
         bool ok = true;
         for (int32_t p = start; p <= end && ok; ++p)
             ok = Place(lesson, classId, day, p, 1);
-        for (size_t i = 0; ok && i < displaced.size(); ++i)
+        for (size_t i = 0; ok && i < count; ++i)
             ok = Rehome(displaced[i], classId, 0);
         if (!ok)
             Undo(mark);
@@ -311,7 +319,7 @@ private:
         if (other < 0 || other == lesson || depth <= 0)
             return false;
         if (!Movable(other, day, period))
-            return TakeFromBlock(lesson, classId, day, period, other, depth);
+            return crossing_ && TakeFromBlock(lesson, classId, day, period, other, depth);
         const size_t mark = journal_.size();
         NoteBlocks(other);
         Set(at, 0);
@@ -379,8 +387,12 @@ private:
     std::vector<std::pair<int32_t, int32_t>> &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, bool> spreads_;
-    bool crossing_ = false; // a lesson of another class may make way
+    // the wider round: a lesson of another class may make way, and another
+    // lesson's block move whole (the first round keeps to single periods of
+    // the class, so the exact stage after it keeps its freedom)
+    bool crossing_ = false;
     std::vector<int32_t> touched_;
+    std::vector<std::pair<int32_t, int32_t>> counts_; // touched lessons: lesson, clumps after the attempt
     std::vector<std::pair<int32_t, int32_t>> blocksBefore_; // lesson, whole blocks before the attempt
 };
 

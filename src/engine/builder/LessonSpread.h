@@ -13,9 +13,10 @@ class TIndividual;
 
 // Takes clumps of a finished week apart where a unit (a single period, else
 // a whole block) can go to a day of its own: into a free cell of its class,
-// by trading cells with other lessons of the class, or (`acrossClasses`),
-// where a lesson of another class keeps it out through a shared teacher or
-// place, by that lesson trading cells in its own class in turn. Each move passes the
+// by trading cells with other lessons of the class, or (`acrossClasses`)
+// by moving another lesson's block whole to a day of its own or, where a
+// lesson of another class keeps it out through a shared teacher or place,
+// by that lesson trading cells in its own class in turn. Each move passes the
 // builder's checks, makes no clump elsewhere and breaks no needed block;
 // when the week as a whole would score worse, every move is taken back.
 // Answers the clumps taken apart.
