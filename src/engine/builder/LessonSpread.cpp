@@ -33,6 +33,9 @@ bool MovesAlone(const TClassManager &rs, int32_t lesson, TPeriodType type)
 constexpr int kMoveBudget = 3000;
 // Moves a unit's way may make beyond its own, across classes.
 constexpr int kChainDepth = 3;
+// The checks all wider rounds of a pass may spend together: they fail far
+// more often than the moves inside a class, and the pass stays short.
+constexpr int kWideBudget = 20000;
 // The longest block the pass moves whole.
 constexpr int32_t kLongestRun = 8;
 
@@ -138,11 +141,14 @@ private:
         // Moves inside the class first; through other classes only when
         // those find nothing.
         bool moved = false;
-        for (int round = 0; round < (acrossClasses_ ? 2 : 1) && !moved; ++round) {
+        for (int round = 0; round < (acrossClasses_ && wideLeft_ > 0 ? 2 : 1) && !moved; ++round) {
             crossing_ = round == 1;
-            c_.Budget = kMoveBudget;
+            c_.Budget = crossing_ ? std::min(kMoveBudget, wideLeft_) : kMoveBudget;
+            const int budget = c_.Budget;
             if (!(moved = move()))
                 Undo(mark);
+            if (crossing_)
+                wideLeft_ -= budget - std::max(c_.Budget, 0);
         }
         if (moved) {
             for (size_t i = mark; i < journal_.size(); ++i)
@@ -391,6 +397,7 @@ private:
     // lesson's block move whole (the first round keeps to single periods of
     // the class, so the exact stage after it keeps its freedom)
     bool crossing_ = false;
+    int wideLeft_ = kWideBudget; // checks the wider rounds may still spend
     std::vector<int32_t> touched_;
     std::vector<std::pair<int32_t, int32_t>> counts_; // touched lessons: lesson, clumps after the attempt
     std::vector<std::pair<int32_t, int32_t>> blocksBefore_; // lesson, whole blocks before the attempt
