@@ -36,6 +36,7 @@
 #include "engine/rules/RuleKinds.h"
 #include "engine/timetable/Individual.h"
 #include "support/written/WrittenCheck.h"
+#include "support/written/WrittenClumpCauses.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -69,6 +70,7 @@ long PeakMemoryKb()
 struct TRunOptions {
     bool FixedTake = true;
     bool ListUnplaced = false;
+    bool ClumpCauses = false;
     bool PrintLog = false;
     bool HasSeed = false;
     uint32_t Seed = 0;
@@ -167,6 +169,21 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     if (opt.ListUnplaced)
         for (const written::TViolation &v : week.Violations)
             std::printf("  %s: %s\n", written::RuleName(v.Rule), qPrintable(v.Text));
+    // With --clump-causes, why each clump stayed, and a tally.
+    if (opt.ClumpCauses) {
+        std::vector<written::TClumpCause> causes;
+        QString msg;
+        if (!written::ExplainClumps(*con, checked, causes, msg))
+            std::fprintf(stderr, "%s: the clumps could not be read: %s\n", qPrintable(label),
+                         qPrintable(msg));
+        std::map<QString, int> tally;
+        for (const written::TClumpCause &c : causes) {
+            ++tally[c.Cause];
+            std::printf("  clump: %s: %s\n", qPrintable(c.Cause), qPrintable(c.Text));
+        }
+        for (const auto &[cause, n] : tally)
+            std::printf("  clumps by cause: %4d %s\n", n, qPrintable(cause));
+    }
     if (opt.PrintLog)
         for (const QString &line : memo.Lines())
             std::printf("  | %s\n", qPrintable(line));
@@ -275,6 +292,7 @@ int main(int argc, char **argv)
                 "                          FILE, with the same hard rules (one size only)\n"
                 "  --unplaced              list the lessons left with periods unplaced and the rules the\n"
                 "                          checker of the written week finds broken\n"
+                "  --clump-causes          why each clump of the written week stayed, and a tally\n"
                 "  --log                   print the job's log, the pre-run check's lines included\n"
                 "  --tight                 the sizes' tight variants: teachers near full load, an\n"
                 "                          afternoon off, many double periods, many merged pairs\n"
@@ -354,6 +372,8 @@ int main(int argc, char **argv)
              : a == QLatin1String("--school")         ? school
              : a == QLatin1String("--short-lesson")   ? shortLesson
                                                       : usedCells) = n;
+        } else if (a == QLatin1String("--clump-causes")) {
+            opt.ClumpCauses = true;
         } else if (a == QLatin1String("--unplaced")) {
             opt.ListUnplaced = true;
         } else if (a == QLatin1String("--log")) {

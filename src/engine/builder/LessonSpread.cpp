@@ -1,12 +1,14 @@
 #include "engine/builder/LessonSpread.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/BlockRepair.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
@@ -27,50 +29,75 @@ bool MovesAlone(const TClassManager &rs, int32_t lesson, TPeriodType type)
            !rs.TryGetLessonCrossGroup(lesson, group);
 }
 
-// The checks a move of one period may try for one clump.
+// The checks a move of one unit may try for one clump.
 constexpr int kMoveBudget = 3000;
+// Moves a unit's way may make beyond its own, across classes.
+constexpr int kChainDepth = 3;
+// The checks all wider rounds of a pass may spend together: they fail far
+// more often than the moves inside a class, and the pass stays short.
+constexpr int kWideBudget = 20000;
+// The longest block the pass moves whole.
+constexpr int32_t kLongestRun = 8;
 
 class TSpreader
 {
 public:
-    // Every gene written goes to `journal` (index, value before).
-    TSpreader(TIndividual &ind, TPeriodType type, std::vector<std::pair<int32_t, int32_t>> &journal)
-        : ind_(ind), rs_(*ind.RuleStore),
+    // Every gene written goes to `journal` (index, value before); `clumps`
+    // holds the clumps in the type of every run lesson that has any, as the
+    // week stands.
+    TSpreader(TIndividual &ind, TPeriodType type, std::vector<std::pair<int32_t, int32_t>> &journal,
+              std::unordered_map<int32_t, int32_t> &clumps, bool acrossClasses)
+        : acrossClasses_(acrossClasses), ind_(ind), rs_(*ind.RuleStore),
           type_(type), c_{ind, rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type), 0, {}},
-          journal_(journal)
+          journal_(journal), clumps_(clumps)
     {
     }
 
     bool HasCells() const { return c_.First >= 1 && c_.Last >= c_.First; }
 
-    // One single period of the lesson off a day holding another unit of it,
-    // with no more clumps in the lessons moved on the way.
+    // One unit of the lesson (a single period, else a block) off a day
+    // holding another unit of it, with no more clumps in the lessons moved
+    // on the way and no block of theirs broken.
     bool MoveOne(int32_t lesson, int32_t classId)
     {
         const TSlotSet *slots = ind_.TryGetLessonTypeSlots(lesson, type_);
         if (!slots)
             return false;
-        classId_ = classId;
         const std::vector<TTimeSlot> cells(slots->Items().begin(), slots->Items().end());
+        const TLessonUnits units = GetLessonUnits(rs_, lesson, type_);
         for (const TTimeSlot &from : cells) {
             const bool crowded = std::count_if(cells.begin(), cells.end(),
                                                [&](const TTimeSlot &s) { return s.Day == from.Day; }) > 1;
             if (!crowded || rowrepair::IsPinned(c_, lesson, from.Day, from.Period, type_))
                 continue;
-            const int32_t before = CountLessonClumps(ind_, lesson, type_);
-            const size_t mark = journal_.size();
-            moved_.clear();
-            c_.Budget = kMoveBudget;
-            Set(Index(from.Day, from.Period), 0);
-            if (MoveTo(lesson, from) && CountLessonClumps(ind_, lesson, type_) < before && NoNewClumps())
+            if (Attempt(lesson, [&] {
+                    Set(Index(classId, from.Day, from.Period), 0);
+                    return MoveSingle(lesson, classId, from.Day);
+                }))
                 return true;
-            Undo(mark);
+        }
+        if (units.Blocks == 0)
+            return false;
+        for (const TTimeSlot &from : cells) {
+            int32_t to = 0;
+            const bool crowded = std::count_if(cells.begin(), cells.end(), [&](const TTimeSlot &s) {
+                                     return s.Day == from.Day;
+                                 }) > units.Length;
+            if (crowded && BlockStartsAt(lesson, from, units.Length, to) && Attempt(lesson, [&] {
+                    for (int32_t p = from.Period; p <= to; ++p)
+                        Set(Index(classId, from.Day, p), 0);
+                    return MoveBlock(lesson, classId, from.Day, units.Length);
+                }))
+                return true;
         }
         return false;
     }
 
 private:
-    int32_t Index(int32_t day, int32_t period) const { return ind_.GetGeneIndex(classId_, day, period); }
+    int32_t Index(int32_t classId, int32_t day, int32_t period) const
+    {
+        return ind_.GetGeneIndex(classId, day, period);
+    }
 
     void Set(int32_t index, int32_t value)
     {
@@ -88,6 +115,93 @@ private:
         }
     }
 
+    int32_t Clumps(int32_t lesson) const
+    {
+        auto it = clumps_.find(lesson);
+        return it == clumps_.end() ? 0 : it->second;
+    }
+
+    // The lesson's whole blocks of its own length in the type, as many as
+    // it needs at most (0 without).
+    int32_t Blocks(int32_t lesson)
+    {
+        const TLessonUnits u = GetLessonUnits(rs_, lesson, type_);
+        return u.Blocks > 0 ? std::min(u.Blocks, CountLessonBlocks(ind_, lesson, type_, u.Length)) : 0;
+    }
+
+    // One try at taking a unit of the lesson apart: kept when the lesson has
+    // fewer clumps and every lesson it moved no more clumps and no fewer
+    // whole blocks, else undone.
+    template <class TMove> bool Attempt(int32_t lesson, TMove move)
+    {
+        const size_t mark = journal_.size();
+        touched_.clear();
+        const int32_t before = Clumps(lesson);
+        NoteBlocks(lesson);
+        // Moves inside the class first; through other classes only when
+        // those find nothing.
+        bool moved = false;
+        for (int round = 0; round < (acrossClasses_ && wideLeft_ > 0 ? 2 : 1) && !moved; ++round) {
+            crossing_ = round == 1;
+            c_.Budget = crossing_ ? std::min(kMoveBudget, wideLeft_) : kMoveBudget;
+            const int budget = c_.Budget;
+            if (!(moved = move()))
+                Undo(mark);
+            if (crossing_)
+                wideLeft_ -= budget - std::max(c_.Budget, 0);
+        }
+        if (moved) {
+            for (size_t i = mark; i < journal_.size(); ++i)
+                for (int32_t l : {journal_[i].second, ind_.Genes[size_t(journal_[i].first)]})
+                    if (l > 0 && std::find(touched_.begin(), touched_.end(), l) == touched_.end())
+                        touched_.push_back(l);
+            counts_.clear();
+            bool kept = true;
+            for (int32_t l : touched_) {
+                const int32_t now = CountLessonClumps(ind_, l, type_);
+                kept = kept && (l == lesson ? now < before : now <= Clumps(l));
+                counts_.emplace_back(l, now);
+            }
+            for (auto it = blocksBefore_.begin(); kept && it != blocksBefore_.end(); ++it)
+                kept = Blocks(it->first) >= it->second;
+            if (kept) {
+                for (const auto &[l, n] : counts_)
+                    clumps_[l] = n;
+                blocksBefore_.clear();
+                return true;
+            }
+        }
+        Undo(mark);
+        blocksBefore_.clear();
+        return false;
+    }
+
+    // A lesson about to leave a cell: its whole blocks noted first.
+    void NoteBlocks(int32_t lesson)
+    {
+        for (const auto &[l, n] : blocksBefore_)
+            if (l == lesson)
+                return;
+        blocksBefore_.emplace_back(lesson, Blocks(lesson));
+    }
+
+    // A run of exactly `length` cells of the lesson starts at `from`, none
+    // of them kept or fixed; `to` its last period.
+    bool BlockStartsAt(int32_t lesson, const TTimeSlot &from, int32_t length, int32_t &to)
+    {
+        if (from.Period > c_.First && ind_.IsLessonAt(lesson, from.Day, from.Period - 1))
+            return false;
+        to = from.Period;
+        while (to < c_.Last && ind_.IsLessonAt(lesson, from.Day, to + 1))
+            ++to;
+        if (to - from.Period + 1 != length)
+            return false;
+        for (int32_t p = from.Period; p <= to; ++p)
+            if (rowrepair::IsKeptOrFixedAt(c_, lesson, from.Day, p))
+                return false;
+        return true;
+    }
+
     bool Spreads(int32_t lesson)
     {
         auto [it, added] = spreads_.try_emplace(lesson, false);
@@ -96,7 +210,7 @@ private:
         return it->second;
     }
 
-    // A lesson of the class that may leave the cell for another.
+    // A lesson that may leave the cell for another.
     bool Movable(int32_t lesson, int32_t day, int32_t period)
     {
         return lesson > 0 && MovesAlone(rs_, lesson, type_) &&
@@ -109,93 +223,189 @@ private:
         return !Spreads(lesson) || !ind_.HasLessonOnDay(lesson, day, type_);
     }
 
-    // The lessons that left a cell on the way had their clumps counted
-    // before (their one period moved elsewhere makes none on a day open to
-    // it, but a lesson outside the spread may have been moved anywhere).
-    bool NoNewClumps()
-    {
-        for (const auto &[lesson, before] : moved_)
-            if (CountLessonClumps(ind_, lesson, type_) > before)
-                return false;
-        return true;
-    }
-
-    void NoteMoved(int32_t lesson)
-    {
-        for (const auto &[l, n] : moved_)
-            if (l == lesson)
-                return;
-        moved_.emplace_back(lesson, CountLessonClumps(ind_, lesson, type_));
-    }
-
-    // The lesson, just lifted from `from`, into a cell of a day without it:
-    // a free one, or one whose lesson finds a cell of its own in turn.
-    bool MoveTo(int32_t lesson, const TTimeSlot &from)
+    // The lesson, just lifted from `fromDay`, into a cell of a day without it.
+    bool MoveSingle(int32_t lesson, int32_t classId, int32_t fromDay)
     {
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
-            if (d == from.Day || ind_.HasLessonOnDay(lesson, d, type_))
+            if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_))
                 continue;
             for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p)
-                if (Take(lesson, d, p, 1))
+                if (Take(lesson, classId, d, p, kChainDepth))
                     return true;
         }
         return false;
     }
 
-    // The lesson into the cell: free, or its lesson moved on into a cell of
-    // the class (`depth` moves deeper at most).
-    bool Take(int32_t lesson, int32_t day, int32_t period, int depth)
+    // A block of the lesson, just lifted from `fromDay`, whole into cells of
+    // a day without it, the single periods there moving on.
+    bool MoveBlock(int32_t lesson, int32_t classId, int32_t fromDay, int32_t length)
     {
-        const int32_t at = Index(day, period);
-        const int32_t other = ind_.Genes[size_t(at)];
-        if (other == 0) {
-            if (!rowrepair::Fits(c_, lesson, day, period))
+        for (int32_t d = 1; d <= rs_.DayCount; ++d) {
+            if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_))
+                continue;
+            for (int32_t p = c_.First; p + length - 1 <= c_.Last && c_.Budget > 0; ++p)
+                if (TakeRun(lesson, classId, d, p, length))
+                    return true;
+        }
+        return false;
+    }
+
+    bool TakeRun(int32_t lesson, int32_t classId, int32_t day, int32_t start, int32_t length)
+    {
+        const int32_t end = start + length - 1;
+        --c_.Budget; // each start counts, as its cells ask for the occupants' blocks
+        if (!rs_.LastAmFirstPmConsecutive && rs_.GetFinePeriodType(start) != rs_.GetFinePeriodType(end))
+            return false;
+        for (int32_t p = start; p <= end; ++p) {
+            const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))];
+            if (gene < 0 || (gene > 0 && !Movable(gene, day, p)))
                 return false;
+        }
+        // the periods it meets, kept off the heap: this runs for every start
+        std::array<int32_t, kLongestRun> displaced{};
+        size_t count = 0;
+        if (length > kLongestRun)
+            return false;
+        const size_t mark = journal_.size();
+        for (int32_t p = start; p <= end; ++p)
+            if (const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))]; gene > 0) {
+                NoteBlocks(gene);
+                displaced[count++] = gene;
+                Set(Index(classId, day, p), 0);
+            }
+        bool ok = true;
+        for (int32_t p = start; p <= end && ok; ++p)
+            ok = Place(lesson, classId, day, p, 1);
+        for (size_t i = 0; ok && i < count; ++i)
+            ok = Rehome(displaced[i], classId, 0);
+        if (!ok)
+            Undo(mark);
+        return ok;
+    }
+
+    // The lesson into a free cell of its class; where one lesson of another
+    // class keeps it out (a shared teacher or place), that lesson moves on
+    // in its own class (`depth` moves deeper at most).
+    bool Place(int32_t lesson, int32_t classId, int32_t day, int32_t period, int depth)
+    {
+        const int32_t at = Index(classId, day, period);
+        if (rowrepair::Fits(c_, lesson, day, period)) {
             Set(at, lesson);
             return true;
         }
-        if (other == lesson || !Movable(other, day, period))
+        if (!crossing_ || depth <= 0 || c_.Budget <= 0)
+            return false;
+        const TClassManager::TSlotCulprit culprit =
+            rs_.FindSlotCulprit(ind_.SlotLessons, lesson, day, period);
+        int32_t otherClass = 0;
+        const int32_t other = culprit.Culprit;
+        if (culprit.Kind != TClassManager::TSlotCulprit::One || !rs_.TryGetLessonClass(other, otherClass) ||
+            otherClass == classId || !Movable(other, day, period))
             return false;
         const size_t mark = journal_.size();
-        NoteMoved(other);
-        Set(at, 0);
+        NoteBlocks(other);
+        Set(Index(otherClass, day, period), 0);
         if (rowrepair::Fits(c_, lesson, day, period)) {
             Set(at, lesson);
-            if (Rehome(other, depth))
+            if (Rehome(other, otherClass, depth - 1))
                 return true;
         }
         Undo(mark);
         return false;
     }
 
-    // A lesson just pushed out of its cell into another of the class.
-    bool Rehome(int32_t lesson, int depth)
+    // The lesson into the cell of its class: free, or its lesson moved on
+    // into another cell of the class.
+    bool Take(int32_t lesson, int32_t classId, int32_t day, int32_t period, int depth)
+    {
+        const int32_t at = Index(classId, day, period);
+        const int32_t other = ind_.Genes[size_t(at)];
+        if (other == 0)
+            return Place(lesson, classId, day, period, depth);
+        if (other < 0 || other == lesson || depth <= 0)
+            return false;
+        if (!Movable(other, day, period))
+            return crossing_ && TakeFromBlock(lesson, classId, day, period, other, depth);
+        const size_t mark = journal_.size();
+        NoteBlocks(other);
+        Set(at, 0);
+        if (Place(lesson, classId, day, period, depth - 1) && Rehome(other, classId, depth - 1))
+            return true;
+        Undo(mark);
+        return false;
+    }
+
+    // The lesson into a cell of another lesson's block: the block, free to
+    // move as a whole, lifted and put whole on a day of its own.
+    bool TakeFromBlock(int32_t lesson, int32_t classId, int32_t day, int32_t period, int32_t other, int depth)
+    {
+        if (!MovesAlone(rs_, other, type_))
+            return false;
+        const TLessonUnits u = GetLessonUnits(rs_, other, type_);
+        int32_t from = period, to = 0;
+        while (from > c_.First && ind_.IsLessonAt(other, day, from - 1))
+            --from;
+        if (u.Blocks == 0 || !BlockStartsAt(other, TTimeSlot(day, from), u.Length, to))
+            return false;
+        const size_t mark = journal_.size();
+        NoteBlocks(other);
+        for (int32_t p = from; p <= to; ++p)
+            Set(Index(classId, day, p), 0);
+        if (Place(lesson, classId, day, period, depth - 1) && RehomeBlock(other, classId, u.Length))
+            return true;
+        Undo(mark);
+        return false;
+    }
+
+    // A block just pushed out of its cells, whole into cells free or held by
+    // single periods that move on, on a day that takes it without a clump.
+    bool RehomeBlock(int32_t lesson, int32_t classId, int32_t length)
     {
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (!DayOpen(lesson, d))
                 continue;
-            for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p) {
-                const int32_t gene = ind_.Genes[size_t(Index(d, p))];
-                if (gene == 0 ? Take(lesson, d, p, 0) : depth > 0 && Take(lesson, d, p, depth - 1))
+            for (int32_t p = c_.First; p + length - 1 <= c_.Last && c_.Budget > 0; ++p)
+                if (TakeRun(lesson, classId, d, p, length))
                     return true;
-            }
         }
         return false;
     }
 
+    // A lesson just pushed out of its cell into another of its class, on a
+    // day that takes it without a clump.
+    bool Rehome(int32_t lesson, int32_t classId, int depth)
+    {
+        for (int32_t d = 1; d <= rs_.DayCount; ++d) {
+            if (!DayOpen(lesson, d))
+                continue;
+            for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p)
+                if (Take(lesson, classId, d, p, depth))
+                    return true;
+        }
+        return false;
+    }
+
+    bool acrossClasses_;
     TIndividual &ind_;
     const TClassManager &rs_;
     TPeriodType type_;
     rowrepair::TRepairContext c_;
     std::vector<std::pair<int32_t, int32_t>> &journal_;
-    int32_t classId_ = 0;
+    std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, bool> spreads_;
-    std::vector<std::pair<int32_t, int32_t>> moved_; // lesson, its clumps before
+    // the wider round: a lesson of another class may make way, and another
+    // lesson's block move whole (the first round keeps to single periods of
+    // the class, so the exact stage after it keeps its freedom)
+    bool crossing_ = false;
+    int wideLeft_ = kWideBudget; // checks the wider rounds may still spend
+    std::vector<int32_t> touched_;
+    std::vector<std::pair<int32_t, int32_t>> counts_; // touched lessons: lesson, clumps after the attempt
+    std::vector<std::pair<int32_t, int32_t>> blocksBefore_; // lesson, whole blocks before the attempt
 };
 
 } // namespace
 
-int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types)
+int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types, bool acrossClasses)
 {
     if (!ind.RuleStore || ind.RuleStore->DailyDuplicateCourse)
         return 0;
@@ -207,14 +417,18 @@ int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types)
     rowrepair::BeginPinNotes(ind);
     std::vector<std::pair<int32_t, int32_t>> journal;
     for (TPeriodType type : types) {
-        TSpreader spreader(ind, type, journal);
-        if (!spreader.HasCells())
+        std::unordered_map<int32_t, int32_t> clumps;
+        for (int32_t lesson : rs.RunLessonsInRegistryOrder())
+            if (const int32_t n = CountLessonClumps(ind, lesson, type); n > 0)
+                clumps.emplace(lesson, n);
+        TSpreader spreader(ind, type, journal, clumps, acrossClasses);
+        if (clumps.empty() || !spreader.HasCells())
             continue;
         for (int32_t lesson : rs.RunLessonsInRegistryOrder()) {
             int32_t classId = 0;
             if (!rs.TryGetLessonClass(lesson, classId) || !MovesAlone(rs, lesson, type))
                 continue;
-            for (int32_t n = CountLessonClumps(ind, lesson, type); n > 0; --n)
+            for (int32_t n = clumps.count(lesson) ? clumps.at(lesson) : 0; n > 0; --n)
                 if (!spreader.MoveOne(lesson, classId))
                     break;
         }

@@ -11,11 +11,15 @@ namespace engine
 
 class TIndividual;
 
-// Takes clumps of a finished week apart where a single period can go to a
-// day of its own: into a free cell of its class, or by trading cells with
-// another lesson of the class. Each move passes the builder's checks and
-// makes no clump elsewhere; when the week as a whole would score worse,
-// every move is taken back. Answers the clumps taken apart.
-int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types);
+// Takes clumps of a finished week apart where a unit (a single period, else
+// a whole block) can go to a day of its own: into a free cell of its class,
+// by trading cells with other lessons of the class, or (`acrossClasses`)
+// by moving another lesson's block whole to a day of its own or, where a
+// lesson of another class keeps it out through a shared teacher or place,
+// by that lesson trading cells in its own class in turn. Each move passes the
+// builder's checks, makes no clump elsewhere and breaks no needed block;
+// when the week as a whole would score worse, every move is taken back.
+// Answers the clumps taken apart.
+int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types, bool acrossClasses = true);
 
 } // namespace engine

@@ -304,13 +304,18 @@ void TScheduleWorker::SpreadBest(TIndividual &best)
     if (!RuleStore)
         return;
     const std::vector<TPeriodType> types = ScheduledTypes();
-    SpreadLessons(best, types);
-    // what moves inside a class's row leave is solved exactly, on a small
-    // share of the stage's work and only in a week small enough to solve at
-    // once (the clumps are counted first: they are cheaper to count than
-    // the week's cells)
-    if (ExactStageConflicts < kSpreadWorkShare || CountClumps(best, types) == 0 || WeekTooLargeToSolveWhole())
+    // first the moves inside a class's row; what they leave is solved
+    // exactly, on a small share of the stage's work and only in a week small
+    // enough to solve at once (the clumps are counted first: they are cheaper
+    // to count than the week's cells); moves through other classes come
+    // last, as they leave the exact step less to free
+    SpreadLessons(best, types, false);
+    if (CountClumps(best, types) == 0)
         return;
+    if (ExactStageConflicts < kSpreadWorkShare || WeekTooLargeToSolveWhole()) {
+        SpreadLessons(best, types);
+        return;
+    }
     const auto started = std::chrono::steady_clock::now();
     TExactStageOptions options;
     options.Conflicts = ExactStageConflicts / kSpreadWorkShare;
@@ -320,6 +325,7 @@ void TScheduleWorker::SpreadBest(TIndividual &best)
         best.Fitness = CalcFitness(best);
     ExactStageTime +=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    SpreadLessons(best, types);
 }
 
 int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool wholeWeek)

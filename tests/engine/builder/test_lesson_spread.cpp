@@ -1,11 +1,14 @@
 // Spreading a finished week: a lesson standing twice on a day while it has
-// a day of its own left moves there, into a free cell or by trading cells
-// with another lesson of its class; every period stays placed and no rule
-// is broken. Where the school allows a course twice a day, or the rules
+// a day of its own left moves there (a single period, else a whole block),
+// into a free cell, by trading cells with another lesson of its class, or
+// through a lesson of another class that shares its teacher; every period
+// stays placed and no rule is broken. Where the school allows a course twice a day, or the rules
 // leave the lesson too few days, nothing moves.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <ostream>
 #include <vector>
 
 #include "BuilderSchool.h"
@@ -20,12 +23,19 @@ namespace
 
 const TPeriodType kRegular[1] = {ptRegular};
 
+struct TLessonSpec {
+    int32_t Lesson;
+    int32_t Hours;
+    int32_t Class = 1;
+    int32_t Teacher = 0; // 0: a teacher of its own
+};
+
 struct TCase {
     const char *Name;
-    int Periods; // a day, over five days, one class
-    // lesson -> periods a week; teachers of their own
-    std::vector<std::pair<int32_t, int32_t>> Lessons;
-    std::vector<std::vector<int32_t>> Rows; // day by day
+    int Days;
+    int Periods; // a day
+    std::vector<TLessonSpec> Lessons;
+    std::vector<std::vector<std::vector<int32_t>>> Rows; // class by class, day by day
     std::function<void(TClassManager &)> Rules;
     int32_t ClumpsBefore;
     int32_t ClumpsAfter;
@@ -33,30 +43,34 @@ struct TCase {
 
 const TCase kCases[] = {
     {"a single period goes to a free cell of a day without the lesson",
+     5,
      2,
      {{1, 3}, {2, 2}},
-     {{1, 1}, {1, 0}, {2, 0}, {2, 0}, {0, 0}},
+     {{{1, 1}, {1, 0}, {2, 0}, {2, 0}, {0, 0}}},
      nullptr,
      1,
      0},
     {"a single period trades cells with a lesson that is short of a day of its own",
+     5,
      2,
      {{1, 3}, {2, 5}, {3, 2}},
-     {{1, 1}, {1, 2}, {2, 3}, {2, 3}, {2, 2}},
+     {{{1, 1}, {1, 2}, {2, 3}, {2, 3}, {2, 2}}},
      nullptr,
      2,
      0},
     {"the school allows a course twice a day",
+     5,
      2,
      {{1, 3}, {2, 2}},
-     {{1, 1}, {1, 0}, {2, 0}, {2, 0}, {0, 0}},
+     {{{1, 1}, {1, 0}, {2, 0}, {2, 0}, {0, 0}}},
      [](TClassManager &s) { s.DailyDuplicateCourse = true; },
      0,
      0},
     {"the teacher is free on two days for three periods",
+     5,
      2,
      {{1, 3}, {2, 2}},
-     {{1, 1}, {1, 0}, {2, 0}, {2, 0}, {0, 0}},
+     {{{1, 1}, {1, 0}, {2, 0}, {2, 0}, {0, 0}}},
      [](TClassManager &s) {
          const int32_t lesson[1] = {1};
          for (int d = 3; d <= 5; ++d)
@@ -69,9 +83,10 @@ const TCase kCases[] = {
     // way for it, may take neither 星期一 nor the free cells (and, with four
     // days for five periods, counts no clump of its own)
     {"no cell of a day without the lesson keeps every rule",
+     5,
      2,
      {{1, 3}, {2, 5}},
-     {{1, 1}, {1, 2}, {2, 0}, {2, 0}, {2, 2}},
+     {{{1, 1}, {1, 2}, {2, 0}, {2, 0}, {2, 2}}},
      [](TClassManager &s) {
          const int32_t one[1] = {1}, two[1] = {2};
          for (int d = 3; d <= 4; ++d) {
@@ -85,7 +100,62 @@ const TCase kCases[] = {
      },
      1,
      1},
+    // 课1's two blocks share 星期一; a single period of them may not leave
+    {"a whole block goes to a free day",
+     3,
+     5,
+     {{1, 4}, {2, 1}},
+     {{{1, 1, 2, 1, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}},
+     [](TClassManager &s) { s.AddConsecutiveReq(1, 2, 2, 0, 0, 0, 0); },
+     1,
+     0},
+    // 课1 lacks 星期三, where 课4 may not leave and 课2's block holds the
+    // rest: the block moves whole to 星期一, the period it meets there to
+    // the free cell
+    {"a single period takes a cell of another lesson's block, which moves whole",
+     3,
+     3,
+     {{1, 3}, {2, 2}, {3, 1}, {4, 1}, {5, 1}},
+     {{{1, 1, 0}, {5, 1, 3}, {2, 2, 4}}},
+     [](TClassManager &s) {
+         s.AddConsecutiveReq(2, 1, 2, 0, 0, 0, 0);
+         const int32_t four[1] = {4};
+         for (int d = 1; d <= 2; ++d)
+             for (int p = 1; p <= 3; ++p)
+                 s.AddForbiddenLessons(d, p, four, 1, 1006);
+     },
+     1,
+     0},
+    // 课1 and 课2 share a teacher who is busy with 课2 in every cell of the
+    // day 课1 lacks: 课2 trades cells in its own class as 课1 does in its
+    {"a lesson of another class with the same teacher makes way",
+     2,
+     2,
+     {{1, 2, 1, 9}, {3, 2, 1}, {2, 2, 2, 9}, {4, 2, 2}},
+     {{{1, 1}, {3, 3}}, {{4, 4}, {2, 2}}},
+     nullptr,
+     4,
+     0},
+    // as above, but 课4 may not leave 星期一, so 课2 keeps 星期二 and the
+    // teacher stays busy there
+    {"the lesson of another class cannot make way",
+     2,
+     2,
+     {{1, 2, 1, 9}, {3, 2, 1}, {2, 2, 2, 9}, {4, 2, 2}},
+     {{{1, 1}, {3, 3}}, {{4, 4}, {2, 2}}},
+     [](TClassManager &s) {
+         const int32_t four[1] = {4};
+         for (int p = 1; p <= 2; ++p)
+             s.AddForbiddenLessons(2, p, four, 1, 1006);
+     },
+     3,
+     3},
 };
+
+void PrintTo(const TCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
 
 class LessonSpread : public ::testing::TestWithParam<TCase>
 {
@@ -97,27 +167,40 @@ TEST_P(LessonSpread, MovesOnlyWhatAFreeDayAndTheRulesAllow)
 {
     const TCase &c = GetParam();
     TClassManager store;
-    RegularWeek(store, 5, c.Periods, 1);
+    RegularWeek(store, c.Days, c.Periods, int(c.Rows.size()));
     int32_t planned = 0;
-    for (const auto &[lesson, hours] : c.Lessons) {
-        RegularLesson(store, lesson, 1, 100 + lesson, hours);
-        planned += hours;
+    std::map<int32_t, std::vector<int32_t>> taught; // teacher -> lessons
+    for (const TLessonSpec &l : c.Lessons) {
+        const int32_t teacher = l.Teacher > 0 ? l.Teacher : 100 + l.Lesson;
+        RegularLesson(store, l.Lesson, l.Class, teacher, l.Hours);
+        taught[teacher].push_back(l.Lesson);
+        planned += l.Hours;
     }
+    const int32_t everyWeek[1] = {2};
+    for (const auto &[teacher, lessons] : taught)
+        if (lessons.size() > 1)
+            store.AddMutexGroup(everyWeek, lessons);
     if (c.Rules)
         c.Rules(store);
     TIndividual ind(&store);
-    for (size_t d = 0; d < c.Rows.size(); ++d)
-        PlaceRow(ind, int32_t(d) + 1, c.Rows[d]);
+    for (size_t k = 0; k < c.Rows.size(); ++k)
+        for (size_t d = 0; d < c.Rows[k].size(); ++d)
+            PlaceRow(ind, int32_t(d) + 1, c.Rows[k][d]);
     ASSERT_EQ(PlacedCells(ind), planned);
     ASSERT_EQ(CountClumps(ind, kRegular), c.ClumpsBefore);
     const int32_t fitness = CalcFitness(ind);
+    const std::vector<int32_t> week = ind.Genes;
 
     EXPECT_EQ(SpreadLessons(ind, kRegular), c.ClumpsBefore - c.ClumpsAfter);
     EXPECT_EQ(CountClumps(ind, kRegular), c.ClumpsAfter);
     EXPECT_EQ(PlacedCells(ind), planned);
     EXPECT_LE(CalcFitness(ind), fitness);
-    for (const auto &[lesson, hours] : c.Lessons)
-        EXPECT_EQ(ind.CountLessonTypeSlots(lesson, ptRegular), hours) << lesson;
+    EXPECT_EQ(CalcFitness(ind), 0);
+    for (const TLessonSpec &l : c.Lessons)
+        EXPECT_EQ(ind.CountLessonTypeSlots(l.Lesson, ptRegular), l.Hours) << l.Lesson;
+    if (c.ClumpsAfter == c.ClumpsBefore) {
+        EXPECT_EQ(ind.Genes, week);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Weeks, LessonSpread, ::testing::ValuesIn(kCases),

@@ -4,6 +4,10 @@
 #include "support/written/WrittenCheck.h"
 #include "support/written/WrittenSchool.h"
 
+#include <QStringList>
+
+#include <map>
+
 namespace written
 {
 
@@ -23,6 +27,33 @@ int DailyCapOf(const TSchool &s, const TLesson &l);
 void CheckMerged(const TSchool &s, TWrittenReport &report);
 void CheckPlaces(const TSchool &s, TWrittenReport &report);
 
+// The cells closed to the whole school (全校禁排, also a public course's
+// cell), to a class (班级禁排), or to a lesson by a rule of the lesson, its
+// course, class teacher, teacher, teacher group or place; each with why.
+struct TForbiddenCells {
+    std::map<TCell, QString> School;
+    std::map<std::pair<int, TCell>, QString> ByClass, ByLesson;
+
+    QStringList Why(const TRow &r) const
+    {
+        QStringList why;
+        if (auto it = School.find(r.Cell); it != School.end())
+            why << it->second;
+        if (auto it = ByClass.find({r.Class, r.Cell}); it != ByClass.end())
+            why << it->second;
+        if (auto it = ByLesson.find({r.Lesson, r.Cell}); it != ByLesson.end())
+            why << it->second;
+        return why;
+    }
+};
+
+// Reads the cells closed by the active 禁排 rules the run loads.
+bool ReadForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TForbiddenCells &out,
+                   QString &msg);
+// Two lines of one teacher meet unless one runs in odd weeks and the other
+// in even ones.
+bool LinesMeet(const TLine &a, const TLine &b);
+
 // The rules of their own tables; false with the database's text when a read
 // fails.
 bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
@@ -31,6 +62,17 @@ void CheckFixed(const TSchool &s, TWrittenReport &report);
 // A lesson fixed by hand keeps its other periods wherever its class has room.
 bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
                      QString &msg);
+// A day on which a lesson that has days enough open to its units holds
+// more than one of them.
+struct TClumpDay {
+    int Lesson = 0; // a merged group's first member stands for the group
+    int Type = 0;
+    int Day = 0;
+    int Extra = 0; // units beyond the first
+    int Units = 0, OpenDays = 0;
+    std::vector<TCell> Cells; // the lesson's cells of the type that day
+};
+std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRules &rules);
 // A lesson's units (blocks and single periods) stand on days of their own
 // wherever it has days enough open to it.
 bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,

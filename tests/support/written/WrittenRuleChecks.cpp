@@ -60,25 +60,7 @@ QString Names(const TSchool &s, const std::vector<int> &lessons, const TCell &ce
     return out.join(QStringLiteral(" / "));
 }
 
-// The cells closed to the whole school (全校禁排, also a public course's
-// cell), to a class (班级禁排), or to a lesson by a rule of the lesson, its
-// course, class teacher, teacher, teacher group or place; each with why.
-struct TForbiddenCells {
-    std::map<TCell, QString> School;
-    std::map<std::pair<int, TCell>, QString> ByClass, ByLesson;
-
-    QStringList Why(const TRow &r) const
-    {
-        QStringList why;
-        if (auto it = School.find(r.Cell); it != School.end())
-            why << it->second;
-        if (auto it = ByClass.find({r.Class, r.Cell}); it != ByClass.end())
-            why << it->second;
-        if (auto it = ByLesson.find({r.Lesson, r.Cell}); it != ByLesson.end())
-            why << it->second;
-        return why;
-    }
-};
+} // namespace
 
 bool ReadForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TForbiddenCells &out,
                    QString &msg)
@@ -138,14 +120,10 @@ bool ReadForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules
     return true;
 }
 
-// Two lines of one teacher meet unless one runs in odd weeks and the other
-// in even ones.
 bool LinesMeet(const TLine &a, const TLine &b)
 {
     return a.Teacher == b.Teacher && (a.Week == 0 || b.Week == 0 || a.Week == b.Week);
 }
-
-} // namespace
 
 // No lesson stands in a cell forbidden to the whole school (全校禁排, also a
 // public course's cell), to its class (班级禁排), or by a rule of the lesson,
@@ -253,12 +231,9 @@ bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rul
 // day of its own: every further unit on a day is a clump. A merged group
 // counts once, with its group's blocks; a block not standing whole counts as
 // its single periods (the block check names it).
-bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                 QString &msg)
+std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRules &rules)
 {
-    TForbiddenCells closed;
-    if (!ReadForbidden(con, s, rules, closed, msg))
-        return false;
+    std::vector<TClumpDay> out;
     for (const auto &[id, l] : s.Lessons) {
         const TGroup *group = l.Group ? &s.Groups.at(l.Group) : nullptr;
         if (group && group->Members.front() != id)
@@ -292,21 +267,33 @@ bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, 
                                : 0;
                 blocksLeft -= whole;
                 const int onDay = int(cells.size()) - whole * (length - 1);
-                if (onDay <= 1)
-                    continue;
-                QStringList where;
-                for (const TCell &c : cells)
-                    where << s.CellName(c);
-                report.Violations.push_back(
-                    {TRule::Clump, onDay - 1,
-                     QStringLiteral("%1 %2 %3: %4 units on one day, %5 a week over %6 open days (%7)")
-                         .arg(l.ClassName, l.Course, l.Teachers)
-                         .arg(onDay)
-                         .arg(units)
-                         .arg(openDays)
-                         .arg(where.join(QStringLiteral(", ")))});
+                if (onDay > 1)
+                    out.push_back({id, t, day, onDay - 1, units, openDays, cells});
             }
         }
+    }
+    return out;
+}
+
+bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
+                 QString &msg)
+{
+    TForbiddenCells closed;
+    if (!ReadForbidden(con, s, rules, closed, msg))
+        return false;
+    for (const TClumpDay &c : FindClumps(s, closed, rules)) {
+        const TLesson &l = s.Lessons.at(c.Lesson);
+        QStringList where;
+        for (const TCell &cell : c.Cells)
+            where << s.CellName(cell);
+        report.Violations.push_back(
+            {TRule::Clump, c.Extra,
+             QStringLiteral("%1 %2 %3: %4 units on one day, %5 a week over %6 open days (%7)")
+                 .arg(l.ClassName, l.Course, l.Teachers)
+                 .arg(c.Extra + 1)
+                 .arg(c.Units)
+                 .arg(c.OpenDays)
+                 .arg(where.join(QStringLiteral(", ")))});
     }
     return true;
 }
