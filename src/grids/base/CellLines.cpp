@@ -121,6 +121,19 @@ int CellLines::Height(int lines, const QFont &font)
     return lines > 0 ? lines * QFontMetrics(font).lineSpacing() : 0;
 }
 
+int CellLines::WidestWord(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    int from = 0;
+    for (int at = int(breaks.toNextBoundary()); at > 0; at = int(breaks.toNextBoundary())) {
+        widest = std::max(widest, metrics.horizontalAdvance(text.mid(from, at - from).trimmed()));
+        from = at;
+    }
+    return widest;
+}
+
 int CellLines::NeededHeight(const QString &text, const QFont &font, int width)
 {
     return Height(int(Wrap(text, font, width).size()), font);

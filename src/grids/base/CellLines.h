@@ -24,6 +24,9 @@ inline constexpr int kMostLines = 4;
 QStringList Wrap(const QString &text, const QFont &font, int width);
 // Height of that many lines in the font.
 int Height(int lines, const QFont &font);
+// The widest piece of the text no line may break inside (a Latin word; a
+// Chinese name breaks between its characters), in the font.
+int WidestWord(const QString &text, const QFont &font);
 // The height the whole text needs at the width; 0 for no text.
 int NeededHeight(const QString &text, const QFont &font, int width);
 

@@ -220,6 +220,31 @@ int TWeekGridUI::RowFloor(int row) const
     return floor;
 }
 
+int TWeekGridUI::ReadableWidth() const
+{
+    if (!m_grid)
+        return 0;
+    QFont least = m_grid->font();
+    if (least.pointSizeF() > CellLines::kLeastPointSize)
+        least.setPointSizeF(CellLines::kLeastPointSize);
+    int word = 0;
+    for (int r = m_layout.FixedRows(); r < m_layout.RowCount(); ++r) {
+        if (m_layout.RowHidden(r) || !m_layout.IsDataRow(r))
+            continue;
+        for (int c = m_layout.FixedCols(); c < m_layout.ColCount(); ++c)
+            if (!m_layout.ColHidden(c))
+                word = std::max(word, CellLines::WidestWord(DisplayText(m_grid->Cells(c, r)), least));
+    }
+    // The margins DataTextRoom leaves.
+    const QRect cell(0, 0, 100, 100);
+    const int column = word + cell.width() - InnerRect(cell).adjusted(2, 1, -2, -1).width();
+    int width = 2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    for (int c = 0; c < m_layout.ColCount(); ++c)
+        if (!m_layout.ColHidden(c))
+            width += c < m_layout.FixedCols() ? m_layout.ColWidth(c) : column;
+    return width;
+}
+
 void TWeekGridUI::Locate(int weekdayIndex, int periodIndex)
 {
     if (!m_grid)

@@ -43,6 +43,11 @@ public:
     // The lines of the least lesson row (1 unless set; the timetable grid's
     // lesson reads in two, course and teacher).
     void SetFloorLines(int lines) { m_floorLines = lines; }
+    // The grid's width at which every data column holds the widest word of
+    // its cells' texts whole in the least size a cell shrinks to
+    // (CellLines::kLeastPointSize), the caption columns as laid out, room
+    // for the frame and a scroll bar included.
+    int ReadableWidth() const;
     // Takes effect at the next build.
     void SetShowTotals(bool on) { m_showTotals = on; }
     bool ShowTotals() const { return m_showTotals; }
