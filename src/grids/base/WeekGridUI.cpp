@@ -238,7 +238,8 @@ int TWeekGridUI::ReadableWidth() const
     // The margins DataTextRoom leaves.
     const QRect cell(0, 0, 100, 100);
     const int column = word + cell.width() - InnerRect(cell).adjusted(2, 1, -2, -1).width();
-    int width = 2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    int width =
+        2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
     for (int c = 0; c < m_layout.ColCount(); ++c)
         if (!m_layout.ColHidden(c))
             width += c < m_layout.FixedCols() ? m_layout.ColWidth(c) : column;

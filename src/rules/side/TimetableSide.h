@@ -165,8 +165,8 @@ private:
     bool FReady = false;
     bool FPanelsPlaced = false; // the user moved the panel's handle
     int FGridWanted = 0;        // the widest ReadableWidth seen, so the panel does not jump
-    bool FQuiet = false;       // own moves of the tree or list raise no events
-    int FRememberedLesson = 0; // the lesson to return to after a tree reload
+    bool FQuiet = false;        // own moves of the tree or list raise no events
+    int FRememberedLesson = 0;  // the lesson to return to after a tree reload
 };
 
 // Keeps two sides over one working timetable on the same lesson: the lesson
