@@ -40,7 +40,15 @@ QStringList splitName(const QString &name, const QFontMetrics &metrics, int widt
         static const QRegularExpression opening(QStringLiteral("[(（\\[【]"));
         const int bracket = int(rest.left(cut).lastIndexOf(closing)) + 1;
         const int open = int(rest.left(cut).lastIndexOf(opening));
-        if (blank > 0 && 2 * blank >= cut) {
+        // Nor does a word broken between its letters where it fits a line
+        // of its own ("Moral" over "Education").
+        const bool inWord =
+            cut < rest.size() && rest.at(cut - 1).isLetterOrNumber() && rest.at(cut).isLetterOrNumber();
+        const int wordEnd = int(rest.indexOf(QLatin1Char(' '), cut));
+        const bool wordFits =
+            blank > 0 &&
+            metrics.horizontalAdvance(rest.mid(blank + 1, wordEnd < 0 ? -1 : wordEnd - blank - 1)) <= width;
+        if (blank > 0 && (2 * blank >= cut || (inWord && wordFits))) {
             out << rest.left(blank);
             rest = rest.mid(blank + 1).trimmed();
             continue;

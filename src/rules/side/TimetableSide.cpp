@@ -434,7 +434,9 @@ void TTimetableSide::FitPanels()
         return;
     FGridWanted = std::max(FGridWanted, Grid->GetGridUI().ReadableWidth());
     int panel = std::min(kPanelWidth, total - FGridWanted);
-    if (panel < kPanelLeast)
+    // Its buttons and locator need their width: a panel that cannot have
+    // it closes.
+    if (panel < std::max(kPanelLeast, Panels->widget(0)->minimumSizeHint().width()))
         panel = 0;
     Panels->setSizes({panel, total - panel});
 }
