@@ -128,7 +128,7 @@ protected:
                   "insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) "
                   "values(%4,3101,4003,0);"
                   "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,"
-                  "class_hours_id) values(2,%1,203,6,%4);")
+                  "class_hours_id) values(2,%1,203,2,%4);")
                     .arg(2101 + k)
                     .arg(QChar(u'A' + k))
                     .arg(10 + k)
