@@ -238,7 +238,17 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
 
 void CellLines::Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align)
 {
-    const TFitted fitted = Fit(text, painter.font(), rect.size());
+    DrawFitted(painter, rect, Fit(text, painter.font(), rect.size()), align);
+}
+
+int CellLines::RowTextHeight(const QString &text, const QFont &font, int width)
+{
+    const int tallest = Height(kMostLines, font);
+    return std::min(Fit(text, font, QSize(width, tallest)).Needed, tallest);
+}
+
+void CellLines::DrawFitted(QPainter &painter, const QRect &rect, const TFitted &fitted, Qt::Alignment align)
+{
     const QFont before = painter.font();
     painter.setFont(fitted.Font);
     const int spacing = QFontMetrics(fitted.Font).lineSpacing();
