@@ -425,9 +425,16 @@ void TTimetableSide::resizeEvent(QResizeEvent *event)
     FitPanels();
 }
 
+void TTimetableSide::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FitPanels();
+}
+
 void TTimetableSide::FitPanels()
 {
-    if (FPanelsPlaced)
+    // A side not on the screen has no width of its own yet.
+    if (FPanelsPlaced || !isVisible())
         return;
     const int total = Panels->width() - Panels->handleWidth();
     if (total <= 0)
