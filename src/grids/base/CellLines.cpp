@@ -133,11 +133,15 @@ int CellLines::WidestWord(const QString &text, const QFont &font)
 {
     const QFontMetrics metrics(font);
     int widest = 0;
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-    int from = 0;
-    for (int at = int(breaks.toNextBoundary()); at > 0; at = int(breaks.toNextBoundary())) {
-        widest = std::max(widest, metrics.horizontalAdvance(text.mid(from, at - from).trimmed()));
-        from = at;
+    // A line also breaks after the marks that join names ("Assembly&Assembly").
+    static const QRegularExpression joins(QStringLiteral("[\n、&|,，;；]"));
+    for (const QString &piece : text.split(joins, Qt::SkipEmptyParts)) {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, piece);
+        int from = 0;
+        for (int at = int(breaks.toNextBoundary()); at > 0; at = int(breaks.toNextBoundary())) {
+            widest = std::max(widest, metrics.horizontalAdvance(piece.mid(from, at - from).trimmed()));
+            from = at;
+        }
     }
     return widest;
 }

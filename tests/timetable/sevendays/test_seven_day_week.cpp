@@ -261,4 +261,17 @@ TEST_F(SevenDayWeek, TheListPanelGivesWayOnlyToWordsThatNeedIt)
     side->LoadLessons();
     QApplication::processEvents();
     EXPECT_EQ(panels->sizes().value(0), opened);
+
+    // One side over the whole page keeps its panel beside the seven days,
+    // a lesson of many names joined by "&" included.
+    exec(S("update course_class_hours set course_all_name = 'Assembly&Assembly&Assembly&Assembly' "
+           "where id = 6301;"));
+    std::unique_ptr<Tfrmclassschedule> single(CreateForm<Tfrmclassschedule>());
+    single->resize(kPage);
+    single->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(single.get()));
+    ASSERT_TRUE(single->ClassSide->SelectObject(2001));
+    single->ClassSide->LoadLessons();
+    QApplication::processEvents();
+    EXPECT_EQ(single->ClassSide->Panels->sizes().value(0), 260);
 }
