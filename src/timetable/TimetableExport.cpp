@@ -139,10 +139,7 @@ int rowTextHeight(const TTimetableSheet &sheet, int row, bool built)
         // A workbook wraps the text itself; the screen breaks it only
         // between names and shows what fits of a long list.
         int height =
-            built ? std::min(CellLines::Fit(text, font,
-                                            QSize(width, CellLines::Height(CellLines::kMostLines, font)))
-                                 .Needed,
-                             CellLines::Height(CellLines::kMostLines, font))
+            built ? CellLines::RowTextHeight(text, font, width)
             : text.isEmpty()
                 ? 0
                 : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::AlignCenter | Qt::TextWordWrap, text)

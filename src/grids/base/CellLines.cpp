@@ -40,7 +40,15 @@ QStringList splitName(const QString &name, const QFontMetrics &metrics, int widt
         static const QRegularExpression opening(QStringLiteral("[(（\\[【]"));
         const int bracket = int(rest.left(cut).lastIndexOf(closing)) + 1;
         const int open = int(rest.left(cut).lastIndexOf(opening));
-        if (blank > 0 && 2 * blank >= cut) {
+        // Nor does a word broken between its letters where it fits a line
+        // of its own ("Moral" over "Education").
+        const bool inWord =
+            cut < rest.size() && rest.at(cut - 1).isLetterOrNumber() && rest.at(cut).isLetterOrNumber();
+        const int wordEnd = int(rest.indexOf(QLatin1Char(' '), cut));
+        const bool wordFits =
+            blank > 0 &&
+            metrics.horizontalAdvance(rest.mid(blank + 1, wordEnd < 0 ? -1 : wordEnd - blank - 1)) <= width;
+        if (blank > 0 && (2 * blank >= cut || (inWord && wordFits))) {
             out << rest.left(blank);
             rest = rest.mid(blank + 1).trimmed();
             continue;
@@ -119,6 +127,23 @@ QStringList CellLines::Wrap(const QString &text, const QFont &font, int width)
 int CellLines::Height(int lines, const QFont &font)
 {
     return lines > 0 ? lines * QFontMetrics(font).lineSpacing() : 0;
+}
+
+int CellLines::WidestWord(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    // A line also breaks after the marks that join names ("Assembly&Assembly").
+    static const QRegularExpression joins(QStringLiteral("[\n、&|,，;；]"));
+    for (const QString &piece : text.split(joins, Qt::SkipEmptyParts)) {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, piece);
+        int from = 0;
+        for (int at = int(breaks.toNextBoundary()); at > 0; at = int(breaks.toNextBoundary())) {
+            widest = std::max(widest, metrics.horizontalAdvance(piece.mid(from, at - from).trimmed()));
+            from = at;
+        }
+    }
+    return widest;
 }
 
 int CellLines::NeededHeight(const QString &text, const QFont &font, int width)
@@ -217,7 +242,17 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
 
 void CellLines::Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align)
 {
-    const TFitted fitted = Fit(text, painter.font(), rect.size());
+    DrawFitted(painter, rect, Fit(text, painter.font(), rect.size()), align);
+}
+
+int CellLines::RowTextHeight(const QString &text, const QFont &font, int width)
+{
+    const int tallest = Height(kMostLines, font);
+    return std::min(Fit(text, font, QSize(width, tallest)).Needed, tallest);
+}
+
+void CellLines::DrawFitted(QPainter &painter, const QRect &rect, const TFitted &fitted, Qt::Alignment align)
+{
     const QFont before = painter.font();
     painter.setFont(fitted.Font);
     const int spacing = QFontMetrics(fitted.Font).lineSpacing();

@@ -24,6 +24,9 @@ inline constexpr int kMostLines = 4;
 QStringList Wrap(const QString &text, const QFont &font, int width);
 // Height of that many lines in the font.
 int Height(int lines, const QFont &font);
+// The widest piece of the text no line may break inside (a Latin word; a
+// Chinese name breaks between its characters), in the font.
+int WidestWord(const QString &text, const QFont &font);
 // The height the whole text needs at the width; 0 for no text.
 int NeededHeight(const QString &text, const QFont &font, int width);
 
@@ -60,6 +63,12 @@ TFitted Fit(const QString &text, const QFont &font, const QSize &room);
 // Draws the text as Fit lays it into rect, with the painter's pen, centred
 // unless `align` says otherwise.
 void Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align = Qt::AlignCenter);
+// Draws what Fit laid into rect's size.
+void DrawFitted(QPainter &painter, const QRect &rect, const TFitted &fitted,
+                Qt::Alignment align = Qt::AlignCenter);
+// The height a row gives the text at the width: every line Fit lays it in,
+// up to kMostLines of them (a longer list shows what fits). No margins.
+int RowTextHeight(const QString &text, const QFont &font, int width);
 
 // A line of items parted by spaces ("总课时：30  已排：12"), packed into as
 // many lines as fit the room, breaking only at the spaces; an item wider

@@ -140,22 +140,38 @@ QSize TWeekGridUI::markerCorner(int col, int row) const
 QRect TWeekGridUI::DataTextRoom(int col, int row, const QRect &cell, const QString &text,
                                 const QFont &font) const
 {
+    return LayDataText(col, row, cell, text, font).Room;
+}
+
+void TWeekGridUI::DrawDataText(QPainter &painter, int col, int row, const QRect &cell,
+                               const QString &text) const
+{
+    const TDataText laid = LayDataText(col, row, cell, text, painter.font());
+    CellLines::DrawFitted(painter, laid.Room, laid.Fitted);
+}
+
+TWeekGridUI::TDataText TWeekGridUI::LayDataText(int col, int row, const QRect &cell, const QString &text,
+                                                const QFont &font) const
+{
     const QRect room = InnerRect(cell).adjusted(2, 1, -2, -1);
+    const QString shown = DisplayText(text);
     const QSize corner = markerCorner(col, row);
     if (corner.isEmpty())
-        return room;
+        return {room, CellLines::Fit(shown, font, room.size())};
     QRect below = room, beside = room;
     below.setTop(cell.top() + corner.height() + 1);
     beside.setLeft(cell.left() + corner.width() + 1);
     // Below unless beside shows the text better: every line, no name
     // shortened, no name over two lines, larger, in more lines.
-    const CellLines::TFitted underneath = CellLines::Fit(DisplayText(text), font, below.size());
-    const CellLines::TFitted aside = CellLines::Fit(DisplayText(text), font, beside.size());
+    const CellLines::TFitted underneath = CellLines::Fit(shown, font, below.size());
+    const CellLines::TFitted aside = CellLines::Fit(shown, font, beside.size());
     const auto rank = [](const CellLines::TFitted &f, const QRect &r) {
         return std::make_tuple(f.Needed <= r.height(), f.Whole, !f.Split, f.Font.pointSizeF(),
                                f.Lines.size());
     };
-    return rank(aside, beside) > rank(underneath, below) ? beside : below;
+    if (rank(aside, beside) > rank(underneath, below))
+        return {beside, aside};
+    return {below, underneath};
 }
 
 QRect TWeekGridUI::CaptionRoom(const QRect &cell)
@@ -205,19 +221,43 @@ int TWeekGridUI::RowFloor(int row) const
         const int margins = cell.height() - room.height();
         // Measured in the size the painter draws it (Fit), in a row no
         // taller than the most it grows for.
-        const int tallest = CellLines::Height(CellLines::kMostLines, font);
-        int needed = CellLines::Fit(text, font, QSize(room.width(), tallest)).Needed + margins;
+        int needed = CellLines::RowTextHeight(text, font, room.width()) + margins;
         const QSize corner = markerCorner(c, row);
         if (!corner.isEmpty()) {
             const int below = needed + corner.height();
-            const int beside =
-                CellLines::Fit(text, font, QSize(room.right() - corner.width(), tallest)).Needed + margins;
+            const int beside = CellLines::RowTextHeight(text, font, room.right() - corner.width()) + margins;
             needed = qMin(below, beside);
         }
         // A long list of names shows what fits rather than take the week.
         floor = qMax(floor, qMin(needed, most));
     }
     return floor;
+}
+
+int TWeekGridUI::ReadableWidth() const
+{
+    if (!m_grid)
+        return 0;
+    QFont least = m_grid->font();
+    if (least.pointSizeF() > CellLines::kLeastPointSize)
+        least.setPointSizeF(CellLines::kLeastPointSize);
+    int word = 0;
+    for (int r = m_layout.FixedRows(); r < m_layout.RowCount(); ++r) {
+        if (m_layout.RowHidden(r) || !m_layout.IsDataRow(r))
+            continue;
+        for (int c = m_layout.FixedCols(); c < m_layout.ColCount(); ++c)
+            if (!m_layout.ColHidden(c))
+                word = std::max(word, CellLines::WidestWord(DisplayText(m_grid->Cells(c, r)), least));
+    }
+    // The margins DataTextRoom leaves.
+    const QRect cell(0, 0, 100, 100);
+    const int column = word + cell.width() - InnerRect(cell).adjusted(2, 1, -2, -1).width();
+    int width =
+        2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    for (int c = 0; c < m_layout.ColCount(); ++c)
+        if (!m_layout.ColHidden(c))
+            width += c < m_layout.FixedCols() ? m_layout.ColWidth(c) : column;
+    return width;
 }
 
 void TWeekGridUI::Locate(int weekdayIndex, int periodIndex)

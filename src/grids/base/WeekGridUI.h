@@ -4,6 +4,7 @@
 // hints above cells, opens the period and weekday editors from the header
 // cells and paints captions, the total row and the focus frame. The grids'
 // own painters add their cell stores and their data cells.
+#include "grids/base/CellLines.h"
 #include "grids/base/WeekGridLayout.h"
 
 #include <QColor>
@@ -43,6 +44,11 @@ public:
     // The lines of the least lesson row (1 unless set; the timetable grid's
     // lesson reads in two, course and teacher).
     void SetFloorLines(int lines) { m_floorLines = lines; }
+    // The grid's width at which every data column holds the widest word of
+    // its cells' texts whole in the least size a cell shrinks to
+    // (CellLines::kLeastPointSize), the caption columns as laid out, room
+    // for the frame and a scroll bar included.
+    int ReadableWidth() const;
     // Takes effect at the next build.
     void SetShowTotals(bool on) { m_showTotals = on; }
     bool ShowTotals() const { return m_showTotals; }
@@ -83,6 +89,14 @@ public:
     // beside or below the marker picture in its top-left corner (whichever
     // shows the text whole, below when both do). cell: the cell's rectangle.
     QRect DataTextRoom(int col, int row, const QRect &cell, const QString &text, const QFont &font) const;
+    // That room and the text laid into it, measured once for the painter.
+    struct TDataText {
+        QRect Room;
+        CellLines::TFitted Fitted;
+    };
+    TDataText LayDataText(int col, int row, const QRect &cell, const QString &text, const QFont &font) const;
+    // A data cell's text in the painter's font and pen, as LayDataText lays it.
+    void DrawDataText(QPainter &painter, int col, int row, const QRect &cell, const QString &text) const;
     // Where a caption cell's text goes.
     static QRect CaptionRoom(const QRect &cell);
     // That room beside the picture in the cell's top-left corner (the

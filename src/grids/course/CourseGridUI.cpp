@@ -230,7 +230,7 @@ void TCourseGridUI::DrawRuleCell(QPainter &painter, int col, int row, bool moveA
     if (!text.isEmpty()) {
         painter.setPen(colors.Font);
         const QString shown = DisplayText(text);
-        CellLines::Draw(painter, DataTextRoom(col, row, rect, shown, painter.font()), shown);
+        DrawDataText(painter, col, row, rect, shown);
     }
     painter.restore();
 }

@@ -183,7 +183,7 @@ void TScheduleGridUI::DrawDataCell(QPainter &painter, int col, int row, bool dra
         painter.setPen(colors.Font);
         painter.setClipRect(inner);
         const QString shown = DisplayText(text);
-        CellLines::Draw(painter, DataTextRoom(col, row, rect, shown, painter.font()), shown);
+        DrawDataText(painter, col, row, rect, shown);
     }
     painter.restore();
 }

@@ -17,6 +17,7 @@
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
+#include "grids/schedule/ScheduleGridUI.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -42,6 +45,11 @@ QString S(const char *s)
 // Name columns grow to their longest name up to this width, so that a
 // course or a teacher reads whole without the list taking the page.
 constexpr int kNameColumnMax = 160;
+
+// The tree and list panel beside the grid, and the least width at which
+// its tree and list still read.
+constexpr int kPanelWidth = 260;
+constexpr int kPanelLeast = 150;
 
 const char *const kCellHint =
     "友情提醒：鼠标“双击”单元格选择、取消禁排功能，快捷键：空格（SPACE）可自由切换，"
@@ -94,7 +102,7 @@ void TTimetableSide::BuildControls()
         outer->addWidget(pages);
     }
     auto *split = new QSplitter(Qt::Horizontal, body);
-    split->setChildrenCollapsible(false);
+    Panels = split;
     if (body != this) {
         auto *bodyLayout = new QVBoxLayout(body);
         bodyLayout->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +191,12 @@ void TTimetableSide::BuildControls()
     rightLayout->addWidget(Grid, 1);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({260, 600});
+    split->setCollapsible(1, false);
+    split->setHandleWidth(8);
+    split->handle(1)->setToolTip(cls ? S("拖动可显示或隐藏班级列表") : S("拖动可显示或隐藏教师列表"));
+    split->handle(1)->setAccessibleName(cls ? S("班级列表边界") : S("教师列表边界"));
+    split->setSizes({kPanelWidth, 600});
+    connect(split, &QSplitter::splitterMoved, this, [this] { FPanelsPlaced = true; });
 
     Grid->OnGetChosenLesson = [this](TScheduleGrid *, int &lesson) { lesson = CurrentLesson(); };
     Grid->OnTimetableChanged = [this](TScheduleGrid *) {
@@ -403,6 +416,36 @@ void TTimetableSide::RefreshGrid()
     else
         Grid->ShowTeacherStatus(object);
     UpdateUndoRedoButtons();
+    FitPanels();
+}
+
+void TTimetableSide::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitPanels();
+}
+
+void TTimetableSide::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FitPanels();
+}
+
+void TTimetableSide::FitPanels()
+{
+    // A side not on the screen has no width of its own yet.
+    if (FPanelsPlaced || !isVisible())
+        return;
+    const int total = Panels->width() - Panels->handleWidth();
+    if (total <= 0)
+        return;
+    FGridWanted = std::max(FGridWanted, Grid->GetGridUI().ReadableWidth());
+    int panel = std::min(kPanelWidth, total - FGridWanted);
+    // Its buttons and locator need their width: a panel that cannot have
+    // it closes.
+    if (panel < std::max(kPanelLeast, Panels->widget(0)->minimumSizeHint().width()))
+        panel = 0;
+    Panels->setSizes({panel, total - panel});
 }
 
 void TTimetableSide::RefreshAfterChange()

@@ -17,6 +17,7 @@ class TFlowLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTreeView;
 class TBaseDBGridEh;
@@ -114,6 +115,14 @@ public:
     bool LocateText(const QString &text);
     void UpdateUndoRedoButtons();
 
+    // The tree and list panel beside the grid: as wide as it is made
+    // (kPanelWidth) where the grid keeps the width its words need
+    // (ReadableWidth), narrower where it does not, closed where it would
+    // be too narrow to use; its handle opens it again. Once the user
+    // moves the handle, the panel stays where it was put.
+    QSplitter *Panels = nullptr;
+    void FitPanels();
+
     // Loading state: while false, tree and list events do nothing.
     bool Ready() const { return FReady; }
 
@@ -131,6 +140,10 @@ public:
     // The working timetable was read again, before the grid shows it: a
     // view may put its own changes on it (a dated week).
     TSideEvent OnCoreLoaded;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildControls();
@@ -151,8 +164,10 @@ private:
     TMemTableModel *FListModel = nullptr;
     TBaseDBGridEh *FListGrid = nullptr;
     bool FReady = false;
-    bool FQuiet = false;       // own moves of the tree or list raise no events
-    int FRememberedLesson = 0; // the lesson to return to after a tree reload
+    bool FPanelsPlaced = false; // the user moved the panel's handle
+    int FGridWanted = 0;        // the widest ReadableWidth seen, so the panel does not jump
+    bool FQuiet = false;        // own moves of the tree or list raise no events
+    int FRememberedLesson = 0;  // the lesson to return to after a tree reload
 };
 
 // Keeps two sides over one working timetable on the same lesson: the lesson

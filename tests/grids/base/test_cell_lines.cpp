@@ -211,3 +211,27 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
     EXPECT_NE(first.first(), renamedLines.first());
     EXPECT_EQ(lettersOf(renamedLines.mid(0, renamedLines.size() - 1).join(QString())), renamed);
 }
+
+// The widest piece a line may not break inside: a Latin word, a name of a
+// list joined by marks; a Chinese name breaks between its characters.
+TEST(CellLines, TheWidestWordIsWhatNoLineBreaksInside)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics m(font);
+    const struct {
+        const char *text;
+        const char *widest;
+    } cases[] = {
+        {"Mathematics\nLaborn G", "Mathematics"},
+        {"Religious & Moral Education\nKloppers M", "Education"},
+        {"Assembly&Assembly&Assembly\nTeacher", "Assembly"},
+        {"SGr10 A / Motor、SGr10 B / Motor", "SGr10"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellLines::WidestWord(QString::fromUtf8(c.text), font),
+                  m.horizontalAdvance(QString::fromUtf8(c.widest)))
+            << c.text;
+    const QString chinese = QStringLiteral("初一(10)班实验班");
+    EXPECT_LT(CellLines::WidestWord(chinese, font), m.horizontalAdvance(chinese));
+}
