@@ -10,6 +10,7 @@
 // at a cell of the last weekday stays on the screen.
 #include "../DemoProgramTest.h"
 #include "CellFaults.h"
+#include "ClosedMessages.h"
 #include "app/ProgramViews.h"
 #include "core/db/UniConnection.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -67,22 +68,6 @@ QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-// Message boxes a step shows by itself are closed.
-struct Reader {
-    QTimer closer;
-    Reader()
-    {
-        SetMessageWindows({[](const QString &, const QString &, int) { return 1; },
-                           [](const QString &, const QString &) {}});
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                box->accept();
-        });
-        closer.start(50);
-    }
-    ~Reader() { SetMessageWindows({}); }
-};
 
 // The objects of a side's tree (class or teacher ids), in tree order.
 QList<int> objectsOf(TTimetableSide *side)
@@ -486,7 +471,7 @@ void CellsFit::checkSchoolSettings(bool addPublicPeriod)
 
 TEST_F(CellsFit, EverySheetReadsWholeOnALaptopScreen)
 {
-    Reader reader;
+    TClosedMessages reader;
     scheduleEverything();
     ASSERT_FALSE(HasFatalFailure());
     crowdOneLesson();
@@ -522,7 +507,7 @@ TEST_F(CellsFit, EverySheetReadsWholeOnALaptopScreen)
 // and courses read whole in the smaller size the cells allow.
 TEST_F(CellsFit, LatinNamesOverSevenDaysReadWhole)
 {
-    Reader reader;
+    TClosedMessages reader;
     scheduleEverything();
     ASSERT_FALSE(HasFatalFailure());
     latinNamesAndSevenDays();

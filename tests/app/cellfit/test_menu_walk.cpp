@@ -10,6 +10,7 @@
 // walked; the test is skipped without it).
 #include "../DemoProgramTest.h"
 #include "CellFaults.h"
+#include "ClosedMessages.h"
 #include "controls/grid/DataGrid.h"
 #include "core/db/UniConnection.h"
 #include "core/gridmodel/MemTreeModel.h"
@@ -83,22 +84,6 @@ QString S(const char *s)
 // The menu items that leave the school (new, open, save as, recent files,
 // its folder, log off, quit) or read a workbook from outside.
 const QList<int> kLeavesTheSchool = {100001, 100002, 100003, 100006, 100009, 100087, 100089, 100112};
-
-// Message boxes a step shows by itself are closed.
-struct Reader {
-    QTimer closer;
-    Reader()
-    {
-        SetMessageWindows({[](const QString &, const QString &, int) { return 1; },
-                           [](const QString &, const QString &) {}});
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-                box->accept();
-        });
-        closer.start(50);
-    }
-    ~Reader() { SetMessageWindows({}); }
-};
 
 // A text of an item view as its style draws it: whole, or what shows of it.
 struct TDrawnText {
@@ -667,7 +652,7 @@ protected:
 
     void walkAndExport()
     {
-        Reader reader;
+        TClosedMessages reader;
         std::printf("%s: %d classes\n", qPrintable(CurrentProjectFile()),
                     value(QStringLiteral("select count(*) from school_class")).toInt());
         scheduleEverything();
@@ -713,7 +698,7 @@ TEST_F(MenuWalk, EveryMenuViewShowsTheRenamedNamesWhole)
 // trees and the plan's name column widen to show them whole.
 TEST_F(MenuWalk, LongNamesShowWholeInTheTreesAndThePlan)
 {
-    Reader reader;
+    TClosedMessages reader;
     const int cls = value(S("select id from school_class where complete_name = '初一(3)班'")).toInt();
     const int course = value(S("select id from course_course where name = '地理'")).toInt();
     ASSERT_GT(cls, 0);
