@@ -137,9 +137,11 @@ int rowTextHeight(const TTimetableSheet &sheet, int row, bool built)
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const int width = std::max(sheet.SpanWidth(row, c) - 6, 1);
         // A workbook wraps the text itself; the screen breaks it only
-        // between names and shows what fits of a long list.
+        // between names and shows what fits of a long list, or all of it
+        // where the rows grow.
         int height =
-            built ? CellLines::RowTextHeight(text, font, width)
+            built ? (sheet.RowsGrow() ? CellLines::WholeTextHeight(text, font, width)
+                                      : CellLines::RowTextHeight(text, font, width))
             : text.isEmpty()
                 ? 0
                 : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::AlignCenter | Qt::TextWordWrap, text)
@@ -172,8 +174,11 @@ int ReadableRowHeight(const TTimetableSheet &sheet, int row)
 void FitRowHeights(TTimetableSheet &sheet)
 {
     sheet.BeginUpdate();
+    sheet.SetRowsGrow(true);
+    // Tall enough for the workbook's wrapping and for every line the
+    // screen lays.
     for (int r = 1; r < sheet.RowCount(); ++r)
-        if (const int needed = textRowHeight(sheet, r); needed > 0)
+        if (const int needed = std::max(textRowHeight(sheet, r), ReadableRowHeight(sheet, r)); needed > 0)
             sheet.SetRowHeight(r, needed);
     sheet.EndUpdate();
 }

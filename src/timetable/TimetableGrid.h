@@ -33,11 +33,13 @@ struct TTimetableGridOptions {
 bool BuildTimetableGrid(TTimetableSheet &sheet, TRemoteApi &api, TQMemTable &weekdays, TQMemTable &periods,
                         TQMemTable &cellData, const TTimetableGridOptions &options);
 
-// The least height that keeps the row readable: its texts and the lines each
+// The least height that keeps the row readable: its texts (up to a few lines
+// of each cell, every line where the sheet's rows grow) and the lines each
 // cell is built for (a lesson's names, one a line), with slim margins.
 int ReadableRowHeight(const TTimetableSheet &sheet, int row);
 // Fits every row from the first to its texts at the width of each cell's
-// merged range; rows merged with others keep their height.
+// merged range, as a workbook wraps them and as the screen lays every line
+// of them; rows merged with others keep their height. The sheet's rows grow.
 void FitRowHeights(TTimetableSheet &sheet);
 
 // Paints the cells of the lesson under the sheet's current cell green and

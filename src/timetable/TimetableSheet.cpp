@@ -43,6 +43,7 @@ void TTimetableSheet::Clear()
     m_heights.clear();
     m_widths.clear();
     m_blockRows = 0;
+    m_rowsGrow = false;
     m_curRow = m_curCol = -1;
     changed(true);
 }

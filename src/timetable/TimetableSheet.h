@@ -80,6 +80,10 @@ public:
     // a view fits the first block to its height.
     int BlockRows() const { return m_blockRows; }
     void SetBlockRows(int rows) { m_blockRows = std::max(rows, 0); }
+    // The rows were fitted to every line of their texts (自动适应行高): a
+    // view keeps them that tall rather than at a few lines.
+    bool RowsGrow() const { return m_rowsGrow; }
+    void SetRowsGrow(bool grow) { m_rowsGrow = grow; }
 
     // Every cell's background; one repaint notice.
     void FillBackground(unsigned colour);
@@ -108,6 +112,7 @@ private:
     QVector<int> m_heights;
     QVector<int> m_widths;
     int m_blockRows = 0;
+    bool m_rowsGrow = false;
     int m_curRow = -1;
     int m_curCol = -1;
     int m_updates = 0;

@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -249,6 +250,11 @@ int CellLines::RowTextHeight(const QString &text, const QFont &font, int width)
 {
     const int tallest = Height(kMostLines, font);
     return std::min(Fit(text, font, QSize(width, tallest)).Needed, tallest);
+}
+
+int CellLines::WholeTextHeight(const QString &text, const QFont &font, int width)
+{
+    return Fit(text, font, QSize(width, std::numeric_limits<int>::max())).Needed;
 }
 
 void CellLines::DrawFitted(QPainter &painter, const QRect &rect, const TFitted &fitted, Qt::Alignment align)

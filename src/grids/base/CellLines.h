@@ -69,6 +69,9 @@ void DrawFitted(QPainter &painter, const QRect &rect, const TFitted &fitted,
 // The height a row gives the text at the width: every line Fit lays it in,
 // up to kMostLines of them (a longer list shows what fits). No margins.
 int RowTextHeight(const QString &text, const QFont &font, int width);
+// The height every line Fit lays the text in at the width takes, however
+// many: for a row that grows for all of them. No margins.
+int WholeTextHeight(const QString &text, const QFont &font, int width);
 
 // A line of items parted by spaces ("总课时：30  已排：12"), packed into as
 // many lines as fit the room, breaking only at the spaces; an item wider

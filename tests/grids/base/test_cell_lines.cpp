@@ -235,3 +235,33 @@ TEST(CellLines, TheWidestWordIsWhatNoLineBreaksInside)
     const QString chinese = QStringLiteral("初一(10)班实验班");
     EXPECT_LT(CellLines::WidestWord(chinese, font), m.horizontalAdvance(chinese));
 }
+
+// A row that may grow takes every line Fit lays, and Fit then lays them all
+// at that height; a week grid's row keeps to kMostLines of them.
+TEST(CellLines, AGrowingRowHoldsEveryLine)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(11);
+    font.setBold(true);
+    const QFontMetrics m(font);
+    const QString five = QStringLiteral("初一(1)班、初一(2)班、初一(3)班、初一(4)班、初一(5)班\n语文");
+    const int width = m.horizontalAdvance(QStringLiteral("初一(1)班、")) + 4;
+    const struct {
+        QString text;
+        int lines; // the row's lines at the width, capped or not
+    } cases[] = {
+        {QStringLiteral("语文\n张老师"), 2},
+        {five, 6},
+    };
+    for (const auto &c : cases) {
+        const int whole = CellLines::WholeTextHeight(c.text, font, width);
+        EXPECT_EQ(whole, CellLines::Height(c.lines, font)) << c.text.toStdString();
+        EXPECT_LE(CellLines::RowTextHeight(c.text, font, width),
+                  std::min(whole, CellLines::Height(CellLines::kMostLines, font)))
+            << c.text.toStdString();
+        const CellLines::TFitted fitted = CellLines::Fit(c.text, font, QSize(width, whole));
+        EXPECT_TRUE(fitted.Whole) << fitted.Lines.join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(fitted.Font.pointSizeF(), 11);
+        EXPECT_EQ(fitted.Lines.last(), c.text.section(QLatin1Char('\n'), -1));
+    }
+}

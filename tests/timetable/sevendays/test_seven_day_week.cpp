@@ -18,7 +18,9 @@
 #include "timetable/adjust/AdjustViews.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
@@ -228,6 +230,60 @@ TEST_F(SevenDayWeek, TheTeacherQueryKeepsTheCourseOfFiveClasses)
             << k.toLatin1() << ": " << shown.toStdString();
     EXPECT_TRUE(
         Screenshot::notBlank(Screenshot::save(v.get(), QStringLiteral("seven_day_week_teacher_query"))));
+}
+
+// With 自动适应行高 ticked the rows grow for every line of a cell: the five
+// long class names of one lesson show whole and the course still shows
+// below them, the week scrolling instead.
+TEST_F(SevenDayWeek, GrownRowsShowTheCourseBelowFiveLongClassNames)
+{
+    const char *const trades[] = {"Metal", "Motor", "Panel Beating", "Plumbing", "Woodwork"};
+    // Every period of the day: a week taller than the screen.
+    QString sql =
+        S("update school_section_period set active = 1;"
+          "update course_class_hours set course_all_name = 'Motor Pr.' where id between 6401 and 6405;");
+    for (int k = 0; k < 5; ++k)
+        sql += S("update school_class set name = 'SGr10 A %1', complete_name = 'SGr10 A %1' where id = %2;")
+                   .arg(S(trades[k]))
+                   .arg(2101 + k);
+    exec(sql);
+    std::unique_ptr<Tfrmteacherschedulequery> v(CreateForm<Tfrmteacherschedulequery>());
+    v->resize(kPage);
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    QApplication::processEvents();
+    const QModelIndexList node = v->DBTree->model()->match(v->DBTree->model()->index(0, 0), Qt::DisplayRole,
+                                                           S("Mr Fitzgerald"), 1, Qt::MatchRecursive);
+    ASSERT_FALSE(node.isEmpty());
+    v->DBTree->setCurrentIndex(node.first());
+    v->chkautoheight->setChecked(true);
+    QTest::mouseClick(v->btnquery, Qt::LeftButton);
+    QApplication::processEvents();
+    QAbstractItemModel *model = v->FGrid->model();
+    QModelIndex five;
+    for (int r = 0; r < model->rowCount() && !five.isValid(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->index(r, c).data().toString().contains(S("Woodwork"))) {
+                five = model->index(r, c);
+                break;
+            }
+    ASSERT_TRUE(five.isValid());
+    v->FGrid->scrollTo(five);
+    QApplication::processEvents();
+    QString text = five.data().toString();
+    text.remove(QLatin1Char('\r'));
+    const QRect room = TSheetBorderDelegate::TextRoom(v->FGrid->visualRect(five));
+    const CellLines::TFitted fitted =
+        CellLines::Fit(text, five.data(Qt::FontRole).value<QFont>(), room.size());
+    const QString shown = fitted.Lines.join(QLatin1Char('/'));
+    EXPECT_TRUE(fitted.Whole) << shown.toStdString();
+    EXPECT_EQ(fitted.Lines.last().toStdString(), "Motor Pr.") << shown.toStdString();
+    // A name wider than the cell at the least size goes on at its blank.
+    const QString read = fitted.Lines.join(QLatin1Char(' '));
+    for (const char *trade : trades)
+        EXPECT_TRUE(read.contains(S("SGr10 A %1").arg(S(trade)))) << trade << ": " << shown.toStdString();
+    EXPECT_TRUE(Screenshot::notBlank(
+        Screenshot::save(v.get(), QStringLiteral("seven_day_week_teacher_query_grown"))));
 }
 
 // The panel keeps its width while the grid's words fit beside it, closes
