@@ -254,6 +254,8 @@ private:
     {
         const int32_t end = start + length - 1;
         --c_.Budget; // each start counts, as its cells ask for the occupants' blocks
+        if (length > kLongestRun)
+            return false;
         if (!rs_.LastAmFirstPmConsecutive && rs_.GetFinePeriodType(start) != rs_.GetFinePeriodType(end))
             return false;
         for (int32_t p = start; p <= end; ++p) {
@@ -264,8 +266,6 @@ private:
         // the periods it meets, kept off the heap: this runs for every start
         std::array<int32_t, kLongestRun> displaced{};
         size_t count = 0;
-        if (length > kLongestRun)
-            return false;
         const size_t mark = journal_.size();
         for (int32_t p = start; p <= end; ++p)
             if (const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))]; gene > 0) {

@@ -304,13 +304,15 @@ void TScheduleWorker::SpreadBest(TIndividual &best)
     if (!RuleStore)
         return;
     const std::vector<TPeriodType> types = ScheduledTypes();
+    const int32_t clumps = CountClumps(best, types);
+    if (clumps == 0)
+        return;
     // first the moves inside a class's row; what they leave is solved
     // exactly, on a small share of the stage's work and only in a week small
     // enough to solve at once (the clumps are counted first: they are cheaper
     // to count than the week's cells); moves through other classes come
     // last, as they leave the exact step less to free
-    SpreadLessons(best, types, false);
-    if (CountClumps(best, types) == 0)
+    if (SpreadLessons(best, types, false) == clumps)
         return;
     if (ExactStageConflicts < kSpreadWorkShare || WeekTooLargeToSolveWhole()) {
         SpreadLessons(best, types);
