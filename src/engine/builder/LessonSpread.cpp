@@ -217,6 +217,26 @@ private:
                !rowrepair::IsPinned(c_, lesson, day, period, type_);
     }
 
+    // What can be told without a write: whether the lesson could take the
+    // cell were `occupant` (0: none) to leave it. Closed to the lesson, its
+    // day full, or, inside the class, kept out by a lesson elsewhere that
+    // will not move: no check of the budget is spent on it.
+    bool MayTake(int32_t lesson, int32_t day, int32_t period, int32_t occupant) const
+    {
+        int32_t ruleId = 0, kind = 0;
+        if (rs_.GetForbiddenReason(lesson, day, period, ruleId, kind) ||
+            ind_.ExceedsLessonDailyMax(lesson, day, 1))
+            return false;
+        // an empty cell's check says the rest; across classes one lesson
+        // elsewhere may make way too
+        if (occupant == 0 || crossing_)
+            return true;
+        const TClassManager::TSlotCulprit culprit =
+            rs_.FindSlotCulprit(ind_.SlotLessons, lesson, day, period);
+        return culprit.Kind != TClassManager::TSlotCulprit::Blocked &&
+               !(culprit.Kind == TClassManager::TSlotCulprit::One && culprit.Culprit != occupant);
+    }
+
     // The day may take one more unit of the lesson without a clump.
     bool DayOpen(int32_t lesson, int32_t day)
     {
@@ -260,7 +280,7 @@ private:
             return false;
         for (int32_t p = start; p <= end; ++p) {
             const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))];
-            if (gene < 0 || (gene > 0 && !Movable(gene, day, p)))
+            if (gene < 0 || (gene > 0 && !Movable(gene, day, p)) || !MayTake(lesson, day, p, gene))
                 return false;
         }
         // the periods it meets, kept off the heap: this runs for every start
@@ -320,9 +340,11 @@ private:
     {
         const int32_t at = Index(classId, day, period);
         const int32_t other = ind_.Genes[size_t(at)];
+        if (other < 0 || other == lesson || !MayTake(lesson, day, period, other))
+            return false;
         if (other == 0)
             return Place(lesson, classId, day, period, depth);
-        if (other < 0 || other == lesson || depth <= 0)
+        if (depth <= 0)
             return false;
         if (!Movable(other, day, period))
             return crossing_ && TakeFromBlock(lesson, classId, day, period, other, depth);

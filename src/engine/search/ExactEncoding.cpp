@@ -178,12 +178,16 @@ void TExactEncoding::Strip()
             }
 }
 
-void TExactEncoding::MakeCells(TExactClauses &c)
+void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
 {
     const TClassManager &rs = *from_.RuleStore;
     Strip();
     cellsMade_ = true;
     for (TLesson &l : lessons_) {
+        if (c.VarCount() > most) {
+            cellsCut_ = true;
+            break;
+        }
         for (TCell &cell : l.Cells) {
             cell.Var = c.NewVar();
             c.Add({cell.Var});
@@ -909,7 +913,7 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
 {
     if (!cellsMade_)
         MakeCells(c);
-    if (stop && stop())
+    if (cellsCut_ || (stop && stop()))
         return false;
     WriteGoals(c);
     WriteClassCells(c);

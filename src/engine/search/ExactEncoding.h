@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -52,8 +53,10 @@ public:
     TExactEncoding &operator=(const TExactEncoding &) = delete;
 
     // Frees the lessons and makes a variable of each cell they may take, the
-    // cheap first part of Write (which does it where it is not done).
-    void MakeCells(TExactClauses &clauses);
+    // cheap first part of Write (which does it where it is not done). Past
+    // `most` cells it stops, the encoding no longer to be written: only
+    // CellCount, then over `most`, is to be asked.
+    void MakeCells(TExactClauses &clauses, int64_t most = std::numeric_limits<int64_t>::max());
     // False when `stop` answered true before the clauses were all written;
     // it is asked first once the cells are made, before the costly clauses.
     bool Write(TExactClauses &clauses, const std::function<bool()> &stop);
@@ -180,6 +183,7 @@ private:
     int32_t lowered_ = 0;
     bool spread_ = false;
     bool cellsMade_ = false;
+    bool cellsCut_ = false; // MakeCells stopped at its most
     std::vector<int32_t> classes_;
     int32_t cellCount_ = 0;
     // Each day's block starts of a lesson (index) in a type.

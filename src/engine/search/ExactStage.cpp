@@ -31,9 +31,10 @@ constexpr size_t kNeighbourhoodFrom = 40;
 // larger ones (measured on a 72-class week without slack).
 constexpr size_t kNeighbourhoodClasses = 6;
 constexpr int64_t kNeighbourhoodConflicts = 1000;
-// Measured on 200 conflicts: the 15-class senior high school's spreading
-// settles under 6 000 freed cells; a 24-class school's 6 800 never did.
-constexpr int64_t kSpreadCellsPerConflict = 30;
+// Measured on 200 conflicts: the spreading of the 15-class senior high
+// school and of a 16-class school settles on up to 2 500 freed cells; a
+// 12-class school's 4 100 and a 24-class school's 6 800 never did.
+constexpr int64_t kSpreadCellsPerConflict = 20;
 
 void AddClass(std::vector<int32_t> &classes, int32_t classId)
 {
@@ -459,7 +460,7 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         TExactClauses clauses;
         TExactEncoding encoding(best, classes, types, shortfalls);
         encoding.SpreadLessons();
-        encoding.MakeCells(clauses);
+        encoding.MakeCells(clauses, cellCap);
         if (late() || encoding.CellCount() > cellCap)
             return TTried::Stopped;
         // what the part cannot take apart is known before its clauses are written

@@ -466,6 +466,23 @@ TEST(ExactSpreadTest, FreesTheClassesOfTheTeacherThatKeepsALessonFromADayOfItsOw
     EXPECT_LE(CalcFitness(week.ind), fitness);
 }
 
+// On one conflict of work the part that takes the clump apart has more
+// freed cells than the step's share settles: it is not written out, the
+// solver is not asked and the week stays as it is.
+TEST(ExactSpreadTest, LeavesAPartTooLargeForItsWorkUnsolved)
+{
+    TSpreadWeek week(false);
+    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 1);
+    const std::vector<int32_t> genes = week.ind.Genes;
+    int64_t work = 0;
+    TExactStageOptions options;
+    options.Conflicts = 1;
+    options.Work = &work;
+    EXPECT_EQ(SpreadByExactStage(week.ind, kRegularOnly, options), 0);
+    EXPECT_EQ(week.ind.Genes, genes);
+    EXPECT_EQ(work, 0);
+}
+
 // With 课21 fixed by hand no part of the week gives 课11 a day of its own:
 // the step asks the solver nothing and the week stays as it is.
 TEST(ExactSpreadTest, LeavesTheWeekAloneWhenNoPartCanTakeTheClumpApart)

@@ -6,6 +6,7 @@
 // leave the lesson too few days, nothing moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -40,6 +41,72 @@ struct TCase {
     int32_t ClumpsBefore;
     int32_t ClumpsAfter;
 };
+
+// A week of seven days of fourteen periods, every cell filled. In each of
+// classes 1 to 4, 课k001 stands twice on 星期一 and once on 星期二 and may
+// also take 星期三 and 星期四, whose lessons may stand nowhere else: it
+// cannot be spread, and each cell it tries asks where that cell's lesson
+// could go, the answer always a closed cell. In classes 5 and 6, 课5001 and
+// 课6001 share a teacher, as in the case above where the lesson of another
+// class makes way, their lessons kept to the first two periods of 星期一 and
+// 星期二. The checks the wider moves may spend together reach 课5001 only
+// when closed cells cost none.
+TCase SpreadAfterManyClosedCells()
+{
+    constexpr int kDays = 7, kPeriods = 14, kClasses = 6;
+    TCase c{"a lesson of another class makes way after many lessons that cannot move",
+            kDays,
+            kPeriods,
+            {},
+            std::vector<std::vector<std::vector<int32_t>>>(
+                kClasses, std::vector<std::vector<int32_t>>(kDays, std::vector<int32_t>(kPeriods, 0))),
+            nullptr,
+            8,
+            4};
+    // lessons kept to their cells, and to days and periods
+    std::vector<std::pair<int32_t, std::vector<std::pair<int, int>>>> open;
+    for (int k = 1; k <= kClasses; ++k) {
+        std::vector<std::vector<int32_t>> &rows = c.Rows[size_t(k - 1)];
+        const int32_t base = 1000 * k;
+        if (k <= 4) {
+            c.Lessons.push_back({base + 1, 3, k});
+            rows[0][0] = rows[0][1] = rows[1][0] = base + 1;
+            std::vector<std::pair<int, int>> days;
+            for (int d = 0; d < 4; ++d)
+                for (int p = 0; p < kPeriods; ++p)
+                    days.emplace_back(d, p);
+            open.emplace_back(base + 1, days);
+        } else {
+            // rows {{1, 1}, {3, 3}} and {{4, 4}, {2, 2}} of the case above
+            const int32_t mine = base + 1, other = base + 2;
+            c.Lessons.push_back({mine, 2, k, 9});
+            c.Lessons.push_back({other, 2, k});
+            const bool first = k == 5;
+            rows[0][0] = rows[0][1] = first ? mine : other;
+            rows[1][0] = rows[1][1] = first ? other : mine;
+            for (int32_t l : {mine, other})
+                open.push_back({l, {{0, 0}, {0, 1}, {1, 0}, {1, 1}}});
+        }
+        int32_t next = base + 10;
+        for (int d = 0; d < kDays; ++d)
+            for (int p = 0; p < kPeriods; ++p)
+                if (rows[size_t(d)][size_t(p)] == 0) {
+                    rows[size_t(d)][size_t(p)] = next;
+                    c.Lessons.push_back({next, 1, k});
+                    open.push_back({next++, {{d, p}}});
+                }
+    }
+    c.Rules = [open](TClassManager &s) {
+        for (const auto &[lesson, cells] : open)
+            for (int d = 0; d < kDays; ++d)
+                for (int p = 0; p < kPeriods; ++p)
+                    if (std::find(cells.begin(), cells.end(), std::make_pair(d, p)) == cells.end()) {
+                        const int32_t one[1] = {lesson};
+                        s.AddForbiddenLessons(d + 1, p + 1, one, 1, 1006);
+                    }
+    };
+    return c;
+}
 
 const TCase kCases[] = {
     {"a single period goes to a free cell of a day without the lesson",
@@ -150,6 +217,7 @@ const TCase kCases[] = {
      },
      3,
      3},
+    SpreadAfterManyClosedCells(),
 };
 
 void PrintTo(const TCase &c, std::ostream *os)
