@@ -24,8 +24,9 @@ struct TGroup {
     int32_t Id = 0;
     std::vector<int32_t> Members;
     std::vector<int32_t> Classes;
-    int32_t Runs = 0;   // whole runs it must keep in the type
-    int32_t Length = 1; // periods a run
+    std::vector<int32_t> ClassSet; // the classes, sorted
+    int32_t Runs = 0;              // whole runs it must keep in the type
+    int32_t Length = 1;            // periods a run
 };
 
 class TGroupSpreader
@@ -46,14 +47,13 @@ public:
             return 0;
         int32_t moved = 0;
         for (int32_t groupId : rs_.MergedGroupOrder) {
-            TGroup g;
             if (c_.Budget <= 0)
                 break;
-            if (!Load(groupId, g) || Clumps(g.Members.front()) == 0 ||
-                !WantsSpread(rs_, g.Members.front(), type_))
+            const TGroup *g = Loaded(groupId);
+            if (!g || Clumps(g->Members.front()) == 0 || !WantsSpread(rs_, g->Members.front(), type_))
                 continue;
             // each move kept takes one clump of the group apart
-            while (Clumps(g.Members.front()) > 0 && c_.Budget > 0 && MoveOne(g))
+            while (Clumps(g->Members.front()) > 0 && c_.Budget > 0 && MoveOne(*g))
                 ++moved;
         }
         return moved;
@@ -103,7 +103,16 @@ private:
     }
 
     // A group of the run's classes that the type requires, none of its
-    // members locked or in a cross-class chain.
+    // members locked or in a cross-class chain; null for another. Each is
+    // described once.
+    const TGroup *Loaded(int32_t groupId)
+    {
+        auto [it, added] = loaded_.try_emplace(groupId);
+        if (added && !Load(groupId, it->second))
+            it->second.Id = 0;
+        return it->second.Id != 0 ? &it->second : nullptr;
+    }
+
     bool Load(int32_t groupId, TGroup &g) const
     {
         int32_t required = 0;
@@ -122,6 +131,8 @@ private:
             g.Members.push_back(m);
             g.Classes.push_back(classId);
         }
+        g.ClassSet = g.Classes;
+        std::sort(g.ClassSet.begin(), g.ClassSet.end());
         return true;
     }
 
@@ -209,7 +220,7 @@ private:
     // classes holds it, that group into the cell the group left.
     bool Take(const TGroup &g, const TTimeSlot &from, int32_t day, int32_t period)
     {
-        traded_ = TGroup();
+        traded_ = nullptr;
         int32_t other = 0;
         std::vector<std::pair<int32_t, int32_t>> moving; // lesson, class
         for (size_t i = 0; i < g.Members.size(); ++i) {
@@ -231,6 +242,11 @@ private:
         }
         if (other != 0)
             return moving.empty() && Trade(g, from, other, day, period);
+        leaving_.clear();
+        for (const auto &[lesson, classId] : moving)
+            leaving_.push_back(lesson);
+        if (!MayStand(g.Members, day, period))
+            return false;
         for (const auto &[lesson, classId] : moving)
             Set(Index(classId, day, period), 0);
         if (!Place(g, day, period))
@@ -245,23 +261,54 @@ private:
     // class, trades cells with the group.
     bool Trade(const TGroup &g, const TTimeSlot &from, int32_t groupId, int32_t day, int32_t period)
     {
-        TGroup &y = traded_;
-        if (!Load(groupId, y) || y.Members.size() != g.Members.size() || !StandsAt(y, day, period) ||
-            Held(y, day, period)) {
-            y = TGroup();
+        traded_ = Loaded(groupId);
+        if (!traded_ || traded_->ClassSet != g.ClassSet || !StandsAt(*traded_, day, period) ||
+            Held(*traded_, day, period)) {
+            traded_ = nullptr;
             return false;
         }
-        std::vector<int32_t> own = g.Classes, theirs = y.Classes;
-        std::sort(own.begin(), own.end());
-        std::sort(theirs.begin(), theirs.end());
-        if (own != theirs) {
-            y = TGroup();
+        const TGroup &y = *traded_;
+        leaving_ = y.Members;
+        if (!MayStand(g.Members, day, period))
             return false;
-        }
+        leaving_ = g.Members;
+        if (!MayStand(y.Members, from.Day, from.Period))
+            return false;
         tradedRuns_ = Runs(y, nullptr);
+        if (tradedRuns_ > 0 && RunsAfterTrade(y, TTimeSlot(day, period), from) < tradedRuns_)
+            return false;
         for (size_t i = 0; i < y.Members.size(); ++i)
             Set(Index(y.Classes[i], day, period), 0);
         return Place(g, day, period) && Place(y, from.Day, from.Period);
+    }
+
+    // The group's whole runs with its cell `left` moved to `taken`, before
+    // either is written.
+    int32_t RunsAfterTrade(const TGroup &g, const TTimeSlot &left, const TTimeSlot &taken)
+    {
+        const TSlotSet *slots = ind_.TryGetMergedGroupSlots(g.Id)->Find(type_);
+        cells_.assign(slots->Items().begin(), slots->Items().end());
+        cells_.erase(std::remove(cells_.begin(), cells_.end(), left), cells_.end());
+        cells_.insert(std::upper_bound(cells_.begin(), cells_.end(), taken), taken);
+        return CountWholeBlocks(rs_, cells_, g.Length);
+    }
+
+    // What the group's check at the slot would say before a cell is written
+    // (it fails far more often than not): no rule closes the slot to the
+    // lessons (sorted), and no lesson of it meets them through a teacher, a
+    // place or an exclusion, the lessons leaving it (`leaving_`) apart.
+    bool MayStand(const std::vector<int32_t> &lessons, int32_t day, int32_t period)
+    {
+        --c_.Budget;
+        for (int32_t m : lessons) {
+            int32_t ruleId = 0, kind = 0;
+            if (rs_.GetForbiddenReason(m, day, period, ruleId, kind))
+                return false;
+        }
+        together_ = lessons;
+        together_.insert(together_.end(), leaving_.begin(), leaving_.end());
+        std::sort(together_.begin(), together_.end());
+        return !rs_.HasMutexConflictBeside(ind_.SlotLessons, lessons, together_, day, period);
     }
 
     // Every member into its free cell at the slot, through the builder's
@@ -301,7 +348,7 @@ private:
     // neither the group nor the one it traded with fewer whole runs.
     bool Keeps(const TGroup &g, int32_t runs, size_t mark)
     {
-        if (Runs(g, nullptr) < runs || (traded_.Id != 0 && Runs(traded_, nullptr) < tradedRuns_))
+        if (Runs(g, nullptr) < runs || (traded_ && Runs(*traded_, nullptr) < tradedRuns_))
             return false;
         std::vector<std::pair<int32_t, int32_t>> counts;
         for (size_t i = mark; i < journal_.size(); ++i)
@@ -323,8 +370,11 @@ private:
     rowrepair::TRepairContext c_;
     std::vector<std::pair<int32_t, int32_t>> &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
-    TGroup traded_;          // the group the current move trades cells with, if any
-    int32_t tradedRuns_ = 0; // its whole runs before the trade
+    std::unordered_map<int32_t, TGroup> loaded_; // Loaded's groups, 0 for one it may not move
+    const TGroup *traded_ = nullptr;             // the group the current move trades cells with, if any
+    int32_t tradedRuns_ = 0;                     // its whole runs before the trade
+    std::vector<int32_t> leaving_, together_;    // MayStand's lessons
+    std::vector<TTimeSlot> cells_;               // RunsAfterTrade's
 };
 
 } // namespace
