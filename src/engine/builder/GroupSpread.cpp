@@ -328,19 +328,46 @@ private:
     }
 
     // A lesson just pushed out of its cell into a free cell of its class,
-    // on a day that takes it without a clump.
-    bool Rehome(int32_t lesson, int32_t classId)
+    // on a day that takes it without a clump; failing that (`depth` 1), into
+    // the cell of a lesson of the class that moves on to a free cell in turn
+    // (in a full week the free cell is most often the one the group left).
+    bool Rehome(int32_t lesson, int32_t classId, int depth = 1)
     {
         const bool spreads = WantsSpread(rs_, lesson, type_);
-        for (int32_t d = 1; d <= rs_.DayCount; ++d) {
-            if (spreads && ind_.HasLessonOnDay(lesson, d, type_))
-                continue;
-            for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p)
-                if (Gene(classId, d, p) == 0 && rowrepair::Fits(c_, lesson, d, p)) {
-                    Set(Index(classId, d, p), lesson);
-                    return true;
+        for (int round = 0; round <= depth; ++round)
+            for (int32_t d = 1; d <= rs_.DayCount; ++d) {
+                if (spreads && ind_.HasLessonOnDay(lesson, d, type_))
+                    continue;
+                for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p) {
+                    const int32_t at = Index(classId, d, p), other = ind_.Genes[size_t(at)];
+                    if (round == 0 ? other == 0 && rowrepair::Fits(c_, lesson, d, p)
+                                   : other > 0 && other != lesson && Trades(lesson, classId, d, p, other)) {
+                        if (round == 0)
+                            Set(at, lesson);
+                        return true;
+                    }
                 }
+            }
+        return false;
+    }
+
+    // The lesson into the cell of `other`, a lesson of the class free to
+    // move alone, which moves on to a free cell of the class.
+    bool Trades(int32_t lesson, int32_t classId, int32_t day, int32_t period, int32_t other)
+    {
+        int32_t chain = 0;
+        if (GroupOf(other) != 0 || rs_.TryGetLessonCrossGroup(other, chain) ||
+            rowrepair::IsPinned(c_, other, day, period, type_))
+            return false;
+        const size_t mark = journal_.size();
+        const int32_t at = Index(classId, day, period);
+        Set(at, 0);
+        if (rowrepair::Fits(c_, lesson, day, period)) {
+            Set(at, lesson);
+            if (Rehome(other, classId, 0))
+                return true;
         }
+        Undo(mark);
         return false;
     }
 
