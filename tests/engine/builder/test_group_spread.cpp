@@ -23,20 +23,22 @@ const TPeriodType kRegular[1] = {ptRegular};
 
 // Classes 1 and 2, three days of two periods, every lesson with a teacher
 // of its own. Group 50 joins lesson 1 (class 1) and lesson 2 (class 2) for
-// two single periods; group 60 joins lessons 7 and 8 the same way.
+// two single periods; group 60 joins lessons 21 and 22 the same way.
 struct TCase {
     const char *Name;
-    std::vector<int32_t> Hours;             // lessons 3..6 of the classes, by id - 3
-    bool SecondGroup;                       // group 60 in place of lessons 3 and 4
-    std::vector<TIntArray> Fixed;           // lesson, day, period
+    std::vector<int32_t> Hours;       // lessons 3, 4, ... by id - 3: odd ones of class 1, even of class 2
+    bool SecondGroup;                 // group 60 as well
+    std::vector<TIntArray> Fixed;     // lesson, day, period
+    std::vector<int32_t> NotOnMonday; // lessons closed on 星期一
     std::vector<std::vector<int32_t>> Rows; // class 1's days, then class 2's
     int32_t ClumpsAfter;
 };
 
 const TCase kCases[] = {
     {"the group goes to cells free in both classes",
-     {2, 2, 0, 0},
+     {2, 2},
      false,
+     {},
      {},
      {{1, 1}, {3, 0}, {3, 0}, {2, 2}, {4, 0}, {4, 0}},
      0},
@@ -46,19 +48,32 @@ const TCase kCases[] = {
      {2, 2, 1, 1},
      false,
      {},
+     {},
      {{1, 1}, {3, 5}, {3, 0}, {2, 2}, {0, 4}, {6, 4}},
+     0},
+    // a full week, 2班's 课6 fixed: the group takes 星期二 第1节, 2班's 课4
+    // moves to the cell the group left, 1班's 课3, closed on 星期一, to 课5's
+    // cell and 课5 to the cell the group left
+    {"the lesson making way trades cells with another lesson of its class",
+     {1, 2, 2, 2, 1},
+     false,
+     {TIntArray{6, 2, 2}, TIntArray{6, 3, 2}},
+     {3, 7},
+     {{1, 1}, {3, 5}, {7, 5}, {2, 2}, {4, 6}, {4, 6}},
      0},
     {"the group trades cells with another group of the same classes",
      {0, 0, 2, 2},
      true,
      {},
-     {{1, 1}, {7, 5}, {7, 5}, {2, 2}, {8, 6}, {8, 6}},
+     {},
+     {{1, 1}, {21, 5}, {21, 5}, {2, 2}, {22, 6}, {22, 6}},
      0},
     // class 2's cells of 星期二 and 星期三 are fixed by hand
     {"no cell of a day without the group takes every member",
      {2, 2, 0, 2},
      false,
      {TIntArray{4, 2, 1}, TIntArray{4, 3, 1}, TIntArray{6, 2, 2}, TIntArray{6, 3, 2}},
+     {},
      {{1, 1}, {3, 0}, {3, 0}, {2, 2}, {4, 6}, {4, 6}},
      1},
 };
@@ -96,19 +111,21 @@ TEST_P(GroupSpread, MovesAGroupWholeToADayOfItsOwn)
     store.AddMergedGroup(50, 2, 0, 0, 0, 0, 0, 0, 0, 0, first);
     std::vector<std::pair<int32_t, int32_t>> groups{{1, 2}};
     int32_t planned = 4;
-    for (int32_t l = 3; l <= 6; ++l)
+    for (int32_t l = 3; l < 3 + int32_t(c.Hours.size()); ++l)
         if (const int32_t hours = c.Hours[size_t(l - 3)]; hours > 0) {
             RegularLesson(store, l, 1 + (l - 3) % 2, 10 + l, hours);
             planned += hours;
         }
     if (c.SecondGroup) {
-        RegularLesson(store, 7, 1, 17, 2);
-        RegularLesson(store, 8, 2, 18, 2);
-        const int32_t second[2] = {7, 8};
+        RegularLesson(store, 21, 1, 31, 2);
+        RegularLesson(store, 22, 2, 32, 2);
+        const int32_t second[2] = {21, 22};
         store.AddMergedGroup(60, 2, 0, 0, 0, 0, 0, 0, 0, 0, second);
-        groups.emplace_back(7, 8);
+        groups.emplace_back(21, 22);
         planned += 4;
     }
+    for (int32_t p = 1; p <= 2 && !c.NotOnMonday.empty(); ++p)
+        store.AddForbiddenLessons(1, p, c.NotOnMonday, 1, 1006);
     if (!c.Fixed.empty())
         store.AddFixedPlacements(c.Fixed);
     TIndividual ind(&store);
