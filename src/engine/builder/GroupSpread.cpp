@@ -5,6 +5,7 @@
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/search/BlockRepair.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
@@ -221,6 +222,7 @@ private:
     bool Take(const TGroup &g, const TTimeSlot &from, int32_t day, int32_t period)
     {
         traded_ = nullptr;
+        block_ = TRun();
         int32_t other = 0;
         std::vector<std::pair<int32_t, int32_t>> moving; // lesson, class
         for (size_t i = 0; i < g.Members.size(); ++i) {
@@ -236,25 +238,99 @@ private:
                 continue;
             }
             int32_t chain = 0;
-            if (rs_.TryGetLessonCrossGroup(gene, chain) || rowrepair::IsPinned(c_, gene, day, period, type_))
+            if (rs_.TryGetLessonCrossGroup(gene, chain))
                 return false;
+            if (rowrepair::IsPinned(c_, gene, day, period, type_)) {
+                // a block it needs moves whole, one a move
+                if (block_.Lesson != 0 || !WholeBlockAt(gene, g.Classes[i], day, period))
+                    return false;
+                continue;
+            }
             moving.emplace_back(gene, g.Classes[i]);
         }
         if (other != 0)
-            return moving.empty() && Trade(g, from, other, day, period);
+            return moving.empty() && block_.Lesson == 0 && Trade(g, from, other, day, period);
         leaving_.clear();
         for (const auto &[lesson, classId] : moving)
             leaving_.push_back(lesson);
+        if (block_.Lesson != 0)
+            leaving_.push_back(block_.Lesson);
         if (!MayStand(g.Members, day, period))
             return false;
         for (const auto &[lesson, classId] : moving)
             Set(Index(classId, day, period), 0);
+        for (int32_t p = block_.Start; block_.Lesson != 0 && p < block_.Start + block_.Length; ++p)
+            Set(Index(block_.Class, day, p), 0);
         if (!Place(g, day, period))
             return false;
         for (const auto &[lesson, classId] : moving)
             if (!Rehome(lesson, classId))
                 return false;
+        return block_.Lesson == 0 || RehomeBlock();
+    }
+
+    // The lesson's cell at the slot stands in one of its blocks, whole, of
+    // the length it needs and neither fixed nor kept: noted in `block_`.
+    bool WholeBlockAt(int32_t lesson, int32_t classId, int32_t day, int32_t period)
+    {
+        int32_t group = 0;
+        const TLessonUnits u = GetLessonUnits(rs_, lesson, type_);
+        if (u.Blocks == 0 || rs_.TryGetLessonMergedGroup(lesson, group))
+            return false;
+        int32_t start = period, end = period;
+        while (start > c_.First && ind_.IsLessonAt(lesson, day, start - 1))
+            --start;
+        while (end < c_.Last && ind_.IsLessonAt(lesson, day, end + 1))
+            ++end;
+        if (end - start + 1 != u.Length)
+            return false;
+        for (int32_t p = start; p <= end; ++p)
+            if (rowrepair::IsKeptOrFixedAt(c_, lesson, day, p))
+                return false;
+        block_ = {lesson, classId, start, u.Length, CountLessonBlocks(ind_, lesson, type_, u.Length)};
         return true;
+    }
+
+    // The block of `block_`, lifted for the group, whole into cells of its
+    // class on a day that takes it without a clump: free, or held by lessons
+    // free to move alone that move on to free cells of the class.
+    bool RehomeBlock()
+    {
+        const TRun &b = block_;
+        const bool spreads = WantsSpread(rs_, b.Lesson, type_);
+        for (int32_t d = 1; d <= rs_.DayCount; ++d) {
+            if (spreads && ind_.HasLessonOnDay(b.Lesson, d, type_))
+                continue;
+            for (int32_t p = c_.First; p + b.Length - 1 <= c_.Last && c_.Budget > 0; ++p) {
+                --c_.Budget;
+                if (!rs_.LastAmFirstPmConsecutive &&
+                    rs_.GetFinePeriodType(p) != rs_.GetFinePeriodType(p + b.Length - 1))
+                    continue;
+                const size_t mark = journal_.size();
+                displaced_.clear();
+                bool ok = true;
+                for (int32_t k = p; k < p + b.Length && ok; ++k) {
+                    const int32_t gene = Gene(b.Class, d, k);
+                    int32_t chain = 0;
+                    ok = gene == 0 ||
+                         (gene > 0 && GroupOf(gene) == 0 && !rs_.TryGetLessonCrossGroup(gene, chain) &&
+                          !rowrepair::IsPinned(c_, gene, d, k, type_));
+                    if (ok && gene > 0) {
+                        displaced_.push_back(gene);
+                        Set(Index(b.Class, d, k), 0);
+                    }
+                }
+                for (int32_t k = p; k < p + b.Length && ok; ++k)
+                    if ((ok = rowrepair::Fits(c_, b.Lesson, d, k)))
+                        Set(Index(b.Class, d, k), b.Lesson);
+                for (size_t i = 0; i < displaced_.size() && ok; ++i)
+                    ok = Rehome(displaced_[i], b.Class, 0);
+                if (ok)
+                    return true;
+                Undo(mark);
+            }
+        }
+        return false;
     }
 
     // Another group standing in every member class's cell, and in no other
@@ -375,7 +451,9 @@ private:
     // neither the group nor the one it traded with fewer whole runs.
     bool Keeps(const TGroup &g, int32_t runs, size_t mark)
     {
-        if (Runs(g, nullptr) < runs || (traded_ && Runs(*traded_, nullptr) < tradedRuns_))
+        if (Runs(g, nullptr) < runs || (traded_ && Runs(*traded_, nullptr) < tradedRuns_) ||
+            (block_.Lesson != 0 &&
+             CountLessonBlocks(ind_, block_.Lesson, type_, block_.Length) < block_.Whole))
             return false;
         std::vector<std::pair<int32_t, int32_t>> counts;
         for (size_t i = mark; i < journal_.size(); ++i)
@@ -398,10 +476,16 @@ private:
     std::vector<std::pair<int32_t, int32_t>> &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, TGroup> loaded_; // Loaded's groups, 0 for one it may not move
-    const TGroup *traded_ = nullptr;             // the group the current move trades cells with, if any
-    int32_t tradedRuns_ = 0;                     // its whole runs before the trade
-    std::vector<int32_t> leaving_, together_;    // MayStand's lessons
-    std::vector<TTimeSlot> cells_;               // RunsAfterTrade's
+    // A block of a member class's lesson moving whole for the group.
+    struct TRun {
+        int32_t Lesson = 0, Class = 0, Start = 0, Length = 0;
+        int32_t Whole = 0; // the lesson's whole blocks before
+    } block_;
+    std::vector<int32_t> displaced_;          // RehomeBlock's
+    const TGroup *traded_ = nullptr;          // the group the current move trades cells with, if any
+    int32_t tradedRuns_ = 0;                  // its whole runs before the trade
+    std::vector<int32_t> leaving_, together_; // MayStand's lessons
+    std::vector<TTimeSlot> cells_;            // RunsAfterTrade's
 };
 
 } // namespace

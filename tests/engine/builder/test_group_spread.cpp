@@ -2,7 +2,8 @@
 // while it has a day of its own left moves one period there whole, in every
 // member class at once: into cells free in each, into a cell whose lesson in
 // one member class moves aside to a free cell of its own, or by trading cells
-// with another group of the same classes. A group counts its clumps once.
+// with another group of the same classes; a block in its way moves whole. A
+// group counts its clumps once.
 // Where no cell of a free day takes every member, the week stays as it was.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "BuilderSchool.h"
 #include "engine/builder/LessonSpread.h"
+#include "engine/search/BlockRepair.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/LessonUnits.h"
 
@@ -30,6 +32,7 @@ struct TCase {
     bool SecondGroup;                 // group 60 as well
     std::vector<TIntArray> Fixed;     // lesson, day, period
     std::vector<int32_t> NotOnMonday; // lessons closed on 星期一
+    std::vector<int32_t> Blocks;      // lessons taught as one block of two
     std::vector<std::vector<int32_t>> Rows; // class 1's days, then class 2's
     int32_t ClumpsAfter;
 };
@@ -40,6 +43,7 @@ const TCase kCases[] = {
      false,
      {},
      {},
+     {},
      {{1, 1}, {3, 0}, {3, 0}, {2, 2}, {4, 0}, {4, 0}},
      0},
     // each cell of 星期二 and 星期三 is taken in one class or the other: 1班's
@@ -47,6 +51,7 @@ const TCase kCases[] = {
     {"a lesson of one member class moves aside",
      {2, 2, 1, 1},
      false,
+     {},
      {},
      {},
      {{1, 1}, {3, 5}, {3, 0}, {2, 2}, {0, 4}, {6, 4}},
@@ -59,6 +64,7 @@ const TCase kCases[] = {
      false,
      {TIntArray{6, 2, 2}, TIntArray{6, 3, 2}},
      {3, 7},
+     {},
      {{1, 1}, {3, 5}, {7, 5}, {2, 2}, {4, 6}, {4, 6}},
      0},
     {"the group trades cells with another group of the same classes",
@@ -66,13 +72,25 @@ const TCase kCases[] = {
      true,
      {},
      {},
+     {},
      {{1, 1}, {21, 5}, {21, 5}, {2, 2}, {22, 6}, {22, 6}},
+     0},
+    // 1班's 课5 fills 星期二 with its block, 2班's 星期三 is fixed: the block
+    // moves whole to 星期三, whose 课3 moves to the cell the group left
+    {"a block in the group's way moves whole",
+     {1, 1, 2, 2},
+     false,
+     {TIntArray{6, 3, 1}, TIntArray{6, 3, 2}},
+     {},
+     {5, 6},
+     {{1, 1}, {5, 5}, {3, 0}, {2, 2}, {0, 4}, {6, 6}},
      0},
     // class 2's cells of 星期二 and 星期三 are fixed by hand
     {"no cell of a day without the group takes every member",
      {2, 2, 0, 2},
      false,
      {TIntArray{4, 2, 1}, TIntArray{4, 3, 1}, TIntArray{6, 2, 2}, TIntArray{6, 3, 2}},
+     {},
      {},
      {{1, 1}, {3, 0}, {3, 0}, {2, 2}, {4, 6}, {4, 6}},
      1},
@@ -124,6 +142,8 @@ TEST_P(GroupSpread, MovesAGroupWholeToADayOfItsOwn)
         groups.emplace_back(21, 22);
         planned += 4;
     }
+    for (int32_t l : c.Blocks)
+        store.AddConsecutiveReq(l, 1, 2, 0, 0, 0, 0);
     for (int32_t p = 1; p <= 2 && !c.NotOnMonday.empty(); ++p)
         store.AddForbiddenLessons(1, p, c.NotOnMonday, 1, 1006);
     if (!c.Fixed.empty())
@@ -146,6 +166,8 @@ TEST_P(GroupSpread, MovesAGroupWholeToADayOfItsOwn)
     EXPECT_EQ(CountClumps(ind, kRegular), c.ClumpsAfter);
     EXPECT_EQ(PlacedCells(ind), planned);
     EXPECT_TRUE(GroupsWhole(ind, groups));
+    for (int32_t l : c.Blocks)
+        EXPECT_EQ(CountLessonBlocks(ind, l, ptRegular, 2), 1) << l;
     EXPECT_LE(CalcFitness(ind), fitness);
     for (const TIntArray &f : c.Fixed)
         EXPECT_TRUE(ind.IsLessonAt(f[0], f[1], f[2])) << f[0];
