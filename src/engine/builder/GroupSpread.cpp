@@ -96,11 +96,8 @@ private:
     // The group the lesson stands in for the type, 0 for none.
     int32_t GroupOf(int32_t lesson) const
     {
-        int32_t group = 0, required = 0;
-        return rs_.TryGetLessonMergedGroup(lesson, group) &&
-                       rs_.GetMergedGroupRequired(group, type_, required) && required > 0
-                   ? group
-                   : 0;
+        const TMergedGroup *g = RequiredMergedGroup(rs_, lesson, type_);
+        return g ? g->GroupId : 0;
     }
 
     // A group of the run's classes that the type requires, none of its
@@ -217,8 +214,9 @@ private:
     }
 
     // The group into the cell of every member class: free, or its lesson
-    // moved on in its own class, or, where another group of the same
-    // classes holds it, that group into the cell the group left.
+    // moved on in its own class (a block it needs whole, one a move), or,
+    // where another group of the same classes holds it, that group into the
+    // cell the group left.
     bool Take(const TGroup &g, const TTimeSlot &from, int32_t day, int32_t period)
     {
         traded_ = nullptr;
@@ -241,7 +239,6 @@ private:
             if (rs_.TryGetLessonCrossGroup(gene, chain))
                 return false;
             if (rowrepair::IsPinned(c_, gene, day, period, type_)) {
-                // a block it needs moves whole, one a move
                 if (block_.Lesson != 0 || !WholeBlockAt(gene, g.Classes[i], day, period))
                     return false;
                 continue;
@@ -416,8 +413,9 @@ private:
                     continue;
                 for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p) {
                     const int32_t at = Index(classId, d, p), other = ind_.Genes[size_t(at)];
-                    if (round == 0 ? other == 0 && rowrepair::Fits(c_, lesson, d, p)
-                                   : other > 0 && other != lesson && Trades(lesson, classId, d, p, other)) {
+                    if (round == 0
+                            ? other == 0 && rowrepair::Fits(c_, lesson, d, p)
+                            : other > 0 && other != lesson && TradeInClass(lesson, classId, d, p, other)) {
                         if (round == 0)
                             Set(at, lesson);
                         return true;
@@ -429,7 +427,7 @@ private:
 
     // The lesson into the cell of `other`, a lesson of the class free to
     // move alone, which moves on to a free cell of the class.
-    bool Trades(int32_t lesson, int32_t classId, int32_t day, int32_t period, int32_t other)
+    bool TradeInClass(int32_t lesson, int32_t classId, int32_t day, int32_t period, int32_t other)
     {
         int32_t chain = 0;
         if (GroupOf(other) != 0 || rs_.TryGetLessonCrossGroup(other, chain) ||

@@ -2,9 +2,10 @@
 // Spreading a finished week's merged groups over the days. A group stands
 // in the same cells of every member class, so a period of it moves only
 // whole: to a day without the group, into a cell free in every member
-// class, or one whose lesson in a member class moves on to a free cell of
-// its own class, or one another group of the same classes holds, which
-// takes the group's cell in turn.
+// class, or one whose lesson in a member class moves on in its own class (a
+// block whole; a single period to a free cell, or to another lesson's cell
+// while that one takes a free cell), or one another group of the same
+// classes holds, which takes the group's cell in turn.
 
 #include <cstdint>
 #include <unordered_map>

@@ -14,17 +14,6 @@ namespace engine
 namespace
 {
 
-// The merged group the lesson stands in for the type, if the type requires
-// one of it.
-const TMergedGroup *RequiredGroup(const TClassManager &rs, int32_t lesson, TPeriodType type)
-{
-    int32_t group = 0, required = 0;
-    return rs.TryGetLessonMergedGroup(lesson, group) && rs.GetMergedGroupRequired(group, type, required) &&
-                   required > 0
-               ? rs.FindMergedGroup(group)
-               : nullptr;
-}
-
 // Days with a cell of the type that no rule closes to the lesson, its class
 // or the school, nor to another member of its merged group, which stands in
 // the same cells (the cells a class gives up for want of periods are no
@@ -32,7 +21,7 @@ const TMergedGroup *RequiredGroup(const TClassManager &rs, int32_t lesson, TPeri
 int32_t CountOpenDays(const TClassManager &rs, int32_t lesson, TPeriodType type)
 {
     const int32_t first = rs.GetFirstPeriodIndex(type), last = rs.GetLastPeriodIndex(type);
-    const TMergedGroup *g = RequiredGroup(rs, lesson, type);
+    const TMergedGroup *g = RequiredMergedGroup(rs, lesson, type);
     const std::span<const int32_t> members =
         g && !g->Members.IsEmpty() ? g->Members.Items() : std::span<const int32_t>(&lesson, 1);
     int32_t days = 0;
@@ -54,7 +43,7 @@ int32_t CountOpenDays(const TClassManager &rs, int32_t lesson, TPeriodType type)
 // with the first member of it in a run class.
 bool SpeaksForGroup(const TClassManager &rs, int32_t lesson, TPeriodType type)
 {
-    const TMergedGroup *g = RequiredGroup(rs, lesson, type);
+    const TMergedGroup *g = RequiredMergedGroup(rs, lesson, type);
     if (!g)
         return true;
     for (int32_t m : g->Members) {
@@ -73,12 +62,21 @@ bool UnitsFitDays(const TClassManager &rs, int32_t lesson, TPeriodType type, int
 
 } // namespace
 
+const TMergedGroup *RequiredMergedGroup(const TClassManager &rs, int32_t lesson, TPeriodType type)
+{
+    int32_t group = 0, required = 0;
+    return rs.TryGetLessonMergedGroup(lesson, group) && rs.GetMergedGroupRequired(group, type, required) &&
+                   required > 0
+               ? rs.FindMergedGroup(group)
+               : nullptr;
+}
+
 TLessonUnits GetLessonUnits(const TClassManager &rs, int32_t lesson, TPeriodType type)
 {
     TLessonUnits u;
     TCourseEntry entry;
     const int32_t planned = rs.TryGetCourseEntry(lesson, entry) ? GetEntryHours(type, entry) : 0;
-    const TMergedGroup *g = RequiredGroup(rs, lesson, type);
+    const TMergedGroup *g = RequiredMergedGroup(rs, lesson, type);
     int32_t blocks = 0, length = 1;
     if (g) {
         blocks = g->GetBlocks(type);

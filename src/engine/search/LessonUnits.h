@@ -16,12 +16,16 @@ namespace engine
 
 class TClassManager;
 class TIndividual;
+class TMergedGroup;
 
 struct TLessonUnits {
     int32_t Units = 0;  // blocks and single periods
     int32_t Blocks = 0; // of them, blocks
     int32_t Length = 1; // periods a block
 };
+
+// The merged group the lesson stands in, where the type requires the group.
+const TMergedGroup *RequiredMergedGroup(const TClassManager &rs, int32_t lesson, TPeriodType type);
 
 // The lesson's units in the type: its own blocks, or its merged group's
 // where the group takes the type.
