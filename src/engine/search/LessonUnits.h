@@ -1,9 +1,11 @@
 #pragma once
 // A lesson over the days of the week. Its units in a period type are its
 // blocks and its single periods; where it has no more units than days with
-// a cell open to it (and to every member of its merged group), each unit takes a day of its own, as the
-// builder places them (it never puts a second period of a lesson on a day that holds it). A further unit on
-// such a day is a clump. A school that allows a course twice a day (DailyDuplicateCourse) has none.
+// a cell open to it (and to every member of its merged group), each unit
+// takes a day of its own, as the builder places them (it never puts a
+// second period of a lesson on a day that holds it). A further unit on such
+// a day is a clump. A school that allows a course twice a day
+// (DailyDuplicateCourse) has none.
 
 #include <cstdint>
 #include <span>
