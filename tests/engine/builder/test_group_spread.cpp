@@ -180,3 +180,30 @@ INSTANTIATE_TEST_SUITE_P(Weeks, GroupSpread, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TCase> &info) {
                              return "case" + std::to_string(info.index);
                          });
+
+// A group stands where every member may: a day closed to one member is
+// closed to the group, and three periods over the two days left to it are
+// no clump, nor a reason to move.
+TEST(GroupSpreadTest, CountsOnlyTheDaysOpenToEveryMember)
+{
+    TClassManager store;
+    RegularWeek(store, 3, 2, 2);
+    RegularLesson(store, 1, 1, 11, 3);
+    RegularLesson(store, 2, 2, 12, 3);
+    const int32_t pair[2] = {1, 2};
+    store.AddMergedGroup(50, 3, 0, 0, 0, 0, 0, 0, 0, 0, pair);
+    const int32_t second[1] = {2};
+    for (int32_t p = 1; p <= 2; ++p)
+        store.AddForbiddenLessons(3, p, second, 1, 1006);
+    TIndividual ind(&store);
+    PlaceRow(ind, 1, {1, 1});
+    PlaceRow(ind, 2, {1, 0});
+    PlaceRow(ind, 1, {2, 2});
+    PlaceRow(ind, 2, {2, 0});
+    ASSERT_EQ(PlacedCells(ind), 6);
+    const std::vector<int32_t> week = ind.Genes;
+
+    EXPECT_EQ(CountClumps(ind, kRegular), 0);
+    EXPECT_EQ(SpreadLessons(ind, kRegular, false), 0);
+    EXPECT_EQ(ind.Genes, week);
+}
