@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/builder/GroupSpread.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
@@ -454,6 +455,7 @@ int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types, bool
                 if (!spreader.MoveOne(lesson, classId))
                     break;
         }
+        SpreadMergedGroups(ind, type, journal, clumps);
     }
     const int32_t after = CountClumps(ind, types);
     if (const int32_t spread = CalcFitness(ind); after < before && spread <= fitness) {

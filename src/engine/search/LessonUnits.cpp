@@ -1,6 +1,7 @@
 #include "engine/search/LessonUnits.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
@@ -14,21 +15,43 @@ namespace
 {
 
 // Days with a cell of the type that no rule closes to the lesson, its class
-// or the school (the cells a class gives up for want of periods are no
+// or the school, nor to another member of its merged group, which stands in
+// the same cells (the cells a class gives up for want of periods are no
 // rule: they are taken from the ends of the days).
 int32_t CountOpenDays(const TClassManager &rs, int32_t lesson, TPeriodType type)
 {
     const int32_t first = rs.GetFirstPeriodIndex(type), last = rs.GetLastPeriodIndex(type);
+    const TMergedGroup *g = RequiredMergedGroup(rs, lesson, type);
+    const std::span<const int32_t> members =
+        g && !g->Members.IsEmpty() ? g->Members.Items() : std::span<const int32_t>(&lesson, 1);
     int32_t days = 0;
     for (int32_t d = 1; d <= rs.DayCount; ++d)
         for (int32_t p = std::max(first, 1); p <= last; ++p) {
-            int32_t ruleId = 0, kind = 0;
-            if (!rs.GetForbiddenReason(lesson, d, p, ruleId, kind)) {
+            const bool open = std::none_of(members.begin(), members.end(), [&](int32_t m) {
+                int32_t ruleId = 0, kind = 0;
+                return rs.GetForbiddenReason(m, d, p, ruleId, kind);
+            });
+            if (open) {
                 ++days;
                 break;
             }
         }
     return days;
+}
+
+// The lesson's clumps are its merged group's, counted once for the group:
+// with the first member of it in a run class.
+bool SpeaksForGroup(const TClassManager &rs, int32_t lesson, TPeriodType type)
+{
+    const TMergedGroup *g = RequiredMergedGroup(rs, lesson, type);
+    if (!g)
+        return true;
+    for (int32_t m : g->Members) {
+        int32_t classId = 0;
+        if (rs.TryGetLessonClass(m, classId) && rs.IsRunClass(classId))
+            return m == lesson;
+    }
+    return true;
 }
 
 // As many units as days open to them: each may take a day of its own.
@@ -39,15 +62,23 @@ bool UnitsFitDays(const TClassManager &rs, int32_t lesson, TPeriodType type, int
 
 } // namespace
 
+const TMergedGroup *RequiredMergedGroup(const TClassManager &rs, int32_t lesson, TPeriodType type)
+{
+    int32_t group = 0, required = 0;
+    return rs.TryGetLessonMergedGroup(lesson, group) && rs.GetMergedGroupRequired(group, type, required) &&
+                   required > 0
+               ? rs.FindMergedGroup(group)
+               : nullptr;
+}
+
 TLessonUnits GetLessonUnits(const TClassManager &rs, int32_t lesson, TPeriodType type)
 {
     TLessonUnits u;
     TCourseEntry entry;
     const int32_t planned = rs.TryGetCourseEntry(lesson, entry) ? GetEntryHours(type, entry) : 0;
-    int32_t group = 0, required = 0;
-    const TMergedGroup *g = rs.TryGetLessonMergedGroup(lesson, group) ? rs.FindMergedGroup(group) : nullptr;
+    const TMergedGroup *g = RequiredMergedGroup(rs, lesson, type);
     int32_t blocks = 0, length = 1;
-    if (g && rs.GetMergedGroupRequired(group, type, required) && required > 0) {
+    if (g) {
         blocks = g->GetBlocks(type);
         length = g->GetBlockLength(type) > 0 ? g->GetBlockLength(type) : 2;
     } else if (!TryGetBuiltBlocks(rs, lesson, type, blocks, length)) {
@@ -94,7 +125,8 @@ int32_t CountClumps(const TIndividual &ind, std::span<const TPeriodType> types)
     int32_t clumps = 0;
     for (int32_t lesson : ind.RuleStore->RunLessonsInRegistryOrder())
         for (TPeriodType t : types)
-            clumps += CountLessonClumps(ind, lesson, t);
+            if (SpeaksForGroup(*ind.RuleStore, lesson, t))
+                clumps += CountLessonClumps(ind, lesson, t);
     return clumps;
 }
 
