@@ -41,6 +41,9 @@ public:
     // tried exactly at once (see WholeWeekAfterSamples): the clauses grow
     // with them.
     static constexpr int64_t kWholeWeekCells = 40000;
+    // The long solve of such a week may take this many times the stage's
+    // work (72-class weeks without slack settled in 1.6-2.3 times).
+    static constexpr int64_t kLongSolveWork = 3;
 
     // Receives the run's log lines (the auto-schedule window's memo); may be empty.
     std::function<void(const std::string &)> LogTarget;
