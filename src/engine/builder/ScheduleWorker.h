@@ -59,9 +59,10 @@ public:
     // cost more than they give.
     std::chrono::milliseconds SerialStart{150};
     // When the first samples, this many, tried repaired, all stay short,
-    // the exact stage is tried on the whole week at once (on half its work)
-    // before the rest are built: a week that tight takes the search many
-    // generations, where the solver settles it in one go. 0: never.
+    // the exact stage is tried on the whole week at once (on half its work,
+    // and a long solve of a large week: see kLongSolveWork) before the rest
+    // are built: a week that tight takes the search many generations, where
+    // the solver settles it in one go. 0: never.
     int WholeWeekAfterSamples = 3;
     // The solver's work the exact last stage may take, in conflicts (see
     // ExactStage.h); 0 leaves it out. Its try during the search takes a
