@@ -347,6 +347,11 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool who
     bool optimal = false;
     options.Optimal = &optimal;
     options.WholeWeek = wholeWeek;
+    // A large week just built that its parts leave short is solved whole
+    // once, in a long solve: a week without slack is settled only so, and
+    // the search after a week left short costs more.
+    if (wholeWeek)
+        options.LongSolveConflicts = ExactStageConflicts * kLongSolveWork;
     const int32_t gained = RunExactStage(best, ScheduledTypes(), options);
     // No week places more: the search ends at this penalty, as at the
     // pre-run check's floor (the driver's own bound, for this run).

@@ -41,6 +41,9 @@ public:
     // tried exactly at once (see WholeWeekAfterSamples): the clauses grow
     // with them.
     static constexpr int64_t kWholeWeekCells = 40000;
+    // The long solve of such a week may take this many times the stage's
+    // work (72-class weeks without slack settled in 1.6-2.3 times).
+    static constexpr int64_t kLongSolveWork = 3;
 
     // Receives the run's log lines (the auto-schedule window's memo); may be empty.
     std::function<void(const std::string &)> LogTarget;
@@ -56,9 +59,10 @@ public:
     // cost more than they give.
     std::chrono::milliseconds SerialStart{150};
     // When the first samples, this many, tried repaired, all stay short,
-    // the exact stage is tried on the whole week at once (on half its work)
-    // before the rest are built: a week that tight takes the search many
-    // generations, where the solver settles it in one go. 0: never.
+    // the exact stage is tried on the whole week at once (on half its work,
+    // and a long solve of a large week: see kLongSolveWork) before the rest
+    // are built: a week that tight takes the search many generations, where
+    // the solver settles it in one go. 0: never.
     int WholeWeekAfterSamples = 3;
     // The solver's work the exact last stage may take, in conflicts (see
     // ExactStage.h); 0 leaves it out. Its try during the search takes a

@@ -52,7 +52,7 @@ struct TExactClauses::TSolver {
     TConflictCount Conflicts;
 };
 
-TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
+TExactClauses::TExactClauses(TLength length) : solver_(std::make_unique<TSolver>())
 {
     solver_->Sat.configure("sat");
     // the stage speaks through the run's log alone
@@ -60,9 +60,13 @@ TExactClauses::TExactClauses() : solver_(std::make_unique<TSolver>())
     // A week's clauses are settled in a few thousand conflicts: simplifying
     // them, dropping learned clauses and resetting phases cost more there
     // than they save, and the phases keep the search's week as the guess.
-    solver_->Sat.configure("plain");
-    solver_->Sat.set("reduce", 0);
-    solver_->Sat.set("rephase", 0);
+    // A long solve needs all three: without them a 72-class week without
+    // slack was not settled in 300 000 conflicts, with them in 160 000-230 000.
+    if (length == TLength::Short) {
+        solver_->Sat.configure("plain");
+        solver_->Sat.set("reduce", 0);
+        solver_->Sat.set("rephase", 0);
+    }
     solver_->Sat.connect_learner(&solver_->Conflicts);
 }
 

@@ -17,8 +17,11 @@ class TExactClauses
 {
 public:
     enum class TAnswer { Solved, NoAnswer, Stopped };
+    // Short: a part of the week, settled in a few thousand conflicts. Long:
+    // a whole week of many classes, hundreds of thousands of conflicts.
+    enum class TLength { Short, Long };
 
-    TExactClauses();
+    explicit TExactClauses(TLength length = TLength::Short);
     ~TExactClauses();
     TExactClauses(const TExactClauses &) = delete;
     TExactClauses &operator=(const TExactClauses &) = delete;

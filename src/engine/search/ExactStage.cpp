@@ -201,7 +201,8 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     auto elapsed = [&]() {
         return int(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - started).count());
     };
-    int64_t spent = 0; // conflicts of all steps so far
+    int64_t spent = 0;                // conflicts of all steps so far
+    int64_t work = options.Conflicts; // what all steps may take
     struct TAddWork {
         int64_t &Spent;
         int64_t *Work;
@@ -215,7 +216,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                      int64_t most = std::numeric_limits<int64_t>::max()) {
         const int64_t before = clauses.Conflicts();
         const TExactClauses::TAnswer answer =
-            clauses.Solve(goals, std::min(most, options.Conflicts - spent), deadline, stop);
+            clauses.Solve(goals, std::min(most, work - spent), deadline, stop);
         spent += clauses.Conflicts() - before;
         return answer;
     };
@@ -321,9 +322,10 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     // Solves the classes, wider step by step while that has no answer.
     // capped: the last step ran out of `most`, not of the stage's work
     bool capped = false;
+    TExactClauses::TLength length = TExactClauses::TLength::Short;
     auto solveWider = [&](std::vector<int32_t> classes, int64_t most) -> int32_t {
         for (int step = 1;; ++step) {
-            TExactClauses clauses;
+            TExactClauses clauses(length);
             TExactEncoding encoding(*from, classes, types, shortfalls);
             if (!encoding.Write(clauses, late))
                 return stopped();
@@ -333,8 +335,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                 clauses.Add({goal});
             const int64_t spentBefore = spent;
             const TExactClauses::TAnswer answer = solve(clauses, {}, most);
-            capped = answer == TExactClauses::TAnswer::Stopped && most < options.Conflicts - spentBefore &&
-                     !late();
+            capped = answer == TExactClauses::TAnswer::Stopped && most < work - spentBefore && !late();
             log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 冲突%lld次, 用时%dms",
                           step, int(classes.size()), int(encoding.FreedLessonCount()),
                           int(clauses.VarCount()), (long long)clauses.ClauseCount(),
@@ -379,10 +380,10 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     int32_t mended = 0;
     int32_t missingNow = missingBefore;
     TBreaks breaksNow = breaksBefore;
-    for (bool better = true; better && !late() && spent < options.Conflicts;) {
+    for (bool better = true; better && !late() && spent < work;) {
         better = false;
         for (int32_t classId : classesOf(findShortLessons(best))) {
-            if (late() || spent >= options.Conflicts)
+            if (late() || spent >= work)
                 break;
             const std::vector<int32_t> part = Around(rs, classId, kNeighbourhoodClasses);
             TExactClauses clauses;
@@ -421,11 +422,16 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     }
     log(StrFormat("精确排课分块: 多排入%d节, 冲突%lld次, 用时%dms", int(mended), (long long)spent,
                   elapsed()));
-    if (findShortLessons(best).empty() || late() || spent >= options.Conflicts)
+    // What is left is solved whole on the rest of the work and the long
+    // solve's, measured against the mended week: filling the last periods
+    // of a week without slack takes moves across more classes than a part
+    // holds.
+    work += std::max<int64_t>(0, options.LongSolveConflicts);
+    if (findShortLessons(best).empty() || late() || spent >= work)
         return mended;
-    // what is left gets the rest of the work, measured against the mended week
     missingBefore = missingNow;
     breaksBefore = breaksNow;
+    length = TExactClauses::TLength::Long;
     return mended + solveWider(classes, std::numeric_limits<int64_t>::max());
 }
 

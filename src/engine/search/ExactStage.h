@@ -43,6 +43,10 @@ struct TExactStageOptions {
     // Every run class freed at once, from the first step: for a week just
     // built, whose cells are worth no more than a first guess.
     bool WholeWeek = false;
+    // Work beyond Conflicts for the last step of a week mended a few classes
+    // at a time, which solves it whole in a long solve: a large week the
+    // parts leave short is settled only so.
+    int64_t LongSolveConflicts = 0;
 };
 
 // Periods the stage placed (best is changed only then); `types` are the
