@@ -22,6 +22,9 @@ public:
         ind_.SetGene(index, value, marked);
     }
     size_t Size() const { return writes_.size(); }
+    // The cell of the i-th write and the value it replaced.
+    int32_t IndexAt(size_t i) const { return writes_[i].Index; }
+    int32_t OldAt(size_t i) const { return writes_[i].Old; }
     void Clear() { writes_.clear(); }
     // Takes back the writes after the first `mark`.
     void Rollback(size_t mark = 0)

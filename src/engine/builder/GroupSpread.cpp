@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/builder/GeneJournal.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
@@ -33,7 +34,7 @@ struct TGroup {
 class TGroupSpreader
 {
 public:
-    TGroupSpreader(TIndividual &ind, TPeriodType type, std::vector<std::pair<int32_t, int32_t>> &journal,
+    TGroupSpreader(TIndividual &ind, TPeriodType type, TGeneJournal &journal,
                    std::unordered_map<int32_t, int32_t> &clumps)
         : ind_(ind), rs_(*ind.RuleStore),
           type_(type), c_{ind,          rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type),
@@ -71,21 +72,10 @@ private:
         return ind_.Genes[size_t(Index(classId, day, period))];
     }
 
-    void Set(int32_t index, int32_t value)
-    {
-        journal_.emplace_back(index, ind_.Genes[size_t(index)]);
-        ind_.SetGene(index, value, false);
-    }
+    void Set(int32_t index, int32_t value) { journal_.Write(index, value, false); }
 
     // Every write since `mark` taken back, the last first.
-    void Undo(size_t mark)
-    {
-        while (journal_.size() > mark) {
-            const auto [index, value] = journal_.back();
-            ind_.SetGene(index, value, false);
-            journal_.pop_back();
-        }
-    }
+    void Undo(size_t mark) { journal_.Rollback(mark); }
 
     int32_t Clumps(int32_t lesson) const
     {
@@ -194,11 +184,11 @@ private:
     // moved on the way more, and no group fewer whole runs.
     bool Attempt(const TGroup &g, const TTimeSlot &from)
     {
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         const int32_t runs = Runs(g, nullptr);
         for (size_t i = 0; i < g.Members.size(); ++i)
             Set(Index(g.Classes[i], from.Day, from.Period), 0);
-        const size_t lifted = journal_.size();
+        const size_t lifted = journal_.Size();
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (d == from.Day || OnDay(g, d))
                 continue;
@@ -303,7 +293,7 @@ private:
                 if (!rs_.LastAmFirstPmConsecutive &&
                     rs_.GetFinePeriodType(p) != rs_.GetFinePeriodType(p + b.Length - 1))
                     continue;
-                const size_t mark = journal_.size();
+                const size_t mark = journal_.Size();
                 displaced_.clear();
                 bool ok = true;
                 for (int32_t k = p; k < p + b.Length && ok; ++k) {
@@ -433,7 +423,7 @@ private:
         if (GroupOf(other) != 0 || rs_.TryGetLessonCrossGroup(other, chain) ||
             rowrepair::IsPinned(c_, other, day, period, type_))
             return false;
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         const int32_t at = Index(classId, day, period);
         Set(at, 0);
         if (rowrepair::Fits(c_, lesson, day, period)) {
@@ -454,8 +444,8 @@ private:
              CountLessonBlocks(ind_, block_.Lesson, type_, block_.Length) < block_.Whole))
             return false;
         std::vector<std::pair<int32_t, int32_t>> counts;
-        for (size_t i = mark; i < journal_.size(); ++i)
-            for (int32_t l : {journal_[i].second, ind_.Genes[size_t(journal_[i].first)]})
+        for (size_t i = mark; i < journal_.Size(); ++i)
+            for (int32_t l : {journal_.OldAt(i), ind_.Genes[size_t(journal_.IndexAt(i))]})
                 if (l > 0 &&
                     std::none_of(counts.begin(), counts.end(), [l](const auto &c) { return c.first == l; }))
                     counts.emplace_back(l, CountLessonClumps(ind_, l, type_));
@@ -471,7 +461,7 @@ private:
     const TClassManager &rs_;
     TPeriodType type_;
     rowrepair::TRepairContext c_;
-    std::vector<std::pair<int32_t, int32_t>> &journal_;
+    TGeneJournal &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, TGroup> loaded_; // Loaded's groups, 0 for one it may not move
     // A block of a member class's lesson moving whole for the group.
@@ -488,8 +478,7 @@ private:
 
 } // namespace
 
-int32_t SpreadMergedGroups(TIndividual &ind, TPeriodType type,
-                           std::vector<std::pair<int32_t, int32_t>> &journal,
+int32_t SpreadMergedGroups(TIndividual &ind, TPeriodType type, TGeneJournal &journal,
                            std::unordered_map<int32_t, int32_t> &clumps)
 {
     if (!ind.RuleStore || ind.RuleStore->DailyDuplicateCourse || ind.RuleStore->MergedGroupOrder.empty())
@@ -501,16 +490,13 @@ int32_t SpreadMergedGroups(TIndividual &ind, TPeriodType type,
     });
     if (!grouped)
         return 0;
-    const size_t mark = journal.size();
+    const size_t mark = journal.Size();
     const std::unordered_map<int32_t, int32_t> counted = clumps;
     const int32_t fitness = CalcFitness(ind);
     const int32_t moved = TGroupSpreader(ind, type, journal, clumps).Run();
     if (moved == 0 || CalcFitness(ind) <= fitness)
         return moved;
-    while (journal.size() > mark) {
-        ind.SetGene(journal.back().first, journal.back().second, false);
-        journal.pop_back();
-    }
+    journal.Rollback(mark);
     clumps = counted;
     return 0;
 }

@@ -18,6 +18,7 @@ namespace engine
 {
 
 class TIndividual;
+class TGeneJournal;
 
 // Takes clumps of the type's merged groups apart, one single period at a
 // time. Each move passes the builder's checks for every member, makes no
@@ -26,8 +27,7 @@ class TIndividual;
 // to `journal` (index, value before); `clumps` holds the clumps of the run
 // lessons that have any and is kept as the week stands. Deterministic.
 // Answers the moves kept.
-int32_t SpreadMergedGroups(TIndividual &ind, TPeriodType type,
-                           std::vector<std::pair<int32_t, int32_t>> &journal,
+int32_t SpreadMergedGroups(TIndividual &ind, TPeriodType type, TGeneJournal &journal,
                            std::unordered_map<int32_t, int32_t> &clumps);
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/builder/GeneJournal.h"
 #include "engine/builder/GroupSpread.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/ClassManager.h"
@@ -46,7 +47,7 @@ public:
     // Every gene written goes to `journal` (index, value before); `clumps`
     // holds the clumps in the type of every run lesson that has any, as the
     // week stands.
-    TSpreader(TIndividual &ind, TPeriodType type, std::vector<std::pair<int32_t, int32_t>> &journal,
+    TSpreader(TIndividual &ind, TPeriodType type, TGeneJournal &journal,
               std::unordered_map<int32_t, int32_t> &clumps, bool acrossClasses)
         : acrossClasses_(acrossClasses), ind_(ind), rs_(*ind.RuleStore),
           type_(type), c_{ind, rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type), 0, {}},
@@ -100,21 +101,10 @@ private:
         return ind_.GetGeneIndex(classId, day, period);
     }
 
-    void Set(int32_t index, int32_t value)
-    {
-        journal_.emplace_back(index, ind_.Genes[size_t(index)]);
-        ind_.SetGene(index, value, false);
-    }
+    void Set(int32_t index, int32_t value) { journal_.Write(index, value, false); }
 
     // Every write since `mark` taken back, the last first.
-    void Undo(size_t mark)
-    {
-        while (journal_.size() > mark) {
-            const auto [index, value] = journal_.back();
-            ind_.SetGene(index, value, false);
-            journal_.pop_back();
-        }
-    }
+    void Undo(size_t mark) { journal_.Rollback(mark); }
 
     int32_t Clumps(int32_t lesson) const
     {
@@ -135,7 +125,7 @@ private:
     // whole blocks, else undone.
     template <class TMove> bool Attempt(int32_t lesson, TMove move)
     {
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         touched_.clear();
         const int32_t before = Clumps(lesson);
         NoteBlocks(lesson);
@@ -152,8 +142,8 @@ private:
                 wideLeft_ -= budget - std::max(c_.Budget, 0);
         }
         if (moved) {
-            for (size_t i = mark; i < journal_.size(); ++i)
-                for (int32_t l : {journal_[i].second, ind_.Genes[size_t(journal_[i].first)]})
+            for (size_t i = mark; i < journal_.Size(); ++i)
+                for (int32_t l : {journal_.OldAt(i), ind_.Genes[size_t(journal_.IndexAt(i))]})
                     if (l > 0 && std::find(touched_.begin(), touched_.end(), l) == touched_.end())
                         touched_.push_back(l);
             counts_.clear();
@@ -287,7 +277,7 @@ private:
         // the periods it meets, kept off the heap: this runs for every start
         std::array<int32_t, kLongestRun> displaced{};
         size_t count = 0;
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         for (int32_t p = start; p <= end; ++p)
             if (const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))]; gene > 0) {
                 NoteBlocks(gene);
@@ -323,7 +313,7 @@ private:
         if (culprit.Kind != TClassManager::TSlotCulprit::One || !rs_.TryGetLessonClass(other, otherClass) ||
             otherClass == classId || !Movable(other, day, period))
             return false;
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         NoteBlocks(other);
         Set(Index(otherClass, day, period), 0);
         if (rowrepair::Fits(c_, lesson, day, period)) {
@@ -349,7 +339,7 @@ private:
             return false;
         if (!Movable(other, day, period))
             return crossing_ && TakeFromBlock(lesson, classId, day, period, other, depth);
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         NoteBlocks(other);
         Set(at, 0);
         if (Place(lesson, classId, day, period, depth - 1) && Rehome(other, classId, depth - 1))
@@ -370,7 +360,7 @@ private:
             --from;
         if (u.Blocks == 0 || !BlockStartsAt(other, TTimeSlot(day, from), u.Length, to))
             return false;
-        const size_t mark = journal_.size();
+        const size_t mark = journal_.Size();
         NoteBlocks(other);
         for (int32_t p = from; p <= to; ++p)
             Set(Index(classId, day, p), 0);
@@ -413,7 +403,7 @@ private:
     const TClassManager &rs_;
     TPeriodType type_;
     rowrepair::TRepairContext c_;
-    std::vector<std::pair<int32_t, int32_t>> &journal_;
+    TGeneJournal &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, bool> spreads_;
     // the wider round: a lesson of another class may make way, and another
@@ -438,7 +428,7 @@ int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types, bool
         return 0;
     const int32_t fitness = CalcFitness(ind);
     rowrepair::BeginPinNotes(ind);
-    std::vector<std::pair<int32_t, int32_t>> journal;
+    TGeneJournal journal(ind);
     for (TPeriodType type : types) {
         std::unordered_map<int32_t, int32_t> clumps;
         for (int32_t lesson : rs.RunLessonsInRegistryOrder())
@@ -462,8 +452,7 @@ int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types, bool
         ind.Fitness = spread;
         return before - after;
     }
-    for (auto it = journal.rbegin(); it != journal.rend(); ++it)
-        ind.SetGene(it->first, it->second, false);
+    journal.Rollback();
     return 0;
 }
 
