@@ -59,7 +59,8 @@ TExactClauses::TExactClauses(TLength length) : solver_(std::make_unique<TSolver>
     solver_->Sat.set("quiet", 1);
     // A week's clauses are settled in a few thousand conflicts: simplifying
     // them, dropping learned clauses and resetting phases cost more there
-    // than they save, and the phases keep the search's week as the guess.
+    // than they save. (Guessing the search's week first was measured too:
+    // held to it, a solve keeps returning to the week it is to change.)
     // A long solve needs all three: without them a 72-class week without
     // slack was not settled in 300 000 conflicts, with them in 160 000-230 000.
     if (length == TLength::Short) {
@@ -89,11 +90,6 @@ void TExactClauses::Add(std::span<const int32_t> clause)
 void TExactClauses::Add(std::initializer_list<int32_t> clause)
 {
     Add(std::span<const int32_t>(clause.begin(), clause.size()));
-}
-
-void TExactClauses::Prefer(int32_t lit)
-{
-    solver_->Sat.phase(lit);
 }
 
 void TExactClauses::AtMostOne(std::span<const int32_t> lits)

@@ -31,8 +31,6 @@ public:
     int32_t VarCount() const { return vars_; }
     int64_t ClauseCount() const { return clauses_; }
     void Add(std::span<const int32_t> clause);
-    // The value the solver tries first for the literal's variable.
-    void Prefer(int32_t lit);
     void Add(std::initializer_list<int32_t> clause);
     void AtMostOne(std::span<const int32_t> lits);
     // count(lits) <= k, >= k, == k; an impossible bound adds the empty clause.

@@ -201,8 +201,6 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
                     !stripped_->CanPlace(l.Id, d, p, true, true))
                     continue;
                 l.Cells.push_back({d, p, type, c.NewVar(), false});
-                // the search's week is the first guess
-                c.Prefer(from_.GetGene(l.ClassId, d, p) == l.Id ? l.Cells.back().Var : -l.Cells.back().Var);
             }
     }
     cellCount_ = c.VarCount();
