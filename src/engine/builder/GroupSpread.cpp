@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/builder/GeneJournal.h"
+#include "engine/builder/LessonSpread.h"
 #include "engine/builder/RowRelocation.h"
 #include "engine/rules/BlockRuns.h"
 #include "engine/rules/ClassManager.h"
@@ -443,18 +444,7 @@ private:
             (block_.Lesson != 0 &&
              CountLessonBlocks(ind_, block_.Lesson, type_, block_.Length) < block_.Whole))
             return false;
-        std::vector<std::pair<int32_t, int32_t>> counts;
-        for (size_t i = mark; i < journal_.Size(); ++i)
-            for (int32_t l : {journal_.OldAt(i), ind_.Genes[size_t(journal_.IndexAt(i))]})
-                if (l > 0 &&
-                    std::none_of(counts.begin(), counts.end(), [l](const auto &c) { return c.first == l; }))
-                    counts.emplace_back(l, CountLessonClumps(ind_, l, type_));
-        for (const auto &[l, now] : counts)
-            if (l == g.Members.front() ? now >= Clumps(l) : now > Clumps(l))
-                return false;
-        for (const auto &[l, now] : counts)
-            clumps_[l] = now;
-        return true;
+        return MoveTakesClumpApart(ind_, type_, journal_, mark, g.Members.front(), clumps_);
     }
 
     TIndividual &ind_;

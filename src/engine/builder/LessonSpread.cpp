@@ -106,12 +106,6 @@ private:
     // Every write since `mark` taken back, the last first.
     void Undo(size_t mark) { journal_.Rollback(mark); }
 
-    int32_t Clumps(int32_t lesson) const
-    {
-        auto it = clumps_.find(lesson);
-        return it == clumps_.end() ? 0 : it->second;
-    }
-
     // The lesson's whole blocks of its own length in the type, as many as
     // it needs at most (0 without).
     int32_t Blocks(int32_t lesson)
@@ -126,8 +120,6 @@ private:
     template <class TMove> bool Attempt(int32_t lesson, TMove move)
     {
         const size_t mark = journal_.Size();
-        touched_.clear();
-        const int32_t before = Clumps(lesson);
         NoteBlocks(lesson);
         // Moves inside the class first; through other classes only when
         // those find nothing.
@@ -142,22 +134,10 @@ private:
                 wideLeft_ -= budget - std::max(c_.Budget, 0);
         }
         if (moved) {
-            for (size_t i = mark; i < journal_.Size(); ++i)
-                for (int32_t l : {journal_.OldAt(i), ind_.Genes[size_t(journal_.IndexAt(i))]})
-                    if (l > 0 && std::find(touched_.begin(), touched_.end(), l) == touched_.end())
-                        touched_.push_back(l);
-            counts_.clear();
             bool kept = true;
-            for (int32_t l : touched_) {
-                const int32_t now = CountLessonClumps(ind_, l, type_);
-                kept = kept && (l == lesson ? now < before : now <= Clumps(l));
-                counts_.emplace_back(l, now);
-            }
             for (auto it = blocksBefore_.begin(); kept && it != blocksBefore_.end(); ++it)
                 kept = Blocks(it->first) >= it->second;
-            if (kept) {
-                for (const auto &[l, n] : counts_)
-                    clumps_[l] = n;
+            if (kept && MoveTakesClumpApart(ind_, type_, journal_, mark, lesson, clumps_)) {
                 blocksBefore_.clear();
                 return true;
             }
@@ -410,13 +390,32 @@ private:
     // lesson's block move whole (the first round keeps to single periods of
     // the class, so the exact stage after it keeps its freedom)
     bool crossing_ = false;
-    int wideLeft_ = kWideBudget; // checks the wider rounds may still spend
-    std::vector<int32_t> touched_;
-    std::vector<std::pair<int32_t, int32_t>> counts_; // touched lessons: lesson, clumps after the attempt
+    int wideLeft_ = kWideBudget;                            // checks the wider rounds may still spend
     std::vector<std::pair<int32_t, int32_t>> blocksBefore_; // lesson, whole blocks before the attempt
 };
 
 } // namespace
+
+bool MoveTakesClumpApart(const TIndividual &ind, TPeriodType type, const TGeneJournal &journal, size_t mark,
+                         int32_t lead, std::unordered_map<int32_t, int32_t> &clumps)
+{
+    auto noted = [&clumps](int32_t lesson) {
+        auto it = clumps.find(lesson);
+        return it == clumps.end() ? 0 : it->second;
+    };
+    std::vector<std::pair<int32_t, int32_t>> counts; // lesson, clumps now
+    for (size_t i = mark; i < journal.Size(); ++i)
+        for (int32_t l : {journal.OldAt(i), ind.Genes[size_t(journal.IndexAt(i))]})
+            if (l > 0 &&
+                std::none_of(counts.begin(), counts.end(), [l](const auto &c) { return c.first == l; }))
+                counts.emplace_back(l, CountLessonClumps(ind, l, type));
+    for (const auto &[l, now] : counts)
+        if (l == lead ? now >= noted(l) : now > noted(l))
+            return false;
+    for (const auto &[l, now] : counts)
+        clumps[l] = now;
+    return true;
+}
 
 int32_t SpreadLessons(TIndividual &ind, std::span<const TPeriodType> types, bool acrossClasses)
 {
