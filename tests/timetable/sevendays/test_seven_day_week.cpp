@@ -79,6 +79,25 @@ QStringList brokenWords(const QString &text, const QStringList &lines)
     return faults;
 }
 
+// The first cell of the sheet whose text holds `needle`.
+QModelIndex cellHolding(const QAbstractItemModel *model, const QString &needle)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->index(r, c).data().toString().contains(needle))
+                return model->index(r, c);
+    return {};
+}
+
+// The lines the sheet's painter lays the cell's text in.
+template <class TGrid> CellLines::TFitted fittedIn(const TGrid *grid, const QModelIndex &cell)
+{
+    QString text = cell.data().toString();
+    text.remove(QLatin1Char('\r'));
+    const QRect room = TSheetBorderDelegate::TextRoom(grid->visualRect(cell));
+    return CellLines::Fit(text, cell.data(Qt::FontRole).value<QFont>(), room.size());
+}
+
 } // namespace
 
 class SevenDayWeek : public TimetableFixture
@@ -137,6 +156,20 @@ protected:
                     .arg(6401 + k);
         exec(sql);
     }
+
+    // 教师课表查询 at the page's size, Mr Fitzgerald chosen.
+    void OpenFitzgeraldQuery(std::unique_ptr<Tfrmteacherschedulequery> &v)
+    {
+        v.reset(CreateForm<Tfrmteacherschedulequery>());
+        v->resize(kPage);
+        v->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+        QApplication::processEvents();
+        const QModelIndexList node = v->DBTree->model()->match(
+            v->DBTree->model()->index(0, 0), Qt::DisplayRole, S("Mr Fitzgerald"), 1, Qt::MatchRecursive);
+        ASSERT_FALSE(node.isEmpty());
+        v->DBTree->setCurrentIndex(node.first());
+    }
 };
 
 // Both halves of 班级教师双表调课 hold a week of seven days: the tree and
@@ -193,30 +226,12 @@ TEST_F(SevenDayWeek, TheClassAndTeacherAdjustmentShowsWholeWords)
 // at its inner blanks into "SGr10" and "A").
 TEST_F(SevenDayWeek, TheTeacherQueryKeepsTheCourseOfFiveClasses)
 {
-    std::unique_ptr<Tfrmteacherschedulequery> v(CreateForm<Tfrmteacherschedulequery>());
-    v->resize(kPage);
-    v->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    std::unique_ptr<Tfrmteacherschedulequery> v;
+    ASSERT_NO_FATAL_FAILURE(OpenFitzgeraldQuery(v));
     QApplication::processEvents();
-    const QModelIndexList node = v->DBTree->model()->match(v->DBTree->model()->index(0, 0), Qt::DisplayRole,
-                                                           S("Mr Fitzgerald"), 1, Qt::MatchRecursive);
-    ASSERT_FALSE(node.isEmpty());
-    v->DBTree->setCurrentIndex(node.first());
-    QApplication::processEvents();
-    QAbstractItemModel *model = v->FGrid->model();
-    QModelIndex five;
-    for (int r = 0; r < model->rowCount() && !five.isValid(); ++r)
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->index(r, c).data().toString().contains(S("SGr10 E"))) {
-                five = model->index(r, c);
-                break;
-            }
+    const QModelIndex five = cellHolding(v->FGrid->model(), S("SGr10 E"));
     ASSERT_TRUE(five.isValid());
-    QString text = five.data().toString();
-    text.remove(QLatin1Char('\r'));
-    const QRect room = TSheetBorderDelegate::TextRoom(v->FGrid->visualRect(five));
-    const CellLines::TFitted fitted =
-        CellLines::Fit(text, five.data(Qt::FontRole).value<QFont>(), room.size());
+    const CellLines::TFitted fitted = fittedIn(v->FGrid, five);
     const QString shown = fitted.Lines.join(QLatin1Char('/'));
     EXPECT_TRUE(fitted.Whole) << shown.toStdString();
     EXPECT_TRUE(fitted.Lines.contains(S("Motor Mechanics")) || shown.contains(S("Motor/Mechanics")))
@@ -247,34 +262,16 @@ TEST_F(SevenDayWeek, GrownRowsShowTheCourseBelowFiveLongClassNames)
                    .arg(S(trades[k]))
                    .arg(2101 + k);
     exec(sql);
-    std::unique_ptr<Tfrmteacherschedulequery> v(CreateForm<Tfrmteacherschedulequery>());
-    v->resize(kPage);
-    v->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
-    QApplication::processEvents();
-    const QModelIndexList node = v->DBTree->model()->match(v->DBTree->model()->index(0, 0), Qt::DisplayRole,
-                                                           S("Mr Fitzgerald"), 1, Qt::MatchRecursive);
-    ASSERT_FALSE(node.isEmpty());
-    v->DBTree->setCurrentIndex(node.first());
+    std::unique_ptr<Tfrmteacherschedulequery> v;
+    ASSERT_NO_FATAL_FAILURE(OpenFitzgeraldQuery(v));
     v->chkautoheight->setChecked(true);
     QTest::mouseClick(v->btnquery, Qt::LeftButton);
     QApplication::processEvents();
-    QAbstractItemModel *model = v->FGrid->model();
-    QModelIndex five;
-    for (int r = 0; r < model->rowCount() && !five.isValid(); ++r)
-        for (int c = 0; c < model->columnCount(); ++c)
-            if (model->index(r, c).data().toString().contains(S("Woodwork"))) {
-                five = model->index(r, c);
-                break;
-            }
+    const QModelIndex five = cellHolding(v->FGrid->model(), S("Woodwork"));
     ASSERT_TRUE(five.isValid());
     v->FGrid->scrollTo(five);
     QApplication::processEvents();
-    QString text = five.data().toString();
-    text.remove(QLatin1Char('\r'));
-    const QRect room = TSheetBorderDelegate::TextRoom(v->FGrid->visualRect(five));
-    const CellLines::TFitted fitted =
-        CellLines::Fit(text, five.data(Qt::FontRole).value<QFont>(), room.size());
+    const CellLines::TFitted fitted = fittedIn(v->FGrid, five);
     const QString shown = fitted.Lines.join(QLatin1Char('/'));
     EXPECT_TRUE(fitted.Whole) << shown.toStdString();
     EXPECT_EQ(fitted.Lines.last().toStdString(), "Motor Pr.") << shown.toStdString();
