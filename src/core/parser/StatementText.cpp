@@ -113,6 +113,18 @@ bool IsExprValue(const TQMsgPack &value, QString *expr)
     return true;
 }
 
+void AppendQuotedStr(QString &out, const QString &text, const QString &prefix)
+{
+    if (text.contains(kSequence) || text.contains(QLatin1Char('\''))) {
+        out += QuotedStr(text, prefix);
+        return;
+    }
+    out += prefix;
+    out += QLatin1Char('\'');
+    out += text;
+    out += QLatin1Char('\'');
+}
+
 QString QuotedStr(const QString &text, const QString &prefix)
 {
     if (!text.contains(kSequence))

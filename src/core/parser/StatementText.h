@@ -42,6 +42,8 @@ bool IsExprValue(const TQMsgPack &value, QString *expr = nullptr);
 // back as a concatenation of literals with the same value, so that no outside
 // text in a condition is ever taken for a document-number placeholder.
 QString QuotedStr(const QString &text, const QString &prefix = QString());
+// The same literal appended to out (long lists of keys build one text).
+void AppendQuotedStr(QString &out, const QString &text, const QString &prefix = QString());
 // A LIKE pattern that matches the text literally ('\' is the escape
 // character): write  col like '<LikeEscape(text)>' escape '\'  or use
 // LikeContains().

@@ -263,10 +263,16 @@ void TRemoteApi::BuildNotInFilter(int dialect, const QStringList &columns, QStri
         return;
     QString concat;
     BuildKeyConcat(dialect, columns, concat);
-    QStringList keys;
-    for (const QString &k : m_excludedOrder)
-        keys << QuotedStr(k);
-    out = S(" AND (") + concat + S(" NOT IN (") + keys.join(QLatin1Char(',')) + S("))");
+    out = S(" AND (") + concat + S(" NOT IN (");
+    out.reserve(out.size() + m_excludedOrder.size() * 16);
+    bool first = true;
+    for (const QString &k : m_excludedOrder) {
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        AppendQuotedStr(out, k);
+    }
+    out += S("))");
 }
 
 // ---- sending ------------------------------------------------------------------------

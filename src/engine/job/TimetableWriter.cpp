@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,6 +97,15 @@ QString JoinIds(const QList<int> &ids)
     return parts.join(QLatin1Char(','));
 }
 
+// The number's digits appended without a string of its own: a school's
+// week is thousands of them.
+void AppendNumber(QString &text, int value)
+{
+    char digits[12];
+    const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(QLatin1String(digits, int(end - digits)));
+}
+
 // Numbers joined by ',', written straight into the text: hundreds of rows
 // go into one statement.
 void AppendIds(QString &text, std::initializer_list<int> ids)
@@ -105,7 +115,7 @@ void AppendIds(QString &text, std::initializer_list<int> ids)
         if (!first)
             text += QLatin1Char(',');
         first = false;
-        text += QString::number(id);
+        AppendNumber(text, id);
     }
 }
 
@@ -237,11 +247,21 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
             *msg = text.isEmpty() ? QStringLiteral("获得系统ID失败") : text;
         return false;
     }
+    // The stale rows of the scope: every cell the new rows do not cover. They
+    // go first, while the scope holds only the rows the file had: each row
+    // it reads is matched against every written cell.
+    QString notIn;
+    api.BuildNotInFilter(
+        1, {QStringLiteral("class_id"), QStringLiteral("section_period_id"), QStringLiteral("weekly_id")},
+        notIn);
+    api.AddGroup(QStringLiteral("course.timetable"));
+    api.AddDelete(scope + notIn, false);
     for (size_t at = 0; at < inserts.size(); at += kRowsPerStatement) {
         QString sql =
             QStringLiteral("insert into course_timetable (id,schedule_type,class_id,section_period_id,"
                            "weekly_id,class_hours_id) values ");
         const size_t end = std::min(inserts.size(), at + kRowsPerStatement);
+        sql.reserve(sql.size() + qsizetype(end - at) * 40);
         for (size_t i = at; i < end; ++i) {
             const TTimetableRow &r = *inserts[i];
             sql += i > at ? QStringLiteral(",(") : QStringLiteral("(");
@@ -255,22 +275,18 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
         QString cases, keys;
         const size_t end = std::min(updates.size(), at + kRowsPerStatement);
         for (size_t i = at; i < end; ++i) {
-            cases += QStringLiteral(" when ") + QString::number(updates[i].first) + QStringLiteral(" then ") +
-                     QString::number(updates[i].second);
-            keys += (i > at ? QStringLiteral(",") : QString()) + QString::number(updates[i].first);
+            cases += QLatin1String(" when ");
+            AppendNumber(cases, updates[i].first);
+            cases += QLatin1String(" then ");
+            AppendNumber(cases, updates[i].second);
+            if (i > at)
+                keys += QLatin1Char(',');
+            AppendNumber(keys, updates[i].first);
         }
         AddStatement(
             api, QStringLiteral("update course_timetable set class_hours_id = case id%1 end where id in (%2)")
                      .arg(cases, keys));
     }
-    // The stale rows of the scope: every cell the new rows do not cover.
-    QString notIn;
-    api.BuildNotInFilter(
-        1, {QStringLiteral("class_id"), QStringLiteral("section_period_id"), QStringLiteral("weekly_id")},
-        notIn);
-    api.AddGroup(QStringLiteral("course.timetable"));
-    api.AddDelete(scope + notIn, false);
-
     if (cancelSource && cancelSource->IsCancelled())
         return false;
     const qint64 answer = api.Execute(text, true, true, false);

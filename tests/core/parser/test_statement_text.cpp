@@ -82,6 +82,12 @@ TEST(StatementText, PlainValuesAreAlwaysLiterals)
     EXPECT_EQ(BuildUpdateSQL(other, QStringLiteral("t"), QStringLiteral("id=1")),
               s("update t set b=1,f=2.5,n=NULL,x=X'6127',z=NULL where id=1;"));
     EXPECT_EQ(QuotedStr(s("O'Brien"), QStringLiteral("N")), s("N'O''Brien'"));
+    // Appended to a text, a literal is the one QuotedStr gives.
+    for (const char *text : {"12,3,5", "O'Brien", "GetSequence(x)", ""}) {
+        QString out = s("(");
+        AppendQuotedStr(out, s(text), QStringLiteral("N"));
+        EXPECT_EQ(out, s("(") + QuotedStr(s(text), QStringLiteral("N"))) << text;
+    }
     EXPECT_EQ(LikeContains(QStringLiteral("name"), s("50%_o'ff")),
               s("name like '%50\\%\\_o''ff%' escape '\\'"));
 }
