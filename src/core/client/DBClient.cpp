@@ -6,12 +6,23 @@
 #include "core/db/UserInfo.h"
 #include "core/notice/Messages.h"
 
+#include <charconv>
+
 namespace
 {
 
 const QString kResult = QStringLiteral("__result.result");
 const QString kMsg = QStringLiteral("__result.msg");
 const QString kData = QStringLiteral("__result.data");
+
+// "ID<n>", the name of the n-th id of a reservation, in one allocation: a
+// week's rows reserve thousands.
+QString reserveKey(int n)
+{
+    char text[16] = "ID";
+    const char *end = std::to_chars(text + 2, text + sizeof text, n).ptr;
+    return QString::fromLatin1(text, end - text);
+}
 
 // The routing keys of a processor state; connectApi, when given, names the
 // slot (a caller's document keeps its own "connectapi", else slot 1).
@@ -316,8 +327,12 @@ bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &
         rq.SetInteger(QStringLiteral("Group1.TotalID"), n);
         rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
         TQMsgPack *g = rq.ForcePath(QStringLiteral("Group1"));
-        for (int j = 1; j <= n; ++j)
-            g->SetBoolean(QStringLiteral("ID") + QString::number(j), true);
+        QStringList keys;
+        keys.reserve(n);
+        for (int j = 1; j <= n; ++j) {
+            keys << reserveKey(j);
+            g->Add(keys.constLast())->SetBoolean(true);
+        }
         CallDBCommonAPI(rq, rs);
         if (!rs.ResultOk()) {
             msg = rs.AsString(kMsg);
@@ -325,9 +340,11 @@ bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &
             return false;
         }
         const TQMsgPack *a = rs.ItemByPath(QStringLiteral("Group1"));
+        const QString idName = QStringLiteral("id");
         for (int j = 1; j <= n; ++j) {
-            const QString key = QStringLiteral("ID") + QString::number(j);
-            const int id = a ? static_cast<int>(a->AsInt64(key + QStringLiteral(".id"))) : 0;
+            const TQMsgPack *entry = a ? a->ItemByName(keys.at(j - 1)) : nullptr;
+            const TQMsgPack *value = entry ? entry->ItemByName(idName) : nullptr;
+            const int id = value ? static_cast<int>(value->AsInt64()) : 0;
             if (id < 1) {
                 ids.clear();
                 return false;

@@ -13,10 +13,21 @@
 #include <QSet>
 #include <QThread>
 
+#include <charconv>
+
 namespace
 {
 
 const QString kSequence = QStringLiteral("GetSequence");
+
+// "ID<n>", the name of the n-th id of a reservation, in one allocation: a
+// week's rows reserve thousands.
+QString reserveKey(int n)
+{
+    char text[16] = "ID";
+    const char *end = std::to_chars(text + 2, text + sizeof text, n).ptr;
+    return QString::fromLatin1(text, end - text);
+}
 
 QString between(const QString &text, QChar open, QChar close)
 {
@@ -105,8 +116,11 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
             bool anyWhere = false;
             for (int k = 0; k < g->Count() && !anyWhere; ++k)
                 anyWhere = g->Items(k)->Name().startsWith(QLatin1String("checkwhere"), Qt::CaseInsensitive);
+            // The table's counter, named once for all its ids.
+            const QString counter = TSysID::KeyOf(table, ConnectApi);
+            const QString resultName = QStringLiteral("result"), idName = QStringLiteral("id");
             for (int j = 1; j <= m; ++j) {
-                const QString idKey = QStringLiteral("ID") + QString::number(j);
+                const QString idKey = reserveKey(j);
                 const TQMsgPack *wanted = g->ItemByName(idKey);
                 if (!wanted) {
                     msg = QStringLiteral("%1-%2:不存在").arg(QStringLiteral("GetReserveIDApi"), idKey);
@@ -115,7 +129,7 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                 }
                 if (!wanted->AsBoolean())
                     continue;
-                TQMsgPack *entry = a->ForcePath(idKey);
+                TQMsgPack *entry = a->Add(idKey);
                 const TQMsgPack *condition =
                     anyWhere ? g->ItemByName(QStringLiteral("checkwhere%1").arg(j)) : nullptr;
                 if (condition) {
@@ -133,16 +147,18 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                         break;
                     }
                 }
-                int id = 0;
+                // The counter answers at once when it holds the table;
+                // otherwise NewSysID reads the table's largest id.
+                int id = SysID().NextID(counter);
                 QString err;
-                const bool ok = NewSysID(table, QStringLiteral("id"), id, err);
-                entry->SetBoolean(QStringLiteral("result"), ok);
+                const bool ok = id > 999 || NewSysID(table, idName, id, err);
+                entry->Add(resultName)->SetBoolean(ok);
                 if (!ok) {
                     msg += QStringLiteral("获得系统ID失败");
                     failed = true;
                     break;
                 }
-                entry->SetInteger(QStringLiteral("id"), id);
+                entry->Add(idName)->SetInteger(id);
             }
         }
         response.SetResult(!failed, msg);
