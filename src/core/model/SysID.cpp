@@ -73,22 +73,45 @@ void TSysID::ReloadAll(TCustomDB &db, int slot)
 {
     QString msg;
     TSqlRows models;
-    QStringList list;
-    if (db.QueryRows(QStringLiteral("select id,model from ir_model"), models, msg)) {
+    QStringList tops, updates;
+    if (db.QueryRows(QStringLiteral("select id,model,lastid from ir_model"), models, msg)) {
         for (const QVariantList &r : std::as_const(models.Rows)) {
             const QString table = r.value(1).toString().replace(QLatin1Char('.'), QLatin1Char('_'));
-            // Only a counter that differs is written: an open that finds them
-            // all in step changes no page and syncs nothing.
-            const QString top =
-                QStringLiteral("(select coalesce(max(id),1000) from %1)").arg(SqlIdent(table));
-            list << QStringLiteral("update ir_model set lastid=%1 where id=%2 and lastid is not %1")
-                        .arg(top)
-                        .arg(r.value(0).toLongLong());
+            tops << QStringLiteral("(select coalesce(max(id),1000) from %1)").arg(SqlIdent(table));
         }
     }
-    // One transaction: a missing table leaves every lastid as it was.
-    if (!list.isEmpty())
-        db.ExecSQLList(list, msg, true);
+    // Every table's largest id in a few reads: a statement per table costs
+    // more to compile than to run. A missing table fails its read, and then
+    // no lastid changes.
+    constexpr qsizetype kPerRead = 200; // well below SQLite's column limit
+    QVariantList largest;
+    for (qsizetype at = 0; at < tops.size(); at += kPerRead) {
+        TSqlRows top;
+        if (!db.QueryRows(QStringLiteral("select ") + tops.mid(at, kPerRead).join(QLatin1Char(',')), top,
+                          msg) ||
+            top.Rows.size() != 1) {
+            largest.clear();
+            break;
+        }
+        largest << top.Rows.first();
+    }
+    if (largest.size() == tops.size()) {
+        for (qsizetype i = 0; i < tops.size(); ++i) {
+            const QVariant &last = models.Rows.at(i).value(2);
+            const QVariant &now = largest.at(i);
+            // Only a counter that differs is written: an open that finds them
+            // all in step changes no page and syncs nothing.
+            if (last.typeId() == QMetaType::LongLong && now.typeId() == QMetaType::LongLong &&
+                last.toLongLong() == now.toLongLong())
+                continue;
+            updates << QStringLiteral("update ir_model set lastid=%1 where id=%2 and lastid is not %1")
+                           .arg(tops.at(i))
+                           .arg(models.Rows.at(i).value(0).toLongLong());
+        }
+    }
+    // One transaction.
+    if (!updates.isEmpty())
+        db.ExecSQLList(updates, msg, true);
 
     TSqlRows rows;
     if (!db.QueryRows(QStringLiteral("select model,lastid from ir_model"), rows, msg) || rows.Rows.isEmpty())

@@ -71,6 +71,32 @@ TEST(SysID, ReloadAllReplacesOnlyThisSlotsCounters)
     EXPECT_EQ(ids.NextID(QStringLiteral("course_place-2")), 4001);
 }
 
+// Each lastid ends at its table's largest id (1000 for an empty table),
+// whether it was behind, ahead or already there.
+TEST(SysID, ReloadAllSetsEveryLastidToItsTable)
+{
+    ModelTestDb t;
+    t.exec(
+        "create table course_place (id integer primary key);"
+        "create table school_class (id integer primary key);"
+        "create table school_grade (id integer primary key);"
+        "create table course_course (id integer primary key);"
+        "insert into course_place(id) values (4000);"
+        "insert into school_class(id) values (1200);"
+        "insert into school_grade(id) values (1300);"
+        "insert into ir_model(id, model, lastid) values (1, 'course.place', 10), (2, 'school.class', 9000),"
+        " (3, 'school.grade', 1300), (4, 'course.course', 5);");
+    TSysID ids;
+    ids.ReloadAll(t.db, 1);
+    struct Case {
+        int model, lastid;
+    };
+    for (const Case c : {Case{1, 4000}, Case{2, 1200}, Case{3, 1300}, Case{4, 1000}})
+        EXPECT_EQ(t.scalar(QStringLiteral("select lastid from ir_model where id=%1").arg(c.model)), c.lastid)
+            << c.model;
+    EXPECT_EQ(ids.NextID(QStringLiteral("school_class-1")), 1201);
+}
+
 TEST(SysID, ReloadAllWithAMissingTableChangesNoLastid)
 {
     ModelTestDb t;
