@@ -262,11 +262,12 @@ QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text)
         token = token.trimmed();
         if (token.isEmpty())
             continue;
-        if (token.contains(QLatin1String("{{")) || token.contains(QLatin1String("}}"))) {
+        // UTF-16 needles: a Latin-1 one is converted at every call.
+        if (token.contains(u"{{") || token.contains(u"}}")) {
             token.replace(QStringLiteral("{{"), QStringLiteral("["));
             token.replace(QStringLiteral("}}"), QStringLiteral("]"));
         }
-        const int as = token.indexOf(QLatin1String("as"));
+        const int as = token.indexOf(u"as");
         if (as < 0)
             continue;
         const QString key = AsciiLower(token.mid(as + 2).trimmed());

@@ -1,5 +1,7 @@
 #include "core/util/StrUtils.h"
 
+#include <algorithm>
+
 #include <QUuid>
 
 #include <cmath>
@@ -90,11 +92,16 @@ QString TrimControl(const QString &s)
 
 QString AsciiLower(const QString &s)
 {
+    const auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    const qsizetype first = std::find_if(s.cbegin(), s.cend(), upper) - s.cbegin();
+    // Names are mostly lower case already: those share the caller's text.
+    if (first == s.size())
+        return s;
     QString r = s;
-    for (QChar &c : r) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    }
+    QChar *c = r.data();
+    for (qsizetype i = first; i < r.size(); ++i)
+        if (upper(c[i]))
+            c[i] = QChar(c[i].unicode() + ('a' - 'A'));
     return r;
 }
 
