@@ -40,6 +40,10 @@ public:
         if (col < 0)
             return 0;
         const QVariant v = m_table.RowValue(row, col);
+        // Integer columns read as 64-bit: taken directly, not through
+        // QVariant's general conversion, which costs several times more.
+        if (v.typeId() == QMetaType::LongLong)
+            return int(v.toLongLong());
         if (v.typeId() == QMetaType::Double)
             return int(std::lround(v.toDouble()));
         return v.toInt();
