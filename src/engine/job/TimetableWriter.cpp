@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -97,33 +98,37 @@ QString JoinIds(const QList<int> &ids)
     return parts.join(QLatin1Char(','));
 }
 
-// The number's digits appended without a string of its own: a school's
-// week is thousands of them.
-void AppendNumber(QString &text, int value)
+// The statements are built as plain ASCII and turned into a QString once:
+// a school's week is thousands of numbers.
+void AppendNumber(std::string &text, int value)
 {
     char digits[12];
     const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(QLatin1String(digits, int(end - digits)));
+    text.append(digits, size_t(end - digits));
 }
 
-// Numbers joined by ',', written straight into the text: hundreds of rows
-// go into one statement.
-void AppendIds(QString &text, std::initializer_list<int> ids)
+// Numbers joined by ',': hundreds of rows go into one statement.
+void AppendIds(std::string &text, std::initializer_list<int> ids)
 {
     bool first = true;
     for (int id : ids) {
         if (!first)
-            text += QLatin1Char(',');
+            text += ',';
         first = false;
         AppendNumber(text, id);
     }
 }
 
+QString Latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 QString CellKey(int classId, int periodId, int weeklyId)
 {
-    QString key;
+    std::string key;
     AppendIds(key, {classId, periodId, weeklyId});
-    return key;
+    return Latin1(key);
 }
 
 struct TCell {
@@ -257,35 +262,34 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
     api.AddGroup(QStringLiteral("course.timetable"));
     api.AddDelete(scope + notIn, false);
     for (size_t at = 0; at < inserts.size(); at += kRowsPerStatement) {
-        QString sql =
-            QStringLiteral("insert into course_timetable (id,schedule_type,class_id,section_period_id,"
-                           "weekly_id,class_hours_id) values ");
+        std::string sql = "insert into course_timetable (id,schedule_type,class_id,section_period_id,"
+                          "weekly_id,class_hours_id) values ";
         const size_t end = std::min(inserts.size(), at + kRowsPerStatement);
-        sql.reserve(sql.size() + qsizetype(end - at) * 40);
+        sql.reserve(sql.size() + (end - at) * 40);
         for (size_t i = at; i < end; ++i) {
             const TTimetableRow &r = *inserts[i];
-            sql += i > at ? QStringLiteral(",(") : QStringLiteral("(");
+            sql += i > at ? ",(" : "(";
             AppendIds(sql, {ids.at(qsizetype(i)), scheduleType, r.ClassId, r.SectionPeriodId, r.WeeklyId,
                             r.ClassHoursId});
-            sql += QLatin1Char(')');
+            sql += ')';
         }
-        AddStatement(api, sql);
+        AddStatement(api, Latin1(sql));
     }
     for (size_t at = 0; at < updates.size(); at += kRowsPerStatement) {
-        QString cases, keys;
+        std::string cases, keys;
         const size_t end = std::min(updates.size(), at + kRowsPerStatement);
         for (size_t i = at; i < end; ++i) {
-            cases += QLatin1String(" when ");
+            cases += " when ";
             AppendNumber(cases, updates[i].first);
-            cases += QLatin1String(" then ");
+            cases += " then ";
             AppendNumber(cases, updates[i].second);
             if (i > at)
-                keys += QLatin1Char(',');
+                keys += ',';
             AppendNumber(keys, updates[i].first);
         }
         AddStatement(
             api, QStringLiteral("update course_timetable set class_hours_id = case id%1 end where id in (%2)")
-                     .arg(cases, keys));
+                     .arg(Latin1(cases), Latin1(keys)));
     }
     if (cancelSource && cancelSource->IsCancelled())
         return false;
