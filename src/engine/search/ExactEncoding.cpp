@@ -367,11 +367,21 @@ int32_t TExactEncoding::GivenUp(const TExactClauses &clauses) const
 
 void TExactEncoding::WriteClassCells(TExactClauses &c) const
 {
-    std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<int32_t>> cells; // class, day, period
+    const TClassManager &rs = *from_.RuleStore;
+    // by class (in id order), day and period
+    std::vector<int32_t> ids;
     for (const TLesson &l : lessons_)
+        ids.push_back(l.ClassId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const size_t days = size_t(rs.DayCount) + 1, periods = size_t(rs.PeriodsPerDay) + 1;
+    std::vector<std::vector<int32_t>> cells(ids.size() * days * periods);
+    for (const TLesson &l : lessons_) {
+        const size_t at = size_t(std::lower_bound(ids.begin(), ids.end(), l.ClassId) - ids.begin());
         for (const TCell &cell : l.Cells)
-            cells[{l.ClassId, cell.Day, cell.Period}].push_back(cell.Var);
-    for (const auto &[at, lits] : cells)
+            cells[(at * days + size_t(cell.Day)) * periods + size_t(cell.Period)].push_back(cell.Var);
+    }
+    for (const std::vector<int32_t> &lits : cells)
         c.AtMostOne(lits);
 }
 
