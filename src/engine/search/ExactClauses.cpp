@@ -78,7 +78,44 @@ int32_t TExactClauses::NewVar()
     return ++vars_;
 }
 
+int32_t TExactClauses::True()
+{
+    if (true_ == 0) {
+        true_ = NewVar();
+        AddKept(std::array<int32_t, 1>{true_});
+        Note(true_);
+    }
+    return true_;
+}
+
 void TExactClauses::Add(std::span<const int32_t> clause)
+{
+    if (!simplify_) {
+        AddKept(clause);
+        return;
+    }
+    kept_.clear();
+    for (int32_t lit : clause) {
+        const int8_t k = Known(lit);
+        if (k > 0)
+            return;
+        if (k == 0)
+            kept_.push_back(lit);
+    }
+    if (kept_.size() == 1)
+        Note(kept_[0]);
+    AddKept(kept_);
+}
+
+void TExactClauses::Note(int32_t lit)
+{
+    const size_t v = size_t(lit < 0 ? -lit : lit);
+    if (known_.size() <= v)
+        known_.resize(std::max(v + 1, known_.size() * 2), 0);
+    known_[v] = lit < 0 ? -1 : 1;
+}
+
+void TExactClauses::AddKept(std::span<const int32_t> clause)
 {
     for (int32_t lit : clause)
         solver_->Sat.add(lit);
@@ -296,10 +333,30 @@ TExactClauses::TAnswer TExactClauses::Solve(std::span<const int32_t> assumptions
     TStopWatch watch(deadline, stop);
     if (conflicts <= 0 || watch.terminate())
         return TAnswer::Stopped;
+    solver_->Sat.connect_terminator(&watch);
+    // the preferred literals hold the decisions for a share of the work,
+    // then the solver goes on from where they led it
+    if (!preferred_.empty()) {
+        for (int32_t lit : preferred_)
+            solver_->Sat.phase(lit);
+        for (int32_t lit : assumptions)
+            solver_->Sat.assume(lit);
+        const int64_t before = Conflicts();
+        const int64_t held = std::clamp<int64_t>(preferredFor_, 1, conflicts);
+        solver_->Sat.limit("conflicts", int(std::min<int64_t>(held, std::numeric_limits<int>::max())));
+        const int first = solver_->Sat.solve();
+        for (int32_t lit : preferred_)
+            solver_->Sat.unphase(lit);
+        preferred_.clear();
+        conflicts -= Conflicts() - before;
+        if (first == 10 || first == 20 || conflicts <= 0 || watch.terminate()) {
+            solver_->Sat.disconnect_terminator();
+            return first == 10 ? TAnswer::Solved : first == 20 ? TAnswer::NoAnswer : TAnswer::Stopped;
+        }
+    }
     for (int32_t lit : assumptions)
         solver_->Sat.assume(lit);
     solver_->Sat.limit("conflicts", int(std::min<int64_t>(conflicts, std::numeric_limits<int>::max())));
-    solver_->Sat.connect_terminator(&watch);
     const int result = solver_->Sat.solve();
     solver_->Sat.disconnect_terminator();
     if (result == 10)

@@ -32,6 +32,15 @@ public:
     int64_t ClauseCount() const { return clauses_; }
     void Add(std::span<const int32_t> clause);
     void Add(std::initializer_list<int32_t> clause);
+    // From now on each clause is cut by what is known as it is written (the
+    // literal True and every unit written): one that holds already is left
+    // out, a false literal dropped. Writing costs more than solving in a
+    // small part of the week, and the solver pays for every clause it keeps.
+    void SimplifyAsWritten() { simplify_ = true; }
+    // A literal that always holds (made on the first call).
+    int32_t True();
+    // The literal is known to hold as the clauses are written.
+    bool KnownTrue(int32_t lit) const { return Known(lit) > 0; }
     void AtMostOne(std::span<const int32_t> lits);
     // count(lits) <= k, >= k, == k; an impossible bound adds the empty clause.
     void AtMost(std::span<const int32_t> lits, int32_t k);
@@ -51,6 +60,14 @@ public:
     // and then while solving) or the deadline passes first.
     TAnswer Solve(std::span<const int32_t> assumptions, int64_t conflicts,
                   std::chrono::steady_clock::time_point deadline, const std::function<bool()> &stop);
+    // The next Solve decides as these literals say for its first
+    // `conflicts` conflicts, then freely from where that led: a start near a
+    // known week that is not held to it.
+    void Prefer(std::span<const int32_t> lits, int64_t conflicts)
+    {
+        preferred_.assign(lits.begin(), lits.end());
+        preferredFor_ = conflicts;
+    }
     // After Solved: the literal holds.
     bool IsTrue(int32_t lit) const;
     // After NoAnswer: the assumed literal is part of why there is no answer.
@@ -65,6 +82,22 @@ private:
     int32_t vars_ = 0;
     int64_t clauses_ = 0;
     bool empty_ = false; // the empty clause was added
+    bool simplify_ = false;
+    int32_t true_ = 0;
+    // by variable: 1 known true, -1 known false (True, and the units
+    // written while simplifying)
+    std::vector<int8_t> known_;
+    std::vector<int32_t> kept_;
+    std::vector<int32_t> preferred_;
+    int64_t preferredFor_ = 0;
+    int8_t Known(int32_t lit) const
+    {
+        const size_t v = size_t(lit < 0 ? -lit : lit);
+        const int8_t k = v < known_.size() ? known_[v] : 0;
+        return lit < 0 ? int8_t(-k) : k;
+    }
+    void AddKept(std::span<const int32_t> clause);
+    void Note(int32_t lit);
 
     // Which halves of Count's equivalence a bound needs: an upper bound only
     // that enough literals force a count up, a lower bound only that a count

@@ -44,6 +44,41 @@ int32_t RowCap(const std::unordered_map<int32_t, int32_t> &caps, int32_t key)
     return it == caps.end() ? 0 : it->second;
 }
 
+// n choose k, for a few days.
+int64_t Binomial(int32_t n, int32_t k)
+{
+    if (k < 0 || k > n)
+        return 0;
+    int64_t b = 1;
+    for (int32_t i = 1; i <= k; ++i)
+        b = b * (n - k + i) / i;
+    return b;
+}
+
+// A lesson's days are bounded by a clause per choice of days up to this
+// many clauses, by a counter past it.
+constexpr int64_t kMostDayClauses = 20;
+
+// Calls `visit` with each choice of k of 0..n-1, in increasing order.
+template <typename TVisit> void ForEachChoice(int32_t n, int32_t k, TVisit visit)
+{
+    if (k < 0 || k > n)
+        return;
+    std::vector<int32_t> chosen(static_cast<size_t>(k));
+    std::iota(chosen.begin(), chosen.end(), 0);
+    for (;;) {
+        visit(std::span<const int32_t>(chosen));
+        int32_t i = k - 1;
+        while (i >= 0 && chosen[size_t(i)] == n - k + i)
+            --i;
+        if (i < 0)
+            return;
+        ++chosen[size_t(i)];
+        for (int32_t j = i + 1; j < k; ++j)
+            chosen[size_t(j)] = chosen[size_t(j - 1)] + 1;
+    }
+}
+
 // One variable that holds when any of the literals does.
 int32_t Either(TExactClauses &c, const std::vector<int32_t> &lits)
 {
@@ -183,15 +218,26 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
     const TClassManager &rs = *from_.RuleStore;
     Strip();
     cellsMade_ = true;
+    // Spreading solves a part on a few hundred conflicts, and writing its
+    // clauses costs as much as solving them: what the week fixes is known
+    // as they are written, and a held cell is no variable of its own.
+    if (spread_)
+        c.SimplifyAsWritten();
+    int64_t cells = 0;
     for (TLesson &l : lessons_) {
-        if (c.VarCount() > most) {
+        if (cells > most) {
             cellsCut_ = true;
             break;
         }
         for (TCell &cell : l.Cells) {
-            cell.Var = c.NewVar();
-            c.Add({cell.Var});
+            if (spread_) {
+                cell.Var = c.True();
+            } else {
+                cell.Var = c.NewVar();
+                c.Add({cell.Var});
+            }
         }
+        cells += int64_t(l.Cells.size());
         for (int32_t d = 1; d <= rs.DayCount; ++d)
             for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
                 TPeriodType type = ptRegular;
@@ -201,22 +247,18 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
                     !stripped_->CanPlace(l.Id, d, p, true, true))
                     continue;
                 l.Cells.push_back({d, p, type, c.NewVar(), false});
+                ++cells;
             }
     }
-    cellCount_ = c.VarCount();
+    cellCount_ = int32_t(cells);
 }
 
 void TExactEncoding::WriteGoals(TExactClauses &c)
 {
     const TClassManager &rs = *from_.RuleStore;
-    std::vector<int32_t> lits;
     for (size_t i = 0; i < lessons_.size(); ++i)
         for (TPeriodType t : types_) {
             const TLesson &l = lessons_[i];
-            lits.clear();
-            for (const TCell &cell : l.Cells)
-                if (cell.Type == t)
-                    lits.push_back(cell.Var);
             TGoal g;
             g.Lesson = i;
             g.Type = t;
@@ -225,46 +267,134 @@ void TExactEncoding::WriteGoals(TExactClauses &c)
             for (const TPlanShortfall &s : shortfalls_)
                 if (s.LessonId == l.Id && s.Type == t)
                     g.Target = std::max(0, g.Planned - s.Missing());
-            g.Top = g.Target;
-            // never more than the plan, at least k where the goal for k is assumed
-            if (g.Planned > 0) {
-                // A spread lesson holds no more than a unit a day: its days'
-                // counts need not reach further, which keeps them small.
-                const int32_t dayCap = SpreadDayCap(l, t);
-                const int32_t dayCut = dayCap > 0 ? std::min(g.Planned, dayCap) + 1 : g.Planned + 1;
-                g.DayCount.resize(size_t(rs.DayCount) + 1);
-                for (int32_t d = 1; d <= rs.DayCount; ++d) {
-                    lits.clear();
-                    for (const TCell &cell : l.Cells)
-                        if (cell.Type == t && cell.Day == d)
-                            lits.push_back(cell.Var);
-                    std::vector<int32_t> &count = g.DayCount[size_t(d)];
-                    if (dayCap == 1 && !lits.empty()) {
-                        // a period or none: whether the day holds it is all to count
-                        c.AtMostOne(lits);
-                        count = {Either(c, lits)};
-                        continue;
-                    }
-                    count = c.Count(lits, dayCut);
-                    // the day's count is exact only below its cut
-                    if (dayCap > 0 && int32_t(count.size()) > dayCap)
-                        c.Add({-count[size_t(dayCap)]});
+            if (spread_) {
+                // spreading places no more than the week does: each goal is
+                // a rule at what the week places, written as one
+                const int32_t placed = from_.CountLessonTypeSlots(l.Id, t);
+                if (placed < g.Target) {
+                    lowered_ += g.Target - placed;
+                    g.Target = placed;
                 }
-                g.Count = c.Sum(std::span(g.DayCount).subspan(1), g.Planned + 1);
-            } else {
-                g.Count = c.Count(lits, g.Planned + 1);
             }
-            if (int32_t(g.Count.size()) > std::max(g.Planned, 0))
-                c.Add({-g.Count[size_t(std::max(g.Planned, 0))]});
-            for (int32_t k = 1; k <= g.Target; ++k) {
-                g.AtLeast.push_back(c.NewVar());
-                if (k <= int32_t(g.Count.size()))
-                    c.Add({-g.AtLeast.back(), g.Count[size_t(k - 1)]});
-                else
-                    c.Add({-g.AtLeast.back()});
-            }
+            g.Top = g.Target;
             goals_.push_back(std::move(g));
         }
+    std::vector<int32_t> lits;
+    for (TGoal &g : goals_) {
+        const TLesson &l = lessons_[g.Lesson];
+        const TPeriodType t = g.Type;
+        if (spread_ && l.Chain == 0 && g.Planned > 0 && SpreadDayCap(l, t) == 1) {
+            WriteOnePerDay(c, g);
+            continue;
+        }
+        lits.clear();
+        for (const TCell &cell : l.Cells)
+            if (cell.Type == t)
+                lits.push_back(cell.Var);
+        // never more than the plan, at least k where the goal for k is assumed
+        if (g.Planned > 0) {
+            // A spread lesson holds no more than a unit a day: its days'
+            // counts need not reach further, which keeps them small.
+            const int32_t dayCap = SpreadDayCap(l, t);
+            const int32_t dayCut = dayCap > 0 ? std::min(g.Planned, dayCap) + 1 : g.Planned + 1;
+            g.DayCount.resize(size_t(rs.DayCount) + 1);
+            for (int32_t d = 1; d <= rs.DayCount; ++d) {
+                lits.clear();
+                for (const TCell &cell : l.Cells)
+                    if (cell.Type == t && cell.Day == d)
+                        lits.push_back(cell.Var);
+                std::vector<int32_t> &count = g.DayCount[size_t(d)];
+                if (dayCap == 1 && !lits.empty()) {
+                    // a period or none: whether the day holds it is all to count
+                    c.AtMostOne(lits);
+                    count = {Either(c, lits)};
+                    continue;
+                }
+                count = c.Count(lits, dayCut);
+                // the day's count is exact only below its cut
+                if (dayCap > 0 && int32_t(count.size()) > dayCap)
+                    c.Add({-count[size_t(dayCap)]});
+            }
+            g.Count = c.Sum(std::span(g.DayCount).subspan(1), g.Planned + 1);
+        } else {
+            g.Count = c.Count(lits, g.Planned + 1);
+        }
+        if (int32_t(g.Count.size()) > std::max(g.Planned, 0))
+            c.Add({-g.Count[size_t(std::max(g.Planned, 0))]});
+        if (spread_ && g.Target > 0) {
+            // the goal is a rule: its literals hold, its count reaches it
+            g.AtLeast.assign(size_t(g.Target), c.True());
+            if (g.Target <= int32_t(g.Count.size()))
+                c.Add({g.Count[size_t(g.Target - 1)]});
+            else
+                c.Add(std::span<const int32_t>());
+        }
+        for (int32_t k = int32_t(g.AtLeast.size()) + 1; k <= g.Target; ++k) {
+            g.AtLeast.push_back(c.NewVar());
+            if (k <= int32_t(g.Count.size()))
+                c.Add({-g.AtLeast.back(), g.Count[size_t(k - 1)]});
+            else
+                c.Add({-g.AtLeast.back()});
+        }
+    }
+}
+
+void TExactEncoding::WriteOnePerDay(TExactClauses &c, TGoal &g) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    const TLesson &l = lessons_[g.Lesson];
+    // the cells of each day open to it
+    std::vector<std::vector<int32_t>> days(size_t(rs.DayCount) + 1);
+    for (const TCell &cell : l.Cells)
+        if (cell.Type == g.Type)
+            days[size_t(cell.Day)].push_back(cell.Var);
+    std::erase_if(days, [](const std::vector<int32_t> &lits) { return lits.empty(); });
+    const int32_t open = int32_t(days.size());
+    for (const std::vector<int32_t> &lits : days)
+        c.AtMostOne(lits);
+    g.OnePerDay = true;
+    const int32_t least = std::max(g.Target, 0);
+    g.AtLeast.assign(size_t(least), c.True());
+    if (least > open) {
+        c.Add(std::span<const int32_t>());
+        return;
+    }
+    // At least `least` days: of any open - least + 1 days one holds it, a
+    // clause of their cells each. Unit propagation decides as early as with
+    // a counter, without its variables and clauses.
+    std::vector<int32_t> clause;
+    const bool fewLeast = least == 0 || Binomial(open, open - least + 1) <= kMostDayClauses;
+    if (least > 0 && fewLeast)
+        ForEachChoice(open, open - least + 1, [&](std::span<const int32_t> chosen) {
+            clause.clear();
+            for (int32_t d : chosen)
+                clause.insert(clause.end(), days[size_t(d)].begin(), days[size_t(d)].end());
+            c.Add(clause);
+        });
+    // At most the plan: a literal per day that holds where the day does (one
+    // way; both where the lower bound needs it too), counted. (A clause per
+    // choice of days here left the solver more weeks short of an answer.)
+    const bool most = g.Planned < open;
+    if (!most && fewLeast)
+        return;
+    std::vector<int32_t> held;
+    for (const std::vector<int32_t> &lits : days) {
+        if (lits.size() == 1) {
+            held.push_back(lits.front());
+            continue;
+        }
+        const int32_t y = c.NewVar();
+        if (!fewLeast) {
+            clause = lits;
+            clause.push_back(-y);
+            c.Add(clause);
+        }
+        if (most)
+            for (int32_t lit : lits)
+                c.Add({-lit, y});
+        held.push_back(y);
+    }
+    c.Between(held, fewLeast ? 0 : least, most ? g.Planned : open, {});
 }
 
 const TExactEncoding::TGoal *TExactEncoding::FindGoal(size_t lesson, TPeriodType type) const
@@ -367,11 +497,21 @@ int32_t TExactEncoding::GivenUp(const TExactClauses &clauses) const
 
 void TExactEncoding::WriteClassCells(TExactClauses &c) const
 {
-    std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<int32_t>> cells; // class, day, period
+    const TClassManager &rs = *from_.RuleStore;
+    // by class (in id order), day and period
+    std::vector<int32_t> ids;
     for (const TLesson &l : lessons_)
+        ids.push_back(l.ClassId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const size_t days = size_t(rs.DayCount) + 1, periods = size_t(rs.PeriodsPerDay) + 1;
+    std::vector<std::vector<int32_t>> cells(ids.size() * days * periods);
+    for (const TLesson &l : lessons_) {
+        const size_t at = size_t(std::lower_bound(ids.begin(), ids.end(), l.ClassId) - ids.begin());
         for (const TCell &cell : l.Cells)
-            cells[{l.ClassId, cell.Day, cell.Period}].push_back(cell.Var);
-    for (const auto &[at, lits] : cells)
+            cells[(at * days + size_t(cell.Day)) * periods + size_t(cell.Period)].push_back(cell.Var);
+    }
+    for (const std::vector<int32_t> &lits : cells)
         c.AtMostOne(lits);
 }
 
@@ -664,6 +804,8 @@ void TExactEncoding::WriteDayLimits(TExactClauses &c) const
             const std::vector<int32_t> *counted =
                 g && size_t(d) < g->DayCount.size() ? &g->DayCount[size_t(d)] : nullptr;
             auto bound = [&](int32_t cap) {
+                if (g && g->OnePerDay && cap >= 1)
+                    return; // a period a day at most, already
                 if (!counted)
                     c.AtMost(lits, cap);
                 else if (size_t(cap) < counted->size())
@@ -747,10 +889,18 @@ void TExactEncoding::WriteFills(TExactClauses &c)
         }
         std::vector<int32_t> fills;
         for (const auto &[classId, slots] : classCells) {
+            const TOpen &need = classNeeds[classId];
+            // every free cell of the class is to be filled: a clause a cell
+            // says it without a count
+            if (need.Least == int32_t(slots.size()) && need.Most >= need.Least &&
+                std::all_of(need.When.begin(), need.When.end(), [&](int32_t w) { return c.KnownTrue(w); })) {
+                for (const auto &[slot, lits] : slots)
+                    c.Add(lits);
+                continue;
+            }
             fills.clear();
             for (const auto &[slot, lits] : slots)
                 fills.push_back(Either(c, lits));
-            const TOpen &need = classNeeds[classId];
             c.Between(fills, need.Least, need.Most, need.When);
         }
         // Spreading holds every lesson at the periods the week places: a

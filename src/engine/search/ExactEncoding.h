@@ -63,7 +63,7 @@ public:
     // The week with the solver's answer laid into the freed cells.
     std::unique_ptr<TIndividual> Decode(TExactClauses &clauses) const;
     int32_t FreedLessonCount() const { return int32_t(lessons_.size()); }
-    // The cells Write made a variable of (0 before it).
+    // The cells MakeCells made, held ones too (0 before it).
     int32_t CellCount() const { return cellCount_; }
     // The week it was built from, as literals of the freed cells: assumed,
     // they ask the solver what that week gives up.
@@ -132,6 +132,9 @@ private:
         // The count of each day's cells (by day, cut as Count is), which
         // Count sums: the daily maxima bound them too.
         std::vector<std::vector<int32_t>> DayCount;
+        // Written as a rule by days, a period a day at most: no counter
+        // (Count and DayCount are empty), each AtLeast literal is True.
+        bool OnePerDay = false;
     };
 
     void ChooseLessons(std::span<const int32_t> classes);
@@ -141,6 +144,9 @@ private:
     int32_t TopGoal(size_t lesson, TPeriodType type) const;
     void Strip();
     void WriteGoals(TExactClauses &c);
+    // A spread lesson of single periods held at its goal: at most one a
+    // day, on at least Target days and no more than Planned.
+    void WriteOnePerDay(TExactClauses &c, TGoal &g) const;
     void WriteClassCells(TExactClauses &c) const;
     void WriteGroups(TExactClauses &c);
     bool WritePairs(TExactClauses &c, const std::function<bool()> &stop);

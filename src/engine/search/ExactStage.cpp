@@ -482,6 +482,11 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         encoding.LowerGoalsToWeek();
         for (int32_t goal : encoding.Assumptions())
             clauses.Add({goal});
+        // Begun at the week as it stands, the solver takes its clumps apart
+        // near it; held there all the way it keeps returning to them. On 40
+        // runs of a 16-class school half the work held left 57 clumps, none
+        // of it 278, all of it 178.
+        clauses.Prefer(encoding.FromWeek(), left / 2);
         const TExactClauses::TAnswer answer =
             clauses.Solve({}, left, deadline, [&rs]() { return rs.IsCancelled(); });
         left -= clauses.Conflicts();

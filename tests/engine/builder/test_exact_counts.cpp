@@ -3,6 +3,7 @@
 // allow exactly the assignments its bound allows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -19,10 +20,13 @@ using TWrite = std::function<void(TExactClauses &, const std::vector<int32_t> &l
 
 // Every assignment of n fresh literals: solvable exactly where `allowed`
 // says, the literals fixed by assumptions on one solver.
+// `prepare`, when given, readies the clauses before anything is written.
 void ExpectAllows(int n, const TWrite &write, const std::function<bool(int trueCount, int mask)> &allowed,
-                  const std::string &what)
+                  const std::string &what, const std::function<void(TExactClauses &)> &prepare = {})
 {
     TExactClauses c;
+    if (prepare)
+        prepare(c);
     std::vector<int32_t> lits;
     for (int i = 0; i < n; ++i)
         lits.push_back(c.NewVar());
@@ -130,4 +134,67 @@ TEST(ExactCountsTest, SumOfCountersCountsAllTheirLiterals)
                         " bound=" + std::to_string(bound));
             }
     }
+}
+
+// Clauses cut by what is known as they are written keep their meaning: a
+// bound over free literals beside one that always holds and one a unit
+// made false allows what it allowed, the known ones counted as they stand.
+TEST(ExactCountsTest, ClausesCutByKnownLiteralsKeepTheirMeaning)
+{
+    const auto simplify = [](TExactClauses &c) { c.SimplifyAsWritten(); };
+    for (int n = 1; n <= 4; ++n)
+        for (int k = 0; k <= n + 2; ++k) {
+            const std::string at = " k=" + std::to_string(k);
+            // the free literals, True, and a literal written false
+            auto withKnown = [](TExactClauses &c, const std::vector<int32_t> &l) {
+                std::vector<int32_t> all = l;
+                const int32_t off = c.NewVar();
+                c.Add({-off});
+                all.push_back(c.True());
+                all.push_back(off);
+                EXPECT_TRUE(c.KnownTrue(all[all.size() - 2]));
+                EXPECT_TRUE(c.KnownTrue(-off));
+                return all;
+            };
+            ExpectAllows(
+                n, [&](TExactClauses &c, const std::vector<int32_t> &l) { c.AtMost(withKnown(c, l), k); },
+                [k](int count, int) { return count + 1 <= k; }, "AtMost" + at, simplify);
+            ExpectAllows(
+                n, [&](TExactClauses &c, const std::vector<int32_t> &l) { c.AtLeast(withKnown(c, l), k); },
+                [k](int count, int) { return count + 1 >= k; }, "AtLeast" + at, simplify);
+            ExpectAllows(
+                n,
+                [&](TExactClauses &c, const std::vector<int32_t> &l) {
+                    const std::vector<int32_t> all = withKnown(c, l);
+                    c.Between(all, k, k, std::vector<int32_t>{c.True()});
+                },
+                [k, n](int count, int) { return count + 1 == k && k <= n + 2; }, "Between" + at, simplify);
+        }
+}
+
+// A solve begun on a guess, held for some of its work or all of it, answers
+// as one without: the guess of every literal true is wrong for two of six.
+TEST(ExactCountsTest, SolveBegunOnAGuessAnswersAsWithout)
+{
+    const auto far = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (const int64_t held : {int64_t(1), int64_t(5), int64_t(1000)})
+        for (const bool possible : {true, false}) {
+            TExactClauses c;
+            std::vector<int32_t> lits;
+            for (int i = 0; i < 6; ++i)
+                lits.push_back(c.NewVar());
+            c.Exactly(lits, 2);
+            if (!possible)
+                c.AtLeast(std::span(lits).first(3), 3);
+            c.Prefer(lits, held);
+            const TExactClauses::TAnswer answer = c.Solve({}, 1000, far, {});
+            const std::string at = "held=" + std::to_string(held);
+            if (!possible) {
+                EXPECT_EQ(answer, TExactClauses::TAnswer::NoAnswer) << at;
+                continue;
+            }
+            ASSERT_EQ(answer, TExactClauses::TAnswer::Solved) << at;
+            EXPECT_EQ(std::count_if(lits.begin(), lits.end(), [&](int32_t lit) { return c.IsTrue(lit); }), 2)
+                << at;
+        }
 }
