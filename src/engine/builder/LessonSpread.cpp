@@ -41,6 +41,27 @@ constexpr int kWideBudget = 20000;
 // The longest block the pass moves whole.
 constexpr int32_t kLongestRun = 8;
 
+// What a day's starts of a block share: every start is taken back before
+// the next, so the day stands as it was for each.
+struct TDayNotes {
+    explicit TDayNotes(bool full) : Full(full) { movable.fill(-1); }
+    // The lesson has no room left on the day.
+    bool Full;
+    // Whether the occupant of the period may leave it, asked once a day.
+    template <class TAsk> bool Movable(int32_t period, TAsk ask)
+    {
+        if (period < 0 || size_t(period) >= movable.size())
+            return ask();
+        int8_t &known = movable[size_t(period)];
+        if (known < 0)
+            known = ask() ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    std::array<int8_t, 64> movable{};
+};
+
 class TSpreader
 {
 public:
@@ -96,9 +117,15 @@ public:
     }
 
 private:
-    int32_t Index(int32_t classId, int32_t day, int32_t period) const
+    // The class's row found once while the chain stays in it: the lookup
+    // of its index costs more than the cell's own arithmetic.
+    int32_t Index(int32_t classId, int32_t day, int32_t period)
     {
-        return ind_.GetGeneIndex(classId, day, period);
+        if (classId != rowClass_) {
+            rowClass_ = classId;
+            rowBase_ = ind_.GetGeneIndex(classId, 1, 1);
+        }
+        return rowBase_ + (day - 1) * ind_.Periods() + period - 1;
     }
 
     void Set(int32_t index, int32_t value) { journal_.Write(index, value, false); }
@@ -189,14 +216,15 @@ private:
     }
 
     // What can be told without a write: whether the lesson could take the
-    // cell were `occupant` (0: none) to leave it. Closed to the lesson, its
-    // day full, or, inside the class, kept out by a lesson elsewhere that
-    // will not move: no check of the budget is spent on it.
+    // cell were `occupant` (0: none) to leave it. Closed to the lesson, or,
+    // inside the class, kept out by a lesson elsewhere that will not move:
+    // no check of the budget is spent on it. (A day the lesson has no room
+    // left on is passed over whole by the callers: every try at a day's
+    // cells is taken back before the next, so its answer holds for them all.)
     bool MayTake(int32_t lesson, int32_t day, int32_t period, int32_t occupant) const
     {
         int32_t ruleId = 0, kind = 0;
-        if (rs_.GetForbiddenReason(lesson, day, period, ruleId, kind) ||
-            ind_.ExceedsLessonDailyMax(lesson, day, 1))
+        if (rs_.GetForbiddenReason(lesson, day, period, ruleId, kind))
             return false;
         // an empty cell's check says the rest; across classes one lesson
         // elsewhere may make way too
@@ -206,6 +234,29 @@ private:
             rs_.FindSlotCulprit(ind_.SlotLessons, lesson, day, period);
         return culprit.Kind != TClassManager::TSlotCulprit::Blocked &&
                !(culprit.Kind == TClassManager::TSlotCulprit::One && culprit.Culprit != occupant);
+    }
+
+    // A lesson of another class that shares a teacher, a place or a group
+    // with the lesson stands in the slot and stays when `leaving` leaves it:
+    // the lesson's check there fails whatever else the move writes. (Its
+    // merged group's members never count against it, so such a lesson is
+    // left to the check.)
+    bool KeptOut(int32_t lesson, int32_t day, int32_t period, int32_t leaving) const
+    {
+        int32_t group = 0;
+        if (rs_.TryGetLessonMergedGroup(lesson, group))
+            return false;
+        const TClassManager::TSlotCulprit culprit =
+            rs_.FindSlotCulprit(ind_.SlotLessons, lesson, day, period);
+        return culprit.Kind == TClassManager::TSlotCulprit::One && culprit.Culprit != leaving;
+    }
+
+    // The check a move known to fail would have spent: the budget runs as
+    // though it had been asked.
+    bool SpendCheck()
+    {
+        --c_.Budget;
+        return false;
     }
 
     // The day may take one more unit of the lesson without a clump.
@@ -218,7 +269,8 @@ private:
     bool MoveSingle(int32_t lesson, int32_t classId, int32_t fromDay)
     {
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
-            if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_))
+            if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_) ||
+                ind_.ExceedsLessonDailyMax(lesson, d, 1))
                 continue;
             for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p)
                 if (Take(lesson, classId, d, p, kChainDepth))
@@ -234,26 +286,33 @@ private:
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_))
                 continue;
+            TDayNotes notes(ind_.ExceedsLessonDailyMax(lesson, d, 1));
             for (int32_t p = c_.First; p + length - 1 <= c_.Last && c_.Budget > 0; ++p)
-                if (TakeRun(lesson, classId, d, p, length))
+                if (TakeRun(lesson, classId, d, p, length, notes))
                     return true;
         }
         return false;
     }
 
-    bool TakeRun(int32_t lesson, int32_t classId, int32_t day, int32_t start, int32_t length)
+    bool TakeRun(int32_t lesson, int32_t classId, int32_t day, int32_t start, int32_t length,
+                 TDayNotes &notes)
     {
         const int32_t end = start + length - 1;
         --c_.Budget; // each start counts, as its cells ask for the occupants' blocks
-        if (length > kLongestRun)
+        if (notes.Full || length > kLongestRun)
             return false;
         if (!rs_.LastAmFirstPmConsecutive && rs_.GetFinePeriodType(start) != rs_.GetFinePeriodType(end))
             return false;
+        // the rules' answers first, then whether the occupants may leave
         for (int32_t p = start; p <= end; ++p) {
             const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))];
-            if (gene < 0 || (gene > 0 && !Movable(gene, day, p)) || !MayTake(lesson, day, p, gene))
+            if (gene < 0 || !MayTake(lesson, day, p, gene))
                 return false;
         }
+        for (int32_t p = start; p <= end; ++p)
+            if (const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))];
+                gene > 0 && !notes.Movable(p, [&] { return Movable(gene, day, p); }))
+                return false;
         // the periods it meets, kept off the heap: this runs for every start
         std::array<int32_t, kLongestRun> displaced{};
         size_t count = 0;
@@ -311,16 +370,17 @@ private:
     {
         const int32_t at = Index(classId, day, period);
         const int32_t other = ind_.Genes[size_t(at)];
-        if (other < 0 || other == lesson || !MayTake(lesson, day, period, other))
+        // at the chain's end only a free cell will do: the rules are not asked
+        if (other < 0 || other == lesson || (other > 0 && depth <= 0) || !MayTake(lesson, day, period, other))
             return false;
         if (other == 0)
             return Place(lesson, classId, day, period, depth);
-        if (depth <= 0)
-            return false;
         if (!Movable(other, day, period))
             return crossing_ && TakeFromBlock(lesson, classId, day, period, other, depth);
         const size_t mark = journal_.Size();
         NoteBlocks(other);
+        if (crossing_ && depth == 1 && KeptOut(lesson, day, period, other))
+            return SpendCheck();
         Set(at, 0);
         if (Place(lesson, classId, day, period, depth - 1) && Rehome(other, classId, depth - 1))
             return true;
@@ -342,6 +402,8 @@ private:
             return false;
         const size_t mark = journal_.Size();
         NoteBlocks(other);
+        if (depth == 1 && KeptOut(lesson, day, period, other))
+            return SpendCheck();
         for (int32_t p = from; p <= to; ++p)
             Set(Index(classId, day, p), 0);
         if (Place(lesson, classId, day, period, depth - 1) && RehomeBlock(other, classId, u.Length))
@@ -357,8 +419,9 @@ private:
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (!DayOpen(lesson, d))
                 continue;
+            TDayNotes notes(ind_.ExceedsLessonDailyMax(lesson, d, 1));
             for (int32_t p = c_.First; p + length - 1 <= c_.Last && c_.Budget > 0; ++p)
-                if (TakeRun(lesson, classId, d, p, length))
+                if (TakeRun(lesson, classId, d, p, length, notes))
                     return true;
         }
         return false;
@@ -369,7 +432,7 @@ private:
     bool Rehome(int32_t lesson, int32_t classId, int depth)
     {
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
-            if (!DayOpen(lesson, d))
+            if (!DayOpen(lesson, d) || ind_.ExceedsLessonDailyMax(lesson, d, 1))
                 continue;
             for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p)
                 if (Take(lesson, classId, d, p, depth))
@@ -379,6 +442,7 @@ private:
     }
 
     bool acrossClasses_;
+    int32_t rowClass_ = 0, rowBase_ = 0; // Index's class and its first cell
     TIndividual &ind_;
     const TClassManager &rs_;
     TPeriodType type_;
