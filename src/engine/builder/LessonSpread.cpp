@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -10,13 +9,12 @@
 #include "engine/builder/GeneJournal.h"
 #include "engine/builder/GroupSpread.h"
 #include "engine/builder/RowRelocation.h"
+#include "engine/builder/SpreadNotes.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
-#include "engine/timetable/IndividualFacts.h"
-#include "engine/timetable/RunNumbering.h"
 
 namespace engine
 {
@@ -75,7 +73,7 @@ public:
               std::unordered_map<int32_t, int32_t> &clumps, bool acrossClasses)
         : acrossClasses_(acrossClasses), ind_(ind), rs_(*ind.RuleStore),
           type_(type), c_{ind, rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type), 0, {}},
-          journal_(journal), clumps_(clumps), numbering_(ind.FittingNumbering())
+          notes_(c_, type), journal_(journal), clumps_(clumps)
     {
     }
 
@@ -94,7 +92,7 @@ public:
         for (const TTimeSlot &from : cells) {
             const bool crowded = std::count_if(cells.begin(), cells.end(),
                                                [&](const TTimeSlot &s) { return s.Day == from.Day; }) > 1;
-            if (!crowded || Pinned(lesson, from.Day, from.Period))
+            if (!crowded || notes_.Pinned(lesson, from.Day, from.Period))
                 continue;
             if (Attempt(lesson, [&] {
                     Set(Index(classId, from.Day, from.Period), 0);
@@ -131,83 +129,10 @@ private:
         return rowBase_ + (day - 1) * ind_.Periods() + period - 1;
     }
 
-    void Set(int32_t index, int32_t value)
-    {
-        Moved(ind_.Genes[size_t(index)]);
-        Moved(value);
-        journal_.Write(index, value, false);
-    }
+    void Set(int32_t index, int32_t value) { notes_.Write(journal_, index, value); }
 
     // Every write since `mark` taken back, the last first.
-    void Undo(size_t mark)
-    {
-        for (size_t i = mark; i < journal_.Size(); ++i) {
-            Moved(journal_.OldAt(i));
-            Moved(ind_.Genes[size_t(journal_.IndexAt(i))]);
-        }
-        journal_.Rollback(mark);
-    }
-
-    // A lesson whose cells a write changes: what was noted of them is old.
-    void Moved(int32_t lesson)
-    {
-        if (lesson > 0 && numbering_)
-            if (const int32_t i = numbering_->Lessons->IndexOf(lesson); i >= 0 && size_t(i) < epochs_.size())
-                ++epochs_[size_t(i)];
-    }
-
-    // The lesson's index in the notes below, -1 for none.
-    int32_t NoteIndex(int32_t lesson, int32_t day, int32_t period) const
-    {
-        if (lesson <= 0 || !numbering_ || day < 1 || day > ind_.Days() || period < 1 ||
-            period > ind_.Periods())
-            return -1;
-        return numbering_->Lessons->IndexOf(lesson);
-    }
-
-    size_t NoteAt(int32_t i, int32_t day, int32_t period) const
-    {
-        return size_t(i) * size_t(ind_.Days()) * size_t(ind_.Periods()) +
-               size_t((day - 1) * ind_.Periods() + period - 1);
-    }
-
-    // A rule closes the cell to the lesson: asked once a cell, as the rules
-    // stay as they are while the pass runs.
-    bool Closed(int32_t lesson, int32_t day, int32_t period)
-    {
-        int32_t ruleId = 0, kind = 0;
-        const int32_t i = NoteIndex(lesson, day, period);
-        if (i < 0)
-            return rs_.GetForbiddenReason(lesson, day, period, ruleId, kind);
-        if (closed_.empty())
-            closed_.assign(size_t(numbering_->Lessons->Size()) * size_t(ind_.Days()) * size_t(ind_.Periods()),
-                           -1);
-        int8_t &known = closed_[NoteAt(i, day, period)];
-        if (known < 0)
-            known = rs_.GetForbiddenReason(lesson, day, period, ruleId, kind) ? 1 : 0;
-        return known == 1;
-    }
-
-    // Whether the lesson stays at the cell (IsPinned), noted per cell: the
-    // answer reads the rules and the lesson's own cells alone, so it holds
-    // until a write moves the lesson, and the chains ask it of the same
-    // occupants over and over.
-    bool Pinned(int32_t lesson, int32_t day, int32_t period)
-    {
-        const int32_t i = NoteIndex(lesson, day, period);
-        if (i < 0)
-            return rowrepair::IsPinned(c_, lesson, day, period, type_);
-        if (epochs_.empty()) {
-            epochs_.assign(size_t(numbering_->Lessons->Size()), 1);
-            pins_.assign(epochs_.size() * size_t(ind_.Days()) * size_t(ind_.Periods()), 0);
-        }
-        // the lesson's epoch and the answer, 0 for none yet
-        uint32_t &noted = pins_[NoteAt(i, day, period)];
-        const uint32_t epoch = epochs_[size_t(i)];
-        if (noted >> 1 != epoch)
-            noted = epoch << 1 | (rowrepair::IsPinned(c_, lesson, day, period, type_) ? 1u : 0u);
-        return (noted & 1u) != 0;
-    }
+    void Undo(size_t mark) { notes_.Rollback(journal_, mark); }
 
     // The lesson's whole blocks of its own length in the type, as many as
     // it needs at most (0 without).
@@ -287,7 +212,7 @@ private:
     // A lesson that may leave the cell for another.
     bool Movable(int32_t lesson, int32_t day, int32_t period)
     {
-        return lesson > 0 && MovesAlone(rs_, lesson, type_) && !Pinned(lesson, day, period);
+        return lesson > 0 && MovesAlone(rs_, lesson, type_) && !notes_.Pinned(lesson, day, period);
     }
 
     // What can be told without a write: whether the lesson could take the
@@ -298,7 +223,7 @@ private:
     // cells is taken back before the next, so its answer holds for them all.)
     bool MayTake(int32_t lesson, int32_t day, int32_t period, int32_t occupant)
     {
-        if (Closed(lesson, day, period))
+        if (notes_.Closed(lesson, day, period))
             return false;
         // an empty cell's check says the rest; across classes one lesson
         // elsewhere may make way too
@@ -521,14 +446,10 @@ private:
     const TClassManager &rs_;
     TPeriodType type_;
     rowrepair::TRepairContext c_;
+    TSpreadNotes notes_;
     TGeneJournal &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, bool> spreads_;
-    // Pinned's notes: by lesson index, the count of writes that moved it,
-    // and by lesson index and cell, that count when asked and the answer
-    std::shared_ptr<const TRunNumbering> numbering_;
-    std::vector<uint32_t> epochs_, pins_;
-    std::vector<int8_t> closed_; // Closed's answers by lesson index and cell, -1 not asked
     // the wider round: a lesson of another class may make way, and another
     // lesson's block move whole (the first round keeps to single periods of
     // the class, so the exact stage after it keeps its freedom)
