@@ -107,7 +107,7 @@ public:
             const bool crowded = std::count_if(cells.begin(), cells.end(), [&](const TTimeSlot &s) {
                                      return s.Day == from.Day;
                                  }) > units.Length;
-            if (crowded && BlockStartsAt(lesson, from, units.Length, to) && Attempt(lesson, [&] {
+            if (crowded && BlockStartsAt(lesson, classId, from, units.Length, to) && Attempt(lesson, [&] {
                     for (int32_t p = from.Period; p <= to; ++p)
                         Set(Index(classId, from.Day, p), 0);
                     return MoveBlock(lesson, classId, from.Day, units.Length);
@@ -184,14 +184,20 @@ private:
         blocksBefore_.emplace_back(lesson, Blocks(lesson));
     }
 
-    // A run of exactly `length` cells of the lesson starts at `from`, none
-    // of them kept or fixed; `to` its last period.
-    bool BlockStartsAt(int32_t lesson, const TTimeSlot &from, int32_t length, int32_t &to)
+    // The lesson of class `classId` stands at the cell (read off its row).
+    bool At(int32_t lesson, int32_t classId, int32_t day, int32_t period)
     {
-        if (from.Period > c_.First && ind_.IsLessonAt(lesson, from.Day, from.Period - 1))
+        return ind_.Genes[size_t(Index(classId, day, period))] == lesson;
+    }
+
+    // A run of exactly `length` cells of the lesson, of class `classId`,
+    // starts at `from`, none of them kept or fixed; `to` its last period.
+    bool BlockStartsAt(int32_t lesson, int32_t classId, const TTimeSlot &from, int32_t length, int32_t &to)
+    {
+        if (from.Period > c_.First && At(lesson, classId, from.Day, from.Period - 1))
             return false;
         to = from.Period;
-        while (to < c_.Last && ind_.IsLessonAt(lesson, from.Day, to + 1))
+        while (to < c_.Last && At(lesson, classId, from.Day, to + 1))
             ++to;
         if (to - from.Period + 1 != length)
             return false;
@@ -395,9 +401,9 @@ private:
             return false;
         const TLessonUnits u = GetLessonUnits(rs_, other, type_);
         int32_t from = period, to = 0;
-        while (from > c_.First && ind_.IsLessonAt(other, day, from - 1))
+        while (from > c_.First && At(other, classId, day, from - 1))
             --from;
-        if (u.Blocks == 0 || !BlockStartsAt(other, TTimeSlot(day, from), u.Length, to))
+        if (u.Blocks == 0 || !BlockStartsAt(other, classId, TTimeSlot(day, from), u.Length, to))
             return false;
         const size_t mark = journal_.Size();
         NoteBlocks(other);
