@@ -1,6 +1,7 @@
 #include "engine/builder/GroupSpread.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/builder/GeneJournal.h"
 #include "engine/builder/LessonSpread.h"
@@ -11,6 +12,8 @@
 #include "engine/search/Fitness.h"
 #include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
+#include "engine/timetable/IndividualFacts.h"
+#include "engine/timetable/RunNumbering.h"
 
 namespace engine
 {
@@ -28,6 +31,7 @@ struct TGroup {
     std::vector<int32_t> Members;
     std::vector<int32_t> Classes;
     std::vector<int32_t> ClassSet; // the classes, sorted
+    std::vector<int32_t> Rows;     // each class's first cell, in step
     int32_t Runs = 0;              // whole runs it must keep in the type
     int32_t Length = 1;            // periods a run
 };
@@ -40,7 +44,7 @@ public:
         : ind_(ind), rs_(*ind.RuleStore),
           type_(type), c_{ind,          rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type),
                           kGroupBudget, {}},
-          journal_(journal), clumps_(clumps)
+          journal_(journal), clumps_(clumps), numbering_(ind.FittingNumbering())
     {
     }
 
@@ -73,6 +77,13 @@ private:
         return ind_.Genes[size_t(Index(classId, day, period))];
     }
 
+    // The cell of the group's i-th class, off the row found when it was
+    // loaded: the moves ask the member classes' cells at every slot they try.
+    int32_t Index(const TGroup &g, size_t i, int32_t day, int32_t period) const
+    {
+        return g.Rows[i] + (day - 1) * ind_.Periods() + period - 1;
+    }
+
     void Set(int32_t index, int32_t value) { journal_.Write(index, value, false); }
 
     // Every write since `mark` taken back, the last first.
@@ -84,11 +95,20 @@ private:
         return it == clumps_.end() ? 0 : it->second;
     }
 
-    // The group the lesson stands in for the type, 0 for none.
-    int32_t GroupOf(int32_t lesson) const
+    // The group the lesson stands in for the type, 0 for none; asked once
+    // a lesson, as the cells of every member class ask it of their lessons.
+    int32_t GroupOf(int32_t lesson)
     {
+        const int32_t i = numbering_ && lesson > 0 ? numbering_->Lessons->IndexOf(lesson) : -1;
+        if (i >= 0 && groupOf_.empty())
+            groupOf_.assign(size_t(numbering_->Lessons->Size()), -1);
+        if (i >= 0 && groupOf_[size_t(i)] >= 0)
+            return groupOf_[size_t(i)];
         const TMergedGroup *g = RequiredMergedGroup(rs_, lesson, type_);
-        return g ? g->GroupId : 0;
+        const int32_t group = g ? g->GroupId : 0;
+        if (i >= 0)
+            groupOf_[size_t(i)] = group;
+        return group;
     }
 
     // A group of the run's classes that the type requires, none of its
@@ -119,6 +139,7 @@ private:
                 return false;
             g.Members.push_back(m);
             g.Classes.push_back(classId);
+            g.Rows.push_back(ind_.GetGeneIndex(classId, 1, 1));
         }
         g.ClassSet = g.Classes;
         std::sort(g.ClassSet.begin(), g.ClassSet.end());
@@ -188,7 +209,7 @@ private:
         const size_t mark = journal_.Size();
         const int32_t runs = Runs(g, nullptr);
         for (size_t i = 0; i < g.Members.size(); ++i)
-            Set(Index(g.Classes[i], from.Day, from.Period), 0);
+            Set(Index(g, i, from.Day, from.Period), 0);
         const size_t lifted = journal_.Size();
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (d == from.Day || OnDay(g, d))
@@ -215,7 +236,7 @@ private:
         int32_t other = 0;
         std::vector<std::pair<int32_t, int32_t>> moving; // lesson, class
         for (size_t i = 0; i < g.Members.size(); ++i) {
-            const int32_t gene = Gene(g.Classes[i], day, period);
+            const int32_t gene = ind_.Genes[size_t(Index(g, i, day, period))];
             if (gene == 0)
                 continue;
             if (gene < 0)
@@ -342,7 +363,7 @@ private:
         if (tradedRuns_ > 0 && RunsAfterTrade(y, TTimeSlot(day, period), from) < tradedRuns_)
             return false;
         for (size_t i = 0; i < y.Members.size(); ++i)
-            Set(Index(y.Classes[i], day, period), 0);
+            Set(Index(y, i, day, period), 0);
         return Place(g, day, period) && Place(y, from.Day, from.Period);
     }
 
@@ -383,10 +404,10 @@ private:
             return false;
         for (size_t i = 0; i < g.Members.size(); ++i) {
             const int32_t m = g.Members[i];
-            if (Gene(g.Classes[i], day, period) != 0 ||
+            if (ind_.Genes[size_t(Index(g, i, day, period))] != 0 ||
                 ind_.ExceedsTeacherDailyLimitAt(m, day, period, true) || !rowrepair::Fits(c_, m, day, period))
                 return false;
-            Set(Index(g.Classes[i], day, period), m);
+            Set(Index(g, i, day, period), m);
         }
         return true;
     }
@@ -454,6 +475,8 @@ private:
     TGeneJournal &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, TGroup> loaded_; // Loaded's groups, 0 for one it may not move
+    std::shared_ptr<const TRunNumbering> numbering_;
+    std::vector<int32_t> groupOf_; // GroupOf's answers by lesson index, -1 not asked
     // A block of a member class's lesson moving whole for the group.
     struct TRun {
         int32_t Lesson = 0, Class = 0, Start = 0, Length = 0;

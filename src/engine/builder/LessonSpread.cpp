@@ -9,6 +9,7 @@
 #include "engine/builder/GeneJournal.h"
 #include "engine/builder/GroupSpread.h"
 #include "engine/builder/RowRelocation.h"
+#include "engine/builder/SpreadNotes.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BlockRepair.h"
 #include "engine/search/Fitness.h"
@@ -41,6 +42,27 @@ constexpr int kWideBudget = 20000;
 // The longest block the pass moves whole.
 constexpr int32_t kLongestRun = 8;
 
+// What a day's starts of a block share: every start is taken back before
+// the next, so the day stands as it was for each.
+struct TDayNotes {
+    explicit TDayNotes(bool full) : Full(full) { movable.fill(-1); }
+    // The lesson has no room left on the day.
+    bool Full;
+    // Whether the occupant of the period may leave it, asked once a day.
+    template <class TAsk> bool Movable(int32_t period, TAsk ask)
+    {
+        if (period < 0 || size_t(period) >= movable.size())
+            return ask();
+        int8_t &known = movable[size_t(period)];
+        if (known < 0)
+            known = ask() ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    std::array<int8_t, 64> movable{};
+};
+
 class TSpreader
 {
 public:
@@ -51,7 +73,7 @@ public:
               std::unordered_map<int32_t, int32_t> &clumps, bool acrossClasses)
         : acrossClasses_(acrossClasses), ind_(ind), rs_(*ind.RuleStore),
           type_(type), c_{ind, rs_, rs_.GetFirstPeriodIndex(type), rs_.GetLastPeriodIndex(type), 0, {}},
-          journal_(journal), clumps_(clumps)
+          notes_(c_, type), journal_(journal), clumps_(clumps)
     {
     }
 
@@ -70,7 +92,7 @@ public:
         for (const TTimeSlot &from : cells) {
             const bool crowded = std::count_if(cells.begin(), cells.end(),
                                                [&](const TTimeSlot &s) { return s.Day == from.Day; }) > 1;
-            if (!crowded || rowrepair::IsPinned(c_, lesson, from.Day, from.Period, type_))
+            if (!crowded || notes_.Pinned(lesson, from.Day, from.Period))
                 continue;
             if (Attempt(lesson, [&] {
                     Set(Index(classId, from.Day, from.Period), 0);
@@ -85,7 +107,7 @@ public:
             const bool crowded = std::count_if(cells.begin(), cells.end(), [&](const TTimeSlot &s) {
                                      return s.Day == from.Day;
                                  }) > units.Length;
-            if (crowded && BlockStartsAt(lesson, from, units.Length, to) && Attempt(lesson, [&] {
+            if (crowded && BlockStartsAt(lesson, classId, from, units.Length, to) && Attempt(lesson, [&] {
                     for (int32_t p = from.Period; p <= to; ++p)
                         Set(Index(classId, from.Day, p), 0);
                     return MoveBlock(lesson, classId, from.Day, units.Length);
@@ -96,15 +118,21 @@ public:
     }
 
 private:
-    int32_t Index(int32_t classId, int32_t day, int32_t period) const
+    // The class's row found once while the chain stays in it: the lookup
+    // of its index costs more than the cell's own arithmetic.
+    int32_t Index(int32_t classId, int32_t day, int32_t period)
     {
-        return ind_.GetGeneIndex(classId, day, period);
+        if (classId != rowClass_) {
+            rowClass_ = classId;
+            rowBase_ = ind_.GetGeneIndex(classId, 1, 1);
+        }
+        return rowBase_ + (day - 1) * ind_.Periods() + period - 1;
     }
 
-    void Set(int32_t index, int32_t value) { journal_.Write(index, value, false); }
+    void Set(int32_t index, int32_t value) { notes_.Write(journal_, index, value); }
 
     // Every write since `mark` taken back, the last first.
-    void Undo(size_t mark) { journal_.Rollback(mark); }
+    void Undo(size_t mark) { notes_.Rollback(journal_, mark); }
 
     // The lesson's whole blocks of its own length in the type, as many as
     // it needs at most (0 without).
@@ -156,14 +184,20 @@ private:
         blocksBefore_.emplace_back(lesson, Blocks(lesson));
     }
 
-    // A run of exactly `length` cells of the lesson starts at `from`, none
-    // of them kept or fixed; `to` its last period.
-    bool BlockStartsAt(int32_t lesson, const TTimeSlot &from, int32_t length, int32_t &to)
+    // The lesson of class `classId` stands at the cell (read off its row).
+    bool At(int32_t lesson, int32_t classId, int32_t day, int32_t period)
     {
-        if (from.Period > c_.First && ind_.IsLessonAt(lesson, from.Day, from.Period - 1))
+        return ind_.Genes[size_t(Index(classId, day, period))] == lesson;
+    }
+
+    // A run of exactly `length` cells of the lesson, of class `classId`,
+    // starts at `from`, none of them kept or fixed; `to` its last period.
+    bool BlockStartsAt(int32_t lesson, int32_t classId, const TTimeSlot &from, int32_t length, int32_t &to)
+    {
+        if (from.Period > c_.First && At(lesson, classId, from.Day, from.Period - 1))
             return false;
         to = from.Period;
-        while (to < c_.Last && ind_.IsLessonAt(lesson, from.Day, to + 1))
+        while (to < c_.Last && At(lesson, classId, from.Day, to + 1))
             ++to;
         if (to - from.Period + 1 != length)
             return false;
@@ -184,19 +218,18 @@ private:
     // A lesson that may leave the cell for another.
     bool Movable(int32_t lesson, int32_t day, int32_t period)
     {
-        return lesson > 0 && MovesAlone(rs_, lesson, type_) &&
-               !rowrepair::IsPinned(c_, lesson, day, period, type_);
+        return lesson > 0 && MovesAlone(rs_, lesson, type_) && !notes_.Pinned(lesson, day, period);
     }
 
     // What can be told without a write: whether the lesson could take the
-    // cell were `occupant` (0: none) to leave it. Closed to the lesson, its
-    // day full, or, inside the class, kept out by a lesson elsewhere that
-    // will not move: no check of the budget is spent on it.
-    bool MayTake(int32_t lesson, int32_t day, int32_t period, int32_t occupant) const
+    // cell were `occupant` (0: none) to leave it. Closed to the lesson, or,
+    // inside the class, kept out by a lesson elsewhere that will not move:
+    // no check of the budget is spent on it. (A day the lesson has no room
+    // left on is passed over whole by the callers: every try at a day's
+    // cells is taken back before the next, so its answer holds for them all.)
+    bool MayTake(int32_t lesson, int32_t day, int32_t period, int32_t occupant)
     {
-        int32_t ruleId = 0, kind = 0;
-        if (rs_.GetForbiddenReason(lesson, day, period, ruleId, kind) ||
-            ind_.ExceedsLessonDailyMax(lesson, day, 1))
+        if (notes_.Closed(lesson, day, period))
             return false;
         // an empty cell's check says the rest; across classes one lesson
         // elsewhere may make way too
@@ -206,6 +239,29 @@ private:
             rs_.FindSlotCulprit(ind_.SlotLessons, lesson, day, period);
         return culprit.Kind != TClassManager::TSlotCulprit::Blocked &&
                !(culprit.Kind == TClassManager::TSlotCulprit::One && culprit.Culprit != occupant);
+    }
+
+    // A lesson of another class that shares a teacher, a place or a group
+    // with the lesson stands in the slot and stays when `leaving` leaves it:
+    // the lesson's check there fails whatever else the move writes. (Its
+    // merged group's members never count against it, so such a lesson is
+    // left to the check.)
+    bool KeptOut(int32_t lesson, int32_t day, int32_t period, int32_t leaving) const
+    {
+        int32_t group = 0;
+        if (rs_.TryGetLessonMergedGroup(lesson, group))
+            return false;
+        const TClassManager::TSlotCulprit culprit =
+            rs_.FindSlotCulprit(ind_.SlotLessons, lesson, day, period);
+        return culprit.Kind == TClassManager::TSlotCulprit::One && culprit.Culprit != leaving;
+    }
+
+    // The check a move known to fail would have spent: the budget runs as
+    // though it had been asked.
+    bool SpendCheck()
+    {
+        --c_.Budget;
+        return false;
     }
 
     // The day may take one more unit of the lesson without a clump.
@@ -218,7 +274,8 @@ private:
     bool MoveSingle(int32_t lesson, int32_t classId, int32_t fromDay)
     {
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
-            if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_))
+            if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_) ||
+                ind_.ExceedsLessonDailyMax(lesson, d, 1))
                 continue;
             for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p)
                 if (Take(lesson, classId, d, p, kChainDepth))
@@ -234,26 +291,33 @@ private:
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (d == fromDay || ind_.HasLessonOnDay(lesson, d, type_))
                 continue;
+            TDayNotes notes(ind_.ExceedsLessonDailyMax(lesson, d, 1));
             for (int32_t p = c_.First; p + length - 1 <= c_.Last && c_.Budget > 0; ++p)
-                if (TakeRun(lesson, classId, d, p, length))
+                if (TakeRun(lesson, classId, d, p, length, notes))
                     return true;
         }
         return false;
     }
 
-    bool TakeRun(int32_t lesson, int32_t classId, int32_t day, int32_t start, int32_t length)
+    bool TakeRun(int32_t lesson, int32_t classId, int32_t day, int32_t start, int32_t length,
+                 TDayNotes &notes)
     {
         const int32_t end = start + length - 1;
         --c_.Budget; // each start counts, as its cells ask for the occupants' blocks
-        if (length > kLongestRun)
+        if (notes.Full || length > kLongestRun)
             return false;
         if (!rs_.LastAmFirstPmConsecutive && rs_.GetFinePeriodType(start) != rs_.GetFinePeriodType(end))
             return false;
+        // the rules' answers first, then whether the occupants may leave
         for (int32_t p = start; p <= end; ++p) {
             const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))];
-            if (gene < 0 || (gene > 0 && !Movable(gene, day, p)) || !MayTake(lesson, day, p, gene))
+            if (gene < 0 || !MayTake(lesson, day, p, gene))
                 return false;
         }
+        for (int32_t p = start; p <= end; ++p)
+            if (const int32_t gene = ind_.Genes[size_t(Index(classId, day, p))];
+                gene > 0 && !notes.Movable(p, [&] { return Movable(gene, day, p); }))
+                return false;
         // the periods it meets, kept off the heap: this runs for every start
         std::array<int32_t, kLongestRun> displaced{};
         size_t count = 0;
@@ -311,16 +375,17 @@ private:
     {
         const int32_t at = Index(classId, day, period);
         const int32_t other = ind_.Genes[size_t(at)];
-        if (other < 0 || other == lesson || !MayTake(lesson, day, period, other))
+        // at the chain's end only a free cell will do: the rules are not asked
+        if (other < 0 || other == lesson || (other > 0 && depth <= 0) || !MayTake(lesson, day, period, other))
             return false;
         if (other == 0)
             return Place(lesson, classId, day, period, depth);
-        if (depth <= 0)
-            return false;
         if (!Movable(other, day, period))
             return crossing_ && TakeFromBlock(lesson, classId, day, period, other, depth);
         const size_t mark = journal_.Size();
         NoteBlocks(other);
+        if (crossing_ && depth == 1 && KeptOut(lesson, day, period, other))
+            return SpendCheck();
         Set(at, 0);
         if (Place(lesson, classId, day, period, depth - 1) && Rehome(other, classId, depth - 1))
             return true;
@@ -336,12 +401,14 @@ private:
             return false;
         const TLessonUnits u = GetLessonUnits(rs_, other, type_);
         int32_t from = period, to = 0;
-        while (from > c_.First && ind_.IsLessonAt(other, day, from - 1))
+        while (from > c_.First && At(other, classId, day, from - 1))
             --from;
-        if (u.Blocks == 0 || !BlockStartsAt(other, TTimeSlot(day, from), u.Length, to))
+        if (u.Blocks == 0 || !BlockStartsAt(other, classId, TTimeSlot(day, from), u.Length, to))
             return false;
         const size_t mark = journal_.Size();
         NoteBlocks(other);
+        if (depth == 1 && KeptOut(lesson, day, period, other))
+            return SpendCheck();
         for (int32_t p = from; p <= to; ++p)
             Set(Index(classId, day, p), 0);
         if (Place(lesson, classId, day, period, depth - 1) && RehomeBlock(other, classId, u.Length))
@@ -357,8 +424,9 @@ private:
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
             if (!DayOpen(lesson, d))
                 continue;
+            TDayNotes notes(ind_.ExceedsLessonDailyMax(lesson, d, 1));
             for (int32_t p = c_.First; p + length - 1 <= c_.Last && c_.Budget > 0; ++p)
-                if (TakeRun(lesson, classId, d, p, length))
+                if (TakeRun(lesson, classId, d, p, length, notes))
                     return true;
         }
         return false;
@@ -369,7 +437,7 @@ private:
     bool Rehome(int32_t lesson, int32_t classId, int depth)
     {
         for (int32_t d = 1; d <= rs_.DayCount; ++d) {
-            if (!DayOpen(lesson, d))
+            if (!DayOpen(lesson, d) || ind_.ExceedsLessonDailyMax(lesson, d, 1))
                 continue;
             for (int32_t p = c_.First; p <= c_.Last && c_.Budget > 0; ++p)
                 if (Take(lesson, classId, d, p, depth))
@@ -379,10 +447,12 @@ private:
     }
 
     bool acrossClasses_;
+    int32_t rowClass_ = 0, rowBase_ = 0; // Index's class and its first cell
     TIndividual &ind_;
     const TClassManager &rs_;
     TPeriodType type_;
     rowrepair::TRepairContext c_;
+    TSpreadNotes notes_;
     TGeneJournal &journal_;
     std::unordered_map<int32_t, int32_t> &clumps_;
     std::unordered_map<int32_t, bool> spreads_;

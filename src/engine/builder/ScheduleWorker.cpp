@@ -102,10 +102,24 @@ bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
 bool TScheduleWorker::WeekTooLargeToSolveWhole() const
 {
     const TClassManager &rs = *RuleStore;
+    const std::vector<TPeriodType> types = ScheduledTypes();
+    // every cell of every lesson's types first: a week under the bound even
+    // so needs no check of its cells
+    int64_t bound = 0;
+    for (TPeriodType type : types) {
+        const int32_t first = rs.GetFirstPeriodIndex(type), last = rs.GetLastPeriodIndex(type);
+        const int64_t perLesson =
+            first >= 1 && last >= first ? int64_t(std::max(rs.DayCount, 0)) * (last - first + 1) : 0;
+        for (int32_t lesson : RunLessonsInRegistryOrder())
+            if (int32_t hours = 0; rs.GetLessonTypeHours(lesson, type, hours) && hours > 0)
+                bound += perLesson;
+    }
+    if (bound <= kWholeWeekCells)
+        return false;
     TIndividual blank(RuleStore);
     MarkForbiddenCells(blank);
     int64_t cells = 0;
-    for (TPeriodType type : ScheduledTypes()) {
+    for (TPeriodType type : types) {
         const int32_t first = rs.GetFirstPeriodIndex(type), last = rs.GetLastPeriodIndex(type);
         for (int32_t lesson : RunLessonsInRegistryOrder()) {
             int32_t hours = 0;
