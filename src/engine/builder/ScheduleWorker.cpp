@@ -67,6 +67,8 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     Log(StrFormat("载入已排课：%d", kept));
     Log(FixedTake ? "排课引擎采用规则：固定取数" : "排课引擎采用规则：随机取数");
 
+    // the run's week is counted afresh: the enabled types may differ
+    weekSizeRevision_ = 0;
     started_ = std::chrono::steady_clock::now();
     const int threads = UsableThreads();
     const int first = std::clamp(WholeWeekAfterSamples, 0, kSampleCount);
@@ -99,7 +101,17 @@ bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
     return from->Fitness <= EndFitness;
 }
 
-bool TScheduleWorker::WeekTooLargeToSolveWhole() const
+bool TScheduleWorker::WeekTooLargeToSolveWhole()
+{
+    const uint64_t revision = RuleStore->CellRevision();
+    if (revision != weekSizeRevision_) {
+        weekTooLarge_ = CountWeekTooLarge();
+        weekSizeRevision_ = revision;
+    }
+    return weekTooLarge_;
+}
+
+bool TScheduleWorker::CountWeekTooLarge() const
 {
     const TClassManager &rs = *RuleStore;
     const std::vector<TPeriodType> types = ScheduledTypes();

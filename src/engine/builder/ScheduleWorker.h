@@ -103,6 +103,10 @@ public:
     static constexpr int64_t kSpreadWorkShare = 500;
     // At once when a lesson left out is a teacher's without a cell to spare.
     bool WantsEarlyFinish(const TIndividual &best) override;
+    // Whether the run's lessons may take more than kWholeWeekCells cells of
+    // an empty week, all lessons together (counted no further than that).
+    // Counted again only after the rule store opened or closed a cell.
+    bool WeekTooLargeToSolveWhole();
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
     // builder's checks. Answers the periods placed.
@@ -171,9 +175,12 @@ private:
     // sample it completes or improves takes that sample's place. True when
     // the week is then complete.
     bool SolveWholeWeek(TPopulationList &population);
-    // Whether the run's lessons may take more than kWholeWeekCells cells of
-    // an empty week, all lessons together (counted no further than that).
-    bool WeekTooLargeToSolveWhole() const;
+    // The count behind WeekTooLargeToSolveWhole.
+    bool CountWeekTooLarge() const;
+    // Its last answer and the rule store's cell revision it was counted at
+    // (0: not counted in this run).
+    bool weekTooLarge_ = false;
+    uint64_t weekSizeRevision_ = 0;
     // The period types the rule store uses and the request enables.
     std::vector<TPeriodType> ScheduledTypes() const;
 

@@ -22,7 +22,14 @@ TClassManager::~TClassManager() = default;
 
 void TClassManager::Touch()
 {
-    revision_.store(++g_revision, std::memory_order_release);
+    const uint64_t next = ++g_revision;
+    revision_.store(next, std::memory_order_release);
+    cellRevision_.store(next, std::memory_order_release);
+}
+
+void TClassManager::TouchCells()
+{
+    cellRevision_.store(++g_revision, std::memory_order_release);
 }
 
 void TClassManager::Log(const std::string &text) const
@@ -279,6 +286,7 @@ void TClassManager::SetLessonPriority(int32_t lessonId, int32_t priority)
 
 void TClassManager::AddPlacedSlot(int32_t lessonId, int32_t day, int32_t period)
 {
+    TouchCells();
     TPeriodType t;
     if (!GetPeriodTypeOfIndex(period, t))
         return;
@@ -287,6 +295,7 @@ void TClassManager::AddPlacedSlot(int32_t lessonId, int32_t day, int32_t period)
 
 void TClassManager::AddFixedPlacements(const std::vector<TIntArray> &entries)
 {
+    TouchCells();
     std::unordered_map<int32_t, TTypeSlotMap> bySlotType;
     std::vector<std::pair<TTimeSlot, int32_t>> slotLessons;
     for (const TIntArray &e : entries) {
@@ -414,6 +423,7 @@ TForbiddenSlotInfo &TClassManager::ForbiddenSlotAt(int32_t day, int32_t period)
 
 void TClassManager::AddSchoolForbiddenSlots(const std::vector<TByteArray> &slots)
 {
+    TouchCells();
     for (const TByteArray &s : slots) {
         if (s.size() != 2 || !IsValidSlot(s[0], s[1]))
             continue;
@@ -427,6 +437,7 @@ void TClassManager::AddSchoolForbiddenSlots(const std::vector<TByteArray> &slots
 
 void TClassManager::AddClassForbiddenSlots(int32_t classId, const std::vector<TByteArray> &slots)
 {
+    TouchCells();
     if (classId <= 0 || slots.empty() || !Registry.Classes.count(classId))
         return;
     for (const TByteArray &s : slots) {
@@ -439,6 +450,7 @@ void TClassManager::AddClassForbiddenSlots(int32_t classId, const std::vector<TB
 void TClassManager::AddForbiddenLessons(int32_t day, int32_t period, std::span<const int32_t> lessons,
                                         int32_t ruleId, int32_t kind)
 {
+    TouchCells();
     if (!IsValidSlot(day, period) || lessons.empty())
         return;
     TForbiddenSlotInfo &info = ForbiddenSlotAt(day, period);
@@ -452,6 +464,7 @@ void TClassManager::AddForbiddenLessons(int32_t day, int32_t period, std::span<c
 
 void TClassManager::AddLessonForbiddenSlot(int32_t kind, int32_t lessonId, int32_t day, int32_t period)
 {
+    TouchCells();
     LessonForbiddenKinds[TCourseTimeSlot(uint32_t(lessonId), day, period)] = kind;
     TPeriodType t;
     if (GetPeriodTypeOfIndex(period, t))

@@ -137,6 +137,11 @@ public:
     // process, so a numbering taken from a store can tell whether it still
     // fits that store.
     uint64_t Revision() const { return revision_.load(std::memory_order_acquire); }
+    // Changes with Revision and with every call that opens or closes a cell
+    // to a lesson or class (forbidden, given-up, fixed and kept cells, slot
+    // and day rules), so an answer counted over the open cells can tell it
+    // still holds.
+    uint64_t CellRevision() const { return cellRevision_.load(std::memory_order_acquire); }
 
     // ---- lifecycle -----------------------------------------------------
     void Clear();
@@ -414,6 +419,7 @@ private:
              int32_t lessonId, int32_t key, int32_t bound) const;
 
     void Touch();
+    void TouchCells();
     void AppendExclusion(std::unique_ptr<TUnifiedExclusion> e);
     static std::vector<int32_t> &Scratch();
     const std::vector<int32_t> &CandidateEntries(std::span<const int32_t> candidates, bool groups) const;
@@ -438,6 +444,7 @@ private:
     size_t teacherDayRows_ = 0;
     size_t teacherPeriodRows_ = 0;
     std::atomic<uint64_t> revision_{0};
+    std::atomic<uint64_t> cellRevision_{0};
     bool surplusMarked_ = false;
     uint64_t surplusRevision_ = 0;
 };

@@ -37,12 +37,14 @@ void TClassManager::IndexByLesson(TUnifiedExclusion *e, std::span<const int32_t>
 
 void TClassManager::IndexBySlots(TUnifiedExclusion *e, const TSlotSet &slots)
 {
+    TouchCells();
     for (const TTimeSlot &s : slots)
         SlotExclusions.At(s.Day, s.Period).push_back(e);
 }
 
 void TClassManager::AppendExclusion(std::unique_ptr<TUnifiedExclusion> e)
 {
+    TouchCells();
     // The check walks only the rules that name one of its candidates.
     const int32_t position = int32_t(Exclusions.size());
     TIntSet ids = e->Lessons;

@@ -176,6 +176,7 @@ void TClassManager::FillSurplusCells()
 
 void TClassManager::AddSpareCells(int32_t classId, const std::vector<TByteArray> &slots)
 {
+    TouchCells();
     if (classId <= 0 || !Registry.Classes.count(classId))
         return;
     for (const TByteArray &s : slots)

@@ -57,3 +57,34 @@ TEST(GivenUpCells, CellsTakenBackStayOpenForTheBuildsAfter)
         EXPECT_NE(ind.GetGene(1, c[0], c[1]), -2) << int(c[1]);
     EXPECT_TRUE(store.ReopenClassCells(1).empty());
 }
+
+// Whether the week is small enough to solve whole is counted over its open
+// cells: closing cells a class gives up, or taking them back, changes the
+// answer the worker keeps.
+TEST(GivenUpCells, TheWholeWeekSizeFollowsCellsGivenUpAndTakenBack)
+{
+    // 5 days of 10 periods: ten lessons a class may take 50 cells each,
+    // 40 each without the last two periods of every day
+    constexpr int32_t lessonsPerClass = 10;
+    const int classes = int(TScheduleWorker::kWholeWeekCells / (lessonsPerClass * 50)) + 10;
+    TClassManager store;
+    RegularWeek(store, 5, 10, classes);
+    for (int32_t c = 1; c <= classes; ++c)
+        for (int32_t i = 0; i < lessonsPerClass; ++i)
+            RegularLesson(store, c * 100 + i, c, c * 100 + i, 2);
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    ASSERT_LE(int64_t(classes) * lessonsPerClass * 40, TScheduleWorker::kWholeWeekCells);
+    EXPECT_TRUE(worker.WeekTooLargeToSolveWhole());
+
+    std::vector<TByteArray> lastTwo;
+    for (uint8_t d = 1; d <= 5; ++d)
+        lastTwo.insert(lastTwo.end(), {TByteArray{d, 9}, TByteArray{d, 10}});
+    for (int32_t c = 1; c <= classes; ++c)
+        store.AddSpareCells(c, lastTwo);
+    EXPECT_FALSE(worker.WeekTooLargeToSolveWhole());
+
+    for (int32_t c = 1; c <= classes; ++c)
+        ASSERT_EQ(store.ReopenClassCells(c).size(), lastTwo.size());
+    EXPECT_TRUE(worker.WeekTooLargeToSolveWhole());
+}
