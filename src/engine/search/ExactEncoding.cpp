@@ -287,6 +287,8 @@ void TExactEncoding::WriteGoals(TExactClauses &c)
             WriteOnePerDay(c, g);
             continue;
         }
+        if (spread_ && l.Chain == 0 && g.Planned > 0 && WriteBlocksPerDay(c, g))
+            continue;
         lits.clear();
         for (const TCell &cell : l.Cells)
             if (cell.Type == t)
@@ -349,19 +351,109 @@ void TExactEncoding::WriteOnePerDay(TExactClauses &c, TGoal &g) const
         if (cell.Type == g.Type)
             days[size_t(cell.Day)].push_back(cell.Var);
     std::erase_if(days, [](const std::vector<int32_t> &lits) { return lits.empty(); });
-    const int32_t open = int32_t(days.size());
     for (const std::vector<int32_t> &lits : days)
         c.AtMostOne(lits);
-    g.OnePerDay = true;
+    g.DayMost = 1;
     const int32_t least = std::max(g.Target, 0);
     g.AtLeast.assign(size_t(least), c.True());
+    WriteDaysBetween(c, days, least, g.Planned);
+}
+
+bool TExactEncoding::WriteBlocksPerDay(TExactClauses &c, TGoal &g)
+{
+    const TClassManager &rs = *from_.RuleStore;
+    const TLesson &l = lessons_[g.Lesson];
+    const TPeriodType t = g.Type;
+    TConsecutiveReq req;
+    if (!rs.TryGetConsecutiveReq(l.Id, req))
+        return false;
+    const int32_t blocks = GetReqBlocks(t, req), length = GetReqBlockLength(t, req);
+    const int32_t singles = g.Planned - blocks * length;
+    const TLessonUnits u = GetLessonUnits(rs, l.Id, t);
+    if (blocks <= 0 || length <= 1 || singles < 0 || GroupTakesType(rs, l.Group, t) || u.Blocks != blocks ||
+        u.Length != length || u.Units != blocks + singles || g.Target != g.Planned ||
+        SpreadDayCap(l, t) != length)
+        return false;
+    // The week places it all, a unit a day: a day holds a run that stands
+    // or a single cell alone. Counting the days of each in place of the
+    // cells needs no counter of its cells.
+    std::vector<std::vector<int32_t>> &byDay = dayRuns_[{g.Lesson, t}];
+    std::vector<std::vector<int32_t>> firsts;
+    WriteRunStarts(
+        c, t, length, [&l](int32_t, int32_t d, int32_t q) { return l.Find(d, q); }, &byDay, &firsts);
+    std::vector<std::vector<int32_t>> cells(size_t(rs.DayCount) + 1);
+    for (const TCell &cell : l.Cells)
+        if (cell.Type == t)
+            cells[size_t(cell.Day)].push_back(cell.Var);
+    // a day of a single: no run, one cell
+    std::vector<int32_t> alone(size_t(rs.DayCount) + 1, 0);
+    std::vector<int32_t> clause;
+    for (int32_t d = 1; d <= rs.DayCount && singles > 0; ++d) {
+        const std::vector<int32_t> &lits = cells[size_t(d)];
+        if (lits.empty())
+            continue;
+        const int32_t a = alone[size_t(d)] = c.NewVar();
+        for (int32_t s : byDay[size_t(d)])
+            c.Add({-a, -s});
+        clause = lits;
+        clause.push_back(-a);
+        c.Add(clause);
+        // at most one cell where it holds, along a ladder
+        int32_t before = 0;
+        for (size_t i = 0; i < lits.size(); ++i) {
+            if (before != 0)
+                c.Add({-a, -lits[i], -before});
+            if (i + 1 == lits.size())
+                break;
+            const int32_t seen = c.NewVar();
+            c.Add({-lits[i], seen});
+            if (before != 0)
+                c.Add({-before, seen});
+            before = seen;
+        }
+    }
+    // a cell only within a run that stands, or alone on its day
+    for (const TCell &cell : l.Cells) {
+        if (cell.Type != t)
+            continue;
+        clause.assign({-cell.Var});
+        if (const int32_t a = alone[size_t(cell.Day)]; a != 0)
+            clause.push_back(a);
+        const std::vector<int32_t> &starts = byDay[size_t(cell.Day)], &from = firsts[size_t(cell.Day)];
+        for (size_t k = 0; k < starts.size(); ++k)
+            if (from[k] <= cell.Period && cell.Period < from[k] + length)
+                clause.push_back(starts[k]);
+        c.Add(clause);
+    }
+    std::vector<std::vector<int32_t>> days = byDay;
+    std::erase_if(days, [](const std::vector<int32_t> &lits) { return lits.empty(); });
+    for (const std::vector<int32_t> &lits : days)
+        c.AtMostOne(lits);
+    g.DayMost = length;
+    g.AtLeast.assign(size_t(g.Target), c.True());
+    WriteDaysBetween(c, days, blocks, blocks);
+    if (singles > 0) {
+        days.clear();
+        for (int32_t a : alone)
+            if (a != 0)
+                days.push_back({a});
+        WriteDaysBetween(c, days, singles, singles);
+    }
+    return true;
+}
+
+void TExactEncoding::WriteDaysBetween(TExactClauses &c, const std::vector<std::vector<int32_t>> &days,
+                                      int32_t least, int32_t most) const
+{
+    const int32_t open = int32_t(days.size());
+    least = std::max(least, 0);
     if (least > open) {
         c.Add(std::span<const int32_t>());
         return;
     }
     // At least `least` days: of any open - least + 1 days one holds it, a
-    // clause of their cells each. Unit propagation decides as early as with
-    // a counter, without its variables and clauses.
+    // clause of their literals each. Unit propagation decides as early as
+    // with a counter, without its variables and clauses.
     std::vector<int32_t> clause;
     const bool fewLeast = least == 0 || Binomial(open, open - least + 1) <= kMostDayClauses;
     if (least > 0 && fewLeast)
@@ -371,11 +463,11 @@ void TExactEncoding::WriteOnePerDay(TExactClauses &c, TGoal &g) const
                 clause.insert(clause.end(), days[size_t(d)].begin(), days[size_t(d)].end());
             c.Add(clause);
         });
-    // At most the plan: a literal per day that holds where the day does (one
+    // At most `most`: a literal per day that holds where the day does (one
     // way; both where the lower bound needs it too), counted. (A clause per
     // choice of days here left the solver more weeks short of an answer.)
-    const bool most = g.Planned < open;
-    if (!most && fewLeast)
+    const bool bounded = most < open;
+    if (!bounded && fewLeast)
         return;
     std::vector<int32_t> held;
     for (const std::vector<int32_t> &lits : days) {
@@ -389,12 +481,12 @@ void TExactEncoding::WriteOnePerDay(TExactClauses &c, TGoal &g) const
             clause.push_back(-y);
             c.Add(clause);
         }
-        if (most)
+        if (bounded)
             for (int32_t lit : lits)
                 c.Add({-lit, y});
         held.push_back(y);
     }
-    c.Between(held, fewLeast ? 0 : least, most ? g.Planned : open, {});
+    c.Between(held, fewLeast ? 0 : least, bounded ? most : open, {});
 }
 
 const TExactEncoding::TGoal *TExactEncoding::FindGoal(size_t lesson, TPeriodType type) const
@@ -601,12 +693,15 @@ bool TExactEncoding::WritePairs(TExactClauses &c, const std::function<bool()> &s
 
 std::vector<int32_t> TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t length,
                                                     const TCellOfRun &cellOf,
-                                                    std::vector<std::vector<int32_t>> *byDay) const
+                                                    std::vector<std::vector<int32_t>> *byDay,
+                                                    std::vector<std::vector<int32_t>> *firsts) const
 {
     const TClassManager &rs = *from_.RuleStore;
     std::vector<int32_t> starts;
     if (byDay)
         byDay->assign(size_t(rs.DayCount) + 1, {});
+    if (firsts)
+        firsts->assign(size_t(rs.DayCount) + 1, {});
     for (int32_t d = 1; d <= rs.DayCount; ++d) {
         std::vector<std::pair<int32_t, int32_t>> day; // start period, its variable
         for (int32_t p = 1; p + length - 1 <= rs.PeriodsPerDay; ++p) {
@@ -634,6 +729,8 @@ std::vector<int32_t> TExactEncoding::WriteRunStarts(TExactClauses &c, TPeriodTyp
             starts.push_back(s);
             if (byDay)
                 (*byDay)[size_t(d)].push_back(s);
+            if (firsts)
+                (*firsts)[size_t(d)].push_back(p);
         }
     }
     return starts;
@@ -651,7 +748,7 @@ void TExactEncoding::WriteBlocks(TExactClauses &c)
             const int32_t blocks = GetReqBlocks(t, req), length = GetReqBlockLength(t, req);
             // a merged group that takes the type keeps its blocks itself
             if (blocks <= 0 || length <= 1 || GroupTakesType(rs, l.Group, t) ||
-                PlannedHours(rs, l.Id, t) <= 0)
+                PlannedHours(rs, l.Id, t) <= 0 || dayRuns_.contains({i, t}))
                 continue;
             std::vector<std::vector<int32_t>> &byDay = dayRuns_[{i, t}];
             const std::vector<int32_t> starts = WriteRunStarts(
@@ -804,8 +901,8 @@ void TExactEncoding::WriteDayLimits(TExactClauses &c) const
             const std::vector<int32_t> *counted =
                 g && size_t(d) < g->DayCount.size() ? &g->DayCount[size_t(d)] : nullptr;
             auto bound = [&](int32_t cap) {
-                if (g && g->OnePerDay && cap >= 1)
-                    return; // a period a day at most, already
+                if (g && g->DayMost > 0 && cap >= g->DayMost)
+                    return; // a unit a day at most, already
                 if (!counted)
                     c.AtMost(lits, cap);
                 else if (size_t(cap) < counted->size())

@@ -132,9 +132,10 @@ private:
         // The count of each day's cells (by day, cut as Count is), which
         // Count sums: the daily maxima bound them too.
         std::vector<std::vector<int32_t>> DayCount;
-        // Written as a rule by days, a period a day at most: no counter
-        // (Count and DayCount are empty), each AtLeast literal is True.
-        bool OnePerDay = false;
+        // Written as a rule by days, a unit a day at most (a period, or a
+        // whole block of DayMost): no counter (Count and DayCount are
+        // empty), each AtLeast literal is True. 0: counted.
+        int32_t DayMost = 0;
     };
 
     void ChooseLessons(std::span<const int32_t> classes);
@@ -147,6 +148,16 @@ private:
     // A spread lesson of single periods held at its goal: at most one a
     // day, on at least Target days and no more than Planned.
     void WriteOnePerDay(TExactClauses &c, TGoal &g) const;
+    // A spread lesson of whole blocks and single periods the week places
+    // in full: a unit a day at most (a run that stands, or a cell alone),
+    // on as many days as it has blocks and as it has singles, by counting
+    // days instead of cells. False where it is not such a lesson (nothing
+    // written).
+    bool WriteBlocksPerDay(TExactClauses &c, TGoal &g);
+    // Of the days (each a list of literals, at most one holding), at least
+    // `least` and at most `most` hold one.
+    void WriteDaysBetween(TExactClauses &c, const std::vector<std::vector<int32_t>> &days, int32_t least,
+                          int32_t most) const;
     void WriteClassCells(TExactClauses &c) const;
     void WriteGroups(TExactClauses &c);
     bool WritePairs(TExactClauses &c, const std::function<bool()> &stop);
@@ -161,10 +172,11 @@ private:
     // Runs of `length` cells of `type` within one part of a day, none
     // overlapping another on its day: a variable per run start that holds
     // only where the run stands whole. `byDay`, when given, receives each
-    // day's run starts.
+    // day's run starts, and `firsts` their first periods.
     std::vector<int32_t> WriteRunStarts(TExactClauses &c, TPeriodType type, int32_t length,
                                         const TCellOfRun &cellOf,
-                                        std::vector<std::vector<int32_t>> *byDay = nullptr) const;
+                                        std::vector<std::vector<int32_t>> *byDay = nullptr,
+                                        std::vector<std::vector<int32_t>> *firsts = nullptr) const;
     // The lesson's goal counts a period only while `blocks` runs stand.
     void TieRunsToGoal(TExactClauses &c, const std::vector<int32_t> &runCount, int32_t blocks, int32_t length,
                        size_t lesson, TPeriodType type) const;

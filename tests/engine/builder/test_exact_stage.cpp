@@ -498,6 +498,45 @@ TEST(ExactSpreadTest, LeavesTheWeekAloneWhenNoPartCanTakeTheClumpApart)
     EXPECT_EQ(work, 0);
 }
 
+// One class, three days of four periods: 课1's four periods stand in
+// doubles and single periods, 课2 to 课5 fill the rest, two periods each.
+// 课1 starts with two units on 星期一; spread, each unit takes a day of its
+// own and its doubles stay whole.
+TEST(ExactSpreadTest, SpreadsALessonOfDoublesAndSinglesKeepingItsDoublesWhole)
+{
+    struct TCase {
+        int32_t Doubles;
+        std::vector<std::vector<int32_t>> Rows;
+    };
+    const TCase cases[] = {
+        {1, {{1, 1, 1, 2}, {1, 3, 4, 5}, {2, 3, 4, 5}}},
+        {2, {{1, 1, 1, 1}, {2, 3, 4, 5}, {2, 3, 4, 5}}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Doubles);
+        TClassManager store;
+        RegularWeek(store, 3, 4, 1);
+        RegularLesson(store, 1, 1, 1, 4);
+        for (int32_t l = 2; l <= 5; ++l)
+            RegularLesson(store, l, 1, l, 2);
+        store.AddConsecutiveReq(1, c.Doubles, 2, 0, 0, 0, 0);
+        TIndividual ind(&store);
+        for (size_t d = 0; d < c.Rows.size(); ++d)
+            PlaceRow(ind, int32_t(d) + 1, c.Rows[d]);
+        ind.Fitness = CalcFitness(ind);
+        ASSERT_GT(CountClumps(ind, kRegularOnly), 0);
+
+        TExactStageOptions options;
+        EXPECT_GT(SpreadByExactStage(ind, kRegularOnly, options), 0);
+        EXPECT_EQ(CountClumps(ind, kRegularOnly), 0);
+        EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 0);
+        EXPECT_TRUE(FindBrokenBlocks(ind).empty());
+        EXPECT_EQ(CountLessonBlocks(ind, 1, ptRegular, 2), c.Doubles);
+        for (int32_t d = 1; d <= 3; ++d)
+            EXPECT_LE(ind.CountLessonDaySlots(1, d), 2) << d;
+    }
+}
+
 // A teacher is without a cell to spare when her periods fill every cell her
 // lessons may take; a merged group counts once, a forbidden cell not at all.
 TEST(TightTeachersTest, CountsTheCellsATeacherMayTakeAgainstHerPeriods)
