@@ -4,9 +4,8 @@
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
 #include "core/db/UserInfo.h"
+#include "core/model/SysID.h"
 #include "core/notice/Messages.h"
-
-#include <charconv>
 
 namespace
 {
@@ -14,15 +13,6 @@ namespace
 const QString kResult = QStringLiteral("__result.result");
 const QString kMsg = QStringLiteral("__result.msg");
 const QString kData = QStringLiteral("__result.data");
-
-// "ID<n>", the name of the n-th id of a reservation, in one allocation: a
-// week's rows reserve thousands.
-QString reserveKey(int n)
-{
-    char text[16] = "ID";
-    const char *end = std::to_chars(text + 2, text + sizeof text, n).ptr;
-    return QString::fromLatin1(text, end - text);
-}
 
 // The routing keys of a processor state; connectApi, when given, names the
 // slot (a caller's document keeps its own "connectapi", else slot 1).
@@ -330,7 +320,7 @@ bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &
         QStringList keys;
         keys.reserve(n);
         for (int j = 1; j <= n; ++j) {
-            keys << reserveKey(j);
+            keys << TSysID::ReserveKey(j);
             g->Add(keys.constLast())->SetBoolean(true);
         }
         CallDBCommonAPI(rq, rs);

@@ -4,11 +4,20 @@
 #include "core/db/SqlIdent.h"
 #include "core/util/StrUtils.h"
 
+#include <charconv>
+
 #include <QStringList>
 
 QString TSysID::KeyOf(const QString &table, int slot)
 {
     return AsciiLower(table.trimmed()) + QLatin1Char('-') + QString::number(slot);
+}
+
+QString TSysID::ReserveKey(int n)
+{
+    char text[16] = "ID";
+    const char *end = std::to_chars(text + 2, text + sizeof text, n).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 int TSysID::NextID(const QString &key)

@@ -19,6 +19,9 @@ public:
 
     // "<table lower-cased and trimmed>-<slot>".
     static QString KeyOf(const QString &table, int slot);
+    // "ID<n>": the name of the n-th id of a reservation request and of its
+    // answer, made in one allocation (a week's rows reserve thousands).
+    static QString ReserveKey(int n);
 
     // The next id for the key (1000 when the counter is below 1000, else the
     // counter plus one), stored back; 0 when the key is not held.

@@ -88,6 +88,9 @@ public:
     // none could be had. keyColumn and idSource are accepted and not used.
     bool NewSysID(const QString &table, const QString &keyColumn, int &id, QString &msg,
                   const QString &idSource = QString());
+    // The same from the table's counter key (TSysID::KeyOf), named once by
+    // a caller that reserves many ids of one table.
+    bool NextSysID(const QString &counter, const QString &table, int &id);
     void GetReserveIDApi(TQMsgPack &request, TQMsgPack &response);
     // The execution step of commands: replaces "GetSequence(...)" tokens by
     // document numbers (answered as "__result.orderno<k>" in response when

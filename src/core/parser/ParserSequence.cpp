@@ -13,21 +13,10 @@
 #include <QSet>
 #include <QThread>
 
-#include <charconv>
-
 namespace
 {
 
 const QString kSequence = QStringLiteral("GetSequence");
-
-// "ID<n>", the name of the n-th id of a reservation, in one allocation: a
-// week's rows reserve thousands.
-QString reserveKey(int n)
-{
-    char text[16] = "ID";
-    const char *end = std::to_chars(text + 2, text + sizeof text, n).ptr;
-    return QString::fromLatin1(text, end - text);
-}
 
 QString between(const QString &text, QChar open, QChar close)
 {
@@ -76,8 +65,14 @@ bool TMainClientParser::NewSysID(const QString &table, const QString &, int &id,
                                  const QString &)
 {
     Q_UNUSED(msg);
-    const QString key = TSysID::KeyOf(table, ConnectApi);
-    id = SysID().NextID(key);
+    return NextSysID(TSysID::KeyOf(table, ConnectApi), table, id);
+}
+
+bool TMainClientParser::NextSysID(const QString &counter, const QString &table, int &id)
+{
+    // The counter answers at once when it holds the table; otherwise the
+    // table's largest id is read.
+    id = SysID().NextID(counter);
     if (id > 999)
         return true;
     id = SysID().GetNewID(DB, ConnectApi, AsciiLower(table.trimmed()));
@@ -120,7 +115,7 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
             const QString counter = TSysID::KeyOf(table, ConnectApi);
             const QString resultName = QStringLiteral("result"), idName = QStringLiteral("id");
             for (int j = 1; j <= m; ++j) {
-                const QString idKey = reserveKey(j);
+                const QString idKey = TSysID::ReserveKey(j);
                 const TQMsgPack *wanted = g->ItemByName(idKey);
                 if (!wanted) {
                     msg = QStringLiteral("%1-%2:不存在").arg(QStringLiteral("GetReserveIDApi"), idKey);
@@ -147,11 +142,8 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                         break;
                     }
                 }
-                // The counter answers at once when it holds the table;
-                // otherwise NewSysID reads the table's largest id.
-                int id = SysID().NextID(counter);
-                QString err;
-                const bool ok = id > 999 || NewSysID(table, idName, id, err);
+                int id = 0;
+                const bool ok = NextSysID(counter, table, id);
                 entry->Add(resultName)->SetBoolean(ok);
                 if (!ok) {
                     msg += QStringLiteral("获得系统ID失败");
