@@ -68,7 +68,7 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     Log(FixedTake ? "排课引擎采用规则：固定取数" : "排课引擎采用规则：随机取数");
 
     // the run's week is counted afresh: the enabled types may differ
-    weekSizeRevision_ = 0;
+    weekSizeRevision_.reset();
     started_ = std::chrono::steady_clock::now();
     const int threads = UsableThreads();
     const int first = std::clamp(WholeWeekAfterSamples, 0, kSampleCount);
@@ -104,7 +104,7 @@ bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
 bool TScheduleWorker::WeekTooLargeToSolveWhole()
 {
     const uint64_t revision = RuleStore->CellRevision();
-    if (revision != weekSizeRevision_) {
+    if (weekSizeRevision_ != revision) {
         weekTooLarge_ = CountWeekTooLarge();
         weekSizeRevision_ = revision;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,9 +179,9 @@ private:
     // The count behind WeekTooLargeToSolveWhole.
     bool CountWeekTooLarge() const;
     // Its last answer and the rule store's cell revision it was counted at
-    // (0: not counted in this run).
+    // (none: not counted in this run).
     bool weekTooLarge_ = false;
-    uint64_t weekSizeRevision_ = 0;
+    std::optional<uint64_t> weekSizeRevision_;
     // The period types the rule store uses and the request enables.
     std::vector<TPeriodType> ScheduledTypes() const;
 

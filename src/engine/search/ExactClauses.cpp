@@ -59,8 +59,8 @@ TExactClauses::TExactClauses(TLength length) : solver_(std::make_unique<TSolver>
     solver_->Sat.set("quiet", 1);
     // A week's clauses are settled in a few thousand conflicts: simplifying
     // them, dropping learned clauses and resetting phases cost more there
-    // than they save. (Guessing the search's week first was measured too:
-    // held to it, a solve keeps returning to the week it is to change.)
+    // than they save. (A solve held to the search's week as its guess the
+    // whole way keeps returning to the week it is to change: see Prefer.)
     // A long solve needs all three: without them a 72-class week without
     // slack was not settled in 300 000 conflicts, with them in 160 000-230 000.
     if (length == TLength::Short) {
@@ -129,11 +129,19 @@ void TExactClauses::Add(std::initializer_list<int32_t> clause)
     Add(std::span<const int32_t>(clause.begin(), clause.size()));
 }
 
-void TExactClauses::AtMostOne(std::span<const int32_t> lits)
+void TExactClauses::AtMostOne(std::span<const int32_t> lits, int32_t when)
 {
+    // a clause of two, with the guard's negation when there is one
+    const auto exclude = [&](int32_t a, int32_t b) {
+        if (when != 0)
+            Add({-when, a, b});
+        else
+            Add({a, b});
+    };
     // pairwise for a few, else along a ladder: s[i] holds once one of the
-    // first i + 1 does (3n clauses, n - 1 variables)
-    if (lits.size() > 8) {
+    // first i + 1 does (3n clauses, n - 1 variables); guarded, always along
+    // the ladder (the guard then stands in n - 1 clauses, not n(n - 1) / 2)
+    if (lits.size() > 8 || when != 0) {
         int32_t before = 0;
         for (size_t i = 0; i < lits.size(); ++i) {
             const bool last = i + 1 == lits.size();
@@ -141,7 +149,7 @@ void TExactClauses::AtMostOne(std::span<const int32_t> lits)
             if (seen != 0)
                 Add({-lits[i], seen});
             if (before != 0) {
-                Add({-lits[i], -before});
+                exclude(-lits[i], -before);
                 if (seen != 0)
                     Add({-before, seen});
             }
@@ -151,7 +159,7 @@ void TExactClauses::AtMostOne(std::span<const int32_t> lits)
     }
     for (size_t i = 0; i < lits.size(); ++i)
         for (size_t j = i + 1; j < lits.size(); ++j)
-            Add({-lits[i], -lits[j]});
+            exclude(-lits[i], -lits[j]);
 }
 
 std::vector<int32_t> TExactClauses::Count(std::span<const int32_t> lits, int32_t most)
@@ -334,30 +342,27 @@ TExactClauses::TAnswer TExactClauses::Solve(std::span<const int32_t> assumptions
     if (conflicts <= 0 || watch.terminate())
         return TAnswer::Stopped;
     solver_->Sat.connect_terminator(&watch);
+    const auto run = [&](int64_t limit) {
+        for (int32_t lit : assumptions)
+            solver_->Sat.assume(lit);
+        solver_->Sat.limit("conflicts", int(std::min<int64_t>(limit, std::numeric_limits<int>::max())));
+        return solver_->Sat.solve();
+    };
+    int result = 0;
     // the preferred literals hold the decisions for a share of the work,
     // then the solver goes on from where they led it
     if (!preferred_.empty()) {
         for (int32_t lit : preferred_)
             solver_->Sat.phase(lit);
-        for (int32_t lit : assumptions)
-            solver_->Sat.assume(lit);
         const int64_t before = Conflicts();
-        const int64_t held = std::clamp<int64_t>(preferredFor_, 1, conflicts);
-        solver_->Sat.limit("conflicts", int(std::min<int64_t>(held, std::numeric_limits<int>::max())));
-        const int first = solver_->Sat.solve();
+        result = run(std::clamp<int64_t>(preferredFor_, 1, conflicts));
         for (int32_t lit : preferred_)
             solver_->Sat.unphase(lit);
         preferred_.clear();
         conflicts -= Conflicts() - before;
-        if (first == 10 || first == 20 || conflicts <= 0 || watch.terminate()) {
-            solver_->Sat.disconnect_terminator();
-            return first == 10 ? TAnswer::Solved : first == 20 ? TAnswer::NoAnswer : TAnswer::Stopped;
-        }
     }
-    for (int32_t lit : assumptions)
-        solver_->Sat.assume(lit);
-    solver_->Sat.limit("conflicts", int(std::min<int64_t>(conflicts, std::numeric_limits<int>::max())));
-    const int result = solver_->Sat.solve();
+    if (result != 10 && result != 20 && conflicts > 0 && !watch.terminate())
+        result = run(conflicts);
     solver_->Sat.disconnect_terminator();
     if (result == 10)
         return TAnswer::Solved;

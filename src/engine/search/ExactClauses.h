@@ -41,7 +41,8 @@ public:
     int32_t True();
     // The literal is known to hold as the clauses are written.
     bool KnownTrue(int32_t lit) const { return Known(lit) > 0; }
-    void AtMostOne(std::span<const int32_t> lits);
+    // At most one of the literals; with `when`, only where it holds.
+    void AtMostOne(std::span<const int32_t> lits, int32_t when = 0);
     // count(lits) <= k, >= k, == k; an impossible bound adds the empty clause.
     void AtMost(std::span<const int32_t> lits, int32_t k);
     void AtLeast(std::span<const int32_t> lits, int32_t k);

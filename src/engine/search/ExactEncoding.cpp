@@ -398,19 +398,7 @@ bool TExactEncoding::WriteBlocksPerDay(TExactClauses &c, TGoal &g)
         clause = lits;
         clause.push_back(-a);
         c.Add(clause);
-        // at most one cell where it holds, along a ladder
-        int32_t before = 0;
-        for (size_t i = 0; i < lits.size(); ++i) {
-            if (before != 0)
-                c.Add({-a, -lits[i], -before});
-            if (i + 1 == lits.size())
-                break;
-            const int32_t seen = c.NewVar();
-            c.Add({-lits[i], seen});
-            if (before != 0)
-                c.Add({-before, seen});
-            before = seen;
-        }
+        c.AtMostOne(lits, a);
     }
     // a cell only within a run that stands, or alone on its day
     for (const TCell &cell : l.Cells) {
@@ -552,17 +540,6 @@ bool TExactEncoding::LowerFailedGoal(const TExactClauses &clauses)
     --pick->Target;
     ++lowered_;
     return true;
-}
-
-void TExactEncoding::LowerGoalsToWeek()
-{
-    for (TGoal &g : goals_) {
-        const int32_t placed = from_.CountLessonTypeSlots(lessons_[g.Lesson].Id, g.Type);
-        if (placed < g.Target) {
-            lowered_ += g.Target - placed;
-            g.Target = placed;
-        }
-    }
 }
 
 std::vector<int32_t> TExactEncoding::ShortfallLiterals() const

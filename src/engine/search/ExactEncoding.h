@@ -74,10 +74,6 @@ public:
     // names (one the search's week leaves short first, one outside a merged
     // group next); false when it names none, so nothing can be lowered.
     bool LowerFailedGoal(const TExactClauses &clauses);
-    // After Write: each goal at most what the week the encoding starts from
-    // places of it, for an answer that rearranges the week without placing
-    // more (a week a teacher cannot hold whole has no answer at full goals).
-    void LowerGoalsToWeek();
     // Periods the goals were lowered by.
     int32_t Lowered() const { return lowered_; }
     // A literal per period a goal may fall short of its target by, each as
@@ -88,9 +84,11 @@ public:
     // After Solved: the periods the answer's goals fall short of their
     // targets by.
     int32_t GivenUp(const TExactClauses &clauses) const;
-    // Before Write: each freed lesson whose units (blocks and single
+    // Before MakeCells: each freed lesson whose units (blocks and single
     // periods) fit on days of their own stands so, one unit a day, as a
-    // rule (see LessonUnits.h).
+    // rule (see LessonUnits.h); and every goal is a rule at what the week
+    // places of it, so the answer rearranges the week without placing more
+    // (a week a teacher cannot hold whole has no answer at full goals).
     void SpreadLessons() { spread_ = true; }
     // After MakeCells, with SpreadLessons: the clumps of the week it starts
     // from that the freed part may take apart, and the lessons of its

@@ -478,10 +478,6 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
             return TTried::Stuck;
         if (!encoding.Write(clauses, late))
             return TTried::Stopped;
-        // as much of each lesson as the week places: each goal is a rule
-        encoding.LowerGoalsToWeek();
-        for (int32_t goal : encoding.Assumptions())
-            clauses.Add({goal});
         // Begun at the week as it stands, the solver takes its clumps apart
         // near it; held there all the way it keeps returning to them. On 40
         // runs of a 16-class school half the work held left 57 clumps, none

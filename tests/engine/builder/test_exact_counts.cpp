@@ -47,6 +47,23 @@ void ExpectAllows(int n, const TWrite &write, const std::function<bool(int trueC
 
 } // namespace
 
+// At most one, pairwise for a few literals and along a ladder for more;
+// with a guard (the first literal here) only where the guard holds.
+TEST(ExactCountsTest, AtMostOneHoldsWhereItsGuardDoes)
+{
+    for (const int n : {3, 6, 10, 11}) {
+        ExpectAllows(
+            n, [](TExactClauses &c, const std::vector<int32_t> &l) { c.AtMostOne(std::span(l).subspan(1)); },
+            [](int count, int mask) { return count - (mask & 1) <= 1; }, "unguarded");
+        ExpectAllows(
+            n,
+            [](TExactClauses &c, const std::vector<int32_t> &l) {
+                c.AtMostOne(std::span(l).subspan(1), l.front());
+            },
+            [](int count, int mask) { return (mask & 1) == 0 || count - 1 <= 1; }, "guarded");
+    }
+}
+
 TEST(ExactCountsTest, BoundsAllowExactlyTheAssignmentsTheySay)
 {
     for (int n = 0; n <= 6; ++n)
