@@ -109,6 +109,25 @@ const TCase kCases[] = {
      "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
      "values(7207,7005,202,3,1)",
      TRule::Forbidden, 1},
+    {"the lesson's own forbidden cell",
+     "insert into course_disable(id,name,disable_type) values(7004,'体育',1003);"
+     "insert into course_disable_object(id,order_id,class_hours_id) values(7104,7004,5004);"
+     "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+     "values(7206,7004,302,1,1)",
+     TRule::Forbidden, 1},
+    {"the teacher group's forbidden cell",
+     "update course_teacher set teacher_group_id=3101 where id=3003;"
+     "insert into course_disable(id,name,disable_type) values(7004,'体育组',1007);"
+     "insert into course_disable_object(id,order_id,teacher_group_id) values(7104,7004,3101);"
+     "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+     "values(7206,7004,301,1,1)",
+     TRule::Forbidden, 1},
+    {"the place's forbidden cell",
+     "insert into course_disable(id,name,disable_type) values(7004,'操场',1008);"
+     "insert into course_disable_object(id,order_id,place_id) values(7104,7004,8001);"
+     "insert into course_disable_line(id,order_id,section_period_id,weekly_id,is_schedule) "
+     "values(7206,7004,301,1,1),(7207,7004,302,1,1)",
+     TRule::Forbidden, 2},
     {"a lesson fixed by hand moved", "update course_timetable set section_period_id=303 where id=12",
      TRule::Fixed, 1},
     {"a block with a period between", "update course_timetable set section_period_id=204 where id=2",

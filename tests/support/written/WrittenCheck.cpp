@@ -93,12 +93,19 @@ TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules)
     CheckPlaces(s, report);
     if (rules.Fixed)
         CheckFixed(s, report);
-    if (!CheckForbidden(con, s, rules, report, msg) ||
-        (rules.Fixed && !CheckFixedShort(con, s, rules, report, msg)) ||
-        (!rules.DailyDuplicate && !CheckClumps(con, s, rules, report, msg)) ||
-        (rules.Mutex && !CheckMutex(con, s, report, msg)) ||
-        (rules.Limits && !CheckLimits(con, s, report, msg)))
+    TForbiddenCells forbidden;
+    if (!ReadForbidden(con, s, rules, forbidden, msg)) {
         report.Error = msg;
+    } else {
+        CheckForbidden(s, forbidden, report);
+        if (rules.Fixed)
+            CheckFixedShort(s, forbidden, report);
+        if (!rules.DailyDuplicate)
+            CheckClumps(s, forbidden, rules, report);
+        if ((rules.Mutex && !CheckMutex(con, s, report, msg)) ||
+            (rules.Limits && !CheckLimits(con, s, report, msg)))
+            report.Error = msg;
+    }
     std::stable_sort(report.Violations.begin(), report.Violations.end(),
                      [](const TViolation &a, const TViolation &b) { return a.Rule < b.Rule; });
     return report;

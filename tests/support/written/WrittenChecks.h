@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <map>
+#include <unordered_map>
 
 namespace written
 {
@@ -29,22 +30,28 @@ void CheckPlaces(const TSchool &s, TWrittenReport &report);
 
 // The cells closed to the whole school (全校禁排, also a public course's
 // cell), to a class (班级禁排), or to a lesson by a rule of the lesson, its
-// course, class teacher, teacher, teacher group or place; each with why.
+// course, class teacher, teacher, teacher group or place. Each closed cell
+// of the week keeps the last rule read that closes it, for the text.
 struct TForbiddenCells {
-    std::map<TCell, QString> School;
-    std::map<std::pair<int, TCell>, QString> ByClass, ByLesson;
+    struct TRuleName {
+        int Kind = 0;
+        QString Name;
+    };
+    TGrid Grid;
+    std::vector<TRuleName> Rules;
+    // Per cell of the grid: 1 + the rule closing it, 0 while open.
+    std::vector<int> School;
+    std::unordered_map<int, std::vector<int>> ByClass, ByLesson;
 
-    QStringList Why(const TRow &r) const
+    // How far a cell is closed to a lesson of a class: by the school or the
+    // class, by a rule of the lesson, or not.
+    enum class TClosed { Open, ToClass, ToLesson };
+    TClosed Closed(int classId, int lesson, const TCell &cell) const;
+    bool Open(int classId, int lesson, const TCell &cell) const
     {
-        QStringList why;
-        if (auto it = School.find(r.Cell); it != School.end())
-            why << it->second;
-        if (auto it = ByClass.find({r.Class, r.Cell}); it != ByClass.end())
-            why << it->second;
-        if (auto it = ByLesson.find({r.Lesson, r.Cell}); it != ByLesson.end())
-            why << it->second;
-        return why;
+        return Closed(classId, lesson, cell) == TClosed::Open;
     }
+    QStringList Why(const TRow &r) const;
 };
 
 // Reads the cells closed by the active 禁排 rules the run loads.
@@ -54,14 +61,11 @@ bool ReadForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules
 // in even ones.
 bool LinesMeet(const TLine &a, const TLine &b);
 
-// The rules of their own tables; false with the database's text when a read
-// fails.
-bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                    QString &msg);
+// The checks over the closed cells and the lessons fixed by hand.
+void CheckForbidden(const TSchool &s, const TForbiddenCells &forbidden, TWrittenReport &report);
 void CheckFixed(const TSchool &s, TWrittenReport &report);
 // A lesson fixed by hand keeps its other periods wherever its class has room.
-bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                     QString &msg);
+void CheckFixedShort(const TSchool &s, const TForbiddenCells &forbidden, TWrittenReport &report);
 // A day on which a lesson that has days enough open to its units holds
 // more than one of them.
 struct TClumpDay {
@@ -75,8 +79,10 @@ struct TClumpDay {
 std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRules &rules);
 // A lesson's units (blocks and single periods) stand on days of their own
 // wherever it has days enough open to it.
-bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                 QString &msg);
+void CheckClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRules &rules,
+                 TWrittenReport &report);
+// The rules of their own tables; false with the database's text when a read
+// fails.
 bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg);
 bool CheckLimits(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg);
 

@@ -59,12 +59,14 @@ TCellCause CellCause(const TSchool &s, const TForbiddenCells &closed, const std:
                      int lesson, const TCell &cell)
 {
     const TLesson &l = s.Lessons.at(lesson);
-    const QStringList shut = closed.Why({l.Class, cell, lesson});
-    if (!shut.isEmpty())
-        return std::any_of(shut.begin(), shut.end(),
-                           [](const QString &w) { return w.startsWith(QLatin1String("rule ")); })
-                   ? kClosedLesson
-                   : kClosedClass;
+    switch (closed.Closed(l.Class, lesson, cell)) {
+    case TForbiddenCells::TClosed::ToLesson:
+        return kClosedLesson;
+    case TForbiddenCells::TClosed::ToClass:
+        return kClosedClass;
+    case TForbiddenCells::TClosed::Open:
+        break;
+    }
     auto held = byClassCell.find({l.Class, cell});
     const int other = held == byClassCell.end() ? 0 : held->second;
     if (other != 0 && (fixed.count(other) || s.Lessons.count(other) == 0 || s.Lessons.at(other).Group))

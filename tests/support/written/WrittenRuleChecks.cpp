@@ -15,33 +15,39 @@ namespace written
 namespace
 {
 
-// Lessons a rule's object names: a lesson itself, or every lesson one of
-// whose lines has the course, teacher, teacher group or place; a class
-// teacher's, the lessons of the class she teaches.
-std::set<int> LessonsOf(const TSchool &s, const char *column, int value, int classId = 0)
-{
-    std::set<int> out;
-    const QLatin1String c(column);
-    for (const auto &[id, l] : s.Lessons) {
-        if (c == QLatin1String("class_hours_id")) {
-            if (id == value)
-                out.insert(id);
-            continue;
-        }
-        if (c == QLatin1String("class_teacher") &&
-            (l.Class != classId || !s.ClassTeacher.count(classId) || s.ClassTeacher.at(classId) != value))
-            continue;
-        for (const TLine &line : l.Lines) {
-            const int v = c == QLatin1String("course_id")          ? line.Course
-                          : c == QLatin1String("place_id")         ? line.Place
-                          : c == QLatin1String("teacher_group_id") ? line.TeacherGroup
-                                                                   : line.Teacher;
-            if (v == value && value > 0)
-                out.insert(id);
-        }
+// The lessons whose lines name a course, teacher, teacher group or place:
+// what a rule on one of them reaches.
+struct TLessonsBy {
+    using TIndex = std::unordered_map<int, std::vector<int>>;
+    TIndex Course, Teacher, Group, Place;
+
+    explicit TLessonsBy(const TSchool &s)
+    {
+        for (const auto &[id, l] : s.Lessons)
+            for (const TLine &line : l.Lines) {
+                Add(Course, line.Course, id);
+                Add(Teacher, line.Teacher, id);
+                Add(Group, line.TeacherGroup, id);
+                Add(Place, line.Place, id);
+            }
     }
-    return out;
-}
+    static const std::vector<int> &Of(const TIndex &index, int value)
+    {
+        static const std::vector<int> none;
+        auto it = index.find(value);
+        return it == index.end() ? none : it->second;
+    }
+
+private:
+    static void Add(TIndex &index, int value, int lesson)
+    {
+        if (value <= 0)
+            return;
+        std::vector<int> &lessons = index[value];
+        if (lessons.empty() || lessons.back() != lesson)
+            lessons.push_back(lesson);
+    }
+};
 
 // Lessons standing at each cell of the written week, over all classes.
 std::map<TCell, std::vector<int>> LessonsByCell(const TSchool &s)
@@ -62,62 +68,115 @@ QString Names(const TSchool &s, const std::vector<int> &lessons, const TCell &ce
 
 } // namespace
 
+TForbiddenCells::TClosed TForbiddenCells::Closed(int classId, int lesson, const TCell &cell) const
+{
+    const int at = Grid.Index(cell);
+    if (at < 0)
+        return TClosed::Open;
+    if (auto it = ByLesson.find(lesson); it != ByLesson.end() && it->second[size_t(at)])
+        return TClosed::ToLesson;
+    if (School[size_t(at)])
+        return TClosed::ToClass;
+    if (auto it = ByClass.find(classId); it != ByClass.end() && it->second[size_t(at)])
+        return TClosed::ToClass;
+    return TClosed::Open;
+}
+
+QStringList TForbiddenCells::Why(const TRow &r) const
+{
+    QStringList why;
+    const int at = Grid.Index(r.Cell);
+    if (at < 0)
+        return why;
+    auto name = [this](int rule) { return Rules[size_t(rule - 1)].Name; };
+    if (School[size_t(at)])
+        why << QStringLiteral("school");
+    if (auto it = ByClass.find(r.Class); it != ByClass.end() && it->second[size_t(at)])
+        why << QStringLiteral("class rule %1").arg(name(it->second[size_t(at)]));
+    if (auto it = ByLesson.find(r.Lesson); it != ByLesson.end() && it->second[size_t(at)]) {
+        const TRuleName &rule = Rules[size_t(it->second[size_t(at)] - 1)];
+        why << QStringLiteral("rule %1 (%2)").arg(rule.Name).arg(rule.Kind);
+    }
+    return why;
+}
+
 bool ReadForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TForbiddenCells &out,
                    QString &msg)
 {
-    QList<QVariantList> rows;
-    if (!Rows(con,
-              "select d.disable_type, d.name, o.class_id, o.class_hours_id, o.course_id, o.teacher_id, "
-              "o.teacher_group_id, o.place_id, l.weekly_id, l.section_period_id, l.is_schedule "
-              "from course_disable d join course_disable_line l on l.order_id=d.id "
-              "left join course_disable_object o on o.order_id=d.id "
-              "where d.active=1 and l.is_schedule>0 and d.disable_type between 1001 and 1008",
-              rows, msg))
-        return false;
-    for (const QVariantList &r : rows) {
-        const int kind = r[0].toInt();
-        const TCell cell{r[8].toInt(), r[9].toInt()};
-        const QString name = r[1].toString();
-        if (kind == 1001) {
-            out.School[cell] = QStringLiteral("school");
-            continue;
-        }
-        if (kind == 1002) {
-            if (r[2].toInt() > 0)
-                out.ByClass[{r[2].toInt(), cell}] = QStringLiteral("class rule %1").arg(name);
-            continue;
-        }
-        // A lesson rule forbids its cells outright; a larger mark is a class's
-        // public course alone.
-        if (!rules.LessonForbidden || r[10].toInt() != 1)
-            continue;
-        std::set<int> lessons;
-        switch (kind) {
-        case 1003:
-            lessons = LessonsOf(s, "class_hours_id", r[3].toInt());
-            break;
-        case 1004:
-            lessons = LessonsOf(s, "course_id", r[4].toInt());
-            break;
-        case 1005:
-            lessons = LessonsOf(s, "class_teacher",
-                                s.ClassTeacher.count(r[2].toInt()) ? s.ClassTeacher.at(r[2].toInt()) : 0,
-                                r[2].toInt());
-            break;
-        case 1006:
-            lessons = LessonsOf(s, "teacher_id", r[5].toInt());
-            break;
-        case 1007:
-            lessons = LessonsOf(s, "teacher_group_id", r[6].toInt());
-            break;
-        default:
-            lessons = LessonsOf(s, "place_id", r[7].toInt());
-            break;
-        }
-        for (int l : lessons)
-            out.ByLesson[{l, cell}] = QStringLiteral("rule %1 (%2)").arg(name).arg(kind);
-    }
-    return true;
+    out = TForbiddenCells();
+    out.Grid = s.Grid;
+    const size_t cells = size_t(s.Grid.Cells());
+    out.School.assign(cells, 0);
+    const TLessonsBy by(s);
+    std::unordered_map<int, int> ruleAt; // rule id → 1 + its place in out.Rules
+    auto close = [cells](std::vector<int> &row, int cell, int rule) {
+        if (row.empty())
+            row.assign(cells, 0);
+        row[size_t(cell)] = rule;
+    };
+    return Each(con,
+                "select d.id, d.disable_type, o.class_id, o.class_hours_id, o.course_id, o.teacher_id, "
+                "o.teacher_group_id, o.place_id, l.weekly_id, l.section_period_id, l.is_schedule, d.name "
+                "from course_disable d join course_disable_line l on l.order_id=d.id "
+                "left join course_disable_object o on o.order_id=d.id "
+                "where d.active=1 and l.is_schedule>0 and d.disable_type between 1001 and 1008",
+                msg, [&](const TColumns &r) {
+                    // A cell outside the week closes nothing a week holds.
+                    const int cell = s.Grid.Index({r.Int(8), r.Int(9)});
+                    if (cell < 0)
+                        return;
+                    const int kind = r.Int(1);
+                    auto [at, added] = ruleAt.try_emplace(r.Int(0), int(out.Rules.size()) + 1);
+                    if (added)
+                        out.Rules.push_back({kind, r.Text(11)});
+                    const int rule = at->second;
+                    if (kind == 1001) {
+                        out.School[size_t(cell)] = rule;
+                        return;
+                    }
+                    if (kind == 1002) {
+                        if (r.Int(2) > 0)
+                            close(out.ByClass[r.Int(2)], cell, rule);
+                        return;
+                    }
+                    // A lesson rule forbids its cells outright; a larger mark is a
+                    // class's public course alone.
+                    if (!rules.LessonForbidden || r.Int(10) != 1)
+                        return;
+                    auto closeAll = [&](const std::vector<int> &lessons) {
+                        for (int l : lessons)
+                            close(out.ByLesson[l], cell, rule);
+                    };
+                    switch (kind) {
+                    case 1003:
+                        if (s.Lessons.count(r.Int(3)))
+                            close(out.ByLesson[r.Int(3)], cell, rule);
+                        break;
+                    case 1004:
+                        closeAll(TLessonsBy::Of(by.Course, r.Int(4)));
+                        break;
+                    case 1005: {
+                        // The lessons the class teacher teaches in her class.
+                        const int classId = r.Int(2);
+                        auto teacher = s.ClassTeacher.find(classId);
+                        if (teacher == s.ClassTeacher.end())
+                            break;
+                        for (int l : TLessonsBy::Of(by.Teacher, teacher->second))
+                            if (s.Lessons.at(l).Class == classId)
+                                close(out.ByLesson[l], cell, rule);
+                        break;
+                    }
+                    case 1006:
+                        closeAll(TLessonsBy::Of(by.Teacher, r.Int(5)));
+                        break;
+                    case 1007:
+                        closeAll(TLessonsBy::Of(by.Group, r.Int(6)));
+                        break;
+                    default:
+                        closeAll(TLessonsBy::Of(by.Place, r.Int(7)));
+                        break;
+                    }
+                });
 }
 
 bool LinesMeet(const TLine &a, const TLine &b)
@@ -128,19 +187,14 @@ bool LinesMeet(const TLine &a, const TLine &b)
 // No lesson stands in a cell forbidden to the whole school (全校禁排, also a
 // public course's cell), to its class (班级禁排), or by a rule of the lesson,
 // its course, class teacher, teacher, teacher group or place.
-bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                    QString &msg)
+void CheckForbidden(const TSchool &s, const TForbiddenCells &forbidden, TWrittenReport &report)
 {
-    TForbiddenCells forbidden;
-    if (!ReadForbidden(con, s, rules, forbidden, msg))
-        return false;
     for (const TRow &r : s.Rows)
-        if (const QStringList why = forbidden.Why(r); !why.isEmpty())
+        if (!forbidden.Open(r.Class, r.Lesson, r.Cell))
             report.Violations.push_back(
                 {TRule::Forbidden, 1,
                  QStringLiteral("%1 forbidden by %2")
-                     .arg(s.Where(r.Lesson, r.Cell), why.join(QStringLiteral(", ")))});
-    return true;
+                     .arg(s.Where(r.Lesson, r.Cell), forbidden.Why(r).join(QStringLiteral(", ")))});
 }
 
 // A lesson with periods fixed by hand keeps its other periods: one left out
@@ -148,17 +202,13 @@ bool CheckForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rule
 // forbidden, its day under the lesson's daily maximum, its teachers free and
 // its place not full) is a period the week had room for. Lessons taught
 // together are left to the merged-group check.
-bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                     QString &msg)
+void CheckFixedShort(const TSchool &s, const TForbiddenCells &forbidden, TWrittenReport &report)
 {
     std::set<int> fixed;
     for (const TRow &f : s.Fixed)
         fixed.insert(f.Lesson);
     if (fixed.empty())
-        return true;
-    TForbiddenCells forbidden;
-    if (!ReadForbidden(con, s, rules, forbidden, msg))
-        return false;
+        return;
     std::set<std::pair<int, TCell>> taken; // class, cell
     std::map<TCell, std::vector<const TLine *>> taught;
     std::map<std::pair<int, TCell>, std::set<int>> inPlace; // place, cell → classes
@@ -195,7 +245,7 @@ bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rul
                 for (const auto &[period, info] : s.Periods) {
                     const TCell cell{day, period};
                     if (s.TypeOf(period) != t || perDay[day] >= cap || taken.count({l.Class, cell}) ||
-                        !forbidden.Why({l.Class, cell, id}).isEmpty())
+                        !forbidden.Open(l.Class, id, cell))
                         continue;
                     const std::vector<const TLine *> &busy = taught[cell];
                     const bool free = std::none_of(l.Lines.begin(), l.Lines.end(), [&](const TLine &own) {
@@ -222,7 +272,6 @@ bool CheckFixedShort(TUniConnection &con, const TSchool &s, const TRunRules &rul
                                              .arg(room.join(QStringLiteral(", ")))});
         }
     }
-    return true;
 }
 
 // A lesson's units of a kind of period are its blocks and its single
@@ -251,9 +300,8 @@ std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &close
                 openDays += std::any_of(s.Periods.begin(), s.Periods.end(), [&](const auto &period) {
                     const TCell cell{day, period.first};
                     return s.TypeOf(period.first) == t &&
-                           std::all_of(members.begin(), members.end(), [&](int m) {
-                               return closed.Why({s.Lessons.at(m).Class, cell, m}).isEmpty();
-                           });
+                           std::all_of(members.begin(), members.end(),
+                                       [&](int m) { return closed.Open(s.Lessons.at(m).Class, m, cell); });
                 });
             if (units > openDays)
                 continue;
@@ -275,12 +323,9 @@ std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &close
     return out;
 }
 
-bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, TWrittenReport &report,
-                 QString &msg)
+void CheckClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRules &rules,
+                 TWrittenReport &report)
 {
-    TForbiddenCells closed;
-    if (!ReadForbidden(con, s, rules, closed, msg))
-        return false;
     for (const TClumpDay &c : FindClumps(s, closed, rules)) {
         const TLesson &l = s.Lessons.at(c.Lesson);
         QStringList where;
@@ -295,7 +340,6 @@ bool CheckClumps(TUniConnection &con, const TSchool &s, const TRunRules &rules, 
                  .arg(c.OpenDays)
                  .arg(where.join(QStringLiteral(", ")))});
     }
-    return true;
 }
 
 // A lesson fixed by hand stands in the cell it was fixed to.
@@ -326,44 +370,72 @@ void CheckFixed(const TSchool &s, TWrittenReport &report)
 // group) stands on each of its days. Members of one merged group meet as one.
 bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg)
 {
-    QList<QVariantList> heads, objects, lines;
-    if (!Rows(con,
-              "select id, mutex_type, is_global, is_group, name, is_class from course_mutex where active=1",
-              heads, msg) ||
-        !Rows(con,
+    struct THead {
+        int Id, Type;
+        bool Global, Group, InClass;
+        QString Name;
+    };
+    struct TObject {
+        int Rule, Index, Teacher, Course, Place;
+    };
+    struct TMutexLine {
+        int Rule, Index;
+        TCell Cell;
+    };
+    std::vector<THead> heads;
+    std::vector<TObject> objects;
+    std::vector<TMutexLine> lines;
+    if (!Each(
+            con,
+            "select id, mutex_type, is_global, is_group, name, is_class from course_mutex where active=1",
+            msg,
+            [&heads](const TColumns &h) {
+                heads.push_back({h.Int(0), h.Int(1), h.Int(2) == 1, h.Int(3) != 0, h.Int(5) == 1, h.Text(4)});
+            }) ||
+        !Each(con,
               "select o.order_id, o.group_index, o.teacher_id, o.course_id, o.place_id from "
               "course_mutex_object o join course_mutex m on m.id=o.order_id where m.active=1",
-              objects, msg) ||
-        !Rows(con,
+              msg,
+              [&objects](const TColumns &o) {
+                  objects.push_back({o.Int(0), o.Int(1), o.Int(2), o.Int(3), o.Int(4)});
+              }) ||
+        !Each(con,
               "select l.order_id, l.group_index, l.weekly_id, l.section_period_id from course_mutex_line l "
               "join course_mutex m on m.id=l.order_id where m.active=1 and l.is_mutex>0",
-              lines, msg))
+              msg, [&lines](const TColumns &l) {
+                  lines.push_back({l.Int(0), l.Int(1), {l.Int(2), l.Int(3)}});
+              }))
         return false;
+    if (heads.empty())
+        return true;
     const std::map<TCell, std::vector<int>> at = LessonsByCell(s);
-    for (const QVariantList &h : heads) {
-        const int id = h[0].toInt(), type = h[1].toInt();
-        const bool global = h[2].toInt() == 1, group = h[3].toInt() != 0;
-        const QString name = h[4].toString();
-        const bool inClass = h[5].toInt() == 1;
+    const TLessonsBy by(s);
+    for (const THead &h : heads) {
+        const int id = h.Id, type = h.Type;
+        const bool global = h.Global, group = h.Group;
+        const QString &name = h.Name;
+        const bool inClass = h.InClass;
         const int family = type / 100 * 100, object = type % 10;
-        const char *column = object == 1 ? "teacher_id" : object == 2 ? "course_id" : "place_id";
         std::map<int, std::set<int>> byIndex; // group index → lessons
         std::vector<std::set<int>> perObject;
-        for (const QVariantList &o : objects) {
-            if (o[0].toInt() != id)
+        for (const TObject &o : objects) {
+            if (o.Rule != id)
                 continue;
-            const std::set<int> ls = LessonsOf(s, column, o[1 + object].toInt());
-            byIndex[o[1].toInt()].insert(ls.begin(), ls.end());
+            const std::vector<int> &named = object == 1   ? TLessonsBy::Of(by.Teacher, o.Teacher)
+                                            : object == 2 ? TLessonsBy::Of(by.Course, o.Course)
+                                                          : TLessonsBy::Of(by.Place, o.Place);
+            const std::set<int> ls(named.begin(), named.end());
+            byIndex[o.Index].insert(ls.begin(), ls.end());
             perObject.push_back(ls);
         }
         std::map<int, std::set<TCell>> cells; // group index → cells
         std::set<int> days;
-        for (const QVariantList &l : lines)
-            if (l[0].toInt() == id) {
-                cells[l[1].toInt()].insert({l[2].toInt(), l[3].toInt()});
-                cells[-1].insert({l[2].toInt(), l[3].toInt()});
-                if (l[3].toInt() == 0)
-                    days.insert(l[2].toInt());
+        for (const TMutexLine &l : lines)
+            if (l.Rule == id) {
+                cells[l.Index].insert(l.Cell);
+                cells[-1].insert(l.Cell);
+                if (l.Cell.Period == 0)
+                    days.insert(l.Cell.Day);
             }
         auto add = [&](int amount, const QString &what) {
             report.Violations.push_back(
@@ -474,14 +546,6 @@ bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, Q
 // each of its periods over the week.
 bool CheckLimits(TUniConnection &con, const TSchool &s, TWrittenReport &report, QString &msg)
 {
-    QList<QVariantList> rows;
-    if (!Rows(con,
-              "select r.limit_type, r.name, o.teacher_id, o.class_hours_id, r.weekly_max_count, "
-              "r.section_max_count, l.weekly_id, l.section_period_id from course_limit r "
-              "join course_limit_object o on o.order_id=r.id join course_limit_line l on l.order_id=r.id "
-              "where r.active=1 and r.limit_type in (3001,3003) and l.is_limit>0",
-              rows, msg))
-        return false;
     // (teacher, or -lesson; weekday id or -period id) → the smallest count
     std::map<std::pair<int, int>, std::pair<int, QString>> caps;
     auto cap = [&caps](int who, int where, int most, const QString &name) {
@@ -491,11 +555,18 @@ bool CheckLimits(TUniConnection &con, const TSchool &s, TWrittenReport &report, 
         if (!added && most < it->second.first)
             it->second = {most, name};
     };
-    for (const QVariantList &r : rows) {
-        const int who = r[0].toInt() == 3001 ? r[2].toInt() : -r[3].toInt();
-        cap(who, r[6].toInt(), r[4].toInt(), r[1].toString());
-        cap(who, -r[7].toInt(), r[5].toInt(), r[1].toString());
-    }
+    if (!Each(con,
+              "select r.limit_type, r.name, o.teacher_id, o.class_hours_id, r.weekly_max_count, "
+              "r.section_max_count, l.weekly_id, l.section_period_id from course_limit r "
+              "join course_limit_object o on o.order_id=r.id join course_limit_line l on l.order_id=r.id "
+              "where r.active=1 and r.limit_type in (3001,3003) and l.is_limit>0",
+              msg, [&cap](const TColumns &r) {
+                  const int who = r.Int(0) == 3001 ? r.Int(2) : -r.Int(3);
+                  const QString name = r.Text(1);
+                  cap(who, r.Int(6), r.Int(4), name);
+                  cap(who, -r.Int(7), r.Int(5), name);
+              }))
+        return false;
     if (caps.empty())
         return true;
     // Cells each teacher teaches, and each lesson stands in.

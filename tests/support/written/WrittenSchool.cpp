@@ -28,30 +28,32 @@ namespace
 {
 
 // Planned periods may be stored with a fraction; a run plans them rounded.
-int Hours(const QVariant &v)
+int Hours(double v)
 {
-    return int(std::lround(v.toDouble()));
+    return int(std::lround(v));
 }
 
 bool ReadGrid(TUniConnection &con, TSchool &s, QString &msg)
 {
-    QList<QVariantList> rows;
-    if (!Rows(con,
+    if (!Each(con,
               "select id, time_type, section_index, name from school_section_period "
               "where active=1 and is_course=1 and section_index>0 order by time_type, section_index, id",
-              rows, msg))
+              msg, [&s](const TColumns &r) {
+                  const int order = int(s.Periods.size());
+                  s.Periods[r.Int(0)] = {r.Int(1), r.Int(2), order, r.Text(3)};
+              }))
         return false;
-    for (const QVariantList &r : rows)
-        s.Periods[r[0].toInt()] = {r[1].toInt(), r[2].toInt(), int(s.Periods.size()), r[3].toString()};
     // The week type picks the ordinary week (ids 1-7) or the long one (above 7).
-    if (!Rows(con,
+    if (!Each(con,
               "select id, name from school_section_weekly where active=1 and (case coalesce((select "
               "keyvalue from res_config where keyname='asweektype' limit 1),'weekly') when 'weekend' then "
               "id>7 else id<8 end) order by id",
-              rows, msg))
+              msg, [&s](const TColumns &r) { s.Days[r.Int(0)] = r.Text(1); }))
         return false;
-    for (const QVariantList &r : rows)
-        s.Days[r[0].toInt()] = r[1].toString();
+    for (const auto &[id, name] : s.Days)
+        s.Grid.DayIds.push_back(id);
+    for (const auto &[id, period] : s.Periods)
+        s.Grid.PeriodIds.push_back(id);
     return true;
 }
 
@@ -59,41 +61,38 @@ bool ReadGrid(TUniConnection &con, TSchool &s, QString &msg)
 // course.
 bool ReadLessons(TUniConnection &con, TSchool &s, QString &msg)
 {
-    QList<QVariantList> rows;
-    if (!Rows(con,
+    if (!Each(con,
               "select l.order_id, l.teacher_id, l.course_id, l.place_id, l.week_num, "
               "coalesce(t.teacher_group_id,0) from course_class_hours_line l "
               "join course_class_hours h on h.id=l.order_id "
               "left join course_teacher t on t.id=l.teacher_id "
               "where h.class_id>0 and l.teacher_id>0 and l.course_id>0 order by l.order_id, l.id",
-              rows, msg))
+              msg, [&s](const TColumns &r) {
+                  s.Lessons[r.Int(0)].Lines.push_back({r.Int(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5)});
+              }))
         return false;
-    for (const QVariantList &r : rows)
-        s.Lessons[r[0].toInt()].Lines.push_back(
-            {r[1].toInt(), r[2].toInt(), r[3].toInt(), r[4].toInt(), r[5].toInt()});
-    if (!Rows(con,
+    if (!Each(con,
               "select h.id, h.class_id, coalesce(nullif(c.complete_name,''), c.name, ''), "
               "h.course_all_name, h.teacher_all_name, h.morning_weekly_class_hours, h.weekly_class_hours, "
               "h.evening_weekly_class_hours, h.morning_continuous_count, h.morning_continuous_qty, "
               "h.continuous_count, h.continuous_qty, h.evening_continuous_count, h.evening_continuous_qty "
               "from course_class_hours h left join school_class c on c.id=h.class_id",
-              rows, msg))
+              msg, [&s](const TColumns &r) {
+                  auto it = s.Lessons.find(r.Int(0));
+                  if (it == s.Lessons.end())
+                      return;
+                  TLesson &l = it->second;
+                  l.Id = it->first;
+                  l.Class = r.Int(1);
+                  l.ClassName = r.Text(2);
+                  l.Course = r.Text(3);
+                  l.Teachers = r.Text(4);
+                  for (int t = 0; t < kTypes; ++t) {
+                      l.Planned[t] = Hours(r.Real(5 + t));
+                      l.Blocks[t] = {r.Int(8 + 2 * t), r.Int(9 + 2 * t)};
+                  }
+              }))
         return false;
-    for (const QVariantList &r : rows) {
-        auto it = s.Lessons.find(r[0].toInt());
-        if (it == s.Lessons.end())
-            continue;
-        TLesson &l = it->second;
-        l.Id = r[0].toInt();
-        l.Class = r[1].toInt();
-        l.ClassName = r[2].toString();
-        l.Course = r[3].toString();
-        l.Teachers = r[4].toString();
-        for (int t = 0; t < kTypes; ++t) {
-            l.Planned[t] = Hours(r[5 + t]);
-            l.Blocks[t] = {r[8 + 2 * t].toInt(), r[9 + 2 * t].toInt()};
-        }
-    }
     // Lines whose lesson row is gone belong to no lesson.
     std::erase_if(s.Lessons, [](const auto &entry) { return entry.second.Id == 0; });
     return true;
@@ -103,29 +102,27 @@ bool ReadLessons(TUniConnection &con, TSchool &s, QString &msg)
 // fewer than two such members, or of no periods, merges nothing.
 bool ReadGroups(TUniConnection &con, TSchool &s, QString &msg)
 {
-    QList<QVariantList> rows;
-    if (!Rows(con,
+    if (!Each(con,
               "select m.id, l.class_hours_id, m.morning_continuous_count, m.morning_continuous_qty, "
               "m.continuous_count, m.continuous_qty, m.evening_continuous_count, m.evening_continuous_qty, "
               "m.morning_single_qty, m.single_qty, m.evening_single_qty "
               "from course_class_merge m join course_class_merge_line l on l.order_id=m.id "
               "where m.active=1 and l.class_hours_id>0 order by m.id, l.id",
-              rows, msg))
+              msg, [&s](const TColumns &r) {
+                  auto lesson = s.Lessons.find(r.Int(1));
+                  if (lesson == s.Lessons.end() || lesson->second.Group != 0)
+                      return;
+                  TGroup &g = s.Groups[r.Int(0)];
+                  g.Id = r.Int(0);
+                  for (int t = 0; t < kTypes; ++t) {
+                      g.Blocks[t] = {r.Int(2 + 2 * t), r.Int(3 + 2 * t)};
+                      g.Required[t] =
+                          std::max(0, g.Blocks[t].Count) * std::max(0, g.Blocks[t].Length) + r.Int(8 + t);
+                  }
+                  g.Members.push_back(lesson->first);
+                  lesson->second.Group = g.Id;
+              }))
         return false;
-    for (const QVariantList &r : rows) {
-        auto lesson = s.Lessons.find(r[1].toInt());
-        if (lesson == s.Lessons.end() || lesson->second.Group != 0)
-            continue;
-        TGroup &g = s.Groups[r[0].toInt()];
-        g.Id = r[0].toInt();
-        for (int t = 0; t < kTypes; ++t) {
-            g.Blocks[t] = {r[2 + 2 * t].toInt(), r[3 + 2 * t].toInt()};
-            g.Required[t] =
-                std::max(0, g.Blocks[t].Count) * std::max(0, g.Blocks[t].Length) + r[8 + t].toInt();
-        }
-        g.Members.push_back(lesson->first);
-        lesson->second.Group = g.Id;
-    }
     for (auto it = s.Groups.begin(); it != s.Groups.end();) {
         const int *need = it->second.Required;
         if (it->second.Members.size() >= 2 && std::any_of(need, need + kTypes, [](int n) { return n > 0; })) {
@@ -141,45 +138,35 @@ bool ReadGroups(TUniConnection &con, TSchool &s, QString &msg)
 
 bool ReadPlaces(TUniConnection &con, TSchool &s, QString &msg)
 {
-    QList<QVariantList> rows;
-    if (!Rows(con, "select id, class_teacher_id from school_class", rows, msg))
-        return false;
-    for (const QVariantList &r : rows)
-        s.ClassTeacher[r[0].toInt()] = r[1].toInt();
-    if (!Rows(con, "select id, name, class_max_count from course_place", rows, msg))
-        return false;
-    for (const QVariantList &r : rows) {
-        s.PlaceNames[r[0].toInt()] = r[1].toString();
-        s.Capacity[r[0].toInt()] = std::max(0, r[2].toInt());
-    }
-    return true;
+    return Each(con, "select id, class_teacher_id from school_class", msg,
+                [&s](const TColumns &r) { s.ClassTeacher[r.Int(0)] = r.Int(1); }) &&
+           Each(con, "select id, name, class_max_count from course_place", msg, [&s](const TColumns &r) {
+               s.PlaceNames[r.Int(0)] = r.Text(1);
+               s.Capacity[r.Int(0)] = std::max(0, r.Int(2));
+           });
 }
 
 bool ReadWeek(TUniConnection &con, TSchool &s, QString &msg)
 {
-    QList<QVariantList> rows;
-    if (!Rows(con,
-              "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id "
-              "from course_timetable where schedule_type in (1,2) and class_hours_id>0 "
-              "order by class_id, weekly_id, section_period_id, id",
-              rows, msg))
-        return false;
-    for (const QVariantList &r : rows) {
-        const TRow row{r[1].toInt(), {r[2].toInt(), r[3].toInt()}, r[4].toInt()};
-        // Rows outside the week's grid (a period or day no longer in use)
-        // are no part of the week.
-        if (!s.Periods.count(row.Cell.Period) || !s.Days.count(row.Cell.Day))
-            continue;
-        if (r[0].toInt() == 1) {
-            s.Fixed.push_back(row);
-            continue;
-        }
-        s.Rows.push_back(row);
-        auto it = s.Lessons.find(row.Lesson);
-        if (it != s.Lessons.end())
-            it->second.Cells.push_back(row.Cell);
-    }
-    return true;
+    return Each(con,
+                "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id "
+                "from course_timetable where schedule_type in (1,2) and class_hours_id>0 "
+                "order by class_id, weekly_id, section_period_id, id",
+                msg, [&s](const TColumns &r) {
+                    const TRow row{r.Int(1), {r.Int(2), r.Int(3)}, r.Int(4)};
+                    // Rows outside the week's grid (a period or day no longer
+                    // in use) are no part of the week.
+                    if (s.Grid.Index(row.Cell) < 0)
+                        return;
+                    if (r.Int(0) == 1) {
+                        s.Fixed.push_back(row);
+                        return;
+                    }
+                    s.Rows.push_back(row);
+                    auto it = s.Lessons.find(row.Lesson);
+                    if (it != s.Lessons.end())
+                        it->second.Cells.push_back(row.Cell);
+                });
 }
 
 } // namespace
@@ -188,6 +175,15 @@ bool TSchool::Read(TUniConnection &con, QString &msg)
 {
     return ReadGrid(con, *this, msg) && ReadLessons(con, *this, msg) && ReadGroups(con, *this, msg) &&
            ReadPlaces(con, *this, msg) && ReadWeek(con, *this, msg);
+}
+
+int TGrid::Index(const TCell &cell) const
+{
+    auto day = std::lower_bound(DayIds.begin(), DayIds.end(), cell.Day);
+    auto period = std::lower_bound(PeriodIds.begin(), PeriodIds.end(), cell.Period);
+    if (day == DayIds.end() || *day != cell.Day || period == PeriodIds.end() || *period != cell.Period)
+        return -1;
+    return int(day - DayIds.begin()) * int(PeriodIds.size()) + int(period - PeriodIds.begin());
 }
 
 int TSchool::TypeOf(int period) const

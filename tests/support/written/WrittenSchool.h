@@ -71,7 +71,17 @@ struct TRow {
     int Lesson = 0;
 };
 
+// The cells of the week numbered day by day, for flat arrays over them.
+struct TGrid {
+    std::vector<int> DayIds, PeriodIds; // ascending
+
+    int Cells() const { return int(DayIds.size() * PeriodIds.size()); }
+    // -1 for a cell outside the week.
+    int Index(const TCell &cell) const;
+};
+
 struct TSchool {
+    TGrid Grid;
     std::map<int, TPeriod> Periods; // lesson periods of the day, by id
     std::map<int, QString> Days;    // working days, by weekday id
     std::map<int, TLesson> Lessons; // lessons with a teacher and a course
