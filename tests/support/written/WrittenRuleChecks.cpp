@@ -107,75 +107,100 @@ bool ReadForbidden(TUniConnection &con, const TSchool &s, const TRunRules &rules
     out.Grid = s.Grid;
     const size_t cells = size_t(s.Grid.Cells());
     out.School.assign(cells, 0);
-    const TLessonsBy by(s);
+    // What a rule names: its class, lesson, course, teacher, teacher group or
+    // place; a rule naming nothing has one object of zeros.
+    struct TObject {
+        int Class = 0, Lesson = 0, Course = 0, Teacher = 0, Group = 0, Place = 0;
+    };
     std::unordered_map<int, int> ruleAt; // rule id → 1 + its place in out.Rules
+    std::unordered_map<int, std::vector<TObject>> objects;
+    // The three tables are read apart and joined here, each line of a rule
+    // with each of its objects in turn.
+    if (!Each(con,
+              "select id, disable_type, name from course_disable "
+              "where active=1 and disable_type between 1001 and 1008",
+              msg,
+              [&](const TColumns &r) {
+                  if (ruleAt.try_emplace(r.Int(0), int(out.Rules.size()) + 1).second)
+                      out.Rules.push_back({r.Int(1), r.Text(2)});
+              }) ||
+        !Each(
+            con,
+            "select order_id, class_id, class_hours_id, course_id, teacher_id, teacher_group_id, place_id "
+            "from course_disable_object order by order_id, id",
+            msg, [&](const TColumns &r) {
+                if (ruleAt.count(r.Int(0)))
+                    objects[r.Int(0)].push_back({r.Int(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5), r.Int(6)});
+            }))
+        return false;
+    const TLessonsBy by(s);
+    const std::vector<TObject> nothing(1);
     auto close = [cells](std::vector<int> &row, int cell, int rule) {
         if (row.empty())
             row.assign(cells, 0);
         row[size_t(cell)] = rule;
     };
+    auto closeAll = [&](const std::vector<int> &lessons, int cell, int rule) {
+        for (int l : lessons)
+            close(out.ByLesson[l], cell, rule);
+    };
     return Each(con,
-                "select d.id, d.disable_type, o.class_id, o.class_hours_id, o.course_id, o.teacher_id, "
-                "o.teacher_group_id, o.place_id, l.weekly_id, l.section_period_id, l.is_schedule, d.name "
-                "from course_disable d join course_disable_line l on l.order_id=d.id "
-                "left join course_disable_object o on o.order_id=d.id "
-                "where d.active=1 and l.is_schedule>0 and d.disable_type between 1001 and 1008",
+                "select order_id, weekly_id, section_period_id, is_schedule from course_disable_line "
+                "where is_schedule>0 order by id",
                 msg, [&](const TColumns &r) {
+                    auto ruleOf = ruleAt.find(r.Int(0));
+                    if (ruleOf == ruleAt.end())
+                        return;
                     // A cell outside the week closes nothing a week holds.
-                    const int cell = s.Grid.Index({r.Int(8), r.Int(9)});
+                    const int cell = s.Grid.Index({r.Int(1), r.Int(2)});
                     if (cell < 0)
                         return;
-                    const int kind = r.Int(1);
-                    auto [at, added] = ruleAt.try_emplace(r.Int(0), int(out.Rules.size()) + 1);
-                    if (added)
-                        out.Rules.push_back({kind, r.Text(11)});
-                    const int rule = at->second;
+                    const int rule = ruleOf->second, kind = out.Rules[size_t(rule - 1)].Kind;
                     if (kind == 1001) {
                         out.School[size_t(cell)] = rule;
                         return;
                     }
+                    auto named = objects.find(ruleOf->first);
+                    const std::vector<TObject> &objs = named == objects.end() ? nothing : named->second;
                     if (kind == 1002) {
-                        if (r.Int(2) > 0)
-                            close(out.ByClass[r.Int(2)], cell, rule);
+                        for (const TObject &o : objs)
+                            if (o.Class > 0)
+                                close(out.ByClass[o.Class], cell, rule);
                         return;
                     }
                     // A lesson rule forbids its cells outright; a larger mark is a
                     // class's public course alone.
-                    if (!rules.LessonForbidden || r.Int(10) != 1)
+                    if (!rules.LessonForbidden || r.Int(3) != 1)
                         return;
-                    auto closeAll = [&](const std::vector<int> &lessons) {
-                        for (int l : lessons)
-                            close(out.ByLesson[l], cell, rule);
-                    };
-                    switch (kind) {
-                    case 1003:
-                        if (s.Lessons.count(r.Int(3)))
-                            close(out.ByLesson[r.Int(3)], cell, rule);
-                        break;
-                    case 1004:
-                        closeAll(TLessonsBy::Of(by.Course, r.Int(4)));
-                        break;
-                    case 1005: {
-                        // The lessons the class teacher teaches in her class.
-                        const int classId = r.Int(2);
-                        auto teacher = s.ClassTeacher.find(classId);
-                        if (teacher == s.ClassTeacher.end())
+                    for (const TObject &o : objs)
+                        switch (kind) {
+                        case 1003:
+                            if (s.Lessons.count(o.Lesson))
+                                close(out.ByLesson[o.Lesson], cell, rule);
                             break;
-                        for (int l : TLessonsBy::Of(by.Teacher, teacher->second))
-                            if (s.Lessons.at(l).Class == classId)
-                                close(out.ByLesson[l], cell, rule);
-                        break;
-                    }
-                    case 1006:
-                        closeAll(TLessonsBy::Of(by.Teacher, r.Int(5)));
-                        break;
-                    case 1007:
-                        closeAll(TLessonsBy::Of(by.Group, r.Int(6)));
-                        break;
-                    default:
-                        closeAll(TLessonsBy::Of(by.Place, r.Int(7)));
-                        break;
-                    }
+                        case 1004:
+                            closeAll(TLessonsBy::Of(by.Course, o.Course), cell, rule);
+                            break;
+                        case 1005: {
+                            // The lessons the class teacher teaches in her class.
+                            auto teacher = s.ClassTeacher.find(o.Class);
+                            if (teacher == s.ClassTeacher.end())
+                                break;
+                            for (int l : TLessonsBy::Of(by.Teacher, teacher->second))
+                                if (s.Lessons.at(l).Class == o.Class)
+                                    close(out.ByLesson[l], cell, rule);
+                            break;
+                        }
+                        case 1006:
+                            closeAll(TLessonsBy::Of(by.Teacher, o.Teacher), cell, rule);
+                            break;
+                        case 1007:
+                            closeAll(TLessonsBy::Of(by.Group, o.Group), cell, rule);
+                            break;
+                        default:
+                            closeAll(TLessonsBy::Of(by.Place, o.Place), cell, rule);
+                            break;
+                        }
                 });
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <unordered_map>
 
 namespace written
 {
@@ -58,43 +60,55 @@ bool ReadGrid(TUniConnection &con, TSchool &s, QString &msg)
 }
 
 // Lessons as a run takes them: a class, and lines naming a teacher and a
-// course.
+// course. Each table is read on its own and joined here: plain passes over
+// the tables cost less than the statement's lookups row by row.
 bool ReadLessons(TUniConnection &con, TSchool &s, QString &msg)
 {
+    std::unordered_map<int, QString> classNames;
+    std::unordered_map<int, int> teacherGroups;
     if (!Each(con,
-              "select l.order_id, l.teacher_id, l.course_id, l.place_id, l.week_num, "
-              "coalesce(t.teacher_group_id,0) from course_class_hours_line l "
-              "join course_class_hours h on h.id=l.order_id "
-              "left join course_teacher t on t.id=l.teacher_id "
-              "where h.class_id>0 and l.teacher_id>0 and l.course_id>0 order by l.order_id, l.id",
-              msg, [&s](const TColumns &r) {
-                  s.Lessons[r.Int(0)].Lines.push_back({r.Int(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5)});
-              }))
+              "select id, class_teacher_id, coalesce(nullif(complete_name,''), name, '') from school_class",
+              msg,
+              [&](const TColumns &r) {
+                  s.ClassTeacher[r.Int(0)] = r.Int(1);
+                  classNames[r.Int(0)] = r.Text(2);
+              }) ||
+        !Each(con, "select id, teacher_group_id from course_teacher", msg,
+              [&](const TColumns &r) { teacherGroups[r.Int(0)] = r.Int(1); }))
         return false;
     if (!Each(con,
-              "select h.id, h.class_id, coalesce(nullif(c.complete_name,''), c.name, ''), "
-              "h.course_all_name, h.teacher_all_name, h.morning_weekly_class_hours, h.weekly_class_hours, "
-              "h.evening_weekly_class_hours, h.morning_continuous_count, h.morning_continuous_qty, "
-              "h.continuous_count, h.continuous_qty, h.evening_continuous_count, h.evening_continuous_qty "
-              "from course_class_hours h left join school_class c on c.id=h.class_id",
-              msg, [&s](const TColumns &r) {
-                  auto it = s.Lessons.find(r.Int(0));
-                  if (it == s.Lessons.end())
-                      return;
-                  TLesson &l = it->second;
-                  l.Id = it->first;
+              "select id, class_id, course_all_name, teacher_all_name, morning_weekly_class_hours, "
+              "weekly_class_hours, evening_weekly_class_hours, morning_continuous_count, "
+              "morning_continuous_qty, continuous_count, continuous_qty, evening_continuous_count, "
+              "evening_continuous_qty from course_class_hours where class_id>0",
+              msg,
+              [&](const TColumns &r) {
+                  TLesson &l = s.Lessons[r.Int(0)];
+                  l.Id = r.Int(0);
                   l.Class = r.Int(1);
-                  l.ClassName = r.Text(2);
-                  l.Course = r.Text(3);
-                  l.Teachers = r.Text(4);
+                  if (auto name = classNames.find(l.Class); name != classNames.end())
+                      l.ClassName = name->second;
+                  l.Course = r.Text(2);
+                  l.Teachers = r.Text(3);
                   for (int t = 0; t < kTypes; ++t) {
-                      l.Planned[t] = Hours(r.Real(5 + t));
-                      l.Blocks[t] = {r.Int(8 + 2 * t), r.Int(9 + 2 * t)};
+                      l.Planned[t] = Hours(r.Real(4 + t));
+                      l.Blocks[t] = {r.Int(7 + 2 * t), r.Int(8 + 2 * t)};
                   }
+              }) ||
+        !Each(con,
+              "select order_id, teacher_id, course_id, place_id, week_num from course_class_hours_line "
+              "where teacher_id>0 and course_id>0 order by id",
+              msg, [&](const TColumns &r) {
+                  auto lesson = s.Lessons.find(r.Int(0));
+                  if (lesson == s.Lessons.end())
+                      return;
+                  auto group = teacherGroups.find(r.Int(1));
+                  lesson->second.Lines.push_back({r.Int(1), r.Int(2), r.Int(3), r.Int(4),
+                                                  group == teacherGroups.end() ? 0 : group->second});
               }))
         return false;
-    // Lines whose lesson row is gone belong to no lesson.
-    std::erase_if(s.Lessons, [](const auto &entry) { return entry.second.Id == 0; });
+    // A lesson without a line is no lesson a run takes.
+    std::erase_if(s.Lessons, [](const auto &entry) { return entry.second.Lines.empty(); });
     return true;
 }
 
@@ -102,27 +116,48 @@ bool ReadLessons(TUniConnection &con, TSchool &s, QString &msg)
 // fewer than two such members, or of no periods, merges nothing.
 bool ReadGroups(TUniConnection &con, TSchool &s, QString &msg)
 {
+    struct TMerge {
+        TBlocks Blocks[kTypes];
+        int Singles[kTypes] = {};
+    };
+    std::map<int, TMerge> merges;
+    std::vector<std::pair<int, int>> members; // group, lesson: by group, in the order of the lines
     if (!Each(con,
-              "select m.id, l.class_hours_id, m.morning_continuous_count, m.morning_continuous_qty, "
-              "m.continuous_count, m.continuous_qty, m.evening_continuous_count, m.evening_continuous_qty, "
-              "m.morning_single_qty, m.single_qty, m.evening_single_qty "
-              "from course_class_merge m join course_class_merge_line l on l.order_id=m.id "
-              "where m.active=1 and l.class_hours_id>0 order by m.id, l.id",
-              msg, [&s](const TColumns &r) {
-                  auto lesson = s.Lessons.find(r.Int(1));
-                  if (lesson == s.Lessons.end() || lesson->second.Group != 0)
-                      return;
-                  TGroup &g = s.Groups[r.Int(0)];
-                  g.Id = r.Int(0);
+              "select id, morning_continuous_count, morning_continuous_qty, continuous_count, "
+              "continuous_qty, evening_continuous_count, evening_continuous_qty, morning_single_qty, "
+              "single_qty, evening_single_qty from course_class_merge where active=1",
+              msg,
+              [&merges](const TColumns &r) {
+                  TMerge &m = merges[r.Int(0)];
                   for (int t = 0; t < kTypes; ++t) {
-                      g.Blocks[t] = {r.Int(2 + 2 * t), r.Int(3 + 2 * t)};
-                      g.Required[t] =
-                          std::max(0, g.Blocks[t].Count) * std::max(0, g.Blocks[t].Length) + r.Int(8 + t);
+                      m.Blocks[t] = {r.Int(1 + 2 * t), r.Int(2 + 2 * t)};
+                      m.Singles[t] = r.Int(7 + t);
                   }
-                  g.Members.push_back(lesson->first);
-                  lesson->second.Group = g.Id;
-              }))
+              }) ||
+        !Each(
+            con,
+            "select order_id, class_hours_id from course_class_merge_line where class_hours_id>0 order by id",
+            msg, [&](const TColumns &r) {
+                if (merges.count(r.Int(0)))
+                    members.push_back({r.Int(0), r.Int(1)});
+            }))
         return false;
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[id, lessonId] : members) {
+        auto lesson = s.Lessons.find(lessonId);
+        if (lesson == s.Lessons.end() || lesson->second.Group != 0)
+            continue;
+        const TMerge &m = merges.at(id);
+        TGroup &g = s.Groups[id];
+        g.Id = id;
+        for (int t = 0; t < kTypes; ++t) {
+            g.Blocks[t] = m.Blocks[t];
+            g.Required[t] = std::max(0, g.Blocks[t].Count) * std::max(0, g.Blocks[t].Length) + m.Singles[t];
+        }
+        g.Members.push_back(lesson->first);
+        lesson->second.Group = g.Id;
+    }
     for (auto it = s.Groups.begin(); it != s.Groups.end();) {
         const int *need = it->second.Required;
         if (it->second.Members.size() >= 2 && std::any_of(need, need + kTypes, [](int n) { return n > 0; })) {
@@ -138,35 +173,47 @@ bool ReadGroups(TUniConnection &con, TSchool &s, QString &msg)
 
 bool ReadPlaces(TUniConnection &con, TSchool &s, QString &msg)
 {
-    return Each(con, "select id, class_teacher_id from school_class", msg,
-                [&s](const TColumns &r) { s.ClassTeacher[r.Int(0)] = r.Int(1); }) &&
-           Each(con, "select id, name, class_max_count from course_place", msg, [&s](const TColumns &r) {
-               s.PlaceNames[r.Int(0)] = r.Text(1);
-               s.Capacity[r.Int(0)] = std::max(0, r.Int(2));
-           });
+    return Each(con, "select id, name, class_max_count from course_place", msg, [&s](const TColumns &r) {
+        s.PlaceNames[r.Int(0)] = r.Text(1);
+        s.Capacity[r.Int(0)] = std::max(0, r.Int(2));
+    });
 }
 
 bool ReadWeek(TUniConnection &con, TSchool &s, QString &msg)
 {
-    return Each(con,
-                "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id "
-                "from course_timetable where schedule_type in (1,2) and class_hours_id>0 "
-                "order by class_id, weekly_id, section_period_id, id",
-                msg, [&s](const TColumns &r) {
-                    const TRow row{r.Int(1), {r.Int(2), r.Int(3)}, r.Int(4)};
-                    // Rows outside the week's grid (a period or day no longer
-                    // in use) are no part of the week.
-                    if (s.Grid.Index(row.Cell) < 0)
-                        return;
-                    if (r.Int(0) == 1) {
-                        s.Fixed.push_back(row);
-                        return;
-                    }
-                    s.Rows.push_back(row);
-                    auto it = s.Lessons.find(row.Lesson);
-                    if (it != s.Lessons.end())
-                        it->second.Cells.push_back(row.Cell);
-                });
+    struct TWritten {
+        TRow Row;
+        int Id = 0;
+        bool Fixed = false;
+    };
+    std::vector<TWritten> written;
+    // One pass over the table and a sort of plain numbers here cost less
+    // than the statement's own walk of an index and sort.
+    if (!Each(con,
+              "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
+              "from course_timetable not indexed where schedule_type in (1,2) and class_hours_id>0",
+              msg, [&](const TColumns &r) {
+                  const TRow row{r.Int(1), {r.Int(2), r.Int(3)}, r.Int(4)};
+                  // Rows outside the week's grid (a period or day no longer
+                  // in use) are no part of the week.
+                  if (s.Grid.Index(row.Cell) >= 0)
+                      written.push_back({row, r.Int(5), r.Int(0) == 1});
+              }))
+        return false;
+    std::sort(written.begin(), written.end(), [](const TWritten &a, const TWritten &b) {
+        return std::tie(a.Row.Class, a.Row.Cell, a.Id) < std::tie(b.Row.Class, b.Row.Cell, b.Id);
+    });
+    for (const TWritten &w : written) {
+        if (w.Fixed) {
+            s.Fixed.push_back(w.Row);
+            continue;
+        }
+        s.Rows.push_back(w.Row);
+        auto it = s.Lessons.find(w.Row.Lesson);
+        if (it != s.Lessons.end())
+            it->second.Cells.push_back(w.Row.Cell);
+    }
+    return true;
 }
 
 } // namespace
