@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace written
@@ -123,11 +124,14 @@ bool WeeksMeet(int a, int b)
     return a == 0 || b == 0 || a == b;
 }
 
-void AddBrokenBlocks(const TSchool &s, const QString &who, const std::vector<TCell> &cells,
+// who names the lesson or group; it is asked only for a broken block's text.
+template <class FWho>
+void AddBrokenBlocks(const TSchool &s, const FWho &who, const std::vector<TCell> &lessonCells, int type,
                      const TBlocks &want, bool acrossBreaks, TWrittenReport &report)
 {
     if (want.Count <= 0 || want.Length <= 1)
         return;
+    const std::vector<TCell> cells = CellsOfType(s, lessonCells, type);
     const int whole = WholeBlocks(s, cells, want.Length, acrossBreaks);
     if (whole >= want.Count)
         return;
@@ -136,7 +140,7 @@ void AddBrokenBlocks(const TSchool &s, const QString &who, const std::vector<TCe
         where << s.CellName(c);
     report.Violations.push_back({TRule::Block, want.Count - whole,
                                  QStringLiteral("%1: %2 of %3 blocks of %4 whole (%5)")
-                                     .arg(who)
+                                     .arg(who())
                                      .arg(whole)
                                      .arg(want.Count)
                                      .arg(want.Length)
@@ -164,14 +168,21 @@ std::vector<TCell> CommonCells(const TSchool &s, const TGroup &g)
 
 std::vector<TCell> CellsOfType(const TSchool &s, const std::vector<TCell> &cells, int type)
 {
-    std::vector<TCell> out;
+    struct TKeyed {
+        int Day, Order;
+        TCell Cell;
+    };
+    std::vector<TKeyed> keyed;
     for (const TCell &c : cells)
-        if (s.TypeOf(c.Period) == type)
-            out.push_back(c);
-    std::sort(out.begin(), out.end(), [&s](const TCell &a, const TCell &b) {
-        return std::pair(a.Day, s.Periods.at(a.Period).Order) <
-               std::pair(b.Day, s.Periods.at(b.Period).Order);
+        if (const int at = s.Grid.PeriodAt(c.Period); at >= 0 && s.Grid.PeriodType[size_t(at)] == type)
+            keyed.push_back({c.Day, s.Grid.PeriodOrder[size_t(at)], c});
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed &a, const TKeyed &b) {
+        return std::pair(a.Day, a.Order) < std::pair(b.Day, b.Order);
     });
+    std::vector<TCell> out;
+    out.reserve(keyed.size());
+    for (const TKeyed &k : keyed)
+        out.push_back(k.Cell);
     return out;
 }
 
@@ -194,13 +205,13 @@ int WholeBlocks(const TSchool &s, const std::vector<TCell> &sorted, int length, 
 // cell, a merged group counting as one and odd and even weeks apart.
 void CheckClashes(const TSchool &s, TWrittenReport &report)
 {
-    std::map<std::pair<int, TCell>, std::set<int>> byClass;
     struct TTaught {
+        int Teacher;
+        TCell Cell;
         int Unit, Week, Lesson;
     };
-    std::map<std::pair<int, TCell>, std::vector<TTaught>> byTeacher;
+    std::vector<TTaught> taught;
     for (const TRow &r : s.Rows) {
-        byClass[{r.Class, r.Cell}].insert(r.Lesson);
         auto it = s.Lessons.find(r.Lesson);
         if (it == s.Lessons.end())
             continue;
@@ -209,25 +220,40 @@ void CheckClashes(const TSchool &s, TWrittenReport &report)
                 {TRule::Clash, 1,
                  QStringLiteral("%1 stands in class %2's cell").arg(s.Where(r.Lesson, r.Cell)).arg(r.Class)});
         for (const TLine &line : it->second.Lines)
-            byTeacher[{line.Teacher, r.Cell}].push_back({s.UnitOf(r.Lesson), line.Week, r.Lesson});
+            taught.push_back({line.Teacher, r.Cell, s.UnitOf(r.Lesson), line.Week, r.Lesson});
     }
-    for (const auto &[key, lessons] : byClass)
+    // The rows stand by class and cell: a class's cell is one run of them.
+    for (size_t i = 0, j; i < s.Rows.size(); i = j) {
+        std::vector<int> lessons;
+        for (j = i;
+             j < s.Rows.size() && s.Rows[j].Class == s.Rows[i].Class && s.Rows[j].Cell == s.Rows[i].Cell; ++j)
+            if (std::find(lessons.begin(), lessons.end(), s.Rows[j].Lesson) == lessons.end())
+                lessons.push_back(s.Rows[j].Lesson);
         if (lessons.size() > 1)
             report.Violations.push_back({TRule::Clash, int(lessons.size()) - 1,
                                          QStringLiteral("class %1 holds %2 lessons at %3")
-                                             .arg(key.first)
+                                             .arg(s.Rows[i].Class)
                                              .arg(lessons.size())
-                                             .arg(s.CellName(key.second))});
-    for (const auto &[key, taught] : byTeacher)
-        for (size_t i = 0; i < taught.size(); ++i)
-            for (size_t j = i + 1; j < taught.size(); ++j)
-                if (taught[i].Unit != taught[j].Unit && WeeksMeet(taught[i].Week, taught[j].Week))
+                                             .arg(s.CellName(s.Rows[i].Cell))});
+    }
+    std::stable_sort(taught.begin(), taught.end(), [](const TTaught &a, const TTaught &b) {
+        return std::tie(a.Teacher, a.Cell) < std::tie(b.Teacher, b.Cell);
+    });
+    for (size_t i = 0, end; i < taught.size(); i = end) {
+        for (end = i; end < taught.size() && taught[end].Teacher == taught[i].Teacher &&
+                      taught[end].Cell == taught[i].Cell;
+             ++end) {
+        }
+        for (size_t a = i; a < end; ++a)
+            for (size_t b = a + 1; b < end; ++b)
+                if (taught[a].Unit != taught[b].Unit && WeeksMeet(taught[a].Week, taught[b].Week))
                     report.Violations.push_back(
                         {TRule::Clash, 1,
                          QStringLiteral("teacher %1 teaches two lessons at once: %2 and %3")
-                             .arg(key.first)
-                             .arg(s.Where(taught[i].Lesson, key.second),
-                                  s.Where(taught[j].Lesson, key.second))});
+                             .arg(taught[i].Teacher)
+                             .arg(s.Where(taught[a].Lesson, taught[i].Cell),
+                                  s.Where(taught[b].Lesson, taught[i].Cell))});
+    }
 }
 
 // Each lesson stands in as many periods of each kind as it plans, no more.
@@ -235,7 +261,8 @@ void CheckPlan(const TSchool &s, TWrittenReport &report)
 {
     for (const auto &[id, l] : s.Lessons)
         for (int t = 0; t < kTypes; ++t) {
-            const int placed = int(CellsOfType(s, l.Cells, t).size());
+            const int placed = int(std::count_if(
+                l.Cells.begin(), l.Cells.end(), [&s, t](const TCell &c) { return s.TypeOf(c.Period) == t; }));
             report.Planned += l.Planned[t];
             report.Placed += std::min(placed, l.Planned[t]);
             if (placed > l.Planned[t])
@@ -256,14 +283,15 @@ void CheckBlocks(const TSchool &s, const TRunRules &rules, TWrittenReport &repor
     for (const auto &[id, l] : s.Lessons)
         if (!l.Group)
             for (int t = 0; t < kTypes; ++t)
-                AddBrokenBlocks(s, Who(l), CellsOfType(s, l.Cells, t), l.Blocks[t], rules.BlocksAcrossBreaks,
-                                report);
+                AddBrokenBlocks(
+                    s, [&l] { return Who(l); }, l.Cells, t, l.Blocks[t], rules.BlocksAcrossBreaks, report);
     for (const auto &[id, g] : s.Groups) {
         const std::vector<TCell> common = CommonCells(s, g);
+        auto who = [&s, &g, id = id] {
+            return QStringLiteral("merged group %1 (%2)").arg(id).arg(Who(s.Lessons.at(g.Members[0])));
+        };
         for (int t = 0; t < kTypes; ++t)
-            AddBrokenBlocks(
-                s, QStringLiteral("merged group %1 (%2)").arg(id).arg(Who(s.Lessons.at(g.Members[0]))),
-                CellsOfType(s, common, t), g.Blocks[t], rules.BlocksAcrossBreaks, report);
+            AddBrokenBlocks(s, who, common, t, g.Blocks[t], rules.BlocksAcrossBreaks, report);
     }
 }
 

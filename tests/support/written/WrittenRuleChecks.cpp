@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace written
 {
@@ -299,6 +300,35 @@ void CheckFixedShort(const TSchool &s, const TForbiddenCells &forbidden, TWritte
     }
 }
 
+namespace
+{
+
+// Days with a cell of the type open to every member.
+int OpenDays(const TSchool &s, const TForbiddenCells &closed, const std::vector<int> &members, int type)
+{
+    std::vector<const int *> rows; // the closed marks of the members' classes and lessons
+    for (int m : members) {
+        if (auto it = closed.ByClass.find(s.Lessons.at(m).Class); it != closed.ByClass.end())
+            rows.push_back(it->second.data());
+        if (auto it = closed.ByLesson.find(m); it != closed.ByLesson.end())
+            rows.push_back(it->second.data());
+    }
+    const size_t periods = s.Grid.PeriodIds.size();
+    int open = 0;
+    for (size_t d = 0; d < s.Grid.DayIds.size(); ++d)
+        for (size_t p = 0; p < periods; ++p) {
+            const size_t at = d * periods + p;
+            if (s.Grid.PeriodType[p] == type && !closed.School[at] &&
+                std::none_of(rows.begin(), rows.end(), [at](const int *row) { return row[at] != 0; })) {
+                ++open;
+                break;
+            }
+        }
+    return open;
+}
+
+} // namespace
+
 // A lesson's units of a kind of period are its blocks and its single
 // periods. Where it has no more of them than days with a cell open to it
 // (to its class and to every member of its merged group), each unit takes a
@@ -320,14 +350,7 @@ std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &close
             const int units = blocks + std::max(0, l.Planned[t] - blocks * length);
             if (units <= 1)
                 continue;
-            int openDays = 0;
-            for (const auto &[day, dayName] : s.Days)
-                openDays += std::any_of(s.Periods.begin(), s.Periods.end(), [&](const auto &period) {
-                    const TCell cell{day, period.first};
-                    return s.TypeOf(period.first) == t &&
-                           std::all_of(members.begin(), members.end(),
-                                       [&](int m) { return closed.Open(s.Lessons.at(m).Class, m, cell); });
-                });
+            const int openDays = OpenDays(s, closed, members, t);
             if (units > openDays)
                 continue;
             std::map<int, std::vector<TCell>> byDay;
@@ -370,18 +393,21 @@ void CheckClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRule
 // A lesson fixed by hand stands in the cell it was fixed to.
 void CheckFixed(const TSchool &s, TWrittenReport &report)
 {
-    std::map<std::pair<int, TCell>, int> written;
-    for (const TRow &r : s.Rows)
-        written[{r.Class, r.Cell}] = r.Lesson;
+    auto byClassCell = [](const TRow &a, const TRow &b) {
+        return std::tie(a.Class, a.Cell) < std::tie(b.Class, b.Cell);
+    };
     for (const TRow &f : s.Fixed) {
-        auto it = written.find({f.Class, f.Cell});
-        if (it != written.end() && it->second == f.Lesson)
+        // The rows stand by class and cell: the last of the fixed cell's run
+        // is what the week holds there.
+        auto after = std::upper_bound(s.Rows.begin(), s.Rows.end(), f, byClassCell);
+        const TRow *held = after != s.Rows.begin() && !byClassCell(*(after - 1), f) ? &*(after - 1) : nullptr;
+        if (held && held->Lesson == f.Lesson)
             continue;
         report.Violations.push_back(
             {TRule::Fixed, 1,
              QStringLiteral("%1 was fixed there, the week holds %2")
                  .arg(s.Where(f.Lesson, f.Cell))
-                 .arg(it == written.end() ? QStringLiteral("nothing") : QString::number(it->second))});
+                 .arg(held ? QString::number(held->Lesson) : QStringLiteral("nothing"))});
     }
 }
 

@@ -54,8 +54,11 @@ bool ReadGrid(TUniConnection &con, TSchool &s, QString &msg)
         return false;
     for (const auto &[id, name] : s.Days)
         s.Grid.DayIds.push_back(id);
-    for (const auto &[id, period] : s.Periods)
+    for (const auto &[id, period] : s.Periods) {
         s.Grid.PeriodIds.push_back(id);
+        s.Grid.PeriodType.push_back(CoarseType(period.TimeType));
+        s.Grid.PeriodOrder.push_back(period.Order);
+    }
     return true;
 }
 
@@ -224,19 +227,25 @@ bool TSchool::Read(TUniConnection &con, QString &msg)
            ReadPlaces(con, *this, msg) && ReadWeek(con, *this, msg);
 }
 
+int TGrid::PeriodAt(int period) const
+{
+    auto it = std::lower_bound(PeriodIds.begin(), PeriodIds.end(), period);
+    return it == PeriodIds.end() || *it != period ? -1 : int(it - PeriodIds.begin());
+}
+
 int TGrid::Index(const TCell &cell) const
 {
     auto day = std::lower_bound(DayIds.begin(), DayIds.end(), cell.Day);
-    auto period = std::lower_bound(PeriodIds.begin(), PeriodIds.end(), cell.Period);
-    if (day == DayIds.end() || *day != cell.Day || period == PeriodIds.end() || *period != cell.Period)
+    const int period = PeriodAt(cell.Period);
+    if (day == DayIds.end() || *day != cell.Day || period < 0)
         return -1;
-    return int(day - DayIds.begin()) * int(PeriodIds.size()) + int(period - PeriodIds.begin());
+    return int(day - DayIds.begin()) * int(PeriodIds.size()) + period;
 }
 
 int TSchool::TypeOf(int period) const
 {
-    auto it = Periods.find(period);
-    return it == Periods.end() ? -1 : CoarseType(it->second.TimeType);
+    const int at = Grid.PeriodAt(period);
+    return at < 0 ? -1 : Grid.PeriodType[size_t(at)];
 }
 
 int TSchool::UnitOf(int lesson) const

@@ -74,10 +74,14 @@ struct TRow {
 // The cells of the week numbered day by day, for flat arrays over them.
 struct TGrid {
     std::vector<int> DayIds, PeriodIds; // ascending
+    // By the place of a period in PeriodIds: its coarse type and its order.
+    std::vector<int> PeriodType, PeriodOrder;
 
     int Cells() const { return int(DayIds.size() * PeriodIds.size()); }
     // -1 for a cell outside the week.
     int Index(const TCell &cell) const;
+    // The place of a period in PeriodIds, -1 for a period outside the week.
+    int PeriodAt(int period) const;
 };
 
 struct TSchool {
@@ -89,7 +93,9 @@ struct TSchool {
     std::map<int, int> ClassTeacher;
     std::map<int, int> Capacity; // classes a place holds at once; 0 sets no bound
     std::map<int, QString> PlaceNames;
-    std::vector<TRow> Rows;  // the written week: scheduled cells of the grid holding a lesson
+    // The written week: scheduled cells of the grid holding a lesson, by
+    // class, day, period and row id.
+    std::vector<TRow> Rows;
     std::vector<TRow> Fixed; // lessons fixed by hand before the run
 
     // False with the database's text when a read fails.
