@@ -223,17 +223,19 @@ void CheckClashes(const TSchool &s, TWrittenReport &report)
             taught.push_back({line.Teacher, r.Cell, s.UnitOf(r.Lesson), line.Week, r.Lesson});
     }
     // The rows stand by class and cell: a class's cell is one run of them.
+    auto sameCell = [&s](size_t a, size_t b) {
+        return s.Rows[a].Class == s.Rows[b].Class && s.Rows[a].Cell == s.Rows[b].Cell;
+    };
     for (size_t i = 0, j; i < s.Rows.size(); i = j) {
-        std::vector<int> lessons;
-        for (j = i;
-             j < s.Rows.size() && s.Rows[j].Class == s.Rows[i].Class && s.Rows[j].Cell == s.Rows[i].Cell; ++j)
-            if (std::find(lessons.begin(), lessons.end(), s.Rows[j].Lesson) == lessons.end())
-                lessons.push_back(s.Rows[j].Lesson);
-        if (lessons.size() > 1)
-            report.Violations.push_back({TRule::Clash, int(lessons.size()) - 1,
+        int lessons = 0;
+        for (j = i; j < s.Rows.size() && sameCell(i, j); ++j)
+            lessons += std::none_of(s.Rows.begin() + long(i), s.Rows.begin() + long(j),
+                                    [&](const TRow &r) { return r.Lesson == s.Rows[j].Lesson; });
+        if (lessons > 1)
+            report.Violations.push_back({TRule::Clash, lessons - 1,
                                          QStringLiteral("class %1 holds %2 lessons at %3")
                                              .arg(s.Rows[i].Class)
-                                             .arg(lessons.size())
+                                             .arg(lessons)
                                              .arg(s.CellName(s.Rows[i].Cell))});
     }
     std::stable_sort(taught.begin(), taught.end(), [](const TTaught &a, const TTaught &b) {
@@ -313,9 +315,17 @@ void CheckDailyCap(const TSchool &s, TWrittenReport &report)
 {
     for (const auto &[id, l] : s.Lessons) {
         const int cap = DailyCapOf(s, l);
-        std::map<std::pair<int, int>, int> perDay; // (day, kind) → periods
-        for (const TCell &c : l.Cells)
-            ++perDay[{c.Day, s.TypeOf(c.Period)}];
+        std::vector<std::pair<std::pair<int, int>, int>> perDay; // (day, kind) → periods
+        for (const TCell &c : l.Cells) {
+            const std::pair key(c.Day, s.TypeOf(c.Period));
+            auto it =
+                std::find_if(perDay.begin(), perDay.end(), [&key](const auto &e) { return e.first == key; });
+            if (it == perDay.end())
+                perDay.push_back({key, 1});
+            else
+                ++it->second;
+        }
+        std::sort(perDay.begin(), perDay.end());
         for (const auto &[key, n] : perDay)
             if (n > cap)
                 report.Violations.push_back(

@@ -353,11 +353,13 @@ std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &close
             const int openDays = OpenDays(s, closed, members, t);
             if (units > openDays)
                 continue;
-            std::map<int, std::vector<TCell>> byDay;
-            for (const TCell &c : CellsOfType(s, l.Cells, t))
-                byDay[c.Day].push_back(c);
+            const std::vector<TCell> sorted = CellsOfType(s, l.Cells, t);
             int blocksLeft = blocks;
-            for (const auto &[day, cells] : byDay) {
+            for (size_t i = 0, j; i < sorted.size(); i = j) {
+                for (j = i; j < sorted.size() && sorted[j].Day == sorted[i].Day; ++j) {
+                }
+                const int day = sorted[i].Day;
+                const std::vector<TCell> cells(sorted.begin() + long(i), sorted.begin() + long(j));
                 const int whole =
                     length > 1 ? std::min(blocksLeft, WholeBlocks(s, cells, length, rules.BlocksAcrossBreaks))
                                : 0;
@@ -439,11 +441,13 @@ bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, Q
     if (!Each(
             con,
             "select id, mutex_type, is_global, is_group, name, is_class from course_mutex where active=1",
-            msg,
-            [&heads](const TColumns &h) {
+            msg, [&heads](const TColumns &h) {
                 heads.push_back({h.Int(0), h.Int(1), h.Int(2) == 1, h.Int(3) != 0, h.Int(5) == 1, h.Text(4)});
-            }) ||
-        !Each(con,
+            }))
+        return false;
+    if (heads.empty())
+        return true;
+    if (!Each(con,
               "select o.order_id, o.group_index, o.teacher_id, o.course_id, o.place_id from "
               "course_mutex_object o join course_mutex m on m.id=o.order_id where m.active=1",
               msg,
@@ -457,8 +461,6 @@ bool CheckMutex(TUniConnection &con, const TSchool &s, TWrittenReport &report, Q
                   lines.push_back({l.Int(0), l.Int(1), {l.Int(2), l.Int(3)}});
               }))
         return false;
-    if (heads.empty())
-        return true;
     const std::map<TCell, std::vector<int>> at = LessonsByCell(s);
     const TLessonsBy by(s);
     for (const THead &h : heads) {

@@ -105,8 +105,9 @@ bool ReadLessons(TUniConnection &con, TSchool &s, QString &msg)
                   auto lesson = s.Lessons.find(r.Int(0));
                   if (lesson == s.Lessons.end())
                       return;
-                  auto group = teacherGroups.find(r.Int(1));
-                  lesson->second.Lines.push_back({r.Int(1), r.Int(2), r.Int(3), r.Int(4),
+                  const int teacher = r.Int(1);
+                  auto group = teacherGroups.find(teacher);
+                  lesson->second.Lines.push_back({teacher, r.Int(2), r.Int(3), r.Int(4),
                                                   group == teacherGroups.end() ? 0 : group->second});
               }))
         return false;
@@ -129,14 +130,15 @@ bool ReadGroups(TUniConnection &con, TSchool &s, QString &msg)
               "select id, morning_continuous_count, morning_continuous_qty, continuous_count, "
               "continuous_qty, evening_continuous_count, evening_continuous_qty, morning_single_qty, "
               "single_qty, evening_single_qty from course_class_merge where active=1",
-              msg,
-              [&merges](const TColumns &r) {
+              msg, [&merges](const TColumns &r) {
                   TMerge &m = merges[r.Int(0)];
                   for (int t = 0; t < kTypes; ++t) {
                       m.Blocks[t] = {r.Int(1 + 2 * t), r.Int(2 + 2 * t)};
                       m.Singles[t] = r.Int(7 + t);
                   }
-              }) ||
+              }))
+        return false;
+    if (!merges.empty() &&
         !Each(
             con,
             "select order_id, class_hours_id from course_class_merge_line where class_hours_id>0 order by id",
