@@ -219,8 +219,9 @@ void CheckClashes(const TSchool &s, TWrittenReport &report)
             report.Violations.push_back(
                 {TRule::Clash, 1,
                  QStringLiteral("%1 stands in class %2's cell").arg(s.Where(r.Lesson, r.Cell)).arg(r.Class)});
+        const int unit = it->second.Group ? -it->second.Group : r.Lesson;
         for (const TLine &line : it->second.Lines)
-            taught.push_back({line.Teacher, r.Cell, s.UnitOf(r.Lesson), line.Week, r.Lesson});
+            taught.push_back({line.Teacher, r.Cell, unit, line.Week, r.Lesson});
     }
     // The rows stand by class and cell: a class's cell is one run of them.
     auto sameCell = [&s](size_t a, size_t b) {

@@ -188,25 +188,26 @@ bool ReadWeek(TUniConnection &con, TSchool &s, QString &msg)
 {
     struct TWritten {
         TRow Row;
-        int Id = 0;
         bool Fixed = false;
     };
     std::vector<TWritten> written;
-    // One pass over the table and a sort of plain numbers here cost less
-    // than the statement's own walk of an index and sort.
-    if (!Each(con,
-              "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
-              "from course_timetable not indexed where schedule_type in (1,2) and class_hours_id>0",
-              msg, [&](const TColumns &r) {
-                  const TRow row{r.Int(1), {r.Int(2), r.Int(3)}, r.Int(4)};
-                  // Rows outside the week's grid (a period or day no longer
-                  // in use) are no part of the week.
-                  if (s.Grid.Index(row.Cell) >= 0)
-                      written.push_back({row, r.Int(5), r.Int(0) == 1});
-              }))
+    // One pass over the table in the order of the row ids and a stable sort
+    // of plain numbers here cost less than the statement's own walk of an
+    // index and sort.
+    if (!Each(
+            con,
+            "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id "
+            "from course_timetable not indexed where schedule_type in (1,2) and class_hours_id>0 order by id",
+            msg, [&](const TColumns &r) {
+                const TRow row{r.Int(1), {r.Int(2), r.Int(3)}, r.Int(4)};
+                // Rows outside the week's grid (a period or day no longer
+                // in use) are no part of the week.
+                if (s.Grid.Index(row.Cell) >= 0)
+                    written.push_back({row, r.Int(0) == 1});
+            }))
         return false;
-    std::sort(written.begin(), written.end(), [](const TWritten &a, const TWritten &b) {
-        return std::tie(a.Row.Class, a.Row.Cell, a.Id) < std::tie(b.Row.Class, b.Row.Cell, b.Id);
+    std::stable_sort(written.begin(), written.end(), [](const TWritten &a, const TWritten &b) {
+        return std::tie(a.Row.Class, a.Row.Cell) < std::tie(b.Row.Class, b.Row.Cell);
     });
     for (const TWritten &w : written) {
         if (w.Fixed) {

@@ -13,7 +13,9 @@ namespace written
 
 // The columns of the row a statement stands on. Numbers convert as a
 // variant of the stored value would: integers as they are, anything else
-// through QVariant.
+// through QVariant. A column's value is read once, through one call that
+// takes the database's lock; the connection stays held meanwhile (Each), so
+// no other thread's statement touches it.
 class TColumns
 {
 public:
