@@ -59,6 +59,7 @@ bool ReadGrid(TUniConnection &con, TSchool &s, QString &msg)
         s.Grid.PeriodType.push_back(CoarseType(period.TimeType));
         s.Grid.PeriodOrder.push_back(period.Order);
     }
+    s.Grid.MakePlaces();
     return true;
 }
 
@@ -230,19 +231,47 @@ bool TSchool::Read(TUniConnection &con, QString &msg)
            ReadPlaces(con, *this, msg) && ReadWeek(con, *this, msg);
 }
 
+namespace
+{
+
+// The place of id among ascending ids, -1 when it is none of them.
+int PlaceOf(const std::vector<int> &ids, const std::vector<int> &places, int id)
+{
+    if (!places.empty()) {
+        const long long at = (long long)id - ids.front();
+        return at >= 0 && at < (long long)places.size() ? places[size_t(at)] : -1;
+    }
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    return it == ids.end() || *it != id ? -1 : int(it - ids.begin());
+}
+
+std::vector<int> PlacesOf(const std::vector<int> &ids)
+{
+    if (ids.empty() || (long long)ids.back() - ids.front() >= 4096)
+        return {};
+    std::vector<int> places(size_t(ids.back() - ids.front() + 1), -1);
+    for (size_t i = 0; i < ids.size(); ++i)
+        places[size_t(ids[i] - ids.front())] = int(i);
+    return places;
+}
+
+} // namespace
+
+void TGrid::MakePlaces()
+{
+    DayPlaces = PlacesOf(DayIds);
+    PeriodPlaces = PlacesOf(PeriodIds);
+}
+
 int TGrid::PeriodAt(int period) const
 {
-    auto it = std::lower_bound(PeriodIds.begin(), PeriodIds.end(), period);
-    return it == PeriodIds.end() || *it != period ? -1 : int(it - PeriodIds.begin());
+    return PlaceOf(PeriodIds, PeriodPlaces, period);
 }
 
 int TGrid::Index(const TCell &cell) const
 {
-    auto day = std::lower_bound(DayIds.begin(), DayIds.end(), cell.Day);
-    const int period = PeriodAt(cell.Period);
-    if (day == DayIds.end() || *day != cell.Day || period < 0)
-        return -1;
-    return int(day - DayIds.begin()) * int(PeriodIds.size()) + period;
+    const int day = PlaceOf(DayIds, DayPlaces, cell.Day), period = PeriodAt(cell.Period);
+    return day < 0 || period < 0 ? -1 : day * int(PeriodIds.size()) + period;
 }
 
 int TSchool::TypeOf(int period) const

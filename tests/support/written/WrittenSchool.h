@@ -77,6 +77,12 @@ struct TGrid {
     // By the place of a period in PeriodIds: its coarse type and its order.
     std::vector<int> PeriodType, PeriodOrder;
 
+    // Where the ids span little, each id's place by its distance from the
+    // first id (-1 for none); empty otherwise.
+    std::vector<int> DayPlaces, PeriodPlaces;
+
+    // Fills the places once the ids stand.
+    void MakePlaces();
     int Cells() const { return int(DayIds.size() * PeriodIds.size()); }
     // -1 for a cell outside the week.
     int Index(const TCell &cell) const;
