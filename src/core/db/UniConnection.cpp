@@ -282,7 +282,9 @@ bool TUniConnection::openHandle(QString *msg)
     if (!m_create && !QFileInfo::exists(path))
         return fail(QStringLiteral("数据库文件不存在：%1").arg(path), msg);
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // Every use of the handle holds this connection's own lock (Guard), so
+    // SQLite's lock per call (each column read of each row) would only repeat it.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (m_create)
         flags |= SQLITE_OPEN_CREATE;
     // A plain path, never a URI: a '#' or '?' in a file name must not turn
@@ -297,6 +299,10 @@ bool TUniConnection::openHandle(QString *msg)
         sqlite3_close_v2(db);
         return fail(t, msg);
     }
+    // A read of a model's view compiles a few thousand parse nodes at once;
+    // with room for them in the connection's own slots (500 KB) they do not
+    // each go to the heap and back.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 640, 800);
     // A shared file waits a while for another program's write; an exclusive
     // project file that someone else holds is refused at once.
     sqlite3_busy_timeout(db, m_exclusive ? 100 : 5000);

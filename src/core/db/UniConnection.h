@@ -61,7 +61,8 @@ enum class TCipher {
 };
 
 // One SQLite connection of our own (the program's stand-in for a UniDAC
-// connection): one sqlite3* opened serialized and guarded by a recursive lock,
+// connection): one sqlite3* guarded by a recursive lock (SQLite's own lock per
+// call is left out: the handle is only ever used under this one),
 // so that a transaction or statement list of one thread is never interleaved
 // with another thread's statements. Not copyable; the data centre owns them.
 class TUniConnection
