@@ -67,6 +67,14 @@ void TMemTableImageWriter::Utf8(QStringView s)
         m_data[at + i] = char((length >> (8 * i)) & 0xFF);
 }
 
+void TMemTableImageWriter::TextUtf8(const char *data, qsizetype size)
+{
+    Int<quint8>(1);
+    Int<quint32>(quint32(size));
+    if (size > 0)
+        std::memcpy(Grow(size), data, size_t(size));
+}
+
 void TMemTableImageWriter::Value(TFieldType type, const QVariant &v)
 {
     if (!v.isValid()) {

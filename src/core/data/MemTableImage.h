@@ -58,6 +58,9 @@ public:
         Int<quint8>(1);
         Utf8(s);
     }
+    // A text already in UTF-8 (valid, and without a byte order mark, which
+    // a read into a QString would drop).
+    void TextUtf8(const char *data, qsizetype size);
 
     // Header, checksum and payload; the writer is empty afterwards.
     QByteArray Finish();
