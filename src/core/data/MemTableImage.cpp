@@ -15,13 +15,9 @@ TMemTableImageWriter::TMemTableImageWriter(qsizetype sizeHint)
     m_size = memimage::HeaderSize;
 }
 
-char *TMemTableImageWriter::Grow(qsizetype n)
+void TMemTableImageWriter::Enlarge(qsizetype needed)
 {
-    if (m_size + n > m_data.size())
-        m_data.resize(std::max(m_size + n, m_data.size() * 2));
-    char *p = m_data.data() + m_size;
-    m_size += n;
-    return p;
+    m_data.resize(std::max(needed, m_data.size() * 2));
 }
 
 void TMemTableImageWriter::Fields(const QList<TImageField> &fields)

@@ -7,6 +7,18 @@
 namespace
 {
 
+// Where the two characters a, b first stand side by side in s; -1 when
+// nowhere. Searched by hand: a general search costs a few hundred
+// instructions per call even on a short text, and the catalogue makes
+// about a thousand of these at every open.
+qsizetype findPair(QStringView s, char16_t a, char16_t b)
+{
+    for (qsizetype i = 0; i + 1 < s.size(); ++i)
+        if (s[i].unicode() == a && s[i + 1].unicode() == b)
+            return i;
+    return -1;
+}
+
 QString lowerTrim(const QString &s)
 {
     return AsciiLower(s.trimmed());
@@ -262,12 +274,11 @@ QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text)
         token = token.trimmed();
         if (token.isEmpty())
             continue;
-        // UTF-16 needles: a Latin-1 one is converted at every call.
-        if (token.contains(u"{{") || token.contains(u"}}")) {
+        if (findPair(token, u'{', u'{') >= 0 || findPair(token, u'}', u'}') >= 0) {
             token.replace(QStringLiteral("{{"), QStringLiteral("["));
             token.replace(QStringLiteral("}}"), QStringLiteral("]"));
         }
-        const int as = token.indexOf(u"as");
+        const int as = int(findPair(token, u'a', u's'));
         if (as < 0)
             continue;
         const QString key = AsciiLower(token.mid(as + 2).trimmed());
