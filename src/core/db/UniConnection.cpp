@@ -300,9 +300,11 @@ bool TUniConnection::openHandle(QString *msg)
         return fail(t, msg);
     }
     // A read of a model's view compiles a few thousand parse nodes at once;
-    // with room for them in the connection's own slots (500 KB) they do not
-    // each go to the heap and back.
-    sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 640, 800);
+    // with room for them in a project connection's own slots (500 KB) they
+    // do not each go to the heap and back. The side databases, read with
+    // small statements, keep SQLite's 48 KB.
+    if (m_cipher == TCipher::ProjectAes256)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 640, 800);
     // A shared file waits a while for another program's write; an exclusive
     // project file that someone else holds is refused at once.
     sqlite3_busy_timeout(db, m_exclusive ? 100 : 5000);
