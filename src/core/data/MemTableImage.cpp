@@ -15,13 +15,9 @@ TMemTableImageWriter::TMemTableImageWriter(qsizetype sizeHint)
     m_size = memimage::HeaderSize;
 }
 
-char *TMemTableImageWriter::Grow(qsizetype n)
+void TMemTableImageWriter::Enlarge(qsizetype needed)
 {
-    if (m_size + n > m_data.size())
-        m_data.resize(std::max(m_size + n, m_data.size() * 2));
-    char *p = m_data.data() + m_size;
-    m_size += n;
-    return p;
+    m_data.resize(std::max(needed, m_data.size() * 2));
 }
 
 void TMemTableImageWriter::Fields(const QList<TImageField> &fields)
@@ -65,6 +61,14 @@ void TMemTableImageWriter::Utf8(QStringView s)
     m_size = at + 4 + length;
     for (int i = 0; i < 4; ++i)
         m_data[at + i] = char((length >> (8 * i)) & 0xFF);
+}
+
+void TMemTableImageWriter::TextUtf8(const char *data, qsizetype size)
+{
+    Int<quint8>(1);
+    Int<quint32>(quint32(size));
+    if (size > 0)
+        std::memcpy(Grow(size), data, size_t(size));
 }
 
 void TMemTableImageWriter::Value(TFieldType type, const QVariant &v)

@@ -58,6 +58,9 @@ public:
         Int<quint8>(1);
         Utf8(s);
     }
+    // A text already in UTF-8 (valid, and without a byte order mark, which
+    // a read into a QString would drop).
+    void TextUtf8(const char *data, qsizetype size);
 
     // Header, checksum and payload; the writer is empty afterwards.
     QByteArray Finish();
@@ -70,7 +73,16 @@ private:
             p[i] = char((quint64(v) >> (8 * i)) & 0xFF);
     }
     // Room for n more bytes at the end, answered; the room counts as written.
-    char *Grow(qsizetype n);
+    // Inline: it runs for every number of every cell.
+    char *Grow(qsizetype n)
+    {
+        if (m_size + n > m_data.size())
+            Enlarge(m_size + n);
+        char *p = m_data.data() + m_size;
+        m_size += n;
+        return p;
+    }
+    void Enlarge(qsizetype needed);
     void Double(double d);
     void Bytes(const QByteArray &b);
     void Utf8(QStringView s); // u32 length + UTF-8

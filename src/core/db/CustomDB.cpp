@@ -166,13 +166,13 @@ bool TCustomDB::OpenSQLToStream(const QString &sql, QByteArray &stream, QString 
         return false;
     if (!ready(msg))
         return false;
-    TSqlRows rows;
+    TSqlCells cells;
     QString m;
-    if (!m_connection->QueryRows(sql, rows, &m)) {
+    if (!m_connection->QueryCells(sql, cells, &m)) {
         const QString model = modelOfViewAlias(sql);
         return fail(model.isEmpty() ? m : QStringLiteral("[%1]:%2").arg(model, m), msg);
     }
-    if (!SqlRowsToImage(rows, stream, &m))
+    if (!SqlCellsToImage(cells, stream, &m))
         return fail(m, msg);
     return !stream.isEmpty();
 }

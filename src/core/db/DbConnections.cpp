@@ -409,12 +409,19 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
     // The open's statements (the integrity check of a large file takes
     // minutes) end early when its task or the program is asked to stop.
     std::optional<TStatementStop> stop;
+    // The handler is set and cleared under the connection's lock, as every
+    // other use of its handle.
+    auto releaseStop = [&] {
+        if (!stop)
+            return;
+        const TUniConnection::Guard held(*con);
+        stop->Release();
+    };
     // After a failed check a stray journal's damage is undone; the message
     // says so, since the file is back as it was but still cannot be used.
     auto refuseRestoring = [&](const QString &text) {
         const bool stopped = stop && stop->Stopped();
-        if (stop)
-            stop->Release();
+        releaseStop();
         con->Disconnect();
         msg =
             stopped
@@ -476,7 +483,7 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
         return refuseRestoring(m.isEmpty() ? QStringLiteral("课表文件缺少模型数据，无法打开") : m);
     if (!con->Commit(&m))
         return refuseRestoring(m);
-    stop->Release();
+    releaseStop();
     return true;
 }
 

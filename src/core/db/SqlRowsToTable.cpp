@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 namespace
 {
 
@@ -63,44 +65,99 @@ TColumnKind kindOfValue(const QVariant &v)
     }
 }
 
+// The cells of plain rows, as fieldsOf reads them.
+struct TVariantRowsView {
+    const TSqlRows &Rows;
+    qsizetype Count() const { return Rows.Rows.size(); }
+    const QStringList &Columns() const { return Rows.Columns; }
+    const QStringList &DeclTypes() const { return Rows.DeclTypes; }
+    // ftUnknown for a null.
+    TColumnKind KindAt(qsizetype r, int c) const
+    {
+        const QVariant &v = Rows.Rows.at(r).at(c);
+        return v.isNull() ? TColumnKind{} : kindOfValue(v);
+    }
+    bool IsText(qsizetype r, int c) const { return Rows.Rows.at(r).at(c).typeId() == QMetaType::QString; }
+    bool IsBlob(qsizetype r, int c) const { return Rows.Rows.at(r).at(c).typeId() == QMetaType::QByteArray; }
+    QString TextAt(qsizetype r, int c) const { return Rows.Rows.at(r).at(c).toString(); }
+};
+
+// The same for cells: a text reads as the QString TUniConnection::QueryRows
+// would have made of it.
+struct TCellsView {
+    const TSqlCells &Cells;
+    qsizetype Count() const { return Cells.RowCount; }
+    const QStringList &Columns() const { return Cells.Columns; }
+    const QStringList &DeclTypes() const { return Cells.DeclTypes; }
+    TColumnKind KindAt(qsizetype r, int c) const
+    {
+        switch (Cells.At(r, c).Type) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return {ftLargeint, 0};
+        case SQLITE_FLOAT:
+            return {ftFloat, 0};
+        case SQLITE_BLOB:
+            return {ftBlob, 0};
+        default:
+            return {ftWideString, 0};
+        }
+    }
+    bool IsText(qsizetype r, int c) const { return Cells.At(r, c).Type == SQLITE_TEXT; }
+    bool IsBlob(qsizetype r, int c) const { return Cells.At(r, c).Type == SQLITE_BLOB; }
+    QString TextAt(qsizetype r, int c) const
+    {
+        const TSqlCell &cell = Cells.At(r, c);
+        return QString::fromUtf8(Cells.DataOf(cell), cell.Size);
+    }
+};
+
 // The fields of the rows: names made unique and trimmed, kinds from the
 // declared types or the values. False with the table's own text for a name
 // it would refuse.
-bool fieldsOf(const TSqlRows &rows, QList<TImageField> &fields, QString &msg)
+template <class View> bool fieldsOf(const View &rows, QList<TImageField> &fields, QString &msg)
 {
     QSet<QString> used, trimmedUsed;
-    const int n = rows.Columns.size();
+    const QStringList &columns = rows.Columns();
+    const QStringList &declTypes = rows.DeclTypes();
+    const int n = columns.size();
+    const qsizetype count = rows.Count();
     fields.reserve(n);
     for (int c = 0; c < n; ++c) {
-        TColumnKind k = kindOfDecl(c < rows.DeclTypes.size() ? rows.DeclTypes.at(c) : QString());
+        TColumnKind k = kindOfDecl(c < declTypes.size() ? declTypes.at(c) : QString());
         if (k.Type == ftUnknown) {
-            for (const QVariantList &r : rows.Rows)
-                if (!r.at(c).isNull()) {
-                    k = kindOfValue(r.at(c));
+            for (qsizetype r = 0; r < count; ++r) {
+                const TColumnKind v = rows.KindAt(r, c);
+                if (v.Type != ftUnknown) {
+                    k = v;
                     break;
                 }
+            }
             if (k.Type == ftUnknown)
                 k = {ftWideString, 0};
         }
         if (IsNumericFieldType(k.Type) || k.Type == ftBoolean) {
             // SQLite keeps whatever was written: a text that is no number
             // in a numeric column makes the whole column text.
-            for (const QVariantList &r : rows.Rows) {
-                const QVariant &v = r.at(c);
-                if (v.typeId() == QMetaType::QString && !v.toString().trimmed().isEmpty()) {
+            for (qsizetype r = 0; r < count; ++r) {
+                if (rows.IsText(r, c)) {
+                    const QString text = rows.TextAt(r, c).trimmed();
+                    if (text.isEmpty())
+                        continue;
                     bool ok = false;
-                    v.toString().trimmed().toDouble(&ok);
+                    text.toDouble(&ok);
                     if (!ok) {
                         k = {ftWideString, 0};
                         break;
                     }
-                } else if (v.typeId() == QMetaType::QByteArray) {
+                } else if (rows.IsBlob(r, c)) {
                     k = {ftBlob, 0};
                     break;
                 }
             }
         }
-        QString name = rows.Columns.at(c);
+        QString name = columns.at(c);
         if (used.contains(name.toLower())) {
             int i = 1;
             while (used.contains(QStringLiteral("%1_%2").arg(name).arg(i).toLower()))
@@ -127,6 +184,32 @@ bool fieldsOf(const TSqlRows &rows, QList<TImageField> &fields, QString &msg)
     return true;
 }
 
+// The value QueryRows would have read for the cell.
+QVariant variantOf(const TSqlCells &cells, const TSqlCell &cell)
+{
+    switch (cell.Type) {
+    case SQLITE_INTEGER:
+        return QVariant(cell.Int);
+    case SQLITE_FLOAT:
+        return QVariant(cell.Float);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(cells.DataOf(cell), cell.Size));
+    case SQLITE_BLOB:
+        return QVariant(cell.Size > 0 ? QByteArray(cells.DataOf(cell), cell.Size) : QByteArray());
+    default:
+        return QVariant();
+    }
+}
+
+// Whether SQLite's bytes of a text are the bytes a QString of it would
+// write back: valid UTF-8 that does not open with a byte order mark.
+bool keepsItsBytes(const char *data, int size)
+{
+    if (size >= 3 && data[0] == char(0xEF) && data[1] == char(0xBB) && data[2] == char(0xBF))
+        return false;
+    return QByteArrayView(data, size).isValidUtf8();
+}
+
 // Runs the conversion; a raised error answers false with its text.
 template <class Body> bool guarded(QString *msg, Body body)
 {
@@ -151,7 +234,7 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg)
         table.ClearFields();
         QList<TImageField> fields;
         QString m;
-        if (!fieldsOf(rows, fields, m)) {
+        if (!fieldsOf(TVariantRowsView{rows}, fields, m)) {
             if (msg)
                 *msg = m;
             return false;
@@ -185,7 +268,7 @@ bool SqlRowsToImage(const TSqlRows &rows, QByteArray &image, QString *msg)
     return guarded(msg, [&] {
         QList<TImageField> fields;
         QString m;
-        if (!fieldsOf(rows, fields, m)) {
+        if (!fieldsOf(TVariantRowsView{rows}, fields, m)) {
             if (msg)
                 *msg = m;
             return false;
@@ -211,6 +294,47 @@ bool SqlRowsToImage(const TSqlRows &rows, QByteArray &image, QString *msg)
                     w.Float(*static_cast<const double *>(v.constData()));
                 else
                     w.Value(type, TField::ConvertTo(type, v, fields.at(c).Name));
+            }
+        }
+        image = w.Finish();
+        return true;
+    });
+}
+
+bool SqlCellsToImage(const TSqlCells &cells, QByteArray &image, QString *msg)
+{
+    image.clear();
+    return guarded(msg, [&] {
+        QList<TImageField> fields;
+        QString m;
+        if (!fieldsOf(TCellsView{cells}, fields, m)) {
+            if (msg)
+                *msg = m;
+            return false;
+        }
+        TMemTableImageWriter w(qsizetype(cells.Cells.size()) * 9 + qsizetype(cells.Bytes.size()) +
+                               cells.RowCount * 4);
+        w.Fields(fields);
+        w.RowCount(quint32(cells.RowCount));
+        const int n = int(fields.size());
+        const TSqlCell *cell = cells.Cells.data();
+        for (qsizetype r = 0; r < cells.RowCount; ++r) {
+            for (int c = 0; c < n; ++c, ++cell) {
+                const TFieldType type = fields.at(c).Type;
+                // As SqlRowsToImage writes the values QueryRows reads.
+                if (cell->Type == SQLITE_NULL)
+                    w.Null();
+                else if (cell->Type == SQLITE_TEXT && IsTextFieldType(type) &&
+                         keepsItsBytes(cells.DataOf(*cell), cell->Size))
+                    w.TextUtf8(cells.DataOf(*cell), cell->Size);
+                else if (cell->Type == SQLITE_TEXT && IsTextFieldType(type))
+                    w.Text(QString::fromUtf8(cells.DataOf(*cell), cell->Size));
+                else if (cell->Type == SQLITE_INTEGER && IsIntegerFieldType(type))
+                    w.Integer(cell->Int);
+                else if (cell->Type == SQLITE_FLOAT && IsFloatFieldType(type))
+                    w.Float(cell->Float);
+                else
+                    w.Value(type, TField::ConvertTo(type, variantOf(cells, *cell), fields.at(c).Name));
             }
         }
         image = w.Finish();

@@ -12,3 +12,7 @@ bool SqlRowsToTable(const TSqlRows &rows, TQMemTable &table, QString *msg = null
 // The saved image of the table SqlRowsToTable would fill (the same bytes as
 // its SaveToBytes), written straight from the rows.
 bool SqlRowsToImage(const TSqlRows &rows, QByteArray &image, QString *msg = nullptr);
+
+// The same image from cells: texts SQLite holds as valid UTF-8 are copied
+// as they are.
+bool SqlCellsToImage(const TSqlCells &cells, QByteArray &image, QString *msg = nullptr);

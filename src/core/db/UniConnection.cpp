@@ -282,7 +282,9 @@ bool TUniConnection::openHandle(QString *msg)
     if (!m_create && !QFileInfo::exists(path))
         return fail(QStringLiteral("数据库文件不存在：%1").arg(path), msg);
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // Every use of the handle holds this connection's own lock (Guard), so
+    // SQLite's lock per call (each column read of each row) would only repeat it.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (m_create)
         flags |= SQLITE_OPEN_CREATE;
     // A plain path, never a URI: a '#' or '?' in a file name must not turn
@@ -297,6 +299,12 @@ bool TUniConnection::openHandle(QString *msg)
         sqlite3_close_v2(db);
         return fail(t, msg);
     }
+    // A read of a model's view compiles a few thousand parse nodes at once;
+    // with room for them in a project connection's own slots (500 KB) they
+    // do not each go to the heap and back. The side databases, read with
+    // small statements, keep SQLite's 48 KB.
+    if (m_cipher == TCipher::ProjectAes256)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 640, 800);
     // A shared file waits a while for another program's write; an exclusive
     // project file that someone else holds is refused at once.
     sqlite3_busy_timeout(db, m_exclusive ? 100 : 5000);
@@ -413,7 +421,8 @@ QString TUniConnection::ClosedText()
 // ---- statements ------------------------------------------------------------
 
 bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg,
-                         int *changes, QStringList *declTypes, QStringList *columns, bool script)
+                         int *changes, QStringList *declTypes, QStringList *columns, bool script,
+                         const std::function<bool(sqlite3_stmt *)> &onStatementRow)
 {
     Guard g(*this);
     if (changes)
@@ -484,6 +493,14 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
         QVariantList values;
         std::vector<QString> lastTexts(size_t(cols > 0 ? cols : 0));
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (onStatementRow) {
+                if (!onStatementRow(st)) {
+                    stopped = true;
+                    rc = SQLITE_DONE;
+                    break;
+                }
+                continue;
+            }
             if (!onRow)
                 continue;
             values.clear();
@@ -535,6 +552,47 @@ bool TUniConnection::QueryRows(const QString &sql, TSqlRows &rows, QString *msg,
         msg, nullptr, &rows.DeclTypes, &rows.Columns, false);
     while (rows.DeclTypes.size() < rows.Columns.size())
         rows.DeclTypes << QString();
+    return ok;
+}
+
+bool TUniConnection::QueryCells(const QString &sql, TSqlCells &cells, QString *msg)
+{
+    cells = TSqlCells();
+    const bool ok =
+        run(sql, {}, {}, msg, nullptr, &cells.DeclTypes, &cells.Columns, false, [&](sqlite3_stmt *st) {
+            const int n = sqlite3_column_count(st);
+            for (int i = 0; i < n; ++i) {
+                TSqlCell c;
+                c.Type = sqlite3_column_type(st, i);
+                switch (c.Type) {
+                case SQLITE_INTEGER:
+                    c.Int = sqlite3_column_int64(st, i);
+                    break;
+                case SQLITE_FLOAT:
+                    c.Float = sqlite3_column_double(st, i);
+                    break;
+                case SQLITE_TEXT:
+                case SQLITE_BLOB: {
+                    const void *p = c.Type == SQLITE_TEXT
+                                        ? static_cast<const void *>(sqlite3_column_text(st, i))
+                                        : sqlite3_column_blob(st, i);
+                    c.Size = sqlite3_column_bytes(st, i);
+                    c.Int = qint64(cells.Bytes.size());
+                    if (c.Size > 0)
+                        cells.Bytes.append(static_cast<const char *>(p), size_t(c.Size));
+                    break;
+                }
+                default:
+                    c.Type = SQLITE_NULL;
+                    break;
+                }
+                cells.Cells.push_back(c);
+            }
+            ++cells.RowCount;
+            return true;
+        });
+    while (cells.DeclTypes.size() < cells.Columns.size())
+        cells.DeclTypes << QString();
     return ok;
 }
 

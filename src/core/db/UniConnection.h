@@ -9,9 +9,12 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One named value bound into a statement. An empty name binds by position
 // ("?" or the n-th parameter, in list order).
@@ -29,6 +32,28 @@ struct TSqlRows {
     QStringList Columns;
     QStringList DeclTypes; // declared column types, lower case ("" when none)
     QList<QVariantList> Rows;
+};
+
+// Rows of a SELECT as SQLite holds them, without a value object per cell:
+// for reads handed on as bytes (SqlCellsToImage).
+struct TSqlCell {
+    int Type = 0;     // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+    qint64 Int = 0;   // an integer; a text's or blob's offset in TSqlCells::Bytes
+    double Float = 0; // a float
+    int Size = 0;     // a text's or blob's length in bytes
+};
+struct TSqlCells {
+    QStringList Columns;
+    QStringList DeclTypes;       // as TSqlRows
+    std::vector<TSqlCell> Cells; // row after row
+    std::string Bytes;           // the texts (UTF-8) and blobs, one after another
+    qsizetype RowCount = 0;
+
+    const TSqlCell &At(qsizetype row, int column) const
+    {
+        return Cells[size_t(row * Columns.size() + column)];
+    }
+    const char *DataOf(const TSqlCell &c) const { return Bytes.data() + c.Int; }
 };
 
 // "insert into <table> (a,b) values (:a,:b)" for the named values.
@@ -61,7 +86,8 @@ enum class TCipher {
 };
 
 // One SQLite connection of our own (the program's stand-in for a UniDAC
-// connection): one sqlite3* opened serialized and guarded by a recursive lock,
+// connection): one sqlite3* guarded by a recursive lock (SQLite's own lock per
+// call is left out: the handle is only ever used under this one),
 // so that a transaction or statement list of one thread is never interleaved
 // with another thread's statements. Not copyable; the data centre owns them.
 class TUniConnection
@@ -115,6 +141,7 @@ public:
     bool Query(const QString &sql, const TSqlRowFn &onRow, QString *msg = nullptr,
                const TSqlParams &params = {}, QStringList *declTypes = nullptr);
     bool QueryRows(const QString &sql, TSqlRows &rows, QString *msg = nullptr, const TSqlParams &params = {});
+    bool QueryCells(const QString &sql, TSqlCells &cells, QString *msg = nullptr);
     qint64 LastInsertRowId();
     QString LastError() const;
     // The database's own text of the last failed statement, without the
@@ -156,8 +183,11 @@ private:
     // that has result columns, whether or not it gave a row.
     // script: run every statement of the text; otherwise exactly one, and
     // text after it is refused before anything runs.
+    // onStatementRow, when given, reads each row from the statement itself
+    // instead of onRow.
     bool run(const QString &sql, const TSqlParams &params, const TSqlRowFn &onRow, QString *msg, int *changes,
-             QStringList *declTypes, QStringList *columns, bool script);
+             QStringList *declTypes, QStringList *columns, bool script,
+             const std::function<bool(sqlite3_stmt *)> &onStatementRow = {});
 
     QString m_name;
     QString m_database;

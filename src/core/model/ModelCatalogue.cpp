@@ -178,12 +178,14 @@ bool LoadModelTables(TCustomDB &db, int slot, QString *msg)
                         pk = QStringLiteral("id");
 
                     TAliasSet aliasSet;
-                    QString view =
-                        BuildViewSQL(byModelId.value(mr.number(row, "id")), modelFieldTables, aliasSet, model,
-                                     mr.text(row, "fields"), mr.text(row, "joins"));
-                    view = FixSQLDialect(view, dialect);
-
                     TTableInfo info;
+                    const QString plain =
+                        BuildViewSQL(byModelId.value(mr.number(row, "id")), modelFieldTables, aliasSet, model,
+                                     mr.text(row, "fields"), mr.text(row, "joins"), &info.ViewParts);
+                    const QString view = FixSQLDialect(plain, dialect);
+
+                    if (view != plain)
+                        info.ViewDialect = dialect;
                     info.TableName = table;
                     info.PKName = pk;
                     info.ViewSQL = view;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/model/SqlViewBuilder.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,11 @@ struct TTableInfo {
     QString PKName;    // key column, "id" when the catalogue gives none
     QString ViewSQL;   // FROM expression every read uses
     QString Name;      // display name (the view model's own name for a view)
+    // The pieces of a built view, for reads that need only some of its
+    // columns (NarrowedViewSQL), and the dialect its text is rewritten for
+    // (empty when the rewrite changes nothing); no columns for other entries.
+    TViewParts ViewParts;
+    QString ViewDialect;
 };
 
 // Base of the objects kept in the process-wide name map.

@@ -2,21 +2,28 @@
 #include "core/util/StrUtils.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace
 {
 
+// Where the two characters a, b first stand side by side in s; -1 when
+// nowhere. Searched by hand: a general search costs a few hundred
+// instructions per call even on a short text, and the catalogue makes
+// about a thousand of these at every open.
+qsizetype findPair(QStringView s, char16_t a, char16_t b)
+{
+    for (qsizetype i = 0; i + 1 < s.size(); ++i)
+        if (s[i].unicode() == a && s[i + 1].unicode() == b)
+            return i;
+    return -1;
+}
+
 QString lowerTrim(const QString &s)
 {
     return AsciiLower(s.trimmed());
-}
-
-void appendWithComma(QString &list, const QString &item)
-{
-    if (!list.isEmpty())
-        list += QLatin1Char(',');
-    list += item;
 }
 
 // One row of the work table.
@@ -42,7 +49,7 @@ public:
         m_table = QString(model).replace(QLatin1Char('.'), QLatin1Char('_'));
     }
 
-    QString run(const TModelFieldRows &rows, const QString &fields, const QString &joins)
+    QString run(const TModelFieldRows &rows, const QString &fields, const QString &joins, TViewParts *parts)
     {
         m_set.clear();
 
@@ -79,18 +86,23 @@ public:
             const QString key = AsciiLower(fields);
             if (!m_set.contains(key)) {
                 m_set.insert(key);
-                const QString toks = ParseJoinTokens(m_set, fields);
-                if (!toks.isEmpty())
-                    appendWithComma(m_columns, toks);
+                m_items += ParseJoinTokenList(m_set, fields);
             }
         }
         if (joins.size() > 3)
             m_joins += QStringLiteral(" left outer join ") + joins + QLatin1Char(' ');
 
+        const QString columns = m_items.join(QLatin1Char(','));
+        const QString from = m_joins.isEmpty() ? m_table : m_table + QLatin1Char(' ') + m_joins;
+        if (parts && !m_items.isEmpty()) {
+            parts->Columns = m_items;
+            parts->From = from;
+            parts->Alias = QStringLiteral("v_") + m_table;
+        }
+        if (!m_items.isEmpty())
+            return QStringLiteral("(select %1 from %2) as v_%3").arg(columns, from, m_table);
         if (!m_joins.isEmpty())
-            return QStringLiteral("(select %1 from %2 %3) as v_%2").arg(m_columns, m_table, m_joins);
-        if (!m_columns.isEmpty())
-            return QStringLiteral("(select %1 from %2) as v_%2").arg(m_columns, m_table);
+            return QStringLiteral("(select  from %1) as v_%2").arg(from, m_table);
         return QStringLiteral("(select * from %1) as v_%1").arg(m_table);
     }
 
@@ -134,12 +146,7 @@ private:
         m_chain.removeLast();
     }
 
-    void appendTokens(const QString &text)
-    {
-        const QString toks = ParseJoinTokens(m_set, text);
-        if (!toks.isEmpty())
-            appendWithComma(m_columns, toks);
-    }
+    void appendTokens(const QString &text) { m_items += ParseJoinTokenList(m_set, text); }
 
     void addBaseColumn(const QString &field, const QString &domain)
     {
@@ -147,7 +154,7 @@ private:
             const QString key = AsciiLower(field);
             if (!m_set.contains(key)) {
                 m_set.insert(key);
-                appendWithComma(m_columns, m_table + QLatin1Char('.') + field);
+                m_items.append(m_table + QLatin1Char('.') + field);
             }
         }
         if (domain.size() > 1) {
@@ -179,17 +186,14 @@ private:
                 const QString fk = AsciiLower(w.fieldname);
                 if (!m_set.contains(fk)) {
                     m_set.insert(fk);
-                    appendWithComma(m_columns,
-                                    QStringLiteral("coalesce(%1.%2,0) as %2").arg(w.parentpath, w.fieldname));
+                    m_items.append(QStringLiteral("coalesce(%1.%2,0) as %2").arg(w.parentpath, w.fieldname));
                 }
             }
             if (w.display_name == QLatin1String("id"))
-                appendWithComma(
-                    m_columns,
+                m_items.append(
                     QStringLiteral("coalesce(%1.%2,0) as %3").arg(w.path, w.display_name, w.display_alias));
             else
-                appendWithComma(
-                    m_columns,
+                m_items.append(
                     QStringLiteral("coalesce(%1.%2,'') as %3").arg(w.path, w.display_name, w.display_alias));
             if (w.domain.size() > 1) {
                 const QString dk = AsciiLower(w.domain);
@@ -211,12 +215,11 @@ private:
             derived += QStringLiteral("_%1_name").arg(w.fieldname);
             derived.remove(QStringLiteral("_id"));
             if (w.display_name != QLatin1String("id")) {
-                appendWithComma(
-                    m_columns,
+                m_items.append(
                     QStringLiteral("coalesce(%1.%2,'') as %3").arg(alias, w.display_name, derived));
-                appendWithComma(m_columns, QStringLiteral("coalesce(%1.id,'') as %2")
-                                               .arg(alias, QString(derived).replace(QStringLiteral("_name"),
-                                                                                    QStringLiteral("_id"))));
+                m_items.append(QStringLiteral("coalesce(%1.id,'') as %2")
+                                   .arg(alias, QString(derived).replace(QStringLiteral("_name"),
+                                                                        QStringLiteral("_id"))));
             }
             QString parentKey;
             for (int i = 0; i + 1 < parts.size(); ++i)
@@ -237,7 +240,7 @@ private:
     TAliasSet &m_set;
     QString m_model;
     QString m_table;
-    QString m_columns;
+    QStringList m_items; // the select list, one column at a time
     QString m_joins;
     QList<WorkRow> m_work;
     QHash<QString, int> m_pathCounters;
@@ -249,7 +252,12 @@ private:
 
 QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text)
 {
-    QString result;
+    return ParseJoinTokenList(aliasSet, text).join(QLatin1Char(','));
+}
+
+QStringList ParseJoinTokenList(TAliasSet &aliasSet, const QString &text)
+{
+    QStringList result;
     int pos = 0;
     while (true) {
         const int open = text.indexOf(QLatin1Char('['), pos);
@@ -262,19 +270,18 @@ QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text)
         token = token.trimmed();
         if (token.isEmpty())
             continue;
-        // UTF-16 needles: a Latin-1 one is converted at every call.
-        if (token.contains(u"{{") || token.contains(u"}}")) {
+        if (findPair(token, u'{', u'{') >= 0 || findPair(token, u'}', u'}') >= 0) {
             token.replace(QStringLiteral("{{"), QStringLiteral("["));
             token.replace(QStringLiteral("}}"), QStringLiteral("]"));
         }
-        const int as = token.indexOf(u"as");
+        const int as = int(findPair(token, u'a', u's'));
         if (as < 0)
             continue;
         const QString key = AsciiLower(token.mid(as + 2).trimmed());
         if (key.isEmpty() || aliasSet.contains(key))
             continue;
         aliasSet.insert(key);
-        appendWithComma(result, token);
+        result.append(token);
     }
     return result;
 }
@@ -294,10 +301,90 @@ QString FixSQLDialect(const QString &sql, const QString &dialect)
 }
 
 QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
-                     TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins)
+                     TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins,
+                     TViewParts *parts)
 {
     ViewBuild b(modelFieldTables, aliasSet, model);
-    return b.run(rows, fields, joins);
+    return b.run(rows, fields, joins, parts);
+}
+
+namespace
+{
+
+bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
+           u > 0x7F;
+}
+
+// The name a select-list column goes by: its last word ("t.x" -> "x",
+// "coalesce(a.b,'') as y" -> "y"); empty when it ends in anything else.
+QStringView lastWord(QStringView item)
+{
+    qsizetype at = item.size();
+    while (at > 0 && isWordChar(item[at - 1]))
+        --at;
+    return item.mid(at);
+}
+
+// The words of a text, as they stand.
+void addWords(QVarLengthArray<QStringView, 32> &words, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        if (!isWordChar(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && isWordChar(text[i]))
+            ++i;
+        words.append(text.mid(start, i - start));
+    }
+}
+
+// Equal but for the case of ASCII letters, as SQLite compares names.
+bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString NarrowedViewSQL(const TViewParts &parts, const QString &dialect, QStringView columns,
+                        QStringView where)
+{
+    if (parts.Columns.isEmpty() || columns.contains(u'*'))
+        return QString();
+    // A few words against a few dozen columns: compared one by one.
+    QVarLengthArray<QStringView, 32> words;
+    addWords(words, columns);
+    addWords(words, where);
+    QStringList kept;
+    for (const QString &item : parts.Columns) {
+        const QStringView name = lastWord(item);
+        bool named = name.isEmpty();
+        for (qsizetype w = 0; !named && w < words.size(); ++w)
+            named = sameName(name, words[w]);
+        if (named)
+            kept.append(item);
+    }
+    if (kept.isEmpty() || kept.size() == parts.Columns.size())
+        return QString();
+    const QString view =
+        QStringLiteral("(select %1 from %2) as %3").arg(kept.join(QLatin1Char(',')), parts.From, parts.Alias);
+    return dialect.isEmpty() ? view : FixSQLDialect(view, dialect);
 }
 
 // Exposed for the catalogue: the lowered custom SQL trimmed of control characters.

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <stdexcept>
 
 // Builds the FROM expression of a model: a sub-select that joins the model's
@@ -42,15 +44,36 @@ private:
     QString m_msg;
 };
 
+// The pieces of a view "(select C from F) as A" with a column list, before
+// the dialect is applied: the columns of C one by one, F and A.
+struct TViewParts {
+    QStringList Columns;
+    QString From;
+    QString Alias;
+};
+
 // The FROM expression of `model`: "(select C from T J) as v_T",
-// "(select C from T) as v_T" or "(select * from T) as v_T".
+// "(select C from T) as v_T" or "(select * from T) as v_T"; its pieces go
+// to `parts` when given and C is not empty.
 // `aliasSet` is emptied first. Throws EViewBuildError on a relation cycle.
 QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
-                     TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins);
+                     TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins,
+                     TViewParts *parts = nullptr);
+
+// The view for a read that names only some of its columns: the same view
+// with only the columns whose names are words of the read's column list or
+// condition (and any column that ends in no name), the dialect applied
+// unless empty. Every join stays, so the rows and their order are the
+// view's own. Empty when the read may need every column ("*") or would keep
+// them all.
+QString NarrowedViewSQL(const TViewParts &parts, const QString &dialect, QStringView columns,
+                        QStringView where);
 
 // The accepted bracket tokens of `text`, joined by commas. Each accepted
 // token's key (the text after its first "as") is added to `aliasSet`.
 QString ParseJoinTokens(TAliasSet &aliasSet, const QString &text);
+// The same tokens one by one.
+QStringList ParseJoinTokenList(TAliasSet &aliasSet, const QString &text);
 
 // Rewrites "dbo." and "%%||%%" for the connection's dialect (lower case).
 QString FixSQLDialect(const QString &sql, const QString &dialect);

@@ -49,6 +49,16 @@ QString TMainClientParser::ReadSource(const QString &model, bool allowSelect) co
     return QString();
 }
 
+QString TMainClientParser::NarrowedSource(const QString &model, const QString &columns,
+                                          const QString &condition) const
+{
+    const auto tables = ModelTablesOf(ConnectApi);
+    TTableInfo info;
+    if (!tables || !tables->Find(model, info))
+        return QString();
+    return NarrowedViewSQL(info.ViewParts, info.ViewDialect, columns, condition);
+}
+
 void TMainClientParser::Execute(TQMsgPack &request, TQMsgPack &response)
 {
     const QString fun = request.AsString(QStringLiteral("cmd.funname"));

@@ -63,6 +63,10 @@ public:
     // allowSelect (a select of our own code, run as one statement). Empty
     // when the catalogue does not know the model.
     QString ReadSource(const QString &model, bool allowSelect = true) const;
+    // The catalogue view of a known model cut down to the columns a read of
+    // `columns` under `condition` can name (NarrowedViewSQL); empty when the
+    // read takes the whole view.
+    QString NarrowedSource(const QString &model, const QString &columns, const QString &condition) const;
     // Table of a change: the model with "." replaced by "_", written as a
     // quoted identifier unless it is a plain one.
     static QString TableOf(const QString &model);

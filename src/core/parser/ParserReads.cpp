@@ -241,8 +241,13 @@ void TMainClientParser::Query(TQMsgPack &request, TQMsgPack &response)
                                         ? g->AsString(QStringLiteral("cmd.wheresql"))
                                         : QString();
                 QString source;
+                // A read of a few columns of a model view compiles only
+                // those (a view holds dozens); a custom text keeps it whole.
+                QString narrowed;
                 if (KnownModel(model)) {
                     source = ReadSource(model);
+                    if (!condition.contains(QLatin1String("@customsql=")))
+                        narrowed = NarrowedSource(model, columns, condition);
                 } else if (model.contains(QStringLiteral("SRC."))) {
                     // The model's own table rather than its view; the model
                     // behind the marker must still be one the catalogue knows.
@@ -255,7 +260,7 @@ void TMainClientParser::Query(TQMsgPack &request, TQMsgPack &response)
                 refusal = refusalOf(model, source, columns);
                 if (refusal.isEmpty()) {
                     applyCustomSql(source, condition);
-                    sql = selectText(columns, source, condition);
+                    sql = selectText(columns, narrowed.isEmpty() ? source : narrowed, condition);
                 } else {
                     ranSelect = false;
                 }

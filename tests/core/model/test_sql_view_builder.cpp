@@ -56,6 +56,58 @@ TEST(SqlViewBuilder, WorkedExampleSchoolClass)
         ") as v_school_class");
 }
 
+// The pieces put back together are the view; a read of a few columns gets
+// the view with just those, every join kept.
+TEST(SqlViewBuilder, AViewCutToTheColumnsOfARead)
+{
+    TModelFieldTables mft;
+    mft[QStringLiteral("school.class")] = {
+        plain(QStringLiteral("id")), plain(QStringLiteral("name")),
+        rel(QStringLiteral("grade_id"), QStringLiteral("school.grade"), QStringLiteral("grade_name"), 1)};
+    mft[QStringLiteral("school.grade")] = {
+        rel(QStringLiteral("dept_id"), QStringLiteral("school.department"), QStringLiteral("dept_name"), 0)};
+    mft[QStringLiteral("school.department")] = {};
+    TAliasSet set;
+    TViewParts parts;
+    const QString view =
+        BuildViewSQL(mft.value(QStringLiteral("school.class")), mft, set, QStringLiteral("school.class"),
+                     QStringLiteral("[(1+2) as x][y as \"q\"]"), QString(), &parts);
+    EXPECT_EQ(QStringLiteral("(select %1 from %2) as %3")
+                  .arg(parts.Columns.join(QLatin1Char(',')), parts.From, parts.Alias),
+              view);
+    const QString joins =
+        QStringLiteral("school_class  left outer join school_grade as grade_id on (grade_id.id = "
+                       "school_class.grade_id)  left outer join school_department as grade_id_dept_id on "
+                       "(grade_id_dept_id.id = grade_id.dept_id) ) as v_school_class");
+    // A column that ends in no plain name (y as "q") always stays.
+    struct Case {
+        const char *columns;
+        const char *where;
+        const char *kept; // empty: the whole view
+    } cases[] = {
+        {"id,DEPT_NAME", "1=1", "school_class.id,coalesce(grade_id_dept_id.name,'') as dept_name,y as \"q\""},
+        {"name", "grade_id > 0 order by x", "school_class.name,school_class.grade_id,(1+2) as x,y as \"q\""},
+        {"nothing_of_it", "", "y as \"q\""},
+        {"count(*)", "1=1", ""},
+        {"id,name,grade_id,grade_name,dept_id,dept_name,x", "1=1", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.columns);
+        const QString cut =
+            NarrowedViewSQL(parts, QString(), QString::fromLatin1(c.columns), QString::fromLatin1(c.where));
+        if (!*c.kept)
+            EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+        else
+            EXPECT_EQ(cut, QStringLiteral("(select %1 from %2").arg(QString::fromLatin1(c.kept), joins));
+    }
+    // The dialect is applied to the cut view as to the whole one.
+    TViewParts dbo{{QStringLiteral("dbo.t.a"), QStringLiteral("dbo.t.b")},
+                   QStringLiteral("dbo.t"),
+                   QStringLiteral("v_t")};
+    EXPECT_EQ(NarrowedViewSQL(dbo, QStringLiteral("sqlite"), u"a", u""),
+              QStringLiteral("(select t.a from t) as v_t"));
+}
+
 TEST(SqlViewBuilder, ShortForms)
 {
     TModelFieldTables mft;

@@ -28,7 +28,13 @@ protected:
                 " x'00ff',7);"
                 "insert into k values(2,'',null,-5,null,0,null,null,null,' ');"
                 "insert into k values(3,null,'12',null,'1.5','true','',null,'txt',2.6);"
-                "insert into k values(4,'x''y',-1,0,-0.0,null,null,'',null,'abc');"),
+                "insert into k values(4,'x''y',-1,0,-0.0,null,null,'',null,'abc');"
+                // Texts whose bytes a QString does not keep: not UTF-8, a
+                // byte order mark, a lone surrogate; and some it does keep.
+                "create table odd_text(id integer primary key, s text);"
+                "insert into odd_text values(1,cast(x'ff41' as text)),(2,cast(x'efbbbf41' as text)),"
+                " (3,cast(x'eda080' as text)),(4,cast(x'410042' as text)),(5,cast(x'efbfbe' as text)),"
+                " (6,'中文 ok'),(7,cast(x'f09f9880' as text)),(8,cast(x'c080' as text));"),
             &msg))
             << msg.toStdString();
         db.SetConnection(&con);
@@ -48,6 +54,8 @@ TEST_F(SqlRowsImageTest, ImageEqualsTheSavedTableOfTheSameRows)
         "select id, loose from k order by id", // a text no number in an int column: the column is text
         "select id, n from k where n is null or n = '' order by id", // blanks in a numeric column: nulls
         "select id, name from k where 0",
+        "select id, s, s as again from odd_text order by id",
+        "select id, s from odd_text union all select id, 'z' from k order by 1", // the same text repeated
     };
     for (const char *sql : selects) {
         SCOPED_TRACE(sql);
@@ -81,6 +89,18 @@ TEST_F(SqlRowsImageTest, ARefusedColumnNameFailsAsTheTableDoes)
         EXPECT_EQ(imageMsg, tableMsg);
         EXPECT_TRUE(image.isEmpty());
     }
+}
+
+TEST_F(SqlRowsImageTest, ARefusedColumnNameFailsTheReadAsTheTable)
+{
+    const QString sql = QStringLiteral("select 1 as \"a\", 2 as \"a \"");
+    TQMemTable table;
+    QString tableMsg, imageMsg;
+    EXPECT_FALSE(db.OpenSQL(table, sql, tableMsg));
+    QByteArray image;
+    EXPECT_FALSE(db.OpenSQLToStream(sql, image, imageMsg));
+    EXPECT_FALSE(imageMsg.isEmpty());
+    EXPECT_EQ(imageMsg, tableMsg);
 }
 
 TEST_F(SqlRowsImageTest, TextColumnsTakeTheFirstSizeTheirDeclaredTypeGives)

@@ -119,6 +119,42 @@ TEST_F(TemplateContract, EveryModelServesTheColumnsItsReadersSelect)
     }
 }
 
+// A read of some columns runs on the view cut down to them: the same
+// columns, types, rows and order as on the whole view.
+TEST_F(TemplateContract, AViewCutToTheReadColumnsReadsTheSameRows)
+{
+    const auto tables = ModelTablesOf(kSlot);
+    ASSERT_TRUE(tables);
+    int cut = 0;
+    for (const TContractModel &m : ContractModels()) {
+        const QString model = QString::fromUtf8(m.Model);
+        SCOPED_TRACE(m.Model);
+        TTableInfo info;
+        ASSERT_TRUE(tables->Find(model, info));
+        const QString columns = QString::fromUtf8(m.Columns);
+        for (const QString &where : {QStringLiteral("1=1"), QStringLiteral("id > 0 order by id desc")}) {
+            const QString narrowed = NarrowedViewSQL(info.ViewParts, info.ViewDialect, columns, where);
+            if (narrowed.isEmpty())
+                continue;
+            ++cut;
+            EXPECT_LT(narrowed.size(), info.ViewSQL.size());
+            TSqlRows whole, part;
+            QString msg;
+            TUniConnection &con = *s_control->ProjectConnection(kSlot);
+            ASSERT_TRUE(con.QueryRows(
+                QStringLiteral("select %1 from %2 where %3").arg(columns, info.ViewSQL, where), whole, &msg))
+                << msg.toStdString();
+            ASSERT_TRUE(con.QueryRows(
+                QStringLiteral("select %1 from %2 where %3").arg(columns, narrowed, where), part, &msg))
+                << msg.toStdString();
+            EXPECT_EQ(part.Columns, whole.Columns);
+            EXPECT_EQ(part.DeclTypes, whole.DeclTypes);
+            EXPECT_EQ(part.Rows, whole.Rows);
+        }
+    }
+    EXPECT_GT(cut, 20);
+}
+
 TEST_F(TemplateContract, JoinedAndDerivedNamesCarryTheirValues)
 {
     struct Case {
