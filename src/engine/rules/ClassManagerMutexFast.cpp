@@ -40,10 +40,22 @@ class TSlotBits
 public:
     const uint64_t *For(const TGroupMembership &rows, Ids slot)
     {
-        const bool sameRows = base_ == rows.Base() && bits_.size() == rows.Words();
-        if (sameRows && ids_.size() == slot.size() &&
+        if (base_ == rows.Base() && bits_.size() == rows.Words() && ids_.size() == slot.size() &&
             std::equal(slot.data(), slot.data() + slot.size(), ids_.data()))
             return bits_.data();
+        return Renew(rows, slot);
+    }
+
+private:
+    std::vector<int32_t> ids_;
+    std::vector<uint64_t> bits_;
+    int64_t base_ = 0;
+
+    // Kept out of line: most asks find the row as it was, and the check for
+    // that stays short.
+    [[gnu::noinline]] const uint64_t *Renew(const TGroupMembership &rows, Ids slot)
+    {
+        const bool sameRows = base_ == rows.Base() && bits_.size() == rows.Words();
         if (!sameRows || !StepTo(slot)) {
             base_ = rows.Base();
             ids_.assign(slot.begin(), slot.end());
@@ -56,11 +68,6 @@ public:
         }
         return bits_.data();
     }
-
-private:
-    std::vector<int32_t> ids_;
-    std::vector<uint64_t> bits_;
-    int64_t base_ = 0;
 
     // The slot as noted with one lesson more, one less or one other in the
     // same place (a write in between, as a search makes): a bit or two flip
