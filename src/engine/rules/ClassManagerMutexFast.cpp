@@ -17,6 +17,13 @@ namespace
 
 using namespace mutexsets;
 
+// TClassManager::IsValidCell, inline here: both checks below start with it.
+bool InTable(const TTimeTable &table, int32_t day, int32_t period)
+{
+    return day >= 1 && size_t(day) < table.size() && period >= 1 &&
+           size_t(period) < table[size_t(day)].size();
+}
+
 // Two ascending lists of positions share one.
 bool ShareOne(Ids a, Ids b)
 {
@@ -166,7 +173,7 @@ private:
 bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, int32_t period,
                                  Ids together) const
 {
-    if (!IsValidCell(table, day, period))
+    if (!InTable(table, day, period))
         return false;
     const Ids o = table[size_t(day)][size_t(period)].Items();
 
@@ -254,7 +261,7 @@ TClassManager::TSlotCulprit TClassManager::FindSlotCulprit(const TTimeTable &tab
     using TKind = TSlotCulprit::TKind;
     if (LogEnabled())
         return {TKind::Unknown, 0};
-    if (!IsValidCell(table, day, period))
+    if (!InTable(table, day, period))
         return {TKind::None, 0};
     const Ids o = table[size_t(day)][size_t(period)].Items();
     const Ids mine = lessonId > 0 ? lessonMutexGroupIndex_.Of(lessonId) : Ids();
