@@ -17,6 +17,13 @@ namespace
 
 using namespace mutexsets;
 
+// TClassManager::IsValidCell, inline here: both checks below start with it.
+bool InTable(const TTimeTable &table, int32_t day, int32_t period)
+{
+    return day >= 1 && size_t(day) < table.size() && period >= 1 &&
+           size_t(period) < table[size_t(day)].size();
+}
+
 // Two ascending lists of positions share one.
 bool ShareOne(Ids a, Ids b)
 {
@@ -40,10 +47,22 @@ class TSlotBits
 public:
     const uint64_t *For(const TGroupMembership &rows, Ids slot)
     {
-        const bool sameRows = base_ == rows.Base() && bits_.size() == rows.Words();
-        if (sameRows && ids_.size() == slot.size() &&
+        if (base_ == rows.Base() && bits_.size() == rows.Words() && ids_.size() == slot.size() &&
             std::equal(slot.data(), slot.data() + slot.size(), ids_.data()))
             return bits_.data();
+        return Renew(rows, slot);
+    }
+
+private:
+    std::vector<int32_t> ids_;
+    std::vector<uint64_t> bits_;
+    int64_t base_ = 0;
+
+    // Kept out of line: most asks find the row as it was, and the check for
+    // that stays short.
+    [[gnu::noinline]] const uint64_t *Renew(const TGroupMembership &rows, Ids slot)
+    {
+        const bool sameRows = base_ == rows.Base() && bits_.size() == rows.Words();
         if (!sameRows || !StepTo(slot)) {
             base_ = rows.Base();
             ids_.assign(slot.begin(), slot.end());
@@ -56,11 +75,6 @@ public:
         }
         return bits_.data();
     }
-
-private:
-    std::vector<int32_t> ids_;
-    std::vector<uint64_t> bits_;
-    int64_t base_ = 0;
 
     // The slot as noted with one lesson more, one less or one other in the
     // same place (a write in between, as a search makes): a bit or two flip
@@ -159,7 +173,7 @@ private:
 bool TClassManager::HasSlotMutex(const TTimeTable &table, Ids c, int32_t day, int32_t period,
                                  Ids together) const
 {
-    if (!IsValidCell(table, day, period))
+    if (!InTable(table, day, period))
         return false;
     const Ids o = table[size_t(day)][size_t(period)].Items();
 
@@ -247,7 +261,7 @@ TClassManager::TSlotCulprit TClassManager::FindSlotCulprit(const TTimeTable &tab
     using TKind = TSlotCulprit::TKind;
     if (LogEnabled())
         return {TKind::Unknown, 0};
-    if (!IsValidCell(table, day, period))
+    if (!InTable(table, day, period))
         return {TKind::None, 0};
     const Ids o = table[size_t(day)][size_t(period)].Items();
     const Ids mine = lessonId > 0 ? lessonMutexGroupIndex_.Of(lessonId) : Ids();

@@ -42,17 +42,22 @@ bool TClassManager::GetForbiddenReason(int32_t lessonId, int32_t day, int32_t pe
     // Most cells have no rule at all: asked first, it spares the lesson's
     // look-ups.
     const TForbiddenSlotInfo *info = FindForbiddenSlot(day, period);
-    if (!info || !Registry.HasEntry(lessonId))
+    if (!info)
+        return false;
+    // A cell whose rules name other lessons only, and no class, answers
+    // without the lesson's look-ups too.
+    const bool named = info->ForbiddenLessons.Contains(lessonId);
+    if (!named && !info->SchoolWide && info->ForbiddenClasses.IsEmpty() && info->SpareClasses.IsEmpty())
         return false;
     int32_t classId;
-    if (!Registry.TryGetLessonClass(lessonId, classId))
+    if (!Registry.HasEntry(lessonId) || !Registry.TryGetLessonClass(lessonId, classId))
         return false;
     if (info->SchoolWide) {
         ruleId = 0;
         kind = 0;
         return true;
     }
-    if (info->ForbiddenLessons.Contains(lessonId)) {
+    if (named) {
         auto it = info->LessonRules.find(lessonId);
         if (it != info->LessonRules.end()) {
             ruleId = it->second.RuleId;

@@ -63,17 +63,21 @@ std::vector<int32_t> DayRooms(const TClassManager &store,
 {
     std::vector<int32_t> rooms;
     const TClassCells &any = *lessons.front().second;
+    // The members' daily maxima hold for every day: asked once.
+    int32_t most = 0;
+    for (const auto &[lesson, cells] : lessons)
+        if (const int32_t m = store.GetLessonDailyMax(lesson); m > 0)
+            most = most > 0 ? std::min(most, m) : m;
     for (int32_t d = 1; d <= store.DayCount; ++d) {
         int32_t room = 0;
         for (int32_t p = any.First(); p <= any.Last(); ++p)
             room += std::all_of(lessons.begin(), lessons.end(),
                                 [&](const auto &l) { return l.second->IsOpen(l.first, d, p); });
-        for (const auto &[lesson, cells] : lessons) {
-            if (const int32_t most = store.GetLessonDailyMax(lesson); most > 0)
-                room = std::min(room, most);
+        if (most > 0)
+            room = std::min(room, most);
+        for (const auto &[lesson, cells] : lessons)
             if (const int32_t cap = store.GetLessonDayCap(lesson, d); cap > 0)
                 room = std::min(room, cap);
-        }
         rooms.push_back(room);
     }
     return rooms;

@@ -1,6 +1,7 @@
 #include "engine/rules/SurplusCells.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/rules/CellMatching.h"
 #include "engine/rules/ClassManager.h"
@@ -445,11 +446,63 @@ private:
 
 } // namespace
 
+namespace
+{
+// The last plans made, by the store's cell revision (unique over the
+// process, so it names the store too) and type: the check before a run and
+// the build's closing of the cells ask for the same plan, which on a large
+// school takes a good share of the run.
+class TPlanMemo
+{
+public:
+    bool Find(uint64_t revision, TPeriodType type, TSurplusPlan &plan)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const TEntry &e : entries_)
+            if (e.Revision == revision && e.Type == type) {
+                plan = e.Plan;
+                return true;
+            }
+        return false;
+    }
+
+    void Keep(uint64_t revision, TPeriodType type, const TSurplusPlan &plan)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (entries_.size() >= kKept)
+            entries_.erase(entries_.begin());
+        entries_.push_back({revision, type, plan});
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    struct TEntry {
+        uint64_t Revision;
+        TPeriodType Type;
+        TSurplusPlan Plan;
+    };
+    std::mutex lock_;
+    std::vector<TEntry> entries_;
+};
+
+TPlanMemo &PlanMemo()
+{
+    static TPlanMemo memo;
+    return memo;
+}
+} // namespace
+
 TSurplusPlan PlanSurplusCells(const TClassManager &store, TPeriodType type)
 {
     if (store.SurplusMarked() || !store.IsActiveType(type))
         return {};
-    return TSurplusPlanner(store, type).Run();
+    const uint64_t revision = store.CellRevision();
+    TSurplusPlan plan;
+    if (PlanMemo().Find(revision, type, plan))
+        return plan;
+    plan = TSurplusPlanner(store, type).Run();
+    PlanMemo().Keep(revision, type, plan);
+    return plan;
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "TestSchool.h"
 #include "engine/rules/RuleKinds.h"
+#include "engine/rules/SurplusCells.h"
 
 using namespace engine;
 
@@ -33,6 +34,37 @@ TEST(RuleStoreQueries, ForbiddenReason)
     EXPECT_EQ(s.CountSchoolForbiddenOfType(ptRegular), 1);
     EXPECT_EQ(s.CountClassForbiddenOfType(1001, ptRegular), 1);
     EXPECT_EQ(s.CountClassForbiddenOfType(1002, ptRegular), 0);
+}
+
+// Lessons a cell's rules name, with ids close together (one a word of bits
+// beyond the first) and spread far apart; a school-wide cell that named
+// lessons before names none of them after.
+TEST(RuleStoreQueries, ForbiddenLessonsOfACellAreThoseItsRulesName)
+{
+    TClassManager s;
+    s.SetSessionCounts(5, 4, 2, 0, 0, 0);
+    for (int32_t lesson : {100, 101, 163, 164, 200000})
+        s.AddClassHours(7, "g", "c", lesson, 1, 0, 0);
+    const int32_t close[2] = {100, 164}, apart[2] = {100, 200000}, one[1] = {101};
+    s.AddForbiddenLessons(1, 1, close, 11, RuleKind::TeacherDisable);
+    s.AddForbiddenLessons(1, 2, apart, 12, RuleKind::TeacherDisable);
+    s.AddForbiddenLessons(1, 3, one, 13, RuleKind::TeacherDisable);
+    s.AddSchoolForbiddenSlots({{1, 3}});
+    struct Case {
+        int32_t lesson, period;
+        bool forbidden;
+        int32_t ruleId;
+    } cases[] = {
+        {100, 1, true, 11},     {164, 1, true, 11},    {163, 1, false, -1}, {101, 1, false, -1},
+        {200000, 1, false, -1}, {200000, 2, true, 12}, {100, 2, true, 12},  {101, 2, false, -1},
+        {101, 3, true, 0},      {164, 3, true, 0},
+    };
+    for (const Case &c : cases) {
+        int32_t ruleId = 9, kind = 9;
+        EXPECT_EQ(s.GetForbiddenReason(c.lesson, 1, c.period, ruleId, kind), c.forbidden)
+            << c.lesson << " at 1," << c.period;
+        EXPECT_EQ(ruleId, c.ruleId) << c.lesson << " at 1," << c.period;
+    }
 }
 
 TEST(RuleStoreQueries, MergedRequirementAndLoads)
@@ -107,6 +139,21 @@ TEST(RuleStoreQueries, SurplusCellsAreTheLastOfEachDay)
     EXPECT_EQ(forbidden, expected);
     s.FillSurplusCells(); // balanced now
     EXPECT_EQ(s.CountClassForbiddenOfType(7, ptRegular), 10);
+}
+
+// The plan follows the store: a class given more hours after a plan was
+// made has fewer cells to give up.
+TEST(RuleStoreQueries, SurplusPlanFollowsAChangedStore)
+{
+    TClassManager s;
+    s.SetSessionCounts(5, 4, 2, 0, 0, 0); // 6 regular periods
+    s.AddClassHours(7, "g", "c", 70, 20, 0, 0);
+    EXPECT_EQ(PlanSurplusCells(s, ptRegular)[7].size(), 10u);
+    EXPECT_EQ(PlanSurplusCells(s, ptRegular)[7].size(), 10u);
+    s.AddClassHours(7, "g", "c", 71, 6, 0, 0);
+    EXPECT_EQ(PlanSurplusCells(s, ptRegular)[7].size(), 4u);
+    s.AddClassForbiddenSlots(7, {{5, 1}});
+    EXPECT_EQ(PlanSurplusCells(s, ptRegular)[7].size(), 3u);
 }
 
 // A class rule forbids the last period of days 1 and 2; the class gives up
