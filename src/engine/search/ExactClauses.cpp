@@ -63,10 +63,20 @@ TExactClauses::TExactClauses(TLength length) : solver_(std::make_unique<TSolver>
     // whole way keeps returning to the week it is to change: see Prefer.)
     // A long solve needs all three: without them a 72-class week without
     // slack was not settled in 300 000 conflicts, with them in 160 000-230 000.
-    if (length == TLength::Short) {
+    if (length != TLength::Long) {
         solver_->Sat.configure("plain");
         solver_->Sat.set("reduce", 0);
         solver_->Sat.set("rephase", 0);
+    }
+    // Each solve call first tries every variable true, then false, in
+    // order: a week begun at is no such guess, and on brazil's spreading
+    // the tries cost 0.7 M instructions of an 11 M solve for nothing (seeds
+    // 0-39 keep their clumps). Its learned clauses are short: shrinking
+    // them by a plain sort, not a radix heap, finds the same clauses for
+    // less.
+    if (length == TLength::Near) {
+        solver_->Sat.set("lucky", 0);
+        solver_->Sat.set("shrinkreap", 0);
     }
     solver_->Sat.connect_learner(&solver_->Conflicts);
 }

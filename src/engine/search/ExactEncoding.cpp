@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -224,10 +225,21 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
     if (spread_)
         c.SimplifyAsWritten();
     int64_t cells = 0;
+    // by period: its type, where the run schedules it and the lesson has
+    // hours in it (asked once a lesson, not once a cell)
+    std::vector<std::optional<TPeriodType>> open(size_t(rs.PeriodsPerDay) + 1);
     for (TLesson &l : lessons_) {
         if (cells > most) {
             cellsCut_ = true;
             break;
+        }
+        for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+            TPeriodType type = ptRegular;
+            open[size_t(p)].reset();
+            if (rs.GetPeriodTypeOfIndex(p, type) &&
+                std::find(types_.begin(), types_.end(), type) != types_.end() &&
+                PlannedHours(rs, l.Id, type) > 0)
+                open[size_t(p)] = type;
         }
         for (TCell &cell : l.Cells) {
             if (spread_) {
@@ -240,13 +252,10 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
         cells += int64_t(l.Cells.size());
         for (int32_t d = 1; d <= rs.DayCount; ++d)
             for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
-                TPeriodType type = ptRegular;
-                if (!rs.GetPeriodTypeOfIndex(p, type) ||
-                    std::find(types_.begin(), types_.end(), type) == types_.end() ||
-                    PlannedHours(rs, l.Id, type) <= 0 || stripped_->GetGene(l.ClassId, d, p) != 0 ||
+                if (!open[size_t(p)] || stripped_->GetGene(l.ClassId, d, p) != 0 ||
                     !stripped_->CanPlace(l.Id, d, p, true, true))
                     continue;
-                l.Cells.push_back({d, p, type, c.NewVar(), false});
+                l.Cells.push_back({d, p, *open[size_t(p)], c.NewVar(), false});
                 ++cells;
             }
     }
