@@ -104,17 +104,20 @@ void TExactClauses::Add(std::span<const int32_t> clause)
         AddKept(clause);
         return;
     }
-    kept_.clear();
+    // room for the whole clause first: no check of room per literal
+    if (kept_.size() < clause.size())
+        kept_.resize(clause.size());
+    size_t n = 0;
     for (int32_t lit : clause) {
         const int8_t k = Known(lit);
         if (k > 0)
             return;
         if (k == 0)
-            kept_.push_back(lit);
+            kept_[n++] = lit;
     }
-    if (kept_.size() == 1)
+    if (n == 1)
         Note(kept_[0]);
-    AddKept(kept_);
+    AddKept(std::span<const int32_t>(kept_.data(), n));
 }
 
 void TExactClauses::Note(int32_t lit)
