@@ -63,10 +63,20 @@ TExactClauses::TExactClauses(TLength length) : solver_(std::make_unique<TSolver>
     // whole way keeps returning to the week it is to change: see Prefer.)
     // A long solve needs all three: without them a 72-class week without
     // slack was not settled in 300 000 conflicts, with them in 160 000-230 000.
-    if (length == TLength::Short) {
+    if (length != TLength::Long) {
         solver_->Sat.configure("plain");
         solver_->Sat.set("reduce", 0);
         solver_->Sat.set("rephase", 0);
+    }
+    // Each solve call first tries every variable true, then false, in
+    // order: a week begun at is no such guess, and on brazil's spreading
+    // the tries cost 0.7 M instructions of an 11 M solve for nothing (seeds
+    // 0-39 keep their clumps). Its learned clauses are short: shrinking
+    // them by a plain sort, not a radix heap, finds the same clauses for
+    // less.
+    if (length == TLength::Near) {
+        solver_->Sat.set("lucky", 0);
+        solver_->Sat.set("shrinkreap", 0);
     }
     solver_->Sat.connect_learner(&solver_->Conflicts);
 }
@@ -94,17 +104,20 @@ void TExactClauses::Add(std::span<const int32_t> clause)
         AddKept(clause);
         return;
     }
-    kept_.clear();
+    // room for the whole clause first: no check of room per literal
+    if (kept_.size() < clause.size())
+        kept_.resize(clause.size());
+    size_t n = 0;
     for (int32_t lit : clause) {
         const int8_t k = Known(lit);
         if (k > 0)
             return;
         if (k == 0)
-            kept_.push_back(lit);
+            kept_[n++] = lit;
     }
-    if (kept_.size() == 1)
+    if (n == 1)
         Note(kept_[0]);
-    AddKept(kept_);
+    AddKept(std::span<const int32_t>(kept_.data(), n));
 }
 
 void TExactClauses::Note(int32_t lit)

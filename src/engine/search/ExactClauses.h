@@ -19,7 +19,8 @@ public:
     enum class TAnswer { Solved, NoAnswer, Stopped };
     // Short: a part of the week, settled in a few thousand conflicts. Long:
     // a whole week of many classes, hundreds of thousands of conflicts.
-    enum class TLength { Short, Long };
+    // Near: a short solve begun at a known week (see Prefer).
+    enum class TLength { Short, Long, Near };
 
     explicit TExactClauses(TLength length = TLength::Short);
     ~TExactClauses();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -78,6 +79,29 @@ template <typename TVisit> void ForEachChoice(int32_t n, int32_t k, TVisit visit
             chosen[size_t(j)] = chosen[size_t(j - 1)] + 1;
     }
 }
+
+// A class's row of a week, read by day and period: the class is looked up
+// once, not once a cell as GetGene does.
+class TClassRow
+{
+public:
+    TClassRow(const TIndividual &ind, int32_t classId, int32_t periods)
+        : genes_(ind.Genes), base_(ind.GetGeneIndex(classId, 1, 1)), periods_(periods)
+    {
+    }
+    int32_t At(int32_t day, int32_t period) const
+    {
+        if (base_ < 0)
+            return 0;
+        const size_t i = size_t(base_ + (day - 1) * periods_ + period - 1);
+        return i < genes_.size() ? genes_[i] : 0;
+    }
+
+private:
+    const std::vector<int32_t> &genes_;
+    int32_t base_;
+    int32_t periods_;
+};
 
 // One variable that holds when any of the literals does.
 int32_t Either(TExactClauses &c, const std::vector<int32_t> &lits)
@@ -193,10 +217,11 @@ void TExactEncoding::Strip()
 {
     const TClassManager &rs = *from_.RuleStore;
     stripped_ = from_.Clone();
-    for (TLesson &l : lessons_)
+    for (TLesson &l : lessons_) {
+        const TClassRow row(*stripped_, l.ClassId, rs.PeriodsPerDay);
         for (int32_t d = 1; d <= rs.DayCount; ++d)
             for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
-                if (stripped_->GetGene(l.ClassId, d, p) != l.Id)
+                if (row.At(d, p) != l.Id)
                     continue;
                 TPeriodType type = ptRegular;
                 rs.GetPeriodTypeOfIndex(p, type);
@@ -211,6 +236,7 @@ void TExactEncoding::Strip()
                 else
                     l.Cells.push_back({d, p, type, 0, true});
             }
+    }
 }
 
 void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
@@ -224,10 +250,21 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
     if (spread_)
         c.SimplifyAsWritten();
     int64_t cells = 0;
+    // by period: its type, where the run schedules it and the lesson has
+    // hours in it (asked once a lesson, not once a cell)
+    std::vector<std::optional<TPeriodType>> open(size_t(rs.PeriodsPerDay) + 1);
     for (TLesson &l : lessons_) {
         if (cells > most) {
             cellsCut_ = true;
             break;
+        }
+        for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+            TPeriodType type = ptRegular;
+            open[size_t(p)].reset();
+            if (rs.GetPeriodTypeOfIndex(p, type) &&
+                std::find(types_.begin(), types_.end(), type) != types_.end() &&
+                PlannedHours(rs, l.Id, type) > 0)
+                open[size_t(p)] = type;
         }
         for (TCell &cell : l.Cells) {
             if (spread_) {
@@ -238,15 +275,12 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
             }
         }
         cells += int64_t(l.Cells.size());
+        const TClassRow row(*stripped_, l.ClassId, rs.PeriodsPerDay);
         for (int32_t d = 1; d <= rs.DayCount; ++d)
             for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
-                TPeriodType type = ptRegular;
-                if (!rs.GetPeriodTypeOfIndex(p, type) ||
-                    std::find(types_.begin(), types_.end(), type) == types_.end() ||
-                    PlannedHours(rs, l.Id, type) <= 0 || stripped_->GetGene(l.ClassId, d, p) != 0 ||
-                    !stripped_->CanPlace(l.Id, d, p, true, true))
+                if (!open[size_t(p)] || row.At(d, p) != 0 || !stripped_->CanPlace(l.Id, d, p, true, true))
                     continue;
-                l.Cells.push_back({d, p, type, c.NewVar(), false});
+                l.Cells.push_back({d, p, *open[size_t(p)], c.NewVar(), false});
                 ++cells;
             }
     }
@@ -1157,10 +1191,12 @@ bool TExactEncoding::Write(TExactClauses &c, const std::function<bool()> &stop)
 std::vector<int32_t> TExactEncoding::FromWeek() const
 {
     std::vector<int32_t> out;
-    for (const TLesson &l : lessons_)
+    for (const TLesson &l : lessons_) {
+        const TClassRow row(from_, l.ClassId, from_.RuleStore->PeriodsPerDay);
         for (const TCell &cell : l.Cells)
             if (!cell.Held)
-                out.push_back(from_.GetGene(l.ClassId, cell.Day, cell.Period) == l.Id ? cell.Var : -cell.Var);
+                out.push_back(row.At(cell.Day, cell.Period) == l.Id ? cell.Var : -cell.Var);
+    }
     return out;
 }
 

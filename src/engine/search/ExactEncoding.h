@@ -52,6 +52,12 @@ public:
     TExactEncoding(const TExactEncoding &) = delete;
     TExactEncoding &operator=(const TExactEncoding &) = delete;
 
+    // The shortfalls given late, before Write: making the cells needs none,
+    // and a part that stops there is spared finding them.
+    void SetShortfalls(std::span<const TPlanShortfall> shortfalls)
+    {
+        shortfalls_.assign(shortfalls.begin(), shortfalls.end());
+    }
     // Frees the lessons and makes a variable of each cell they may take, the
     // cheap first part of Write (which does it where it is not done). Past
     // `most` cells it stops, the encoding no longer to be written: only

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/EngineFormat.h"
@@ -447,7 +448,9 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     TPeriodTypeSet typeSet;
     for (TPeriodType t : types)
         typeSet.Include(t);
-    const std::vector<TPlanShortfall> shortfalls = FindPlanShortfalls(rs, typeSet);
+    // found once a part gets as far as its clauses: a week too large to
+    // spread (egs) stops before, and the search costs it 2 M instructions
+    std::optional<std::vector<TPlanShortfall>> shortfalls;
     const TClock::time_point deadline = TClock::now() + options.TimeLimit;
     const std::function<bool()> late = [&]() { return rs.IsCancelled() || TClock::now() >= deadline; };
     const int32_t before = CountClumps(best, types);
@@ -463,8 +466,8 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     std::vector<int32_t> stuck;
     // `whole`: the part is tried only when it may take every clump apart.
     auto trySpread = [&](const std::vector<int32_t> &classes, bool whole) {
-        TExactClauses clauses;
-        TExactEncoding encoding(best, classes, types, shortfalls);
+        TExactClauses clauses(TExactClauses::TLength::Near);
+        TExactEncoding encoding(best, classes, types, {});
         encoding.SpreadLessons();
         encoding.MakeCells(clauses, cellCap);
         if (late() || encoding.CellCount() > cellCap)
@@ -476,6 +479,9 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
             return TTried::Useless;
         if (whole && !stuck.empty())
             return TTried::Stuck;
+        if (!shortfalls)
+            shortfalls = FindPlanShortfalls(rs, typeSet);
+        encoding.SetShortfalls(*shortfalls);
         if (!encoding.Write(clauses, late))
             return TTried::Stopped;
         // Begun at the week as it stands, the solver takes its clumps apart
