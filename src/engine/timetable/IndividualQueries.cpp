@@ -481,7 +481,6 @@ bool TIndividual::IsPlaceFull(int32_t lessonId, int32_t day, int32_t period)
     if (!RuleStore->TryGetLessonPlace(lessonId, place) || !RuleStore->TryGetPlaceCapacity(place, capacity) ||
         capacity < 1 || day < 1 || day > days_ || period < 1 || period > periods_)
         return false;
-    std::lock_guard<std::mutex> guard(Lock);
     return SlotPlaceCounts[size_t(day)][size_t(period)].Get(place) >= capacity;
 }
 

@@ -119,7 +119,8 @@ bool TIndividual::ChainThrough(int32_t groupId, int32_t lessonId, int32_t day, i
 
 void TIndividual::SetGene(int32_t index, int32_t value, bool fixed)
 {
-    std::lock_guard<std::mutex> guard(Lock);
+    // No lock: a timetable is written by one thread only (each build and
+    // child has its own), and its readers take none either.
     int32_t d, p;
     if (!RuleStore || !DecodeSlot(index, d, p))
         return;
