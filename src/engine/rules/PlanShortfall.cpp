@@ -22,65 +22,86 @@ class TClassCells
 {
 public:
     TClassCells(const TClassManager &store, int32_t classId, TPeriodType type, const TSurplusPlan &surplus)
-        : store_(store), first_(store.GetFirstPeriodIndex(type)), last_(store.GetLastPeriodIndex(type)),
-          open_(size_t(store.DayCount * store.PeriodsPerDay), 0)
+        : open_(size_t(store.DayCount * store.PeriodsPerDay), 0)
     {
+        const int32_t first = store.GetFirstPeriodIndex(type), last = store.GetLastPeriodIndex(type);
         for (int32_t d = 1; d <= store.DayCount; ++d)
-            for (int32_t p = first_; p <= last_; ++p)
-                open_[Index(d, p)] = !store.IsSchoolForbidden(d, p) && !store.IsClassForbidden(classId, d, p);
+            for (int32_t p = first; p <= last; ++p)
+                open_[CellIndex(store, d, p)] =
+                    !store.IsSchoolForbidden(d, p) && !store.IsClassForbidden(classId, d, p);
         if (const auto it = surplus.find(classId); it != surplus.end())
             for (const TTimeSlot &s : it->second)
-                open_[Index(s.Day, s.Period)] = 0;
+                open_[CellIndex(store, s.Day, s.Period)] = 0;
     }
 
-    bool IsOpen(int32_t lesson, int32_t day, int32_t period) const
+    static size_t CellIndex(const TClassManager &store, int32_t day, int32_t period)
     {
-        int32_t ruleId, kind;
-        return open_[Index(day, period)] && !store_.GetForbiddenReason(lesson, day, period, ruleId, kind);
+        return size_t((day - 1) * store.PeriodsPerDay + period - 1);
     }
-
-    int32_t First() const { return first_; }
-    int32_t Last() const { return last_; }
+    bool IsOpen(size_t cell) const { return open_[cell]; }
 
 private:
-    size_t Index(int32_t day, int32_t period) const
-    {
-        return size_t((day - 1) * store_.PeriodsPerDay + period - 1);
-    }
-
-    const TClassManager &store_;
-    int32_t first_;
-    int32_t last_;
     std::vector<char> open_;
+};
+
+// Per lesson, the cells of the type where a rule names it. In a cell open to
+// its class that is all that can still close it to the lesson, so the check
+// per cell is one look at each table instead of the store's forbidden rules.
+using TNamedCells = std::unordered_map<int32_t, std::vector<char>>;
+TNamedCells NamedCells(const TClassManager &store, int32_t first, int32_t last)
+{
+    TNamedCells named;
+    for (int32_t d = 1; d <= store.DayCount; ++d)
+        for (int32_t p = first; p <= last; ++p) {
+            const TForbiddenSlotInfo *info =
+                store.IsValidSlot(d, p) ? store.FindForbiddenSlot(d, p) : nullptr;
+            if (!info)
+                continue;
+            for (int32_t lesson : info->ForbiddenLessons) {
+                std::vector<char> &cells = named[lesson];
+                cells.resize(size_t(store.DayCount * store.PeriodsPerDay), 0);
+                cells[TClassCells::CellIndex(store, d, p)] = 1;
+            }
+        }
+    return named;
+}
+
+// One lesson as the day rooms see it: its class's open cells and the cells
+// a rule closes to it alone (none: nullptr).
+struct TLessonCells {
+    int32_t Lesson = 0;
+    const TClassCells *Cells = nullptr;
+    const std::vector<char> *Named = nullptr;
+    bool IsOpen(size_t cell) const { return Cells->IsOpen(cell) && !(Named && (*Named)[cell]); }
 };
 
 // Per day, how many periods of the lesson the day can hold: its open cells
 // (for a merged group's member: the cells open to every member), at most
 // the daily maximum and the day caps of the members, as the search keeps
 // them.
-std::vector<int32_t> DayRooms(const TClassManager &store,
-                              const std::vector<std::pair<int32_t, const TClassCells *>> &lessons)
+void DayRooms(const TClassManager &store, int32_t first, int32_t last,
+              const std::vector<TLessonCells> &lessons, std::vector<int32_t> &rooms)
 {
-    std::vector<int32_t> rooms;
-    const TClassCells &any = *lessons.front().second;
+    rooms.clear();
     // The members' daily maxima hold for every day: asked once.
     int32_t most = 0;
-    for (const auto &[lesson, cells] : lessons)
-        if (const int32_t m = store.GetLessonDailyMax(lesson); m > 0)
+    for (const TLessonCells &l : lessons)
+        if (const int32_t m = store.GetLessonDailyMax(l.Lesson); m > 0)
             most = most > 0 ? std::min(most, m) : m;
     for (int32_t d = 1; d <= store.DayCount; ++d) {
         int32_t room = 0;
-        for (int32_t p = any.First(); p <= any.Last(); ++p)
+        for (int32_t p = first; p <= last; ++p) {
+            const size_t cell = TClassCells::CellIndex(store, d, p);
             room += std::all_of(lessons.begin(), lessons.end(),
-                                [&](const auto &l) { return l.second->IsOpen(l.first, d, p); });
+                                [&](const TLessonCells &l) { return l.IsOpen(cell); });
+        }
         if (most > 0)
             room = std::min(room, most);
-        for (const auto &[lesson, cells] : lessons)
-            if (const int32_t cap = store.GetLessonDayCap(lesson, d); cap > 0)
+        for (const TLessonCells &l : lessons)
+            if (const int32_t cap = store.GetLessonDayCap(l.Lesson, d); cap > 0)
                 room = std::min(room, cap);
         rooms.push_back(room);
     }
-    return rooms;
 }
 
 } // namespace
@@ -89,6 +110,8 @@ void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types
                          const TDayRoomVisit &visit)
 {
     const TPeriodTypeSet active = store.GetActivePeriodTypes();
+    std::vector<TLessonCells> together;
+    std::vector<int32_t> rooms;
     for (TPeriodType type : kScheduledTypes) {
         if (!active.Contains(type) || !types.Contains(type))
             continue;
@@ -104,12 +127,19 @@ void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types
             if (store.GetClassIdByIndex(ci, classId) && store.TryGetClassInfo(classId, info))
                 cells.try_emplace(classId, store, classId, type, surplus);
         }
-        auto cellsOf = [&](int32_t lesson) -> const TClassCells * {
+        const TNamedCells named = NamedCells(store, first, last);
+        // A lesson without a class has no cells; one the registry does not
+        // hold is closed by no rule naming it.
+        auto cellsOf = [&](int32_t lesson) -> TLessonCells {
+            TLessonCells l{lesson};
             int32_t classId;
             if (!store.TryGetLessonClass(lesson, classId))
-                return nullptr;
-            const auto it = cells.find(classId);
-            return it == cells.end() ? nullptr : &it->second;
+                return l;
+            if (const auto it = cells.find(classId); it != cells.end())
+                l.Cells = &it->second;
+            if (const auto it = named.find(lesson); it != named.end() && store.Registry.HasEntry(lesson))
+                l.Named = &it->second;
+            return l;
         };
         for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
             int32_t classId = 0;
@@ -122,17 +152,19 @@ void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types
                 if (!store.GetLessonTypeHours(lesson, type, planned) || planned <= 0)
                     continue;
                 // A member of a merged group goes only where every member can.
-                std::vector<std::pair<int32_t, const TClassCells *>> together{{lesson, cellsOf(lesson)}};
+                together.assign(1, cellsOf(lesson));
                 int32_t groupId, required;
                 if (store.TryGetLessonMergedGroup(lesson, groupId) &&
                     store.GetMergedGroupRequired(groupId, type, required) && required > 0)
                     if (const TMergedGroup *g = store.FindMergedGroup(groupId))
                         for (int32_t m : g->Members)
                             if (m != lesson)
-                                together.emplace_back(m, cellsOf(m));
-                if (std::any_of(together.begin(), together.end(), [](const auto &l) { return !l.second; }))
+                                together.push_back(cellsOf(m));
+                if (std::any_of(together.begin(), together.end(),
+                                [](const TLessonCells &l) { return !l.Cells; }))
                     continue;
-                visit(lesson, type, planned, DayRooms(store, together));
+                DayRooms(store, first, last, together, rooms);
+                visit(lesson, type, planned, rooms);
             }
         }
     }
