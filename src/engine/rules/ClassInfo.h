@@ -61,6 +61,8 @@ class TForbiddenSlotInfo
 {
 public:
     bool SchoolWide = false;
+    // Written through NameLesson and ClearLessons only, which keep the bits
+    // below in step.
     TIntSet ForbiddenLessons;
     std::unordered_map<int32_t, TForbiddenRule> LessonRules;
     TIntSet ForbiddenClasses;
@@ -71,6 +73,42 @@ public:
     {
         return ForbiddenClasses.Contains(classId) || SpareClasses.Contains(classId);
     }
+
+    void NameLesson(int32_t lessonId)
+    {
+        ForbiddenLessons.Add(lessonId);
+        if (lessonId < 0 || lessonId >= kBitIds) {
+            farIds_ = true;
+            return;
+        }
+        const size_t word = size_t(lessonId) >> 6;
+        if (word >= lessonBits_.size())
+            lessonBits_.resize(word + 1, 0);
+        lessonBits_[word] |= uint64_t(1) << (lessonId & 63);
+    }
+    void ClearLessons()
+    {
+        ForbiddenLessons.Clear();
+        lessonBits_.clear();
+        farIds_ = false;
+    }
+    // ForbiddenLessons.Contains, asked for every placement a search weighs:
+    // a cell can name dozens of lessons, and a bit is cheaper to read than
+    // the set to search.
+    bool Names(int32_t lessonId) const
+    {
+        if (lessonId >= 0 && lessonId < kBitIds) {
+            const size_t word = size_t(lessonId) >> 6;
+            return word < lessonBits_.size() && (lessonBits_[word] >> (lessonId & 63) & 1u) != 0;
+        }
+        return farIds_ && ForbiddenLessons.Contains(lessonId);
+    }
+
+private:
+    // Ids below this have a bit (at most 32 KB a cell); others are searched.
+    static constexpr int32_t kBitIds = 1 << 18;
+    std::vector<uint64_t> lessonBits_;
+    bool farIds_ = false;
 };
 
 // One mutual-exclusion rule in unified form.

@@ -429,7 +429,7 @@ void TClassManager::AddSchoolForbiddenSlots(const std::vector<TByteArray> &slots
             continue;
         TForbiddenSlotInfo &info = ForbiddenSlotAt(s[0], s[1]);
         info.SchoolWide = true;
-        info.ForbiddenLessons.Clear();
+        info.ClearLessons();
         info.ForbiddenClasses.Clear();
         info.SpareClasses.Clear();
     }
@@ -457,7 +457,7 @@ void TClassManager::AddForbiddenLessons(int32_t day, int32_t period, std::span<c
     for (int32_t l : lessons) {
         if (l < 1 || !Registry.HasEntry(l))
             continue;
-        info.ForbiddenLessons.Add(l);
+        info.NameLesson(l);
         info.LessonRules[l] = TForbiddenRule{ruleId, kind};
     }
 }

@@ -46,7 +46,7 @@ bool TClassManager::GetForbiddenReason(int32_t lessonId, int32_t day, int32_t pe
         return false;
     // A cell whose rules name other lessons only, and no class, answers
     // without the lesson's look-ups too.
-    const bool named = info->ForbiddenLessons.Contains(lessonId);
+    const bool named = info->Names(lessonId);
     if (!named && !info->SchoolWide && info->ForbiddenClasses.IsEmpty() && info->SpareClasses.IsEmpty())
         return false;
     int32_t classId;
@@ -228,7 +228,7 @@ int32_t TClassManager::CountForbiddenPenalty(const TTimeTable &table) const
                 continue;
             }
             for (int32_t v : cell) {
-                if (v >= 1 && info->ForbiddenLessons.Contains(v))
+                if (v >= 1 && info->Names(v))
                     sum += 300;
                 int32_t classId;
                 if (v > 0 && (!info->ForbiddenClasses.IsEmpty() || !info->SpareClasses.IsEmpty()) &&
