@@ -358,8 +358,21 @@ public:
     // Closed to the class: forbidden by a rule or given up by the class.
     bool IsClassForbidden(int32_t classId, int32_t day, int32_t period) const;
     bool IsSpareCell(int32_t classId, int32_t day, int32_t period) const;
+    // Asked for nearly every placement weighed: the cells that close to no
+    // one or only to other lessons answer here, without a call.
     bool GetForbiddenReason(int32_t lessonId, int32_t day, int32_t period, int32_t &ruleId,
-                            int32_t &kind) const;
+                            int32_t &kind) const
+    {
+        ruleId = -1;
+        kind = -1;
+        if (lessonId <= 0 || !IsValidSlot(day, period) || !ForbiddenSlots.InRange(day, period))
+            return false;
+        const TForbiddenSlotInfo *info = ForbiddenSlots.At(day, period).get();
+        if (!info || (!info->Names(lessonId) && !info->SchoolWide && info->ForbiddenClasses.IsEmpty() &&
+                      info->SpareClasses.IsEmpty()))
+            return false;
+        return ForbiddenReasonAt(*info, lessonId, ruleId, kind);
+    }
     bool AnyLessonForbidden(const TIntSet *lessons, int32_t day, int32_t period) const;
     int32_t CountSchoolForbiddenOfType(int type) const;
     int32_t CountClassForbiddenOfType(int32_t classId, int type) const;
@@ -411,6 +424,9 @@ private:
     void IndexBySlots(TUnifiedExclusion *e, const TSlotSet &slots);
     void UnindexExclusion(TUnifiedExclusion *e);
     TForbiddenSlotInfo &ForbiddenSlotAt(int32_t day, int32_t period);
+    // GetForbiddenReason at a cell with a rule that may close it to the lesson.
+    bool ForbiddenReasonAt(const TForbiddenSlotInfo &info, int32_t lessonId, int32_t &ruleId,
+                           int32_t &kind) const;
     int32_t LimitRowCap(
         const std::unordered_map<TLimitKey, std::unordered_map<int32_t, int32_t>, TLimitKeyHash> &caps,
         int32_t kind, int32_t objectId, int32_t key, int32_t bound) const;

@@ -32,40 +32,26 @@ bool TClassManager::IsSpareCell(int32_t classId, int32_t day, int32_t period) co
     return info && info->SpareClasses.Contains(classId);
 }
 
-bool TClassManager::GetForbiddenReason(int32_t lessonId, int32_t day, int32_t period, int32_t &ruleId,
-                                       int32_t &kind) const
+bool TClassManager::ForbiddenReasonAt(const TForbiddenSlotInfo &info, int32_t lessonId, int32_t &ruleId,
+                                      int32_t &kind) const
 {
-    ruleId = -1;
-    kind = -1;
-    if (lessonId <= 0 || !IsValidSlot(day, period))
-        return false;
-    // Most cells have no rule at all: asked first, it spares the lesson's
-    // look-ups.
-    const TForbiddenSlotInfo *info = FindForbiddenSlot(day, period);
-    if (!info)
-        return false;
-    // A cell whose rules name other lessons only, and no class, answers
-    // without the lesson's look-ups too.
-    const bool named = info->Names(lessonId);
-    if (!named && !info->SchoolWide && info->ForbiddenClasses.IsEmpty() && info->SpareClasses.IsEmpty())
-        return false;
     int32_t classId;
     if (!Registry.HasEntry(lessonId) || !Registry.TryGetLessonClass(lessonId, classId))
         return false;
-    if (info->SchoolWide) {
+    if (info.SchoolWide) {
         ruleId = 0;
         kind = 0;
         return true;
     }
-    if (named) {
-        auto it = info->LessonRules.find(lessonId);
-        if (it != info->LessonRules.end()) {
+    if (info.Names(lessonId)) {
+        auto it = info.LessonRules.find(lessonId);
+        if (it != info.LessonRules.end()) {
             ruleId = it->second.RuleId;
             kind = it->second.Kind;
         }
         return true;
     }
-    if (info->ClosedTo(classId)) {
+    if (info.ClosedTo(classId)) {
         ruleId = -2;
         kind = -2;
         return true;
