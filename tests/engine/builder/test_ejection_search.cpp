@@ -123,30 +123,41 @@ TEST(EjectionSearchTest, SharedLookUpsLeaveTheResultAsItIs)
 }
 
 // What the week really holds for a lesson: the build closes the cells a class
-// has no hours for, but never those a lesson needs, and a merged group's
-// member may only use the cells open to every member.
+// has no hours for, but never those a lesson needs, a merged group's member
+// may only use the cells open to every member, and a rule naming the lesson
+// closes a cell to it alone.
 TEST(PlanShortfallTest, CountsTheWeekTheBuildUses)
 {
+    enum TSchool { Surplus, Merged, Named };
     struct TCase {
         const char *Name;
-        bool Merged;
+        TSchool School;
         int32_t ExpectedRoom;
         size_t Named;
     };
     const TCase cases[] = {
         // 1 class, 2 days x 2: 2 hours at 1 a day keep a cell on each day
-        {"surplus keeps a cell on each day", false, 0, 0},
+        {"surplus keeps a cell on each day", Surplus, 0, 0},
         // 2 classes, 1 day x 3: class 1 may not use period 1, class 2 not period 3
-        {"members share one open cell", true, 1, 2},
+        {"members share one open cell", Merged, 1, 2},
+        // 1 class, 1 day x 3: lesson 1 may not use period 1, lesson 2 may
+        {"a rule closes a cell to the lesson it names", Named, 2, 1},
     };
     for (const TCase &c : cases) {
         TClassManager store;
         TPeriodTypeSet regular;
         regular.Include(ptRegular);
-        if (!c.Merged) {
+        if (c.School == Surplus) {
             RegularWeek(store, 2, 2, 1);
             RegularLesson(store, 1, 1, 7, 2);
             store.LessonDailyMax[1] = 1;
+        } else if (c.School == Named) {
+            RegularWeek(store, 1, 3, 1);
+            RegularLesson(store, 1, 1, 7, 3);
+            RegularLesson(store, 2, 1, 8, 3);
+            store.LessonDailyMax[1] = store.LessonDailyMax[2] = 3;
+            const int32_t one[1] = {1};
+            store.AddForbiddenLessons(1, 1, one, 5, 1006);
         } else {
             RegularWeek(store, 1, 3, 2);
             RegularLesson(store, 1, 1, 7, 2);

@@ -43,9 +43,9 @@ TEST(RuleStoreQueries, ForbiddenLessonsOfACellAreThoseItsRulesName)
 {
     TClassManager s;
     s.SetSessionCounts(5, 4, 2, 0, 0, 0);
-    for (int32_t lesson : {100, 101, 163, 164, 200000})
+    for (int32_t lesson : {100, 101, 163, 164, 200000, 300000})
         s.AddClassHours(7, "g", "c", lesson, 1, 0, 0);
-    const int32_t close[2] = {100, 164}, apart[2] = {100, 200000}, one[1] = {101};
+    const int32_t close[2] = {100, 164}, apart[3] = {100, 200000, 300000}, one[1] = {101};
     s.AddForbiddenLessons(1, 1, close, 11, RuleKind::TeacherDisable);
     s.AddForbiddenLessons(1, 2, apart, 12, RuleKind::TeacherDisable);
     s.AddForbiddenLessons(1, 3, one, 13, RuleKind::TeacherDisable);
@@ -55,9 +55,10 @@ TEST(RuleStoreQueries, ForbiddenLessonsOfACellAreThoseItsRulesName)
         bool forbidden;
         int32_t ruleId;
     } cases[] = {
-        {100, 1, true, 11},     {164, 1, true, 11},    {163, 1, false, -1}, {101, 1, false, -1},
-        {200000, 1, false, -1}, {200000, 2, true, 12}, {100, 2, true, 12},  {101, 2, false, -1},
-        {101, 3, true, 0},      {164, 3, true, 0},
+        {100, 1, true, 11},     {164, 1, true, 11},    {163, 1, false, -1},   {101, 1, false, -1},
+        {200000, 1, false, -1}, {200000, 2, true, 12}, {100, 2, true, 12},    {101, 2, false, -1},
+        {101, 3, true, 0},      {164, 3, true, 0},     {300000, 2, true, 12}, {300000, 1, false, -1},
+        {300000, 3, true, 0},
     };
     for (const Case &c : cases) {
         int32_t ruleId = 9, kind = 9;
