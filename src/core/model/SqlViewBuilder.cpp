@@ -310,6 +310,63 @@ QString FixSQLDialect(const QString &sql, const QString &dialect)
     return r;
 }
 
+namespace
+{
+
+// The walk of ViewBuild::expand, keeping only the chain.
+class CycleCheck
+{
+public:
+    CycleCheck(const TModelFieldTables &mft, const QString &model) : m_mft(mft), m_model(model) {}
+
+    void run(const TModelFieldRows &rows)
+    {
+        m_chain.append(lowerTrim(m_model));
+        for (const TModelFieldRow &r : rows)
+            if (r.stop == 1) {
+                const QString name = AsciiLower(r.name);
+                walk(lowerTrim(r.relation), name);
+            }
+    }
+
+private:
+    void walk(const QString &relation, const QString &prefix)
+    {
+        if (relation.isEmpty())
+            return;
+        const auto it = m_mft.constFind(relation);
+        if (it == m_mft.constEnd() || it->isEmpty())
+            return;
+        if (m_chain.contains(relation)) {
+            throw EViewBuildError(QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
+                                      .arg(m_model, prefix, m_chain.join(QStringLiteral(" -> ")), relation));
+        }
+        m_chain.append(relation);
+        for (const TModelFieldRow &r : *it) {
+            if (r.stop != 1)
+                continue;
+            const QString rel = lowerTrim(r.relation);
+            if (rel.isEmpty() || !m_mft.contains(rel))
+                continue;
+            const QString f = AsciiLower(r.name);
+            walk(rel, f == QLatin1String("id") ? prefix : prefix + QLatin1Char('_') + f);
+        }
+        m_chain.removeLast();
+    }
+
+    const TModelFieldTables &m_mft;
+    QString m_model;
+    QStringList m_chain;
+};
+
+} // namespace
+
+void CheckViewCycles(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
+                     const QString &model)
+{
+    CycleCheck(modelFieldTables, model).run(rows);
+}
+
 QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
                      TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins,
                      TViewParts *parts)

@@ -77,6 +77,11 @@ QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &model
                      TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins,
                      TViewParts *parts = nullptr);
 
+// Throws the EViewBuildError BuildViewSQL would throw for the model, without
+// building its view.
+void CheckViewCycles(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
+                     const QString &model);
+
 // The view for a read that names only some of its columns: the same view
 // with only the columns whose names are words of the read's column list or
 // condition (and any column that ends in no name), the dialect applied

@@ -289,11 +289,19 @@ TEST(SqlViewBuilder, RelationCycleIsAnErrorNotAHang)
             FAIL() << model << " built despite the cycle";
         } catch (const EViewBuildError &e) {
             EXPECT_TRUE(e.message().contains(QLatin1String(model))) << e.message().toStdString();
+            // The check without building finds the same cycle.
+            try {
+                CheckViewCycles(mft.value(QString::fromLatin1(model)), mft, QString::fromLatin1(model));
+                ADD_FAILURE() << model << " passed the check despite the cycle";
+            } catch (const EViewBuildError &c) {
+                EXPECT_EQ(c.message(), e.message());
+            }
         }
     }
     // Stop 0 on the way back ends the chain: no error.
     mft[QStringLiteral("b.model")][0].stop = 0;
     EXPECT_TRUE(build(mft, QStringLiteral("a.model")).contains(QLatin1String("as b_id_a_id on")));
+    EXPECT_NO_THROW(CheckViewCycles(mft.value(QStringLiteral("a.model")), mft, QStringLiteral("a.model")));
 }
 
 TEST(SqlViewBuilder, ParseJoinTokensCases)
