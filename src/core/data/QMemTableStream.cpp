@@ -112,8 +112,10 @@ QVariant ReadValue(Reader &r, TFieldType type, TLastText *last = nullptr)
         }
         return last->Text;
     }
+    // The plain constructor: fromValue takes the general path through the
+    // type's meta object for every cell.
     if (IsIntegerFieldType(type))
-        return QVariant::fromValue<qint64>(r.Int<qint64>());
+        return QVariant(qlonglong(r.Int<qint64>()));
     if (type == ftBoolean)
         return QVariant(r.Int<quint8>() != 0);
     if (IsFloatFieldType(type))

@@ -243,6 +243,23 @@ QString TUniConnection::LastError() const
 
 // ---- open and close --------------------------------------------------------
 
+bool TUniConnection::IsRowidColumn(const QString &table, const QString &column)
+{
+    Guard g(*this);
+    if (!m_db)
+        return false;
+    const QByteArray t = table.toUtf8(), c = column.toUtf8();
+    const char *type = nullptr;
+    int primary = 0;
+    if (sqlite3_table_column_metadata(m_db, "main", t.constData(), c.constData(), &type, nullptr, nullptr,
+                                      &primary, nullptr) != SQLITE_OK ||
+        !primary || !type || sqlite3_stricmp(type, "INTEGER") != 0)
+        return false;
+    // A table without row ids has no "rowid" to name.
+    return sqlite3_table_column_metadata(m_db, "main", t.constData(), "rowid", nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+
 bool TUniConnection::Connected() const
 {
     // Answered at once, also while another thread holds a transaction.

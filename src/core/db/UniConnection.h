@@ -143,6 +143,11 @@ public:
     bool QueryRows(const QString &sql, TSqlRows &rows, QString *msg = nullptr, const TSqlParams &params = {});
     bool QueryCells(const QString &sql, TSqlCells &cells, QString *msg = nullptr);
     qint64 LastInsertRowId();
+    // Whether the column is the row id of a table of the open file (declared
+    // INTEGER PRIMARY KEY), read from the schema the connection holds. A
+    // table whose key spans several columns answers true for each of them:
+    // the caller rules those out (they come with an automatic index).
+    bool IsRowidColumn(const QString &table, const QString &column);
     QString LastError() const;
     // The database's own text of the last failed statement, without the
     // statement (read under a Guard to be sure it is this thread's).

@@ -8,6 +8,7 @@
 #include "core/util/StrUtils.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <cstring>
 #include <utility>
@@ -86,6 +87,45 @@ void addCustomViews(TModelTables &tables, const QString &model, const QString &t
         tables.Put(key, info);
     }
 }
+
+// Which joined keys are unique in their tables: a key that is the table's
+// row id, in a table with no automatic index (a key of several columns, or a
+// unique constraint, brings one). Asked once per table and key.
+class TUniqueKeys
+{
+public:
+    explicit TUniqueKeys(TCustomDB &db) : m_connection(db.GetConnection())
+    {
+        TSqlRows rows;
+        QString msg;
+        if (!m_connection ||
+            !db.QueryRows(QStringLiteral("select tbl_name from sqlite_schema where type='index' and "
+                                         "substr(name,1,17)='sqlite_autoindex_'"),
+                          rows, msg)) {
+            m_connection = nullptr;
+            return;
+        }
+        for (const QVariantList &row : std::as_const(rows.Rows))
+            m_indexed.insert(AsciiLower(row.value(0).toString()));
+    }
+    bool Unique(const QString &table, const QString &key)
+    {
+        if (!m_connection)
+            return false;
+        const QString name = AsciiLower(table) + QLatin1Char('.') + AsciiLower(key);
+        const auto known = m_known.constFind(name);
+        if (known != m_known.cend())
+            return *known;
+        const bool unique = !m_indexed.contains(AsciiLower(table)) && m_connection->IsRowidColumn(table, key);
+        m_known.insert(name, unique);
+        return unique;
+    }
+
+private:
+    TUniConnection *m_connection;
+    QSet<QString> m_indexed;
+    QHash<QString, bool> m_known;
+};
 
 } // namespace
 
@@ -166,6 +206,23 @@ bool LoadModelTables(TCustomDB &db, int slot, QString *msg)
             if (dialect.isEmpty() && db.GetConnection())
                 dialect = AsciiLower(db.GetConnection()->ProviderName());
 
+            // Whether each key a relation field may join on is unique.
+            TUniqueKeys keys(db);
+            auto unique = std::make_shared<QHash<QString, bool>>();
+            for (const QVariantList &row : std::as_const(f.Rows)) {
+                const QString relation = fr.text(row, "relation");
+                if (relation.size() < 2)
+                    continue;
+                const QString fieldKey = AsciiLower(fr.text(row, "relation_field"));
+                const QString key = fieldKey.isEmpty() ? QStringLiteral("id") : fieldKey;
+                for (const QString &t : {relation, relation.trimmed()}) {
+                    const QString table = AsciiLower(QString(t).replace(QLatin1Char('.'), QLatin1Char('_')));
+                    const QString name = table + QLatin1Char('.') + key;
+                    if (!unique->contains(name))
+                        unique->insert(name, keys.Unique(table, key));
+                }
+            }
+            auto fieldTables = std::make_shared<const TModelFieldTables>(std::move(modelFieldTables));
             try {
                 for (const QVariantList &row : std::as_const(m.Rows)) {
                     const QString model = mr.text(row, "model");
@@ -177,19 +234,22 @@ bool LoadModelTables(TCustomDB &db, int slot, QString *msg)
                     if (pk.isEmpty())
                         pk = QStringLiteral("id");
 
-                    TAliasSet aliasSet;
+                    auto recipe = std::make_shared<TViewRecipe>();
+                    recipe->Rows = byModelId.value(mr.number(row, "id"));
+                    // A chain of relations that comes back on itself fails the
+                    // load here, as building the view would.
+                    CheckViewCycles(recipe->Rows, *fieldTables, model);
+                    recipe->FieldTables = fieldTables;
+                    recipe->Model = model;
+                    recipe->Fields = mr.text(row, "fields");
+                    recipe->Joins = mr.text(row, "joins");
+                    recipe->Dialect = dialect;
+                    recipe->UniqueKeys = unique;
                     TTableInfo info;
-                    const QString plain =
-                        BuildViewSQL(byModelId.value(mr.number(row, "id")), modelFieldTables, aliasSet, model,
-                                     mr.text(row, "fields"), mr.text(row, "joins"), &info.ViewParts);
-                    const QString view = FixSQLDialect(plain, dialect);
-
-                    if (view != plain)
-                        info.ViewDialect = dialect;
                     info.TableName = table;
                     info.PKName = pk;
-                    info.ViewSQL = view;
                     info.Name = mr.text(row, "name");
+                    info.Recipe = std::move(recipe);
                     tables->Put(model, info);
 
                     addCustomViews(*tables, model, table, pk, customSql, dialect);

@@ -1,12 +1,43 @@
 #include "core/model/ModelTables.h"
+#include "core/util/StrUtils.h"
+
+void BuildEntryView(TTableInfo &info)
+{
+    if (!info.Recipe)
+        return;
+    const TViewRecipe &r = *info.Recipe;
+    TAliasSet aliasSet;
+    info.ViewParts = TViewParts();
+    // The catalogue checked every chain of relations when it loaded.
+    const QString plain =
+        BuildViewSQL(r.Rows, *r.FieldTables, aliasSet, r.Model, r.Fields, r.Joins, &info.ViewParts);
+    for (TViewJoin &j : info.ViewParts.Joins)
+        j.Unique =
+            r.UniqueKeys && r.UniqueKeys->value(AsciiLower(j.Table) + QLatin1Char('.') + AsciiLower(j.Key));
+    const QString view = FixSQLDialect(plain, r.Dialect);
+    info.ViewDialect = view != plain ? r.Dialect : QString();
+    info.ViewSQL = view;
+    info.Recipe.reset();
+}
 
 bool TModelTables::Find(const QString &model, TTableInfo &info) const
 {
-    std::shared_lock lock(m_lock);
-    const auto it = m_tables.constFind(model);
-    if (it == m_tables.constEnd())
-        return false;
-    info = *it;
+    {
+        std::shared_lock lock(m_lock);
+        const auto it = m_tables.constFind(model);
+        if (it == m_tables.constEnd())
+            return false;
+        info = *it;
+    }
+    if (!info.Recipe)
+        return true;
+    const std::shared_ptr<const TViewRecipe> recipe = info.Recipe;
+    BuildEntryView(info);
+    std::unique_lock lock(m_lock);
+    // Unless a reload replaced the entry meanwhile.
+    const auto it = m_tables.find(model);
+    if (it != m_tables.end() && it->Recipe == recipe)
+        *it = info;
     return true;
 }
 
@@ -18,9 +49,8 @@ bool TModelTables::Contains(const QString &model) const
 
 QString TModelTables::ViewSQL(const QString &model) const
 {
-    std::shared_lock lock(m_lock);
-    const auto it = m_tables.constFind(model);
-    return it == m_tables.constEnd() ? QString() : it->ViewSQL;
+    TTableInfo info;
+    return Find(model, info) ? info.ViewSQL : QString();
 }
 
 void TModelTables::Put(const QString &model, const TTableInfo &info)

@@ -8,6 +8,19 @@
 #include <mutex>
 #include <shared_mutex>
 
+// What a model's view is built from, kept by its entry until a read first
+// needs the view: an open builds only the views its reads use.
+struct TViewRecipe {
+    TModelFieldRows Rows;
+    std::shared_ptr<const TModelFieldTables> FieldTables;
+    QString Model;
+    QString Fields;
+    QString Joins;
+    QString Dialect;
+    // "<table>.<key>" in lower case -> whether the key is unique there.
+    std::shared_ptr<const QHash<QString, bool>> UniqueKeys;
+};
+
 // One catalogue entry of a model or of a custom view ("<model>.<n>").
 struct TTableInfo {
     QString TableName; // model name with "." replaced by "_"
@@ -19,7 +32,13 @@ struct TTableInfo {
     // (empty when the rewrite changes nothing); no columns for other entries.
     TViewParts ViewParts;
     QString ViewDialect;
+    // Set until the view is built; Find hands out entries built.
+    std::shared_ptr<const TViewRecipe> Recipe;
 };
+
+// Builds the view of an entry from its recipe (ViewSQL, ViewParts,
+// ViewDialect) and drops the recipe.
+void BuildEntryView(TTableInfo &info);
 
 // Base of the objects kept in the process-wide name map.
 class TMapObject
@@ -35,7 +54,8 @@ public:
 class TModelTables : public TMapObject
 {
 public:
-    // The entry of the model; false when the catalogue does not know it.
+    // The entry of the model, its view built; false when the catalogue does
+    // not know it.
     bool Find(const QString &model, TTableInfo &info) const;
     bool Contains(const QString &model) const;
     // The FROM expression of the model; empty when unknown.
@@ -47,7 +67,7 @@ public:
 
 private:
     mutable std::shared_mutex m_lock;
-    QHash<QString, TTableInfo> m_tables;
+    mutable QHash<QString, TTableInfo> m_tables; // a view is stored when first built
 };
 
 // The process-wide name-to-object map. It owns what it holds; FreeAll drops

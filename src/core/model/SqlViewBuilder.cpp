@@ -89,8 +89,10 @@ public:
                 m_items += ParseJoinTokenList(m_set, fields);
             }
         }
-        if (joins.size() > 3)
+        if (joins.size() > 3) {
             m_joins += QStringLiteral(" left outer join ") + joins + QLatin1Char(' ');
+            m_joinList.clear(); // joins of its own: F stays whole
+        }
 
         const QString columns = m_items.join(QLatin1Char(','));
         const QString from = m_joins.isEmpty() ? m_table : m_table + QLatin1Char(' ') + m_joins;
@@ -98,6 +100,8 @@ public:
             parts->Columns = m_items;
             parts->From = from;
             parts->Alias = QStringLiteral("v_") + m_table;
+            parts->Table = m_table;
+            parts->Joins = m_joinList;
         }
         if (!m_items.isEmpty())
             return QStringLiteral("(select %1 from %2) as v_%3").arg(columns, from, m_table);
@@ -178,7 +182,7 @@ private:
         const QString joined = QString(w.relation).replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString key = w.relation_field.isEmpty() ? QStringLiteral("id") : w.relation_field;
 
-        QString join;
+        QString join, joinAlias, joinParent;
         const QString aliasKey = AsciiLower(w.display_alias);
         if (!m_set.contains(aliasKey)) {
             m_set.insert(aliasKey);
@@ -208,6 +212,8 @@ private:
             }
             join = QStringLiteral(" left outer join %1 as %2 on (%2.%3 = %4.%5) ")
                        .arg(joined, w.path, key, w.parentpath, w.fieldname);
+            joinAlias = w.path;
+            joinParent = w.parentpath;
         } else {
             // The display alias is taken: derive one from the full path.
             const QStringList parts = w.fullpath.split(QStringLiteral("_id"), Qt::SkipEmptyParts);
@@ -229,10 +235,13 @@ private:
             const QString parentAlias = m_aliasMap.value(parentKey, w.parentpath);
             join = QStringLiteral(" left outer join %1 as %2 on (%2.%3 = %4.%5) ")
                        .arg(joined, alias, key, parentAlias, w.fieldname);
+            joinAlias = alias;
+            joinParent = parentAlias;
         }
         if (!m_set.contains(join)) {
             m_set.insert(join);
             m_joins += join;
+            m_joinList.append({join, joined, key, joinAlias, joinParent});
         }
     }
 
@@ -242,6 +251,7 @@ private:
     QString m_table;
     QStringList m_items; // the select list, one column at a time
     QString m_joins;
+    QList<TViewJoin> m_joinList;
     QList<WorkRow> m_work;
     QHash<QString, int> m_pathCounters;
     QHash<QString, QString> m_aliasMap;
@@ -298,6 +308,63 @@ QString FixSQLDialect(const QString &sql, const QString &dialect)
         r.remove(QStringLiteral("dbo."));
     }
     return r;
+}
+
+namespace
+{
+
+// The walk of ViewBuild::expand, keeping only the chain.
+class CycleCheck
+{
+public:
+    CycleCheck(const TModelFieldTables &mft, const QString &model) : m_mft(mft), m_model(model) {}
+
+    void run(const TModelFieldRows &rows)
+    {
+        m_chain.append(lowerTrim(m_model));
+        for (const TModelFieldRow &r : rows)
+            if (r.stop == 1) {
+                const QString name = AsciiLower(r.name);
+                walk(lowerTrim(r.relation), name);
+            }
+    }
+
+private:
+    void walk(const QString &relation, const QString &prefix)
+    {
+        if (relation.isEmpty())
+            return;
+        const auto it = m_mft.constFind(relation);
+        if (it == m_mft.constEnd() || it->isEmpty())
+            return;
+        if (m_chain.contains(relation)) {
+            throw EViewBuildError(QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
+                                      .arg(m_model, prefix, m_chain.join(QStringLiteral(" -> ")), relation));
+        }
+        m_chain.append(relation);
+        for (const TModelFieldRow &r : *it) {
+            if (r.stop != 1)
+                continue;
+            const QString rel = lowerTrim(r.relation);
+            if (rel.isEmpty() || !m_mft.contains(rel))
+                continue;
+            const QString f = AsciiLower(r.name);
+            walk(rel, f == QLatin1String("id") ? prefix : prefix + QLatin1Char('_') + f);
+        }
+        m_chain.removeLast();
+    }
+
+    const TModelFieldTables &m_mft;
+    QString m_model;
+    QStringList m_chain;
+};
+
+} // namespace
+
+void CheckViewCycles(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
+                     const QString &model)
+{
+    CycleCheck(modelFieldTables, model).run(rows);
 }
 
 QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
@@ -360,30 +427,129 @@ bool sameName(QStringView a, QStringView b)
     return true;
 }
 
+// A word of the text from `at` on; its end, or `at` when none stands there.
+qsizetype wordEnd(QStringView text, qsizetype at)
+{
+    while (at < text.size() && isWordChar(text[at]))
+        ++at;
+    return at;
+}
+
+// The table or join alias a select-list column reads, when the column is
+// one the builder writes: "a.x" or "coalesce(a.x,D) as y" with D a number
+// or ''. False for anything else (a token may read any join).
+bool plainSource(QStringView item, QStringView &alias)
+{
+    static constexpr QStringView open = u"coalesce(";
+    const bool wrapped = item.startsWith(open);
+    const qsizetype start = wrapped ? open.size() : 0;
+    const qsizetype dot = wordEnd(item, start);
+    if (dot == start || dot >= item.size() || item[dot] != u'.')
+        return false;
+    const qsizetype end = wordEnd(item, dot + 1);
+    if (end == dot + 1)
+        return false;
+    alias = item.mid(start, dot - start);
+    if (!wrapped)
+        return end == item.size();
+    if (end >= item.size() || item[end] != u',')
+        return false;
+    qsizetype at = end + 1;
+    if (item.mid(at).startsWith(u"''")) {
+        at += 2;
+    } else {
+        const qsizetype from = at;
+        while (at < item.size() && (item[at].isDigit() || item[at] == u'.'))
+            ++at;
+        if (at == from)
+            return false;
+    }
+    if (!item.mid(at).startsWith(u") as "))
+        return false;
+    at += 5;
+    const qsizetype name = wordEnd(item, at);
+    return name > at && name == item.size();
+}
+
+// The joins a read of `kept` needs, in their order: every join that is not
+// unique, every join a kept column reads and the joins these hang from. All
+// of them when a kept column is not one plainSource knows.
+QList<const TViewJoin *> neededJoins(const TViewParts &parts, const QStringList &kept)
+{
+    QList<const TViewJoin *> all;
+    for (const TViewJoin &j : parts.Joins)
+        all.append(&j);
+    QVarLengthArray<QStringView, 16> wanted;
+    for (const QString &item : kept) {
+        QStringView alias;
+        if (!plainSource(item, alias))
+            return all;
+        wanted.append(alias);
+    }
+    for (const TViewJoin &j : parts.Joins)
+        if (!j.Unique)
+            wanted.append(j.Alias);
+    // A needed join needs the one it hangs from: repeated until nothing is
+    // added (a few dozen joins at most).
+    QVarLengthArray<bool, 32> need(parts.Joins.size(), false);
+    for (bool added = true; added;) {
+        added = false;
+        for (qsizetype i = 0; i < parts.Joins.size(); ++i) {
+            const TViewJoin &j = parts.Joins.at(i);
+            if (need[i] || std::find(wanted.cbegin(), wanted.cend(), QStringView(j.Alias)) == wanted.cend())
+                continue;
+            need[i] = true;
+            wanted.append(j.Parent);
+            added = true;
+        }
+    }
+    QList<const TViewJoin *> out;
+    for (qsizetype i = 0; i < parts.Joins.size(); ++i)
+        if (need[i])
+            out.append(&parts.Joins.at(i));
+    return out;
+}
+
 } // namespace
 
 QString NarrowedViewSQL(const TViewParts &parts, const QString &dialect, QStringView columns,
                         QStringView where)
 {
-    if (parts.Columns.isEmpty() || columns.contains(u'*'))
+    if (parts.Columns.isEmpty())
         return QString();
-    // A few words against a few dozen columns: compared one by one.
-    QVarLengthArray<QStringView, 32> words;
-    addWords(words, columns);
-    addWords(words, where);
     QStringList kept;
-    for (const QString &item : parts.Columns) {
-        const QStringView name = lastWord(item);
-        bool named = name.isEmpty();
-        for (qsizetype w = 0; !named && w < words.size(); ++w)
-            named = sameName(name, words[w]);
-        if (named)
-            kept.append(item);
+    if (columns.contains(u'*')) {
+        kept = parts.Columns;
+    } else {
+        // A few words against a few dozen columns: compared one by one.
+        QVarLengthArray<QStringView, 32> words;
+        addWords(words, columns);
+        addWords(words, where);
+        for (const QString &item : parts.Columns) {
+            const QStringView name = lastWord(item);
+            bool named = name.isEmpty();
+            for (qsizetype w = 0; !named && w < words.size(); ++w)
+                named = sameName(name, words[w]);
+            if (named)
+                kept.append(item);
+        }
+        if (kept.isEmpty())
+            return QString();
     }
-    if (kept.isEmpty() || kept.size() == parts.Columns.size())
+    QString from = parts.From;
+    const QList<const TViewJoin *> joins =
+        parts.Joins.isEmpty() ? QList<const TViewJoin *>() : neededJoins(parts, kept);
+    if (joins.size() < parts.Joins.size()) {
+        from = parts.Table;
+        if (!joins.isEmpty())
+            from += QLatin1Char(' ');
+        for (const TViewJoin *j : joins)
+            from += j->Text;
+    } else if (kept.size() == parts.Columns.size()) {
         return QString();
+    }
     const QString view =
-        QStringLiteral("(select %1 from %2) as %3").arg(kept.join(QLatin1Char(',')), parts.From, parts.Alias);
+        QStringLiteral("(select %1 from %2) as %3").arg(kept.join(QLatin1Char(',')), from, parts.Alias);
     return dialect.isEmpty() ? view : FixSQLDialect(view, dialect);
 }
 

@@ -44,12 +44,29 @@ private:
     QString m_msg;
 };
 
+// One join the builder adds: " left outer join Table as Alias on
+// (Alias.Key = Parent.field) ". Unique: Key is unique in Table, so the join
+// matches at most one row and a read that uses none of its columns can leave
+// it out (the catalogue decides; the builder never sets it).
+struct TViewJoin {
+    QString Text;
+    QString Table;
+    QString Key;
+    QString Alias;
+    QString Parent;
+    bool Unique = false;
+};
+
 // The pieces of a view "(select C from F) as A" with a column list, before
-// the dialect is applied: the columns of C one by one, F and A.
+// the dialect is applied: the columns of C one by one, F and A. F is Table
+// followed by the texts of Joins, or, when the model names joins of its own
+// (then Joins is empty), taken whole.
 struct TViewParts {
     QStringList Columns;
     QString From;
     QString Alias;
+    QString Table;
+    QList<TViewJoin> Joins;
 };
 
 // The FROM expression of `model`: "(select C from T J) as v_T",
@@ -60,12 +77,18 @@ QString BuildViewSQL(const TModelFieldRows &rows, const TModelFieldTables &model
                      TAliasSet &aliasSet, const QString &model, const QString &fields, const QString &joins,
                      TViewParts *parts = nullptr);
 
+// Throws the EViewBuildError BuildViewSQL would throw for the model, without
+// building its view.
+void CheckViewCycles(const TModelFieldRows &rows, const TModelFieldTables &modelFieldTables,
+                     const QString &model);
+
 // The view for a read that names only some of its columns: the same view
 // with only the columns whose names are words of the read's column list or
 // condition (and any column that ends in no name), the dialect applied
-// unless empty. Every join stays, so the rows and their order are the
-// view's own. Empty when the read may need every column ("*") or would keep
-// them all.
+// unless empty. A unique join that no kept column reads is left out when
+// every kept column is a plain or a defaulted column of a join; every other
+// join stays, so the rows are the view's own. Empty when the read would keep
+// the whole view ("*" keeps every column).
 QString NarrowedViewSQL(const TViewParts &parts, const QString &dialect, QStringView columns,
                         QStringView where);
 

@@ -118,19 +118,26 @@ void TSysID::ReloadAll(TCustomDB &db, int slot)
                            .arg(models.Rows.at(i).value(0).toLongLong());
         }
     }
-    // One transaction.
-    if (!updates.isEmpty())
-        db.ExecSQLList(updates, msg, true);
-
+    // One transaction; then the counters as written. When nothing was
+    // written they are the ones read above.
     TSqlRows rows;
-    if (!db.QueryRows(QStringLiteral("select model,lastid from ir_model"), rows, msg) || rows.Rows.isEmpty())
-        return;
+    int modelColumn = 1;
+    if (updates.isEmpty() && !models.Rows.isEmpty()) {
+        rows = std::move(models);
+    } else {
+        if (!updates.isEmpty())
+            db.ExecSQLList(updates, msg, true);
+        if (!db.QueryRows(QStringLiteral("select model,lastid from ir_model"), rows, msg) ||
+            rows.Rows.isEmpty())
+            return;
+        modelColumn = 0;
+    }
     QHash<QString, int> fresh;
     for (const QVariantList &r : std::as_const(rows.Rows)) {
-        const QString table = r.value(0).toString().replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString table = r.value(modelColumn).toString().replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString key = KeyOf(table, slot);
         if (!fresh.contains(key))
-            fresh.insert(key, r.value(1).toInt());
+            fresh.insert(key, r.value(modelColumn + 1).toInt());
     }
     const QString suffix = QStringLiteral("-%1").arg(slot);
     std::lock_guard lock(Lock);

@@ -141,6 +141,58 @@ TEST(ModelCatalogue, FailuresAndCycles)
     EXPECT_FALSE(ModelTablesOf(9));
 }
 
+// A join may be left out of a read only when its key is unique in the joined
+// table: a row id is; a key of several columns, a key that is not a row id
+// and a plain column are not. A read of a few columns then gives the rows of
+// the whole view, also where a join doubles them.
+TEST(ModelCatalogue, JoinsOnARowIdAreTheUniqueOnes)
+{
+    ModelTestDb t;
+    t.exec("create table a_row (id integer primary key, name text not null default '');"
+           "create table a_pair (id integer not null, part integer not null, name text not null default '',"
+           " primary key (id, part));"
+           "create table a_text (id text primary key, name text not null default '');"
+           "create table a_plain (id integer not null default 0, name text not null default '');"
+           "create table b_model (id integer primary key, row_id integer not null default 0,"
+           " pair_id integer not null default 0, text_id text not null default '',"
+           " plain_id integer not null default 0);"
+           "insert into a_row values (1, 'r');"
+           "insert into a_pair values (1, 1, 'p1'), (1, 2, 'p2');"
+           "insert into a_text values ('1', 't');"
+           "insert into a_plain values (1, 'x'), (1, 'y');"
+           "insert into b_model values (10, 1, 1, '1', 1), (11, 2, 2, '2', 2);"
+           "insert into ir_model(id, model) values (1, 'b.model'), (2, 'a.row'), (3, 'a.pair'),"
+           " (4, 'a.text'), (5, 'a.plain');"
+           "insert into ir_model_fields(id, model_id, name, relation, display_name, display_alias) values"
+           " (1, 1, 'id', '', '', ''), (2, 1, 'row_id', 'a.row', 'name', 'row_name'),"
+           " (3, 1, 'pair_id', 'a.pair', 'name', 'pair_name'),"
+           " (4, 1, 'text_id', 'a.text', 'name', 'text_name'),"
+           " (5, 1, 'plain_id', 'a.plain', 'name', 'plain_name');");
+    QString msg;
+    ASSERT_TRUE(LoadModelTables(t.db, 12, &msg)) << msg.toStdString();
+    const auto tables = ModelTablesOf(12);
+    ASSERT_TRUE(tables);
+    TTableInfo info;
+    ASSERT_TRUE(tables->Find(QStringLiteral("b.model"), info));
+    QStringList unique;
+    for (const TViewJoin &j : info.ViewParts.Joins)
+        unique << QStringLiteral("%1 %2").arg(j.Table).arg(j.Unique);
+    EXPECT_EQ(unique.join(u','), QStringLiteral("a_row 1,a_pair 0,a_text 0,a_plain 0"));
+
+    const QString narrowed = NarrowedViewSQL(info.ViewParts, QString(), u"id", u"1=1 order by id");
+    EXPECT_FALSE(narrowed.contains(QLatin1String("a_row"))) << narrowed.toStdString();
+    EXPECT_TRUE(narrowed.contains(QLatin1String("a_plain"))) << narrowed.toStdString();
+    TSqlRows whole, part;
+    ASSERT_TRUE(t.db.QueryRows(QStringLiteral("select id from %1 where 1=1 order by id").arg(info.ViewSQL),
+                               whole, msg))
+        << msg.toStdString();
+    ASSERT_TRUE(
+        t.db.QueryRows(QStringLiteral("select id from %1 where 1=1 order by id").arg(narrowed), part, msg))
+        << msg.toStdString();
+    EXPECT_EQ(whole.Rows.size(), 5); // 10 three times over (pair, plain), 11 once
+    EXPECT_EQ(part.Rows, whole.Rows);
+}
+
 TEST(ModelCatalogue, SequenceCacheKeepsAdvancedCounters)
 {
     ModelTestDb t;

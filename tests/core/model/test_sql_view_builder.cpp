@@ -103,9 +103,73 @@ TEST(SqlViewBuilder, AViewCutToTheColumnsOfARead)
     // The dialect is applied to the cut view as to the whole one.
     TViewParts dbo{{QStringLiteral("dbo.t.a"), QStringLiteral("dbo.t.b")},
                    QStringLiteral("dbo.t"),
-                   QStringLiteral("v_t")};
+                   QStringLiteral("v_t"),
+                   QStringLiteral("dbo.t"),
+                   {}};
     EXPECT_EQ(NarrowedViewSQL(dbo, QStringLiteral("sqlite"), u"a", u""),
               QStringLiteral("(select t.a from t) as v_t"));
+}
+
+// A read leaves out the unique joins none of its columns read; a join it
+// reads keeps the joins it hangs from, a join that is not unique always
+// stays, and a column of another form keeps them all.
+TEST(SqlViewBuilder, AReadLeavesOutTheUniqueJoinsItDoesNotRead)
+{
+    TModelFieldTables mft;
+    mft[QStringLiteral("school.class")] = {
+        plain(QStringLiteral("id")),
+        rel(QStringLiteral("grade_id"), QStringLiteral("school.grade"), QStringLiteral("grade_name"), 1),
+        rel(QStringLiteral("room_id"), QStringLiteral("course.place"), QStringLiteral("room_name"), 0),
+        rel(QStringLiteral("teacher_id"), QStringLiteral("course.teacher"), QStringLiteral("teacher_name"), 0,
+            QStringLiteral("[(teacher_id.age + 1) as next_age]"))};
+    mft[QStringLiteral("school.grade")] = {
+        rel(QStringLiteral("dept_id"), QStringLiteral("school.department"), QStringLiteral("dept_name"), 0)};
+    mft[QStringLiteral("school.department")] = {};
+    mft[QStringLiteral("course.place")] = {};
+    mft[QStringLiteral("course.teacher")] = {};
+    TAliasSet set;
+    TViewParts parts;
+    BuildViewSQL(mft.value(QStringLiteral("school.class")), mft, set, QStringLiteral("school.class"),
+                 QString(), QString(), &parts);
+    QStringList aliases;
+    for (TViewJoin &j : parts.Joins) {
+        aliases << j.Alias + QLatin1Char('<') + j.Parent;
+        j.Unique = j.Table != QLatin1String("course_place");
+    }
+    ASSERT_EQ(aliases.join(u' '), QStringLiteral("grade_id<school_class room_id<school_class "
+                                                 "teacher_id<school_class grade_id_dept_id<grade_id"));
+    struct Case {
+        const char *columns;
+        const char *joins; // aliases of the joins kept; "-": the whole view
+    } cases[] = {
+        {"id", "room_id"},
+        {"id,dept_name", "grade_id room_id grade_id_dept_id"},
+        {"grade_name", "grade_id room_id"},
+        {"*", "-"}, // the token reads teacher_id without a plain form
+        {"id,next_age", "grade_id room_id teacher_id grade_id_dept_id"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.columns);
+        const QString cut = NarrowedViewSQL(parts, QString(), QString::fromLatin1(c.columns), u"1=1");
+        if (QLatin1String(c.joins) == QLatin1String("-")) {
+            EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+            continue;
+        }
+        QStringList kept;
+        for (const TViewJoin &j : std::as_const(parts.Joins))
+            if (cut.contains(QStringLiteral(" as %1 on ").arg(j.Alias)))
+                kept << j.Alias;
+        EXPECT_EQ(kept.join(u' '), QString::fromLatin1(c.joins)) << cut.toStdString();
+    }
+    // Without the teacher's columns, "*" keeps every column and still leaves
+    // out the join no column reads.
+    TViewParts plainOnly = parts;
+    plainOnly.Columns.removeIf([](const QString &c) { return c.contains(QLatin1String("teacher_id.")); });
+    const QString all = NarrowedViewSQL(plainOnly, QString(), u" * ", u"1=1");
+    EXPECT_EQ(all, QStringLiteral("(select %1 from school_class %2%3%4) as v_school_class")
+                       .arg(plainOnly.Columns.join(u','), parts.Joins[0].Text, parts.Joins[1].Text,
+                            parts.Joins[3].Text))
+        << all.toStdString();
 }
 
 TEST(SqlViewBuilder, ShortForms)
@@ -225,11 +289,19 @@ TEST(SqlViewBuilder, RelationCycleIsAnErrorNotAHang)
             FAIL() << model << " built despite the cycle";
         } catch (const EViewBuildError &e) {
             EXPECT_TRUE(e.message().contains(QLatin1String(model))) << e.message().toStdString();
+            // The check without building finds the same cycle.
+            try {
+                CheckViewCycles(mft.value(QString::fromLatin1(model)), mft, QString::fromLatin1(model));
+                ADD_FAILURE() << model << " passed the check despite the cycle";
+            } catch (const EViewBuildError &c) {
+                EXPECT_EQ(c.message(), e.message());
+            }
         }
     }
     // Stop 0 on the way back ends the chain: no error.
     mft[QStringLiteral("b.model")][0].stop = 0;
     EXPECT_TRUE(build(mft, QStringLiteral("a.model")).contains(QLatin1String("as b_id_a_id on")));
+    EXPECT_NO_THROW(CheckViewCycles(mft.value(QStringLiteral("a.model")), mft, QStringLiteral("a.model")));
 }
 
 TEST(SqlViewBuilder, ParseJoinTokensCases)

@@ -119,13 +119,14 @@ TEST_F(TemplateContract, EveryModelServesTheColumnsItsReadersSelect)
     }
 }
 
-// A read of some columns runs on the view cut down to them: the same
-// columns, types, rows and order as on the whole view.
+// A read of some columns runs on the view cut down to them and to the
+// joins they need: the same columns, types, rows and order as on the whole
+// view.
 TEST_F(TemplateContract, AViewCutToTheReadColumnsReadsTheSameRows)
 {
     const auto tables = ModelTablesOf(kSlot);
     ASSERT_TRUE(tables);
-    int cut = 0;
+    int cut = 0, lessJoined = 0;
     for (const TContractModel &m : ContractModels()) {
         const QString model = QString::fromUtf8(m.Model);
         SCOPED_TRACE(m.Model);
@@ -138,6 +139,9 @@ TEST_F(TemplateContract, AViewCutToTheReadColumnsReadsTheSameRows)
                 continue;
             ++cut;
             EXPECT_LT(narrowed.size(), info.ViewSQL.size());
+            const QLatin1String join(" left outer join ");
+            if (narrowed.count(join) < info.ViewSQL.count(join))
+                ++lessJoined;
             TSqlRows whole, part;
             QString msg;
             TUniConnection &con = *s_control->ProjectConnection(kSlot);
@@ -153,6 +157,7 @@ TEST_F(TemplateContract, AViewCutToTheReadColumnsReadsTheSameRows)
         }
     }
     EXPECT_GT(cut, 20);
+    EXPECT_GT(lessJoined, 10); // the joins on row ids that a read does not use are left out
 }
 
 TEST_F(TemplateContract, JoinedAndDerivedNamesCarryTheirValues)
