@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <charconv>
@@ -85,7 +86,7 @@ QList<int> ScheduledTimeTypes(const TClassManager &store)
 namespace
 {
 
-// Rows per statement of the batch: long enough that a school's timetable
+// Changed rows per update statement: long enough that a school's timetable
 // takes a few statements, short enough to stay a modest text.
 constexpr size_t kRowsPerStatement = 500;
 
@@ -271,19 +272,29 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
         api.AddGroup(QStringLiteral("course.timetable"));
         api.AddDelete(scope + notIn, false);
     }
-    for (size_t at = 0; at < inserts.size(); at += kRowsPerStatement) {
-        std::string sql = "insert into course_timetable (id,schedule_type,class_id,section_period_id,"
-                          "weekly_id,class_hours_id) values ";
-        const size_t end = std::min(inserts.size(), at + kRowsPerStatement);
-        sql.reserve(sql.size() + (end - at) * 40);
-        for (size_t i = at; i < end; ++i) {
+    // The new rows: one statement compiled once and run per row of values.
+    if (!inserts.empty()) {
+        constexpr int kColumns = 6;
+        QByteArray values(qsizetype(inserts.size()) * kColumns * qsizetype(sizeof(qint64)),
+                          Qt::Uninitialized);
+        char *at = values.data();
+        for (size_t i = 0; i < inserts.size(); ++i) {
             const TTimetableRow &r = *inserts[i];
-            sql += i > at ? ",(" : "(";
-            AppendIds(sql, {ids.at(qsizetype(i)), scheduleType, r.ClassId, r.SectionPeriodId, r.WeeklyId,
-                            r.ClassHoursId});
-            sql += ')';
+            for (int v : {ids.at(qsizetype(i)), scheduleType, r.ClassId, r.SectionPeriodId, r.WeeklyId,
+                          r.ClassHoursId}) {
+                qToLittleEndian<qint64>(v, at);
+                at += sizeof(qint64);
+            }
         }
-        AddStatement(api, Latin1(sql));
+        api.AddGroup(QStringLiteral("course.timetable"));
+        TQMsgPack *g = api.Request.ForcePath(QStringLiteral("Group%1").arg(api.GetGroupCount()));
+        g->SetString(QStringLiteral("method"), QStringLiteral("cmd.rows"));
+        g->SetString(
+            QStringLiteral("sql"),
+            QStringLiteral("insert into course_timetable (id,schedule_type,class_id,section_period_id,"
+                           "weekly_id,class_hours_id) values (?,?,?,?,?,?)"));
+        g->SetInteger(QStringLiteral("columns"), kColumns);
+        g->SetBytes(QStringLiteral("rows"), values);
     }
     for (size_t at = 0; at < updates.size(); at += kRowsPerStatement) {
         std::string cases, keys;
