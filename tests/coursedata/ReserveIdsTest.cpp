@@ -27,8 +27,9 @@ TEST_F(ReserveIdsTest, HandsOutDistinctNewIdsAndNeverTheSameTwice)
             EXPECT_GT(all[i], all[i - 1]);
         }
     }
-    // The reserved ids are free to insert with.
+    // The reserved ids are free to insert with, and a later id is none of them.
     exec(QStringLiteral("insert into course_course(id,name) values(%1,'数学');").arg(first.first()));
+    EXPECT_GT(DBReserveIDs(QStringLiteral("course.course")), second.last());
 }
 
 TEST_F(ReserveIdsTest, AListLongerThanOneRequestTakesIsHandedOutWhole)

@@ -84,4 +84,10 @@ TEST_F(Writer, LargeTimetablesAreWrittenWholeInBatches)
                     mine + QStringLiteral(" and class_hours_id=section_period_id")),
               600);
     EXPECT_EQ(value(QStringLiteral("select max(id) from course_timetable")).toInt(), lastId);
+
+    // The same week again: nothing to change, and that is no failure.
+    ASSERT_TRUE(SaveTimetableRows(api, rows, 2, {}, &msg)) << msg.toStdString();
+    EXPECT_TRUE(msg.isEmpty()) << msg.toStdString();
+    EXPECT_EQ(count(QStringLiteral("course_timetable"), mine + QStringLiteral(" and class_hours_id=7")), 600);
+    EXPECT_EQ(count(QStringLiteral("course_timetable")), 1200);
 }

@@ -4,8 +4,9 @@
 #include "core/api/QMsgPack.h"
 #include "core/data/QMemTable.h"
 #include "core/db/UserInfo.h"
-#include "core/model/SysID.h"
 #include "core/notice/Messages.h"
+
+#include <limits>
 
 namespace
 {
@@ -307,41 +308,23 @@ bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &
     msg.clear();
     if (count < 1)
         return true;
-    constexpr int kPerRequest = 4096;
-    ids.reserve(count);
-    for (int done = 0; done < count; done += kPerRequest) {
-        const int n = qMin(kPerRequest, count - done);
-        TQMsgPack rq, rs;
-        route(rq, QStringLiteral("cmd.GetReserveID"), connectApi);
-        rq.SetInteger(QStringLiteral("TotalGroup"), 1);
-        rq.SetInteger(QStringLiteral("Group1.TotalID"), n);
-        rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
-        TQMsgPack *g = rq.ForcePath(QStringLiteral("Group1"));
-        QStringList keys;
-        keys.reserve(n);
-        for (int j = 1; j <= n; ++j) {
-            keys << TSysID::ReserveKey(j);
-            g->Add(keys.constLast())->SetBoolean(true);
-        }
-        CallDBCommonAPI(rq, rs);
-        if (!rs.ResultOk()) {
-            msg = rs.AsString(kMsg);
-            ids.clear();
-            return false;
-        }
-        const TQMsgPack *a = rs.ItemByPath(QStringLiteral("Group1"));
-        const QString idName = QStringLiteral("id");
-        for (int j = 1; j <= n; ++j) {
-            const TQMsgPack *entry = a ? a->ItemByName(keys.at(j - 1)) : nullptr;
-            const TQMsgPack *value = entry ? entry->ItemByName(idName) : nullptr;
-            const int id = value ? static_cast<int>(value->AsInt64()) : 0;
-            if (id < 1) {
-                ids.clear();
-                return false;
-            }
-            ids << id;
-        }
+    TQMsgPack rq, rs;
+    route(rq, QStringLiteral("cmd.GetReserveID"), connectApi);
+    rq.SetInteger(QStringLiteral("TotalGroup"), 1);
+    rq.SetInteger(QStringLiteral("Group1.TotalID"), count);
+    rq.SetString(QStringLiteral("Group1.ReserveModel"), model);
+    rq.SetBoolean(QStringLiteral("Group1.Run"), true);
+    CallDBCommonAPI(rq, rs);
+    if (!rs.ResultOk()) {
+        msg = rs.AsString(kMsg);
+        return false;
     }
+    const qint64 first = rs.AsInt64(QStringLiteral("Group1.FirstID"));
+    if (first < 1 || first + count - 1 > std::numeric_limits<int>::max())
+        return false;
+    ids.reserve(count);
+    for (int j = 0; j < count; ++j)
+        ids << int(first) + j;
     return true;
 }
 

@@ -56,9 +56,9 @@ bool DBCommandBySQL(TQMsgPack &document, QString &msg);
 void DBGetNewTableView(const QString &model, int connectApi, QString &viewName);
 // Reserves a record id for the model (or finds the row of checkWhere); 0 on failure.
 qint64 DBReserveIDs(const QString &model, const QString &checkWhere = QString(), int connectApi = 1);
-// Reserves `count` new record ids for the model, in requests of a few
-// thousand (a request and its answer hold several nodes per id); false (ids
-// empty, msg set when the data layer said why) when any could not be had.
+// Reserves `count` new record ids for the model, a run in a row taken from
+// the counter in one step; false (ids empty, msg set when the data layer said
+// why) when they could not be had.
 bool DBReserveIDList(const QString &model, int count, QList<int> &ids, QString &msg, int connectApi = 1);
 // Reloads the catalogue, sequence counters and id counters of the slot.
 bool DBInitTablesByBookID(QString &msg, int connectApi = 1);

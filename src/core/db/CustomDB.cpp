@@ -247,6 +247,20 @@ bool TCustomDB::ExecSQLList(const QStringList &list, QString &msg, bool inTransa
     });
 }
 
+bool TCustomDB::ExecRows(const QString &sql, int columns, const QByteArray &values, QString &msg,
+                         bool inTransaction)
+{
+    if (!ready(msg))
+        return false;
+    TUniConnection::Guard hold(*m_connection);
+    return allOrNothing(inTransaction, msg, [&](QString &m) {
+        if (m_connection->ExecRows(sql, columns, values, &m))
+            return true;
+        m = QStringLiteral("%1[%2]").arg(translated(m_connection->LastDbText()), sql);
+        return false;
+    });
+}
+
 bool TCustomDB::ExecScript(const QString &script, QString &msg, bool inTransaction)
 {
     if (!m_connection)

@@ -56,6 +56,10 @@ public:
     bool ExecSQL(const QString &sql, QString &msg, const TSqlParams &params = {});
     // One statement per list entry; inTransaction: all or nothing.
     bool ExecSQLList(const QStringList &list, QString &msg, bool inTransaction);
+    // One statement run once per row of bound integers (TUniConnection::ExecRows);
+    // inTransaction: all or nothing.
+    bool ExecRows(const QString &sql, int columns, const QByteArray &values, QString &msg,
+                  bool inTransaction);
     // Several statements in one text.
     bool ExecScript(const QString &script, QString &msg, bool inTransaction);
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QUtf8StringView>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -544,6 +545,49 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
 bool TUniConnection::Exec(const QString &sql, QString *msg, const TSqlParams &params, int *changes)
 {
     return run(sql, params, {}, msg, changes, nullptr, nullptr, false);
+}
+
+bool TUniConnection::ExecRows(const QString &sql, int columns, const QByteArray &values, QString *msg)
+{
+    Guard g(*this);
+    auto refuse = [&](const QString &why) {
+        m_lastDbText = why;
+        return fail(QStringLiteral("%1[%2]").arg(why, sql), msg);
+    };
+    if (!m_db)
+        return refuse(QStringLiteral("数据库未连接"));
+    const qsizetype rowBytes = qsizetype(columns) * qsizetype(sizeof(qint64));
+    if (columns < 1 || values.size() % rowBytes != 0)
+        return refuse(QStringLiteral("参数个数不符"));
+    const QByteArray text = sql.toUtf8();
+    const char *end = text.constData() + text.size();
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
+        return failStmt(sql, msg);
+    if (!st)
+        return refuse(QStringLiteral("没有语句"));
+    // Exactly one statement that gives no rows, with a value for each parameter.
+    if (!onlyTrailer(tail, end)) {
+        sqlite3_finalize(st);
+        return refuse(QStringLiteral("语句之后还有其他内容，只能执行一条语句"));
+    }
+    if (sqlite3_bind_parameter_count(st) != columns || sqlite3_column_count(st) != 0) {
+        sqlite3_finalize(st);
+        return refuse(QStringLiteral("参数个数不符"));
+    }
+    const char *at = values.constData();
+    for (qsizetype row = 0; row < values.size() / rowBytes; ++row) {
+        for (int c = 1; c <= columns; ++c, at += sizeof(qint64))
+            sqlite3_bind_int64(st, c, qFromLittleEndian<qint64>(at));
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            return failStmt(sql, msg);
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    return true;
 }
 
 bool TUniConnection::ExecScript(const QString &script, QString *msg)

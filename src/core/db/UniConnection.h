@@ -138,6 +138,9 @@ public:
     bool Exec(const QString &sql, QString *msg = nullptr, const TSqlParams &params = {},
               int *changes = nullptr);
     bool ExecScript(const QString &script, QString *msg = nullptr); // several statements
+    // One statement of `columns` nameless parameters, compiled once and run
+    // once per row of values: little-endian 64-bit integers, row after row.
+    bool ExecRows(const QString &sql, int columns, const QByteArray &values, QString *msg = nullptr);
     bool Query(const QString &sql, const TSqlRowFn &onRow, QString *msg = nullptr,
                const TSqlParams &params = {}, QStringList *declTypes = nullptr);
     bool QueryRows(const QString &sql, TSqlRows &rows, QString *msg = nullptr, const TSqlParams &params = {});

@@ -22,12 +22,18 @@ QString TSysID::ReserveKey(int n)
 
 int TSysID::NextID(const QString &key)
 {
+    return NextIDs(key, 1);
+}
+
+int TSysID::NextIDs(const QString &key, int count)
+{
     std::lock_guard lock(Lock);
     const auto it = LastIds.find(key);
-    if (it == LastIds.end())
+    if (it == LastIds.end() || count < 1)
         return 0;
-    *it = *it < 1000 ? 1000 : *it + 1;
-    return *it;
+    const int first = *it < 1000 ? 1000 : *it + 1;
+    *it = first + count - 1;
+    return first;
 }
 
 void TSysID::setLastIdLocked(const QString &key, int id)
@@ -57,7 +63,7 @@ bool TSysID::Contains(const QString &key) const
     return LastIds.contains(key);
 }
 
-int TSysID::GetNewID(TCustomDB &db, int slot, const QString &table)
+int TSysID::GetNewID(TCustomDB &db, int slot, const QString &table, int count)
 {
     const QString model = QString(table).replace(QLatin1Char('_'), QLatin1Char('.'));
     const QString key = KeyOf(table, slot);
@@ -75,7 +81,7 @@ int TSysID::GetNewID(TCustomDB &db, int slot, const QString &table)
         !rows.Rows.isEmpty()) {
         SetLastID(key, rows.Rows.first().value(1).toInt());
     }
-    return NextID(key);
+    return NextIDs(key, count);
 }
 
 void TSysID::ReloadAll(TCustomDB &db, int slot)

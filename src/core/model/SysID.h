@@ -26,10 +26,14 @@ public:
     // The next id for the key (1000 when the counter is below 1000, else the
     // counter plus one), stored back; 0 when the key is not held.
     int NextID(const QString &key);
+    // The first of count ids in a row, as count calls of NextID would hand
+    // them out, taken at once; 0 when the key is not held.
+    int NextIDs(const QString &key, int count);
 
     // Refreshes the table's counter from the database and answers the next
-    // id; 0 when ir_model has no row for the table's model.
-    int GetNewID(TCustomDB &db, int slot, const QString &table);
+    // id (the first of count in a row); 0 when ir_model has no row for the
+    // table's model.
+    int GetNewID(TCustomDB &db, int slot, const QString &table, int count = 1);
 
     // Adds the key with the id, or raises the stored value to the id.
     void SetLastID(const QString &key, int id);

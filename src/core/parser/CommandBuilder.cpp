@@ -77,12 +77,25 @@ QStringList TCommandBuilder::ComputeSQLList(TQMsgPack &request, TQMsgPack &respo
         }
         return true;
     };
+    // A group of rows runs its statement once per row of bound values.
+    auto isRows = [](const TQMsgPack &group) { return str(group, "method") == QLatin1String("cmd.rows"); };
+    auto runRows = [&](const TQMsgPack &group, const QStringList &part) {
+        const bool own = isTransaction && !m_parser.DB.InTransaction();
+        QString m;
+        if (!m_parser.DB.ExecRows(str(group, "sql"), num(group, "columns"), group.AsBytes(S("rows")), m,
+                                  own)) {
+            msg = m.isEmpty() ? S("执行失败") : m;
+            return false;
+        }
+        result << part;
+        return true;
+    };
     if (!request.Exists(S("TotalGroup"))) {
         const QStringList part = ComputeGroupSQLList(request, response, msg);
         if (!run)
             return part;
         if (msg.isEmpty())
-            runPart(part);
+            isRows(request) ? runRows(request, part) : runPart(part);
         return result;
     }
     const int n = request.AsInteger(S("TotalGroup"));
@@ -101,6 +114,13 @@ QStringList TCommandBuilder::ComputeSQLList(TQMsgPack &request, TQMsgPack &respo
         if (!m.isEmpty()) {
             msg += m;
             break;
+        }
+        if (isRows(*group)) {
+            if (!run)
+                result << part;
+            else if (!runRows(*group, part))
+                break;
+            continue;
         }
         // A statement two groups both produce (the same delete, say) runs
         // once. Tree statements are exempt: two edits of one tree may
@@ -136,8 +156,8 @@ QStringList TCommandBuilder::ComputeGroupSQLList(const TQMsgPack &group, TQMsgPa
     }
     const QString method = str(group, "method");
     // Names reach the statements: the models must be known to the catalogue
-    // and the key column a plain name ("cmd.sql" names no table).
-    if (method != QLatin1String("cmd.sql")) {
+    // and the key column a plain name ("cmd.sql" and "cmd.rows" name no table).
+    if (method != QLatin1String("cmd.sql") && method != QLatin1String("cmd.rows")) {
         for (const char *k : {"modename", "moderename"}) {
             if ((has(group, k) || qstrcmp(k, "modename") == 0) && !m_parser.KnownModel(str(group, k))) {
                 msg += TMainClientParser::UnknownModelText(str(group, k));
@@ -162,6 +182,16 @@ QStringList TCommandBuilder::ComputeGroupSQLList(const TQMsgPack &group, TQMsgPa
             list << str(group, "sql");
         else
             msg += ThreePart(model, S("sql"));
+    } else if (method == QLatin1String("cmd.rows")) {
+        // The statement is listed here and run by ComputeSQLList with the
+        // group's values.
+        for (const char *k : {"sql", "columns", "rows"}) {
+            if (!has(group, k)) {
+                msg += ThreePart(model, S(k));
+                return list;
+            }
+        }
+        list << str(group, "sql");
     }
     return list;
 }

@@ -95,6 +95,8 @@ public:
     // The same from the table's counter key (TSysID::KeyOf), named once by
     // a caller that reserves many ids of one table.
     bool NextSysID(const QString &counter, const QString &table, int &id);
+    // The first of count ids in a row from the counter, taken in one step.
+    bool NextSysIDs(const QString &counter, const QString &table, int count, int &first);
     void GetReserveIDApi(TQMsgPack &request, TQMsgPack &response);
     // The execution step of commands: replaces "GetSequence(...)" tokens by
     // document numbers (answered as "__result.orderno<k>" in response when

@@ -70,13 +70,18 @@ bool TMainClientParser::NewSysID(const QString &table, const QString &, int &id,
 
 bool TMainClientParser::NextSysID(const QString &counter, const QString &table, int &id)
 {
+    return NextSysIDs(counter, table, 1, id);
+}
+
+bool TMainClientParser::NextSysIDs(const QString &counter, const QString &table, int count, int &first)
+{
     // The counter answers at once when it holds the table; otherwise the
     // table's largest id is read.
-    id = SysID().NextID(counter);
-    if (id > 999)
+    first = SysID().NextIDs(counter, count);
+    if (first > 999)
         return true;
-    id = SysID().GetNewID(DB, ConnectApi, AsciiLower(table.trimmed()));
-    return id > 999;
+    first = SysID().GetNewID(DB, ConnectApi, AsciiLower(table.trimmed()), count);
+    return first > 999;
 }
 
 void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
@@ -113,6 +118,20 @@ void TMainClientParser::GetReserveIDApi(TQMsgPack &request, TQMsgPack &response)
                 anyWhere = g->Items(k)->Name().startsWith(QLatin1String("checkwhere"), Qt::CaseInsensitive);
             // The table's counter, named once for all its ids.
             const QString counter = TSysID::KeyOf(table, ConnectApi);
+            // A run: m ids in a row from one step of the counter, answered
+            // by the first; no entry per id.
+            if (g->AsBoolean(QStringLiteral("Run"))) {
+                int first = 0;
+                if (m < 1)
+                    continue;
+                if (!NextSysIDs(counter, table, m, first)) {
+                    msg += QStringLiteral("获得系统ID失败");
+                    failed = true;
+                    break;
+                }
+                a->SetInteger(QStringLiteral("FirstID"), first);
+                continue;
+            }
             const QString resultName = QStringLiteral("result"), idName = QStringLiteral("id");
             for (int j = 1; j <= m; ++j) {
                 const QString idKey = TSysID::ReserveKey(j);

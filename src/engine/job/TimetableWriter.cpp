@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <charconv>
@@ -85,7 +86,7 @@ QList<int> ScheduledTimeTypes(const TClassManager &store)
 namespace
 {
 
-// Rows per statement of the batch: long enough that a school's timetable
+// Changed rows per update statement: long enough that a school's timetable
 // takes a few statements, short enough to stay a modest text.
 constexpr size_t kRowsPerStatement = 500;
 
@@ -227,6 +228,8 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
     api.ResetRequest();
     std::unordered_set<TCell, TCellHash> written;
     written.reserve(rows.size());
+    std::vector<TCell> cells; // the written cells in the order of the rows
+    cells.reserve(rows.size());
     std::vector<const TTimetableRow *> inserts;
     std::vector<std::pair<int, int>> updates; // row id, lesson
     for (const TTimetableRow &r : rows) {
@@ -235,7 +238,7 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
         const TCell cell{r.ClassId, r.SectionPeriodId, r.WeeklyId};
         if (!written.insert(cell).second)
             continue;
-        api.AddExcludedKey(CellKey(r.ClassId, r.SectionPeriodId, r.WeeklyId));
+        cells.push_back(cell);
         const auto found = existing.find(cell);
         if (found == existing.end())
             inserts.push_back(&r);
@@ -254,26 +257,44 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
     }
     // The stale rows of the scope: every cell the new rows do not cover. They
     // go first, while the scope holds only the rows the file had: each row
-    // it reads is matched against every written cell.
-    QString notIn;
-    api.BuildNotInFilter(
-        1, {QStringLiteral("class_id"), QStringLiteral("section_period_id"), QStringLiteral("weekly_id")},
-        notIn);
-    api.AddGroup(QStringLiteral("course.timetable"));
-    api.AddDelete(scope + notIn, false);
-    for (size_t at = 0; at < inserts.size(); at += kRowsPerStatement) {
-        std::string sql = "insert into course_timetable (id,schedule_type,class_id,section_period_id,"
-                          "weekly_id,class_hours_id) values ";
-        const size_t end = std::min(inserts.size(), at + kRowsPerStatement);
-        sql.reserve(sql.size() + (end - at) * 40);
-        for (size_t i = at; i < end; ++i) {
+    // it reads is matched against every written cell. When every row the
+    // classes had is a written cell there is nothing to drop, and the long
+    // filter is neither built nor compiled.
+    const bool anyStale =
+        std::any_of(existing.begin(), existing.end(), [&](const auto &e) { return !written.count(e.first); });
+    if (anyStale) {
+        for (const TCell &c : cells)
+            api.AddExcludedKey(CellKey(c.ClassId, c.PeriodId, c.WeeklyId));
+        QString notIn;
+        api.BuildNotInFilter(
+            1, {QStringLiteral("class_id"), QStringLiteral("section_period_id"), QStringLiteral("weekly_id")},
+            notIn);
+        api.AddGroup(QStringLiteral("course.timetable"));
+        api.AddDelete(scope + notIn, false);
+    }
+    // The new rows: one statement compiled once and run per row of values.
+    if (!inserts.empty()) {
+        constexpr int kColumns = 6;
+        QByteArray values(qsizetype(inserts.size()) * kColumns * qsizetype(sizeof(qint64)),
+                          Qt::Uninitialized);
+        char *at = values.data();
+        for (size_t i = 0; i < inserts.size(); ++i) {
             const TTimetableRow &r = *inserts[i];
-            sql += i > at ? ",(" : "(";
-            AppendIds(sql, {ids.at(qsizetype(i)), scheduleType, r.ClassId, r.SectionPeriodId, r.WeeklyId,
-                            r.ClassHoursId});
-            sql += ')';
+            for (int v : {ids.at(qsizetype(i)), scheduleType, r.ClassId, r.SectionPeriodId, r.WeeklyId,
+                          r.ClassHoursId}) {
+                qToLittleEndian<qint64>(v, at);
+                at += sizeof(qint64);
+            }
         }
-        AddStatement(api, Latin1(sql));
+        api.AddGroup(QStringLiteral("course.timetable"));
+        TQMsgPack *g = api.Request.ForcePath(QStringLiteral("Group%1").arg(api.GetGroupCount()));
+        g->SetString(QStringLiteral("method"), QStringLiteral("cmd.rows"));
+        g->SetString(
+            QStringLiteral("sql"),
+            QStringLiteral("insert into course_timetable (id,schedule_type,class_id,section_period_id,"
+                           "weekly_id,class_hours_id) values (?,?,?,?,?,?)"));
+        g->SetInteger(QStringLiteral("columns"), kColumns);
+        g->SetBytes(QStringLiteral("rows"), values);
     }
     for (size_t at = 0; at < updates.size(); at += kRowsPerStatement) {
         std::string cases, keys;
@@ -293,6 +314,11 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
     }
     if (cancelSource && cancelSource->IsCancelled())
         return false;
+    if (api.GetGroupCount() == 0) { // the file holds the week already
+        if (msg)
+            msg->clear();
+        return true;
+    }
     const qint64 answer = api.Execute(text, true, true, false);
     if (msg)
         *msg = text;

@@ -3,6 +3,8 @@
 #include "core/parser/CommandBuilder.h"
 #include "core/parser/StatementText.h"
 
+#include <QtEndian>
+
 #include <functional>
 
 namespace
@@ -96,6 +98,42 @@ TEST_F(CommandGroups, FailureInTheLastStatementLeavesNothingWritten)
     EXPECT_TRUE(rs.ResultMsg().contains(S("no_such_table"))) << rs.ResultMsg().toStdString();
     EXPECT_EQ(count(S("course_course"), S("name='英语'")), 0);
     EXPECT_EQ(value(S("select name from course_course where id=3001")).toString(), S("语文"));
+}
+
+// A group of rows runs its statement per row of bound values, inside the
+// command: a later failing group undoes its rows too.
+TEST_F(CommandGroups, RowsGroupBindsEachRowAndFailsWithTheCommand)
+{
+    QByteArray rows;
+    for (qint64 v : {6001, 2001, 5001, 6002, 2001, 5002}) {
+        char b[sizeof v];
+        qToLittleEndian(v, b);
+        rows.append(b, sizeof b);
+    }
+    auto rowsCommand = [&](bool failAfter) {
+        TQMsgPack rq = command();
+        TQMsgPack *g = group(rq, 1, "course.timetable", "cmd.rows");
+        g->SetString(S("sql"), S("insert into course_timetable(id,class_id,class_hours_id) values(?,?,?)"));
+        g->SetInteger(S("columns"), 3);
+        g->SetBytes(S("rows"), rows);
+        if (failAfter)
+            group(rq, 2, "course.course", "cmd.sql")
+                ->SetString(S("sql"), S("insert into no_such_table values(1)"));
+        return rq;
+    };
+    TQMsgPack rq = rowsCommand(true);
+    EXPECT_FALSE(call(rq).ResultOk());
+    EXPECT_EQ(count(S("course_timetable")), 0);
+
+    rq = rowsCommand(false);
+    const TQMsgPack rs = call(rq);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(count(S("course_timetable"), S("id=6002 and class_id=2001 and class_hours_id=5002")), 1);
+    EXPECT_EQ(count(S("course_timetable")), 2);
+
+    rq.Remove(S("Group1.rows"));
+    const QString refused = call(rq).ResultMsg();
+    EXPECT_TRUE(refused.contains(S("rows"))) << refused.toStdString();
 }
 
 TEST_F(CommandGroups, RefusedDeleteNamesTheReferenceAndDeletesNothing)

@@ -25,6 +25,14 @@ TEST(SysID, CountersInMemory)
     ids.SetLastID(low, 12);
     EXPECT_EQ(ids.NextID(low), 1000);
     EXPECT_EQ(ids.NextID(low), 1001);
+
+    // A run takes the ids that as many single calls would, in one step.
+    EXPECT_EQ(ids.NextIDs(k, 5), 1204);
+    EXPECT_EQ(ids.NextID(k), 1209);
+    ids.SetLastID(QStringLiteral("u-2"), 12);
+    EXPECT_EQ(ids.NextIDs(QStringLiteral("u-2"), 3), 1000);
+    EXPECT_EQ(ids.NextID(QStringLiteral("u-2")), 1003);
+    EXPECT_EQ(ids.NextIDs(QStringLiteral("v-2"), 3), 0);
 }
 
 TEST(SysID, GetNewIDRefreshesFromTheTable)
@@ -42,6 +50,8 @@ TEST(SysID, GetNewIDRefreshesFromTheTable)
     EXPECT_EQ(ids.GetNewID(t.db, 1, QStringLiteral("school_class")), 3001);
     EXPECT_EQ(ids.GetNewID(t.db, 1, QStringLiteral("school_grade")), 1000);
     EXPECT_EQ(t.scalar(QStringLiteral("select lastid from ir_model where id=2")), 3000);
+    EXPECT_EQ(ids.GetNewID(t.db, 1, QStringLiteral("school_class"), 4), 3002);
+    EXPECT_EQ(ids.NextID(TSysID::KeyOf(QStringLiteral("school_class"), 1)), 3006);
     // No catalogue row: no id.
     EXPECT_EQ(ids.GetNewID(t.db, 1, QStringLiteral("course_teacher")), 0);
     // A table name is never spliced into SQL as it stands.

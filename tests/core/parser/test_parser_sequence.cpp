@@ -116,6 +116,11 @@ TEST_F(SequenceTest, ReservedIds)
     rq.SetString(QStringLiteral("Group2.ReserveModel"), QStringLiteral("school.class"));
     rq.SetBoolean(QStringLiteral("Group2.ID1"), true);
     rq.SetString(QStringLiteral("Group2.checkwhere1"), QStringLiteral("name='1班'"));
+    TQMsgPack run = request(QStringLiteral("cmd.GetReserveID"));
+    run.SetInteger(QStringLiteral("TotalGroup"), 1);
+    run.SetInteger(QStringLiteral("Group1.TotalID"), 3);
+    run.SetString(QStringLiteral("Group1.ReserveModel"), QStringLiteral("school.class"));
+    run.SetBoolean(QStringLiteral("Group1.Run"), true);
     TQMsgPack rs = call(rq);
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
     EXPECT_TRUE(rs.AsBoolean(QStringLiteral("Group1.ID1.result")));
@@ -125,6 +130,12 @@ TEST_F(SequenceTest, ReservedIds)
               0);
     EXPECT_FALSE(rs.Exists(QStringLiteral("Group1.ID2")));
     EXPECT_EQ(rs.AsInteger(QStringLiteral("Group2.ID1.id")), 2001);
+    // A run of ids: the first is answered, the next id comes after the last.
+    rs = call(run);
+    ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
+    EXPECT_EQ(rs.AsInteger(QStringLiteral("Group1.FirstID")), reserved + 1);
+    EXPECT_FALSE(rs.Exists(QStringLiteral("Group1.ID1")));
+    EXPECT_EQ(DBReserveIDs(QStringLiteral("school.class")), reserved + 4);
 
     const qint64 a = DBReserveIDs(QStringLiteral("school.grade"));
     const qint64 b = DBReserveIDs(QStringLiteral("school.grade"));

@@ -6,6 +6,8 @@
 #include "core/util/Zstd.h"
 #include "storage_support.h"
 
+#include <QtEndian>
+
 #include <atomic>
 #include <thread>
 
@@ -65,6 +67,54 @@ TEST_F(CustomDBTest, ListInsideAnOpenTransactionUndoesOnlyItself)
     ASSERT_TRUE(db.Commit(msg)) << msg.toStdString();
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(count(QStringLiteral("name='kept'")), 1);
+}
+
+// Rows of bound integers as ExecRows takes them.
+QByteArray packed(std::initializer_list<qint64> values)
+{
+    QByteArray bytes;
+    for (qint64 v : values) {
+        char b[sizeof v];
+        qToLittleEndian(v, b);
+        bytes.append(b, sizeof b);
+    }
+    return bytes;
+}
+
+TEST_F(CustomDBTest, RowsRunTheStatementOncePerRowAllOrNothing)
+{
+    QString msg;
+    const QString insert = QStringLiteral("insert into t(id,n) values(?,?)");
+    ASSERT_TRUE(db.ExecRows(insert, 2, packed({1, 10, 2, -20, 3, qint64(1) << 40}), msg, true))
+        << msg.toStdString();
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count(QStringLiteral("id=2 and n=-20")), 1);
+    EXPECT_EQ(count(QStringLiteral("id=3 and n=1099511627776")), 1);
+
+    // A row that fails undoes the rows before it and names the statement.
+    EXPECT_FALSE(db.ExecRows(insert, 2, packed({4, 40, 1, 11}), msg, true));
+    EXPECT_TRUE(msg.endsWith(QLatin1Char('[') + insert + QLatin1Char(']'))) << msg.toStdString();
+    EXPECT_EQ(count(), 3);
+    EXPECT_FALSE(db.InTransaction());
+
+    // Values that do not fit the statement run nothing.
+    const struct {
+        const char *sql;
+        int columns;
+        QByteArray values;
+    } refused[] = {
+        {"insert into t(id,n) values(?,?)", 2, packed({5, 50, 6})},
+        {"insert into t(id,n) values(?,?)", 3, packed({5, 50, 6})},
+        {"insert into t(id,n) values(?,?); delete from t", 2, packed({5, 50})},
+        {"select id from t where id=?", 1, packed({1})},
+        {"insert into t(id,n) values(?,?)", 0, QByteArray()},
+    };
+    for (const auto &r : refused) {
+        EXPECT_FALSE(db.ExecRows(QString::fromUtf8(r.sql), r.columns, r.values, msg, true)) << r.sql;
+        EXPECT_FALSE(msg.isEmpty()) << r.sql;
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(db.ExecRows(insert, 2, QByteArray(), msg, true)) << msg.toStdString();
 }
 
 TEST_F(CustomDBTest, FirstRowAndCountAnswers)
