@@ -9,6 +9,15 @@
 namespace
 {
 
+// A chain of expanded relation fields that comes back to a model it is
+// already expanding would never end: the view cannot be built.
+[[noreturn]] void raiseCycle(const QString &model, const QString &prefix, const QStringList &chain,
+                             const QString &relation)
+{
+    throw EViewBuildError(QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
+                              .arg(model, prefix, chain.join(QStringLiteral(" -> ")), relation));
+}
+
 // Where the two characters a, b first stand side by side in s; -1 when
 // nowhere. Searched by hand: a general search costs a few hundred
 // instructions per call even on a short text, and the catalogue makes
@@ -119,12 +128,8 @@ private:
         const auto it = m_mft.constFind(relation);
         if (it == m_mft.constEnd() || it->isEmpty())
             return;
-        // A chain of expanded relation fields that comes back to a model it
-        // is already expanding would never end.
-        if (m_chain.contains(relation)) {
-            throw EViewBuildError(QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
-                                      .arg(m_model, prefix, m_chain.join(QStringLiteral(" -> ")), relation));
-        }
+        if (m_chain.contains(relation))
+            raiseCycle(m_model, prefix, m_chain, relation);
         m_chain.append(relation);
         for (const TModelFieldRow &r : *it) {
             const QString rel = lowerTrim(r.relation);
@@ -337,10 +342,8 @@ private:
         const auto it = m_mft.constFind(relation);
         if (it == m_mft.constEnd() || it->isEmpty())
             return;
-        if (m_chain.contains(relation)) {
-            throw EViewBuildError(QStringLiteral("模型[%1]的关联字段[%2]展开形成循环: %3 -> %4")
-                                      .arg(m_model, prefix, m_chain.join(QStringLiteral(" -> ")), relation));
-        }
+        if (m_chain.contains(relation))
+            raiseCycle(m_model, prefix, m_chain, relation);
         m_chain.append(relation);
         for (const TModelFieldRow &r : *it) {
             if (r.stop != 1)

@@ -34,9 +34,8 @@ QString build(const TModelFieldTables &mft, const QString &model, const QString 
     return BuildViewSQL(mft.value(model), mft, set, model, fields, joins);
 }
 
-} // namespace
-
-TEST(SqlViewBuilder, WorkedExampleSchoolClass)
+// A class with its grade expanded, the grade's department not.
+TModelFieldTables classGradeDepartment()
 {
     TModelFieldTables mft;
     mft[QStringLiteral("school.class")] = {
@@ -45,6 +44,14 @@ TEST(SqlViewBuilder, WorkedExampleSchoolClass)
     mft[QStringLiteral("school.grade")] = {
         rel(QStringLiteral("dept_id"), QStringLiteral("school.department"), QStringLiteral("dept_name"), 0)};
     mft[QStringLiteral("school.department")] = {};
+    return mft;
+}
+
+} // namespace
+
+TEST(SqlViewBuilder, WorkedExampleSchoolClass)
+{
+    const TModelFieldTables mft = classGradeDepartment();
 
     EXPECT_EQ(
         build(mft, QStringLiteral("school.class")).toStdString(),
@@ -60,13 +67,7 @@ TEST(SqlViewBuilder, WorkedExampleSchoolClass)
 // the view with just those, every join kept.
 TEST(SqlViewBuilder, AViewCutToTheColumnsOfARead)
 {
-    TModelFieldTables mft;
-    mft[QStringLiteral("school.class")] = {
-        plain(QStringLiteral("id")), plain(QStringLiteral("name")),
-        rel(QStringLiteral("grade_id"), QStringLiteral("school.grade"), QStringLiteral("grade_name"), 1)};
-    mft[QStringLiteral("school.grade")] = {
-        rel(QStringLiteral("dept_id"), QStringLiteral("school.department"), QStringLiteral("dept_name"), 0)};
-    mft[QStringLiteral("school.department")] = {};
+    const TModelFieldTables mft = classGradeDepartment();
     TAliasSet set;
     TViewParts parts;
     const QString view =
