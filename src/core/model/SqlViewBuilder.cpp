@@ -18,6 +18,22 @@ namespace
                               .arg(model, prefix, chain.join(QStringLiteral(" -> ")), relation));
 }
 
+// The fields of the relation a chain of expanded fields enters next, the
+// chain grown by it; null when the relation has no fields.
+const TModelFieldRows *enterRelation(const TModelFieldTables &mft, QStringList &chain, const QString &model,
+                                     const QString &relation, const QString &prefix)
+{
+    if (relation.isEmpty())
+        return nullptr;
+    const auto it = mft.constFind(relation);
+    if (it == mft.constEnd() || it->isEmpty())
+        return nullptr;
+    if (chain.contains(relation))
+        raiseCycle(model, prefix, chain, relation);
+    chain.append(relation);
+    return &*it;
+}
+
 // Where the two characters a, b first stand side by side in s; -1 when
 // nowhere. Searched by hand: a general search costs a few hundred
 // instructions per call even on a short text, and the catalogue makes
@@ -123,15 +139,10 @@ private:
     void expand(const QString &relation, const QString &parentPath, const QString &fieldName,
                 const QString &prefix, int depth)
     {
-        if (relation.isEmpty())
+        const TModelFieldRows *rows = enterRelation(m_mft, m_chain, m_model, relation, prefix);
+        if (!rows)
             return;
-        const auto it = m_mft.constFind(relation);
-        if (it == m_mft.constEnd() || it->isEmpty())
-            return;
-        if (m_chain.contains(relation))
-            raiseCycle(m_model, prefix, m_chain, relation);
-        m_chain.append(relation);
-        for (const TModelFieldRow &r : *it) {
+        for (const TModelFieldRow &r : *rows) {
             const QString rel = lowerTrim(r.relation);
             if (rel.isEmpty() || !m_mft.contains(rel))
                 continue;
@@ -337,15 +348,10 @@ public:
 private:
     void walk(const QString &relation, const QString &prefix)
     {
-        if (relation.isEmpty())
+        const TModelFieldRows *rows = enterRelation(m_mft, m_chain, m_model, relation, prefix);
+        if (!rows)
             return;
-        const auto it = m_mft.constFind(relation);
-        if (it == m_mft.constEnd() || it->isEmpty())
-            return;
-        if (m_chain.contains(relation))
-            raiseCycle(m_model, prefix, m_chain, relation);
-        m_chain.append(relation);
-        for (const TModelFieldRow &r : *it) {
+        for (const TModelFieldRow &r : *rows) {
             if (r.stop != 1)
                 continue;
             const QString rel = lowerTrim(r.relation);
