@@ -157,6 +157,22 @@ void TRemoteApi::AddCheck(const QString &checkWhere, bool update, int reserveId)
     fillCheck(*CurrentGroup(), checkWhere, update, reserveId);
 }
 
+void TRemoteApi::AddSql(const QString &sql)
+{
+    TQMsgPack *g = CurrentGroup();
+    g->SetString(S("method"), S("cmd.sql"));
+    g->SetString(S("sql"), sql);
+}
+
+void TRemoteApi::AddRows(const QString &sql, int columns, const QByteArray &values)
+{
+    TQMsgPack *g = CurrentGroup();
+    g->SetString(S("method"), S("cmd.rows"));
+    g->SetString(S("sql"), sql);
+    g->SetInteger(S("columns"), columns);
+    g->SetBytes(S("rows"), values);
+}
+
 void TRemoteApi::SetDataString(const QString &column, const QString &value)
 {
     CurrentGroup()->ForcePath(S("data"))->Add(column)->SetString(value);

@@ -67,6 +67,11 @@ public:
     void AddDelete(const QString &where, bool checkReferences = false, const QString &checkColumn = QString(),
                    const QString &relateType = QString(), int categoryId = 0);
     void AddCheck(const QString &checkWhere, bool update = false, int reserveId = 0);
+    // The current group runs one statement of our own code ("cmd.sql"), or
+    // one statement once per row of bound values ("cmd.rows": `values` holds
+    // `columns` little-endian 64-bit integers a row).
+    void AddSql(const QString &sql);
+    void AddRows(const QString &sql, int columns, const QByteArray &values);
     void SetDataString(const QString &column, const QString &value);
     void SetDataFloat(const QString &column, double value);
     void SetDataInt(const QString &column, int value);

@@ -158,9 +158,7 @@ struct TExisting {
 void AddStatement(TRemoteApi &api, const QString &sql)
 {
     api.AddGroup(QStringLiteral("course.timetable"));
-    TQMsgPack *g = api.Request.ForcePath(QStringLiteral("Group%1").arg(api.GetGroupCount()));
-    g->SetString(QStringLiteral("method"), QStringLiteral("cmd.sql"));
-    g->SetString(QStringLiteral("sql"), sql);
+    api.AddSql(sql);
 }
 
 } // namespace
@@ -287,14 +285,10 @@ bool SaveTimetableRows(TRemoteApi &api, const std::vector<TTimetableRow> &rows, 
             }
         }
         api.AddGroup(QStringLiteral("course.timetable"));
-        TQMsgPack *g = api.Request.ForcePath(QStringLiteral("Group%1").arg(api.GetGroupCount()));
-        g->SetString(QStringLiteral("method"), QStringLiteral("cmd.rows"));
-        g->SetString(
-            QStringLiteral("sql"),
+        api.AddRows(
             QStringLiteral("insert into course_timetable (id,schedule_type,class_id,section_period_id,"
-                           "weekly_id,class_hours_id) values (?,?,?,?,?,?)"));
-        g->SetInteger(QStringLiteral("columns"), kColumns);
-        g->SetBytes(QStringLiteral("rows"), values);
+                           "weekly_id,class_hours_id) values (?,?,?,?,?,?)"),
+            kColumns, values);
     }
     for (size_t at = 0; at < updates.size(); at += kRowsPerStatement) {
         std::string cases, keys;
