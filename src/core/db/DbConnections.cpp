@@ -10,6 +10,7 @@
 #include "core/task/QwThread.h"
 #include "core/util/KeySettings.h"
 #include "core/util/ProjectFileCheck.h"
+#include "core/util/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,11 +121,15 @@ public:
             return;
         m_copy = file + QStringLiteral(".before-journal");
         QFile::remove(m_copy);
-        if (!QFile::copy(file, m_copy)) {
+        QString why;
+        if (CopyFileWhole(file, m_copy, why) != TCopyResult::Copied) {
             QFile::remove(m_copy);
             m_copy.clear();
             m_failed = true;
+            return;
         }
+        // Put back in the file's place, it keeps the file's permissions.
+        QFile::setPermissions(m_copy, QFileInfo(file).permissions());
     }
     ~TJournalGuard()
     {
@@ -448,6 +453,15 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
     }
     if (con->ReadOnly())
         return refuseRestoring(readOnlyText(fileName));
+    // A newer program's file may hold what this one does not know: it is
+    // refused before anything here writes to it.
+    const int version = ProjectTemplateVersion(*con, &m);
+    if (version > CurrentTemplateVersion())
+        return refuseRestoring(
+            QStringLiteral("课表文件由更新版本的程序保存（文件版本 %1，本程序版本 %2），无法打开：%3")
+                .arg(version)
+                .arg(CurrentTemplateVersion())
+                .arg(QDir::toNativeSeparators(fileName)));
     {
         const TUniConnection::Guard held(*con);
         stop.emplace(con->Handle(), [] { return TQwthread::StopRequestedHere() || TerminationRequested(); });

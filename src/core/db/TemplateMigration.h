@@ -13,7 +13,8 @@ int CurrentTemplateVersion();
 int ProjectTemplateVersion(TUniConnection &con, QString *msg = nullptr);
 // Runs the steps the file lacks, in one transaction, and records the new
 // version. Each step changes only rows still as the older template seeded
-// them, so a user's own changes stay. A file as new as the program (or
-// newer), or one without the template's tables, is left alone. False with the reason in msg; the file is then
-// as it was.
+// them, so a user's own changes stay. A file as new as the program, or one
+// without the template's tables, is left alone (a newer file is refused
+// before this, when it is opened). False with the reason in msg; the file
+// is then as it was.
 bool MigrateProjectTemplate(TUniConnection &con, QString &msg);

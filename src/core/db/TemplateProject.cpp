@@ -4,6 +4,7 @@
 #include "core/db/DbConnections.h"
 #include "core/db/SqlIdent.h"
 #include "core/db/UniConnection.h"
+#include "core/util/WholeFile.h"
 #include "core/util/Zstd.h"
 
 #include <QDir>
@@ -130,6 +131,7 @@ bool CreateProjectFromTemplate(const QString &path, QString &msg)
     dropPart();
 
     bool ok = false;
+    bool diskFull = false;
     {
         // The same cipher, key and salt as every project open.
         TUniConnection con(QStringLiteral("asNewProject"));
@@ -137,11 +139,12 @@ bool CreateProjectFromTemplate(const QString &path, QString &msg)
         con.SetCreateMissing(true);
         ok = con.Connect(&why) && attachTemplate(con, image, why) && copyTemplate(con, why) &&
              con.Exec(QStringLiteral("DETACH DATABASE tpl;"), &why) && integrityOk(con, why);
+        diskFull = !ok && con.LastDbText() == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
         con.Disconnect();
     }
     if (!ok) {
         dropPart();
-        msg = failed.arg(why);
+        msg = diskFull ? ProjectDiskFullText(path) : failed.arg(why);
         return false;
     }
 

@@ -2,7 +2,7 @@
 
 #include "reports/output/ReportExportWriters.h"
 
-#include <QSaveFile>
+#include "core/util/WholeFile.h"
 
 QVector<TReportExportFormat> ReportExportFormats()
 {
@@ -73,12 +73,14 @@ QString ReportWriteFailedText(const QString &fileName, const QString &reason)
 
 bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString &error)
 {
-    QSaveFile file(fileName);
-    // Flushed first: a failed write while the buffer drains at commit would
-    // go unnoticed there and replace the file with a cut-off copy.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit()) {
-        error = ReportWriteFailedText(fileName, file.errorString());
+    // Renamed over an earlier file only when written whole.
+    TWholeSaveFile file(fileName);
+    QString why;
+    bool ok = file.Open(why);
+    if (ok)
+        file.Write(bytes); // a failed write is answered by Commit
+    if (!ok || !file.Commit(why)) {
+        error = ReportWriteFailedText(fileName, why);
         return false;
     }
     return true;

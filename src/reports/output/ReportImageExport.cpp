@@ -57,6 +57,8 @@ public:
         open(QIODevice::WriteOnly);
     }
     bool Stopped() const { return m_stopped; }
+    // A write stored less than it was given.
+    bool Failed() const { return m_failed; }
     // Some encoders (TIFF) go back to fill in what they wrote first.
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_target.seek(pos); }
     qint64 size() const override { return m_target.size(); }
@@ -69,13 +71,24 @@ protected:
             m_stopped = true;
             return -1;
         }
-        return m_target.write(data, size);
+        // A short write is written again; one that stores nothing spoils the
+        // page, also for an encoder that does not look at what it answers.
+        for (qint64 done = 0; done < size;) {
+            const qint64 n = m_target.write(data + done, size - done);
+            if (n <= 0) {
+                m_failed = true;
+                return -1;
+            }
+            done += n;
+        }
+        return size;
     }
 
 private:
     QIODevice &m_target;
     std::function<bool()> m_goOn;
     bool m_stopped = false;
+    bool m_failed = false;
 };
 
 struct TImageWrite {
@@ -161,7 +174,7 @@ struct TImageWrite {
         QImageWriter writer(&device, Format);
         if (Format == "jpeg")
             writer.setQuality(90);
-        if (!writer.write(image)) {
+        if (!writer.write(image) || device.Failed()) {
             if (device.Stopped())
                 return false;
             return Fail(name,

@@ -1,11 +1,12 @@
 #include "reports/engine/ReportPainter.h"
 #include "reports/output/ReportExportWriters.h"
 
+#include "core/util/WholeFile.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace
@@ -66,10 +67,12 @@ bool WriteReportPdf(const TReportDocument &doc, const QString &fileName, const T
                     QString &error)
 {
     // Written beside the target and renamed over it at the end: a failed
-    // export leaves an earlier file of that name as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = ReportWriteFailedText(fileName, file.errorString());
+    // export leaves an earlier file of that name as it was. The PDF writer
+    // does not look at what its writes answer; the file does.
+    TWholeSaveFile file(fileName);
+    QString why;
+    if (!file.Open(why)) {
+        error = ReportWriteFailedText(fileName, why);
         return false;
     }
     bool ok = true;
@@ -98,11 +101,13 @@ bool WriteReportPdf(const TReportDocument &doc, const QString &fileName, const T
             painter.end();
         }
     }
-    // A write that failed while the buffer drains at commit goes unnoticed
-    // there: flush first, and an unflushed copy is never renamed over.
-    if (!ok || !file.flush() || !file.commit()) {
+    if (!ok) {
         error = ReportWriteFailedText(fileName, file.errorString());
         return false; // the unfinished copy goes with the save file
+    }
+    if (!file.Commit(why)) {
+        error = ReportWriteFailedText(fileName, why);
+        return false;
     }
     return true;
 }

@@ -3,9 +3,9 @@
 #include "core/db/ReportSource.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
+#include "core/util/WholeFile.h"
 
 #include <QBuffer>
-#include <QFile>
 
 void ExportTemplateDesign(int id, const QString &file)
 {
@@ -20,8 +20,13 @@ void ExportTemplateDesign(int id, const QString &file)
             ShowMessageBox(msg);
         return;
     }
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(blob.data()) != blob.data().size())
+    // Renamed over an earlier file only when written whole.
+    TWholeSaveFile out(file);
+    QString why;
+    const bool opened = out.Open(why);
+    if (opened)
+        out.Write(blob.data()); // a failed write is answered by Commit
+    if (!opened || !out.Commit(why))
         ShowMessageBox(QStringLiteral("模板文件写入失败：%1").arg(file));
 }
 

@@ -3,6 +3,7 @@
 #include "HelpManual.h"
 #include "PdfPageView.h"
 #include "core/ui/FileDialogs.h"
+#include "core/util/WholeFile.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,13 +96,17 @@ void Tfrmhelpreader::printDialog()
 
 bool Tfrmhelpreader::SaveTo(const QString &path)
 {
-    QFile f(path);
-    if (FBytes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(FBytes) != FBytes.size()) {
-        ShowMessage(QStringLiteral("无法保存文件 %1：%2").arg(path, f.errorString()));
+    // Renamed over an earlier file only when written whole.
+    TWholeSaveFile f(path);
+    QString why;
+    bool ok = !FBytes.isEmpty() && f.Open(why);
+    if (ok)
+        f.Write(FBytes); // a failed write is answered by Commit
+    if (!ok || !f.Commit(why)) {
+        ShowMessage(QStringLiteral("无法保存文件 %1：%2").arg(path, why));
         return false;
     }
-    return f.flush();
+    return true;
 }
 
 void Tfrmhelpreader::saveDialog()

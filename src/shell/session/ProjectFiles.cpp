@@ -8,6 +8,7 @@
 #include "core/settings/Settings.h"
 #include "core/startup/QuitOnSignal.h"
 #include "core/ui/FileDialogs.h"
+#include "core/util/WholeFile.h"
 #include "shell/session/LoginDialog.h"
 
 #include <QDesktopServices>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace
@@ -67,38 +67,25 @@ bool samePath(const QString &a, const QString &b)
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
-// The whole file into a new file written atomically: a half copy never
-// replaces the target.
+// The whole file into a new file renamed over the target only when every
+// byte of it was written: a cut copy never replaces the target.
 bool copyWhole(const QString &source, const QString &target, QString &msg)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        msg = QStringLiteral("无法读取文件[%1]：%2").arg(source, in.errorString());
+    QString why;
+    switch (CopyFileWhole(source, target, why)) {
+    case TCopyResult::Copied:
+        return true;
+    case TCopyResult::ReadFailed:
+        msg = QStringLiteral("无法读取文件[%1]：%2").arg(source, why);
         return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        msg = QStringLiteral("无法写入文件[%1]：%2").arg(target, out.errorString());
+    case TCopyResult::DiskFull:
+        msg = ProjectDiskFullText(target);
         return false;
+    case TCopyResult::WriteFailed:
+        break;
     }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(chunk) != chunk.size())
-            break;
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        msg = QStringLiteral("无法读取文件[%1]：%2").arg(source, in.errorString());
-        return false;
-    }
-    // commit() alone does not report a failed write of the buffered tail.
-    if (!out.flush() || !out.commit()) {
-        msg = QStringLiteral("无法写入文件[%1]：%2").arg(target, out.errorString());
-        return false;
-    }
-    return true;
+    msg = QStringLiteral("无法写入文件[%1]：%2").arg(target, why);
+    return false;
 }
 } // namespace
 
@@ -233,11 +220,16 @@ bool NewProjectFile(QString &path, bool closeCurrent)
     }
     if (overwriteDeclined(target))
         return false;
+    const bool reopen = closeCurrent && ProjectOpen();
     if (closeCurrent)
         CloseProject();
     QString msg;
+    // The old file is replaced only after a whole copy of it was kept.
     if (!BackupProjectFile(target, ProjectDisplayName(target), msg) ||
         !CreateProjectFromTemplate(target, msg)) {
+        // Nothing was replaced: the project in use stays open.
+        if (reopen)
+            ReopenProjectDatabase();
         ShowMessageBox(msg, QString(), MB::ICONWARNING);
         return false;
     }

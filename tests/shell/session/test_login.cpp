@@ -1,6 +1,7 @@
 // Logging in to real encrypted project files, and changing the password.
 #include "SessionFixture.h"
 
+#include "core/db/TemplateMigration.h"
 #include "core/db/UniConnection.h"
 #include "core/db/UserInfo.h"
 #include "core/service/DBControl.h"
@@ -13,6 +14,8 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +27,13 @@
 
 namespace
 {
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -226,6 +236,40 @@ TEST_F(Login, APasswordIsWhatWasTypedBlanksIncluded)
     EXPECT_EQ(value(QStringLiteral("select password from res_users where id=1")).toString(), QString());
     EXPECT_TRUE(dialogLogin(QString()));
     EXPECT_FALSE(dialogLogin(QStringLiteral(" ")));
+}
+
+// A file a newer program wrote may hold tables and columns this one does not
+// know: the login refuses it, naming both versions, and writes nothing.
+TEST_F(Login, AFileOfANewerVersionIsRefusedAndLeftAsItWas)
+{
+    dc->CloseProjectDatabase(1);
+    const QString newer = dir.filePath(QStringLiteral("新版本.qvx"));
+    ASSERT_TRUE(QFile::copy(path, newer));
+    {
+        TUniConnection con;
+        TDBControl::ConfigureProjectConnection(con, newer);
+        QString msg;
+        ASSERT_TRUE(con.Connect(&msg)) << msg.toStdString();
+        ASSERT_TRUE(
+            con.ExecScript(QStringLiteral("create table future_rows(id integer primary key, note text);"
+                                          "alter table school_department add column future_col text;"
+                                          "pragma user_version = 99;"),
+                           &msg))
+            << msg.toStdString();
+        con.Disconnect();
+    }
+    const QByteArray before = digestOf(newer);
+    QString msg;
+    EXPECT_FALSE(OpenAndLoginProject(newer, QString(), msg));
+    EXPECT_EQ(msg, QStringLiteral("课表文件由更新版本的程序保存（文件版本 99，本程序版本 %1），无法打开：%2")
+                       .arg(CurrentTemplateVersion())
+                       .arg(QDir::toNativeSeparators(newer)));
+    EXPECT_FALSE(dc->ProjectConnection(1)->Connected());
+    EXPECT_EQ(digestOf(newer), before);
+    EXPECT_FALSE(QFileInfo::exists(newer + QStringLiteral("-journal")));
+
+    // The program's own version still logs in.
+    EXPECT_TRUE(OpenAndLoginProject(path, QString(), msg)) << msg.toStdString();
 }
 
 TEST_F(Login, CancelAtStartShowsNoMainWindow)
