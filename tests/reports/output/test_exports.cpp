@@ -6,6 +6,7 @@
 #include "core/util/ReplacingFile.h"
 #include "core/xls/XLShelper.h"
 #include "core/xls/ZipArchive.h"
+#include "support/FullDisk.h"
 #include "support/Screenshot.h"
 
 #include <QDir>
@@ -373,6 +374,34 @@ TEST_F(ReportExports, AFailedExportLeavesTheEarlierFileAsItWas)
         EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件["))) << result.Error.toStdString();
         EXPECT_EQ(Read(Path(name)), QByteArray("earlier"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+        QFile::remove(Path(name));
+    }
+}
+
+// A disk that fills up in the middle of the file: the write that crosses
+// the end stores part of its bytes and answers no error.
+TEST_F(ReportExports, AnExportCutShortLeavesTheEarlierFileAndSaysWhy)
+{
+    for (TReportExportFormat format :
+         {TReportExportFormat::Pdf, TReportExportFormat::Xml, TReportExportFormat::Csv}) {
+        const QString caption = ReportExportCaption(format);
+        SCOPED_TRACE(caption.toStdString());
+        const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
+        {
+            QFile earlier(Path(name));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        TReportExportResult result;
+        {
+            TFullDisk full(200, 150);
+            result = Export(format, name);
+        }
+        EXPECT_FALSE(result.Ok);
+        EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件["))) << result.Error.toStdString();
+        EXPECT_FALSE(result.Error.contains(QStringLiteral("Unknown error"))) << result.Error.toStdString();
+        EXPECT_EQ(Read(Path(name)), QByteArray("earlier"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
         QFile::remove(Path(name));
     }
 }

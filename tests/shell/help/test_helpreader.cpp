@@ -1,5 +1,6 @@
 #include "shell/help/PdfPageView.h"
 #include "shell/help/frmhelpreader.h"
+#include "support/FullDisk.h"
 #include "support/Screenshot.h"
 
 #include <QBuffer>
@@ -287,6 +288,31 @@ TEST(HelpReader, SaveAsWritesTheBytesHeld)
     EXPECT_EQ(a.readAll(), b.readAll());
     EXPECT_FALSE(r.w.SaveTo(dir.filePath(QStringLiteral("missing/x.pdf"))));
     EXPECT_EQ(r.messages.size(), 1);
+}
+
+TEST(HelpReader, SaveAsOnAFullDiskLeavesTheEarlierFile)
+{
+    Reader r;
+    ASSERT_TRUE(r.openFixture());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("document.pdf"));
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    {
+        TFullDisk disk(1000, 100);
+        EXPECT_FALSE(r.w.SaveTo(path));
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages.first().startsWith(QStringLiteral("无法保存文件 ") + path))
+        << r.messages.first().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("document.pdf")});
 }
 
 TEST(HelpReader, BrokenInputLeavesTheWindowEmpty)
