@@ -265,6 +265,7 @@ TEST_F(Login, AFileOfANewerVersionIsRefusedAndLeftAsItWas)
                        .arg(CurrentTemplateVersion())
                        .arg(QDir::toNativeSeparators(newer)));
     EXPECT_FALSE(dc->ProjectConnection(1)->Connected());
+    dc->CloseProjectDatabase(1); // a close after a use writes too
     EXPECT_EQ(digestOf(newer), before);
     EXPECT_FALSE(QFileInfo::exists(newer + QStringLiteral("-journal")));
 
