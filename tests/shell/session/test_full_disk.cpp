@@ -124,7 +124,7 @@ TEST_F(FullDisk, EachCopyCutShortLeavesTheOldFileAndSaysSo)
 }
 
 // A real small file system that fills up, where the test may mount one.
-TEST_F(FullDisk, SaveAsAndNewProjectOnASmallTmpfs)
+TEST_F(FullDisk, SaveAsNewProjectAndBackupsOnASmallTmpfs)
 {
     TSmallDisk disk(2 * 1024 * 1024);
     if (!disk.Mounted())
@@ -133,23 +133,43 @@ TEST_F(FullDisk, SaveAsAndNewProjectOnASmallTmpfs)
     const QString copy = disk.FilePath(QStringLiteral("good.qvx"));
     ASSERT_TRUE(QFile::copy(goodCopy(QStringLiteral("seed.qvx")), copy));
     const QByteArray good = bytesOf(copy);
+    const QString bak = disk.FilePath(QStringLiteral("备份"));
+    TLocalSettings::SetStr(QStringLiteral("asautobak"), QStringLiteral("1"));
+    TLocalSettings::SetStr(QStringLiteral("asbackuppath"), bak);
     disk.FillLeaving(size / 2);
+    const QStringList files = QDir(disk.FilePath(QString())).entryList(QDir::Files | QDir::Hidden);
+    auto nothingLeft = [&](const char *step) {
+        EXPECT_EQ(bytesOf(copy), good) << step;
+        EXPECT_EQ(QDir(disk.FilePath(QString())).entryList(QDir::Files | QDir::Hidden), files) << step;
+        EXPECT_TRUE(QDir(bak).entryList(QDir::Files | QDir::Hidden).isEmpty()) << step;
+    };
 
     chooseInDialogs(copy);
     EXPECT_FALSE(SaveProjectAs());
     EXPECT_EQ(shown.value(shown.size() - 1), kFull + QDir::toNativeSeparators(copy));
-    EXPECT_EQ(bytesOf(copy), good);
+    nothingLeft("save as");
+
+    QString made;
+    EXPECT_FALSE(NewProjectFile(made, true));
+    EXPECT_TRUE(shown.value(shown.size() - 1)
+                    .startsWith(kFull + QDir::toNativeSeparators(bak + QStringLiteral("/good-"))));
+    EXPECT_TRUE(dc->ProjectConnection(1)->Connected());
+    nothingLeft("new project over a project");
 
     // The new project's database is written by SQLite: a full disk there is
     // refused too, and nothing is left of it.
     const QString fresh = disk.FilePath(QStringLiteral("new.qvx"));
     disk.FillLeaving(16 * 1024);
     chooseInDialogs(fresh);
-    QString made;
     EXPECT_FALSE(NewProjectFile(made, true));
     EXPECT_EQ(shown.value(shown.size() - 1), kFull + QDir::toNativeSeparators(fresh));
-    EXPECT_EQ(QDir(QFileInfo(copy).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({QStringLiteral("filler"), QStringLiteral("good.qvx")}));
-    EXPECT_EQ(bytesOf(copy), good);
     EXPECT_TRUE(dc->ProjectConnection(1)->Connected());
+    nothingLeft("new project");
+
+    AutoBackupProject();
+    EXPECT_TRUE(shown.value(shown.size() - 1)
+                    .startsWith(QStringLiteral("课表文件备份失败：") + kFull +
+                                QDir::toNativeSeparators(bak + QStringLiteral("/课表-"))));
+    nothingLeft("backup at exit");
+    TLocalSettings::SetStr(QStringLiteral("asautobak"), QStringLiteral("0"));
 }
