@@ -40,7 +40,8 @@ QString BackupFolderPath();
 // with "-hhmmss" after the date, so a day's earlier copy is kept.
 QString BackupCopyPath(const QString &folder, const QString &name, const QDate &day, const QTime &time);
 // Copies an existing file to its backup name; true when nothing needed to
-// be done or the copy was written. A failure is answered in msg.
+// be done or the copy was written whole. A failure (a disk that fills up
+// among them) is answered in msg and leaves no backup file.
 bool BackupProjectFile(const QString &path, const QString &name, QString &msg);
 // At exit: closes the project and backs it up; a failure is shown and never
 // stops the exit.
@@ -51,7 +52,8 @@ bool ReopenProjectDatabase();
 
 // Save dialog, ".qvx" added, overwrite asked; the open project's own path is
 // refused; the old file is backed up before the template replaces it (a
-// failure leaves the old file). closeCurrent: the menu command.
+// failure leaves the old file, and the open project open). closeCurrent:
+// the menu command.
 bool NewProjectFile(QString &path, bool closeCurrent);
 bool ChooseProjectFile(QString &path);
 void NewProjectCommand();
