@@ -17,6 +17,7 @@
 #include "timetable/frmAutoCourseSchedule.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -336,6 +338,48 @@ TEST_F(AutoScheduleWindow, SelectAllFollowsTheCancelBoxes)
     EXPECT_TRUE(w.OptionBox("chkcoursemutex")->isChecked());
     w.OptionBox("chkteachermutex")->setChecked(true);
     EXPECT_TRUE(w.chkallcancel->isChecked());
+}
+
+// 预排固排 cancels like the other boxes of its group: it stands among them,
+// last, and 全选 ticks it; the global group keeps the options that allow.
+TEST_F(AutoScheduleWindow, PrefixedStandsAmongTheCancelBoxes)
+{
+    Tfrmautocourseschedule &w = open();
+    auto boxesOf = [&w](const QString &title) {
+        QStringList names;
+        for (QGroupBox *g : w.findChildren<QGroupBox *>())
+            if (g->title() == title)
+                for (QCheckBox *b : g->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly))
+                    if (b != w.chkallcancel)
+                        names << b->objectName();
+        return names;
+    };
+    QStringList cancels;
+    for (const TAutoScheduleOption &o : AutoScheduleOptions())
+        if (o.Negated)
+            cancels << QLatin1String(o.Control);
+    ASSERT_EQ(cancels.size(), 18);
+    EXPECT_EQ(cancels.last(), QStringLiteral("chkprefixed"));
+    QStringList shownCancels = boxesOf(QStringLiteral("自动排课时，取消限制项目"));
+    std::sort(shownCancels.begin(), shownCancels.end());
+    QStringList sortedCancels = cancels;
+    std::sort(sortedCancels.begin(), sortedCancels.end());
+    EXPECT_EQ(shownCancels, sortedCancels);
+    QStringList global = boxesOf(QStringLiteral("正课全局设置"));
+    std::sort(global.begin(), global.end());
+    EXPECT_EQ(global, (QStringList{QStringLiteral("chkDailyDuplicateCourse"),
+                                   QStringLiteral("chkearlyFirstConsecutive"),
+                                   QStringLiteral("chklastAMfirstPMConsecutive")}));
+    // In the table's order: 预排固排 right after 班级课时特殊, 全选 last.
+    const QPoint prefixed = w.OptionBox("chkprefixed")->geometry().topLeft();
+    const QPoint before = w.OptionBox("chkclasshourslimitcondition")->geometry().topLeft();
+    EXPECT_TRUE(prefixed.y() > before.y() || (prefixed.y() == before.y() && prefixed.x() > before.x()));
+
+    w.chkallcancel->setChecked(true);
+    EXPECT_TRUE(w.OptionBox("chkprefixed")->isChecked());
+    EXPECT_FALSE(w.BuildRequest().Options.UsePrefixed);
+    const QImage shot = Screenshot::save(&w, QStringLiteral("autocourseschedule_cancel_boxes"));
+    EXPECT_TRUE(Screenshot::notBlank(shot));
 }
 
 TEST_F(AutoScheduleWindow, SavedPrioritiesFollowTheGridAndKeepTheCourseOrder)
