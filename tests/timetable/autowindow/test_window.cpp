@@ -2,6 +2,7 @@
 // school in a fresh project.
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
 #include "core/settings/Settings.h"
 #include "core/ui/TaskDialog.h"
 #include "engine/job/AutoScheduler.h"
@@ -17,6 +18,7 @@
 #include "timetable/frmAutoCourseSchedule.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -380,6 +382,21 @@ TEST_F(AutoScheduleWindow, PrefixedStandsAmongTheCancelBoxes)
     EXPECT_FALSE(w.BuildRequest().Options.UsePrefixed);
     const QImage shot = Screenshot::save(&w, QStringLiteral("autocourseschedule_cancel_boxes"));
     EXPECT_TRUE(Screenshot::notBlank(shot));
+}
+
+// A class renamed elsewhere: on the notice the tree shows the new name and
+// keeps its ticks.
+TEST_F(AutoScheduleWindow, TheClassTreeFollowsARenameAndKeepsItsTicks)
+{
+    Tfrmautocourseschedule &w = open();
+    w.SetTicked(keyOf(QStringLiteral("2班")), true);
+    exec(QStringLiteral("update school_class set name='(2)班实验班' where id=2002"));
+    PostToView(&w, ViewCode::RulesChanged);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keyOf(QStringLiteral("2班")).isEmpty());
+    const QString renamed = keyOf(QStringLiteral("(2)班实验班"));
+    ASSERT_FALSE(renamed.isEmpty());
+    EXPECT_TRUE(w.TickedKeys().contains(renamed));
 }
 
 TEST_F(AutoScheduleWindow, SavedPrioritiesFollowTheGridAndKeepTheCourseOrder)
