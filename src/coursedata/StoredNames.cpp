@@ -192,6 +192,11 @@ int AddClassHoursNameUpdates(TRemoteApi &api, QString &msg)
     return int(updates.size());
 }
 
+bool RenamesCopiedNames(const TRemoteApi &api)
+{
+    return !readPending(api.Request).Empty();
+}
+
 int AddStoredNameUpdates(TRemoteApi &api, QString &msg)
 {
     msg.clear();

@@ -18,6 +18,10 @@ class TRemoteApi;
 // failed (msg says why; nothing is appended then).
 int AddStoredNameUpdates(TRemoteApi &api, QString &msg);
 
+// True when the document being built in api changes the name (or a
+// teacher's group, a class's grade) of a record whose name is copied.
+bool RenamesCopiedNames(const TRemoteApi &api);
+
 // The plan-row part of the above for the document as it stands, with no
 // pending change: one update per plan row whose stored texts differ from what
 // its lines name now. Answers the updates appended, -1 when a read failed.

@@ -101,11 +101,19 @@ bool BuildTimetablePrintTables(TRemoteApi &api, const TTimetablePrintOptions &op
     return true;
 }
 
+namespace
+{
+QString kindTitle(const QString &keyField)
+{
+    return keyField == QLatin1String("class_id")     ? QStringLiteral("班级课程表")
+           : keyField == QLatin1String("teacher_id") ? QStringLiteral("教师课程表")
+                                                     : QStringLiteral("场地课程表");
+}
+} // namespace
+
 QString TimetablePrintTitle(const QString &keyField, const TQMemTable &master)
 {
-    const QString kind = keyField == QLatin1String("class_id")     ? QStringLiteral("班级课程表")
-                         : keyField == QLatin1String("teacher_id") ? QStringLiteral("教师课程表")
-                                                                   : QStringLiteral("场地课程表");
+    const QString kind = kindTitle(keyField);
     if (!master.Active() || master.RecordCount() != 1)
         return kind;
     const QString name =
@@ -119,6 +127,12 @@ bool PrintTimetables(TRemoteApi &api, const TTimetablePrintOptions &options, QSt
     QStringList cells, captions;
     if (!BuildTimetablePrintTables(api, options, master, detail, &cells, &captions))
         return false;
+    // Nothing to print (a school without places): said, as the export says it.
+    if (!master.Active() || master.RecordCount() == 0) {
+        if (refusal)
+            *refusal = QStringLiteral("没有可打印的%1，操作被取消").arg(kindTitle(options.KeyField));
+        return false;
+    }
     PrintApiInitSlaveFields();
     for (int k = 0; k < cells.size(); ++k)
         PrintApiAddSlaveField(captions.value(k, cells[k]), cells[k], QStringLiteral("ftWideMemo"), 0);

@@ -331,7 +331,20 @@ void TTimetableQueryView::RefreshView(int, int)
 
 void TTimetableQueryView::DataChanged()
 {
-    BuildSheet();
+    // Names changed elsewhere reach the tree too; it stays on its node.
+    if (!m_loadedOnce) {
+        BuildSheet();
+        return;
+    }
+    QTreeView *view = shownTree() == dsTeacherCategory.get() ? DBTreeTeacher : DBTree;
+    TMemTreeModel *model = view == DBTreeTeacher ? m_teacherTreeModel : m_treeModel;
+    const QVariant key = view->currentIndex().data(TMemTreeModel::KeyRole);
+    LoadView();
+    const QModelIndex again = key.isValid() ? model->IndexOfKey(key) : QModelIndex();
+    if (again.isValid() && again != view->currentIndex()) {
+        view->setCurrentIndex(again);
+        view->scrollTo(again);
+    }
 }
 
 TQMemTable *TTimetableQueryView::shownTree() const

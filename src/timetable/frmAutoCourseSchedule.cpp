@@ -230,15 +230,17 @@ QWidget *Tfrmautocourseschedule::buildOptions()
     }
     auto *gbGol = new QGroupBox(S("正课全局设置"), box);
     auto *gl = new QVBoxLayout(gbGol);
-    for (const char *c : {"chkprefixed", "chkearlyFirstConsecutive", "chklastAMfirstPMConsecutive",
-                          "chkDailyDuplicateCourse"})
+    for (const char *c :
+         {"chkearlyFirstConsecutive", "chklastAMfirstPMConsecutive", "chkDailyDuplicateCourse"})
         gl->addWidget(OptionBox(c));
     OptionBox("chkDailyDuplicateCourse")->hide();
     auto *gbMain = new QGroupBox(S("自动排课时，取消限制项目"), box);
     auto *ml = new QGridLayout(gbMain);
     int n = 0;
+    // Every cancel box, 预排固排 among them: ticked, the run leaves the
+    // hand-fixed lessons out.
     for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].Negated && QLatin1String(table[i].Control) != QLatin1String("chkprefixed")) {
+        if (table[i].Negated) {
             ml->addWidget(OptionBoxes[i], n / 6, n % 6);
             ++n;
         }

@@ -76,6 +76,8 @@ public:
 protected:
     void InitView() override;
     void RefreshView(int code, int param) override;
+    // Classes renamed or locked elsewhere: the tree shows them as stored.
+    void DataChanged() override { ReloadClassTree(); }
     void showEvent(QShowEvent *e) override;
 
 private:

@@ -201,6 +201,38 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(Job, ARunWithoutTheHandFixedLessonsSaysHowManyItSetAside)
+{
+    addSmallSchool();
+    // Fixed by hand: two regular periods of the run's classes, one morning
+    // reading period of a run class and one of a class outside the run.
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values(902,1,2001,201,1,5002),(904,1,2002,301,3,5008),(905,1,2001,101,1,5001),"
+        "(906,1,2099,201,1,7777);"));
+    TScheduleRequest request = twoClasses();
+    request.Options.UsePrefixed = false;
+    TAutoScheduler job;
+    configure(job, request);
+    const int setAside =
+        value(QStringLiteral(
+                  "select count(*) from course_timetable t join school_section_period p "
+                  "on p.id=t.section_period_id where t.schedule_type=1 and t.class_id in (2001,2002) "
+                  "and p.time_type in (2,3,4)"))
+            .toInt();
+    ASSERT_EQ(setAside, 2);
+    job.Execute();
+    EXPECT_TRUE(memo.Lines().contains(QStringLiteral("预排固排已取消：%1节手动固排课未载入").arg(setAside)))
+        << memo.Lines().join('\n').toStdString();
+
+    // With them the run loads them and says nothing of the kind.
+    TAutoScheduler kept;
+    memo.Clear();
+    configure(kept);
+    kept.Execute();
+    EXPECT_FALSE(memo.Lines().join('\n').contains(QStringLiteral("预排固排已取消")));
+}
+
 TEST_F(Job, ARunNamesAMergedClassWithoutPeriods)
 {
     addSmallSchool();

@@ -110,6 +110,20 @@ TEST_F(TimetablePrint, FailedQuerySendsNothing)
     EXPECT_TRUE(calls.isEmpty());
 }
 
+// A school without places has no place timetable: the print says so and
+// sends nothing, as the export does.
+TEST_F(TimetablePrint, NoPlaceIsRefusedWithAMessage)
+{
+    exec(QStringLiteral("delete from course_place;"));
+    TTimetablePrintOptions o;
+    o.KeyField = QStringLiteral("place_id");
+    o.Category = QStringLiteral("placetimetable");
+    QString refusal;
+    EXPECT_FALSE(PrintTimetables(*api, o, &refusal));
+    EXPECT_EQ(refusal, S("没有可打印的场地课程表，操作被取消"));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
 // The print's title names the files exported from its preview: what kind of
 // timetable it holds and, when it holds one object, which.
 TEST_F(TimetablePrint, TheTitleNamesTheKindAndTheOneObject)

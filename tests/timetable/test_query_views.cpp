@@ -136,6 +136,43 @@ TEST_F(TimetableQueryViews, ClassViewShowsEveryClassAndRebuildsOnNotice)
     EXPECT_EQ(v->Sheet->Text(8, 5), S("数学\r\n李老师"));
 }
 
+// A class and a teacher renamed elsewhere: on the notice the trees show the
+// new names and stay on the node they were on.
+TEST_F(TimetableQueryViews, TheTreesFollowARenameAndKeepTheirNode)
+{
+    const struct {
+        bool teachers;
+        const char *before, *after, *sql;
+    } cases[] = {
+        {false, "2班", "(2)班实验班", "update school_class set name='(2)班实验班' where id=2002"},
+        {true, "李老师", "数学老师乙", "update course_teacher set name='数学老师乙' where id=4002"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.after);
+        auto v = openOn(c.teachers, 0);
+        QTreeView *tree = v->DBTree;
+        auto find = [tree](const char *caption) {
+            const QModelIndexList hits =
+                tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, S(caption), 1,
+                                     Qt::MatchRecursive | Qt::MatchExactly);
+            return hits.value(0);
+        };
+        const QModelIndex node = find(c.before);
+        ASSERT_TRUE(node.isValid());
+        const QVariant key = node.data(TMemTreeModel::KeyRole);
+        tree->setCurrentIndex(node);
+        QCoreApplication::processEvents();
+        exec(S(c.sql));
+        PostToView(v.get(), ViewCode::RulesChanged);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(find(c.before).isValid());
+        const QModelIndex renamed = find(c.after);
+        ASSERT_TRUE(renamed.isValid());
+        EXPECT_EQ(tree->currentIndex(), renamed);
+        EXPECT_EQ(renamed.data(TMemTreeModel::KeyRole), key);
+    }
+}
+
 // On open the tree shows the node the sheet was built for: its start, 全部,
 // with every object's timetable and no single object's plan under it.
 TEST_F(TimetableQueryViews, FromTheFirstPaintTheTreeShowsTheNodeOfTheSheet)

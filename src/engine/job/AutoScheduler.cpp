@@ -1,5 +1,6 @@
 #include "engine/job/AutoScheduler.h"
 
+#include "core/client/DBClient.h"
 #include "core/notice/Messages.h"
 #include "core/service/ProjectTransaction.h"
 #include "engine/base/ThreadHeap.h"
@@ -32,6 +33,37 @@ QString FormatDuration(qint64 ms)
         .arg(day / 60000 % 60, 2, 10, QLatin1Char('0'))
         .arg(day / 1000 % 60, 2, 10, QLatin1Char('0'))
         .arg(day % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// The lessons fixed by hand that a run without them leaves unloaded: those
+// of its own classes and period types.
+QString SetAsideFixedFilter(const TScheduleOptions &o, const QStringList &classes)
+{
+    QStringList types;
+    if (o.MorningSelfStudyEnabled)
+        types << QStringLiteral("1");
+    if (o.RegularEnabled)
+        types << QStringLiteral("2") << QStringLiteral("3") << QStringLiteral("4");
+    if (o.EveningSelfStudyEnabled)
+        types << QStringLiteral("5");
+    QString where = QStringLiteral("schedule_type = 1");
+    if (!classes.isEmpty())
+        where += QStringLiteral(" AND class_id IN (%1)").arg(classes.join(QLatin1Char(',')));
+    if (!types.isEmpty())
+        where += QStringLiteral(" AND time_type IN (%1)").arg(types.join(QLatin1Char(',')));
+    return where;
+}
+
+// How many hand-fixed lessons the filter finds; -1 when the read failed.
+int CountTimetableRows(const QString &where)
+{
+    TQMemTable counted;
+    QString msg;
+    DBGetData(counted, QStringLiteral("course.timetable"), where, QStringLiteral("count(*) as n"), msg,
+              false);
+    if (!msg.isEmpty() || counted.RecordCount() == 0)
+        return -1;
+    return counted.RowValue(0, counted.FieldIndex(QStringLiteral("n"))).toInt();
 }
 
 QString Codes(const QList<int> &codes)
@@ -229,6 +261,13 @@ bool TAutoScheduler::RunOnce()
     if (!LoadScheduleData(RuleStore, BuildDisableFilter(), BuildMutexFilter(), BuildLimitFilter(),
                           timetableFilter))
         return false;
+    // Without the lessons fixed by hand the log says how many were set aside,
+    // so that nobody takes them for kept.
+    if (!o.UsePrefixed) {
+        const int setAside = CountTimetableRows(SetAsideFixedFilter(o, ClassIdList()));
+        if (setAside >= 0)
+            Log(QStringLiteral("预排固排已取消：%1节手动固排课未载入").arg(setAside));
+    }
     if (!LoadRunClasses(RuleStore, ClassTable)) {
         Log(QStringLiteral("无班级可分配，操作被取消....."));
         return false;

@@ -9,6 +9,7 @@
 #include "grids/course/CourseGridData.h"
 
 #include <QPainter>
+#include <QSet>
 
 namespace
 {
@@ -197,6 +198,21 @@ void TCourseGridUI::ShowFreeSlotSummary()
     if (!m_cellData)
         return;
     TFreeSlotCounts counts = FreeSlotCountsFromSettings();
+    // The grid's own days and periods where it has them: the stored session
+    // counts need not match the week the school keeps (a 7-day week whose
+    // settings still say 5 days).
+    if (ActiveWeekdayCount() > 0 && !m_layout.DataCells().isEmpty()) {
+        QSet<int> periods[5];
+        for (const TWeekGridDataCell &c : m_layout.DataCells())
+            if (c.TimeType >= 1 && c.TimeType <= 5)
+                periods[c.TimeType - 1].insert(c.PeriodId);
+        counts.Days = ActiveWeekdayCount();
+        counts.MorningReading = int(periods[0].size());
+        counts.Morning = int(periods[1].size());
+        counts.Afternoon = int(periods[2].size());
+        counts.Evening = int(periods[3].size());
+        counts.EveningStudy = int(periods[4].size());
+    }
     counts.MarkedReading = m_cellData->CountRuleCellsByKind(1);
     counts.MarkedRegular = m_cellData->CountRuleCellsByKind(2);
     counts.MarkedStudy = m_cellData->CountRuleCellsByKind(3);

@@ -108,10 +108,12 @@ void TLimitRuleList::DoImport()
 
 void TLimitRuleList::GetCellParams(TCellParams &params)
 {
-    // The day part in the editor's words; other texts through the lookup.
+    // The day part through the text lookup, which holds the period terms
+    // ("anyperiod" -> "任意"); a part it has no term for in the editor's word.
     if (params.fieldName == QLatin1String("schedule_period")) {
-        const QString word = DayPartWord(params.text.trimmed());
-        params.text = word != params.text.trimmed() ? word : GetLangText(params.text);
+        const QString stored = params.text.trimmed();
+        const QString term = GetLangText(stored);
+        params.text = term != stored ? term : DayPartWord(stored);
     }
     // The whole list stays in the cell's tooltip.
     else if (params.fieldName == QLatin1String("weekly_list"))

@@ -3,7 +3,7 @@
 #include "core/client/DBClient.h"
 #include "core/remote/RemoteApi.h"
 #include "core/util/StrUtils.h"
-#include "coursedata/StoredNames.h"
+#include "schooldata/lists/RuleNameCopies.h"
 #include "schooldata/lists/SchoolImports.h"
 
 #include <cmath>
@@ -71,7 +71,8 @@ void ExecuteImport(TRemoteApi &api, bool anyRow, TImportOutcome &out)
         return;
     }
     // Renamed records take the stored copies of their names along.
-    out.Ok = AddStoredNameUpdates(api, out.Message) >= 0 && api.Execute(out.Message, true, false, false) > 0;
+    int copies = 0;
+    out.Ok = ExecuteWithNameCopies(api, out.Message, false, copies) > 0;
     if (!out.Ok)
         out.Added = out.Updated = 0;
 }

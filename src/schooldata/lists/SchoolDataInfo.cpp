@@ -11,6 +11,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
 #include "coursedata/StoredNames.h"
+#include "schooldata/lists/RuleNameCopies.h"
 #include "shell/session/Lookups.h"
 
 #include <QCheckBox>
@@ -141,17 +142,16 @@ void TfrmSchoolDataInfo::DoSave()
         api.AddInsert();
     api.SetDataString(QStringLiteral("name"), name);
     WriteValues(api, name, !api.EditMode);
-    // Plan rows and classes keep copies of these names: they change with it.
-    const int copies = api.EditMode ? AddStoredNameUpdates(api, msg) : 0;
-    if (copies < 0) {
-        ShowDatabaseError(msg);
-        return;
-    }
-    const qint64 id = api.Execute(msg, true, true, false);
+    // Plan rows, classes, merges and rules keep copies of these names: they
+    // change with it.
+    int copies = 0;
+    const bool renames = api.EditMode && RenamesCopiedNames(api);
+    const qint64 id =
+        api.EditMode ? ExecuteWithNameCopies(api, msg, true, copies) : api.Execute(msg, true, true, false);
     if (id <= 0)
         return;
-    // Open timetables and lists read the copies again.
-    if (copies > 0)
+    // Open timetables, trees and lists read the names and copies again.
+    if (copies > 0 || renames)
         NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     if (api.EditMode) {
         SetResults(edtname->text());

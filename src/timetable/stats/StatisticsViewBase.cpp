@@ -3,6 +3,7 @@
 #include "controls/CheckComBo.h"
 #include "controls/SelFilterView.h"
 #include "core/data/QMemTable.h"
+#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/xls/XLShelper.h"
 #include "shell/datagrid/BaseDBGridEh.h"
@@ -164,4 +165,25 @@ void TStatisticsViewBase::ExecuteQuery()
     QString msg;
     if (!QueryInto(*ResultData, msg) && ResultData->Active())
         ResultData->EmptyDataSet();
+}
+
+void TStatisticsViewBase::WMViewCommand(int code, int param)
+{
+    if (code != ViewCode::RulesChanged || param > 0) {
+        Tfrmbasehview::WMViewCommand(code, param);
+        return;
+    }
+    if (isVisible())
+        RunQuery();
+    else
+        m_stale = true;
+}
+
+void TStatisticsViewBase::showEvent(QShowEvent *e)
+{
+    Tfrmbasehview::showEvent(e);
+    if (m_stale) {
+        m_stale = false;
+        RunQuery();
+    }
 }

@@ -46,8 +46,13 @@ protected:
     void AfterQuery() override { BindData(); }
     // The query behind ExecuteQuery, into ResultData.
     virtual bool QueryInto(TQMemTable &result, QString &msg) = 0;
+    // Names, plans or the week changed elsewhere: the rows are read again,
+    // at once when the view shows, else when it shows next.
+    void WMViewCommand(int code, int param) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void loadPickList(TSelFilterView *picker, const QString &model, TQMemTable &list);
     QHBoxLayout *m_filters = nullptr;
+    bool m_stale = false;
 };

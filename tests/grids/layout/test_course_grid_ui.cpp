@@ -288,6 +288,36 @@ TEST_F(CourseGridUITest, FreeSlotSummaryGoesIntoTheTotalRow)
         TSettings::SetInt(QString::fromLatin1(k), 0);
 }
 
+// A 7-day week whose stored settings still say 5 days and no afternoon:
+// the footer counts the days and periods the grid holds.
+TEST_F(CourseGridUITest, TheFooterCountsEveryDayOfASevenDayWeek)
+{
+    TQMemTable &days = cells.Weekdays();
+    for (int r = 0; r < days.RecordCount(); ++r) {
+        days.SetRecNo(r + 1);
+        days.Edit();
+        days.FieldByName(QStringLiteral("active"))->SetAsInteger(1);
+        days.Post();
+    }
+    const char *const keys[] = {"asmorningsessioncount", "asafternoonsessioncount", "asdaysperweekselfstudy"};
+    const int values[] = {4, 0, 5};
+    for (int i = 0; i < 3; ++i)
+        TSettings::SetInt(QString::fromLatin1(keys[i]), values[i]);
+    for (bool across : {true, false}) {
+        build(across);
+        ASSERT_EQ(cells.CellCount(), 49);
+        store(31, 7, mark(CourseMark::Own, 1));
+        ui.ShowFreeSlotSummary();
+        const int col = across ? 2 : 1;
+        EXPECT_EQ(
+            grid.Cells(col, grid.RowCount() - 1).toStdString(),
+            std::string(" 班级排位：总计 49 ,实际可用 48 节, 其中  【正课】 49   ,【禁固】 1 , 可用 48 ."))
+            << across;
+    }
+    for (const char *k : keys)
+        TSettings::SetInt(QString::fromLatin1(k), 0);
+}
+
 TEST_F(CourseGridUITest, LocateAndHint)
 {
     build(false);

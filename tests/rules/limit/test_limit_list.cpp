@@ -70,25 +70,24 @@ TEST_F(LimitList, ShowsItsOwnKindInOrderWithTheDayPartInWords)
     auto teachers = list(TeacherLimitKind());
     EXPECT_EQ(teachers->windowTitle(), S("教师特殊设置"));
     EXPECT_EQ(ids(*teachers), QList<int>({a, b}));
+    // The column passes through the text lookup with the registered period
+    // terms; the evening, which has none, in the editor's word.
+    RegisterPeriodTerms();
     TCellParams cell;
     cell.fieldName = S("schedule_period");
-    // Without and with the program's text table of the day parts.
-    for (int round = 0; round < 2; ++round) {
-        if (round == 1)
-            RegisterPeriodTerms();
-        for (const auto &[stored, word] : {std::pair{"anyperiod", "无限制"}, std::pair{"morning", "上午"},
-                                           std::pair{"afternoon", "下午"}, std::pair{"evening", "晚上"}}) {
-            cell.text = S(stored);
-            teachers->MainGridHelper->OnGetCellParams(cell);
-            EXPECT_EQ(cell.text, S(word));
-        }
+    for (const auto &[stored, word] :
+         {std::pair{"anyperiod", "任意"}, std::pair{"morning", "上午"}, std::pair{"afternoon", "下午"},
+          std::pair{"evening", "晚上"}, std::pair{" anyperiod ", "任意"}}) {
+        cell.text = S(stored);
+        teachers->MainGridHelper->OnGetCellParams(cell);
+        EXPECT_EQ(cell.text, S(word)) << stored;
     }
-    // The grid shows the editor's words.
+    // The grid's cells as drawn, in both lists.
     const int c = teachers->MainGridHelper->FindColumn(S("schedule_period"));
     ASSERT_GE(c, 0);
+    EXPECT_EQ(teachers->MainGrid->CellParams(0, c).text, S("任意"));
+    EXPECT_EQ(teachers->MainGrid->CellParams(1, c).text, S("上午"));
     auto editor = std::unique_ptr<TLimitRuleEditor>(CreateForm<TLimitRuleEditor>(TeacherLimitKind()));
-    EXPECT_EQ(teachers->MainGrid->CellParams(0, c).text, editor->rbNone->text());
-    EXPECT_EQ(teachers->MainGrid->CellParams(1, c).text, editor->rbMorning->text());
     EXPECT_EQ(editor->rbNone->text(), S("无限制"));
     teachers->edttext->setText(S(" 李 "));
     teachers->btnquery->click();
@@ -97,6 +96,9 @@ TEST_F(LimitList, ShowsItsOwnKindInOrderWithTheDayPartInWords)
     auto hours = list(ClassHoursLimitKind());
     EXPECT_EQ(hours->windowTitle(), S("班级课程特殊设置"));
     EXPECT_EQ(ids(*hours), QList<int>{h});
+    const int hc = hours->MainGridHelper->FindColumn(S("schedule_period"));
+    ASSERT_GE(hc, 0);
+    EXPECT_EQ(hours->MainGrid->CellParams(0, hc).text, S("下午"));
 }
 
 TEST(LimitListText, ANameListSharesItsPrefixOnce)

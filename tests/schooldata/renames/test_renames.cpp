@@ -298,4 +298,76 @@ TEST_F(StoredNameRenames, ARefusedOrFailedRenameLeavesEveryCopyOld)
     EXPECT_TRUE(shown.contains(S("授课计划已锁定"))) << shown.toStdString();
 }
 
+// Merges and rules keep texts built from their members' names: a rename
+// rewrites each of them with the new name, in its own transaction.
+TEST_F(StoredNameRenames, MergeAndRuleTextsTakeTheNewNames)
+{
+    const TRenameCase &course = kCases[0], &teacher = kCases[1], &cls = kCases[4];
+    const int courseId = value(S(course.Pick)).toInt();
+    const int teacherId = value(S(teacher.Pick)).toInt();
+    const QVariantList other =
+        rows(S("select id,name from course_teacher where id<>%1 order by id limit 1").arg(teacherId))
+            .value(0);
+    const QString oldTeacher =
+        value(S("select name from course_teacher where id=%1").arg(teacherId)).toString();
+    // Two plan rows of the course, the first in the class renamed below.
+    const QList<QVariantList> plans =
+        rows(S("select h.id,h.class_id,g.name,c.name from course_class_hours h "
+               "join course_class_hours_line l on l.order_id=h.id join school_class c on c.id=h.class_id "
+               "join school_grade g on g.id=c.grade_id where l.course_id=%1 and h.course_all_name='政治' "
+               "order by c.sequence,c.id limit 2")
+                 .arg(courseId));
+    ASSERT_EQ(plans.size(), 2);
+    ASSERT_EQ(other.size(), 2);
+    const QString grade1 = plans[0][2].toString(), class1 = plans[0][3].toString(),
+                  grade2 = plans[1][2].toString(), class2 = plans[1][3].toString();
+    const QString oldMembers = S("政治,%1,%2|政治,%3,%4").arg(grade1, class1, grade2, class2);
+    const QString oldObjects = S("<%1>|<%2>").arg(oldTeacher, other[1].toString());
+    exec(S("insert into course_class_merge(id,name,merge_class_line,active) values(9101,'政治,政治','%1',1);"
+           "insert into course_class_merge_line(id,order_id,class_hours_id) "
+           "values(9111,9101,%2),(9112,9101,%3);"
+           "insert into course_mutex(id,name,mutex_object_list,mutex_type,is_group,active) "
+           "values(9201,'%4','%4',2301,0,1);"
+           "insert into course_mutex_object(id,order_id,group_index,teacher_id) values(9211,9201,0,%5),"
+           "(9212,9201,0,%6);"
+           "insert into course_disable(id,name,disable_object_list,disable_type,active) "
+           "values(9301,'%7','%7',1006,1);"
+           "insert into course_disable_object(id,order_id,teacher_id) values(9311,9301,%5);"
+           "insert into course_limit(id,name,limit_type,weekly_list,section_list,schedule_period,active) "
+           "values(9401,'%8 | %7','3001','任意','任意','anyperiod',1);"
+           "insert into course_limit_object(id,order_id,teacher_id) values(9411,9401,%6),(9412,9401,%5);")
+             .arg(oldMembers)
+             .arg(plans[0][0].toInt())
+             .arg(plans[1][0].toInt())
+             .arg(oldObjects)
+             .arg(teacherId)
+             .arg(other[0].toInt())
+             .arg(oldTeacher, other[1].toString()));
+    auto ruleTexts = [this] {
+        return rows(S("select (select name||'#'||merge_class_line from course_class_merge where id=9101),"
+                      "(select name||'#'||mutex_object_list from course_mutex where id=9201),"
+                      "(select name||'#'||disable_object_list from course_disable where id=9301),"
+                      "(select name from course_limit where id=9401)"))
+            .value(0);
+    };
+
+    // A failing write of a rule text takes the rename back with it.
+    exec(S("create trigger mutex_frozen before update on course_mutex "
+           "begin select raise(abort, '互斥已锁定'); end;"));
+    const QVariantList untouched = ruleTexts();
+    renameThroughList(teacher, teacherId, S("语文老师甲"));
+    EXPECT_EQ(value(S("select name from course_teacher where id=%1").arg(teacherId)).toString(), oldTeacher);
+    EXPECT_EQ(ruleTexts(), untouched);
+    exec(S("drop trigger mutex_frozen"));
+
+    renameThroughList(teacher, teacherId, S("语文老师甲"));
+    renameThroughList(course, courseId, S("道德与法治"));
+    renameThroughList(cls, plans[0][1].toInt(), S("(2)班实验班"));
+    const QString members = S("道德与法治,%1,(2)班实验班|道德与法治,%2,%3").arg(grade1, grade2, class2);
+    const QString objects = S("<语文老师甲>|<%1>").arg(other[1].toString());
+    EXPECT_EQ(ruleTexts(),
+              (QVariantList{S("道德与法治,道德与法治#") + members, objects + S("#") + objects,
+                            S("语文老师甲#语文老师甲"), S("%1 | 语文老师甲").arg(other[1].toString())}));
+}
+
 } // namespace

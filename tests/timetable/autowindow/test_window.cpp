@@ -2,6 +2,7 @@
 // school in a fresh project.
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
+#include "core/notice/ViewNotice.h"
 #include "core/settings/Settings.h"
 #include "core/ui/TaskDialog.h"
 #include "engine/job/AutoScheduler.h"
@@ -17,6 +18,8 @@
 #include "timetable/frmAutoCourseSchedule.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +29,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -336,6 +340,63 @@ TEST_F(AutoScheduleWindow, SelectAllFollowsTheCancelBoxes)
     EXPECT_TRUE(w.OptionBox("chkcoursemutex")->isChecked());
     w.OptionBox("chkteachermutex")->setChecked(true);
     EXPECT_TRUE(w.chkallcancel->isChecked());
+}
+
+// 预排固排 cancels like the other boxes of its group: it stands among them,
+// last, and 全选 ticks it; the global group keeps the options that allow.
+TEST_F(AutoScheduleWindow, PrefixedStandsAmongTheCancelBoxes)
+{
+    Tfrmautocourseschedule &w = open();
+    auto boxesOf = [&w](const QString &title) {
+        QStringList names;
+        for (QGroupBox *g : w.findChildren<QGroupBox *>())
+            if (g->title() == title)
+                for (QCheckBox *b : g->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly))
+                    if (b != w.chkallcancel)
+                        names << b->objectName();
+        return names;
+    };
+    QStringList cancels;
+    for (const TAutoScheduleOption &o : AutoScheduleOptions())
+        if (o.Negated)
+            cancels << QLatin1String(o.Control);
+    ASSERT_EQ(cancels.size(), 18);
+    EXPECT_EQ(cancels.last(), QStringLiteral("chkprefixed"));
+    QStringList shownCancels = boxesOf(QStringLiteral("自动排课时，取消限制项目"));
+    std::sort(shownCancels.begin(), shownCancels.end());
+    QStringList sortedCancels = cancels;
+    std::sort(sortedCancels.begin(), sortedCancels.end());
+    EXPECT_EQ(shownCancels, sortedCancels);
+    QStringList global = boxesOf(QStringLiteral("正课全局设置"));
+    std::sort(global.begin(), global.end());
+    EXPECT_EQ(global, (QStringList{QStringLiteral("chkDailyDuplicateCourse"),
+                                   QStringLiteral("chkearlyFirstConsecutive"),
+                                   QStringLiteral("chklastAMfirstPMConsecutive")}));
+    // In the table's order: 预排固排 right after 班级课时特殊, 全选 last.
+    const QPoint prefixed = w.OptionBox("chkprefixed")->geometry().topLeft();
+    const QPoint before = w.OptionBox("chkclasshourslimitcondition")->geometry().topLeft();
+    EXPECT_TRUE(prefixed.y() > before.y() || (prefixed.y() == before.y() && prefixed.x() > before.x()));
+
+    w.chkallcancel->setChecked(true);
+    EXPECT_TRUE(w.OptionBox("chkprefixed")->isChecked());
+    EXPECT_FALSE(w.BuildRequest().Options.UsePrefixed);
+    const QImage shot = Screenshot::save(&w, QStringLiteral("autocourseschedule_cancel_boxes"));
+    EXPECT_TRUE(Screenshot::notBlank(shot));
+}
+
+// A class renamed elsewhere: on the notice the tree shows the new name and
+// keeps its ticks.
+TEST_F(AutoScheduleWindow, TheClassTreeFollowsARenameAndKeepsItsTicks)
+{
+    Tfrmautocourseschedule &w = open();
+    w.SetTicked(keyOf(QStringLiteral("2班")), true);
+    exec(QStringLiteral("update school_class set name='(2)班实验班' where id=2002"));
+    PostToView(&w, ViewCode::RulesChanged);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keyOf(QStringLiteral("2班")).isEmpty());
+    const QString renamed = keyOf(QStringLiteral("(2)班实验班"));
+    ASSERT_FALSE(renamed.isEmpty());
+    EXPECT_TRUE(w.TickedKeys().contains(renamed));
 }
 
 TEST_F(AutoScheduleWindow, SavedPrioritiesFollowTheGridAndKeepTheCourseOrder)

@@ -5,6 +5,7 @@
 #include "controls/grid/DataGrid.h"
 #include "controls/grid/GridDelegate.h"
 #include "core/gridmodel/MemTableModel.h"
+#include "core/notice/ViewNotice.h"
 #include "core/xls/XLShelper.h"
 #include "shell/baseforms/BaseFormsTestSupport.h"
 #include "shell/baseforms/BaseToolsBar.h"
@@ -266,6 +267,35 @@ QStringList drawnLines(TDataGrid *grid, int row, int column)
 }
 
 } // namespace
+
+// A teacher renamed elsewhere: the open table reads its rows again on the
+// notice; one on a hidden page when it shows next.
+TEST_F(StatsViews, RenamesElsewhereReachTheOpenTables)
+{
+    auto names = [](TStatisticsViewBase *view) {
+        QStringList out;
+        TQMemTable &t = *view->MainData;
+        for (int r = 0; t.Active() && r < t.RecordCount(); ++r)
+            out << t.RowValue(r, t.FieldIndex(QStringLiteral("teacher_name"))).toString();
+        return out;
+    };
+    auto *view = open<Tfrmschoolteacherhourscount>();
+    ASSERT_TRUE(names(view).contains(S("张老师")));
+    exec(S("update course_teacher set name='语文老师甲' where id=4001;"
+           "update course_class_hours set teacher_all_name='语文老师甲' where teacher_all_name='张老师';"));
+    PostToView(view, ViewCode::RulesChanged);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(names(view).contains(S("语文老师甲")));
+    EXPECT_FALSE(names(view).contains(S("张老师")));
+
+    host.hide();
+    exec(S("update course_teacher set name='语文老师乙' where id=4001;"));
+    PostToView(view, ViewCode::RulesChanged);
+    QCoreApplication::processEvents();
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(names(view).contains(S("语文老师乙")));
+}
 
 TEST_F(StatsViews, MasterTableCellsShowEveryPartWholeOnItsOwnLine)
 {
