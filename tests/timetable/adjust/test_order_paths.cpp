@@ -14,6 +14,7 @@
 #include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/plan/PlanViews.h"
+#include "shell/registry/ViewRegistry.h"
 #include "support/OrderFaults.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/adjust/Snapshot.h"
@@ -645,84 +646,111 @@ TEST_F(OrderPathsWithOrders, EnterInALocatorOrAnyFieldOfAViewPressesNoButton)
         {100102, "请输入名称/编码", "教师6", 0}, // 教师名单
         {100104, "请输入名称/编码", "2班", 0},   // 班级设置
     };
-    pages->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(pages.get()));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ViewId << ' ' << c.Field);
-        QWidget *view = OpenViewPage(c.ViewId);
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-        settle();
-        int pending = 0;
-        if (auto *swaps = qobject_cast<Tfrmcoursetimetableadjust *>(view)) {
-            swaps->ClearAll();
-            TCellAt a, b;
-            ASSERT_TRUE(listSwap(swaps, a, b));
-            swaps->dptFrom->setDate(nextWeek(a.Weekday));
-            swaps->dptTo->setDate(nextWeek(a.Weekday));
-            pending = swaps->SwapList().Count();
-        } else if (auto *covers = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
-            covers->ClearAll();
-            ASSERT_TRUE(listCover(covers));
-            pending = covers->dsmain->RecordCount();
-        }
-        const std::map<TCell, int> before = week();
-        const int ordersBefore = orderRows();
-        // Each button has had the focus a user's click gives it: on a page
-        // the last one clicked is the default button.
-        int clicks = 0;
-        QList<QMetaObject::Connection> spies;
-        for (QPushButton *b : view->findChildren<QPushButton *>()) {
-            if (!b->isVisible())
-                continue;
-            b->setFocus(Qt::MouseFocusReason);
-            settle();
-            spies << QObject::connect(b, &QPushButton::clicked, [&clicks] { ++clicks; });
-        }
-        ASSERT_GT(spies.size(), 0);
-        // A dialog a button opened is named and closed.
-        QStringList dialogs;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                dialogs << d->windowTitle();
-                d->reject();
+    // Each view as a page of the main window, as the menu opens it, and as
+    // a window of its own, as a view opened modal is: a dialog window makes
+    // its first button the default one.
+    for (const bool window : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.ViewId << ' ' << c.Field << (window ? " window" : " page"));
+            QWidget *view = OpenViewPage(c.ViewId);
+            ASSERT_NE(view, nullptr);
+            std::unique_ptr<QWidget> own;
+            if (window) {
+                own.reset(CreateViewForm(view->property("viewClass").toString(), c.ViewId));
+                ASSERT_NE(own, nullptr);
+                view = own.get();
+                view->resize(1400, 800);
+                view->show();
+            } else {
+                pages->activateWindow();
             }
-        });
-        watch.start(10);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+            view->window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+            settle();
+            int pending = 0;
+            if (auto *swaps = qobject_cast<Tfrmcoursetimetableadjust *>(view)) {
+                swaps->ClearAll();
+                TCellAt a, b;
+                ASSERT_TRUE(listSwap(swaps, a, b));
+                swaps->dptFrom->setDate(nextWeek(a.Weekday));
+                swaps->dptTo->setDate(nextWeek(a.Weekday));
+                pending = swaps->SwapList().Count();
+            } else if (auto *covers = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
+                covers->ClearAll();
+                ASSERT_TRUE(listCover(covers));
+                pending = covers->dsmain->RecordCount();
+            }
+            const std::map<TCell, int> before = week();
+            const int ordersBefore = orderRows();
+            // Each button has had the focus a user's click gives it: on a page
+            // the last one clicked is the default button.
+            QStringList clicks;
+            QList<QMetaObject::Connection> spies;
+            for (QPushButton *b : view->findChildren<QPushButton *>()) {
+                if (!b->isVisible())
+                    continue;
+                b->setFocus(Qt::MouseFocusReason);
+                settle();
+                spies << QObject::connect(b, &QPushButton::clicked, [&clicks, b] { clicks << b->text(); });
+            }
+            ASSERT_GT(spies.size(), 0);
+            // A dialog a button opened is named and closed.
+            QStringList dialogs;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    dialogs << d->windowTitle();
+                    d->reject();
+                }
+            });
+            watch.start(10);
 
-        QWidget *field = fieldNamed(view, S(c.Field));
-        ASSERT_NE(field, nullptr);
-        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(8, field->height() / 2));
-        ASSERT_TRUE(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
-        if (c.Text)
-            qobject_cast<QLineEdit *>(field)->setText(S(c.Text));
-        shown.clear();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        settle();
-        watch.stop();
-        for (const QMetaObject::Connection &spy : spies)
-            QObject::disconnect(spy);
+            QWidget *field = fieldNamed(view, S(c.Field));
+            ASSERT_NE(field, nullptr);
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(8, field->height() / 2));
+            // As a click gives it, when the click went to a window not yet active.
+            field->setFocus(Qt::MouseFocusReason);
+            settle();
+            ASSERT_TRUE(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
+            if (c.Text)
+                qobject_cast<QLineEdit *>(field)->setText(S(c.Text));
+            shown.clear();
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused, Qt::Key_Return);
+            settle();
+            // The field keeps the focus, and Enter again goes where the first went.
+            EXPECT_EQ(QApplication::focusWidget(), focused)
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                : "none")
+                << ' '
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString()
+                                                : std::string());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            settle();
+            watch.stop();
+            for (const QMetaObject::Connection &spy : spies)
+                QObject::disconnect(spy);
 
-        EXPECT_EQ(clicks, 0);
-        EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(week() == before);
-        EXPECT_EQ(orderRows(), ordersBefore);
-        if (auto *swaps = qobject_cast<Tfrmcoursetimetableadjust *>(view)) {
-            EXPECT_EQ(swaps->SwapList().Count(), pending);
+            EXPECT_TRUE(clicks.isEmpty()) << clicks.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(week() == before);
+            EXPECT_EQ(orderRows(), ordersBefore);
+            if (auto *swaps = qobject_cast<Tfrmcoursetimetableadjust *>(view)) {
+                EXPECT_EQ(swaps->SwapList().Count(), pending);
+            }
+            if (auto *covers = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
+                EXPECT_EQ(covers->dsmain->RecordCount(), pending);
+            }
+            if (c.Found) {
+                auto *hand = qobject_cast<THandScheduleView *>(view);
+                ASSERT_NE(hand, nullptr);
+                TTimetableSide *side = S(c.Field) == S("教师定位") ? hand->TeacherSide : hand->ClassSide;
+                ASSERT_NE(side, nullptr);
+                EXPECT_EQ(side->ObjectId(), c.Found);
+            }
         }
-        if (auto *covers = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
-            EXPECT_EQ(covers->dsmain->RecordCount(), pending);
-        }
-        if (c.Found) {
-            auto *hand = qobject_cast<THandScheduleView *>(view);
-            ASSERT_NE(hand, nullptr);
-            TTimetableSide *side = S(c.Field) == S("教师定位") ? hand->TeacherSide : hand->ClassSide;
-            ASSERT_NE(side, nullptr);
-            EXPECT_EQ(side->ObjectId(), c.Found);
-        }
-    }
 }
 
 TEST_F(OrderPathsWithOrders, ClearingTheSwapListPutsTheGridBackOnTheStoredWeek)
