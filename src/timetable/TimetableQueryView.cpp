@@ -1,6 +1,7 @@
 #include "timetable/TimetableQueryView.h"
 
 #include "controls/CheckComBo.h"
+#include "controls/LocatorEnter.h"
 #include "controls/TreeTextWidth.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/MemRowReaders.h"
@@ -142,6 +143,7 @@ void TTimetableQueryView::buildControls()
         e->setPlaceholderText(hint);
         e->setAccessibleName(hint);
         connect(e, &QLineEdit::returnPressed, this, [this, e] { LocateByName(e); });
+        KeepEnterInBox(e);
         return e;
     };
     DBTree = makeTree(dscategory.get(), m_treeModel);

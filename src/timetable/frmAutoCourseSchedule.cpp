@@ -1,5 +1,6 @@
 #include "timetable/frmAutoCourseSchedule.h"
 
+#include "controls/LocatorEnter.h"
 #include "controls/TreeTextWidth.h"
 #include "controls/grid/DataGrid.h"
 #include "core/client/DBClient.h"
@@ -211,6 +212,7 @@ void Tfrmautocourseschedule::buildControls()
     connect(btnlock, &QPushButton::clicked, this, [this] { SetTickedClassesLock(1); });
     connect(btnunlock, &QPushButton::clicked, this, [this] { SetTickedClassesLock(0); });
     connect(edttext, &QLineEdit::returnPressed, this, [this] { LocateClass(); });
+    KeepEnterInBox(edttext);
     connect(btnMoveUp, &QPushButton::clicked, this, [this] { MoveRecord(dscourse.get(), false); });
     connect(btnMoveDown, &QPushButton::clicked, this, [this] { MoveRecord(dscourse.get(), true); });
     connect(btnsavesequence, &QPushButton::clicked, this, [this] { SaveCoursePriorities(); });

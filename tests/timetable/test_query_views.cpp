@@ -355,12 +355,15 @@ TEST_F(TimetableQueryViews, AnExportIsNamedAfterTheKindOfTimetable)
 TEST_F(TimetableQueryViews, ClassNodeFilterAndLocate)
 {
     auto v = open<Tfrmclassschedulequery>();
+    const int rowsBefore = v->Sheet->RowCount();
     v->edttext->setText(S("2班"));
     QTest::keyClick(v->edttext, Qt::Key_Return);
     EXPECT_EQ(v->dscategory->FieldByName(QStringLiteral("class_id"))->AsInteger(), 2002);
     EXPECT_EQ(v->ObjectFilter(), QStringLiteral(" and dept_id =1001 and grade_id =1001 and id =2002"));
-    EXPECT_EQ(v->Sheet->RowCount(), 16); // rebuilt? only on 查询
+    // Enter only finds the class: the sheet is built again on 查询 alone.
+    EXPECT_EQ(v->Sheet->RowCount(), rowsBefore);
     QTest::mouseClick(v->btnquery, Qt::LeftButton);
+    EXPECT_EQ(v->Sheet->RowCount(), 16);
     EXPECT_EQ(v->Sheet->Text(1, 1), S("初中部初一2班课程表"));
     // an empty locate text does nothing
     v->edttext->clear();

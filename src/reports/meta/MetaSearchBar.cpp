@@ -1,5 +1,6 @@
 #include "reports/meta/MetaSearchBar.h"
 
+#include "controls/LocatorEnter.h"
 #include "core/lang/LangText.h"
 
 #include <QComboBox>
@@ -64,6 +65,7 @@ TMetaSearchBar BuildMetaSearchBar(QWidget *panel, const QStringList &kinds, cons
     }
     QObject::connect(bar.btnquery, &QPushButton::clicked, panel, [run] { run(); });
     bar.edtText->installEventFilter(new TEnterRuns(bar.edtText, run));
+    KeepEnterInBox(bar.edtText);
     panel->setVisible(true);
     return bar;
 }

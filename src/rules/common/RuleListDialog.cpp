@@ -1,5 +1,6 @@
 #include "rules/common/RuleListDialog.h"
 
+#include "controls/LocatorEnter.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -49,6 +50,7 @@ TRuleListDialog::TRuleListDialog(QWidget *parent) : Tfrmbasesview(parent)
     // Enter in the search box queries; the edit's own signal, so no dialog
     // default button takes it.
     connect(edttext, &QLineEdit::returnPressed, this, [this] { Refresh(); });
+    KeepEnterInBox(edttext);
 }
 
 TRuleListDialog::~TRuleListDialog() = default;

@@ -1,6 +1,7 @@
 #include "rules/limit/LimitRuleEditor.h"
 
 #include "controls/CheckComBo.h"
+#include "controls/LocatorEnter.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -138,6 +139,7 @@ QWidget *TLimitRuleEditor::buildTreeSide(QWidget *host)
     layout->addWidget(DBTree, 1);
     pcTree->addTab(tsgroup, S(m_kind.TreePageCaption));
     connect(edttext, &QLineEdit::returnPressed, this, [this] { SearchTree(); });
+    KeepEnterInBox(edttext);
     return pcTree;
 }
 

@@ -1,5 +1,6 @@
 #include "rules/prefix/BatchAddCourseHours.h"
 
+#include "controls/LocatorEnter.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/notice/Messages.h"
@@ -89,6 +90,7 @@ Tfrmbatchaddcoursehours::Tfrmbatchaddcoursehours(QWidget *parent)
     ClientLayout->addWidget(slotPanel);
 
     connect(edttext, &QLineEdit::returnPressed, this, [this] { SearchTree(); });
+    KeepEnterInBox(edttext);
     connect(btnSelcheck, &QPushButton::clicked, this, [this] { TickByCourseNames(); });
 }
 

@@ -208,6 +208,11 @@ void THandScheduleView::DataChanged()
 void THandScheduleView::showEvent(QShowEvent *e)
 {
     Tfrmbaseeview::showEvent(e);
+    // Only a click presses a button here. A view is a dialog, and Enter in
+    // any of its fields (a locator, a date, a remark) would press its
+    // default button: the first one, or on a page the last one clicked.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     if (!FLoaded)
         ReloadAll();
 }

@@ -1,6 +1,7 @@
 #include "rules/side/TimetableSide.h"
 
 #include "controls/FlowLayout.h"
+#include "controls/LocatorEnter.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
 #include "core/data/MemRowReaders.h"
@@ -126,6 +127,7 @@ void TTimetableSide::BuildControls()
     Locator = new QLineEdit(treeArea);
     Locator->setPlaceholderText(cls ? S("班级名称") : S("教师名称"));
     Locator->setAccessibleName(cls ? S("班级定位") : S("教师定位"));
+    KeepEnterInBox(Locator);
     LocatorLabel->setBuddy(Locator);
     locatorRow->addWidget(LocatorLabel);
     locatorRow->addWidget(Locator, 1);

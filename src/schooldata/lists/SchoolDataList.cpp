@@ -1,5 +1,6 @@
 #include "schooldata/lists/SchoolDataList.h"
 
+#include "controls/LocatorEnter.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -99,6 +100,7 @@ void TfrmSchoolDataList::BuildSearchBar()
     connect(btnMoveDown, &QPushButton::clicked, this, [this] { MoveCurrent(true); });
     connect(btnsavesequence, &QPushButton::clicked, this, [this] { SaveSequence(); });
     edttext->installEventFilter(new TEnterFilter(edttext, [this] { Refresh(); }));
+    KeepEnterInBox(edttext);
 }
 
 void TfrmSchoolDataList::InitView()

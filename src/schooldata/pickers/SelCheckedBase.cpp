@@ -1,5 +1,6 @@
 #include "schooldata/pickers/SelCheckedBase.h"
 
+#include "controls/LocatorEnter.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/ControlsOff.h"
 #include "core/data/QMemTable.h"
@@ -115,6 +116,7 @@ QWidget *TfrmSelCheckedBase::buildTreeSide(QWidget *host)
         treeLayout->addWidget(DBTree, 1);
         pcCourse->addTab(tsgroup, S(" 年级->班级>班级课程"));
         connect(edttext, &QLineEdit::returnPressed, this, [this] { SearchTree(); });
+        KeepEnterInBox(edttext);
         connect(btnSelcheck, &QPushButton::clicked, this, [this] { TickByCourseNames(); });
     }
     return pcCourse;

@@ -1,5 +1,6 @@
 #include "schooldata/plan/ClassHoursView.h"
 
+#include "controls/LocatorEnter.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/MemRowReaders.h"
@@ -188,6 +189,7 @@ void Tfrmcourseclasshours::buildControls()
 
     connect(btnquery, &QPushButton::clicked, this, [this] { RefreshPlanList(); });
     connect(edttext, &QLineEdit::returnPressed, this, [this] { RefreshPlanList(); });
+    KeepEnterInBox(edttext);
     connect(btnCopyToClassHours, &QPushButton::clicked, this, [this] { CopyToOtherClasses(); });
     connect(btnquerycategory, &QPushButton::clicked, this, [this] {
         if (pcRgt->currentIndex() == 1)

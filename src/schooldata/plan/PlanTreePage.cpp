@@ -1,5 +1,6 @@
 #include "schooldata/plan/PlanTreePage.h"
 
+#include "controls/LocatorEnter.h"
 #include "core/data/MemRowReaders.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -68,6 +69,7 @@ TPlanTreePage::TPlanTreePage(const TPlanTreePageNames &names, QWidget *parent)
                     OnNodeChanged();
             });
     connect(edtLocate, &QLineEdit::returnPressed, this, [this] { LocateName(edtLocate->text()); });
+    KeepEnterInBox(edtLocate);
 }
 
 TPlanTreePage::~TPlanTreePage()

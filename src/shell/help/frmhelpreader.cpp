@@ -2,6 +2,7 @@
 
 #include "HelpManual.h"
 #include "PdfPageView.h"
+#include "controls/LocatorEnter.h"
 #include "core/util/Zstd.h"
 
 #include <QApplication>
@@ -176,6 +177,7 @@ void Tfrmhelpreader::buildControls()
     connect(SpeedButtonRotateRight, &QToolButton::clicked, this, [this] { turn(+1); });
     connect(SpeedButtonSearch, &QToolButton::clicked, this, &Tfrmhelpreader::searchClicked);
     connect(EditSearch, &QLineEdit::returnPressed, this, &Tfrmhelpreader::searchClicked);
+    KeepEnterInBox(EditSearch);
     connect(EditSearch, &QLineEdit::textChanged, this, [this](const QString &t) {
         FMatchStart = -1;
         FMatchPage = -1;

@@ -3,6 +3,9 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <tuple>
 
 namespace
@@ -24,6 +27,32 @@ QString CheckAdjustOrder(int lineCount, const QDate &from, const QDate &to, cons
         text += BulletLine(S("调课开始日期不能小于当前日期,操作被取消"));
     if (!to.isValid() || (from.isValid() && from > to))
         text += BulletLine(S("调课结束日期不能小于开始日期,操作被取消"));
+    return text;
+}
+
+QString SwapWeekdayRefusals(const QList<TSwapLine> &lines, const QDate &from, const QDate &to)
+{
+    // The weekdays the span holds; a week or more holds them all.
+    QList<int> held;
+    for (QDate d = from; d.isValid() && to.isValid() && d <= to && held.size() < 7; d = d.addDays(1))
+        held << d.dayOfWeek();
+    if (held.isEmpty() || held.size() == 7)
+        return QString();
+    std::sort(held.begin(), held.end());
+    QStringList names;
+    for (int dow : held)
+        names << DayOfWeekName(dow);
+    const QString span = from.toString(S("yyyy-MM-dd")) + QLatin1Char('~') + to.toString(S("yyyy-MM-dd"));
+    QString text;
+    for (int i = 0; i < lines.size(); ++i) {
+        const TSwapLine &l = lines.at(i);
+        // A swap with neither lesson on a day of the span changes no day.
+        if (held.contains(DayOfWeekOf(l.SrcWeeklyId)) || held.contains(DayOfWeekOf(l.DestWeeklyId)))
+            continue;
+        text += BulletLine(S("第%1行%2：调课日期%3是%4，只能调%4的课,操作被取消")
+                               .arg(i + 1)
+                               .arg(l.Label(), span, names.join(S("、"))));
+    }
     return text;
 }
 

@@ -13,6 +13,10 @@ class TRemoteApi;
 // The start may be yesterday at the earliest, the end not before the start.
 QString CheckAdjustOrder(int lineCount, const QDate &from, const QDate &to, const QDate &today);
 
+// Bullet lines of the swaps with neither lesson on a weekday the span holds
+// (such a swap would change no day), naming those weekdays. Empty when none.
+QString SwapWeekdayRefusals(const QList<TSwapLine> &lines, const QDate &from, const QDate &to);
+
 // Bullet lines of the swaps that clash with a day of the span on which
 // stored orders apply, read in that day's timetable: a lesson another order
 // moved or a substitute covers, or a teacher the swap gives a slot in which

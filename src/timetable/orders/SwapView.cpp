@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace
@@ -176,6 +177,8 @@ void Tfrmcoursetimetableadjust::RecordSwap(int srcPeriodId, int srcWeeklyId, int
 bool Tfrmcoursetimetableadjust::MakeAdjustOrder()
 {
     QString refusals = CheckAdjustOrder(FList.Count(), dptFrom->date(), dptTo->date(), QDate::currentDate());
+    if (refusals.isEmpty())
+        refusals = SwapWeekdayRefusals(FList.Lines(), dptFrom->date(), dptTo->date());
     if (refusals.isEmpty()) {
         // Each day of the span as its stored swaps and substitutions make it.
         TDatedTimetables days;
@@ -205,6 +208,12 @@ void Tfrmcoursetimetableadjust::DeleteChecked()
 void Tfrmcoursetimetableadjust::ClearAll()
 {
     FList.Clear();
+    // The swaps leave the grid as well, and their history with them: the
+    // next drag starts from the stored week.
+    if (ClassSide) {
+        ClassSide->Grid->UndoStack().clear();
+        ReloadWithSwaps();
+    }
     MainGridHelper->BindDataSet(&FList.Table(), true);
 }
 

@@ -33,7 +33,7 @@ public:
     bool MakeAdjustOrder();
     // "删除": the ticked rows leave the list (the grid keeps its state).
     void DeleteChecked();
-    // "清空"
+    // "清空": the list empties and the grid shows the stored week again.
     void ClearAll();
     // After the grid swapped A (source) with B; lists it or says why not.
     void RecordSwap(int srcPeriodId, int srcWeeklyId, int srcLesson, int destPeriodId, int destWeeklyId,

@@ -1,5 +1,6 @@
 #include "timetable/orders/TakeoverPicker.h"
 
+#include "controls/LocatorEnter.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -103,6 +104,7 @@ Tfrmseltakeoverteacher::Tfrmseltakeoverteacher(QWidget *parent)
             });
     connect(btnquery, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(edttext, &QLineEdit::returnPressed, this, [this] { Refresh(); });
+    KeepEnterInBox(edttext);
     connect(btnquerycategory, &QPushButton::clicked, this, [this] { LoadGroups(); });
 }
 

@@ -12,15 +12,29 @@
 #include "coursedata/TimetableSnapshot.h"
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/TickToolDialog.h"
+#include "schooldata/SchoolDataViews.h"
+#include "schooldata/plan/PlanViews.h"
+#include "shell/registry/ViewRegistry.h"
 #include "support/OrderFaults.h"
+#include "timetable/TimetableQueryView.h"
 #include "timetable/adjust/Snapshot.h"
 #include "timetable/frmAutoCourseSchedule.h"
+#include "timetable/orders/DatedTimetable.h"
+#include "timetable/orders/OrderViews.h"
+#include "timetable/orders/SwapView.h"
+#include "timetable/orders/TakeoverList.h"
+#include "timetable/orders/TakeoverView.h"
 
+#include <QAbstractSpinBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -504,5 +518,331 @@ TEST_F(OrderPaths, AChangeOfCellsChangedUnderTheGridIsRefused)
         settle();
         EXPECT_EQ(stored().value(key(2001, c.changed->Period, c.changed->Weekday)), other);
         EXPECT_TRUE(g->LastHint().contains(S("已在其他窗口修改"))) << g->LastHint().toStdString();
+    }
+}
+
+namespace
+{
+
+// The order views open as pages too, each with its pending row made.
+class OrderPathsWithOrders : public OrderPaths
+{
+protected:
+    void SetUp() override
+    {
+        OrderPaths::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterOrderViews();
+        RegisterTimetableQueryViews();
+        RegisterAutoCourseScheduleView();
+        RegisterPlanViews();
+        RegisterSchoolDataViews();
+    }
+
+    // The date of the weekday row in the week `weeks` weeks from this one.
+    static QDate nextWeek(int weeklyId, int weeks = 1)
+    {
+        return MondayOf(QDate::currentDate()).addDays(7 * weeks + DayOfWeekOf(weeklyId) - 1);
+    }
+
+    // A swap of two lessons of 1班 on one weekday, listed in 临时调课.
+    bool listSwap(Tfrmcoursetimetableadjust *v, TCellAt &a, TCellAt &b)
+    {
+        EXPECT_TRUE(v->ClassSide->SelectObject(2001));
+        v->ClassSide->LoadLessons();
+        TScheduleGrid *g = v->ClassSide->Grid;
+        for (const TCellAt &x : cells(g))
+            for (const TCellAt &y : cells(g)) {
+                if (x.Lesson == y.Lesson || x.Weekday != y.Weekday)
+                    continue;
+                int sw = 0, sp = 0, dw = 0, dp = 0;
+                g->MapCell(x.Cell.x(), x.Cell.y(), sw, sp);
+                g->MapCell(y.Cell.x(), y.Cell.y(), dw, dp);
+                g->CheckMoveAt(sw, sp, dw, dp);
+                if (!g->DragAccept())
+                    continue;
+                const int before = v->SwapList().Count();
+                drag(g, x.Cell, y.Cell);
+                settle();
+                if (v->SwapList().Count() == before + 1) {
+                    a = x;
+                    b = y;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    // A lesson of 教师1 listed in 临时代课 on its weekday next week, with 教师3
+    // to stand in.
+    bool listCover(Tfrmcoursetimetabletakeover *v)
+    {
+        EXPECT_TRUE(v->TeacherSide->SelectObject(3001));
+        v->TeacherSide->LoadLessons();
+        const QList<TCellAt> all = cells(v->TeacherSide->Grid);
+        if (all.isEmpty())
+            return false;
+        v->dpttakeover->setDate(nextWeek(all.first().Weekday));
+        settle();
+        click(v->TeacherSide->Grid, all.first().Cell, true);
+        if (!v->dsmain->Active() || v->dsmain->RecordCount() == 0)
+            return false;
+        for (int r = 1; r <= v->dsmain->RecordCount(); ++r) {
+            v->dsmain->SetRecNo(r);
+            SetSubstitute(*v->dsmain, 3003, S("教师3"));
+        }
+        return true;
+    }
+
+    int orderRows()
+    {
+        int n = 0;
+        for (const char *t : {"course_timetable_adjust_order", "course_timetable_adjust_line",
+                              "course_timetable_takeover_order", "course_timetable_takeover_line"})
+            n += count(QString::fromLatin1(t));
+        return n;
+    }
+};
+
+// The field of the view a user knows by its name.
+QWidget *fieldNamed(QWidget *view, const QString &name)
+{
+    for (QWidget *w : view->findChildren<QWidget *>())
+        if ((qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)) && w->isVisible() &&
+            w->accessibleName() == name)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(OrderPathsWithOrders, EnterInALocatorOrAnyFieldOfAViewPressesNoButton)
+{
+    const struct {
+        int ViewId;
+        const char *Field;
+        const char *Text; // typed before Enter; null: the field keeps its text
+        int Found;        // the object a side's locator finds, 0: not a side's
+    } cases[] = {
+        {101161, "定位", "2班", 2002},           // 临时调课, a swap listed
+        {101161, "备注", "换课", 0},             // 临时调课
+        {101161, "调课开始日期", nullptr, 0},    // 临时调课
+        {101166, "教师定位", "教师6", 3006},     // 临时代课, a lesson listed
+        {101166, "备注", "病假", 0},             // 临时代课
+        {101101, "班级定位", "2班", 2002},       // 班级教师双表调课
+        {101101, "教师定位", "教师6", 3006},     // 班级教师双表调课
+        {101102, "班级定位", "2班", 2002},       // 班级单表调课
+        {101103, "教师定位", "教师6", 3006},     // 教师单表调课
+        {100601, "班级定位", "2班", 2002},       // 班级教师双表固排
+        {100601, "教师定位", "教师6", 3006},     // 班级教师双表固排
+        {100602, "班级定位", "2班", 2002},       // 班级单表固排
+        {100603, "教师定位", "教师6", 3006},     // 教师单表固排
+        {100691, "班级定位", "2班", 0},          // 全校自动排课
+        {101141, "班级名称", "2班", 0},          // 班级课表查询
+        {101142, "输入名称+回车", "教师6", 0},   // 教师课表查询
+        {100111, "请输入名称/编码", "语文", 0},  // 教学授课计划
+        {100111, "班级名称", "2班", 0},          // 教学授课计划
+        {100102, "请输入名称/编码", "教师6", 0}, // 教师名单
+        {100104, "请输入名称/编码", "2班", 0},   // 班级设置
+    };
+    // Each view as a page of the main window, as the menu opens it, and as
+    // a window of its own, as a view opened modal is: a dialog window makes
+    // its first button the default one.
+    for (const bool window : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.ViewId << ' ' << c.Field << (window ? " window" : " page"));
+            QWidget *view = OpenViewPage(c.ViewId);
+            ASSERT_NE(view, nullptr);
+            std::unique_ptr<QWidget> own;
+            if (window) {
+                own.reset(CreateViewForm(view->property("viewClass").toString(), c.ViewId));
+                ASSERT_NE(own, nullptr);
+                view = own.get();
+                view->resize(1400, 800);
+                view->show();
+            } else {
+                pages->activateWindow();
+            }
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+            view->window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+            settle();
+            int pending = 0;
+            if (auto *swaps = qobject_cast<Tfrmcoursetimetableadjust *>(view)) {
+                swaps->ClearAll();
+                TCellAt a, b;
+                ASSERT_TRUE(listSwap(swaps, a, b));
+                swaps->dptFrom->setDate(nextWeek(a.Weekday));
+                swaps->dptTo->setDate(nextWeek(a.Weekday));
+                pending = swaps->SwapList().Count();
+            } else if (auto *covers = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
+                covers->ClearAll();
+                ASSERT_TRUE(listCover(covers));
+                pending = covers->dsmain->RecordCount();
+            }
+            const std::map<TCell, int> before = week();
+            const int ordersBefore = orderRows();
+            // Each button has had the focus a user's click gives it: on a page
+            // the last one clicked is the default button.
+            QStringList clicks;
+            QList<QMetaObject::Connection> spies;
+            for (QPushButton *b : view->findChildren<QPushButton *>()) {
+                if (!b->isVisible())
+                    continue;
+                b->setFocus(Qt::MouseFocusReason);
+                settle();
+                spies << QObject::connect(b, &QPushButton::clicked, [&clicks, b] { clicks << b->text(); });
+            }
+            ASSERT_GT(spies.size(), 0);
+            // A dialog a button opened is named and closed.
+            QStringList dialogs;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+                if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    dialogs << d->windowTitle();
+                    d->reject();
+                }
+            });
+            watch.start(10);
+
+            QWidget *field = fieldNamed(view, S(c.Field));
+            ASSERT_NE(field, nullptr);
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(8, field->height() / 2));
+            // As a click gives it, when the click went to a window not yet active.
+            field->setFocus(Qt::MouseFocusReason);
+            settle();
+            ASSERT_TRUE(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
+            if (c.Text)
+                qobject_cast<QLineEdit *>(field)->setText(S(c.Text));
+            shown.clear();
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClick(focused, Qt::Key_Return);
+            settle();
+            // The field keeps the focus, and Enter again goes where the first went.
+            EXPECT_EQ(QApplication::focusWidget(), focused)
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                : "none")
+                << ' '
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString()
+                                                : std::string());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            settle();
+            watch.stop();
+            for (const QMetaObject::Connection &spy : spies)
+                QObject::disconnect(spy);
+
+            EXPECT_TRUE(clicks.isEmpty()) << clicks.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(week() == before);
+            EXPECT_EQ(orderRows(), ordersBefore);
+            if (auto *swaps = qobject_cast<Tfrmcoursetimetableadjust *>(view)) {
+                EXPECT_EQ(swaps->SwapList().Count(), pending);
+            }
+            if (auto *covers = qobject_cast<Tfrmcoursetimetabletakeover *>(view)) {
+                EXPECT_EQ(covers->dsmain->RecordCount(), pending);
+            }
+            if (c.Found) {
+                auto *hand = qobject_cast<THandScheduleView *>(view);
+                ASSERT_NE(hand, nullptr);
+                TTimetableSide *side = S(c.Field) == S("教师定位") ? hand->TeacherSide : hand->ClassSide;
+                ASSERT_NE(side, nullptr);
+                EXPECT_EQ(side->ObjectId(), c.Found);
+            }
+        }
+}
+
+TEST_F(OrderPathsWithOrders, ClearingTheSwapListPutsTheGridBackOnTheStoredWeek)
+{
+    auto *v = open<Tfrmcoursetimetableadjust>(101161);
+    ASSERT_NE(v, nullptr);
+    TScheduleGrid *g = v->ClassSide->Grid;
+    TCellAt a, b;
+    ASSERT_TRUE(listSwap(v, a, b));
+    QTest::mouseClick(v->btnClearAll, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(v->SwapList().Count(), 0);
+    // The grid holds what the week stores.
+    const QMap<QString, int> rowsNow = stored();
+    for (const TCellAt &c : cells(g, false))
+        EXPECT_EQ(c.Lesson, rowsNow.value(key(2001, c.Period, c.Weekday))) << c.Period << '/' << c.Weekday;
+    EXPECT_FALSE(v->ClassSide->btnUndo->isEnabled());
+
+    // The same drag again lists the same swap, and it is stored as it stands.
+    drag(g, a.Cell, b.Cell);
+    settle();
+    ASSERT_EQ(v->SwapList().Count(), 1);
+    const TSwapLine line = v->SwapList().Lines().first();
+    EXPECT_EQ(line.SrcLesson, a.Lesson);
+    EXPECT_EQ(line.DestLesson, b.Lesson);
+    v->dptFrom->setDate(nextWeek(a.Weekday));
+    v->dptTo->setDate(nextWeek(a.Weekday));
+    shown.clear();
+    QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
+    EXPECT_TRUE(shown.contains(S("生成调课成功"))) << shown.join(QLatin1Char('|')).toStdString();
+    const QList<QVariantList> lines =
+        rows(QStringLiteral("select src_section_period_id,src_weekly_id,src_class_hours_id,"
+                            "dest_section_period_id,dest_weekly_id,dest_class_hours_id "
+                            "from course_timetable_adjust_line"));
+    ASSERT_EQ(lines.size(), 1);
+    const std::map<TCell, int> w = week();
+    const QVariantList &l = lines.first();
+    EXPECT_EQ(w.at({2001, l[0].toInt(), l[1].toInt()}), l[2].toInt());
+    EXPECT_EQ(w.at({2001, l[3].toInt(), l[4].toInt()}), l[5].toInt());
+    EXPECT_TRUE(faultDays().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_order")), 1);
+}
+
+TEST_F(OrderPathsWithOrders, ASwapOnASpanWithoutItsWeekdayIsRefusedNamingTheSpansWeekdays)
+{
+    auto *v = open<Tfrmcoursetimetableadjust>(101161);
+    ASSERT_NE(v, nullptr);
+    TCellAt a, b;
+    ASSERT_TRUE(listSwap(v, a, b));
+    // The swap's day in two weeks, so that six days before it are still to come.
+    const QDate on = nextWeek(a.Weekday, 2);
+    const struct {
+        QDate From, To;
+    } cases[] = {
+        {on.addDays(1), on.addDays(1)},
+        {on.addDays(1), on.addDays(2)},
+        {on.addDays(-6), on.addDays(-1)}, // six days, all but its own
+        {on, on},                         // its own day: stored
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.From.toString().toStdString() << '~' << c.To.toString().toStdString());
+        QStringList names;
+        for (QDate d = c.From; d <= c.To; d = d.addDays(1))
+            names << DayOfWeekName(d.dayOfWeek());
+        std::sort(names.begin(), names.end(), [](const QString &x, const QString &y) {
+            auto dow = [](const QString &n) {
+                for (int i = 1; i <= 7; ++i)
+                    if (DayOfWeekName(i) == n)
+                        return i;
+                return 0;
+            };
+            return dow(x) < dow(y);
+        });
+        const bool own = c.From <= on && on <= c.To;
+        v->dptFrom->setDate(c.From);
+        v->dptTo->setDate(c.To);
+        shown.clear();
+        QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
+        settle();
+        if (own) {
+            EXPECT_TRUE(shown.contains(S("生成调课成功"))) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_order")), 1);
+            EXPECT_TRUE(faultDays().isEmpty());
+            continue;
+        }
+        const QString span = c.From.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('~') +
+                             c.To.toString(QStringLiteral("yyyy-MM-dd"));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().contains(S("调课日期%1是%2，只能调%2的课").arg(span, names.join(S("、")))))
+            << shown.first().toStdString();
+        EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_order")), 0);
+        EXPECT_EQ(v->SwapList().Count(), 1);
     }
 }

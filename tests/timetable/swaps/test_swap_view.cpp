@@ -163,8 +163,9 @@ TEST_F(SwapView, TheOrderIsStoredWithOneLinePerSwapAndTheListEmpties)
     ASSERT_EQ(v->SwapList().Count(), 1);
     const TSwapLine l = v->SwapList().Lines().first();
     const QDate today = QDate::currentDate();
+    // From yesterday over a whole week: the swap's weekday among its days.
     v->dptFrom->setDate(today.addDays(-1));
-    v->dptTo->setDate(today.addDays(3));
+    v->dptTo->setDate(today.addDays(6));
     v->edtRemark->setText(S("运动会 '50%'"));
     shown.clear();
     QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
@@ -175,7 +176,7 @@ TEST_F(SwapView, TheOrderIsStoredWithOneLinePerSwapAndTheListEmpties)
     ASSERT_EQ(orders.size(), 1);
     EXPECT_EQ(orders[0][1].toString(), QString());
     EXPECT_EQ(orders[0][2].toString(), today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_EQ(orders[0][3].toString(), today.addDays(3).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(orders[0][3].toString(), today.addDays(6).toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(orders[0][4].toInt(), 0);
     EXPECT_EQ(orders[0][5].toString(), S("运动会 '50%'"));
     const QList<QVariantList> lines = rows(QStringLiteral(
@@ -316,7 +317,10 @@ TEST_F(SwapView, ASwapIsReadInTheDaysOfItsSpanWithTheirSubstitutions)
             .toInt();
     };
     ASSERT_TRUE(grid->SwapCells(a.Cell, b.Cell));
-    const QDate day = QDate::currentDate().addDays(2);
+    // A day of B's weekday, two days or more from now.
+    QDate day = QDate::currentDate().addDays(2);
+    while (day.dayOfWeek() != DayOfWeekOf(b.Weekday))
+        day = day.addDays(1);
     v->dptFrom->setDate(day.addDays(-1));
     v->dptTo->setDate(day.addDays(1));
     const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
@@ -355,6 +359,7 @@ TEST_F(SwapView, ASwapIsReadInTheDaysOfItsSpanWithTheirSubstitutions)
 
     // Outside the span the substitution does not bear on the swap.
     v->dptFrom->setDate(day.addDays(1));
+    v->dptTo->setDate(day.addDays(7));
     shown.clear();
     EXPECT_TRUE(v->MakeAdjustOrder());
     EXPECT_EQ(shown, QStringList{S("生成调课成功")});
