@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/PlanShortfall.h"
@@ -40,8 +41,18 @@ std::vector<int32_t> SchoolOpenPeriods(const TClassManager &store, TPeriodType t
     return open;
 }
 
+// The lessons taught in odd or in even weeks only, by one of their teachers.
+std::unordered_set<int32_t> AlternateWeekLessons(const TClassManager &store)
+{
+    std::unordered_set<int32_t> out;
+    for (const auto &[key, lessons] : store.TeacherCourseLessons)
+        if (key.WeekNum != 0)
+            out.insert(lessons.begin(), lessons.end());
+    return out;
+}
+
 std::vector<TDemand> SideDemands(const TClassManager &store, const TLessonRooms &byLesson,
-                                 const TIntSet &side)
+                                 const std::unordered_set<int32_t> &alternate, const TIntSet &side)
 {
     std::vector<TDemand> out;
     // teacher and type -> the periods and rooms of her lessons of the side
@@ -54,7 +65,9 @@ std::vector<TDemand> SideDemands(const TClassManager &store, const TLessonRooms 
             continue;
         int32_t group = 0;
         store.TryGetLessonMergedGroup(lesson, group);
-        const TIntSet *taught = store.FindLessonTeachers(lesson);
+        // Lessons of odd and of even weeks may share a cell: no count of
+        // cells bounds their teacher.
+        const TIntSet *taught = alternate.count(lesson) ? nullptr : store.FindLessonTeachers(lesson);
         for (const TRooms &r : it->second) {
             out.push_back({r.Planned, r.Rooms});
             if (!taught)
@@ -121,8 +134,9 @@ std::vector<int32_t> DaysWithRoom(const TLessonRooms &byLesson, const TIntSet &s
 // with the days outside the rule, room for all its periods. Every split is
 // tried: a week has few days.
 constexpr size_t kMostSplitDays = 16;
-bool SidesCanShareDays(const TClassManager &store, const TLessonRooms &byLesson, const TIntSet &a,
-                       const TIntSet &b, const TIntSet &ruleDays)
+bool SidesCanShareDays(const TClassManager &store, const TLessonRooms &byLesson,
+                       const std::unordered_set<int32_t> &alternate, const TIntSet &a, const TIntSet &b,
+                       const TIntSet &ruleDays)
 {
     std::vector<int32_t> inside;
     for (int32_t d = 1; d <= store.DayCount; ++d)
@@ -130,7 +144,8 @@ bool SidesCanShareDays(const TClassManager &store, const TLessonRooms &byLesson,
             inside.push_back(d);
     if (inside.size() > kMostSplitDays)
         return true;
-    const std::vector<TDemand> da = SideDemands(store, byLesson, a), db = SideDemands(store, byLesson, b);
+    const std::vector<TDemand> da = SideDemands(store, byLesson, alternate, a),
+                               db = SideDemands(store, byLesson, alternate, b);
     std::vector<char> openA(size_t(store.DayCount), 1), openB(size_t(store.DayCount), 1);
     for (uint32_t mask = 0; mask < (1u << inside.size()); ++mask) {
         for (size_t i = 0; i < inside.size(); ++i) {
@@ -174,6 +189,7 @@ std::vector<TCrowdedWeekdayRule> FindCrowdedWeekdayRules(const TClassManager &st
         [&](int32_t lesson, TPeriodType type, int32_t planned, const std::vector<int32_t> &rooms) {
             byLesson[lesson].push_back({type, planned, rooms});
         });
+    const std::unordered_set<int32_t> alternate = AlternateWeekLessons(store);
     // The rule's days a lesson needs at least, in the type that needs most.
     auto need = [&](int32_t lesson, const TIntSet &days) {
         const auto it = byLesson.find(lesson);
@@ -226,7 +242,7 @@ std::vector<TCrowdedWeekdayRule> FindCrowdedWeekdayRules(const TClassManager &st
             r.Needed = sideNeed(a, e->Days) + sideNeed(b, e->Days);
             r.Sides[0] = Sorted(a);
             r.Sides[1] = Sorted(b);
-            if (r.Needed <= r.Days && !SidesCanShareDays(store, byLesson, a, b, e->Days)) {
+            if (r.Needed <= r.Days && !SidesCanShareDays(store, byLesson, alternate, a, b, e->Days)) {
                 r.Split = true;
                 r.SideDays[0] = DaysWithRoom(byLesson, a, store.DayCount);
                 r.SideDays[1] = DaysWithRoom(byLesson, b, store.DayCount);
