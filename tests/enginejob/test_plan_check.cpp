@@ -243,6 +243,66 @@ TEST_F(PlanCheck, CheckBeforeRunNamesAWeekdayRuleNoWeekCanKeep)
         << lines.join('\n').toStdString();
 }
 
+// 教师5 (历史 and 地理 of 1班, four periods each, at most two a day) may
+// teach on Thursday and Friday only, 教师6 (2班, four and three periods) on
+// Wednesday to Friday: a school-wide rule over the whole week keeps them on
+// different days. Two days each would do, but 教师5 needs both of hers,
+// which leaves 教师6 one day for seven periods. The check names the rule,
+// and the run names it for each period it leaves out.
+TEST_F(PlanCheck, CheckBeforeRunAndTheRunNameAWeekdayRuleTheFreeDaysCannotKeep)
+{
+    addSmallSchool();
+    QString sql = QStringLiteral(
+        "update course_class_hours set weekly_class_hours=4 where id in (5005,5006,5011);"
+        "update course_class_hours set weekly_class_hours=3 where id=5012;"
+        "insert into course_mutex(id,name,mutex_type,is_class) values(7600,'教师5教师6不同天',2301,0);"
+        "insert into course_mutex_object(order_id,teacher_id) values(7600,3005),(7600,3006);");
+    for (int day = 1; day <= 5; ++day)
+        sql += QStringLiteral("insert into course_mutex_line(order_id,section_period_id,weekly_id,is_mutex) "
+                              "values(7600,0,%1,1);")
+                   .arg(day);
+    exec(sql);
+    const std::initializer_list<int> all{201, 202, 203, 204, 301, 302, 303};
+    allowOnly(1006, "teacher_id", 3005, 4, 5, all);
+    allowOnly(1006, "teacher_id", 3006, 3, 5, all);
+    auto day = [this](int id) {
+        return value(QStringLiteral("select name from school_section_weekly where id=%1").arg(id)).toString();
+    };
+    const QString rule =
+        QStringLiteral("【教师5教师6不同天】教师5可排%1、%2，教师6可排%3、%4、%5，互斥双方的工作日分不开")
+            .arg(day(4), day(5), day(3), day(4), day(5));
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    TScheduleRequest request;
+    request.Options.SetAllRuleSwitches(true);
+    request.Options.RegularEnabled = true;
+    request.AddClass(2001);
+    request.AddClass(2002);
+    request.FixedTake = true;
+    job.SetRequest(request);
+    job.CheckBeforeRun();
+    const QStringList checked = memo.Lines();
+    EXPECT_TRUE(checked.contains(QStringLiteral("● [工作日互斥]基础数据异常.")))
+        << checked.join('\n').toStdString();
+    EXPECT_EQ(checked.filter(QStringLiteral("[工作日互斥]【")),
+              QStringList{QStringLiteral("[工作日互斥]%1，异常").arg(rule)})
+        << checked.join('\n').toStdString();
+    memo.Clear();
+    job.Execute();
+    const QStringList missing = memo.Lines().filter(QStringLiteral("未排课"));
+    ASSERT_FALSE(missing.isEmpty()) << memo.Lines().join('\n').toStdString();
+    int named = 0;
+    for (const QString &line : missing) {
+        if (!line.startsWith(QStringLiteral("    ●")))
+            continue;
+        ++named;
+        EXPECT_TRUE(line.contains(QStringLiteral("（工作日互斥") + rule + QStringLiteral("）.")))
+            << line.toStdString();
+    }
+    EXPECT_GT(named, 0) << memo.Lines().join('\n').toStdString();
+}
+
 TEST_F(PlanCheck, CheckBeforeRunNamesEveryActiveMergedClassWithoutPeriods)
 {
     addSmallSchool();

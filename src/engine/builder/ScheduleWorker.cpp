@@ -15,6 +15,7 @@
 #include "engine/builder/ClassRowsResolve.h"
 #include "engine/builder/LessonSpread.h"
 #include "engine/builder/RowRelocation.h"
+#include "engine/builder/TiedMembers.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/EjectionSearch.h"
@@ -536,6 +537,7 @@ void TScheduleWorker::BuildIndividual(TIndividual &ind) const
     for (TPeriodType type : kScheduledTypes) {
         if (!active.Contains(type) || !IsTypeEnabled(type))
             continue;
+        PlaceTiedMembers(ind, type);
         if (rs.DailyDuplicateCourse)
             DuplicateMorningReading(ind, type);
         if (rs.TeacherRotation && type == ptRegular) {

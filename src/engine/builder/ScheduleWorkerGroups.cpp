@@ -134,7 +134,9 @@ void TScheduleWorker::PlaceMergedGroups(TIndividual &ind, TPeriodType type) cons
     const int32_t last = rs.GetLastPeriodIndex(type);
     const auto ranges = BlockRanges(rs, type);
 
-    // Statistics of what already stands complete.
+    // Statistics of what already stands complete. A group with a locked
+    // member is left alone: its members of the run, if any, are tied and
+    // stand beside the locked one (PlaceTiedMembers).
     std::unordered_map<int32_t, TMergedStat> stats;
     for (int32_t groupId : rs.MergedGroupOrder) {
         const TMergedGroup *g = rs.FindMergedGroup(groupId);

@@ -88,8 +88,9 @@ void TScheduleWorker::PlaceSorted(TIndividual &ind, TPeriodType type) const
             continue;
         std::vector<std::pair<int32_t, int32_t>> missing; // lesson -> missing periods
         for (int32_t lesson : info->LessonOrder) {
+            // a tied lesson stands beside its merged partners or not at all
             const int32_t n = ind.GetUnplacedCount(lesson, type);
-            if (n >= 1)
+            if (n >= 1 && !rs.IsLessonTied(lesson))
                 missing.emplace_back(lesson, n);
         }
         std::stable_sort(missing.begin(), missing.end(),

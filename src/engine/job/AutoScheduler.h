@@ -15,6 +15,7 @@
 #include "engine/job/ScheduleRequest.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/PlanShortfall.h"
+#include "engine/rules/WeekdayRuleRoom.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/search/TightTeachers.h"
@@ -109,6 +110,9 @@ public:
         int Periods = 0;
     };
     std::vector<TOverfullClass> OverfullClasses;
+    // The weekday rules no week can keep: found by the check, and by the
+    // report of a run that left periods out.
+    std::vector<engine::TCrowdedWeekdayRule> CrowdedRules;
     // The reported timetable: its lesson-periods placed, the periods of a
     // block not standing whole counted as not placed, and those blocks.
     int PlacedPeriods = 0;
@@ -123,8 +127,11 @@ private:
     std::vector<int32_t> UnfinishedClasses(const engine::TIndividual &best) const;
     // "    ● class,teacher,course 正课n节未排课（why）." for each lesson short of
     // planned periods, why where the pre-run check knows it.
-    void LogShortLessons(const engine::TIndividual &best);
+    void LogShortLessons(engine::TIndividual &best);
     QString ShortReason(int32_t lesson, engine::TPeriodType type) const;
+    // "【rule】…" of a weekday rule no week can keep, as the check and the
+    // missing lines name it.
+    QString CrowdedRuleText(const engine::TCrowdedWeekdayRule &rule) const;
     // Fill OverfullTeachers and OverfullClasses from the loaded store,
     // before the search.
     void FindOverfullTeachers();

@@ -1,4 +1,5 @@
 // The job's report of a pass and its pre-run check of the planned hours.
+#include "engine/builder/TiedMembers.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "engine/job/RuleStoreLoader.h"
@@ -116,6 +117,12 @@ void TAutoScheduler::ReportResult()
                 .arg(b.Blocks)
                 .arg(b.Whole));
     }
+    // Asked only of a run that left periods out: the rooms cost a pass over
+    // the week.
+    engine::TPeriodTypeSet typeSet;
+    for (engine::TPeriodType t : types)
+        typeSet.Include(t);
+    CrowdedRules = engine::FindCrowdedWeekdayRules(RuleStore, typeSet);
     LogShortLessons(*best);
 }
 
@@ -143,14 +150,16 @@ std::vector<int32_t> TAutoScheduler::UnfinishedClasses(const engine::TIndividual
     return out;
 }
 
-void TAutoScheduler::LogShortLessons(const engine::TIndividual &best)
+void TAutoScheduler::LogShortLessons(engine::TIndividual &best)
 {
     for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
         for (engine::TPeriodType type : RunTypes()) {
             const int32_t n = best.GetUnplacedCount(lesson, type);
             if (n <= 0 || !RuleStore.FindLessonInfo(lesson))
                 continue;
-            const QString why = ShortReason(lesson, type);
+            QString why = ShortReason(lesson, type);
+            if (const std::string tied = engine::TiedShortReason(best, lesson, type); !tied.empty())
+                why += (why.isEmpty() ? QString() : QStringLiteral("，")) + Q(tied);
             Log(QStringLiteral("    ● %1 %2%3节未排课%4.")
                     .arg(Q(engine::LessonTitle(RuleStore, lesson)), Q(engine::GetPeriodTypeName(type)),
                          QString::number(n), why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
@@ -170,6 +179,9 @@ QString TAutoScheduler::ShortReason(int32_t lesson, engine::TPeriodType type) co
         if (s.BlockLength > 0)
             why << QStringLiteral("连堂%1节，一天最多只能排%2节").arg(s.BlockLength).arg(s.DayRoom);
     }
+    for (const engine::TCrowdedWeekdayRule &r : CrowdedRules)
+        if (r.Names(lesson))
+            why << QStringLiteral("工作日互斥") + CrowdedRuleText(r);
     int32_t classId = 0;
     engine::TClassInfo *info = nullptr;
     if (RuleStore.TryGetLessonClass(lesson, classId) && RuleStore.TryGetClassInfo(classId, info))
@@ -186,6 +198,31 @@ QString TAutoScheduler::ShortReason(int32_t lesson, engine::TPeriodType type) co
                        .arg(Q(name), QString::number(o.Room.Cells), QString::number(o.Room.Periods));
     }
     return why.join(QStringLiteral("，"));
+}
+
+QString TAutoScheduler::CrowdedRuleText(const engine::TCrowdedWeekdayRule &rule) const
+{
+    const QString name = QStringLiteral("【%1】").arg(Q(RuleStore.GetMutexRuleName(rule.RuleId, rule.Kind)));
+    if (!rule.Split)
+        return name +
+               QStringLiteral("互斥双方至少需要%1个互斥工作日，规则只有%2个").arg(rule.Needed).arg(rule.Days);
+    QStringList sides;
+    for (int side = 0; side < 2; ++side) {
+        QString who = Q(engine::WeekdayRuleSideName(RuleStore, rule, side));
+        if (who.isEmpty())
+            who = side == 0 ? QStringLiteral("一方") : QStringLiteral("另一方");
+        QStringList days;
+        for (int32_t d : rule.SideDays[side]) {
+            int32_t weeklyId = 0;
+            std::string day;
+            if (!RuleStore.TryGetWeeklyId(d, weeklyId) || !RuleStore.TryGetWeekdayName(weeklyId, day))
+                day = "第" + std::to_string(d) + "天";
+            days << Q(day);
+        }
+        sides << who + (days.isEmpty() ? QStringLiteral("无可排工作日")
+                                       : QStringLiteral("可排") + days.join(QStringLiteral("、")));
+    }
+    return name + sides.join(QStringLiteral("，")) + QStringLiteral("，互斥双方的工作日分不开");
 }
 
 void TAutoScheduler::FindOverfullTeachers()
@@ -341,14 +378,10 @@ void TAutoScheduler::CheckBeforeRun()
         engine::TPeriodTypeSet runTypes;
         for (engine::TPeriodType t : RunTypes())
             runTypes.Include(t);
-        const std::vector<engine::TCrowdedWeekdayRule> crowded =
-            engine::FindCrowdedWeekdayRules(RuleStore, runTypes);
-        for (const engine::TCrowdedWeekdayRule &r : crowded)
-            Log(QStringLiteral("[工作日互斥]【%1】互斥双方至少需要%2个互斥工作日，规则只有%3个，异常")
-                    .arg(Q(RuleStore.GetMutexRuleName(r.RuleId, r.Kind)))
-                    .arg(r.Needed)
-                    .arg(r.Days));
-        if (!crowded.empty() && LogMemo)
+        CrowdedRules = engine::FindCrowdedWeekdayRules(RuleStore, runTypes);
+        for (const engine::TCrowdedWeekdayRule &r : CrowdedRules)
+            Log(QStringLiteral("[工作日互斥]%1，异常").arg(CrowdedRuleText(r)));
+        if (!CrowdedRules.empty() && LogMemo)
             LogMemo->InsertLine(0, QStringLiteral("● [工作日互斥]基础数据异常."));
         if (LogMergedClassFaults() && LogMemo)
             LogMemo->InsertLine(0, QStringLiteral("● [合班走班课]基础数据异常."));

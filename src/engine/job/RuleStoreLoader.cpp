@@ -7,6 +7,7 @@
 #include "engine/job/LoaderRows.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/MergedPartners.h"
 
 #include <QSet>
 
@@ -402,6 +403,9 @@ bool LoadRunClasses(TClassManager &store, TQMemTable &table)
     const int c = R.Col("class_id");
     for (int r = 0; r < R.Count(); ++r)
         store.AddRunClass(R.Int(r, c));
+    // A merged lesson whose partner the run leaves as it stands goes where
+    // the partner is, not on its own.
+    engine::TieMergedPartnersOutsideRun(store);
     return true;
 }
 

@@ -219,6 +219,11 @@ void TClassManager::MarkLessonLocked(int32_t lessonId)
     LockedLessons.emplace(lessonId, 1);
 }
 
+void TClassManager::TieLessonToMergedPartners(int32_t lessonId)
+{
+    LockedLessons[lessonId] = 2;
+}
+
 void TClassManager::AddTeacherLessons(int32_t teacherId, std::span<const int32_t> lessons)
 {
     Touch();

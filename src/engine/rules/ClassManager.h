@@ -120,6 +120,7 @@ public:
     std::unordered_map<int32_t, int32_t> PeriodIdIndexes;
     std::unordered_map<int32_t, int32_t> RunClasses;
     std::vector<int32_t> RunClassOrder; // run classes in the order they were added
+    // 1: locked; 2: a lesson of the run tied to a merged partner outside it
     std::unordered_map<int32_t, int32_t> LockedLessons;
     std::unordered_map<int32_t, TTypeSlotMap> PlacedSlots;
 
@@ -169,6 +170,9 @@ public:
                            int32_t morningBlocks, int32_t morningBlockLength, int32_t eveningBlocks,
                            int32_t eveningBlockLength);
     void MarkLessonLocked(int32_t lessonId);
+    // Stands beside its merged partners outside the run, never moved: locked
+    // for every pass, and told apart from a lock of its own.
+    void TieLessonToMergedPartners(int32_t lessonId);
     void AddTeacherLessons(int32_t teacherId, std::span<const int32_t> lessons);
     void AddLessonTeachers(int32_t lessonId, std::span<const int32_t> teachers);
     void AddMutexGroup(std::span<const int32_t> weekKinds, std::span<const int32_t> lessons,
@@ -317,6 +321,11 @@ public:
     std::string GetLessonLabel(int32_t lessonId) const;
     int32_t GetLessonPriority(int32_t lessonId) const;
     bool IsLessonLocked(int32_t lessonId) const { return LockedLessons.count(lessonId) != 0; }
+    bool IsLessonTied(int32_t lessonId) const
+    {
+        const auto it = LockedLessons.find(lessonId);
+        return it != LockedLessons.end() && it->second == 2;
+    }
     bool TryGetConsecutiveReq(int32_t lessonId, TConsecutiveReq &req) const;
 
     // ---- teachers and places ---------------------------------------------
