@@ -6,13 +6,16 @@
 // unpacked size of the file (target: peak growth under 4 x). Tiny files that
 // claim the whole sheet, through the plan reader: each under 1 s. The zip
 // bombs of the fuzz corpus and a part of four million cells just inside the
-// byte limit: each refused under 1 s and 200 MB of peak memory.
+// byte limit: each refused under 1 s and 200 MB of peak memory. Workbooks of
+// 1,000, 4,000 and 10,000 small sheets, read whole and their first sheet
+// alone: the time per sheet stays flat (target: under 0.2 ms).
 #include "core/data/QMemTable.h"
 #include "core/xls/XLShelper.h"
 #include "coursedata/TeachingPlanWorkbook.h"
 #include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -172,6 +175,58 @@ void WriteSmallOds(const QString &path, const QByteArray &table)
            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\">"
            "<office:body><office:spreadsheet><table:table table:name=\"S\">" +
                table + "</table:table></office:spreadsheet></office:body></office:document-content>");
+}
+
+// ---- a workbook of many small sheets: read whole, and its first sheet alone
+
+QString ManySheetsFile(int sheets)
+{
+    const QString file = Dir().filePath(QStringLiteral("sheets%1.xlsx").arg(sheets));
+    if (QFileInfo::exists(file))
+        return file;
+    TZipOut z(file);
+    QByteArray list, rels;
+    for (int s = 1; s <= sheets; ++s) {
+        const QByteArray n = QByteArray::number(s);
+        list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"x\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    }
+    z.Part("xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + kMainNs +
+                                  " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                  "relationships\"><sheets>" +
+                                  list + "</sheets></workbook>");
+    z.Part("xl/_rels/workbook.xml.rels", "<?xml version=\"1.0\"?><Relationships "
+                                         "xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                         "relationships\">" +
+                                             rels + "</Relationships>");
+    for (int s = 1; s <= sheets; ++s) {
+        const QByteArray n = QByteArray::number(s);
+        z.Part(("xl/worksheets/sheet" + n + ".xml").constData(),
+               "<?xml version=\"1.0\"?><worksheet " + kMainNs + "><sheetData><row r=\"1\"><c><v>" + n +
+                   "</v></c><c><v>2</v></c></row><row r=\"2\"><c><v>3</v></c></row></sheetData></worksheet>");
+    }
+    return file;
+}
+
+// range(0) sheets; range(1) 0 every sheet read, 1 the first alone.
+void BM_ManySheets(benchmark::State &state)
+{
+    const int sheets = int(state.range(0));
+    const bool first = state.range(1) == 1;
+    const QString file = ManySheetsFile(sheets);
+    QElapsedTimer took;
+    for (auto _ : state) {
+        took.start();
+        TXLShelper xls;
+        xls.SheetScope = first ? TXLSheetScope::First : TXLSheetScope::All;
+        if (!xls.LoadFromFile(file) || xls.SheetCount() != (first ? 1 : sheets))
+            std::abort();
+        xls.SelectSheet(1);
+        if (xls.UsedRowCount() != 2)
+            std::abort();
+    }
+    state.counters["sheets"] = sheets;
+    state.counters["us_per_sheet"] = double(took.nsecsElapsed()) / 1000.0 / sheets;
 }
 
 // ---- a long list: number, unique name, sex, class, score, note
@@ -435,6 +490,13 @@ BENCHMARK(BM_ReadLongListCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 BENCHMARK(BM_ZipBomb)
     ->ArgName("file")
     ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
+BENCHMARK(BM_ManySheets)
+    ->ArgNames({"sheets", "first"})
+    ->ArgsProduct({{1000, 4000, 10000}, {0, 1}})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(1);

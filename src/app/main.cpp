@@ -8,6 +8,7 @@
 #include "core/model/ModelTables.h"
 #include "core/notice/Messages.h"
 #include "core/service/DBControl.h"
+#include "core/startup/DrawingThreads.h"
 #include "core/startup/Formats.h"
 #include "core/startup/ProcessMemory.h"
 #include "core/startup/QuitOnSignal.h"
@@ -24,6 +25,7 @@
 #include "shell/session/ProjectFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -32,6 +34,14 @@ int main(int argc, char **argv)
     SetChineseSystemDates();
     TGuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("courseschedule"));
+    // Before anything is opened or drawn: without threads to draw with the
+    // program would hang at its first window, so it ends here instead (at
+    // once: the pool would wait for a thread that never started).
+    if (!StartDrawingThreads()) {
+        std::fprintf(stderr, "%s\n", DrawingThreadsFailedText());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
 
     // A later start asks the running copy to come to the front and ends
     // before it makes any window or object of its own.

@@ -251,6 +251,7 @@ bool ReadTeachingPlanFile(const QString &fileName, TQMemTable &dataset, int &kin
     msg.clear();
     TXLShelper xls;
     xls.Workbook().SetReadWatch(watch);
+    xls.SheetScope = TXLSheetScope::First; // the plan is the first sheet's
     if (!xls.LoadFromFile(fileName)) {
         msg = xls.LastError();
         return false;

@@ -39,11 +39,11 @@ QString NotAWorkbook()
 
 } // namespace
 
-bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg)
+bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg, TXLSheetScope scope)
 {
     book.Clear();
     if (IsXlsxPackage(data))
-        return ReadXlsx(data, book, msg);
+        return ReadXlsx(data, book, msg, scope);
     if (IsOdsPackage(data))
         return ReadOds(data, book, msg);
     if (IsOleFile(data)) {
@@ -63,7 +63,7 @@ bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &m
     return false;
 }
 
-bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg)
+bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg, TXLSheetScope scope)
 {
     book.Clear();
     QFile file(fileName);
@@ -112,5 +112,15 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
         msg = NotAWorkbook();
         return false;
     }
-    return ReadXlsx(data, book, msg);
+    return ReadXlsx(data, book, msg, scope);
+}
+
+bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg)
+{
+    return LoadWorkbookFromBytes(data, book, msg, TXLSheetScope::All);
+}
+
+bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg)
+{
+    return LoadWorkbookFromFile(fileName, book, msg, TXLSheetScope::All);
 }

@@ -74,7 +74,7 @@ bool TXLShelper::LoadFromStream(QIODevice &stream)
         return false;
     }
     try {
-        if (!LoadWorkbookFromBytes(data, m_book, m_lastError))
+        if (!LoadWorkbookFromBytes(data, m_book, m_lastError, SheetScope))
             return false;
     } catch (const TXLReadStopped &) {
         m_book.Clear();
@@ -92,7 +92,7 @@ bool TXLShelper::LoadFromFile(const QString &fileName)
     m_lastError.clear();
     m_loadedFile = fileName;
     try {
-        if (!LoadWorkbookFromFile(fileName, m_book, m_lastError))
+        if (!LoadWorkbookFromFile(fileName, m_book, m_lastError, SheetScope))
             return false;
     } catch (const TXLReadStopped &) {
         m_book.Clear();

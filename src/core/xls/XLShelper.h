@@ -31,6 +31,8 @@ public:
     // failure LastError() says why and the workbook has no sheets.
     bool LoadFromStream(QIODevice &stream);
     bool LoadFromFile(const QString &fileName);
+    // Which sheets the loads bring in; all unless set.
+    TXLSheetScope SheetScope = TXLSheetScope::All;
     bool OpenFileWithDialog(); // false when cancelled (LastError() empty) or unreadable
     QString LastError() const { return m_lastError; }
     // LastError after the workbook's read watch stopped the read.

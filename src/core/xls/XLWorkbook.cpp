@@ -27,6 +27,7 @@ QByteArray TXLStyle::Key() const
 struct TXLWatchState {
     TXLReadWatch watch;
     qint64 cells = 0;
+    qint64 steps = 0; // of the read that store no cell
 };
 
 TXLSheet::TCellIterator TXLSheet::TCellRange::lower_bound(quint64 key) const
@@ -167,9 +168,15 @@ TXLSheet *TXLWorkbook::AddSheet(const QString &name, bool clean)
 
 void TXLWorkbook::SetReadWatch(TXLReadWatch watch)
 {
-    m_watch = watch ? std::make_shared<TXLWatchState>(TXLWatchState{std::move(watch), 0}) : nullptr;
+    m_watch = watch ? std::make_shared<TXLWatchState>(TXLWatchState{std::move(watch), 0, 0}) : nullptr;
     for (const auto &sheet : m_sheets)
         sheet->m_watch = m_watch;
+}
+
+void TXLWorkbook::ReadStep()
+{
+    if (m_watch && m_watch->watch && ++m_watch->steps % kXLWatchEvery == 0 && !m_watch->watch(m_watch->cells))
+        throw TXLReadStopped();
 }
 
 void TXLWorkbook::Clear()

@@ -57,6 +57,10 @@ struct TXLReadStopped {
 };
 inline constexpr qint64 kXLWatchEvery = 4096;
 
+// The sheets a read brings in: all, or the first alone (an import that uses
+// no other sheet unpacks none of theirs; an .xlsx only).
+enum class TXLSheetScope { All, First };
+
 struct TXLRange {
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
     bool Contains(int row, int col) const { return row >= row1 && row <= row2 && col >= col1 && col <= col2; }
@@ -186,6 +190,11 @@ public:
 
     // Watches the reads into this workbook from now on (an empty watch ends it).
     void SetReadWatch(TXLReadWatch watch);
+    // A step of a read that stores no cell (a sheet, an entry of the sheet
+    // list or of the shared strings): the watch is also asked every
+    // kXLWatchEvery steps, so that a stop acts in a workbook of many small
+    // sheets too. Throws TXLReadStopped as SetCell does.
+    void ReadStep();
 
 private:
     std::shared_ptr<TXLWatchState> m_watch;

@@ -151,7 +151,10 @@ int ParseColour(QStringView argb)
 class TXlsxReader
 {
 public:
-    TXlsxReader(TZipArchive &zip, TXLWorkbook &book) : m_zip(zip), m_book(book) {}
+    TXlsxReader(TZipArchive &zip, TXLWorkbook &book, TXLSheetScope scope)
+        : m_zip(zip), m_book(book), m_scope(scope)
+    {
+    }
 
     void Run()
     {
@@ -167,6 +170,7 @@ public:
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
+            m_book.ReadStep();
             if (x.name() == QLatin1String("workbookPr")) {
                 m_book.Date1904 = ParseBool(x.attributes().value(QLatin1String("date1904")));
             } else if (x.name() == QLatin1String("sheet")) {
@@ -179,6 +183,8 @@ public:
             }
         }
         CheckXml(x);
+        if (m_scope == TXLSheetScope::First && sheets.size() > 1)
+            sheets.resize(1);
         // What the rest declares is checked before any of it is unpacked; a
         // part named by several sheets is unpacked once.
         QStringList parts = {QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/styles.xml")};
@@ -203,6 +209,7 @@ public:
         QHash<QString, int> sheetOfPart;
         QVector<QPair<int, int>> copies; // sheet, sheet read from the same part
         for (const TSheetRef &s : sheets) {
+            m_book.ReadStep();
             const auto read = sheetOfPart.constFind(s.target);
             if (read != sheetOfPart.constEnd()) {
                 copies.append({m_book.SheetCount(), *read});
@@ -222,6 +229,7 @@ public:
                                 first.ColWidths.size());
         }
         for (const auto &[copy, from] : copies) {
+            m_book.ReadStep();
             TXLSheet &sheet = *m_book.Sheet(copy);
             const QString name = sheet.Name;
             sheet = *m_book.Sheet(from);
@@ -245,6 +253,7 @@ private:
         while (!x.atEnd()) {
             if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("Relationship"))
                 continue;
+            m_book.ReadStep();
             const auto a = x.attributes();
             m_rels.insert(a.value(QLatin1String("Id")).toString(),
                           PartName(a.value(QLatin1String("Target"))));
@@ -258,6 +267,7 @@ private:
         QXmlStreamReader x(&source);
         while (!x.atEnd()) {
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("si")) {
+                m_book.ReadStep();
                 if (m_strings.size() >= kXLMaxWorkbookCells)
                     throw TXLReadError("limits");
                 m_strings.append(ReadRichText(x));
@@ -292,6 +302,7 @@ private:
             }
             if (token != QXmlStreamReader::StartElement)
                 continue;
+            m_book.ReadStep();
             const auto n = x.name();
             const auto a = x.attributes();
             if (n == QLatin1String("numFmt")) {
@@ -513,6 +524,7 @@ private:
 
     TZipArchive &m_zip;
     TXLWorkbook &m_book;
+    const TXLSheetScope m_scope;
     TWorkbookBudget m_budget;
     QHash<QString, QString> m_rels;
     QVector<QString> m_strings;
@@ -529,7 +541,7 @@ bool IsXlsxPackage(const QByteArray &data)
     return zip.IsOpen() && zip.Has("xl/workbook.xml");
 }
 
-bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
+bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg, TXLSheetScope scope)
 {
     book.Clear();
     TZipArchive zip(data);
@@ -538,7 +550,7 @@ bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
         return false;
     }
     try {
-        TXlsxReader(zip, book).Run();
+        TXlsxReader(zip, book, scope).Run();
         return true;
     } catch (const TBadWorkbook &e) {
         book.Clear();
@@ -557,4 +569,9 @@ bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
         msg = QStringLiteral("工作簿太大，内存不足，无法读取");
         return false;
     }
+}
+
+bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
+{
+    return ReadXlsx(data, book, msg, TXLSheetScope::All);
 }

@@ -10,6 +10,9 @@ namespace
 
 using TMemFile = TZipArchive::TMemFile;
 
+// minizip looks up no name this long (its UNZ_MAXFILENAMEINZIP).
+constexpr qsizetype kMaxLookupName = 256;
+
 voidpf ZCALLBACK MemOpen(voidpf opaque, const void *, int)
 {
     static_cast<TMemFile *>(opaque)->pos = 0;
@@ -84,9 +87,48 @@ TZipArchive::~TZipArchive()
         unzClose(m_zip);
 }
 
+void TZipArchive::IndexEntries() const
+{
+    m_indexed = true;
+    if (!m_zip)
+        return;
+    // A damaged directory ends the map where it breaks, as a scan for a
+    // name ends there.
+    for (int at = unzGoToFirstFile(m_zip); at == UNZ_OK; at = unzGoToNextFile(m_zip)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        QByteArray name(qsizetype(info.size_filename) + 1, '\0');
+        unz64_file_pos pos{};
+        if (unzGetCurrentFileInfo64(m_zip, nullptr, name.data(), uLong(name.size()), nullptr, 0, nullptr,
+                                    0) != UNZ_OK ||
+            unzGetFilePos64(m_zip, &pos) != UNZ_OK)
+            break;
+        // Names compare as C strings, and the first of equal names wins.
+        name.truncate(qsizetype(qstrlen(name.constData())));
+        if (!m_entries.contains(name))
+            m_entries.insert(name, TEntryPos{pos.pos_in_zip_directory, pos.num_of_file});
+    }
+}
+
+bool TZipArchive::Locate(const QByteArray &name) const
+{
+    if (!m_zip || qstrlen(name.constData()) >= size_t(kMaxLookupName))
+        return false;
+    if (!m_indexed)
+        IndexEntries();
+    const auto found = m_entries.constFind(QByteArray(name.constData()));
+    if (found == m_entries.constEnd())
+        return false;
+    unz64_file_pos pos{};
+    pos.pos_in_zip_directory = found->DirectoryPos;
+    pos.num_of_file = found->Number;
+    return unzGoToFilePos64(m_zip, &pos) == UNZ_OK;
+}
+
 bool TZipArchive::Has(const QByteArray &name) const
 {
-    return m_zip && unzLocateFile(m_zip, name.constData(), 1) == UNZ_OK;
+    return Locate(name);
 }
 
 qint64 TZipArchive::DeclaredSize(const QByteArray &name) const

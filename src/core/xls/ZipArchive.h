@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 
 #include <stdexcept>
 
@@ -37,6 +38,17 @@ public:
     };
 
 private:
+    // Makes the named entry the current one. The directory is read once
+    // into a map at the first lookup: a package of thousands of sheets is
+    // not scanned from its first entry for each of them.
+    bool Locate(const QByteArray &name) const;
+    void IndexEntries() const;
+
+    struct TEntryPos {
+        quint64 DirectoryPos = 0, Number = 0;
+    };
     TMemFile m_mem;
     void *m_zip = nullptr;
+    mutable QHash<QByteArray, TEntryPos> m_entries;
+    mutable bool m_indexed = false;
 };

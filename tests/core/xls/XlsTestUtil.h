@@ -78,4 +78,36 @@ inline TParts MinimalParts(const QByteArray &sheetData, const QByteArray &shared
     return parts;
 }
 
+// A package of `sheets` sheets named S1, S2, …: the first holds `firstData`,
+// every other one `otherData`, each in a part of its own or, with
+// `sharedPart`, all showing one part.
+inline TParts ManySheetParts(const QByteArray &firstData, int sheets, const QByteArray &otherData,
+                             bool sharedPart)
+{
+    QByteArray list, rels;
+    TParts parts;
+    for (int s = 1; s <= sheets; ++s) {
+        const QByteArray n = QByteArray::number(s);
+        const QByteArray target = s == 1       ? QByteArray("worksheets/sheet1.xml")
+                                  : sharedPart ? QByteArray("worksheets/other.xml")
+                                               : "worksheets/sheet" + n + ".xml";
+        list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"x\" Target=\"" + target + "\"/>";
+        if (s == 1 || !sharedPart || s == 2)
+            parts << qMakePair(QStringLiteral("xl/") + QString::fromLatin1(target),
+                               SheetXml(s == 1 ? firstData : otherData));
+    }
+    parts.prepend(qMakePair(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                            "<?xml version=\"1.0\"?><Relationships "
+                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                                rels + "</Relationships>"));
+    parts.prepend(qMakePair(QStringLiteral("xl/workbook.xml"),
+                            "<?xml version=\"1.0\"?><workbook "
+                            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets>" +
+                                list + "</sheets></workbook>"));
+    return parts;
+}
+
 } // namespace XlsTest

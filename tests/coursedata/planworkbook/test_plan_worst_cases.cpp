@@ -1,6 +1,7 @@
 // Small workbooks that claim the whole sheet or carry many merged ranges:
 // the plan reader walks the stored cells only, so each is answered at once,
-// and merged ranges still fill the rows that hold a plan.
+// and merged ranges still fill the rows that hold a plan. Sheets after the
+// first are not read.
 #include "../../core/xls/XlsTestUtil.h"
 #include "core/data/QMemTable.h"
 #include "coursedata/TeachingPlanWorkbook.h"
@@ -121,6 +122,23 @@ TEST(PlanWorstCases, AnsweredFromTheStoredCellsAlone)
              return rows;
          }()),
          "xlsx", false, 0, "第1个工作表太大"},
+        // Only the first sheet holds the plan, and only it is read: 200
+        // sheets of 3,000 cells after it, past the cell limit together,
+        // cost nothing.
+        {"a plan before 200 large sheets",
+         XlsTest::Zip(XlsTest::ManySheetParts(
+             [] {
+                 QByteArray rows = ListRows(2, 3);
+                 for (int r = 2; r <= 4; ++r) {
+                     const QByteArray n = QByteArray::number(r);
+                     rows.replace("<row r=\"" + n + "\">",
+                                  "<row r=\"" + n + "\">" +
+                                      Text(("A" + n).constData(), QStringLiteral("高中部")));
+                 }
+                 return rows;
+             }(),
+             200, Row(1, QByteArray("<c><v>1</v></c>").repeated(3000)), true)),
+         "xlsx", true, 3, nullptr},
     };
     QTemporaryDir dir;
     int n = 0;
