@@ -13,7 +13,7 @@
 //                        [--fet FILE] [--unplaced] [--log] [--tight] [--variants LIST] [--planted]
 //                        [--classes N] [--shared-teacher N] [--used-cells P]
 //                        [--class-rule N:P,...] [--short-lesson K]
-//                        [--zero-slack] [--school N] [--short-teacher] [--help]
+//                        [--zero-slack] [--school N] [--short-teacher] [--fix N] [--fix-seed S] [--help]
 //
 // A size makes a project file from a generated school through the template
 // database and command documents, as a user's data would arrive; --tight
@@ -22,6 +22,7 @@
 // into the user's file.
 #include "engine/job/SampleSchool.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "support/FixedPeriods.h"
 #include "support/PeerSchoolWriter.h"
 
 #include "core/AppPaths.h"
@@ -75,6 +76,9 @@ struct TRunOptions {
     bool HasSeed = false;
     uint32_t Seed = 0;
     int Threads = 0; // 0: one per usable core
+    // periods fixed by hand at random open cells before the run
+    int Fix = 0;
+    uint32_t FixSeed = 1;
 };
 
 int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
@@ -97,6 +101,15 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     if (!con) {
         std::fprintf(stderr, "no project open\n");
         return 1;
+    }
+    if (opt.Fix > 0) {
+        QString msg;
+        const int fixed = FixRandomPeriods(*con, opt.Fix, opt.FixSeed, msg);
+        if (fixed < 0) {
+            std::fprintf(stderr, "fixing periods failed: %s\n", qPrintable(msg));
+            return 1;
+        }
+        std::printf("fixed %d periods by hand (seed %u)\n", fixed, opt.FixSeed);
     }
     TSqlRows rows;
     con->QueryRows(
@@ -313,6 +326,9 @@ int main(int argc, char **argv)
                 "  --school N              the generated school of seed N (default 1)\n"
                 "  --short-teacher         senior: one teacher with few free cells has a cell fewer\n"
                 "                          than periods\n"
+                "  --fix N                 N single periods fixed by hand first (schedule_type 1 rows),\n"
+                "                          each at a random cell the rules leave open\n"
+                "  --fix-seed S            the picks of --fix from seed S (default 1)\n"
                 "  --help                  this list\n"
                 "environment: CS_BENCH_GENERATIONS=1 prints the best penalty of every generation\n");
             return 0;
@@ -338,6 +354,18 @@ int main(int argc, char **argv)
             }
             ++i;
             opt.Threads = threads;
+        } else if (a == QLatin1String("--fix") || a == QLatin1String("--fix-seed")) {
+            bool ok = false;
+            const qulonglong n = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]).toULongLong(&ok) : 0;
+            if (!ok || n > (a == QLatin1String("--fix") ? 10000ull : 0xFFFFFFFFull)) {
+                std::fprintf(stderr, "%s needs a number\n", qPrintable(a));
+                return 1;
+            }
+            ++i;
+            if (a == QLatin1String("--fix"))
+                opt.Fix = int(n);
+            else
+                opt.FixSeed = uint32_t(n);
         } else if (a == QLatin1String("--class-rule")) {
             // N:P,... — the classes, then the periods
             const QStringList parts =

@@ -410,6 +410,10 @@ bool TScheduleWorker::WantsEarlyFinish(const TIndividual &best)
 {
     if (!RuleStore || best.Fitness <= EndFitness || ExactStageConflicts < 4)
         return false;
+    // a few fixed periods of a large school are settled here, not after
+    // generations without gain
+    if (WeekTooLargeToSolveWhole() && CountMissingPeriods(best, ScheduledTypes()) <= kFewToMend)
+        return true;
     if (!tightTeachers_)
         tightTeachers_ = std::make_unique<TTightTeachers>(*RuleStore, ScheduledTypes());
     return tightTeachers_->TeachAShortLesson(best);

@@ -42,6 +42,10 @@ public:
     // tried exactly at once (see WholeWeekAfterSamples): the clauses grow
     // with them.
     static constexpr int64_t kWholeWeekCells = 40000;
+    // A week larger than that is mended a few classes at a time, cheaply
+    // while it leaves out no more than this many periods: the stage is then
+    // tried at the end of the first generation that gets there.
+    static constexpr int32_t kFewToMend = 8;
     // The long solve of such a week may take this many times the stage's
     // work (72-class weeks without slack settled in 1.6-2.3 times).
     static constexpr int64_t kLongSolveWork = 3;
@@ -102,7 +106,8 @@ public:
     // kSpreadWorkShare-th of its work.
     void SpreadBest(TIndividual &best) override;
     static constexpr int64_t kSpreadWorkShare = 500;
-    // At once when a lesson left out is a teacher's without a cell to spare.
+    // At once when a lesson left out is a teacher's without a cell to spare,
+    // or a week too large to solve whole leaves out at most kFewToMend periods.
     bool WantsEarlyFinish(const TIndividual &best) override;
     // Whether the run's lessons may take more than kWholeWeekCells cells of
     // an empty week, all lessons together (counted no further than that).

@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <memory>
+#include <new>
 
 namespace
 {
@@ -314,7 +315,8 @@ bool TAutoScheduler::RunOnce()
         if (OnProgress)
             OnProgress(FMaxStage, 6);
     }
-    Log(QStringLiteral("排课分配完成....."));
+    if (!Driver.Failed)
+        Log(QStringLiteral("排课分配完成....."));
     return true;
 }
 
@@ -350,54 +352,70 @@ void TAutoScheduler::ExecuteAsPrepared()
     bool cancelled = false;
     bool report = false;
     bool failureLogged = false;
-    do {
-        if (pass == 0)
-            Log(QStringLiteral("正在初始化数据....."));
-        else
-            Log(QStringLiteral("正在进行第%1次局部重排...").arg(pass + 1));
-        const bool searched = RunOnce();
-        if (RuleStore.IsCancelled()) {
-            cancelled = true;
-            break;
-        }
-        engine::TIndividual *best = Driver.GetBest();
-        // A pass without a timetable (no data, no class, no population) has
-        // nothing to count or report.
-        if (!searched || !best)
-            break;
-        report = true;
-        if (!LastSaveMessage.isEmpty() && !failureLogged) {
-            failureLogged = true;
-            Log(QStringLiteral("● 保存课表失败: %1。").arg(LastSaveMessage.trimmed()));
-        }
-        const std::vector<int32_t> unfinished = UnfinishedClasses(*best);
-        const qsizetype count = qsizetype(unfinished.size());
-        if (count <= 0) {
-            DoLog(QStringLiteral("所有班级排课成功完成"));
-            break;
-        }
-        if (count >= last && pass >= maxRetry) {
-            DoLog(QStringLiteral("警告: 经过%1次尝试仍有%2个班级未排课").arg(maxRetry).arg(count));
-            break;
-        }
-        last = count;
-        DoLog(QStringLiteral("发现 %1 个班级排课未完成").arg(count));
-        FillPassTables(std::vector<int>(unfinished.begin(), unfinished.end()), {});
-        ++pass;
-    } while (pass <= maxRetry);
+    // A raise ends the run unfinished: nothing is counted or kept.
+    bool failed = false, outOfMemory = false;
+    FailureMessage.clear();
+    try {
+        do {
+            if (pass == 0)
+                Log(QStringLiteral("正在初始化数据....."));
+            else
+                Log(QStringLiteral("正在进行第%1次局部重排...").arg(pass + 1));
+            const bool searched = RunOnce();
+            if (RuleStore.IsCancelled()) {
+                cancelled = true;
+                break;
+            }
+            if (Driver.Failed) {
+                failed = true;
+                outOfMemory = Driver.OutOfMemory;
+                break;
+            }
+            engine::TIndividual *best = Driver.GetBest();
+            // A pass without a timetable (no data, no class, no population) has
+            // nothing to count or report.
+            if (!searched || !best)
+                break;
+            report = true;
+            if (!LastSaveMessage.isEmpty() && !failureLogged) {
+                failureLogged = true;
+                Log(QStringLiteral("● 保存课表失败: %1。").arg(LastSaveMessage.trimmed()));
+            }
+            const std::vector<int32_t> unfinished = UnfinishedClasses(*best);
+            const qsizetype count = qsizetype(unfinished.size());
+            if (count <= 0) {
+                DoLog(QStringLiteral("所有班级排课成功完成"));
+                break;
+            }
+            if (count >= last && pass >= maxRetry) {
+                DoLog(QStringLiteral("警告: 经过%1次尝试仍有%2个班级未排课").arg(maxRetry).arg(count));
+                break;
+            }
+            last = count;
+            DoLog(QStringLiteral("发现 %1 个班级排课未完成").arg(count));
+            FillPassTables(std::vector<int>(unfinished.begin(), unfinished.end()), {});
+            ++pass;
+        } while (pass <= maxRetry);
+        if (!cancelled && !failed && report)
+            ReportResult();
+    } catch (const std::bad_alloc &) {
+        failed = outOfMemory = true;
+    }
     if (cancelled) {
         DoLog(QStringLiteral("排课已取消，课表未保存"));
         Log(QStringLiteral("● 排课已取消，课表未保存。"));
-    } else if (report) {
-        ReportResult();
+    } else if (failed) {
+        FailureMessage = outOfMemory ? QStringLiteral("内存不足，排课未完成，课表未改动")
+                                     : QStringLiteral("运行异常，排课未完成，课表未改动");
+        Log(QStringLiteral("● %1。").arg(FailureMessage));
     }
     ColourLog();
     const QDateTime end = QDateTime::currentDateTime();
     Log(QStringLiteral("排课结束时间: ") + FormatStamp(end));
     Log(QStringLiteral("总耗时: %1").arg(FormatDuration(start.msecsTo(end))));
-    // Kept only when the run was neither cancelled nor had a write fail.
+    // Kept only when the run was neither cancelled nor failed nor had a write fail.
     const bool keep =
-        !RuleStore.IsCancelled() && LastSaveMessage.isEmpty() && (!BeforeCommit || BeforeCommit());
+        !RuleStore.IsCancelled() && !failed && LastSaveMessage.isEmpty() && (!BeforeCommit || BeforeCommit());
     QString msg;
     if (!keep)
         FTransaction->Rollback();

@@ -90,6 +90,10 @@ public:
 
     // The text of the run's failed write ("" when none).
     QString LastSaveMessage;
+    // Why the last run ended unfinished on a raise, as its log says it
+    // ("" when it did not): an allocation failed, or another raise. Such a
+    // run counts nothing and keeps nothing.
+    QString FailureMessage;
     // The pre-run check of the last pass: lessons that cannot be placed in
     // full under the caps, and per lesson the periods that cannot be placed.
     std::vector<engine::TPlanShortfall> Shortfalls;

@@ -26,8 +26,12 @@ namespace
 using TClock = std::chrono::steady_clock;
 
 // Weeks of more classes than this are tried whole on a tenth of the work
-// first, then mended a few classes at a time.
+// first (a week just built on a fourth: its parts gain little, and a
+// 72-class week without slack settles whole on just over a tenth), then
+// mended a few classes at a time.
 constexpr size_t kNeighbourhoodFrom = 40;
+constexpr int64_t kPartShare = 10;
+constexpr int64_t kWholeWeekShare = 4;
 // Small parts with a small budget each mend more for the same work than
 // larger ones (measured on a 72-class week without slack).
 constexpr size_t kNeighbourhoodClasses = 6;
@@ -36,6 +40,15 @@ constexpr int64_t kNeighbourhoodConflicts = 1000;
 // school and of a 16-class school settles on up to 2 500 freed cells; a
 // 12-class school's 4 100 and a 24-class school's 6 800 never did.
 constexpr int64_t kSpreadCellsPerConflict = 20;
+// A part of the week is solved only while its problem stays this small:
+// the solver keeps every clause with its watches (about 100 bytes each,
+// the clauses it learns on top), so memory, not the conflicts, bounds the
+// whole week of a large school. A 72-class week without slack takes 160 k
+// variables and 800 k clauses; pbs's 89 classes with every teacher in
+// most of them 280 k and 6 M, past a gigabyte.
+constexpr int64_t kMostCells = 40000;
+constexpr int32_t kMostVariables = 250000;
+constexpr int64_t kMostClauses = 1500000;
 
 void AddClass(std::vector<int32_t> &classes, int32_t classId)
 {
@@ -97,9 +110,12 @@ std::vector<int32_t> Widen(const TClassManager &rs, const std::vector<int32_t> &
     return WidenAround(rs, classes, lessons);
 }
 
-// The class and the classes that share most teachers with it (merged
-// groups count as shared lessons), at most `most` in all, in a fixed order.
-std::vector<int32_t> Around(const TClassManager &rs, int32_t classId, size_t most)
+// The class, the classes of the merged groups of its `short` lessons (a
+// group's period is placed with all its members or not at all), and the
+// classes that share most teachers with it (merged groups count as shared
+// lessons), up to `most` beyond the groups' in all, in a fixed order.
+std::vector<int32_t> Around(const TClassManager &rs, int32_t classId, size_t most,
+                            const std::vector<int32_t> &shortLessons)
 {
     std::map<int32_t, int32_t> shared;
     TClassInfo *info = nullptr;
@@ -115,9 +131,18 @@ std::vector<int32_t> Around(const TClassManager &rs, int32_t classId, size_t mos
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
     std::vector<int32_t> out{classId};
+    for (int32_t lesson : shortLessons) {
+        int32_t group = 0, other = 0;
+        if (const TMergedGroup *g =
+                rs.TryGetLessonMergedGroup(lesson, group) ? rs.FindMergedGroup(group) : nullptr)
+            for (int32_t m : g->Members)
+                if (rs.TryGetLessonClass(m, other) && rs.IsRunClass(other))
+                    AddClass(out, other);
+    }
+    most += out.size() - 1;
     for (const auto &[other, n] : order)
         if (out.size() < most)
-            out.push_back(other);
+            AddClass(out, other);
     return out;
 }
 
@@ -268,14 +293,40 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     };
     const TIndividual *from = &best;
     const std::function<bool()> late = [&]() { return stop() || TClock::now() >= deadline; };
+    // Writes the part's clauses while they stay within the memory bound;
+    // `tooLarge` says when the bound, not the run's end, stopped them.
+    bool tooLarge = false;
+    auto write = [&](TExactEncoding &encoding, TExactClauses &clauses) {
+        encoding.MakeCells(clauses, kMostCells);
+        // the cells tell before a clause is written
+        tooLarge = encoding.CellCount() > kMostCells;
+        if (tooLarge)
+            return false;
+        const std::function<bool()> full = [&]() {
+            tooLarge = encoding.CellCount() > kMostCells || clauses.VarCount() > kMostVariables ||
+                       clauses.ClauseCount() > kMostClauses;
+            return tooLarge || late();
+        };
+        return encoding.Write(clauses, full) && !full();
+    };
+    auto sayTooLarge = [&](size_t classes, const TExactEncoding &encoding, const TExactClauses &clauses) {
+        log(StrFormat(
+            "精确排课: %d个班级的规模超出内存上限(已有%d个课位, %d个变量, %lld个子句), 改为分块求解",
+            int(classes), int(encoding.CellCount()), int(clauses.VarCount()),
+            (long long)clauses.ClauseCount()));
+    };
     // Where the week has no complete answer the goals are asked instead of
     // written, and those the solver names are lowered a period at a time
     // until the rest has one.
     auto placeWhatFits = [&](const std::vector<int32_t> &classes) {
         TExactClauses clauses;
         TExactEncoding encoding(*from, classes, types, shortfalls);
-        if (!encoding.Write(clauses, late))
-            return stopped();
+        if (!write(encoding, clauses)) {
+            if (!tooLarge)
+                return stopped();
+            sayTooLarge(classes.size(), encoding, clauses);
+            return 0;
+        }
         TExactClauses::TAnswer answer = solve(clauses, encoding.Assumptions());
         while (answer == TExactClauses::TAnswer::NoAnswer && encoding.LowerFailedGoal(clauses))
             answer = solve(clauses, encoding.Assumptions());
@@ -328,8 +379,14 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         for (int step = 1;; ++step) {
             TExactClauses clauses(length);
             TExactEncoding encoding(*from, classes, types, shortfalls);
-            if (!encoding.Write(clauses, late))
-                return stopped();
+            if (!write(encoding, clauses)) {
+                if (!tooLarge)
+                    return stopped();
+                // mended a few classes at a time instead
+                sayTooLarge(classes.size(), encoding, clauses);
+                capped = true;
+                return 0;
+            }
             // Every goal at its target is a rule here: a week without slack is
             // then settled by propagation alone.
             for (int32_t goal : encoding.Assumptions())
@@ -337,10 +394,11 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
             const int64_t spentBefore = spent;
             const TExactClauses::TAnswer answer = solve(clauses, {}, most);
             capped = answer == TExactClauses::TAnswer::Stopped && most < work - spentBefore && !late();
-            log(StrFormat("精确排课第%d步: %d个班级, %d门课程, %d个变量, %lld个子句, 冲突%lld次, 用时%dms",
-                          step, int(classes.size()), int(encoding.FreedLessonCount()),
-                          int(clauses.VarCount()), (long long)clauses.ClauseCount(),
-                          (long long)clauses.Conflicts(), elapsed()));
+            log(StrFormat(
+                "精确排课第%d步: %d个班级, %d门课程, %d个课位, %d个变量, %lld个子句, 冲突%lld次, 用时%dms",
+                step, int(classes.size()), int(encoding.FreedLessonCount()), int(encoding.CellCount()),
+                int(clauses.VarCount()), (long long)clauses.ClauseCount(), (long long)clauses.Conflicts(),
+                elapsed()));
             if (answer == TExactClauses::TAnswer::Stopped)
                 return capped ? 0 : stopped();
             if (answer == TExactClauses::TAnswer::Solved)
@@ -356,7 +414,9 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                             reopened.emplace_back(classId, std::move(cells));
                 if (open || reopened.empty()) {
                     log("精确排课: 全部班级无解");
-                    return placeWhatFits(classes);
+                    const int32_t placed = placeWhatFits(classes);
+                    capped = tooLarge;
+                    return placed;
                 }
                 open = best.Clone();
                 for (const auto &[classId, cells] : reopened)
@@ -370,65 +430,105 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         }
     };
     const std::vector<int32_t> classes = options.WholeWeek ? all : Widen(rs, shortClasses);
-    if (classes.size() <= kNeighbourhoodFrom)
-        return solveWider(classes, std::numeric_limits<int64_t>::max());
-    // A week near complete is settled whole at once; one the solver cannot
-    // settle on a tenth of the work is mended a few classes at a time: each
-    // short class with the classes it shares most teachers with, the rest
-    // of the week held, an answer kept when it places more there.
-    if (const int32_t gained = solveWider(classes, options.Conflicts / 10); !capped)
+    // A week near complete is settled whole at once; a large one the solver
+    // cannot settle on a tenth of the work, or any part too large for the
+    // memory bound, is mended a few classes at a time: each short class
+    // with the classes it shares most teachers with, the rest of the week
+    // held, an answer kept when it places more there.
+    const bool large = classes.size() > kNeighbourhoodFrom;
+    const int32_t gained =
+        solveWider(classes, large ? options.Conflicts / (options.WholeWeek ? kWholeWeekShare : kPartShare)
+                                  : std::numeric_limits<int64_t>::max());
+    if (!capped)
         return gained;
-    int32_t mended = 0;
-    int32_t missingNow = missingBefore;
-    TBreaks breaksNow = breaksBefore;
+    const bool wholeTooLarge = tooLarge;
+    int32_t mended = gained;
+    int32_t missingNow = CountMissingPeriods(best, types);
+    TBreaks breaksNow(best);
+    // The part's answer from `week`, when it places more and breaks nothing.
+    auto mendPart = [&](const std::vector<int32_t> &part,
+                        const TIndividual &week) -> std::unique_ptr<TIndividual> {
+        TExactClauses clauses;
+        TExactEncoding encoding(week, part, types, shortfalls);
+        if (!write(encoding, clauses))
+            return nullptr;
+        // a literal per period given up, unweighted: the count stays small
+        std::vector<int32_t> shortLits = encoding.ShortfallLiterals();
+        std::sort(shortLits.begin(), shortLits.end());
+        shortLits.erase(std::unique(shortLits.begin(), shortLits.end()), shortLits.end());
+        if (solve(clauses, encoding.FromWeek(), kNeighbourhoodConflicts) != TExactClauses::TAnswer::Solved)
+            return nullptr;
+        const int32_t now = int32_t(std::count_if(shortLits.begin(), shortLits.end(),
+                                                  [&](int32_t lit) { return clauses.IsTrue(lit); }));
+        if (now == 0)
+            return nullptr;
+        const std::vector<int32_t> atLeast = clauses.Count(shortLits, now);
+        if (solve(clauses, {-atLeast[size_t(now - 1)]}, kNeighbourhoodConflicts) !=
+            TExactClauses::TAnswer::Solved)
+            return nullptr;
+        std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
+        solved->Fitness = CalcFitness(*solved);
+        if (CountMissingPeriods(*solved, types) >= missingNow || solved->Fitness >= best.Fitness ||
+            !TBreaks(*solved).NoWorseThan(breaksNow))
+            return nullptr;
+        return solved;
+    };
+    // The same with the cells the part's classes gave up open: a lesson a
+    // fixed period's teacher crowds out may need them. They stay open only
+    // when the answer is kept.
+    auto mendPartOpen = [&](const std::vector<int32_t> &part) -> std::unique_ptr<TIndividual> {
+        std::vector<std::pair<int32_t, std::vector<TByteArray>>> opened;
+        for (int32_t classId : part)
+            if (std::vector<TByteArray> cells = store.ReopenClassCells(classId); !cells.empty())
+                opened.emplace_back(classId, std::move(cells));
+        if (opened.empty())
+            return nullptr;
+        std::unique_ptr<TIndividual> week = best.Clone();
+        for (const auto &[classId, cells] : opened)
+            for (const TByteArray &c : cells)
+                if (week->GetGene(classId, c[0], c[1]) == -2)
+                    week->SetGeneAt(classId, c[0], c[1], 0, false);
+        std::unique_ptr<TIndividual> solved = mendPart(part, *week);
+        if (!solved)
+            for (const auto &[classId, cells] : opened)
+                store.AddSpareCells(classId, cells);
+        return solved;
+    };
     for (bool better = true; better && !late() && spent < work;) {
         better = false;
-        for (int32_t classId : classesOf(findShortLessons(best))) {
+        const std::vector<int32_t> shortLessons = findShortLessons(best);
+        for (int32_t classId : classesOf(shortLessons)) {
             if (late() || spent >= work)
                 break;
-            const std::vector<int32_t> part = Around(rs, classId, kNeighbourhoodClasses);
-            TExactClauses clauses;
-            TExactEncoding encoding(best, part, types, shortfalls);
-            if (!encoding.Write(clauses, late))
+            std::vector<int32_t> own;
+            for (int32_t lesson : shortLessons)
+                if (int32_t c = 0; rs.TryGetLessonClass(lesson, c) && c == classId)
+                    own.push_back(lesson);
+            const std::vector<int32_t> part = Around(rs, classId, kNeighbourhoodClasses, own);
+            std::unique_ptr<TIndividual> solved = mendPart(part, best);
+            // a part whose given-up cells the whole week reopened keeps them closed here
+            if (!solved && !late() && spent < work && reopened.empty())
+                solved = mendPartOpen(part);
+            if (late())
                 return mended + stopped();
-            // a literal per period given up, unweighted: the count stays small
-            std::vector<int32_t> shortLits = encoding.ShortfallLiterals();
-            std::sort(shortLits.begin(), shortLits.end());
-            shortLits.erase(std::unique(shortLits.begin(), shortLits.end()), shortLits.end());
-            if (solve(clauses, encoding.FromWeek(), kNeighbourhoodConflicts) !=
-                TExactClauses::TAnswer::Solved)
+            if (!solved)
                 continue;
-            const int32_t now = int32_t(std::count_if(shortLits.begin(), shortLits.end(),
-                                                      [&](int32_t lit) { return clauses.IsTrue(lit); }));
-            if (now == 0)
-                continue;
-            const std::vector<int32_t> atLeast = clauses.Count(shortLits, now);
-            if (solve(clauses, {-atLeast[size_t(now - 1)]}, kNeighbourhoodConflicts) !=
-                TExactClauses::TAnswer::Solved)
-                continue;
-            std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
-            solved->Fitness = CalcFitness(*solved);
             const int32_t missingAfter = CountMissingPeriods(*solved, types);
-            if (missingAfter >= missingNow || solved->Fitness >= best.Fitness)
-                continue;
-            const TBreaks breaksAfter(*solved);
-            if (!breaksAfter.NoWorseThan(breaksNow))
-                continue;
             best.CopyFrom(*solved);
             mended += missingNow - missingAfter;
             missingNow = missingAfter;
-            breaksNow = breaksAfter;
+            breaksNow = TBreaks(best);
             better = true;
         }
     }
-    log(StrFormat("精确排课分块: 多排入%d节, 冲突%lld次, 用时%dms", int(mended), (long long)spent,
+    log(StrFormat("精确排课分块: 多排入%d节, 冲突%lld次, 用时%dms", int(mended - gained), (long long)spent,
                   elapsed()));
     // What is left is solved whole on the rest of the work and the long
     // solve's, measured against the mended week: filling the last periods
     // of a week without slack takes moves across more classes than a part
-    // holds.
+    // holds. A week too large to write whole is not tried again.
     work += std::max<int64_t>(0, options.LongSolveConflicts);
-    if (findShortLessons(best).empty() || late() || spent >= work)
+    if (wholeTooLarge || findShortLessons(best).empty() || late() || spent >= work)
         return mended;
     missingBefore = missingNow;
     breaksBefore = breaksNow;

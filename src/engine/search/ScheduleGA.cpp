@@ -6,6 +6,7 @@
 #include <cxxabi.h>
 #include <exception>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -159,6 +160,7 @@ void TScheduleGA::Reset()
     NoImproveCount = 0;
     LastBestFitness = 2147483647;
     Cancelled = false;
+    Failed = OutOfMemory = false;
     ProvenFloor = -1;
     bestHistory_.clear();
 }
@@ -591,7 +593,11 @@ void TScheduleGA::Run()
                 .count();
         Log("优化完成，总耗时: " +
             StrFormat("%02d:%02d:%02d", int(secs / 3600), int(secs / 60 % 60), int(secs % 60)));
+    } catch (const std::bad_alloc &) {
+        // the caller says so once; logging here could fail again
+        Failed = OutOfMemory = true;
     } catch (const std::exception &e) {
+        Failed = true;
         Log(std::string("运行异常: ") + e.what() + " | 类型: " + ClassNameOf(e));
     }
 }

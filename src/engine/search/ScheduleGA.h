@@ -54,6 +54,10 @@ public:
     uint32_t Seed = 0;
     uint32_t UsedSeed = 0;
     bool Cancelled = false;
+    // The last run ended on a raise: its best is not a result. OutOfMemory
+    // when an allocation failed.
+    bool Failed = false;
+    bool OutOfMemory = false;
     int StagnationLimit = 10;
     // Generations without a better best before the worker's early finish
     // is tried (once per run; 0: never).

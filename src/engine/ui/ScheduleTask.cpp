@@ -50,6 +50,11 @@ int TScheduleTask::Run()
     const TTaskResult result = m_runner->Run([this] { m_job.ExecuteAsPrepared(); });
     if (result == TTaskResult::Failed)
         return Failed;
+    // a run that ended on a raise inside the job: said once, nothing kept
+    if (!m_job.FailureMessage.isEmpty()) {
+        ShowMessageBox(m_job.FailureMessage);
+        return Failed;
+    }
     if (result == TTaskResult::Cancelled || m_job.RuleStore.IsCancelled())
         return QDialog::Rejected;
     return QDialog::Accepted;
