@@ -798,7 +798,8 @@ TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
                                             [&](const TLesson &l) { return l.Id == lesson; });
             bool stuck = false;
             for (TPeriodType t : types_) {
-                const int32_t clumps = CountLessonClumps(from_, lesson, t);
+                // a lesson of more units than days is left to the moves
+                const int32_t clumps = WantsSpread(rs, lesson, t) ? CountLessonClumps(from_, lesson, t) : 0;
                 if (clumps > 0 && freed != lessons_.end() && SpreadDayCap(*freed, t) > 0)
                     reach.Clumps += clumps;
                 else
