@@ -84,6 +84,9 @@ protected:
 TEST_P(SpreadWeek, EveryLessonStandsSpreadOverTheDays)
 {
     addFullSchool();
+    allowOnly(1006, "teacher_id", 3001, 1, 4, {201, 202, 301, 302});
+    exec(QStringLiteral("delete from course_disable_line where order_id=7401 and weekly_id=5 and "
+                        "section_period_id in (201, 202)"));
     run(GetParam());
     const written::TWrittenReport week = ExpectCleanWeek(con());
     EXPECT_EQ(week.Planned, 70);
@@ -92,4 +95,4 @@ TEST_P(SpreadWeek, EveryLessonStandsSpreadOverTheDays)
 }
 
 // the fixed take and two seeds
-INSTANTIATE_TEST_SUITE_P(Seeds, SpreadWeek, ::testing::Values(0u, 1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SpreadWeek, ::testing::Values(0u, 1u, 2u, 3u, 4u, 5u));

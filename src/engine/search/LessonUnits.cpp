@@ -153,9 +153,8 @@ std::vector<int32_t> ClassesWithClumps(const TIndividual &ind, std::span<const T
             continue;
         const bool clumped =
             std::any_of(info->LessonOrder.begin(), info->LessonOrder.end(), [&](int32_t lesson) {
-                return std::any_of(types.begin(), types.end(), [&](TPeriodType t) {
-                    return CountLessonClumps(ind, lesson, t) > 0 && WantsSpread(rs, lesson, t);
-                });
+                return std::any_of(types.begin(), types.end(),
+                                   [&](TPeriodType t) { return CountLessonClumps(ind, lesson, t) > 0; });
             });
         if (clumped)
             classes.push_back(classId);

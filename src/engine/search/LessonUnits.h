@@ -44,8 +44,7 @@ int32_t CountLessonClumps(const TIndividual &ind, int32_t lesson, TPeriodType ty
 // Over the run's lessons and the given types; a merged group counts once, as
 // its members stand in the same cells.
 int32_t CountClumps(const TIndividual &ind, std::span<const TPeriodType> types);
-// The run classes that hold a clump of a lesson that wants spread (the
-// exact step's share: it spreads only those).
+// The run classes that hold a clump.
 std::vector<int32_t> ClassesWithClumps(const TIndividual &ind, std::span<const TPeriodType> types);
 
 } // namespace engine
