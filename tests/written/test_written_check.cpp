@@ -175,6 +175,18 @@ const TCase kCases[] = {
      "update course_timetable set weekly_id=3, section_period_id=203 where id=4", TRule::Clump, 1},
     {"a merged group's two periods on one day",
      "update course_timetable set weekly_id=2, section_period_id=203 where id in (10,11)", TRule::Clump, 1},
+    // 语文 of class 2 with six periods for five days: two on each of three
+    // days leaves two days without it, two a day on one day none
+    {"a lesson of more periods than days on three days of five",
+     "update course_class_hours set weekly_class_hours=6 where id=5002;"
+     "insert into course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
+     "values(16,2,2002,2,203,5002),(17,2,2002,2,204,5002),(18,2,2002,3,203,5002),(19,2,2002,4,204,5002)",
+     TRule::Clump, 2},
+    {"a lesson of more periods than days on every day",
+     "update course_class_hours set weekly_class_hours=6 where id=5002;"
+     "insert into course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
+     "values(16,2,2002,1,203,5002),(17,2,2002,2,203,5002),(18,2,2002,5,201,5002),(19,2,2002,4,204,5002)",
+     TRule::Clump, 0},
 };
 
 class WrittenCheck : public ProjectFixture

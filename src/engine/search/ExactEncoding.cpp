@@ -799,7 +799,8 @@ TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
             bool stuck = false;
             for (TPeriodType t : types_) {
                 const int32_t clumps = CountLessonClumps(from_, lesson, t);
-                if (clumps > 0 && freed != lessons_.end() && SpreadDayCap(*freed, t) > 0)
+                if (clumps > 0 && freed != lessons_.end() &&
+                    (SpreadDayCap(*freed, t) > 0 || FillsEveryDay(*freed, t)))
                     reach.Clumps += clumps;
                 else
                     stuck = stuck || clumps > 0;
@@ -811,6 +812,20 @@ TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
     return reach;
 }
 
+bool TExactEncoding::FillsEveryDay(const TLesson &l, TPeriodType type) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    if (!spread_ || rs.DailyDuplicateCourse || l.Chain != 0 || GroupTakesType(rs, l.Group, type) ||
+        WantsSpread(rs, l.Id, type))
+        return false;
+    std::vector<bool> onDay(size_t(rs.DayCount) + 1, false);
+    for (const TCell &cell : l.Cells)
+        if (cell.Type == type)
+            onDay[size_t(cell.Day)] = true;
+    const int32_t units = GetLessonUnits(rs, l.Id, type).Units;
+    return units > 1 && units > int32_t(std::count(onDay.begin(), onDay.end(), true));
+}
+
 void TExactEncoding::WriteSpread(TExactClauses &c) const
 {
     const TClassManager &rs = *from_.RuleStore;
@@ -819,6 +834,14 @@ void TExactEncoding::WriteSpread(TExactClauses &c) const
             const TLesson &l = lessons_[i];
             const TGoal *g = FindGoal(i, t);
             const TLessonUnits u = GetLessonUnits(rs, l.Id, t);
+            // more units than days, all placed: every day it has a cell on
+            // holds one
+            if (g && !g->DayCount.empty() && g->Target == g->Planned && FillsEveryDay(l, t)) {
+                for (int32_t d = 1; d <= rs.DayCount; ++d)
+                    if (!g->DayCount[size_t(d)].empty())
+                        c.Add({g->DayCount[size_t(d)][0]});
+                continue;
+            }
             if (!g || g->DayCount.empty() || SpreadDayCap(l, t) == 0)
                 continue;
             const auto runs = dayRuns_.find({i, t});

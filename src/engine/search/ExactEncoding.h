@@ -171,6 +171,9 @@ private:
     // The periods a day may hold of a lesson spread over the days (a
     // block's, else one); 0 where it is not spread.
     int32_t SpreadDayCap(const TLesson &l, TPeriodType type) const;
+    // A lesson of more units than the days it has cells on, to stand on
+    // each of them (see LessonUnits.h).
+    bool FillsEveryDay(const TLesson &l, TPeriodType type) const;
     // The cell of a run's link k at a day and period.
     using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
     // Runs of `length` cells of `type` within one part of a day, none

@@ -105,7 +105,7 @@ int32_t CountLessonClumps(const TIndividual &ind, int32_t lesson, TPeriodType ty
         return 0;
     const TLessonUnits u = GetLessonUnits(rs, lesson, type);
     const std::span<const TTimeSlot> all = slots->Items(); // by day, then period
-    int32_t clumps = 0, blocksLeft = u.Blocks;
+    int32_t clumps = 0, blocksLeft = u.Blocks, placed = 0, days = 0;
     for (size_t from = 0; from < all.size();) {
         size_t to = from;
         while (to < all.size() && all[to].Day == all[from].Day)
@@ -113,11 +113,22 @@ int32_t CountLessonClumps(const TIndividual &ind, int32_t lesson, TPeriodType ty
         const std::span<const TTimeSlot> day = all.subspan(from, to - from);
         const int32_t whole = u.Blocks > 0 ? std::min(blocksLeft, CountWholeBlocks(rs, day, u.Length)) : 0;
         blocksLeft -= whole;
-        clumps += std::max(0, int32_t(day.size()) - whole * (u.Length - 1) - 1);
+        const int32_t onDay = int32_t(day.size()) - whole * (u.Length - 1);
+        clumps += std::max(0, onDay - 1);
+        placed += onDay;
+        ++days;
         from = to;
     }
     // Only a lesson standing twice on a day asks for the days open to it.
-    return clumps > 0 && UnitsFitDays(rs, lesson, type, u.Units) ? clumps : 0;
+    // (one with more units than the week has days, standing on every day,
+    // has none either)
+    if (clumps == 0 || u.Units <= 1 || (u.Units > rs.DayCount && days >= rs.DayCount))
+        return 0;
+    const int32_t open = CountOpenDays(rs, lesson, type);
+    if (u.Units <= open)
+        return clumps;
+    // more units than days: each open day takes one before any takes two
+    return std::max(0, std::min(placed, open) - days);
 }
 
 int32_t CountClumps(const TIndividual &ind, std::span<const TPeriodType> types)

@@ -4,7 +4,9 @@
 // a cell open to it (and to every member of its merged group), each unit
 // takes a day of its own, as the builder places them (it never puts a
 // second period of a lesson on a day that holds it). A further unit on such
-// a day is a clump. A school that allows a course twice a day
+// a day is a clump. Where it has more units than open days, each open day
+// takes one before any day takes a second: an open day without it, while
+// another holds two, is a clump. A school that allows a course twice a day
 // (DailyDuplicateCourse) has none.
 
 #include <cstdint>
@@ -36,7 +38,8 @@ TLessonUnits GetLessonUnits(const TClassManager &rs, int32_t lesson, TPeriodType
 // The lesson's units are to stand on days of their own in the type.
 bool WantsSpread(const TClassManager &rs, int32_t lesson, TPeriodType type);
 
-// Units of the lesson beyond the first on each day, where it wants spread.
+// Units of the lesson beyond the first on each day, where it wants spread;
+// where it fills every day, the open days without it.
 int32_t CountLessonClumps(const TIndividual &ind, int32_t lesson, TPeriodType type);
 // Over the run's lessons and the given types; a merged group counts once, as
 // its members stand in the same cells.

@@ -408,7 +408,8 @@ TEST(ExactStageTest, KeepsASchoolWideWeekdayRuleBetweenClasses)
 // 课21 in 2班 in every cell of 星期二 and 星期三, so 课11 has a day of its
 // own only when 课21 makes way into 2班's free cell on 星期一. The teachers
 // of 1班's other lessons (2 and 3) teach a period in each of 3班 to 6班 too,
-// whose other cells hold two lessons of their own.
+// whose other cells hold two lessons of their own. 课21, four periods for
+// three days, stands on two: a clump of its own, gone where it makes way.
 struct TSpreadWeek {
     TClassManager store;
     TIndividual ind{nullptr};
@@ -455,12 +456,12 @@ struct TSpreadWeek {
 TEST(ExactSpreadTest, FreesTheClassesOfTheTeacherThatKeepsALessonFromADayOfItsOwn)
 {
     TSpreadWeek week(false);
-    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 1);
+    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 2);
     ASSERT_EQ(CountMissingPeriods(week.ind, kRegularOnly), 0);
     const int32_t fitness = week.ind.Fitness;
     TExactStageOptions options;
     options.Conflicts = 3;
-    EXPECT_EQ(SpreadByExactStage(week.ind, kRegularOnly, options), 1);
+    EXPECT_EQ(SpreadByExactStage(week.ind, kRegularOnly, options), 2);
     EXPECT_EQ(CountClumps(week.ind, kRegularOnly), 0);
     EXPECT_EQ(CountMissingPeriods(week.ind, kRegularOnly), 0);
     EXPECT_LE(CalcFitness(week.ind), fitness);
@@ -472,7 +473,7 @@ TEST(ExactSpreadTest, FreesTheClassesOfTheTeacherThatKeepsALessonFromADayOfItsOw
 TEST(ExactSpreadTest, LeavesAPartTooLargeForItsWorkUnsolved)
 {
     TSpreadWeek week(false);
-    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 1);
+    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 2);
     const std::vector<int32_t> genes = week.ind.Genes;
     int64_t work = 0;
     TExactStageOptions options;
@@ -488,7 +489,7 @@ TEST(ExactSpreadTest, LeavesAPartTooLargeForItsWorkUnsolved)
 TEST(ExactSpreadTest, LeavesTheWeekAloneWhenNoPartCanTakeTheClumpApart)
 {
     TSpreadWeek week(true);
-    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 1);
+    ASSERT_EQ(CountClumps(week.ind, kRegularOnly), 2);
     const std::vector<int32_t> genes = week.ind.Genes;
     int64_t work = 0;
     TExactStageOptions options;

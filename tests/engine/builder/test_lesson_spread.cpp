@@ -1,5 +1,6 @@
 // Spreading a finished week: a lesson standing twice on a day while it has
-// a day of its own left moves there (a single period, else a whole block),
+// a day of its own left (or, with more periods than days, a day without it)
+// moves there (a single period, else a whole block),
 // into a free cell, by trading cells with another lesson of its class, or
 // through a lesson of another class that shares its teacher; every period
 // stays placed and no rule is broken. Where the school allows a course twice a day, or the rules
@@ -217,6 +218,16 @@ const TCase kCases[] = {
      },
      3,
      3},
+    // 课1 has six periods for five days (at most two a day) and stands on
+    // three; 课2, four for five, on two: every day takes 课1 once, 课2 one a day
+    {"a lesson of more periods than days fills every day before it takes one twice",
+     5,
+     2,
+     {{1, 6}, {2, 4}},
+     {{{1, 1}, {1, 1}, {1, 1}, {2, 2}, {2, 2}}},
+     nullptr,
+     4,
+     0},
     SpreadAfterManyClosedCells(),
 };
 

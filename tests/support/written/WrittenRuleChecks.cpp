@@ -332,9 +332,11 @@ int OpenDays(const TSchool &s, const TForbiddenCells &closed, const std::vector<
 // A lesson's units of a kind of period are its blocks and its single
 // periods. Where it has no more of them than days with a cell open to it
 // (to its class and to every member of its merged group), each unit takes a
-// day of its own: every further unit on a day is a clump. A merged group
-// counts once, with its group's blocks; a block not standing whole counts as
-// its single periods (the block check names it).
+// day of its own: every further unit on a day is a clump. Where it has more,
+// every open day takes one before any day takes a second: each open day
+// left without it is a clump, counted on the days holding more than one. A
+// merged group counts once, with its group's blocks; a block not standing
+// whole counts as its single periods (the block check names it).
 std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRules &rules)
 {
     std::vector<TClumpDay> out;
@@ -351,10 +353,9 @@ std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &close
             if (units <= 1)
                 continue;
             const int openDays = OpenDays(s, closed, members, t);
-            if (units > openDays)
-                continue;
             const std::vector<TCell> sorted = CellsOfType(s, l.Cells, t);
-            int blocksLeft = blocks;
+            std::vector<TClumpDay> crowded; // days holding more than one unit
+            int placedUnits = 0, daysHeld = 0, blocksLeft = blocks;
             for (size_t i = 0, j; i < sorted.size(); i = j) {
                 for (j = i; j < sorted.size() && sorted[j].Day == sorted[i].Day; ++j) {
                 }
@@ -365,8 +366,20 @@ std::vector<TClumpDay> FindClumps(const TSchool &s, const TForbiddenCells &close
                                : 0;
                 blocksLeft -= whole;
                 const int onDay = int(cells.size()) - whole * (length - 1);
+                placedUnits += onDay;
+                ++daysHeld;
                 if (onDay > 1)
-                    out.push_back({id, t, day, onDay - 1, units, openDays, cells});
+                    crowded.push_back({id, t, day, onDay - 1, units, openDays, cells});
+            }
+            // every unit beyond the first on a day, or where the units
+            // outnumber the open days, the open days without it
+            int avoidable = units <= openDays ? placedUnits - daysHeld
+                                              : std::max(0, std::min(placedUnits, openDays) - daysHeld);
+            for (TClumpDay &c : crowded) {
+                c.Extra = std::min(c.Extra, avoidable);
+                avoidable -= c.Extra;
+                if (c.Extra > 0)
+                    out.push_back(std::move(c));
             }
         }
     }
