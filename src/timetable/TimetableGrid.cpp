@@ -75,9 +75,19 @@ struct TBlockData {
 
 QString titleOf(const TQMemTable &objects, int row, bool isClass)
 {
-    auto text = [&](const char *f) { return TextAt(objects, row, f); };
-    const QString name = text("name");
-    return (isClass ? text("dept_name") + text("grade_name") + name : name) + QStringLiteral("课程表");
+    auto text = [&](const char *f) { return TextAt(objects, row, f).trimmed(); };
+    // Words apart, as the printed page titles them: "初中部 初一(1)班 课程表".
+    QStringList words;
+    if (isClass) {
+        words << text("dept_name");
+        const QString full = text("complete_name");
+        words << (full.isEmpty() ? text("grade_name") + text("name") : full);
+    } else {
+        words << text("name");
+    }
+    words << QStringLiteral("课程表");
+    words.removeAll(QString());
+    return words.join(QLatin1Char(' '));
 }
 
 QString periodLabel(const TRow &p, bool withTimes)

@@ -50,6 +50,28 @@ protected:
         SetMessageWindows({});
         TimetableFixture::TearDown();
     }
+    // Printed at one scale, each run of rows between two breaks (one
+    // timetable) fits on a page, and no larger scale up to 100 % would.
+    static void expectEachBlockOnAPage(const QString &file, const TPrintedPages &pages)
+    {
+        if (pages.BreaksAbove.isEmpty() && pages.FitToPage) { // one timetable, fitted to its page
+            EXPECT_EQ(pages.Wide, 1);
+            EXPECT_EQ(pages.Tall, 1);
+            return;
+        }
+        EXPECT_FALSE(pages.FitToPage); // fitting to pages would scale the sheet as a whole
+        TXLShelper back;
+        ASSERT_TRUE(back.LoadFromFile(file)) << back.LastError().toStdString();
+        back.SelectSheet(1);
+        const TPrintedBlocks b = MeasurePrintedBlocks(*back.CurrentSheet(), pages.BreaksAbove);
+        const double scale = pages.Scale / 100.0, larger = (pages.Scale + 1) / 100.0;
+        EXPECT_LE(b.Tallest * scale, kPrintedPageHeight) << pages.Scale;
+        EXPECT_LE(b.Width * scale, kPrintedPageWidth) << pages.Scale;
+        const bool roomForMore =
+            b.Tallest * larger <= kPrintedPageHeight * 0.9 && b.Width * larger <= kPrintedPageWidth * 0.9;
+        EXPECT_TRUE(pages.Scale == 100 || !roomForMore) << pages.Scale;
+    }
+
     QStringList opened, messages;
 };
 
@@ -111,7 +133,7 @@ TEST_F(TimetableExport, SheetSavedAndReadBack)
     ASSERT_TRUE(back.LoadFromFile(file)) << back.LastError().toStdString();
     back.SelectSheet(1);
     EXPECT_EQ(back.CurrentSheet()->Name, S("场地课程表"));
-    EXPECT_EQ(back.GetCellText(2, 2), S("实验室\"A\"/1%课程表"));
+    EXPECT_EQ(back.GetCellText(2, 2), S("实验室\"A\"/1% 课程表"));
     EXPECT_EQ(back.GetCellText(10, 7), S("初一(1)班\n数学\n李老师"));
     EXPECT_EQ(back.GetCellText(5, 4), S("星期一"));
     bool titleMerged = false;
@@ -147,17 +169,15 @@ TEST_F(TimetableExport, EveryTimetableOfTheSheetPrintsOnItsOwnPage)
         o.KeyField = QStringLiteral("class_id");
         o.Show.Course = true;
         ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
-        ASSERT_EQ(sheet.Text(1 + c.blockRows, 1), S("初中部初一2班课程表"));
+        ASSERT_EQ(sheet.Text(1 + c.blockRows, 1), S("初中部 初一(2)班 课程表"));
         TXLShelper book;
         book.Folder = dir.path();
         ASSERT_TRUE(ExportTimetableGrid(S("班级课程表"), sheet, book));
         const TPrintedPages pages = ReadPrintedPages(book.SavedFileName());
         ASSERT_TRUE(pages.Read);
         EXPECT_TRUE(pages.Landscape);
-        EXPECT_TRUE(pages.FitToPage);
-        EXPECT_EQ(pages.Wide, 1);
-        EXPECT_EQ(pages.Tall, 0); // as many pages down as the breaks make
         EXPECT_EQ(pages.BreaksAbove, QList<int>{1 + c.blockRows});
+        expectEachBlockOnAPage(book.SavedFileName(), pages);
         QFile::remove(book.SavedFileName());
     }
 }
@@ -222,16 +242,20 @@ TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
             .arg(forty.join(QLatin1Char(',')));
     exec(sql);
 
+    // grown: the sheet as the query views show it, each row as tall as its
+    // lines on the screen (the assembly's row far above what a workbook takes).
     const struct {
         const char *key, *layout, *sheet, *first, *last;
-        bool shrunk;
+        bool shrunk, grown;
     } cases[] = {
-        {"teacher_id", "datecol", "教师课程表", "SGr10 A /", "SGr10 E /", false},
-        {"teacher_id", "daterow", "教师课程表", "SGr10 A /", "SGr10 E /", false},
-        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", true},
+        {"teacher_id", "datecol", "教师课程表", "SGr10 A /", "SGr10 E /", false, false},
+        {"teacher_id", "daterow", "教师课程表", "SGr10 A /", "SGr10 E /", false, false},
+        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", true, false},
+        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", true, true},
+        {"class_id", "daterow", "班级课程表", "Teacher Number 01", "Teacher Number 40", true, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + c.layout);
+        SCOPED_TRACE(std::string(c.key) + " " + c.layout + (c.grown ? " grown" : ""));
         setSetting("ascoursegrid", QString::fromLatin1(c.layout));
         TTimetableSheet sheet;
         TQMemTable weekdays, periods, cellData;
@@ -239,10 +263,20 @@ TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
         o.KeyField = QString::fromLatin1(c.key);
         o.Show = {true, true, true, true};
         o.AllLessonsInSlot = true;
+        o.AutoRowHeight = c.grown;
         ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
+        if (c.grown) {
+            int tallest = 0;
+            for (int r = 1; r < sheet.RowCount(); ++r)
+                tallest = std::max(tallest, sheet.RowHeight(r));
+            ASSERT_GT(tallest * 72 / 96, 409); // the fault's row: taller on the screen than a workbook's
+        }
         TXLShelper book;
         book.Folder = dir.path();
         ASSERT_TRUE(ExportTimetableGrid(S(c.sheet), sheet, book));
+        const TPrintedPages pages = ReadPrintedPages(book.SavedFileName());
+        ASSERT_TRUE(pages.Read);
+        expectEachBlockOnAPage(book.SavedFileName(), pages);
         TXLShelper back;
         ASSERT_TRUE(back.LoadFromFile(book.SavedFileName())) << back.LastError().toStdString();
         back.SelectSheet(1);

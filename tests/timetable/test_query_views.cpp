@@ -121,8 +121,8 @@ protected:
 TEST_F(TimetableQueryViews, ClassViewShowsEveryClassAndRebuildsOnNotice)
 {
     auto v = open<Tfrmclassschedulequery>();
-    EXPECT_EQ(v->Sheet->Text(1, 1), S("初中部初一1班课程表"));
-    EXPECT_EQ(v->Sheet->Text(17, 1), S("初中部初一2班课程表"));
+    EXPECT_EQ(v->Sheet->Text(1, 1), S("初中部 初一(1)班 课程表"));
+    EXPECT_EQ(v->Sheet->Text(17, 1), S("初中部 初一(2)班 课程表"));
     EXPECT_EQ(v->Sheet->Text(6, 3), S("语文\r\n张老师"));
     EXPECT_EQ(v->cbbShow->accessibleName(), S("选择显示项目"));
     Screenshot::save(v.get(), QStringLiteral("timetable_class_query"));
@@ -312,7 +312,7 @@ TEST_F(TimetableQueryViews, ThePlanUnderTheSheetFollowsTheChosenNode)
         EXPECT_EQ(v->LowerGrid->model()->rowCount(), 0);
         if (c.teachers) {
             // The sheet shows the node's teachers: both of them.
-            EXPECT_EQ(v->Sheet->Text(1, 1), S("张老师课程表"));
+            EXPECT_EQ(v->Sheet->Text(1, 1), S("张老师 课程表"));
         }
     }
 }
@@ -364,7 +364,7 @@ TEST_F(TimetableQueryViews, ClassNodeFilterAndLocate)
     EXPECT_EQ(v->Sheet->RowCount(), rowsBefore);
     QTest::mouseClick(v->btnquery, Qt::LeftButton);
     EXPECT_EQ(v->Sheet->RowCount(), 16);
-    EXPECT_EQ(v->Sheet->Text(1, 1), S("初中部初一2班课程表"));
+    EXPECT_EQ(v->Sheet->Text(1, 1), S("初中部 初一(2)班 课程表"));
     // an empty locate text does nothing
     v->edttext->clear();
     QTest::keyClick(v->edttext, Qt::Key_Return);
@@ -431,7 +431,7 @@ TEST_F(TimetableQueryViews, TeacherSheetClickHighlightsTheLesson)
     const int row = findRow(*v->dscategory, "teacher_id", 4001);
     ASSERT_GE(row, 0);
     selectRow(v->DBTree, *v->dscategory, row);
-    EXPECT_EQ(v->Sheet->Text(1, 1), S("张老师课程表"));
+    EXPECT_EQ(v->Sheet->Text(1, 1), S("张老师 课程表"));
     const QModelIndex cell = v->FGrid->model()->index(6, 3);
     QTest::mouseClick(v->FGrid->viewport(), Qt::LeftButton, {}, v->FGrid->visualRect(cell).center());
     EXPECT_EQ(v->Sheet->Cell(6, 3).Background, 0x008000u);

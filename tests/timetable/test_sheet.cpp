@@ -71,7 +71,7 @@ TEST_F(TimetableSheet, ColumnLayoutGolden)
     struct Text {
         int row, col;
         const char *text;
-    } texts[] = {{1, 1, "初中部初一1班课程表"},
+    } texts[] = {{1, 1, "初中部 初一(1)班 课程表"},
                  {2, 1, "第一学期"},
                  {4, 1, "节次\\星期"},
                  {4, 3, "星期一"},
@@ -87,7 +87,7 @@ TEST_F(TimetableSheet, ColumnLayoutGolden)
                  {11, 7, "班会"},
                  {9, 6, "自习"},
                  {12, 2, "眼保健操"},
-                 {17, 1, "初中部初一2班课程表"},
+                 {17, 1, "初中部 初一(2)班 课程表"},
                  {22, 3, "语文\r\n张老师"}};
     for (const Text &t : texts)
         EXPECT_EQ(sheet.Text(t.row, t.col), S(t.text)) << t.row << "," << t.col;
@@ -165,7 +165,7 @@ TEST_F(TimetableSheet, PlaceSheetsRecordNoCells)
     o.Show = {true, true, true, false};
     o.AllLessonsInSlot = true;
     ASSERT_TRUE(BuildTimetableGrid(sheet, *api, weekdays, periods, cellData, o));
-    EXPECT_EQ(sheet.Text(1, 1), S("实验室\"A\"/1%课程表"));
+    EXPECT_EQ(sheet.Text(1, 1), S("实验室\"A\"/1% 课程表"));
     EXPECT_EQ(sheet.Text(9, 6), S("初一(1)班\r\n数学\r\n李老师"));
     EXPECT_EQ(cellData.RecordCount(), 0);
 }

@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-inline constexpr int kXLMaxRows = 1048576; // rows 0..1048575
-inline constexpr int kXLMaxCols = 16384;   // columns 0..16383 (A..XFD)
+inline constexpr int kXLMaxRows = 1048576;      // rows 0..1048575
+inline constexpr int kXLMaxCols = 16384;        // columns 0..16383 (A..XFD)
+inline constexpr double kXLMostRowPoints = 409; // the tallest row a spreadsheet program takes
 
 // How a cell looks. Colours are 0xRRGGBB, -1 for none.
 struct TXLStyle {
@@ -78,11 +79,13 @@ public:
     QMap<int, double> ColWidths;  // points
     QMap<int, double> RowHeights; // points
     // Printing: landscape paper; scaled to FitPagesWide x FitPagesTall pages
-    // (0 leaves that direction free, both 0 no scaling); a page break above
-    // each row listed (0-based).
+    // (0 leaves that direction free, both 0 no fitting), else printed at
+    // PrintScale percent (0: as it is); a page break above each row listed
+    // (0-based).
     bool Landscape = false;
     int FitPagesWide = 0;
     int FitPagesTall = 0;
+    int PrintScale = 0;
     QVector<int> RowBreaks;
 
     // Pointers and references stay valid until the next cell change.

@@ -203,6 +203,8 @@ void WritePageSetup(lxw_worksheet *ws, const TXLSheet &sheet)
     if (sheet.FitPagesWide > 0 || sheet.FitPagesTall > 0)
         worksheet_fit_to_pages(ws, uint16_t(qBound(0, sheet.FitPagesWide, 32767)),
                                uint16_t(qBound(0, sheet.FitPagesTall, 32767)));
+    else if (sheet.PrintScale > 0)
+        worksheet_set_print_scale(ws, uint16_t(qBound(10, sheet.PrintScale, 400)));
     // Rows in order, each once; row 0 has nothing above it and a 0 ends the
     // list; a sheet holds at most 1023 breaks.
     QVector<int> rows = sheet.RowBreaks;
@@ -233,8 +235,9 @@ bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
         for (auto it = sheet.ColWidths.cbegin(); it != sheet.ColWidths.cend(); ++it)
             worksheet_set_column(ws, lxw_col_t(it.key()), lxw_col_t(it.key()), PointsToCharWidth(it.value()),
                                  nullptr);
+        // A spreadsheet program takes no row taller than 409 points.
         for (auto it = sheet.RowHeights.cbegin(); it != sheet.RowHeights.cend(); ++it)
-            worksheet_set_row(ws, lxw_row_t(it.key()), it.value(), nullptr);
+            worksheet_set_row(ws, lxw_row_t(it.key()), std::min(it.value(), kXLMostRowPoints), nullptr);
         WritePageSetup(ws, sheet);
 
         // Merges first: libxlsxwriter fills the covered cells with the

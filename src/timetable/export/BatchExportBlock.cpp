@@ -99,7 +99,7 @@ void columnBlock(TTimetableSheet &s, int R, const TBatchBlockFrame &f, const TTi
 {
     const int W = int(f.Weekdays.size());
     const int P = int(f.Periods.size());
-    span(s, R, 1, R, W + 2, name + QStringLiteral("课程表"), fmt(18, 36, 80, false));
+    span(s, R, 1, R, W + 2, name + QStringLiteral(" 课程表"), fmt(18, 36, 80, false));
     span(s, R + 1, 1, R + 1, W + 2, f.TermName, fmt(12, 20, 80, false));
     span(s, R + 3, 1, R + 3, 2, QStringLiteral("节次\\星期"), fmt(12, 30, 80));
     for (int w = 0; w < W; ++w)
@@ -136,7 +136,7 @@ void rowBlock(TTimetableSheet &s, int R, const TBatchBlockFrame &f, const TTimet
 {
     const int W = int(f.Weekdays.size());
     const int P = int(f.Periods.size());
-    span(s, R, 1, R, P + 1, name + QStringLiteral("课程表"), fmt(18, 36, 80, false));
+    span(s, R, 1, R, P + 1, name + QStringLiteral(" 课程表"), fmt(18, 36, 80, false));
     span(s, R + 1, 1, R + 1, P + 1, f.TermName, fmt(12, 20, 80, false));
     span(s, R + 3, 1, R + 4, 1, QStringLiteral("星期\\节次"), fmt(14, 14.4, 20, true, false));
     for (auto it = f.RowRanges.constBegin(); it != f.RowRanges.constEnd(); ++it)

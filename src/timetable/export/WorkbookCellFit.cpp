@@ -122,6 +122,10 @@ TFit FitSheet(const TTimetableSheet &sheet, const QVector<double> &rowPoints,
     TFit fit;
     fit.RowPoints = rowPoints;
     fit.RowPoints.resize(std::max<qsizetype>(rowPoints.size(), sheet.RowCount()));
+    // A row the screen grew for a long cell is as tall as a workbook allows;
+    // the cell's text shrinks to fit it below.
+    for (double &points : fit.RowPoints)
+        points = std::min(points, kMostRowPoints);
     // Cells of one row first, so that a range over several rows counts the
     // heights its rows got from them.
     for (const bool spanning : {false, true})

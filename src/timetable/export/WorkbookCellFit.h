@@ -5,6 +5,8 @@
 // be as tall as the most lines one of its cells takes. A text too long even
 // for the tallest row a workbook allows shrinks until it fits, as the print
 // preview's cells do.
+#include "core/xls/XLWorkbook.h"
+
 #include <QHash>
 #include <QPair>
 #include <QString>
@@ -16,7 +18,7 @@ class TTimetableSheet;
 namespace WorkbookCellFit
 {
 // The tallest row a spreadsheet program takes, in points.
-inline constexpr double kMostRowPoints = 409;
+inline constexpr double kMostRowPoints = kXLMostRowPoints;
 // Overlong text shrinks in these steps down to this size.
 inline constexpr double kSmallestFontSize = 6;
 inline constexpr double kShrinkStep = 0.5;
@@ -29,7 +31,7 @@ QFont CellFont(double pointSize, bool bold);
 double TextHeight(const QString &text, const QFont &font, double widthPoints);
 
 struct TFit {
-    QVector<double> RowPoints;                // per sheet row; at least the heights given
+    QVector<double> RowPoints; // per sheet row; at least the heights given, at most kMostRowPoints
     QHash<QPair<int, int>, double> FontSizes; // (row, column) -> size, of the cells that shrank
 };
 

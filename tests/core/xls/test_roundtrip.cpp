@@ -166,9 +166,22 @@ TEST(XlsxPageSetup, PrintSettingsAreWritten)
         int wide, tall;
         QVector<int> breaks;
         QStringList present, absent;
+        int scale = 0;
+        double rowPoints = 0; // the height given to row 40, 0 none
     };
     const Case cases[] = {
-        {"default", false, 0, 0, {}, {"paperSize=\"9\""}, {"landscape", "fitToPage", "rowBreaks"}},
+        {"default", false, 0, 0, {}, {"paperSize=\"9\""}, {"landscape", "fitToPage", "rowBreaks", "scale="}},
+        // A row taller than a spreadsheet program takes is written at its
+        // tallest; a scale prints without fitting to pages.
+        {"scaled, a tall row",
+         true,
+         0,
+         0,
+         {17},
+         {"scale=\"28\"", "ht=\"409\"", "<brk id=\"17\""},
+         {"fitToPage", "ht=\"1639"},
+         28,
+         1639.5},
         {"landscape, one page",
          true,
          1,
@@ -197,6 +210,9 @@ TEST(XlsxPageSetup, PrintSettingsAreWritten)
         sheet->FitPagesWide = c.wide;
         sheet->FitPagesTall = c.tall;
         sheet->RowBreaks = c.breaks;
+        sheet->PrintScale = c.scale;
+        if (c.rowPoints > 0)
+            sheet->RowHeights.insert(40, c.rowPoints);
         const QString file = dir.filePath(QStringLiteral("page.xlsx"));
         QString msg;
         ASSERT_TRUE(WriteXlsx(book, file, msg)) << msg.toStdString();

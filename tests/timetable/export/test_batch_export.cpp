@@ -76,7 +76,7 @@ TEST_F(BatchExportFixture, OneFilePerClassInColumnLayout)
     const TXLSheet *ws = back.CurrentSheet();
     EXPECT_EQ(ws->Name, S("初一(1)班"));
     // reading counts from 1: sheet row r is read at r + 1
-    EXPECT_EQ(back.GetCellText(2, 2), S("初一(1)班课程表"));
+    EXPECT_EQ(back.GetCellText(2, 2), S("初一(1)班 课程表"));
     EXPECT_EQ(back.GetCellText(3, 2), S("第一学期"));
     EXPECT_EQ(back.GetCellText(5, 2), S("节次\\星期"));
     EXPECT_EQ(back.GetCellText(5, 4), S("星期一"));
@@ -119,7 +119,7 @@ TEST_F(BatchExportFixture, RowLayoutGeometry)
     ASSERT_TRUE(back.LoadFromFile(QDir(out).filePath(S("初一(1)班.xlsx"))));
     back.SelectSheet(1);
     const TXLSheet *ws = back.CurrentSheet();
-    EXPECT_EQ(back.GetCellText(2, 2), S("初一(1)班课程表"));
+    EXPECT_EQ(back.GetCellText(2, 2), S("初一(1)班 课程表"));
     EXPECT_EQ(back.GetCellText(5, 2), S("星期\\节次"));
     EXPECT_EQ(back.GetCellText(7, 2), S("星期一"));
     EXPECT_EQ(back.GetCellText(7, 4), S("语文\n张老师")); // period 201 is column 3
@@ -162,7 +162,7 @@ TEST_F(BatchExportFixture, OneFileOneSheetPerTeacher)
     ASSERT_EQ(back.SheetCount(), 2);
     back.SelectSheet(1);
     EXPECT_EQ(back.CurrentSheet()->Name, S("张老师"));
-    EXPECT_EQ(back.GetCellText(2, 2), S("张老师课程表"));
+    EXPECT_EQ(back.GetCellText(2, 2), S("张老师 课程表"));
     back.SelectSheet(2);
     EXPECT_EQ(back.CurrentSheet()->Name, S("李老师"));
 }
@@ -182,7 +182,7 @@ TEST_F(BatchExportFixture, MergedSheetLeavesUntickedBlocksEmpty)
     EXPECT_EQ(back.CurrentSheet()->Name, S("班级课程表"));
     const int height = 8 + 8; // P + 8
     EXPECT_EQ(back.GetCellText(2, 2), QString());
-    EXPECT_EQ(back.GetCellText(height + 2, 2), S("初一(2)班课程表"));
+    EXPECT_EQ(back.GetCellText(height + 2, 2), S("初一(2)班 课程表"));
     EXPECT_TRUE(hasMerge(back.CurrentSheet(), height + 1, 1, height + 1, 7));
 }
 
@@ -214,17 +214,23 @@ TEST_F(BatchExportFixture, EveryModePrintsOneObjectPerLandscapePage)
                 const std::string where = name.toStdString() + " sheet " + std::to_string(sheet);
                 ASSERT_TRUE(p.Read) << where;
                 EXPECT_TRUE(p.Landscape) << where;
-                EXPECT_TRUE(p.FitToPage) << where;
-                EXPECT_EQ(p.Wide, 1) << where;
                 if (c.oneSheetPerObject) {
+                    EXPECT_TRUE(p.FitToPage) << where;
+                    EXPECT_EQ(p.Wide, 1) << where;
                     EXPECT_EQ(p.Tall, 1) << where;
                     EXPECT_TRUE(p.BreaksAbove.isEmpty()) << where;
                 } else {
                     // Two classes one below the other: a break between them,
-                    // the pages down left to the breaks.
+                    // one scale that keeps each on its page.
                     const int height = 8 + 8; // P + 8
-                    EXPECT_EQ(p.Tall, 0) << where;
+                    EXPECT_FALSE(p.FitToPage) << where;
                     EXPECT_EQ(p.BreaksAbove, QList<int>{height + 1}) << where;
+                    TXLShelper back;
+                    ASSERT_TRUE(back.LoadFromFile(QDir(out).filePath(name))) << where;
+                    back.SelectSheet(sheet);
+                    const TPrintedBlocks b = MeasurePrintedBlocks(*back.CurrentSheet(), p.BreaksAbove);
+                    EXPECT_LE(b.Tallest * p.Scale / 100, kPrintedPageHeight) << where << " " << p.Scale;
+                    EXPECT_LE(b.Width * p.Scale / 100, kPrintedPageWidth) << where << " " << p.Scale;
                 }
             }
     }
@@ -250,7 +256,7 @@ TEST_F(BatchExportFixture, NamesStayInsideTheFolder)
     TXLShelper back;
     ASSERT_TRUE(back.LoadFromFile(QDir(out).filePath(S("实验室_A__1%.xlsx"))));
     back.SelectSheet(1);
-    EXPECT_EQ(back.GetCellText(2, 2), S("实验室\"A\"/1%课程表")); // the title keeps the name
+    EXPECT_EQ(back.GetCellText(2, 2), S("实验室\"A\"/1% 课程表")); // the title keeps the name
 }
 
 TEST_F(BatchExportFixture, RefusalsWriteNothing)
