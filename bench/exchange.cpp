@@ -1,7 +1,8 @@
 // Spreadsheet exchange at the size of a large school's list: a 10,000-row,
 // 10-column xlsx loaded into the import dialog, its rows converted into the
 // descriptor's table, and the same rows exported through the export dialog.
-// Targets: each under 1 s.
+// Targets: each under 1 s. A workbook of thousands of small sheets opened in
+// the shown dialog: the time per sheet stays flat.
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/xls/WorkbookHooks.h"
@@ -10,7 +11,9 @@
 #include "shell/exchange/frmImportByXLS.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
@@ -101,6 +104,51 @@ void BM_ConvertTickedRows(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ConvertTickedRows)->Unit(benchmark::kMillisecond);
+
+QString ManySheetsFile(int sheets)
+{
+    const QString p = Folder().filePath(QStringLiteral("sheets%1.xlsx").arg(sheets));
+    if (QFile::exists(p))
+        return p;
+    lxw_workbook *wb = workbook_new(QFile::encodeName(p).constData());
+    for (int s = 1; s <= sheets; ++s) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("班级%1").arg(s).toUtf8().constData());
+        worksheet_write_string(ws, 0, 0, "教师姓名", nullptr);
+        worksheet_write_string(ws, 1, 0, QStringLiteral("教师%1").arg(s).toUtf8().constData(), nullptr);
+    }
+    workbook_close(wb);
+    return p;
+}
+
+// The file chosen in the shown dialog, as the user does: every sheet a tab.
+void BM_ManySheetsIntoShownDialog(benchmark::State &state)
+{
+    const int sheets = int(state.range(0));
+    const QString file = ManySheetsFile(sheets);
+    auto desc = Descriptor(false);
+    QElapsedTimer took;
+    for (auto _ : state) {
+        TfrmImportByXLS dlg;
+        dlg.SetDescriptor(desc.get());
+        dlg.show();
+        QApplication::processEvents();
+        took.start();
+        if (!dlg.LoadFile(file) || dlg.TabSet->count() != sheets || dlg.Rows()->RecordCount() != 1)
+            state.SkipWithError("not loaded");
+        QApplication::processEvents();
+    }
+    state.counters["sheets"] = sheets;
+    state.counters["us_per_sheet"] = double(took.nsecsElapsed()) / 1000.0 / sheets;
+}
+BENCHMARK(BM_ManySheetsIntoShownDialog)
+    ->ArgName("sheets")
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 void BM_ExportRows(benchmark::State &state)
 {

@@ -270,11 +270,23 @@ bool TfrmImportByXLS::LoadFile(const QString &fileName)
     btnXLSFile->setText(fileName);
     m_sheetLoaded = false;
     {
+        // The tab bar lays out its tabs again on each insert or removal,
+        // measuring only the visible ones: tabs go in and out hidden and are
+        // shown together, so a workbook of thousands of sheets is listed in
+        // one layout.
         const QSignalBlocker block(TabSet);
-        while (TabSet->count() > 0)
-            TabSet->removeTab(0);
-        for (int s = 0; s < m_book->SheetCount(); ++s)
+        for (int t = TabSet->count() - 1; t > 0; --t)
+            TabSet->setTabVisible(t, false);
+        for (int t = TabSet->count() - 1; t >= 0; --t)
+            TabSet->removeTab(t);
+        const int sheets = m_book->SheetCount();
+        for (int s = 0; s < sheets; ++s) {
             TabSet->addTab(m_book->Workbook().Sheet(s)->Name);
+            if (s > 0)
+                TabSet->setTabVisible(s, false);
+        }
+        for (int s = 1; s < sheets; ++s)
+            TabSet->setTabVisible(s, true);
         TabSet->setCurrentIndex(0);
     }
     m_sheetLoaded = true;

@@ -383,3 +383,47 @@ TEST_F(ImportDialogTest, ANulInANameIsNamedBySheetRowAndColumn)
     EXPECT_TRUE(dlg->ColumnCombo(0)->currentText().contains(QStringLiteral("教师姓名")));
     EXPECT_EQ(desc->DataTable, nullptr) << "nothing is handed on";
 }
+
+// A workbook of thousands of sheets opened in the shown dialog, as the user
+// does: every sheet is a visible tab in its order, the first is shown, another
+// is shown when chosen, and a later file replaces every tab.
+TEST_F(ImportDialogTest, ThousandsOfSheetsAreAllListedAndTheFirstIsShown)
+{
+    constexpr int kSheets = 2000;
+    const QString file = path(QStringLiteral("many.xlsx"));
+    lxw_workbook *wb = workbook_new(QFile::encodeName(file).constData());
+    ASSERT_NE(wb, nullptr);
+    for (int s = 1; s <= kSheets; ++s) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("班级%1").arg(s).toUtf8().constData());
+        worksheet_write_string(ws, 0, 0, "教师姓名", nullptr);
+        for (int r = 1; r <= (s == 1 ? 3 : 1); ++r)
+            worksheet_write_string(ws, lxw_row_t(r), 0,
+                                   QStringLiteral("教师%1-%2").arg(s).arg(r).toUtf8().constData(), nullptr);
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+    dlg->show();
+    ASSERT_TRUE(dlg->LoadFile(file));
+    ASSERT_EQ(dlg->TabSet->count(), kSheets);
+    for (int t = 0; t < kSheets; ++t) {
+        ASSERT_TRUE(dlg->TabSet->isTabVisible(t)) << t;
+        ASSERT_EQ(dlg->TabSet->tabText(t), QStringLiteral("班级%1").arg(t + 1)) << t;
+    }
+    EXPECT_EQ(dlg->TabSet->currentIndex(), 0);
+    EXPECT_FALSE(dlg->TabSet->tabRect(kSheets - 1).isEmpty());
+    ASSERT_EQ(dlg->Rows()->RecordCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(dlg->Rows()->RowValue(r, 1).toString(), QStringLiteral("教师1-%1").arg(r + 1));
+    EXPECT_EQ(dlg->ColumnCombo(0)->currentIndex(), 1);
+
+    dlg->TabSet->setCurrentIndex(kSheets - 1);
+    ASSERT_EQ(dlg->Rows()->RecordCount(), 1);
+    EXPECT_EQ(dlg->Rows()->RowValue(0, 1).toString(), QStringLiteral("教师%1-1").arg(kSheets));
+
+    ASSERT_TRUE(dlg->LoadFile(xlsx({{"教师姓名"}, {"张"}})));
+    ASSERT_EQ(dlg->TabSet->count(), 1);
+    EXPECT_EQ(dlg->TabSet->tabText(0), QStringLiteral("Sheet1"));
+    EXPECT_TRUE(dlg->TabSet->isTabVisible(0));
+    EXPECT_EQ(dlg->TabSet->currentIndex(), 0);
+    EXPECT_EQ(dlg->Rows()->RecordCount(), 1);
+}
