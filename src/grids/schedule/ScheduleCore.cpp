@@ -119,10 +119,14 @@ void TScheduleCore::Drop(int scheduleType, int classId, int lessonId, int day, i
     row.WeeklyId = weeklyId;
     row.SectionPeriodId = periodId;
     row.Reason = QString::fromStdString(reason);
-    // A free cell takes the row all the same: hiding a stored lesson would
-    // count it as not placed and offer it a second time.
+    // A free cell of a kind of period the lesson has hours in takes the row
+    // all the same: hiding a stored lesson would count it as not placed and
+    // offer it a second time.
+    engine::TPeriodType type{};
+    int32_t hours = 0;
     if (classId > 0 && m_individual->GetGene(classId, day, period) == 0 &&
-        m_individual->PlaceLesson(lessonId, day, period, false)) {
+        m_store->GetPeriodTypeOfIndex(period, type) && m_store->GetLessonTypeHours(lessonId, type, hours) &&
+        hours > 0 && m_individual->PlaceLesson(lessonId, day, period, false)) {
         m_clashes << row;
         return;
     }
@@ -131,13 +135,23 @@ void TScheduleCore::Drop(int scheduleType, int classId, int lessonId, int day, i
 
 QString TScheduleCore::ClashAt(int lessonId, int sectionPeriodId, int weeklyId) const
 {
+    int32_t day = 0, period = 0;
+    if (lessonId <= 0 || !m_store->IdsToDayPeriod(weeklyId, sectionPeriodId, day, period))
+        return QString();
+    // The lesson put in although refused, or one sharing a teacher with a
+    // lesson put in there: both sides of a teacher clash are drawn.
+    const engine::TIntSet *teachers = m_store->FindLessonTeachers(lessonId);
     for (const TDroppedRow &r : m_clashes) {
-        if (r.ClassHoursId != lessonId || r.SectionPeriodId != sectionPeriodId || r.WeeklyId != weeklyId)
+        if (r.SectionPeriodId != sectionPeriodId || r.WeeklyId != weeklyId ||
+            m_individual->GetGene(r.ClassId, day, period) != r.ClassHoursId)
             continue;
-        int32_t day = 0, period = 0;
-        if (m_store->IdsToDayPeriod(weeklyId, sectionPeriodId, day, period) &&
-            m_individual->GetGene(r.ClassId, day, period) == lessonId)
+        if (r.ClassHoursId == lessonId)
             return r.Reason;
+        const engine::TIntSet *other = m_store->FindLessonTeachers(r.ClassHoursId);
+        if (teachers && other)
+            for (int32_t t : *other)
+                if (teachers->Contains(t))
+                    return r.Reason;
     }
     return QString();
 }

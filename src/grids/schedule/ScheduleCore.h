@@ -57,7 +57,8 @@ public:
     // two classes, a full place, a limit) put in all the same: the week
     // holds them, so the grid shows and counts them. With the refusal.
     const QList<TDroppedRow> &ClashRows() const { return m_clashes; }
-    // The lesson stands at the slot as one of those rows (empty: no clash).
+    // The refusal when the lesson stands at the slot as one of those rows,
+    // or shares a teacher with one standing there (empty: no clash).
     QString ClashAt(int lessonId, int sectionPeriodId, int weeklyId) const;
     // The lesson's rows of the last load left out in periods of the type:
     // they stand in the week all the same and count as placed.

@@ -182,12 +182,18 @@ void TScheduleGridUI::DrawDataCell(QPainter &painter, int col, int row, bool dra
     const TScheduleGridData *cell = m_cellData ? m_cellData->GetCellAt(w, p) : nullptr;
     TScheduleCellColors colors = ScheduleCellColors(cell, p, ButtonFace());
     // A stored lesson the rules refuse where it stands (a teacher in two
-    // classes): shown, in red, so that it can be moved away.
-    if (cell && cell->RuleKind <= 0 && !cell->IsMarkedLesson && HoldsClash(*cell))
+    // classes): shown on red, or framed in red while it is marked, so that
+    // it can be moved away.
+    const bool clash = cell && cell->RuleKind <= 0 && HoldsClash(*cell);
+    if (clash && !cell->IsMarkedLesson)
         colors = {kClash, kWhite};
     const QRect inner = InnerRect(rect);
     painter.save();
     painter.fillRect(inner, colors.Background);
+    if (clash) {
+        painter.setPen(QPen(kClash, 3));
+        painter.drawRect(inner.adjusted(1, 1, -2, -2));
+    }
     if (dragAccept && col == hoverCol && row == hoverRow) {
         painter.setPen(QPen(kRed, 3));
         painter.drawLine(inner.left(), inner.top() + 1, inner.right(), inner.top() + 1);

@@ -474,3 +474,31 @@ TEST_F(ScheduleCoreTest, ClearTeacherTimetableDeletesEveryRowOfTheTeachersLesson
         EXPECT_TRUE(shown.Boxes.isEmpty());
     }
 }
+
+TEST_F(ScheduleCoreTest, AStoredTeacherClashIsLoadedAndMarkedOnBothSides)
+{
+    // 王老师 teaches 3班 英语 and, from now on, 4班 语文, both stored at
+    // Tuesday 上午第1节.
+    exec(QStringLiteral(
+        "update course_class_hours_line set teacher_id=4003 where order_id=6005;"
+        "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
+        "values"
+        " (2,2003,201,2,6004),(2,2004,201,2,6005);"));
+    auto core = loadCore(ScheduleMode::Scheduled);
+    // Every stored row stands in the working timetable but those on marked cells.
+    EXPECT_EQ(geneAt(*core, Class3, Am1, 2), English3);
+    EXPECT_EQ(geneAt(*core, Class4, Am1, 2), Chinese4);
+    EXPECT_EQ(sorted(storedLessons(*core, 2)), sorted(workingLessons(*core)));
+    ASSERT_EQ(core->ClashRows().size(), 1);
+    const TDroppedRow &c = core->ClashRows().first();
+    EXPECT_EQ(c, (TDroppedRow{2, Class4, Chinese4, Am1, 2, c.Reason}));
+    EXPECT_FALSE(c.Reason.isEmpty());
+    // Both lessons of the teacher are drawn as a clash there, no other one.
+    EXPECT_FALSE(core->ClashAt(English3, Am1, 2).isEmpty());
+    EXPECT_FALSE(core->ClashAt(Chinese4, Am1, 2).isEmpty());
+    EXPECT_TRUE(core->ClashAt(Math2, Am1, 2).isEmpty());
+    EXPECT_TRUE(core->ClashAt(English3, Am1, 1).isEmpty());
+    // The rows left out on marked cells still count as placed.
+    EXPECT_EQ(core->LeftOutCount(Math1, engine::ptRegular), 1);
+    EXPECT_EQ(core->LeftOutCount(Math2, engine::ptRegular), 0);
+}

@@ -7,6 +7,7 @@
 // the order lines it names.
 #include "AdjustFixture.h"
 
+#include "controls/GridComboBox.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/remote/RemoteApi.h"
@@ -23,6 +24,7 @@
 #include "timetable/frmAutoCourseSchedule.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -301,6 +303,8 @@ protected:
     // 教学授课计划 › 编辑 › 课程教师信息 › 任课教师 › 确认, as a user does it.
     void giveLessonTo(int lesson, int teacher)
     {
+        const QString name =
+            value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
         auto *v = open<Tfrmcourseclasshours>(100111);
         ASSERT_NE(v, nullptr);
         v->RefreshPlanList();
@@ -314,8 +318,14 @@ protected:
             WhenModalShows([&](QDialog *ld) {
                 auto *line = qobject_cast<Tfrmcourseteacherplaceinfo *>(ld);
                 ASSERT_NE(line, nullptr);
-                LocateById(line->dsteacher.get(), teacher);
-                line->cbbteacherResultClick();
+                // Typed into 任课教师 and taken from its list by Enter.
+                line->cbbteacher->clear();
+                line->cbbteacher->setFocus();
+                QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, name);
+                QKeyEvent released(QEvent::KeyRelease, 0, Qt::NoModifier, name);
+                QApplication::sendEvent(line->cbbteacher, &typed);
+                QApplication::sendEvent(line->cbbteacher, &released);
+                QTest::keyClick(line->cbbteacher, Qt::Key_Return);
                 QTest::mouseClick(line->btnok, Qt::LeftButton);
             });
             QTest::mouseClick(e->btnedit, Qt::LeftButton);
@@ -648,8 +658,12 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     ASSERT_NE(v, nullptr);
     v->ReloadAll();
     TTimetableSide *s = v->ClassSide;
-    ASSERT_TRUE(s->SelectObject(2002));
-    s->Grid->LoadClassTimetable(2002);
+    const QModelIndexList hits = s->Tree->model()->match(s->Tree->model()->index(0, 0), Qt::DisplayRole,
+                                                         S("2班"), 1, Qt::MatchRecursive);
+    ASSERT_FALSE(hits.isEmpty());
+    s->Tree->setCurrentIndex(hits.first());
+    settle();
+    ASSERT_EQ(s->ObjectId(), 2002);
     bool shownThere = false;
     TCellAt free;
     for (const TCellAt &c : cells(s->Grid, false)) {
@@ -660,22 +674,30 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
             free = c;
     }
     EXPECT_TRUE(shownThere);
-    // Drawn as a clash: the cell's ground is red.
+    // Drawn as a clash: the cell is framed in red (and red all over while
+    // not marked as the chosen lesson).
     const QImage picture = Screenshot::save(v, QStringLiteral("classschedule_clash"));
     EXPECT_TRUE(Screenshot::notBlank(picture));
     const QImage grid = s->Grid->viewport()->grab().toImage();
     for (const TCellAt &c : cells(s->Grid, false))
         if (c.Period == period && c.Weekday == weekday) {
             const QRect r = s->Grid->CellRect(c.Cell.x(), c.Cell.y());
-            EXPECT_EQ(grid.pixelColor(r.left() + 4, r.top() + 4), QColor(200, 40, 40));
+            EXPECT_EQ(grid.pixelColor(r.left() + r.width() / 4, r.top() + 1), QColor(200, 40, 40));
         }
     const int classRows =
         count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_id=2002 and "
                                                                  "class_hours_id>0"));
-    s->Grid->ShowClassStatus(2002);
     EXPECT_TRUE(s->Grid->StatusText().contains(S("已排：%1 ").arg(classRows)))
         << s->Grid->StatusText().toStdString();
-    EXPECT_FALSE(s->Grid->StatusText().contains(S("待排"))) << s->Grid->StatusText().toStdString();
+    const int total =
+        value(QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
+                             "evening_weekly_class_hours) from course_class_hours where class_id=2002"))
+            .toInt();
+    if (classRows >= total)
+        EXPECT_FALSE(s->Grid->StatusText().contains(S("待排"))) << s->Grid->StatusText().toStdString();
+    else
+        EXPECT_TRUE(s->Grid->StatusText().contains(S("待排：%1 ").arg(total - classRows)))
+            << s->Grid->StatusText().toStdString();
 
     const int planned =
         value(QStringLiteral("select weekly_class_hours from course_class_hours where id=%1").arg(lesson))
