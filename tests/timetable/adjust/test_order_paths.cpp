@@ -651,6 +651,20 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 2);
     EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)
+{
+    // The week after such a plan edit: 2班's lesson taught by a teacher who
+    // teaches 1班 at one of its periods.
+    int lesson = 0, teacher = 0;
+    TCell at;
+    ASSERT_TRUE(planTeacherCase(true, lesson, teacher, at));
+    const auto [classId, period, weekday] = at;
+    exec(QStringLiteral("update course_class_hours_line set teacher_id=%1 where order_id=%2")
+             .arg(teacher)
+             .arg(lesson));
+    ASSERT_EQ(classesTaught(teacher, period, weekday), 2);
 
     // The adjustment grid of 2班 shows the stored lesson there, drawn as
     // a clash, counts it, and refuses to place it a second time.
