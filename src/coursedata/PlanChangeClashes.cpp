@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <iterator>
+
 namespace
 {
 
@@ -83,7 +85,7 @@ bool ReadPlanWeek(TRemoteApi &api, const QList<int> &changed, TPlanWeek &w, QStr
     api.AddQueryWhere(S(" 1=1 "));
     api.AddQueryModel(S("school.section.period"));
     api.AddQueryFields(S("id,name"));
-    api.AddQueryWhere(S(" id in (%1) ").arg(IdList(changed)));
+    api.AddQueryWhere(changed.isEmpty() ? S(" 1=0 ") : S(" id in (%1) ").arg(IdList(changed)));
     api.AddQueryModel(S("course.class.hours"));
     api.AddQueryFields(S("id,%1,%2,%3").arg(S(kHourFields[0]), S(kHourFields[1]), S(kHourFields[2])));
     TQMemTable rows, teachers, places, weekdays, periods, hours;
@@ -221,6 +223,44 @@ bool FindPlanChangeClashes(TRemoteApi &api, const QList<TPlanLessonChange> &chan
     }
     after.Classes = before.Classes;
     found.Orders = orders.Meeting(arriving, after).Without(orders.Meeting(arriving, before));
+    return true;
+}
+
+bool FindMergeChangeClashes(TRemoteApi &api, const TMergeChange &change, TPlanClashes &found, QString &msg)
+{
+    found = TPlanClashes();
+    msg.clear();
+    TPlanWeek w;
+    if (!ReadPlanWeek(api, {}, w, msg))
+        return false;
+    // The merged classes as the change leaves them: its members taught
+    // together while it is active, none else.
+    TMergeOwners after = w.Merges;
+    for (auto it = after.begin(); it != after.end();)
+        it = it.value().Id == change.MergeId ? after.erase(it) : std::next(it);
+    if (change.Active)
+        for (int lesson : change.Lessons)
+            if (!after.contains(lesson))
+                after.insert(lesson, {change.MergeId, QString()});
+    auto togetherAfter = [&after](int a, int b) {
+        return after.contains(a) && after.contains(b) && after.value(a).Id == after.value(b).Id;
+    };
+    for (auto it = w.AtSlot.cbegin(); it != w.AtSlot.cend(); ++it) {
+        const QList<int> &there = it.value();
+        for (int i = 0; i < there.size(); ++i)
+            for (int j = i + 1; j < there.size(); ++j) {
+                const int a = there.at(i), b = there.at(j);
+                if (!w.TaughtTogether(a, b) || togetherAfter(a, b))
+                    continue;
+                for (int t : w.Lessons.value(a).Teachers)
+                    if (w.Lessons.value(b).Teachers.contains(t))
+                        found.Week << S("【%1】在【%2】同时上【%3】和【%4】，拆开合班后将同时在两个班上课")
+                                          .arg(w.Teachers.value(t), w.Slot(it.key()), w.Lessons.value(a).Name,
+                                               w.Lessons.value(b).Name);
+            }
+    }
+    found.Week.sort();
+    found.Week.removeDuplicates();
     return true;
 }
 

@@ -40,5 +40,17 @@ struct TPlanClashes {
 bool FindPlanChangeClashes(TRemoteApi &api, const QList<TPlanLessonChange> &changes, TPlanClashes &found,
                            QString &msg);
 
+// A merged class (course.class.merge) as its editor would leave it.
+struct TMergeChange {
+    int MergeId = 0;
+    QList<int> Lessons; // its member lessons
+    bool Active = true;
+};
+
+// The teachers the change puts into two classes at once: members of the
+// stored merged class standing at one period with a shared teacher that
+// are no longer taught together. False when a read failed (msg says why).
+bool FindMergeChangeClashes(TRemoteApi &api, const TMergeChange &change, TPlanClashes &found, QString &msg);
+
 // The question naming each clash, answered 是 to save all the same.
 QString PlanClashQuestion(const TPlanClashes &found);
