@@ -2,6 +2,7 @@
 
 #include "core/data/QMemTable.h"
 #include "core/util/StrUtils.h"
+#include "coursedata/PlanChangeClashes.h"
 #include "coursedata/TableRows.h"
 
 #include <QSet>
@@ -134,7 +135,7 @@ QVector<int> ResolveClasses(TPlanImportStore &store, const QVector<TClassCells> 
 }
 
 TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanImportReport &report,
-                               bool crossTab)
+                               bool crossTab, const QString &acceptedClashes)
 {
     TPlanImportResult result;
     if (report.HasErrors()) {
@@ -149,6 +150,20 @@ TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanIm
     report.Stage(crossTab ? 7 : 8, S("正在保存授权计划数据...."));
     TImportCounts counts;
     QString msg;
+    // Lessons of the week whose lines or hours change: what they run into
+    // is asked about before anything is written.
+    TPlanClashes clashes;
+    if (!FindPlanChangeClashes(api, store.StoredLessonChanges(), clashes, msg)) {
+        result.Message = msg;
+        report.Text(msg);
+        report.Text(S("导入授权计划数据失败"));
+        return result;
+    }
+    if (!clashes.IsEmpty() && PlanClashQuestion(clashes) != acceptedClashes) {
+        result.ClashQuestion = PlanClashQuestion(clashes);
+        report.Text(S("导入的授权计划与已排课表或临时调课、代课冲突，未写入任何数据"));
+        return result;
+    }
     const TImportWrite written = store.Write(api, counts, msg, [&report] { return report.Stopped(); });
     result.Message = msg;
     if (written == TImportWrite::Stopped) {

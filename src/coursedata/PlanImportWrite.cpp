@@ -6,6 +6,7 @@
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/CourseLookups.h"
+#include "coursedata/PlanChangeClashes.h"
 
 #include <array>
 #include <memory>
@@ -265,6 +266,46 @@ TImportWrite TPlanImportStore::Write(TRemoteApi &api, TImportCounts &counts, QSt
     if (stop())
         return TImportWrite::Stopped;
     return transaction.Commit(&msg) ? TImportWrite::Written : TImportWrite::Failed;
+}
+
+QList<TPlanLessonChange> TPlanImportStore::StoredLessonChanges() const
+{
+    QList<TPlanLessonChange> out;
+    for (const TWantedPlanRow &row : PlanRows) {
+        const auto stored = m_storedPlan.constFind(PlanKey(row.Class, row.CourseText));
+        if (stored == m_storedPlan.constEnd())
+            continue;
+        const QVector<TStoredLine> lines = m_storedLines.value(stored->Id);
+        const QVector<int> matches = MatchLines(row, lines);
+        TPlanLessonChange c;
+        c.Lesson = stored->Id;
+        auto add = [](QList<int> &ids, int id) {
+            if (id > 0 && !ids.contains(id))
+                ids << id;
+        };
+        // Matched lines are updated, the others inserted; stored lines the
+        // workbook does not name stay. Records the import adds have no id
+        // yet and stand nowhere.
+        QVector<bool> named(lines.size(), false);
+        for (int k = 0; k < row.Lines.size(); ++k) {
+            const TWantedLine &w = row.Lines[k];
+            const int match = matches[k];
+            if (match >= 0)
+                named[match] = true;
+            add(c.Teachers, Teachers.Rows[w.Teacher].Id);
+            add(c.Places, w.Place >= 0 ? Places.Rows[w.Place].Id : match >= 0 ? lines[match].PlaceId : 0);
+        }
+        for (int k = 0; k < lines.size(); ++k)
+            if (!named[k]) {
+                add(c.Teachers, lines[k].TeacherId);
+                add(c.Places, lines[k].PlaceId);
+            }
+        const int fields[3] = {pnMorningWeekly, pnWeekly, pnEveningWeekly};
+        for (int i = 0; i < 3; ++i)
+            c.Hours[i] = row.Numbers[fields[i]] ? *row.Numbers[fields[i]] : -1;
+        out << c;
+    }
+    return out;
 }
 
 QVector<int> TPlanImportStore::MatchLines(const TWantedPlanRow &row, const QVector<TStoredLine> &lines) const

@@ -43,7 +43,8 @@ QVector<TTeacherPiece> teacherPieces(const QVariant &cell)
 
 } // namespace
 
-TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &source, TQwthread *task)
+TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
+                                             const QString &acceptedClashes)
 {
     TPlanImportReport report(task);
     report.Text(S("开始分析导入数据...."));
@@ -68,7 +69,7 @@ TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &
     }
     TPlanImportStore store;
     if (ReportNulTexts(source, 1, report))
-        return FinishImport(api, store, report, true);
+        return FinishImport(api, store, report, true, acceptedClashes);
     if (!store.Load(api, failed.Message)) {
         report.Text(failed.Message);
         report.Text(S("导入授权计划数据失败"));
@@ -221,5 +222,5 @@ TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &
     }
     if (report.Stopped() && !report.HasErrors())
         return cancelled();
-    return FinishImport(api, store, report, true);
+    return FinishImport(api, store, report, true, acceptedClashes);
 }

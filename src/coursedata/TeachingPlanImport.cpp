@@ -29,7 +29,8 @@ struct TListRow {
 
 } // namespace
 
-TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, TQwthread *task)
+TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
+                                     const QString &acceptedClashes)
 {
     TPlanImportReport report(task);
     report.Text(S("开始分析导入数据...."));
@@ -43,7 +44,7 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
     }
     TPlanImportStore store;
     if (ReportNulTexts(source, 2, report))
-        return FinishImport(api, store, report, false);
+        return FinishImport(api, store, report, false, acceptedClashes);
     if (!store.Load(api, failed.Message)) {
         report.Text(failed.Message);
         report.Text(S("导入授权计划数据失败"));
@@ -196,5 +197,5 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
     }
     if (report.Stopped() && !report.HasErrors())
         return cancelled();
-    return FinishImport(api, store, report, false);
+    return FinishImport(api, store, report, false, acceptedClashes);
 }

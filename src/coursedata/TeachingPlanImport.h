@@ -27,6 +27,10 @@ struct TPlanImportResult {
     int ClassesUpdated = 0;   // class teachers set on stored classes
     int PlanRowsUpdated = 0;
     int LinesUpdated = 0;
+    // Not empty: the workbook changes lessons of the weekly timetable in a
+    // way that clashes with it or with orders of days to come; nothing was
+    // written, and this question asks whether to import all the same.
+    QString ClashQuestion;
     int AddedOf(const QString &model) const { return Added.value(model); }
     // Plan rows added or changed.
     int PlanRowsChanged() const;
@@ -34,8 +38,12 @@ struct TPlanImportResult {
     bool Wrote() const;
 };
 
-// List layout: one row per class and course.
-TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, TQwthread *task);
+// List layout: one row per class and course. `acceptedClashes`: the
+// ClashQuestion of an earlier run the user said 是 to; the import writes
+// when it finds exactly that question again.
+TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
+                                     const QString &acceptedClashes = QString());
 
 // Cross-tab layout: the header row names the courses, one row per class.
-TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &source, TQwthread *task);
+TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
+                                             const QString &acceptedClashes = QString());

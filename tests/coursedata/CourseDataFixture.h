@@ -81,8 +81,8 @@ protected:
         task.OnExecute = [&]() {
             if (stop)
                 task.SetStop(true);
-            run.result = crossTab ? ImportTeachingPlanCrossTab(*api, table, &task)
-                                  : ImportTeachingPlan(*api, table, &task);
+            run.result = crossTab ? ImportTeachingPlanCrossTab(*api, table, &task, acceptedClashes)
+                                  : ImportTeachingPlan(*api, table, &task, acceptedClashes);
         };
         task.RunHere();
         QCoreApplication::sendPostedEvents();
@@ -133,4 +133,6 @@ protected:
     int number(const QString &sql) { return value(sql).toInt(); }
 
     std::unique_ptr<TRemoteApi> api;
+    // The clash question the imports are run as answered 是 to.
+    QString acceptedClashes;
 };

@@ -297,3 +297,48 @@ TEST_F(ImportListTest, RunsWithoutATaskRunner)
 }
 
 } // namespace
+
+TEST_F(ImportListTest, AChangeOfScheduledLessonsThatClashesWritesNothingUntilItsQuestionIsAccepted)
+{
+    ASSERT_TRUE(
+        importList({row("1班", "数学", "李四", "数学组", "5"), row("2班", "语文", "张三", "语文组", "5")})
+            .result.Ok);
+    // Both lessons stand at the same two periods of the week.
+    const int period =
+        number(Q("select min(id) from school_section_period where is_course=1 and time_type=2"));
+    ASSERT_GT(period, 0);
+    for (const char *course : {"数学", "语文"})
+        exec(QStringLiteral(
+                 "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,"
+                 "class_hours_id) select 2,class_id,%1,w,id from course_class_hours, (select 1 as w "
+                 "union select 2) where course_all_name='%2'")
+                 .arg(period)
+                 .arg(Q(course)));
+    const struct {
+        const char *what;
+        QList<QStringList> rows;
+        const char *named;
+    } cases[] = {
+        {"teacher busy at its periods", {row("2班", "语文", "李四", "数学组", "5")}, "李四"},
+        {"hours below the periods it stands in", {row("1班", "数学", "李四", "数学组", "1")}, "已排2节"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = dumpPlanTables();
+        acceptedClashes.clear();
+        const Run asked = importList(c.rows);
+        EXPECT_FALSE(asked.result.Ok);
+        EXPECT_FALSE(asked.result.Wrote());
+        EXPECT_TRUE(asked.result.ClashQuestion.contains(Q(c.named)))
+            << asked.result.ClashQuestion.toStdString();
+        EXPECT_EQ(dumpPlanTables(), before);
+
+        // Answered 是: the same question again, and the import writes.
+        acceptedClashes = asked.result.ClashQuestion;
+        const Run written = importList(c.rows);
+        EXPECT_TRUE(written.result.Ok);
+        EXPECT_TRUE(written.result.Wrote());
+        EXPECT_NE(dumpPlanTables(), before);
+    }
+    acceptedClashes.clear();
+}

@@ -139,7 +139,10 @@ bool TScheduleChecks::CheckPlace(const TScheduleGridData &cell, QString &message
     // The working timetable says whether the lesson stands here: taking it
     // out needs no free hour, putting it in does.
     const bool takingOut = current == lesson;
-    if (!takingOut && !HoldsLesson(cell, lesson) && m_individual.GetUnplacedCount(lesson, type) < 1) {
+    // Rows the load left out stand in the week all the same.
+    const int left = m_individual.GetUnplacedCount(lesson, type) -
+                     (m_data.Core ? m_data.Core->LeftOutCount(lesson, type) : 0);
+    if (!takingOut && !HoldsLesson(cell, lesson) && left < 1) {
         message = Fmt("【%s】时段【%s】已排完，操作被取消", {typeName, label});
         return true;
     }

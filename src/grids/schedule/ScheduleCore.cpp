@@ -68,6 +68,7 @@ bool TScheduleCore::LoadData(const QString &timetableFilter)
     if (!LoadScheduleData(*m_store, all, all, all, timetableFilter))
         return false;
     m_dropped.clear();
+    m_clashes.clear();
     m_individual->Initialize(m_store.get());
     MarkForbiddenGenes();
     return true;
@@ -118,7 +119,41 @@ void TScheduleCore::Drop(int scheduleType, int classId, int lessonId, int day, i
     row.WeeklyId = weeklyId;
     row.SectionPeriodId = periodId;
     row.Reason = QString::fromStdString(reason);
+    // A free cell of a kind of period the lesson has hours in takes the row
+    // all the same: hiding a stored lesson would count it as not placed and
+    // offer it a second time.
+    engine::TPeriodType type{};
+    int32_t hours = 0;
+    if (classId > 0 && m_individual->GetGene(classId, day, period) == 0 &&
+        m_store->GetPeriodTypeOfIndex(period, type) && m_store->GetLessonTypeHours(lessonId, type, hours) &&
+        hours > 0 && m_individual->PlaceLesson(lessonId, day, period, false)) {
+        m_clashes << row;
+        return;
+    }
     m_dropped << row;
+}
+
+QString TScheduleCore::ClashAt(int lessonId, int sectionPeriodId, int weeklyId) const
+{
+    int32_t day = 0, period = 0;
+    if (lessonId <= 0 || !m_store->IdsToDayPeriod(weeklyId, sectionPeriodId, day, period))
+        return QString();
+    // The lesson put in although refused, or one sharing a teacher with a
+    // lesson put in there: both sides of a teacher clash are drawn.
+    const engine::TIntSet *teachers = m_store->FindLessonTeachers(lessonId);
+    for (const TDroppedRow &r : m_clashes) {
+        if (r.SectionPeriodId != sectionPeriodId || r.WeeklyId != weeklyId ||
+            m_individual->GetGene(r.ClassId, day, period) != r.ClassHoursId)
+            continue;
+        if (r.ClassHoursId == lessonId)
+            return r.Reason;
+        const engine::TIntSet *other = m_store->FindLessonTeachers(r.ClassHoursId);
+        if (teachers && other)
+            for (int32_t t : *other)
+                if (teachers->Contains(t))
+                    return r.Reason;
+    }
+    return QString();
 }
 
 // Fixed rows (type 1) come from the fixed-slot store, scheduled rows (type 2)
@@ -166,6 +201,20 @@ void TScheduleCore::PlaceStoredLessons(int scheduleType)
             }
         }
     }
+}
+
+int TScheduleCore::LeftOutCount(int lessonId, int type) const
+{
+    int n = 0;
+    for (const TDroppedRow &r : m_dropped) {
+        int32_t day = 0, period = 0;
+        engine::TPeriodType t{};
+        if (r.ClassHoursId == lessonId &&
+            m_store->IdsToDayPeriod(r.WeeklyId, r.SectionPeriodId, day, period) &&
+            m_store->GetPeriodTypeOfIndex(period, t) && int(t) == type)
+            ++n;
+    }
+    return n;
 }
 
 bool TScheduleCore::SaveTimetable(QString *msg)
@@ -216,9 +265,12 @@ void TScheduleCore::UpdateRemainingHours(TQMemTable &dataset)
     if (dataset.IsEmpty())
         return;
     const int lesson = dataset.FieldByName(S("class_hours_id"))->AsInteger();
-    const int morning = m_individual->GetUnplacedCount(lesson, engine::ptMorningReading);
-    const int regular = m_individual->GetUnplacedCount(lesson, engine::ptRegular);
-    const int evening = m_individual->GetUnplacedCount(lesson, engine::ptNightStudy);
+    auto left = [&](engine::TPeriodType type) {
+        return m_individual->GetUnplacedCount(lesson, type) - LeftOutCount(lesson, type);
+    };
+    const int morning = left(engine::ptMorningReading);
+    const int regular = left(engine::ptRegular);
+    const int evening = left(engine::ptNightStudy);
     dataset.Edit();
     dataset.FieldByName(S("morning_weekly_class_hours"))->SetAsInteger(morning);
     dataset.FieldByName(S("weekly_class_hours"))->SetAsInteger(regular);

@@ -53,6 +53,16 @@ public:
     bool LoadData(const QString &timetableFilter);
     // Rows of the last load that could not be placed, with the reason.
     const QList<TDroppedRow> &DroppedRows() const { return m_dropped; }
+    // Rows of the last load the engine refuses at their slot (a teacher in
+    // two classes, a full place, a limit) put in all the same: the week
+    // holds them, so the grid shows and counts them. With the refusal.
+    const QList<TDroppedRow> &ClashRows() const { return m_clashes; }
+    // The refusal when the lesson stands at the slot as one of those rows,
+    // or shares a teacher with one standing there (empty: no clash).
+    QString ClashAt(int lessonId, int sectionPeriodId, int weeklyId) const;
+    // The lesson's rows of the last load left out in periods of the type:
+    // they stand in the week all the same and count as placed.
+    int LeftOutCount(int lessonId, int type) const;
 
     // Writes the whole candidate timetable as schedule_type 2 rows in one
     // batch; False (nothing sent) when there is no class.
@@ -74,10 +84,13 @@ public:
 private:
     void MarkForbiddenGenes();
     void PlaceStoredLessons(int scheduleType);
+    // Notes a row the engine refuses at its slot: put in when its cell is
+    // free (a clash), else left out.
     void Drop(int scheduleType, int classId, int lessonId, int day, int period, const std::string &reason);
 
     std::unique_ptr<TRemoteApi> m_api;
     std::unique_ptr<engine::TClassManager> m_store;
     std::unique_ptr<engine::TIndividual> m_individual;
     QList<TDroppedRow> m_dropped;
+    QList<TDroppedRow> m_clashes;
 };

@@ -301,6 +301,10 @@ void TScheduleGrid::ShowClassStatus(int classId)
         return;
     int usable = 0, placed = 0;
     FCore->Individual().CountClassSlots(classId, usable, placed);
+    // Rows the load left out (on marked cells) stand in the week all the same.
+    for (const TDroppedRow &r : FCore->DroppedRows())
+        if (r.ClassId == classId)
+            ++placed;
     ShowStatus(ClassStatus(FCore->RuleStore().GetClassWeeklyHours(classId), usable, placed));
 }
 

@@ -20,6 +20,7 @@ const QColor kGray(128, 128, 128);
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
+const QColor kClash(200, 40, 40);
 
 } // namespace
 
@@ -162,16 +163,37 @@ void TScheduleGridUI::RefreshCells()
     m_grid->viewport()->update();
 }
 
+bool TScheduleGridUI::HoldsClash(const TScheduleGridData &cell) const
+{
+    const TScheduleCore *core = m_cellData ? m_cellData->Core : nullptr;
+    if (!core)
+        return false;
+    for (const auto &[position, lesson] : cell.Lessons)
+        if (lesson > 0 && !core->ClashAt(lesson, cell.SectionPeriodId, cell.WeeklyId).isEmpty())
+            return true;
+    return false;
+}
+
 void TScheduleGridUI::DrawDataCell(QPainter &painter, int col, int row, bool dragAccept, const QString &text,
                                    const QRect &rect, int hoverCol, int hoverRow) const
 {
     int w = 0, p = 0;
     MapToGrid(col, row, w, p);
     const TScheduleGridData *cell = m_cellData ? m_cellData->GetCellAt(w, p) : nullptr;
-    const TScheduleCellColors colors = ScheduleCellColors(cell, p, ButtonFace());
+    TScheduleCellColors colors = ScheduleCellColors(cell, p, ButtonFace());
+    // A stored lesson the rules refuse where it stands (a teacher in two
+    // classes): shown on red, or framed in red while it is marked, so that
+    // it can be moved away.
+    const bool clash = cell && cell->RuleKind <= 0 && HoldsClash(*cell);
+    if (clash && !cell->IsMarkedLesson)
+        colors = {kClash, kWhite};
     const QRect inner = InnerRect(rect);
     painter.save();
     painter.fillRect(inner, colors.Background);
+    if (clash) {
+        painter.setPen(QPen(kClash, 3));
+        painter.drawRect(inner.adjusted(1, 1, -2, -2));
+    }
     if (dragAccept && col == hoverCol && row == hoverRow) {
         painter.setPen(QPen(kRed, 3));
         painter.drawLine(inner.left(), inner.top() + 1, inner.right(), inner.top() + 1);

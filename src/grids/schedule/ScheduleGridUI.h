@@ -61,6 +61,8 @@ public:
     void RefreshCells();
 
     // ---- painting ---------------------------------------------------------------
+    // One of the cell's lessons stands there although the rules refuse it.
+    bool HoldsClash(const TScheduleGridData &cell) const;
     void DrawDataCell(QPainter &painter, int col, int row, bool dragAccept, const QString &text,
                       const QRect &rect, int hoverCol, int hoverRow) const;
 

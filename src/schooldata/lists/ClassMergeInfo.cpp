@@ -7,6 +7,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/ClassMergeWrites.h"
 #include "schooldata/lists/EditorSave.h"
@@ -220,6 +221,18 @@ void Tfrmcourseclassmergeinfo::DoSave()
     if (!message.isEmpty()) {
         ShowTextWindow(message);
         return;
+    }
+
+    // Members taken apart that stand together in the week would put their
+    // teacher into two classes: named first, and 否 saves nothing.
+    if (draft.Id > 0) {
+        TPlanClashes clashes;
+        if (!FindMergeChangeClashes(reader, {draft.Id, draft.Lessons, draft.Active}, clashes, msg)) {
+            ShowDatabaseError(msg);
+            return;
+        }
+        if (!clashes.IsEmpty() && ConfirmDeclined(PlanClashQuestion(clashes), 1))
+            return;
     }
 
     TMergeRecord record;

@@ -10,6 +10,7 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
+#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/EditorSave.h"
 #include "schooldata/plan/CourseTeacherPlaceInfo.h"
@@ -408,6 +409,18 @@ void Tfrmcourseclasshoursinfo::DoSave()
             message += BulletLine(GetLangText(r));
         ShowTextWindow(message);
         return;
+    }
+    // A stored lesson may stand in the week and in orders of days to come:
+    // what the new lines run into is named first, and 否 saves nothing.
+    if (record.Id > 0) {
+        TPlanClashes clashes;
+        QString readMsg;
+        if (!FindPlanChangeClashes(api, {PlanLessonChange(record)}, clashes, readMsg)) {
+            ShowMessageBox(readMsg);
+            return;
+        }
+        if (!clashes.IsEmpty() && ConfirmDeclined(PlanClashQuestion(clashes), 1))
+            return;
     }
     QString msg;
     const int id = SavePlanRecord(api, record, msg, true);

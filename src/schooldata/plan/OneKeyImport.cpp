@@ -69,10 +69,6 @@ TOneKeyImportHooks defaultHooks()
                         const TXLReadWatch &watch) {
         return ReadTeachingPlanFile(fileName, data, kind, msg, watch, &sheet);
     };
-    h.Import = [](TRemoteApi &api, TQMemTable &data, int kind, TQwthread *task) {
-        return kind == TeachingPlanKind::CrossTab ? ImportTeachingPlanCrossTab(api, data, task)
-                                                  : ImportTeachingPlan(api, data, task);
-    };
     h.CollectClassHours = [](TRemoteApi &api, QStringList &problems) {
         return CollectClassHoursProblems(api, problems);
     };
@@ -133,6 +129,12 @@ TOneKeyImport::TOneKeyImport()
       m_runner(std::make_unique<TTaskRunner>())
 {
     m_runner->Purpose = QStringLiteral("一键导入数据");
+    // A run after the user said 是 to the clashes it found carries them.
+    Hooks.Import = [this](TRemoteApi &api, TQMemTable &data, int kind, TQwthread *task) {
+        return kind == TeachingPlanKind::CrossTab
+                   ? ImportTeachingPlanCrossTab(api, data, task, m_acceptedClashes)
+                   : ImportTeachingPlan(api, data, task, m_acceptedClashes);
+    };
 }
 
 TOneKeyImport::~TOneKeyImport()
@@ -168,7 +170,19 @@ int TOneKeyImport::Run()
     m_raised.clear();
     m_sheet.clear();
     m_classHoursChecked = false;
-    const TTaskResult ended = m_runner->Run([this] { Execute(); });
+    m_acceptedClashes.clear();
+    TTaskResult ended = m_runner->Run([this] { Execute(); });
+    // Lessons of the week the workbook changes into clashes: nothing was
+    // written; asked here, a 是 runs the import again to write.
+    while (ended == TTaskResult::Done && !m_result.ClashQuestion.isEmpty()) {
+        if (ConfirmDeclined(m_result.ClashQuestion, 1)) {
+            Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
+            return QDialog::Rejected;
+        }
+        m_acceptedClashes = m_result.ClashQuestion;
+        m_result = TPlanImportResult();
+        ended = m_runner->Run([this] { Execute(); });
+    }
     if (ended == TTaskResult::Failed)
         m_raised =
             m_runner->ErrorText().isEmpty() ? QStringLiteral("导入数据时发生异常") : m_runner->ErrorText();

@@ -3,6 +3,7 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
+#include "coursedata/PlanChangeClashes.h"
 #include "coursedata/TableRows.h"
 #include "shell/session/Lookups.h"
 
@@ -80,6 +81,23 @@ QStringList CheckPlanRecord(const TPlanRecord &record)
     if (record.Hours[0] < 1 && record.Hours[3] < 1 && record.Hours[6] < 1)
         out << S("正课，早读，晚修课时不能所有为零，操作被取消");
     return out;
+}
+
+TPlanLessonChange PlanLessonChange(const TPlanRecord &record)
+{
+    TPlanLessonChange c;
+    c.Lesson = record.Id;
+    for (const TPlanLine &l : record.Lines) {
+        if (l.TeacherId > 0 && !c.Teachers.contains(l.TeacherId))
+            c.Teachers << l.TeacherId;
+        if (l.PlaceId > 0 && !c.Places.contains(l.PlaceId))
+            c.Places << l.PlaceId;
+    }
+    // 早读, 正课, 晚修 from the editor's order (正课 first).
+    c.Hours[0] = record.Hours[3];
+    c.Hours[1] = record.Hours[0];
+    c.Hours[2] = record.Hours[6];
+    return c;
 }
 
 int SavePlanRecord(TRemoteApi &api, const TPlanRecord &record, QString &msg, bool showErrors)

@@ -154,6 +154,9 @@ TEST_F(ScheduleGridContent, ClassLoadShowsLessonsPicturesAndStatus)
 
     int usable = 0, placed = 0;
     core->Individual().CountClassSlots(Class1, usable, placed);
+    // The stored rows on marked cells stand in the week: they count as placed.
+    for (const TDroppedRow &d : core->DroppedRows())
+        placed += d.ClassId == Class1 ? 1 : 0;
     const TScheduleStatus expected =
         ClassStatus(core->RuleStore().GetClassWeeklyHours(Class1), usable, placed);
     EXPECT_EQ(grid->StatusKind(), expected.Kind);

@@ -39,7 +39,7 @@ struct OneKeyImportTest : ProjectFixture {
         w.MessageBox = [this](const QString &text, const QString &caption, int) {
             shown << text;
             captions << caption;
-            return ID::OK;
+            return answer;
         };
         w.TextWindow = [this](const QString &text, const QString &) { shown << text; };
         SetMessageWindows(w);
@@ -80,6 +80,7 @@ static TPlanImportResult ok()
 }
 TOneKeyImport import;
 QStringList shown, captions;
+int answer = ID::OK;
 }
 ;
 } // namespace
@@ -102,6 +103,39 @@ TEST_F(OneKeyImportTest, ASuccessSaysWhatWasAddedAndUpdatedAndRunsTheCheck)
     EXPECT_EQ(shown, QStringList{S("导入完成工作表【教学计划】：\n教师：新增18条\n班级：新增6条，更新2条\n"
                                    "授权计划：新增60条，更新3条")});
     EXPECT_EQ(captions, QStringList{S("一键导入数据")});
+}
+
+TEST_F(OneKeyImportTest, AClashWithTheWeekIsAskedAndOnlyAYesRunsTheImportAgain)
+{
+    const QString question =
+        S("修改后的授课计划与已排课表冲突：\r\n【教师1】在【星期一第1节】已有【初一1班 语文】");
+    for (const int said : {int(ID::NO), int(ID::YES)}) {
+        SCOPED_TRACE(said == ID::NO ? "否" : "是");
+        int runs = 0;
+        useFake([&](TQwthread *) {
+            // The first run finds the clash and writes nothing.
+            TPlanImportResult r = ok();
+            if (++runs == 1) {
+                r.Ok = false;
+                r.ClashQuestion = question;
+            }
+            return r;
+        });
+        answer = said;
+        shown.clear();
+        const int result = import.Run();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), question);
+        if (said == ID::NO) {
+            EXPECT_EQ(result, int(QDialog::Rejected));
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(shown.last(), S("导入已取消，未写入任何数据"));
+        } else {
+            EXPECT_EQ(result, int(QDialog::Accepted));
+            EXPECT_EQ(runs, 2);
+            EXPECT_TRUE(shown.last().startsWith(S("导入完成"))) << shown.last().toStdString();
+        }
+    }
 }
 
 TEST_F(OneKeyImportTest, OutcomeTexts)

@@ -7,15 +7,21 @@
 // the order lines it names.
 #include "AdjustFixture.h"
 
+#include "controls/GridComboBox.h"
+#include "core/data/DatasetHelpers.h"
 #include "core/gridmodel/MemTreeModel.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/TimetableSnapshot.h"
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
+#include "schooldata/plan/ClassHoursView.h"
+#include "schooldata/plan/CourseClassHoursInfo.h"
+#include "schooldata/plan/CourseTeacherPlaceInfo.h"
 #include "schooldata/plan/PlanViews.h"
 #include "shell/registry/ViewRegistry.h"
 #include "support/OrderFaults.h"
+#include "support/Screenshot.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/adjust/Snapshot.h"
 #include "timetable/frmAutoCourseSchedule.h"
@@ -27,6 +33,8 @@
 
 #include <QAbstractSpinBox>
 #include <QDateEdit>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -240,6 +248,109 @@ protected:
             EXPECT_EQ(faults, named) << shown.join(QLatin1Char('|')).toStdString();
         else
             EXPECT_TRUE(named.contains(faults)) << shown.join(QLatin1Char('|')).toStdString();
+    }
+
+    // ---- plan edits ----------------------------------------------------------------------
+    // The plan as the school was scheduled.
+    void keepPlan()
+    {
+        exec(QStringLiteral("create table plan_kept as select * from course_class_hours;"
+                            "create table plan_lines_kept as select * from course_class_hours_line"));
+    }
+    void resetPlan()
+    {
+        reset(nullptr);
+        exec(QStringLiteral(
+            "delete from course_class_hours_line; insert into course_class_hours_line select * "
+            "from plan_lines_kept; delete from course_class_hours; insert into "
+            "course_class_hours select * from plan_kept"));
+    }
+    // The classes the teacher teaches at the slot in the weekly timetable.
+    int classesTaught(int teacher, int period, int weekday)
+    {
+        int n = 0;
+        for (const auto &[cell, lesson] : week())
+            if (std::get<1>(cell) == period && std::get<2>(cell) == weekday &&
+                teachersOf(lesson).contains(teacher))
+                ++n;
+        return n;
+    }
+    // The slots of the lesson in the weekly timetable.
+    QList<TCell> slotsOf(int lesson)
+    {
+        QList<TCell> out;
+        for (const auto &[cell, l] : week())
+            if (l == lesson)
+                out << cell;
+        return out;
+    }
+    // A lesson of 2班 with one teacher, and another teacher: with `busy`
+    // one teaching 1班 at one of its periods (`at`), else one free at all
+    // of them while 1班 has a lesson at `at`.
+    bool planTeacherCase(bool busy, int &lesson, int &teacher, TCell &at)
+    {
+        for (const auto &[cell, l] : week()) {
+            if (std::get<0>(cell) != 2002 || teachersOf(l).size() != 1)
+                continue;
+            for (int t = 3001; t <= 3006; ++t) {
+                if (teachersOf(l).contains(t))
+                    continue;
+                bool freeAtAll = true;
+                for (const TCell &c : slotsOf(l))
+                    freeAtAll &= classesTaught(t, std::get<1>(c), std::get<2>(c)) == 0;
+                for (const TCell &c : slotsOf(l)) {
+                    const TCell other{2001, std::get<1>(c), std::get<2>(c)};
+                    if (!week().count(other))
+                        continue;
+                    if (busy ? !teachersOf(week().at(other)).contains(t) : !freeAtAll)
+                        continue;
+                    lesson = l;
+                    teacher = t;
+                    at = c;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // 教学授课计划 › 编辑 › 课程教师信息 › 任课教师 › 确认, as a user does it.
+    void giveLessonTo(int lesson, int teacher)
+    {
+        const QString name =
+            value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
+        auto *v = open<Tfrmcourseclasshours>(100111);
+        ASSERT_NE(v, nullptr);
+        v->RefreshPlanList();
+        LocateById(v->dsmain.get(), lesson);
+        ASSERT_EQ(v->dsmain->FieldByName(QStringLiteral("id"))->AsInteger(), lesson);
+        bool edited = false;
+        WhenModalShows([&](QDialog *d) {
+            auto *e = qobject_cast<Tfrmcourseclasshoursinfo *>(d);
+            ASSERT_NE(e, nullptr);
+            e->dsline->SetRecNo(1);
+            WhenModalShows([&](QDialog *ld) {
+                auto *line = qobject_cast<Tfrmcourseteacherplaceinfo *>(ld);
+                ASSERT_NE(line, nullptr);
+                // Typed into 任课教师 and taken from its list by Enter.
+                line->cbbteacher->clear();
+                line->cbbteacher->setFocus();
+                QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, name);
+                QKeyEvent released(QEvent::KeyRelease, 0, Qt::NoModifier, name);
+                QApplication::sendEvent(line->cbbteacher, &typed);
+                QApplication::sendEvent(line->cbbteacher, &released);
+                QTest::keyClick(line->cbbteacher, Qt::Key_Return);
+                QTest::mouseClick(line->btnok, Qt::LeftButton);
+            });
+            QTest::mouseClick(e->btnedit, Qt::LeftButton);
+            ASSERT_EQ(e->Lines().value(0).TeacherId, teacher);
+            edited = true;
+            QTest::mouseClick(e->btnok, Qt::LeftButton);
+        });
+        QAbstractButton *edit = button(v, S("编辑"));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(edited);
     }
 
     int FDays = 0;
@@ -845,4 +956,135 @@ TEST_F(OrderPathsWithOrders, ASwapOnASpanWithoutItsWeekdayIsRefusedNamingTheSpan
         EXPECT_EQ(count(QStringLiteral("course_timetable_adjust_order")), 0);
         EXPECT_EQ(v->SwapList().Count(), 1);
     }
+}
+
+TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
+{
+    RegisterSchoolDataViews();
+    keepPlan();
+    int lesson = 0, teacher = 0;
+    TCell at;
+    ASSERT_TRUE(planTeacherCase(true, lesson, teacher, at));
+    const int before = teachersOf(lesson).first();
+    const QString name =
+        value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
+    const auto [classId, period, weekday] = at;
+    ASSERT_EQ(classesTaught(teacher, period, weekday), 1);
+
+    // 否: the plan stays, and the question named the teacher and the class.
+    resetPlan();
+    answer = ID::NO;
+    shown.clear();
+    giveLessonTo(lesson, teacher);
+    EXPECT_EQ(teachersOf(lesson), QList<int>{before});
+    EXPECT_EQ(classesTaught(teacher, period, weekday), 1);
+    const QStringList asked = shown.filter(S("已排课表冲突"));
+    ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains(S("1班"))) << asked.first().toStdString();
+
+    // 是: saved, and the week holds what the question said.
+    answer = ID::YES;
+    shown.clear();
+    giveLessonTo(lesson, teacher);
+    EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
+    EXPECT_EQ(classesTaught(teacher, period, weekday), 2);
+    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)
+{
+    // The week after such a plan edit: 2班's lesson taught by a teacher who
+    // teaches 1班 at one of its periods.
+    int lesson = 0, teacher = 0;
+    TCell at;
+    ASSERT_TRUE(planTeacherCase(true, lesson, teacher, at));
+    const auto [classId, period, weekday] = at;
+    exec(QStringLiteral("update course_class_hours_line set teacher_id=%1 where order_id=%2")
+             .arg(teacher)
+             .arg(lesson));
+    ASSERT_EQ(classesTaught(teacher, period, weekday), 2);
+
+    // The adjustment grid of 2班 shows the stored lesson there, drawn as
+    // a clash, counts it, and refuses to place it a second time.
+    auto *v = open<Tfrmclassschedule>(101102);
+    ASSERT_NE(v, nullptr);
+    v->ReloadAll();
+    TTimetableSide *s = v->ClassSide;
+    const QModelIndexList hits = s->Tree->model()->match(s->Tree->model()->index(0, 0), Qt::DisplayRole,
+                                                         S("2班"), 1, Qt::MatchRecursive);
+    ASSERT_FALSE(hits.isEmpty());
+    s->Tree->setCurrentIndex(hits.first());
+    settle();
+    ASSERT_EQ(s->ObjectId(), 2002);
+    bool shownThere = false;
+    TCellAt free;
+    for (const TCellAt &c : cells(s->Grid, false)) {
+        if (c.Period == period && c.Weekday == weekday)
+            shownThere = c.Lesson == lesson;
+        if (c.Lesson == 0 && free.Lesson == 0 && free.Period == 0 &&
+            !week().count(TCell{2002, c.Period, c.Weekday}))
+            free = c;
+    }
+    EXPECT_TRUE(shownThere);
+    // Drawn as a clash: the cell is framed in red (and red all over while
+    // not marked as the chosen lesson).
+    const QImage picture = Screenshot::save(v, QStringLiteral("classschedule_clash"));
+    EXPECT_TRUE(Screenshot::notBlank(picture));
+    const QImage grid = s->Grid->viewport()->grab().toImage();
+    for (const TCellAt &c : cells(s->Grid, false))
+        if (c.Period == period && c.Weekday == weekday) {
+            const QRect r = s->Grid->CellRect(c.Cell.x(), c.Cell.y());
+            EXPECT_EQ(grid.pixelColor(r.left() + r.width() / 4, r.top() + 1), QColor(200, 40, 40));
+        }
+    const int classRows =
+        count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_id=2002 and "
+                                                                 "class_hours_id>0"));
+    EXPECT_TRUE(s->Grid->StatusText().contains(S("已排：%1 ").arg(classRows)))
+        << s->Grid->StatusText().toStdString();
+    const int total =
+        value(QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
+                             "evening_weekly_class_hours) from course_class_hours where class_id=2002"))
+            .toInt();
+    if (classRows >= total)
+        EXPECT_FALSE(s->Grid->StatusText().contains(S("待排"))) << s->Grid->StatusText().toStdString();
+    else
+        EXPECT_TRUE(s->Grid->StatusText().contains(S("待排：%1 ").arg(total - classRows)))
+            << s->Grid->StatusText().toStdString();
+
+    const int planned =
+        value(QStringLiteral("select weekly_class_hours from course_class_hours where id=%1").arg(lesson))
+            .toInt();
+    ASSERT_EQ(slotsOf(lesson).size(), planned);
+    ASSERT_GT(free.Period, 0);
+    if (s->SelectLesson(lesson)) {
+        int w = 0, p = 0;
+        s->Grid->MapCell(free.Cell.x(), free.Cell.y(), w, p);
+        s->Grid->PlaceAt(w, p, 2);
+        settle();
+    }
+    EXPECT_EQ(slotsOf(lesson).size(), planned);
+    EXPECT_EQ(count(QStringLiteral("course_timetable"),
+                    QStringLiteral("schedule_type=2 and class_id=2002 and class_hours_id>0")),
+              classRows);
+}
+
+TEST_F(OrderPaths, APlanLineGivenToASubstituteOfADayToComeAsksFirst)
+{
+    RegisterSchoolDataViews();
+    keepPlan();
+    int lesson = 0, teacher = 0;
+    TCell at;
+    ASSERT_TRUE(planTeacherCase(false, lesson, teacher, at));
+    const int before = teachersOf(lesson).first();
+    const auto [classId, period, weekday] = at;
+    declineThenAccept(
+        [&] {
+            resetPlan();
+            ASSERT_TRUE(bookTeacher(teacher, classId, period, weekday));
+        },
+        [&] { giveLessonTo(lesson, teacher); });
+    EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
+    resetPlan();
+    EXPECT_EQ(teachersOf(lesson), QList<int>{before});
 }

@@ -177,6 +177,12 @@ protected:
 // words and every class of the teacher whole, at five days as at seven.
 TEST_F(SevenDayWeek, TheClassAndTeacherAdjustmentShowsWholeWords)
 {
+    // Mr Fitzgerald's five classes stand apart here: five at one period
+    // are a clash, which the adjustment grids show as such.
+    exec(S(
+        "update course_timetable set section_period_id = case class_id when 2102 then 204 when 2103 then 205 "
+        "when 2104 then 301 when 2105 then 302 else section_period_id end where class_id between 2102 and "
+        "2105;"));
     for (const int days : {7, 5}) {
         SCOPED_TRACE(days);
         exec(S("update school_section_weekly set active = case when id <= %1 then 1 else 0 end;").arg(days));
