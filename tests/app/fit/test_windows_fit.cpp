@@ -243,9 +243,10 @@ QString keyFaults(QDialog *d)
         bool inGrid = false;
         for (QWidget *p = e->parentWidget(); p && p != d; p = p->parentWidget())
             inGrid = inGrid || qobject_cast<QAbstractItemView *>(p);
-        // A picker's own edit keeps Enter for its list.
+        // A picker's own edit keeps Enter for its list, and so does a
+        // search box: Enter there searches and presses nothing.
         if (!field && !inGrid && e->metaObject() == &QLineEdit::staticMetaObject && e->isVisibleTo(d) &&
-            e->isEnabled() && !e->isReadOnly())
+            e->isEnabled() && !e->isReadOnly() && !e->property("csEnterStays").toBool())
             field = e;
     }
     if (ok && field) {
