@@ -1,5 +1,6 @@
 // Opening the timetable views a school reads every day, on a large school:
-// 教师课表查询, 班级课表查询 and 全校教师总表 from their creation to the first
+// 教师课表查询, 班级课表查询, 全校教师总表, 班级教师双表调课 and 教师单表调课
+// from their creation to the first
 // paint at the size of the main window's page on a 1366 x 768 screen (all
 // of it on the GUI thread, so the window stands still that long), then the
 // same after 教学授课计划 was opened once, and a repaint of the whole-school
@@ -20,6 +21,7 @@
 #include "shell/baseforms/BaseForm.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheet.h"
+#include "timetable/adjust/AdjustViews.h"
 #include "timetable/stats/SchoolHoursViews.h"
 
 #include <QApplication>
@@ -67,6 +69,8 @@ template <class T> TOpen openMs(QApplication &app, int &rows)
                      });
     if constexpr (std::is_base_of_v<TTimetableQueryView, T>)
         rows = view->Sheet->RowCount();
+    else if constexpr (std::is_base_of_v<THandScheduleView, T>)
+        rows = (view->ClassSide ? view->ClassSide : view->TeacherSide)->Lessons().RecordCount();
     else
         rows = view->MainData->RecordCount();
     return o;
@@ -83,6 +87,9 @@ bool run(QApplication &app)
     const TOpen teacher = openMs<Tfrmteacherschedulequery>(app, teacherRows);
     const TOpen classes = openMs<Tfrmclassschedulequery>(app, classRows);
     const TOpen table = openMs<Tfrmschoolteacherhourscount>(app, tableRows);
+    int bothRows = 0, teacherSideRows = 0;
+    const TOpen both = openMs<Tfrmclassteacherschedule>(app, bothRows);
+    const TOpen teacherSide = openMs<Tfrmteacherschedule>(app, teacherSideRows);
     {
         // Once opened, the teaching plan leaves its models and fonts behind.
         std::unique_ptr<Tfrmcourseclasshours> plan(CreateForm<Tfrmcourseclasshours>());
@@ -108,10 +115,12 @@ bool run(QApplication &app)
     print("教师课表查询 open:", teacher);
     print("班级课表查询 open:", classes);
     print("全校教师总表 open:", table);
+    print("班级教师双表调课 open:", both);
+    print("教师单表调课 open:", teacherSide);
     print("after 教学授课计划, 教师课表查询 open:", teacherAfter);
     print("after 教学授课计划, 全校教师总表 open:", tableAfter);
     print("全校教师总表 repaint:", repaint);
-    return teacherRows > 0 && classRows > 0 && tableRows > 0;
+    return teacherRows > 0 && classRows > 0 && tableRows > 0 && bothRows > 0 && teacherSideRows > 0;
 }
 
 } // namespace

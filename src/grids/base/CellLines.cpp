@@ -3,6 +3,7 @@
 #include "core/util/CellNames.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -168,8 +169,46 @@ CellLines::TShown CellLines::Shown(const QString &text, const QFont &font, const
     return shown;
 }
 
+namespace
+{
+
+CellLines::TFitted fitAnew(const QString &text, const QFont &font, const QSize &room);
+
+// What Fit laid out, by text, font and room: a grid lays every cell out for
+// its row heights and again on each paint, trying size after size.
+struct TFitKey {
+    QString Text;
+    QString Font;
+    QSize Room;
+    bool operator==(const TFitKey &o) const { return Room == o.Room && Text == o.Text && Font == o.Font; }
+};
+
+size_t qHash(const TFitKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.Text, k.Font, k.Room.width(), k.Room.height());
+}
+
+} // namespace
+
 CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const QSize &room)
 {
+    thread_local QHash<TFitKey, TFitted> laid;
+    TFitKey key{text, font.key(), room};
+    if (const auto found = laid.constFind(key); found != laid.constEnd())
+        return *found;
+    // A bound on what a long session keeps: a new start costs one layout
+    // of what is on the screen.
+    if (laid.size() >= 20000)
+        laid.clear();
+    return *laid.insert(std::move(key), fitAnew(text, font, room));
+}
+
+namespace
+{
+
+CellLines::TFitted fitAnew(const QString &text, const QFont &font, const QSize &room)
+{
+    using namespace CellLines;
     TFitted fitted;
     const qreal own = font.pointSizeF();
     QFont f = font;
@@ -240,6 +279,8 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
     fitted.Lines.last() = last;
     return fitted;
 }
+
+} // namespace
 
 void CellLines::Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align)
 {
