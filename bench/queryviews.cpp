@@ -1,12 +1,14 @@
 // Opening the timetable views a school reads every day, on a large school:
 // 教师课表查询, 班级课表查询, 全校教师总表, 班级教师双表调课 and 教师单表调课
-// from their creation to the first
-// paint at the size of the main window's page on a 1366 x 768 screen (all
-// of it on the GUI thread, so the window stands still that long), then the
-// same after 教学授课计划 was opened once, and a repaint of the whole-school
-// table. The school is the generated 72-class one, scheduled first, or a
-// scheduled project file (a copy is opened). Each figure is the best of
-// three runs.
+// from their creation to the first paint at the size of the main window's
+// page on a 1366 x 768 screen (all of it on the GUI thread, so the window
+// stands still that long), then the same after 教学授课计划 was opened once,
+// and a repaint of the whole-school table. The school is the generated
+// 72-class one, scheduled first, or a scheduled project file (a copy is
+// opened). Each figure is the best of three runs. A sample school holds no
+// timetable: schedule a copy first, e.g. for the 89-class 7-day one
+//   bench_scheduling_job ../shared/sample-schools/pbs.qvx --out /tmp/pbs-run.qvx
+//   bench_queryviews /tmp/pbs-run.qvx
 //   bench_queryviews [<project file>]
 #include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
