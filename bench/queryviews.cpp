@@ -5,7 +5,8 @@
 // stands still that long), then the same after 教学授课计划 was opened once,
 // and a repaint of the whole-school table. The school is the generated
 // 72-class one, scheduled first, or a scheduled project file (a copy is
-// opened). Each figure is the best of three runs. A sample school holds no
+// opened). Each figure is the best of three runs; "first" is the first of
+// them, the view's first open in the program. A sample school holds no
 // timetable: schedule a copy first, e.g. for the 89-class 7-day one
 //   bench_scheduling_job ../shared/sample-schools/pbs.qvx --out /tmp/pbs-run.qvx
 //   bench_queryviews /tmp/pbs-run.qvx
@@ -52,6 +53,7 @@ double cpuMs()
 
 struct TOpen {
     double Wall = 0, Cpu = 1e12;
+    double First = 0; // the first of the three: the view's first open in the program
 };
 
 // Creation to the first paint; the view goes after the clock stops.
@@ -62,12 +64,16 @@ template <class T> TOpen openMs(QApplication &app, int &rows)
     o.Wall = BestOf3([&] { view.reset(); },
                      [&] {
                          const double cpu = cpuMs();
+                         QElapsedTimer wall;
+                         wall.start();
                          view.reset(CreateForm<T>());
                          view->resize(kPage);
                          view->show();
                          app.processEvents();
                          view->repaint();
                          o.Cpu = std::min(o.Cpu, cpuMs() - cpu);
+                         if (o.First == 0)
+                             o.First = wall.nsecsElapsed() / 1e6;
                      });
     if constexpr (std::is_base_of_v<TTimetableQueryView, T>)
         rows = view->Sheet->RowCount();
@@ -80,7 +86,10 @@ template <class T> TOpen openMs(QApplication &app, int &rows)
 
 void print(const char *what, const TOpen &o)
 {
-    std::printf("%-36s %8.1f ms (processor %8.1f ms)\n", what, o.Wall, o.Cpu);
+    if (o.First > 0)
+        std::printf("%-36s %8.1f ms (processor %8.1f ms, first %8.1f ms)\n", what, o.Wall, o.Cpu, o.First);
+    else
+        std::printf("%-36s %8.1f ms (processor %8.1f ms)\n", what, o.Wall, o.Cpu);
 }
 
 bool run(QApplication &app)
