@@ -43,7 +43,7 @@ private:
     static QHash<QString, int> &known(const QFont &font)
     {
         thread_local std::unordered_map<QString, QHash<QString, int>> byFont;
-        if (entries() > 200000) {
+        if (entries() > 100000) {
             byFont.clear();
             entries() = 0;
         }
