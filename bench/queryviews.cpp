@@ -1,11 +1,15 @@
 // Opening the timetable views a school reads every day, on a large school:
-// 教师课表查询, 班级课表查询 and 全校教师总表 from their creation to the first
-// paint at the size of the main window's page on a 1366 x 768 screen (all
-// of it on the GUI thread, so the window stands still that long), then the
-// same after 教学授课计划 was opened once, and a repaint of the whole-school
-// table. The school is the generated 72-class one, scheduled first, or a
-// scheduled project file (a copy is opened). Each figure is the best of
-// three runs.
+// 教师课表查询, 班级课表查询, 全校教师总表, 班级教师双表调课 and 教师单表调课
+// from their creation to the first paint at the size of the main window's
+// page on a 1366 x 768 screen (all of it on the GUI thread, so the window
+// stands still that long), then the same after 教学授课计划 was opened once,
+// and a repaint of the whole-school table. The school is the generated
+// 72-class one, scheduled first, or a scheduled project file (a copy is
+// opened). Each figure is the best of three runs; "first" is the first of
+// them, the view's first open in the program. A sample school holds no
+// timetable: schedule a copy first, e.g. for the 89-class 7-day one
+//   bench_scheduling_job ../shared/sample-schools/pbs.qvx --out /tmp/pbs-run.qvx
+//   bench_queryviews /tmp/pbs-run.qvx
 //   bench_queryviews [<project file>]
 #include "support/BestOf3.h"
 #include "support/ScheduledSchool.h"
@@ -20,6 +24,7 @@
 #include "shell/baseforms/BaseForm.h"
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheet.h"
+#include "timetable/adjust/AdjustViews.h"
 #include "timetable/stats/SchoolHoursViews.h"
 
 #include <QApplication>
@@ -48,6 +53,7 @@ double cpuMs()
 
 struct TOpen {
     double Wall = 0, Cpu = 1e12;
+    double First = 0; // the first of the three: the view's first open in the program
 };
 
 // Creation to the first paint; the view goes after the clock stops.
@@ -58,15 +64,21 @@ template <class T> TOpen openMs(QApplication &app, int &rows)
     o.Wall = BestOf3([&] { view.reset(); },
                      [&] {
                          const double cpu = cpuMs();
+                         QElapsedTimer wall;
+                         wall.start();
                          view.reset(CreateForm<T>());
                          view->resize(kPage);
                          view->show();
                          app.processEvents();
                          view->repaint();
                          o.Cpu = std::min(o.Cpu, cpuMs() - cpu);
+                         if (o.First == 0)
+                             o.First = wall.nsecsElapsed() / 1e6;
                      });
     if constexpr (std::is_base_of_v<TTimetableQueryView, T>)
         rows = view->Sheet->RowCount();
+    else if constexpr (std::is_base_of_v<THandScheduleView, T>)
+        rows = (view->ClassSide ? view->ClassSide : view->TeacherSide)->Lessons().RecordCount();
     else
         rows = view->MainData->RecordCount();
     return o;
@@ -74,7 +86,10 @@ template <class T> TOpen openMs(QApplication &app, int &rows)
 
 void print(const char *what, const TOpen &o)
 {
-    std::printf("%-36s %8.1f ms (processor %8.1f ms)\n", what, o.Wall, o.Cpu);
+    if (o.First > 0)
+        std::printf("%-36s %8.1f ms (processor %8.1f ms, first %8.1f ms)\n", what, o.Wall, o.Cpu, o.First);
+    else
+        std::printf("%-36s %8.1f ms (processor %8.1f ms)\n", what, o.Wall, o.Cpu);
 }
 
 bool run(QApplication &app)
@@ -83,6 +98,9 @@ bool run(QApplication &app)
     const TOpen teacher = openMs<Tfrmteacherschedulequery>(app, teacherRows);
     const TOpen classes = openMs<Tfrmclassschedulequery>(app, classRows);
     const TOpen table = openMs<Tfrmschoolteacherhourscount>(app, tableRows);
+    int bothRows = 0, teacherSideRows = 0;
+    const TOpen both = openMs<Tfrmclassteacherschedule>(app, bothRows);
+    const TOpen teacherSide = openMs<Tfrmteacherschedule>(app, teacherSideRows);
     {
         // Once opened, the teaching plan leaves its models and fonts behind.
         std::unique_ptr<Tfrmcourseclasshours> plan(CreateForm<Tfrmcourseclasshours>());
@@ -108,10 +126,12 @@ bool run(QApplication &app)
     print("教师课表查询 open:", teacher);
     print("班级课表查询 open:", classes);
     print("全校教师总表 open:", table);
+    print("班级教师双表调课 open:", both);
+    print("教师单表调课 open:", teacherSide);
     print("after 教学授课计划, 教师课表查询 open:", teacherAfter);
     print("after 教学授课计划, 全校教师总表 open:", tableAfter);
     print("全校教师总表 repaint:", repaint);
-    return teacherRows > 0 && classRows > 0 && tableRows > 0;
+    return teacherRows > 0 && classRows > 0 && tableRows > 0 && bothRows > 0 && teacherSideRows > 0;
 }
 
 } // namespace

@@ -354,7 +354,9 @@ void AddRules(TRemoteApi &api, const engine::TClassManager &s, const std::vector
         if (caps != s.LimitDayCaps.end() && caps->second.count(0)) {
             api.AddGroup(QStringLiteral("course.limit"), QStringLiteral("one2many"));
             api.AddInsert(++ruleId);
-            api.SetDataString(QStringLiteral("name"), Q(name) + QStringLiteral("每日上限"));
+            // Named as the limit editor names it (its objects), so that a
+            // rename of the teacher reaches the name.
+            api.SetDataString(QStringLiteral("name"), Q(name));
             api.SetDataInt(QStringLiteral("limit_type"), engine::RuleKind::TeacherLimit);
             api.SetDataInt(QStringLiteral("weekly_max_count"), caps->second.at(0));
             api.AddSubGroup(QStringLiteral("course.limit.object"), QStringLiteral("order_id"));

@@ -3,28 +3,69 @@
 #include "core/util/CellNames.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace
 {
 
+// Widths of strings in one font, kept from one layout to the next: a grid
+// lays the same names out again at each width it is given while it settles,
+// and at each size a cell shrinks through.
+class TWidths
+{
+public:
+    explicit TWidths(const QFont &font) : m_metrics(font), m_known(known(font)) {}
+    int operator()(const QString &s) const
+    {
+        if (const auto found = m_known.constFind(s); found != m_known.constEnd())
+            return *found;
+        const int width = m_metrics.horizontalAdvance(s);
+        m_known.insert(s, width);
+        ++entries();
+        return width;
+    }
+    const QFontMetrics &Metrics() const { return m_metrics; }
+
+private:
+    static int &entries()
+    {
+        thread_local int count = 0;
+        return count;
+    }
+    // Called only as a layout starts, never while another holds a table.
+    static QHash<QString, int> &known(const QFont &font)
+    {
+        thread_local std::unordered_map<QString, QHash<QString, int>> byFont;
+        if (entries() > 100000) {
+            byFont.clear();
+            entries() = 0;
+        }
+        return byFont[font.key()];
+    }
+
+    QFontMetrics m_metrics;
+    QHash<QString, int> &m_known;
+};
+
 // A name wider than the room laid over lines of its own: each line ends at
 // the last blank that fits, else at the last letter that fits (one letter
 // at least, so the name always comes to an end).
-QStringList splitName(const QString &name, const QFontMetrics &metrics, int width)
+QStringList splitName(const QString &name, const TWidths &advance, int width)
 {
     QStringList out;
     QString rest = name.trimmed();
-    while (!rest.isEmpty() && metrics.horizontalAdvance(rest) > width) {
+    while (!rest.isEmpty() && advance(rest) > width) {
         QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, rest);
         int cut = 0;
         for (int at = int(letters.toNextBoundary()); at > 0; at = int(letters.toNextBoundary())) {
-            if (metrics.horizontalAdvance(rest.left(at)) > width)
+            if (advance(rest.left(at)) > width)
                 break;
             cut = at;
         }
@@ -47,8 +88,7 @@ QStringList splitName(const QString &name, const QFontMetrics &metrics, int widt
             cut < rest.size() && rest.at(cut - 1).isLetterOrNumber() && rest.at(cut).isLetterOrNumber();
         const int wordEnd = int(rest.indexOf(QLatin1Char(' '), cut));
         const bool wordFits =
-            blank > 0 &&
-            metrics.horizontalAdvance(rest.mid(blank + 1, wordEnd < 0 ? -1 : wordEnd - blank - 1)) <= width;
+            blank > 0 && advance(rest.mid(blank + 1, wordEnd < 0 ? -1 : wordEnd - blank - 1)) <= width;
         if (blank > 0 && (2 * blank >= cut || (inWord && wordFits))) {
             out << rest.left(blank);
             rest = rest.mid(blank + 1).trimmed();
@@ -76,8 +116,8 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
     QStringList out;
     if (text.isEmpty())
         return out;
-    const QFontMetrics metrics(font);
-    const auto measure = [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); };
+    const TWidths advance(font);
+    const auto measure = [&advance](const QString &s) { return qreal(advance(s)); };
     QString plain = text;
     plain.remove(QLatin1Char('\r'));
     // A closing line break starts no line.
@@ -94,7 +134,7 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
         const bool split = goesOn && first;
         first = false;
         for (const QString &line : CellNames::Pack(own, measure, std::max(width, 1))) {
-            if (metrics.horizontalAdvance(line) <= width) {
+            if (advance(line) <= width) {
                 out << line;
                 if (goesOn)
                     *goesOn << false;
@@ -102,13 +142,13 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
             }
             if (split) {
                 const QStringList parts =
-                    splitName(CellNames::WithoutTrailingMarks(line), metrics, std::max(width, 1));
+                    splitName(CellNames::WithoutTrailingMarks(line), advance, std::max(width, 1));
                 out << parts;
                 for (int i = 0; i < parts.size(); ++i)
                     *goesOn << (i + 1 < parts.size());
                 continue;
             }
-            out << metrics.elidedText(line, Qt::ElideRight, std::max(width, 0));
+            out << advance.Metrics().elidedText(line, Qt::ElideRight, std::max(width, 0));
             if (goesOn)
                 *goesOn << false;
             if (cut)
@@ -168,8 +208,46 @@ CellLines::TShown CellLines::Shown(const QString &text, const QFont &font, const
     return shown;
 }
 
+namespace
+{
+
+CellLines::TFitted fitAnew(const QString &text, const QFont &font, const QSize &room);
+
+// What Fit laid out, by text, font and room: a grid lays every cell out for
+// its row heights and again on each paint, trying size after size.
+struct TFitKey {
+    QString Text;
+    QString Font;
+    QSize Room;
+    bool operator==(const TFitKey &o) const { return Room == o.Room && Text == o.Text && Font == o.Font; }
+};
+
+size_t qHash(const TFitKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.Text, k.Font, k.Room.width(), k.Room.height());
+}
+
+} // namespace
+
 CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const QSize &room)
 {
+    thread_local QHash<TFitKey, TFitted> laid;
+    TFitKey key{text, font.key(), room};
+    if (const auto found = laid.constFind(key); found != laid.constEnd())
+        return *found;
+    // A bound on what a long session keeps: a new start costs one layout
+    // of what is on the screen.
+    if (laid.size() >= 20000)
+        laid.clear();
+    return *laid.insert(std::move(key), fitAnew(text, font, room));
+}
+
+namespace
+{
+
+CellLines::TFitted fitAnew(const QString &text, const QFont &font, const QSize &room)
+{
+    using namespace CellLines;
     TFitted fitted;
     const qreal own = font.pointSizeF();
     QFont f = font;
@@ -240,6 +318,8 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
     fitted.Lines.last() = last;
     return fitted;
 }
+
+} // namespace
 
 void CellLines::Draw(QPainter &painter, const QRect &rect, const QString &text, Qt::Alignment align)
 {

@@ -1,5 +1,7 @@
 #include "grids/base/GridPainting.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 
@@ -11,22 +13,51 @@ QColor GridPainting::BlendColors(const QColor &c1, const QColor &c2, int percent
     return QColor(mix(c1.red(), c2.red()), mix(c1.green(), c2.green()), mix(c1.blue(), c2.blue()));
 }
 
-void DrawGradientBackground(QPainter &painter, const QRect &rect)
+namespace
 {
-    const int height = rect.height();
-    if (height <= 0)
-        return;
+
+// One pixel column of the gradient for a height: the rows' colours as the
+// line loop draws them.
+QImage gradientColumn(int height)
+{
     const QColor start(Qt::white);
     const QColor end = GridPainting::BlendColors(Qt::white, Qt::black, 7); // #EDEDED
     const double r = (end.red() - start.red()) / double(height);
     const double g = (end.green() - start.green()) / double(height);
     const double b = (end.blue() - start.blue()) / double(height);
+    QImage column(1, height, QImage::Format_RGB32);
+    for (int i = 0; i < height; ++i)
+        column.setPixel(0, i,
+                        qRgb(int(std::lround(start.red() + i * r)), int(std::lround(start.green() + i * g)),
+                             int(std::lround(start.blue() + i * b))));
+    return column;
+}
+
+} // namespace
+
+void DrawGradientBackground(QPainter &painter, const QRect &rect)
+{
+    const int height = rect.height();
+    if (height <= 0)
+        return;
+    // Every header cell of a grid paints this on each repaint: the column of
+    // each height is made once and stretched across, where the painter only
+    // moves (a scaled or smoothed painter draws the lines as before).
+    thread_local QHash<int, QImage> columns;
+    auto found = columns.constFind(height);
+    if (found == columns.constEnd()) {
+        if (columns.size() > 256)
+            columns.clear();
+        found = columns.insert(height, gradientColumn(height));
+    }
+    if (painter.transform().type() <= QTransform::TxTranslate &&
+        !painter.testRenderHint(QPainter::Antialiasing)) {
+        painter.drawImage(QRect(rect.left(), rect.top(), rect.width(), height), *found);
+        return;
+    }
     painter.save();
     for (int i = 0; i < height; ++i) {
-        painter.setPen(
-            QPen(QColor(int(std::lround(start.red() + i * r)), int(std::lround(start.green() + i * g)),
-                        int(std::lround(start.blue() + i * b))),
-                 1));
+        painter.setPen(QPen(QColor(found->pixel(0, i)), 1));
         painter.drawLine(rect.left(), rect.top() + i, rect.right(), rect.top() + i);
     }
     painter.restore();

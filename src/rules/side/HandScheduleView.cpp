@@ -68,10 +68,12 @@ void THandScheduleView::ReloadAll()
         TeacherSide->ReloadCore();
     if (ClassSide)
         ClassSide->Reload(false);
+    // A following teacher side loads its lessons once, for the teacher of
+    // the class side's lesson; its own teacher's only when it follows none.
     if (TeacherSide)
-        TeacherSide->Reload(false);
-    if (Follow)
-        Follow->TeacherFollowsClass();
+        TeacherSide->Reload(false, !Follow);
+    if (Follow && !Follow->TeacherFollowsClass())
+        TeacherSide->LoadLessons();
     RulesChanged = false;
     FLoaded = true;
 }

@@ -309,14 +309,15 @@ bool TTimetableSide::ReloadCore()
     return loaded;
 }
 
-void TTimetableSide::Reload(bool withCore)
+void TTimetableSide::Reload(bool withCore, bool withLessons)
 {
     FReady = false;
     if (withCore)
         ReloadCore();
     Grid->BuildLayout();
     LoadTree();
-    LoadLessons();
+    if (withLessons)
+        LoadLessons();
     FReady = true;
 }
 
@@ -555,22 +556,23 @@ TSideFollow::TSideFollow(TTimetableSide &classSide, TTimetableSide &teacherSide)
     FTeacher.OnGridChanged = [this](TTimetableSide *side) { GridChanged(side); };
 }
 
-void TSideFollow::TeacherFollowsClass()
+bool TSideFollow::TeacherFollowsClass()
 {
     if (FBusy)
-        return;
+        return false;
     const QScopedValueRollback<bool> busy(FBusy, true);
     const int lesson = FClass.CurrentLesson();
     const engine::TIntSet *teachers = nullptr;
     if (lesson <= 0 || !FClass.Core().RuleStore().TryGetLessonTeachers(lesson, teachers) || !teachers ||
         teachers->IsEmpty())
-        return;
+        return false;
     // A side already on one of the lesson's teachers stays there.
     const int shown = FTeacher.ObjectId();
     const int teacher = teachers->Contains(shown) ? shown : (*teachers)[0];
     if (teacher != shown && !FTeacher.SelectObject(teacher))
-        return;
+        return false;
     FTeacher.LoadLessons(lesson);
+    return true;
 }
 
 void TSideFollow::ClassFollowsTeacher()

@@ -94,8 +94,9 @@ public:
     // fixed and scheduled lessons in mode 2.
     bool ReloadCore();
     // Reload of the whole side: working timetable (when asked), grid layout,
-    // tree keeping the object (ids from 1000 on), list keeping the lesson.
-    void Reload(bool withCore);
+    // tree keeping the object (ids from 1000 on), list keeping the lesson
+    // (unless the caller loads the list itself).
+    void Reload(bool withCore, bool withLessons = true);
     // The tree, keeping the current object; false when it could not load.
     bool LoadTree();
     // The lesson list of the current object, returning to the lesson given
@@ -180,8 +181,9 @@ public:
     TSideFollow(TTimetableSide &classSide, TTimetableSide &teacherSide);
 
     // The teacher side shows a teacher of the class side's current lesson;
-    // one already on a teacher of the lesson stays.
-    void TeacherFollowsClass();
+    // one already on a teacher of the lesson stays. False when the class
+    // side has no lesson with a teacher (the teacher side is left as it is).
+    bool TeacherFollowsClass();
     // The class side shows the class of the teacher side's current lesson.
     void ClassFollowsTeacher();
     bool Busy() const { return FBusy; }

@@ -1,7 +1,9 @@
 // A walk of every view the menus open, on the most common school laptop
-// screen (1366 × 768), after the engine's run and two renames made through
-// the lists' own editors: a course to "道德与法治" and a class to a name that
-// begins like another's ("初一(10)班实验班" beside 初一(1)班). Every list,
+// screen (1366 × 768), after the engine's run and three renames made through
+// the lists' own editors: a course to "道德与法治", a class to a name that
+// begins like another's ("初一(10)班实验班" beside 初一(1)班) and a teacher
+// whom rules name to "教师甲". The merge and rule texts stored with their
+// members carry the new names (read by SQL). Every list,
 // tree and grid a view shows draws the names it holds whole or cut only
 // where no other name begins the same way, the old names are gone from
 // every text, and the class, teacher and place timetables export to
@@ -424,17 +426,93 @@ protected:
         renamed = {newCourse, newClass, name};
         ASSERT_TRUE(newClass.endsWith(name)) << newClass.toStdString();
         newClassShort = name;
-        // A teacher of the renamed course in the renamed class, else of the class.
+        renamedCourseId = course;
+        // A teacher whom the most kinds of rules name (a weekday exclusion,
+        // a limit), of the renamed class where one is, else of its course;
+        // renamed too.
+        const QString teaches = QStringLiteral("(select l.teacher_id from course_class_hours h"
+                                               " join course_class_hours_line l on l.order_id = h.id"
+                                               " where h.class_id = %1)")
+                                    .arg(cls);
         const QList<QVariantList> teacher =
-            rows(QStringLiteral("select t.id, t.name from course_class_hours h"
-                                " join course_class_hours_line l on l.order_id = h.id"
-                                " join course_teacher t on t.id = l.teacher_id"
-                                " where h.class_id = %1 order by l.course_id = %2 desc, l.id limit 1")
-                     .arg(cls)
+            rows(QStringLiteral(
+                     "select t.id, t.name from course_teacher t"
+                     " where t.id in (select teacher_id from course_class_hours_line)"
+                     " order by (t.id in (select teacher_id from course_mutex_object))"
+                     " + (t.id in (select teacher_id from course_limit_object)) desc,"
+                     " t.id in %1 desc,"
+                     " t.id in (select teacher_id from course_class_hours_line where course_id = %2) desc,"
+                     " t.id limit 1")
+                     .arg(teaches)
                      .arg(course));
         ASSERT_EQ(teacher.size(), 1);
         teacherId = teacher.first().value(0).toInt();
-        teacherName = teacher.first().value(1).toString();
+        oldNames << teacher.first().value(1).toString();
+        teacherName = S("教师甲");
+        renameThroughList(100102, teacherId, teacherName);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(
+            value(QStringLiteral("select name from course_teacher where id = %1").arg(teacherId)).toString(),
+            teacherName);
+        renamed << teacherName;
+    }
+
+    // The texts merges and rules store built from their members' names,
+    // read by SQL: each one whose members hold a renamed course, class or
+    // teacher carries the new name, and none names an old one. Answers how
+    // many texts held a renamed member.
+    int checkStoredNameTexts()
+    {
+        struct TCheck {
+            QString Sql;  // the texts of the rows holding the member
+            QString Name; // the member's new name
+        };
+        const QString merges =
+            QStringLiteral("select name || char(10) || merge_class_line from course_class_merge"
+                           " where id in (select m.order_id from course_class_merge_line m"
+                           " join course_class_hours h on h.id = m.class_hours_id ");
+        const QString disables =
+            QStringLiteral("select name || char(10) || disable_object_list from course_disable"
+                           " where id in (select order_id from course_disable_object where ");
+        const QList<TCheck> checks = {
+            {merges + QStringLiteral("where h.class_id = %1)").arg(newClassId), newClassShort},
+            {merges +
+                 QStringLiteral("join course_class_hours_line l on l.order_id = h.id where l.course_id = %1)")
+                     .arg(renamedCourseId),
+             newCourse},
+            {QStringLiteral("select name || char(10) || mutex_object_list from course_mutex"
+                            " where id in (select order_id from course_mutex_object where teacher_id = %1)")
+                 .arg(teacherId),
+             teacherName},
+            {QStringLiteral("select name || char(10) || mutex_object_list from course_mutex"
+                            " where id in (select order_id from course_mutex_object where course_id = %1)")
+                 .arg(renamedCourseId),
+             newCourse},
+            {QStringLiteral("select name from course_limit"
+                            " where id in (select order_id from course_limit_object where teacher_id = %1)")
+                 .arg(teacherId),
+             teacherName},
+            {disables + QStringLiteral("teacher_id = %1)").arg(teacherId), teacherName},
+            {disables + QStringLiteral("course_id = %1)").arg(renamedCourseId), newCourse},
+            {disables + QStringLiteral("class_id = %1)").arg(newClassId), newClassShort},
+        };
+        int held = 0;
+        for (const TCheck &c : checks)
+            for (const QVariantList &r : rows(c.Sql)) {
+                ++held;
+                EXPECT_TRUE(r.value(0).toString().contains(c.Name))
+                    << c.Name.toStdString() << " missing from \"" << r.value(0).toString().toStdString()
+                    << "\"";
+            }
+        for (const char *sql : {"select name || char(10) || merge_class_line from course_class_merge",
+                                "select name || char(10) || mutex_object_list from course_mutex",
+                                "select name || char(10) || disable_object_list from course_disable",
+                                "select name from course_limit"})
+            for (const QVariantList &r : rows(QString::fromLatin1(sql)))
+                for (const QString &old : std::as_const(oldNames))
+                    EXPECT_FALSE(namesOld(r.value(0).toString(), old, names))
+                        << old.toStdString() << " still in \"" << r.value(0).toString().toStdString() << "\"";
+        return held;
     }
 
     void readNames()
@@ -660,6 +738,12 @@ protected:
         renameCourseAndClass();
         ASSERT_FALSE(HasFatalFailure());
         readNames();
+        const int held = checkStoredNameTexts();
+        std::printf("%d merge and rule texts hold a renamed course, class or teacher\n", held);
+        // The demo's merges and rules name them.
+        if (other.isEmpty()) {
+            EXPECT_GT(held, 0);
+        }
         walk();
         ASSERT_FALSE(HasFatalFailure());
         exportTimetables();
@@ -678,7 +762,7 @@ protected:
     QStringList names, oldNames, renamed, faults;
     QString newCourse, newClass, newClassShort, teacherName;
     QString shots = QStringLiteral("walk/"); // where the pictures go, and how they begin
-    int newClassId = 0, teacherId = 0;
+    int newClassId = 0, teacherId = 0, renamedCourseId = 0;
     int walked = 0, drawn = 0, gridCells = 0;
     QList<int> pages;
     bool shownRenamed = false;
