@@ -36,9 +36,8 @@ QString FormatDuration(qint64 ms)
         .arg(day % 1000, 3, 10, QLatin1Char('0'));
 }
 
-// The lessons fixed by hand that a run without them leaves unloaded: those
-// of its own classes and period types.
-QString SetAsideFixedFilter(const TScheduleOptions &o, const QStringList &classes)
+// The period types (time_type) a run with these options schedules.
+QStringList RunTimeTypes(const TScheduleOptions &o)
 {
     QStringList types;
     if (o.MorningSelfStudyEnabled)
@@ -47,6 +46,14 @@ QString SetAsideFixedFilter(const TScheduleOptions &o, const QStringList &classe
         types << QStringLiteral("2") << QStringLiteral("3") << QStringLiteral("4");
     if (o.EveningSelfStudyEnabled)
         types << QStringLiteral("5");
+    return types;
+}
+
+// The lessons fixed by hand that a run without them leaves unloaded: those
+// of its own classes and period types.
+QString SetAsideFixedFilter(const TScheduleOptions &o, const QStringList &classes)
+{
+    const QStringList types = RunTimeTypes(o);
     QString where = QStringLiteral("schedule_type = 1");
     if (!classes.isEmpty())
         where += QStringLiteral(" AND class_id IN (%1)").arg(classes.join(QLatin1Char(',')));
@@ -213,13 +220,7 @@ QString TAutoScheduler::BuildTimetableFilter() const
 {
     const TScheduleOptions &o = FRequest.Options;
     const QStringList classes = ClassIdList();
-    QStringList types;
-    if (o.MorningSelfStudyEnabled)
-        types << QStringLiteral("1");
-    if (o.RegularEnabled)
-        types << QStringLiteral("2") << QStringLiteral("3") << QStringLiteral("4");
-    if (o.EveningSelfStudyEnabled)
-        types << QStringLiteral("5");
+    const QStringList types = RunTimeTypes(o);
     QString inner;
     if (!classes.isEmpty() && !types.isEmpty())
         inner = QStringLiteral("(class_id NOT IN (%1)) OR (time_type NOT IN (%2))")

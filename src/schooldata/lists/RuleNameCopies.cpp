@@ -9,6 +9,7 @@
 #include "coursedata/StoredNames.h"
 #include "grids/rules/DisableRules.h"
 #include "grids/rules/MutexRules.h"
+#include "schooldata/lists/LessonSets.h"
 #include "schooldata/lists/MergeLineText.h"
 
 #include <QMap>
@@ -18,16 +19,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-bool query(TRemoteApi &api, const QString &model, const QString &where, const QString &fields,
-           TQMemTable &out, QString &msg)
-{
-    api.ClearQuery();
-    api.AddQueryWhere(where);
-    api.AddQueryModel(model);
-    api.AddQueryFields(fields);
-    return api.Query({&out}, msg, false);
 }
 
 int rows(const TQMemTable &t)
@@ -49,8 +40,8 @@ bool TRuleNameCopies::readMerges(TRemoteApi &api, QString &msg)
 {
     // The members in the order the editor lists them.
     TQMemTable lines;
-    if (!query(api, S("course.class.merge.line"), S("1=1 order by order_id,id"),
-               S("order_id,course_all_name as course_name,grade_name,class_name"), lines, msg))
+    if (!QueryModelRows(api, S("course.class.merge.line"), S("1=1 order by order_id,id"),
+                        S("order_id,course_all_name as course_name,grade_name,class_name"), lines, msg))
         return false;
     QMap<int, QList<TMergeMember>> members;
     for (int r = 0; r < rows(lines); ++r)
@@ -67,7 +58,7 @@ bool TRuleNameCopies::readMerges(TRemoteApi &api, QString &msg)
 bool TRuleNameCopies::readDisables(TRemoteApi &api, QString &msg)
 {
     TQMemTable rules;
-    if (!query(api, S("course.disable"), S("1=1 order by id"), S("id,disable_type"), rules, msg))
+    if (!QueryModelRows(api, S("course.disable"), S("1=1 order by id"), S("id,disable_type"), rules, msg))
         return false;
     for (int r = 0; r < rows(rules); ++r) {
         const int id = IntAt(rules, r, "id"), kind = IntAt(rules, r, "disable_type");
@@ -90,7 +81,8 @@ bool TRuleNameCopies::readDisables(TRemoteApi &api, QString &msg)
 bool TRuleNameCopies::readMutexes(TRemoteApi &api, QString &msg)
 {
     TQMemTable rules;
-    if (!query(api, S("course.mutex"), S("1=1 order by id"), S("id,mutex_type,is_group"), rules, msg))
+    if (!QueryModelRows(api, S("course.mutex"), S("1=1 order by id"), S("id,mutex_type,is_group"), rules,
+                        msg))
         return false;
     for (int r = 0; r < rows(rules); ++r) {
         const int id = IntAt(rules, r, "id"), kind = IntAt(rules, r, "mutex_type");
@@ -115,12 +107,12 @@ bool TRuleNameCopies::readMutexes(TRemoteApi &api, QString &msg)
 bool TRuleNameCopies::readLimits(TRemoteApi &api, QString &msg)
 {
     TQMemTable limits, objects, lessons;
-    if (!query(api, S("course.limit"), S("1=1 order by id"), S("id,name"), limits, msg) ||
-        !query(api, S("course.limit.object"), S("1=1 order by order_id,id"),
-               S("order_id,teacher_id,teacher_name,class_hours_id"), objects, msg) ||
-        !query(api, S("course.class.hours"), S("1=1"),
-               S("id,class_complete_name,grade_name,class_name,course_all_name,teacher_all_name"), lessons,
-               msg))
+    if (!QueryModelRows(api, S("course.limit"), S("1=1 order by id"), S("id,name"), limits, msg) ||
+        !QueryModelRows(api, S("course.limit.object"), S("1=1 order by order_id,id"),
+                        S("order_id,teacher_id,teacher_name,class_hours_id"), objects, msg) ||
+        !QueryModelRows(api, S("course.class.hours"), S("1=1"),
+                        S("id,class_complete_name,grade_name,class_name,course_all_name,teacher_all_name"),
+                        lessons, msg))
         return false;
     // A class course as its limit editor names it: class, course, teacher.
     QHash<int, QString> lessonItems;
