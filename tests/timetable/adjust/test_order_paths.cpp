@@ -16,6 +16,7 @@
 #include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
 #include "schooldata/plan/ClassHoursView.h"
+#include "schooldata/plan/CopyClassHours.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
 #include "schooldata/plan/CourseTeacherPlaceInfo.h"
 #include "schooldata/plan/PlanViews.h"
@@ -32,6 +33,7 @@
 #include "timetable/orders/TakeoverView.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QKeyEvent>
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -990,6 +993,82 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 2);
     EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
+{
+    // A 2班 lesson standing in the week that a copy of 1班's plan meets:
+    // same course, no teacher or place texts, fewer weekly hours.
+    int lesson = 0, source = 0;
+    for (const auto &[cell, l] : week()) {
+        if (std::get<0>(cell) != 2002)
+            continue;
+        source = value(QStringLiteral("select s.id from course_class_hours s join course_class_hours t on "
+                                      "t.course_all_name=s.course_all_name where s.class_id=2001 and t.id=%1")
+                           .arg(l))
+                     .toInt();
+        if (source > 0) {
+            lesson = l;
+            break;
+        }
+    }
+    ASSERT_GT(lesson, 0);
+    const int standing = int(slotsOf(lesson).size());
+    const auto weekly = [&] {
+        return value(QStringLiteral("select weekly_class_hours from course_class_hours where id=%1")
+                         .arg(lesson))
+            .toInt();
+    };
+    ASSERT_GT(standing, 0);
+    ASSERT_GE(weekly(), standing);
+    exec(QStringLiteral("update course_class_hours set teacher_all_name='',place_all_name='' where id=%1;"
+                        "update course_class_hours set weekly_class_hours=%2 where id=%3")
+             .arg(lesson)
+             .arg(standing - 1)
+             .arg(source));
+    const int hours = weekly();
+    const auto plan2 =
+        rows(QStringLiteral("select * from course_class_hours where class_id=2002 order by id"));
+    const auto lines2 = rows(QStringLiteral(
+        "select l.* from course_class_hours_line l join course_class_hours h on h.id=l.order_id "
+        "where h.class_id=2002 order by l.id"));
+    // 复制课时 from 1班 to 2班 with 节数.
+    auto copyTo2 = [&] {
+        std::unique_ptr<Tfrmcopyclasshours> d(CreateForm<Tfrmcopyclasshours>());
+        d->SetSourceClass(2001);
+        d->LoadCopyTargets();
+        d->show();
+        const QModelIndex node =
+            d->TreeModel()->IndexOfKey(d->dscategory->Lookup(S("class_id"), {2002}, S("id")));
+        ASSERT_TRUE(node.isValid());
+        d->TreeModel()->setData(node, Qt::Checked, Qt::CheckStateRole);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d->RebuildPending(); }));
+        d->chkweekly->setChecked(true);
+        d->btnok->click();
+    };
+
+    // 否: nothing of 2班's plan changes, and the question named the lesson.
+    answer = ID::NO;
+    shown.clear();
+    copyTo2();
+    EXPECT_EQ(rows(QStringLiteral("select * from course_class_hours where class_id=2002 order by id")),
+              plan2);
+    EXPECT_EQ(rows(QStringLiteral("select l.* from course_class_hours_line l join course_class_hours h on "
+                                  "h.id=l.order_id where h.class_id=2002 order by l.id")),
+              lines2);
+    EXPECT_EQ(weekly(), hours);
+    const QStringList asked = shown.filter(S("已排课表冲突"));
+    ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().contains(S("已排%1节").arg(standing))) << asked.first().toStdString();
+    EXPECT_TRUE(shown.filter(S("复制成功")).isEmpty());
+
+    // 是: copied, the lesson's hours cut as the question said.
+    answer = ID::YES;
+    shown.clear();
+    copyTo2();
+    EXPECT_EQ(weekly(), standing - 1);
+    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("复制成功")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)
