@@ -15,6 +15,7 @@
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
+#include "schooldata/lists/ClassMerges.h"
 #include "schooldata/plan/ClassHoursView.h"
 #include "schooldata/plan/CopyClassHours.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
@@ -1069,6 +1070,68 @@ TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
     EXPECT_EQ(weekly(), standing - 1);
     EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(shown.filter(S("复制成功")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
+{
+    // 1班 and 2班 lessons standing at one period, taught together by one
+    // teacher as a merged class.
+    int a = 0, b = 0;
+    for (const auto &[cell, l] : week()) {
+        const auto [classId, period, weekday] = cell;
+        const TCell other{2002, period, weekday};
+        if (classId == 2001 && teachersOf(l).size() == 1 && week().count(other) &&
+            teachersOf(week().at(other)).size() == 1) {
+            a = l;
+            b = week().at(other);
+            break;
+        }
+    }
+    ASSERT_GT(b, 0);
+    const int teacher = teachersOf(a).first();
+    exec(QStringLiteral("update course_class_hours_line set teacher_id=%1 where order_id=%2;"
+                        "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
+                        "values(9001,'合','合',1,1,1);"
+                        "insert into course_class_merge_line(id,order_id,class_hours_id) "
+                        "values(9101,9001,%3),(9102,9001,%2)")
+             .arg(teacher)
+             .arg(b)
+             .arg(a));
+    const QString name =
+        value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
+    // 确定要删除吗 answered 是; the clash question as `declined` says.
+    bool declined = true;
+    TMessageWindows windows;
+    windows.MessageBox = [&](const QString &text, const QString &, int) {
+        shown << text;
+        return declined && text.contains(S("已排课表冲突")) ? int(ID::NO) : int(ID::YES);
+    };
+    windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
+    SetMessageWindows(windows);
+    auto deleteMerge = [&] {
+        std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
+        list->show();
+        list->Refresh();
+        ASSERT_TRUE(list->MainData->Locate(QStringLiteral("id"), 9001));
+        list->Actions.Call(QStringLiteral("asdelete"));
+    };
+
+    // 否: the merge and its lines stay, and the question named the teacher.
+    shown.clear();
+    deleteMerge();
+    EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 1);
+    EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 2);
+    const QStringList asked = shown.filter(S("已排课表冲突"));
+    ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
+
+    // 是: deleted with its lines.
+    declined = false;
+    shown.clear();
+    deleteMerge();
+    EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 0);
+    EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 0);
+    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)
