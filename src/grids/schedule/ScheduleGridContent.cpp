@@ -11,6 +11,10 @@
 #include "grids/schedule/ScheduleGrid.h"
 #include "grids/schedule/ScheduleGridUI.h"
 
+#include <map>
+#include <set>
+#include <tuple>
+
 namespace
 {
 
@@ -313,8 +317,30 @@ void TScheduleGrid::ShowTeacherStatus(int teacherId)
     if (!FCore)
         return;
     int slotList = 0, lessons = 0, left = 0, room = 0;
-    FCore->Individual().GetTeacherLoad(teacherId, slotList, lessons);
-    FCore->Individual().CountTeacherRoom(teacherId, left, room);
-    ShowStatus(
-        TeacherStatus(FCore->Individual().GetTeacherPlannedHours(teacherId), lessons, slotList, left - room));
+    const engine::TIndividual &individual = FCore->Individual();
+    const engine::TClassManager &store = FCore->RuleStore();
+    individual.GetTeacherLoad(teacherId, slotList, lessons);
+    individual.CountTeacherRoom(teacherId, left, room);
+    // Rows the load left out (on marked cells) stand in the week all the
+    // same: the teacher teaches there, and they are not left to place (a
+    // merged group's members at one slot once, as the periods left count).
+    const std::map<engine::TTimeSlot, engine::TIntSet> taught = individual.GetTeacherSlots(teacherId);
+    std::set<std::pair<int, int>> extraSlots;
+    std::set<std::tuple<int, int, int>> leftOut;
+    for (const TDroppedRow &r : FCore->DroppedRows()) {
+        const engine::TIntSet *teachers = store.FindLessonTeachers(r.ClassHoursId);
+        int32_t day = 0, period = 0;
+        if (!teachers || !teachers->Contains(teacherId) ||
+            !store.IdsToDayPeriod(r.WeeklyId, r.SectionPeriodId, day, period))
+            continue;
+        ++lessons;
+        if (!taught.count(engine::TTimeSlot(day, period)) && extraSlots.insert({day, period}).second)
+            ++slotList;
+        int32_t group = 0;
+        const int key =
+            store.TryGetLessonMergedGroup(r.ClassHoursId, group) && group > 0 ? -group : r.ClassHoursId;
+        leftOut.insert({key, day, period});
+    }
+    ShowStatus(TeacherStatus(individual.GetTeacherPlannedHours(teacherId), lessons, slotList,
+                             left - int(leftOut.size()) - room));
 }

@@ -4,6 +4,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/lists/ClassMergeInfo.h"
 #include "schooldata/lists/ClassMergeWrites.h"
 #include "schooldata/lists/LessonSets.h"
@@ -120,7 +121,23 @@ TfrmBaseInfoV *Tfrmselcourseclassmerge::CreateEditor()
 
 void Tfrmselcourseclassmerge::DoDelete()
 {
-    DeleteCheckedWithLines(QStringLiteral("course.class.merge.line"));
+    // Members that stand together in the week with a shared teacher would
+    // put him into two classes once apart: named first, and 否 deletes nothing.
+    DeleteCheckedWithLines(QStringLiteral("course.class.merge.line"), [](const QList<qint64> &ids) {
+        TRemoteApi reader;
+        TPlanClashes all;
+        for (qint64 id : ids) {
+            TPlanClashes clashes;
+            QString msg;
+            if (!FindMergeChangeClashes(reader, {int(id), {}, false}, clashes, msg)) {
+                ShowDatabaseError(msg);
+                return false;
+            }
+            all.Week << clashes.Week;
+        }
+        all.Week.removeDuplicates();
+        return all.IsEmpty() || !ConfirmDeclined(PlanClashQuestion(all), 1);
+    });
 }
 
 TImportOutcome Tfrmselcourseclassmerge::WriteImport(TQMemTable &rows)

@@ -16,6 +16,7 @@
 #include "schooldata/lists/SchoolImports.h"
 #include "schooldata/lists/SchoolListSpec.h"
 #include "schooldata/lists/SchoolTreePanel.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/exchange/ImportExport.h"
 
@@ -184,11 +185,14 @@ void TfrmSchoolDataList::OpenEditor(int mode)
     }
 }
 
-void TfrmSchoolDataList::DeleteCheckedWithLines(const QString &lineModel)
+void TfrmSchoolDataList::DeleteCheckedWithLines(const QString &lineModel,
+                                                const std::function<bool(const QList<qint64> &)> &approve)
 {
     if (!HasRecords(MainData.get()))
         return;
     if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+        return;
+    if (approve && !approve(CheckedRowIds(MainData.get())))
         return;
     QString idWhere, orderWhere;
     if (!GetCheckedIds(idWhere, orderWhere, QStringLiteral("order_id")) || idWhere.isEmpty())

@@ -3,8 +3,10 @@
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
+#include "core/remote/RemoteApi.h"
 #include "coursedata/SchoolTrees.h"
 #include "schooldata/pickers/TickPickerSpec.h"
+#include "schooldata/plan/PlanRows.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -80,7 +82,12 @@ void Tfrmcopyclasshours::DoSave()
     const int col = dsmain->FieldIndex(QStringLiteral("class_id"));
     for (int r = 0; dsmain->Active() && col >= 0 && r < dsmain->RecordCount(); ++r)
         targets << dsmain->RowValue(r, col).toInt();
-    const TPlanCopyOutcome outcome = CopyClassPlan(*EditContext, m_sourceClass, targets, Options(), true);
+    // Lessons already in the week may lose hours or gain teachers and
+    // places: the clashes are named first, and 否 copies nothing.
+    TRemoteApi &api = *EditContext;
+    const TPlanCopyOutcome outcome = CopyClassPlan(
+        api, m_sourceClass, targets, Options(), true,
+        [&api](const QList<TPlanLessonChange> &changes) { return ApprovePlanChanges(api, changes); });
     if (!outcome.Refusals.isEmpty()) {
         QString message;
         for (const QString &r : outcome.Refusals)
@@ -89,7 +96,7 @@ void Tfrmcopyclasshours::DoSave()
         return;
     }
     if (!outcome.Ok)
-        return; // the data layer said why; the choice stays
+        return; // declined, or the data layer said why; the choice stays
     ShowMessageBox(GetLangText(S("复制成功")));
     AcceptAndClose();
 }

@@ -4,6 +4,7 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
+#include "coursedata/PlanChangeClashes.h"
 #include "coursedata/TableRows.h"
 
 #include <QHash>
@@ -55,7 +56,8 @@ struct TSourceRecord {
 } // namespace
 
 TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<int> &targetClassIds,
-                               const TPlanCopyOptions &options, bool showErrors)
+                               const TPlanCopyOptions &options, bool showErrors,
+                               const TPlanCopyApproval &approve)
 {
     TPlanCopyOutcome out;
     QString msg;
@@ -157,12 +159,20 @@ TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<i
         }
     }
     QSet<QString> storedLines;
+    QHash<int, TPlanLessonChange> changeOf; // stored record -> its teachers and places
     {
         const TTableRows l(lines);
-        for (int i = 0; i < l.Count(); ++i)
+        for (int i = 0; i < l.Count(); ++i) {
+            TPlanLessonChange &c = changeOf[l.Int(i, l.Col("order_id"))];
+            const int teacher = l.Int(i, l.Col("teacher_id")), place = l.Int(i, l.Col("place_id"));
+            if (teacher > 0 && !c.Teachers.contains(teacher))
+                c.Teachers << teacher;
+            if (place > 0 && !c.Places.contains(place))
+                c.Places << place;
             storedLines.insert(lineKey(l.Int(i, l.Col("order_id")), l.Int(i, l.Col("course_id")),
                                        l.Int(i, l.Col("week_num")), l.Int(i, l.Col("teacher_id")),
                                        l.Int(i, l.Col("place_id"))));
+        }
     }
 
     auto textsOf = [&](const TSourceRecord &r) {
@@ -170,6 +180,47 @@ TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<i
                                       options.Teachers ? r.TeacherGroup : QString(),
                                       options.Places ? r.Place : QString()};
     };
+    // The stored records the copy updates, as it leaves them: the teachers
+    // and places of the lines it adds join theirs, copied hours replace theirs.
+    if (approve) {
+        QList<int> order;
+        QHash<int, TPlanLessonChange> changes;
+        for (int target : known)
+            for (const TSourceRecord &r : source) {
+                const auto t = textsOf(r);
+                const int id = recordOf.value(recordKey(target, t[0], t[1], t[3]));
+                if (id <= 0)
+                    continue;
+                if (!changes.contains(id)) {
+                    order << id;
+                    changes.insert(id, changeOf.value(id));
+                    changes[id].Lesson = id;
+                }
+                TPlanLessonChange &c = changes[id];
+                for (const TSourceLine &l : r.Lines) {
+                    const int teacher = options.Teachers ? l.Teacher : 0;
+                    const int place = options.Places ? l.Place : 0;
+                    if (teacher > 0 && !c.Teachers.contains(teacher))
+                        c.Teachers << teacher;
+                    if (place > 0 && !c.Places.contains(place))
+                        c.Places << place;
+                }
+                // The last source record that meets it writes its hours.
+                if (options.MorningWeekly)
+                    c.Hours[0] = r.Morning;
+                if (options.Weekly)
+                    c.Hours[1] = r.Weekly;
+                if (options.EveningWeekly)
+                    c.Hours[2] = r.Evening;
+            }
+        QList<TPlanLessonChange> list;
+        for (int id : order)
+            list << changes.value(id);
+        if (!list.isEmpty() && !approve(list)) {
+            out.Declined = true;
+            return out;
+        }
+    }
     // New records: one id each, reserved in one request.
     QStringList fresh;
     {

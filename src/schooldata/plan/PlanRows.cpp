@@ -1,6 +1,7 @@
 #include "schooldata/plan/PlanRows.h"
 
 #include "core/data/QMemTable.h"
+#include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
 #include "coursedata/PlanChangeClashes.h"
@@ -98,6 +99,17 @@ TPlanLessonChange PlanLessonChange(const TPlanRecord &record)
     c.Hours[1] = record.Hours[0];
     c.Hours[2] = record.Hours[6];
     return c;
+}
+
+bool ApprovePlanChanges(TRemoteApi &api, const QList<TPlanLessonChange> &changes)
+{
+    TPlanClashes clashes;
+    QString msg;
+    if (!FindPlanChangeClashes(api, changes, clashes, msg)) {
+        ShowMessageBox(msg);
+        return false;
+    }
+    return clashes.IsEmpty() || !ConfirmDeclined(PlanClashQuestion(clashes), 1);
 }
 
 int SavePlanRecord(TRemoteApi &api, const TPlanRecord &record, QString &msg, bool showErrors)

@@ -56,6 +56,10 @@ QStringList CheckPlanRecord(const TPlanRecord &record);
 // hours (for the clash check before a save).
 TPlanLessonChange PlanLessonChange(const TPlanRecord &record);
 
+// Names what the changes run into in the stored week and the orders of
+// days to come and asks; false when answered 否 or the read failed (said).
+bool ApprovePlanChanges(TRemoteApi &api, const QList<TPlanLessonChange> &changes);
+
 // Saves the record and exactly its lines in one command document: a new
 // record gets a reserved id; a stored one (Id > 0) is updated, lines kept
 // unchanged keep their ids, lines no longer listed are deleted. The row's

@@ -193,6 +193,34 @@ TEST_F(ScheduleGridContent, TeacherStatusOfNothingIsEmpty)
               TeacherStatus(core->Individual().GetTeacherPlannedHours(Wang), lessons, slotCount).Kind);
 }
 
+TEST_F(ScheduleGridContent, TeacherStatusCountsTheRowsLeftOutOnMarkedCells)
+{
+    // 李老师's 数学 stands on 1班's marked Thursday 上午第4节 too: the load
+    // leaves that row out of the working timetable, the week holds it.
+    ASSERT_EQ(stored(Class1, Am4, 4), Math1);
+    ASSERT_EQ(gene(Class1, Am4, 4), -2);
+    // Her rows in lesson periods of the week, by SQL.
+    const int rows =
+        count(QStringLiteral("course_timetable t join school_section_period p on "
+                             "p.id=t.section_period_id"),
+              QStringLiteral("t.schedule_type=2 and p.is_course=1 and t.class_hours_id in "
+                             "(select order_id from course_class_hours_line where teacher_id=%1)")
+                  .arg(Li));
+    const int planned =
+        value(QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
+                             "evening_weekly_class_hours) from course_class_hours where id in "
+                             "(select order_id from course_class_hours_line where teacher_id=%1)")
+                  .arg(Li))
+            .toInt();
+    show(ScheduleObject::Teacher, Li, ScheduleMode::Scheduled);
+    EXPECT_TRUE(grid->StatusText().contains(QStringLiteral(" 已排：%1 ").arg(rows)))
+        << rows << ": " << grid->StatusText().toStdString();
+    EXPECT_TRUE(grid->StatusText().contains(QStringLiteral(" 待排：%1 ").arg(planned - rows)))
+        << planned << ": " << grid->StatusText().toStdString();
+    EXPECT_TRUE(grid->StatusText().contains(QStringLiteral(" 占用排课位：%1 ").arg(rows)))
+        << grid->StatusText().toStdString();
+}
+
 // A teacher forbidden everywhere but the cells she teaches in has no room
 // for the lesson taken out: red, as a class whose cells cannot hold its hours.
 TEST_F(ScheduleGridContent, ATeacherWithoutRoomForWhatIsLeftShowsRed)

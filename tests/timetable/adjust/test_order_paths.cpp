@@ -15,7 +15,9 @@
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
+#include "schooldata/lists/ClassMerges.h"
 #include "schooldata/plan/ClassHoursView.h"
+#include "schooldata/plan/CopyClassHours.h"
 #include "schooldata/plan/CourseClassHoursInfo.h"
 #include "schooldata/plan/CourseTeacherPlaceInfo.h"
 #include "schooldata/plan/PlanViews.h"
@@ -32,6 +34,7 @@
 #include "timetable/orders/TakeoverView.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QImage>
 #include <QKeyEvent>
@@ -39,6 +42,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -989,6 +993,144 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     giveLessonTo(lesson, teacher);
     EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 2);
+    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
+{
+    // A 2班 lesson standing in the week that a copy of 1班's plan meets:
+    // same course, no teacher or place texts, fewer weekly hours.
+    int lesson = 0, source = 0;
+    for (const auto &[cell, l] : week()) {
+        if (std::get<0>(cell) != 2002)
+            continue;
+        source = value(QStringLiteral("select s.id from course_class_hours s join course_class_hours t on "
+                                      "t.course_all_name=s.course_all_name where s.class_id=2001 and t.id=%1")
+                           .arg(l))
+                     .toInt();
+        if (source > 0) {
+            lesson = l;
+            break;
+        }
+    }
+    ASSERT_GT(lesson, 0);
+    const int standing = int(slotsOf(lesson).size());
+    const auto weekly = [&] {
+        return value(QStringLiteral("select weekly_class_hours from course_class_hours where id=%1")
+                         .arg(lesson))
+            .toInt();
+    };
+    ASSERT_GT(standing, 0);
+    ASSERT_GE(weekly(), standing);
+    exec(QStringLiteral("update course_class_hours set teacher_all_name='',place_all_name='' where id=%1;"
+                        "update course_class_hours set weekly_class_hours=%2 where id=%3")
+             .arg(lesson)
+             .arg(standing - 1)
+             .arg(source));
+    const int hours = weekly();
+    const auto plan2 =
+        rows(QStringLiteral("select * from course_class_hours where class_id=2002 order by id"));
+    const auto lines2 = rows(QStringLiteral(
+        "select l.* from course_class_hours_line l join course_class_hours h on h.id=l.order_id "
+        "where h.class_id=2002 order by l.id"));
+    // 复制课时 from 1班 to 2班 with 节数.
+    auto copyTo2 = [&] {
+        std::unique_ptr<Tfrmcopyclasshours> d(CreateForm<Tfrmcopyclasshours>());
+        d->SetSourceClass(2001);
+        d->LoadCopyTargets();
+        d->show();
+        const QModelIndex node =
+            d->TreeModel()->IndexOfKey(d->dscategory->Lookup(S("class_id"), {2002}, S("id")));
+        ASSERT_TRUE(node.isValid());
+        d->TreeModel()->setData(node, Qt::Checked, Qt::CheckStateRole);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d->RebuildPending(); }));
+        d->chkweekly->setChecked(true);
+        d->btnok->click();
+    };
+
+    // 否: nothing of 2班's plan changes, and the question named the lesson.
+    answer = ID::NO;
+    shown.clear();
+    copyTo2();
+    EXPECT_EQ(rows(QStringLiteral("select * from course_class_hours where class_id=2002 order by id")),
+              plan2);
+    EXPECT_EQ(rows(QStringLiteral("select l.* from course_class_hours_line l join course_class_hours h on "
+                                  "h.id=l.order_id where h.class_id=2002 order by l.id")),
+              lines2);
+    EXPECT_EQ(weekly(), hours);
+    const QStringList asked = shown.filter(S("已排课表冲突"));
+    ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().contains(S("已排%1节").arg(standing))) << asked.first().toStdString();
+    EXPECT_TRUE(shown.filter(S("复制成功")).isEmpty());
+
+    // 是: copied, the lesson's hours cut as the question said.
+    answer = ID::YES;
+    shown.clear();
+    copyTo2();
+    EXPECT_EQ(weekly(), standing - 1);
+    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("复制成功")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
+{
+    // 1班 and 2班 lessons standing at one period, taught together by one
+    // teacher as a merged class.
+    int a = 0, b = 0;
+    for (const auto &[cell, l] : week()) {
+        const auto [classId, period, weekday] = cell;
+        const TCell other{2002, period, weekday};
+        if (classId == 2001 && teachersOf(l).size() == 1 && week().count(other) &&
+            teachersOf(week().at(other)).size() == 1) {
+            a = l;
+            b = week().at(other);
+            break;
+        }
+    }
+    ASSERT_GT(b, 0);
+    const int teacher = teachersOf(a).first();
+    exec(QStringLiteral("update course_class_hours_line set teacher_id=%1 where order_id=%2;"
+                        "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
+                        "values(9001,'合','合',1,1,1);"
+                        "insert into course_class_merge_line(id,order_id,class_hours_id) "
+                        "values(9101,9001,%3),(9102,9001,%2)")
+             .arg(teacher)
+             .arg(b)
+             .arg(a));
+    const QString name =
+        value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
+    // 确定要删除吗 answered 是; the clash question as `declined` says.
+    bool declined = true;
+    TMessageWindows windows;
+    windows.MessageBox = [&](const QString &text, const QString &, int) {
+        shown << text;
+        return declined && text.contains(S("已排课表冲突")) ? int(ID::NO) : int(ID::YES);
+    };
+    windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
+    SetMessageWindows(windows);
+    auto deleteMerge = [&] {
+        std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
+        list->show();
+        list->Refresh();
+        ASSERT_TRUE(list->MainData->Locate(QStringLiteral("id"), 9001));
+        list->Actions.Call(QStringLiteral("asdelete"));
+    };
+
+    // 否: the merge and its lines stay, and the question named the teacher.
+    shown.clear();
+    deleteMerge();
+    EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 1);
+    EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 2);
+    const QStringList asked = shown.filter(S("已排课表冲突"));
+    ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
+
+    // 是: deleted with its lines.
+    declined = false;
+    shown.clear();
+    deleteMerge();
+    EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 0);
+    EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 0);
     EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
