@@ -17,6 +17,7 @@
 #include "engine/builder/RowRelocation.h"
 #include "engine/builder/TiedMembers.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/SilencedClasses.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/ExactStage.h"
@@ -61,6 +62,7 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     if (!RuleStore)
         return;
     ejectionCache_ = NewEjectionCache(*RuleStore);
+    NoteSilencedClasses();
     int32_t kept = 0;
     for (const auto &[lesson, types] : RuleStore->PlacedSlots)
         if (!types.IsEmpty())
@@ -80,6 +82,18 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
         next = BuildSamplesInOrder(population, next, kSampleCount, threads > 1);
     if (next < kSampleCount)
         BuildSamplesInParallel(population, threads, next);
+}
+
+void TScheduleWorker::NoteSilencedClasses()
+{
+    const TClassManager &rs = *RuleStore;
+    for (auto &byGroup : silenced_)
+        byGroup.clear();
+    for (TPeriodType type : ScheduledTypes())
+        for (int32_t groupId : rs.MergedGroupOrder)
+            if (const TMergedGroup *g = rs.FindMergedGroup(groupId))
+                if (std::vector<int32_t> classes = ClassesSilencedBy(rs, *g, type); !classes.empty())
+                    silenced_[size_t(type)].emplace(groupId, std::move(classes));
 }
 
 bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)

@@ -4,12 +4,14 @@
 // calculation. Crossover and mutation make new timetables out of built ones
 // and repair them, so the search can improve on the greedy builds.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/rules/TimeModel.h"
@@ -161,6 +163,11 @@ private:
     // Made for the run's rules when the samples are built; the repairs of
     // all generations share it.
     std::shared_ptr<TEjectionCache> ejectionCache_;
+    // Per period type, merged group -> the classes it silences (see
+    // SilencedClasses.h), noted when the samples are built; most groups
+    // have none and are not listed.
+    std::array<std::unordered_map<int32_t, std::vector<int32_t>>, kPeriodTypeCount> silenced_;
+    void NoteSilencedClasses();
     // The run's teachers without a cell to spare, found when first asked.
     std::unique_ptr<TTightTeachers> tightTeachers_;
     // The exact stage found that the run's week has no complete answer.

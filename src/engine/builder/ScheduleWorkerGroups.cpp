@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/EngineRandom.h"
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
@@ -108,12 +109,45 @@ int32_t PlaceMergedBlocks(TIndividual &ind, const TMergedGroup &g, TPeriodType t
     return placed;
 }
 
-void PlaceMergedSingles(TIndividual &ind, const TMergedGroup &g, TPeriodType type, int32_t missing)
+// A period of the group where none of the classes it silences has an open
+// cell (see SilencedClasses.h): elsewhere each of them loses a period.
+// Days in the given order; false when no day has one.
+bool PlaceSingleWhereQuiet(TIndividual &ind, const TMergedGroup &g, TPeriodType type,
+                           std::span<const int32_t> days, std::span<const int32_t> silenced)
+{
+    const TClassManager &rs = *ind.RuleStore;
+    TPeriodType own;
+    if (!rs.GetMergedGroupPeriodType(g.GroupId, own))
+        own = type;
+    const int32_t first = rs.GetFirstPeriodIndex(own), last = rs.GetLastPeriodIndex(own);
+    std::vector<int32_t> quiet;
+    for (int32_t day : days) {
+        if (ind.GroupHasSlotOnDay(g.Members.Items(), day, type))
+            continue;
+        quiet.clear();
+        for (int32_t p = std::max(first, 1); p <= last; ++p)
+            if (std::all_of(silenced.begin(), silenced.end(),
+                            [&](int32_t classId) { return ind.GetGene(classId, day, p) != 0; }) &&
+                ind.CanPlaceGroupAt(g.GroupId, day, p))
+                quiet.push_back(p);
+        if (!quiet.empty())
+            return PlaceGroupBlock(ind, g, day, true, 1, quiet[size_t(Random(int32_t(quiet.size())))]);
+    }
+    return false;
+}
+
+void PlaceMergedSingles(TIndividual &ind, const TMergedGroup &g, TPeriodType type, int32_t missing,
+                        std::span<const int32_t> silenced = {})
 {
     int32_t toPlace = std::min(missing, ind.GetMinUnplacedCount(g.GroupId, type));
     if (toPlace <= 0)
         return;
     const auto members = g.Members.Items();
+    if (!silenced.empty()) {
+        const std::vector<int32_t> days = FreeDaysWithinTeacherLimitsFirst(ind, members, type, 1);
+        while (toPlace > 0 && PlaceSingleWhereQuiet(ind, g, type, days, silenced))
+            --toPlace;
+    }
     for (int32_t day : FreeDaysWithinTeacherLimitsFirst(ind, members, type, 1)) {
         if (toPlace < 1 || ind.GroupHasSlotOnDay(members, day, type))
             continue;
@@ -196,8 +230,12 @@ void TScheduleWorker::PlaceMergedGroups(TIndividual &ind, TPeriodType type) cons
         if (missingBlocks > 0)
             placedBlocks = PlaceMergedBlocks(ind, g, type, missingBlocks, st.BlockLength);
         const int32_t missingSingles = g.GetSingles(type) - st.CompleteSingles;
+        const auto quiet = silenced_[size_t(type)].find(groupId);
         if (missingSingles > 0)
-            PlaceMergedSingles(ind, g, type, missingSingles);
+            PlaceMergedSingles(ind, g, type, missingSingles,
+                               quiet == silenced_[size_t(type)].end()
+                                   ? std::span<const int32_t>()
+                                   : std::span<const int32_t>(quiet->second));
         // Blocks that found no room are placed period by period, so the
         // group's hours are not lost when no day has a free run of the length.
         const int32_t unplacedBlocks = missingBlocks - placedBlocks;

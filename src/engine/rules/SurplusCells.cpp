@@ -5,6 +5,7 @@
 
 #include "engine/rules/CellMatching.h"
 #include "engine/rules/ClassManager.h"
+#include "engine/rules/SilencedClasses.h"
 
 namespace engine
 {
@@ -29,6 +30,7 @@ public:
         if (!AnySurplus())
             return plan; // most schools: nothing to weigh
         MarkNeededCells();
+        NoteSilencingGroups();
         for (int32_t index = 0; index < s_.GetClassCount(); ++index) {
             int32_t classId;
             TClassInfo *info = nullptr;
@@ -156,6 +158,81 @@ private:
     {
         const auto it = needed_.find(classId);
         return it != needed_.end() && it->second[size_t(cell)];
+    }
+
+    // The groups that leave a class without a lesson while they stand.
+    void NoteSilencingGroups()
+    {
+        for (int32_t groupId : s_.MergedGroupOrder)
+            if (const TMergedGroup *g = s_.FindMergedGroup(groupId))
+                for (int32_t classId : ClassesSilencedBy(s_, *g, type_))
+                    silencing_[classId].push_back(g);
+    }
+
+    // The group may stand at the cell: open to every member as planned so
+    // far, and no fixed or kept lesson of a member's class or of its
+    // teachers stands there but the group's own.
+    bool GroupMayStand(const TMergedGroup &g, int32_t day, int32_t period) const
+    {
+        const int32_t cell = Cell(day, period);
+        bool own = false;
+        for (int32_t m : g.Members)
+            own = own || s_.IsFixedAt(m, day, period);
+        for (int32_t m : g.Members) {
+            int32_t classId;
+            if (!s_.TryGetLessonClass(m, classId) || !Open(m, classId, day, period) ||
+                (!own && Needed(classId, cell)))
+                return false;
+        }
+        if (own || !s_.FixedSlotLessons.InRange(day, period))
+            return true;
+        for (int32_t lesson : s_.FixedSlotLessons.At(day, period)) {
+            if (g.Members.Contains(lesson))
+                continue;
+            const TIntSet *theirs = s_.FindLessonTeachers(lesson);
+            if (!theirs)
+                continue;
+            for (int32_t m : g.Members)
+                if (const TIntSet *ours = s_.FindLessonTeachers(m))
+                    for (int32_t t : *theirs)
+                        if (ours->Contains(t))
+                            return false;
+        }
+        return true;
+    }
+
+    // A class a group silences is idle wherever the group stands: without
+    // cells to spare, it gives up cells where the group may stand first, as
+    // many as the group's periods (its closed cells there count), taken in
+    // the usual order.
+    void CloseWhereSilenced(int32_t classId, std::vector<TLessonRoom> &lessons, int32_t &surplus,
+                            std::vector<TTimeSlot> &cells)
+    {
+        const auto it = silencing_.find(classId);
+        if (it == silencing_.end())
+            return;
+        TRematched rematched;
+        for (const TMergedGroup *g : it->second) {
+            int32_t need = 0;
+            s_.GetMergedGroupRequired(g->GroupId, type_, need);
+            for (int32_t d = 1; d <= days_; ++d)
+                for (int32_t p = first_; p <= last_; ++p)
+                    if ((s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p) ||
+                         ClosedByPlan(classId, Cell(d, p))) &&
+                        GroupMayStand(*g, d, p))
+                        --need;
+            for (int32_t p = last_; p >= first_ && surplus > 0 && need > 0; --p)
+                for (int32_t d = days_; d >= 1 && surplus > 0 && need > 0; --d) {
+                    if (s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p) ||
+                        ClosedByPlan(classId, Cell(d, p)) || !GroupMayStand(*g, d, p) ||
+                        !CanClose(classId, lessons, d, p, rematched))
+                        continue;
+                    Close(classId, lessons, d, p, rematched);
+                    cells.emplace_back(d, p);
+                    --surplus;
+                    --need;
+                }
+        }
     }
 
     // What a merged group can hold over the week: the cells open to every
@@ -413,12 +490,15 @@ private:
         std::vector<TLessonRoom> lessons = LessonsOf(classId, info);
         int32_t surplus = Surplus(classId, info);
         std::vector<TTimeSlot> cells;
+        if (surplus > 0)
+            CloseWhereSilenced(classId, lessons, surplus, cells);
         // A day whose end a lesson needs keeps the cells before it too.
         std::vector<char> kept(size_t(days_ + 1), 0);
         TRematched rematched;
         for (int32_t p = last_; p >= first_ && surplus > 0; --p)
             for (int32_t d = days_; d >= 1 && surplus > 0; --d) {
-                if (kept[size_t(d)] || s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p))
+                if (kept[size_t(d)] || s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p) ||
+                    ClosedByPlan(classId, Cell(d, p)))
                     continue;
                 if (!CanClose(classId, lessons, d, p, rematched)) {
                     kept[size_t(d)] = 1;
@@ -436,6 +516,7 @@ private:
     int32_t first_, last_, days_, span_;
     std::unordered_map<int32_t, std::vector<char>> closed_;
     std::unordered_map<int32_t, std::vector<char>> needed_;
+    std::unordered_map<int32_t, std::vector<const TMergedGroup *>> silencing_; // class -> groups
     std::unordered_map<int32_t, TUnitMatching> classMatchings_;
     std::unordered_map<int32_t, TUnitMatching> teacherMatchings_;
     mutable std::unordered_map<int32_t, std::vector<char>> forbidden_;

@@ -88,3 +88,45 @@ TEST(GivenUpCells, TheWholeWeekSizeFollowsCellsGivenUpAndTakenBack)
         ASSERT_EQ(store.ReopenClassCells(c).size(), lastTwo.size());
     EXPECT_TRUE(worker.WeekTooLargeToSolveWhole());
 }
+
+// Three days of three periods. Teacher 3 teaches the merged lesson of
+// classes 1 and 2 (one period) and every lesson of class 3, which has a
+// cell to spare: while the merged lesson stands, class 3 has nothing to
+// do, so the cell it gives up must be one where the merged lesson may
+// stand. Class 1's lesson 11 is fixed by hand at the last period of the
+// last day, the cell class 3 would give up first.
+TEST(GivenUpCells, AClassTheMergedLessonSilencesGivesUpACellWhereItMayStand)
+{
+    TClassManager store;
+    RegularWeek(store, 3, 3, 3);
+    RegularLesson(store, 11, 1, 1, 4);
+    RegularLesson(store, 12, 1, 4, 4);
+    RegularLesson(store, 13, 1, 3, 1);
+    RegularLesson(store, 21, 2, 2, 4);
+    RegularLesson(store, 22, 2, 5, 4);
+    RegularLesson(store, 23, 2, 3, 1);
+    RegularLesson(store, 31, 3, 3, 4);
+    RegularLesson(store, 32, 3, 3, 4);
+    const int32_t merged[2] = {13, 23};
+    store.AddMergedGroup(1, 1, 0, 0, 0, 0, 0, 0, 0, 0, merged);
+    const int32_t everyWeek[1] = {2}, teacher3[4] = {13, 23, 31, 32};
+    store.AddMutexGroup(everyWeek, teacher3);
+    store.AddFixedPlacements({TIntArray{11, 3, 3}});
+    store.FillSurplusCells();
+    EXPECT_FALSE(store.IsSpareCell(3, 3, 3));
+
+    // Every build of the samples places the whole week (no repair, no exact stage).
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    worker.WholeWeekAfterSamples = 0;
+    worker.ExactStageConflicts = 0;
+    TPopulationList samples;
+    worker.InitPopulation(samples);
+    ASSERT_EQ(samples.size(), size_t(TScheduleWorker::kSampleCount));
+    const TPeriodType regular[1] = {ptRegular};
+    for (TIndividual *ind : samples) {
+        EXPECT_EQ(CountMissingPeriods(*ind, regular), 0) << "sample " << ind->SampleId;
+        EXPECT_TRUE(ind->IsLessonAt(11, 3, 3)) << "sample " << ind->SampleId;
+        delete ind;
+    }
+}
