@@ -5,6 +5,8 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 
+#include <QHash>
+
 #include <random>
 #include <vector>
 
@@ -27,11 +29,13 @@ int FixRandomPeriods(TUniConnection &con, int count, uint32_t seed, QString &msg
         store.AddRunClass(r.value(0).toInt());
     store.MorningSelfStudyEnabled = store.RegularEnabled = store.EveningSelfStudyEnabled = true;
     TSqlRows lessons;
-    con.QueryRows(QStringLiteral("select h.id, h.class_id from course_class_hours h join school_class c on "
-                                 "c.id=h.class_id where c.active=1 and c.is_locked=0 and "
-                                 "h.weekly_class_hours>0 and h.continuous_count=0 and h.id not in "
-                                 "(select class_hours_id from course_class_merge_line) order by h.id"),
-                  lessons);
+    con.QueryRows(
+        QStringLiteral(
+            "select h.id, h.class_id, h.weekly_class_hours from course_class_hours h join school_class c on "
+            "c.id=h.class_id where c.active=1 and c.is_locked=0 and "
+            "h.weekly_class_hours>0 and h.continuous_count=0 and h.id not in "
+            "(select class_hours_id from course_class_merge_line) order by h.id"),
+        lessons);
     if (lessons.Rows.isEmpty()) {
         msg = QStringLiteral("no lesson to fix");
         return -1;
@@ -57,9 +61,14 @@ int FixRandomPeriods(TUniConnection &con, int count, uint32_t seed, QString &msg
     int nextId = top.Rows.value(0).value(0).toInt() + 1;
     std::mt19937 random(seed);
     int fixed = 0;
+    // a lesson gets no more fixed periods than its plan holds, so every
+    // pick leaves a week that meets the plan
+    QHash<int32_t, int> fixedOf;
     for (int tries = 0; fixed < count && tries < count * 1000; ++tries) {
         const QVariantList &pick = lessons.Rows[int(random() % uint32_t(lessons.Rows.size()))];
         const int32_t lesson = pick.value(0).toInt();
+        if (fixedOf.value(lesson) >= pick.value(2).toInt())
+            continue;
         const int32_t day = 1 + int32_t(random() % uint32_t(store.DayCount));
         const int32_t period = first + int32_t(random() % uint32_t(last - first + 1));
         int32_t weeklyId = 0, periodId = 0;
@@ -77,6 +86,7 @@ int FixRandomPeriods(TUniConnection &con, int count, uint32_t seed, QString &msg
                     .arg(lesson),
                 &msg))
             return -1;
+        ++fixedOf[lesson];
         ++fixed;
     }
     return fixed;
