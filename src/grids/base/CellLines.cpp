@@ -109,9 +109,10 @@ QStringList splitName(const QString &name, const TWidths &advance, int width)
 // The wrapped lines; cut: a name had to be shortened. With goesOn, a name
 // of the first part (a teacher's classes, a class's course) wider than the
 // width is laid over lines of its own instead, and goesOn tells for each
-// line whether its name goes on at the next.
+// line whether its name goes on at the next. firstPart: how many of the
+// lines the first part takes.
 QStringList wrapLines(const QString &text, const QFont &font, int width, bool *cut,
-                      QList<bool> *goesOn = nullptr)
+                      QList<bool> *goesOn = nullptr, int *firstPart = nullptr)
 {
     QStringList out;
     if (text.isEmpty())
@@ -132,6 +133,8 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
             continue;
         }
         const bool split = goesOn && first;
+        if (!first && firstPart && *firstPart < 0)
+            *firstPart = int(out.size());
         first = false;
         for (const QString &line : CellNames::Pack(own, measure, std::max(width, 1))) {
             if (advance(line) <= width) {
@@ -155,6 +158,8 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, bool *c
                 *cut = true;
         }
     }
+    if (firstPart && *firstPart < 0)
+        *firstPart = int(out.size());
     return out;
 }
 
@@ -245,6 +250,45 @@ CellLines::TFitted CellLines::Fit(const QString &text, const QFont &font, const 
 namespace
 {
 
+// The last of the lines shown says there is more after its last whole
+// name; where not even one name leaves room for "…" (or the line is part of
+// a name that goes on), "…" stands alone on the first line of that name.
+// False when that leaves nothing but "…".
+bool endWithEllipsis(QStringList &shown, const QList<bool> &goesOn, const QFont &font, int room)
+{
+    if (shown.isEmpty())
+        return false;
+    const QFontMetrics metrics(font);
+    const auto width = [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); };
+    const QString ellipsis = QStringLiteral("…");
+    // Blanks join names only where nothing else does in the whole part,
+    // which the line alone does not tell: a line without other marks is one
+    // name here.
+    static const QRegularExpression marks(QStringLiteral("[、&|,，;；]"));
+    int end = int(shown.size()) - 1;
+    const QString &shownLast = shown.last();
+    QStringList pieces = goesOn.value(end)           ? QStringList()
+                         : shownLast.contains(marks) ? CellNames::Pieces(shownLast)
+                                                     : QStringList{shownLast};
+    QString last;
+    while (!pieces.isEmpty()) {
+        last = CellNames::WithoutTrailingMarks(pieces.join(QString()).trimmed()) + ellipsis;
+        if (width(last) <= room)
+            break;
+        pieces.removeLast();
+        last.clear();
+    }
+    // "…" alone stands for the whole name it leaves out, from its first line.
+    if (last.isEmpty()) {
+        while (end > 0 && goesOn.value(end - 1))
+            --end;
+        last = width(ellipsis) <= room ? ellipsis : QString();
+    }
+    shown = shown.mid(0, end + 1);
+    shown.last() = last;
+    return end > 0 || last != ellipsis;
+}
+
 CellLines::TFitted fitAnew(const QString &text, const QFont &font, const QSize &room)
 {
     using namespace CellLines;
@@ -278,7 +322,8 @@ CellLines::TFitted fitAnew(const QString &text, const QFont &font, const QSize &
     const QFontMetrics metrics(fitted.Font);
     QList<bool> goesOn;
     bool cut = false;
-    const QStringList lines = wrapLines(text, fitted.Font, room.width(), &cut, &goesOn);
+    int firstLines = -1;
+    const QStringList lines = wrapLines(text, fitted.Font, room.width(), &cut, &goesOn, &firstLines);
     fitted.Needed = Height(int(lines.size()), fitted.Font);
     fitted.Split = goesOn.contains(true);
     const int most = room.height() >= 0 ? room.height() / metrics.lineSpacing() : 0;
@@ -286,36 +331,24 @@ CellLines::TFitted fitAnew(const QString &text, const QFont &font, const QSize &
     fitted.Whole = !cut && lines.size() <= most;
     if (lines.size() <= most || fitted.Lines.isEmpty())
         return fitted;
-    // The last line shown says there is more after its last whole name;
-    // where not even one name leaves room for "…" (or the line is part of a
-    // name that goes on), "…" stands alone.
-    const auto width = [&metrics](const QString &s) { return qreal(metrics.horizontalAdvance(s)); };
-    const QString ellipsis = QStringLiteral("…");
-    // Blanks join names only where nothing else does in the whole part,
-    // which the line alone does not tell: a line without other marks is one
-    // name here.
-    static const QRegularExpression marks(QStringLiteral("[、&|,，;；]"));
-    int end = int(fitted.Lines.size()) - 1;
-    const QString &shownLast = fitted.Lines.last();
-    QStringList pieces = goesOn.value(end)           ? QStringList()
-                         : shownLast.contains(marks) ? CellNames::Pieces(shownLast)
-                                                     : QStringList{shownLast};
-    QString last;
-    while (!pieces.isEmpty()) {
-        last = CellNames::WithoutTrailingMarks(pieces.join(QString()).trimmed()) + ellipsis;
-        if (width(last) <= room.width())
-            break;
-        pieces.removeLast();
-        last.clear();
+    // A list of names as the first part (a teacher's classes) gives up its
+    // last lines to the parts after it (the course), down to a line of its
+    // own, rather than hide them.
+    static const QRegularExpression joined(QStringLiteral("[、&|,，;；]"));
+    const QString firstText = text.section(QLatin1Char('\n'), 0, 0);
+    const int rest = int(lines.size()) - firstLines;
+    const int keep = std::max(1, most - rest);
+    if (rest > 0 && most >= 2 && keep < firstLines && firstText.contains(joined)) {
+        QStringList first = lines.mid(0, keep);
+        if (endWithEllipsis(first, goesOn, fitted.Font, room.width())) {
+            QStringList after = lines.mid(firstLines, most - int(first.size()));
+            if (firstLines + after.size() < lines.size())
+                endWithEllipsis(after, goesOn.mid(firstLines), fitted.Font, room.width());
+            fitted.Lines = first + after;
+            return fitted;
+        }
     }
-    // "…" alone stands for the whole name it leaves out, from its first line.
-    if (last.isEmpty()) {
-        while (end > 0 && goesOn.value(end - 1))
-            --end;
-        last = width(ellipsis) <= room.width() ? ellipsis : QString();
-    }
-    fitted.Lines = fitted.Lines.mid(0, end + 1);
-    fitted.Lines.last() = last;
+    endWithEllipsis(fitted.Lines, goesOn, fitted.Font, room.width());
     return fitted;
 }
 

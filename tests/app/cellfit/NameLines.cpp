@@ -92,6 +92,14 @@ QStringList CutNames(const QString &text, const QStringList &shown,
             return faults;
         }
         at += int(got.size());
+        // A list of the first part that says "…" after a whole name leaves
+        // the rest of it out, so that the parts after it show.
+        const int firstEnd = firstPart > 0 ? ends.at(firstPart - 1) : 0;
+        if (shown.at(i).endsWith(QStringLiteral("…")) && i + 1 < shown.size() && at < firstEnd &&
+            (at == 0 || ends.contains(at))) {
+            at = firstEnd;
+            continue;
+        }
         if (at == 0 || at == all.size() || ends.contains(at))
             continue;
         int n = 0;

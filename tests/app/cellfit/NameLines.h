@@ -20,6 +20,8 @@ QStringList BrokenNames(const QString &text, const QStringList &shown,
 // blanks aside); a line ends only where a name ends, except that a name of
 // the first part (a teacher's classes) wider than the room alone goes on
 // at the next line and one of a later part wider than the room alone is
-// shortened with "…"; a last line that says "…" ends after a whole name.
+// shortened with "…"; a last line that says "…" ends after a whole name,
+// and so may a line of the first part's list that leaves the rest of the
+// list out for the parts after it.
 QStringList CutNames(const QString &text, const QStringList &shown,
                      const std::function<qreal(const QString &)> &width, qreal room);

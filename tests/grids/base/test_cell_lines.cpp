@@ -128,7 +128,8 @@ QString lettersOf(const QString &s)
 // five classes included, in a smaller size where needed but never below
 // the least readable one; a name too wide even then goes on at the next
 // line rather than end in "…", so "初一(10)班实验班" never reads like
-// "初一(1)班". Latin names keep their inner blanks.
+// "初一(1)班". A list longer than the cell ends with "…" a line early so
+// that the course still shows. Latin names keep their inner blanks.
 TEST(CellLines, ClassNamesReadWholeInNarrowCells)
 {
     const QFont font = QApplication::font();
@@ -145,19 +146,22 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
         QString course;
         int width;
         bool courseShown;
+        bool whole; // every class and the course
     } cases[] = {
-        {five.mid(1, 1), QStringLiteral("体育"), one - 4, true},
+        {five.mid(1, 1), QStringLiteral("体育"), one - 4, true, true},
         // The course gives way to the class.
-        {five.mid(1, 1), QStringLiteral("道德与法治"), one * 3 / 4, false},
-        {five.mid(0, 2), QStringLiteral("体育"), one - 4, true},
-        {five.mid(0, 3), QStringLiteral("体育"), one - 4, true},
-        {five, QStringLiteral("体育"), 2 * one + 12, true},
-        {five, QStringLiteral("体育"), one - 4, false},
-        {{renamed}, QStringLiteral("语文"), one - 4, true},
-        {{five.first(), renamed}, QStringLiteral("语文"), one, true},
-        {latin.mid(0, 1), QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A")), true},
-        {latin, QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A、SGr10 B")), true},
-        {latin, QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A")) * 7 / 8, false},
+        {five.mid(1, 1), QStringLiteral("道德与法治"), one * 3 / 4, false, false},
+        {five.mid(0, 2), QStringLiteral("体育"), one - 4, true, true},
+        {five.mid(0, 3), QStringLiteral("体育"), one - 4, true, true},
+        {five, QStringLiteral("体育"), 2 * one + 12, true, true},
+        // The list gives way to the course.
+        {five, QStringLiteral("体育"), one - 4, true, false},
+        {{renamed}, QStringLiteral("语文"), one - 4, true, true},
+        {{five.first(), renamed}, QStringLiteral("语文"), one, true, true},
+        {latin.mid(0, 1), QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A")), true,
+         true},
+        {latin, QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A、SGr10 B")), true, true},
+        {latin, QStringLiteral("Motor"), m.horizontalAdvance(QStringLiteral("SGr10 A")) * 7 / 8, true, false},
     };
     const qreal least = std::min(font.pointSizeF(), CellLines::kLeastPointSize);
     for (const auto &c : cases) {
@@ -181,8 +185,13 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
                 })) << qPrintable(where + QStringLiteral(": ") + l);
             }
         }
-        // The classes read in order, each whole, as far as the cell goes.
-        const QString read = lettersOf(fitted.Lines.join(QString()));
+        // The classes read in order, each whole, as far as the cell goes;
+        // then the course where it shows.
+        QString read = lettersOf(fitted.Lines.join(QString()));
+        if (c.courseShown) {
+            EXPECT_TRUE(read.endsWith(lettersOf(c.course))) << qPrintable(where);
+            read.chop(lettersOf(c.course).size());
+        }
         int whole = 0;
         QString names;
         for (const QString &n : c.classes) {
@@ -191,10 +200,9 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
                 ++whole;
         }
         EXPECT_TRUE(read.startsWith(names) || QString(names).startsWith(read)) << qPrintable(where);
-        if (c.courseShown) {
-            EXPECT_TRUE(fitted.Whole) << qPrintable(where);
+        EXPECT_EQ(fitted.Whole, c.whole) << qPrintable(where);
+        if (c.whole) {
             EXPECT_EQ(whole, c.classes.size()) << qPrintable(where);
-            EXPECT_TRUE(read.endsWith(lettersOf(c.course))) << qPrintable(where);
         } else {
             EXPECT_GE(whole, std::min(2, int(c.classes.size()))) << qPrintable(where);
         }

@@ -16,6 +16,7 @@
 #include "timetable/TimetableQueryView.h"
 #include "timetable/TimetableSheetView.h"
 #include "timetable/adjust/AdjustViews.h"
+#include "timetable/orders/TakeoverView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -251,6 +253,57 @@ TEST_F(SevenDayWeek, TheTeacherQueryKeepsTheCourseOfFiveClasses)
             << k.toLatin1() << ": " << shown.toStdString();
     EXPECT_TRUE(
         Screenshot::notBlank(Screenshot::save(v.get(), QStringLiteral("seven_day_week_teacher_query"))));
+}
+
+// The teacher side of 班级教师双表调课 and of 临时代课 shows Mr Fitzgerald's
+// five classes at once in a cell of a seven-day week: the class list gives
+// up its last lines, ending with "…", so that the course still shows.
+TEST_F(SevenDayWeek, TheAdjustmentTeacherCellOfFiveClassesKeepsTheCourse)
+{
+    const auto adjust = []() -> THandScheduleView * { return CreateForm<Tfrmclassteacherschedule>(); };
+    const auto takeover = []() -> THandScheduleView * { return CreateForm<Tfrmcoursetimetabletakeover>(); };
+    const struct {
+        const char *name;
+        std::function<THandScheduleView *()> open;
+    } views[] = {{"seven_day_week_adjust_teacher_five_classes", adjust},
+                 {"seven_day_week_takeover_teacher_five_classes", takeover}};
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.name);
+        std::unique_ptr<THandScheduleView> v(view.open());
+        v->resize(kPage);
+        v->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+        QApplication::processEvents();
+        ASSERT_TRUE(v->TeacherSide->SelectObject(4003));
+        v->TeacherSide->LoadLessons();
+        QApplication::processEvents();
+        TScheduleGrid *grid = v->TeacherSide->Grid;
+        const TScheduleGridUI &ui = grid->GetGridUI();
+        const TWeekGridLayout &l = ui.Layout();
+        bool found = false;
+        for (int r = l.FixedRows(); r < l.RowCount(); ++r)
+            for (int c = l.FixedCols(); c < l.ColCount(); ++c) {
+                QString text = grid->Cells(c, r);
+                if (!text.contains(S("SGr10 E")))
+                    continue;
+                found = true;
+                text.remove(QLatin1Char('\r'));
+                const QRect room = ui.DataTextRoom(c, r, grid->CellRect(c, r), text, grid->font());
+                const CellLines::TFitted fitted = CellLines::Fit(text, grid->font(), room.size());
+                const QString shown = fitted.Lines.join(QLatin1Char('/'));
+                EXPECT_TRUE(fitted.Lines.contains(S("Motor Mechanics")) ||
+                            shown.endsWith(S("Motor/Mechanics")))
+                    << text.toStdString() << " → " << shown.toStdString();
+                // The classes shown read whole, the first of them at least.
+                EXPECT_TRUE(fitted.Lines.first().startsWith(S("SGr10 A"))) << shown.toStdString();
+                for (const QString &line : fitted.Lines)
+                    EXPECT_FALSE(line.endsWith(S("SGr10")) || line.startsWith(S("A /")) ||
+                                 line.contains(S("SGr10 …")))
+                        << shown.toStdString();
+            }
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(v.get(), QString::fromUtf8(view.name))));
+    }
 }
 
 // With 自动适应行高 ticked the rows grow for every line of a cell: the five
