@@ -1,6 +1,7 @@
 // The built program under a cap on its address space, as `ulimit -v` sets
 // it: it starts, logs in and keeps answering a later start (a program that
 // can not says "内存不足" and ends); a termination signal ends it.
+#include "ProgramSandbox.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -17,28 +19,12 @@
 namespace
 {
 
+using namespace ProgramSandbox;
+using Sandbox = TSandbox;
 QString programPath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../src/app/courseschedule"));
+    return ProgramPath();
 }
-
-// A home and runtime folder of its own, drawn offscreen.
-struct Sandbox {
-    QTemporaryDir home, runtime;
-    QProcessEnvironment env() const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("HOME"), home.path());
-        e.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return e;
-    }
-    QString socketPath() const { return runtime.filePath(QStringLiteral("QXcourseschedule")); }
-    QString project() const { return home.path() + QStringLiteral("/data/courseschedule/演示课表.qvx"); }
-};
 
 // Asks the running copy to come to the front, as a later start does: true
 // when its event loop answered within `ms`.
@@ -79,7 +65,7 @@ QString StartUnderCap(qint64 capKb)
     const QDeadlineTimer up(90000);
     while (answered < 5 && !up.hasExpired() && p.state() == QProcess::Running) {
         // Logged in: the project is held open, its journal beside it.
-        if (QFileInfo::exists(box.project() + QStringLiteral("-journal")) &&
+        if (QFileInfo::exists(box.demo() + QStringLiteral("-journal")) &&
             QFileInfo::exists(box.socketPath()) && Answers(box.socketPath(), 10000))
             ++answered;
         else

@@ -5,6 +5,7 @@
 #include "core/db/UniConnection.h"
 #include "core/service/DBControl.h"
 
+#include "ProgramSandbox.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,37 +26,16 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
+using namespace ProgramSandbox;
+using Sandbox = TSandbox;
 QString programPath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + S("/../src/app/courseschedule"));
+    return ProgramPath();
 }
-
 bool waitFor(const std::function<bool()> &cond, int ms)
 {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
+    return WaitFor(cond, ms);
 }
-
-// One user's home: the program's data folder is <home>/data/courseschedule.
-struct Sandbox {
-    QTemporaryDir home, runtime;
-    QProcessEnvironment env() const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(S("HOME"), home.path());
-        e.insert(S("XDG_DATA_HOME"), home.path() + S("/data"));
-        e.insert(S("XDG_CONFIG_HOME"), home.path() + S("/config"));
-        e.insert(S("XDG_RUNTIME_DIR"), runtime.path());
-        e.insert(S("QT_QPA_PLATFORM"), S("offscreen"));
-        return e;
-    }
-    QString dataFolder() const { return home.path() + S("/data/courseschedule"); }
-    QString demo() const { return dataFolder() + S("/演示课表.qvx"); }
-};
 
 // Runs the program with "--login" until the login is through and the main
 // window's after-open step has run (the file association is written right

@@ -1,4 +1,5 @@
 // The built program started twice, as a user would.
+#include "ProgramSandbox.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -6,42 +7,22 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace
 {
 
+using namespace ProgramSandbox;
+using Sandbox = TSandbox;
 QString programPath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../src/app/courseschedule"));
+    return ProgramPath();
 }
-
-// Each run gets its own home and runtime folder, so neither the user's data
-// nor a copy the user is running is touched.
-struct Sandbox {
-    QTemporaryDir home, runtime;
-    QProcessEnvironment env() const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("HOME"), home.path());
-        e.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        return e;
-    }
-    QString socketPath() const { return runtime.filePath(QStringLiteral("QXcourseschedule")); }
-};
 
 bool waitFor(const std::function<bool()> &cond, int ms)
 {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
+    return WaitFor(cond, ms);
 }
 
 void startFirst(QProcess &p, const Sandbox &box)
