@@ -1,18 +1,25 @@
 // A term's office work walked through the views in a fixed, seeded order:
 // swaps of one day and of several, substitutes (a merged lesson among them,
 // and one for a teacher a swap moved that day), drags, 重排 of a class,
-// 清除当前, a snapshot taken and put back, 开始排课 on some classes; the
-// questions answered 是 or 否 as the draw says. After every step SQL over the
-// weekly rows and both order tables finds no teacher in two classes at one
-// dated period and no order line off its lesson, but on the days a question
-// the user said 是 to named.
+// 清除当前, a snapshot taken and put back, 开始排课 on some classes, a plan
+// line given to a teacher busy at one of its periods or to a substitute of a
+// day to come; the questions answered 是 or 否 as the draw says. After every
+// step SQL over the weekly rows and both order tables finds no teacher in two
+// classes at one dated period and no order line off its lesson, but on the
+// days a question the user said 是 to named.
 #include "AdjustFixture.h"
 
+#include "controls/GridComboBox.h"
+#include "core/data/DatasetHelpers.h"
 #include "coursedata/DatedOrders.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
 #include "rules/prefix/DialogDriver.h"
+#include "schooldata/SchoolDataViews.h"
+#include "schooldata/plan/ClassHoursView.h"
+#include "schooldata/plan/CourseClassHoursInfo.h"
+#include "schooldata/plan/CourseTeacherPlaceInfo.h"
 #include "support/OrderFaults.h"
 #include "timetable/adjust/Snapshot.h"
 #include "timetable/frmAutoCourseSchedule.h"
@@ -25,6 +32,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -55,6 +63,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         RegisterOrderViews();
+        RegisterSchoolDataViews();
         TMessageWindows windows;
         windows.MessageBox = [this](const QString &text, const QString &, int flags) {
             return ask(text, flags);
@@ -115,10 +124,16 @@ protected:
             return ID::OK;
         ++asked;
         bool yes = true;
-        if (text.contains(S("临时"))) {
-            ++aboutOrders;
+        const bool aboutPlan = text.contains(S("授课计划"));
+        if (aboutPlan || text.contains(S("临时"))) {
             yes = draw(2) == 0;
-            yes ? ++saidYes : ++saidNo;
+            if (aboutPlan) {
+                ++planAsked;
+                yes ? ++planYes : ++planNo;
+            } else {
+                ++aboutOrders;
+                yes ? ++saidYes : ++saidNo;
+            }
             if (yes) {
                 // A swap names its first and last day: every day between is named.
                 static const QRegularExpression span(
@@ -356,6 +371,164 @@ protected:
         check(S("开始排课 %1 个班").arg(howMany));
     }
 
+    // ---- 教学授课计划 › 编辑 › 任课教师 -----------------------------------------------------
+    // The teachers of each lesson and the weekly slots, by SQL.
+    QHash<int, QList<int>> planTeachers()
+    {
+        QHash<int, QList<int>> out;
+        for (const QVariantList &r : rows(QStringLiteral(
+                 "select order_id,teacher_id from course_class_hours_line where teacher_id>0")))
+            out[r[0].toInt()] << r[1].toInt();
+        return out;
+    }
+    // teacher:period:weekday for every teacher in two classes of the weekly
+    // timetable at once (the classes of one merged lesson count once).
+    QSet<QString> weeklyClashes()
+    {
+        const QHash<int, QList<int>> teachersOf = planTeachers();
+        QHash<int, int> mergeOf;
+        for (const QVariantList &r : rows(QStringLiteral(
+                 "select class_hours_id,min(order_id) from course_class_merge_line group by class_hours_id")))
+            mergeOf.insert(r[0].toInt(), r[1].toInt());
+        QHash<QString, QSet<int>> given;
+        for (const QVariantList &r :
+             rows(QStringLiteral("select section_period_id,weekly_id,class_hours_id from "
+                                 "course_timetable where schedule_type=2 and "
+                                 "class_hours_id>0")))
+            for (int t : teachersOf.value(r[2].toInt()))
+                given[S("%1:%2:%3").arg(t).arg(r[0].toInt()).arg(r[1].toInt())]
+                    << mergeOf.value(r[2].toInt(), -r[2].toInt());
+        QSet<QString> out;
+        for (auto it = given.cbegin(); it != given.cend(); ++it)
+            if (it.value().size() > 1)
+                out << it.key();
+        return out;
+    }
+    // A lesson of one teacher, not merged, given to another teacher: with
+    // `weekly` one teaching another class at one of its weekly periods, else
+    // one free at all of them who substitutes on a day to come at one.
+    // `named` gets the weekly clashes the change makes.
+    bool planCase(bool weekly, int &lesson, int &teacher, QSet<QString> &named)
+    {
+        const QHash<int, QList<int>> teachersOf = planTeachers();
+        QHash<int, QList<std::pair<int, int>>> slotsOf; // lesson -> period, weekday
+        QHash<QString, QSet<int>> teaching;             // period:weekday -> teachers
+        for (const QVariantList &r :
+             rows(QStringLiteral("select section_period_id,weekly_id,class_hours_id from "
+                                 "course_timetable where schedule_type=2 and "
+                                 "class_hours_id>0"))) {
+            slotsOf[r[2].toInt()] << std::pair{r[0].toInt(), r[1].toInt()};
+            for (int t : teachersOf.value(r[2].toInt()))
+                teaching[S("%1:%2").arg(r[0].toInt()).arg(r[1].toInt())] << t;
+        }
+        QSet<QString> substituting; // teacher:period:weekday on a day to come
+        for (const QVariantList &r :
+             rows(QStringLiteral(
+                      "select l.dest_teacher_id,l.section_period_id,l.weekly_id from "
+                      "course_timetable_takeover_line l join course_timetable_takeover_order o on "
+                      "o.id=l.order_id where l.dest_teacher_id>0 and substr(o.takeover_time,1,10)>'%1'")
+                      .arg(dayText(QDate::currentDate()))))
+            substituting << S("%1:%2:%3").arg(r[0].toInt()).arg(r[1].toInt()).arg(r[2].toInt());
+        QList<int> lessons = slotsOf.keys();
+        std::sort(lessons.begin(), lessons.end());
+        std::shuffle(lessons.begin(), lessons.end(), rng);
+        QList<int> candidates = teachers;
+        std::shuffle(candidates.begin(), candidates.end(), rng);
+        for (int l : lessons) {
+            if (teachersOf.value(l).size() != 1 || mergedLessons.contains(l))
+                continue;
+            for (int t : candidates) {
+                if (teachersOf.value(l).contains(t))
+                    continue;
+                QSet<QString> clashes;
+                bool substitutes = false;
+                for (const auto &[p, w] : slotsOf.value(l)) {
+                    if (teaching.value(S("%1:%2").arg(p).arg(w)).contains(t))
+                        clashes << S("%1:%2:%3").arg(t).arg(p).arg(w);
+                    substitutes |= substituting.contains(S("%1:%2:%3").arg(t).arg(p).arg(w));
+                }
+                if (weekly ? clashes.isEmpty() : !clashes.isEmpty() || !substitutes)
+                    continue;
+                lesson = l;
+                teacher = t;
+                named = clashes;
+                return true;
+            }
+        }
+        return false;
+    }
+    // 教学授课计划 › 编辑 › 课程教师信息 › 任课教师 › 确认, as a user does it.
+    void giveLessonTo(int lesson, int teacher)
+    {
+        const QString name =
+            value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
+        auto *v = open<Tfrmcourseclasshours>(100111);
+        ASSERT_NE(v, nullptr);
+        v->RefreshPlanList();
+        LocateById(v->dsmain.get(), lesson);
+        ASSERT_EQ(v->dsmain->FieldByName(QStringLiteral("id"))->AsInteger(), lesson);
+        bool edited = false;
+        WhenModalShows([&](QDialog *d) {
+            auto *e = qobject_cast<Tfrmcourseclasshoursinfo *>(d);
+            ASSERT_NE(e, nullptr);
+            e->dsline->SetRecNo(1);
+            WhenModalShows([&](QDialog *ld) {
+                auto *line = qobject_cast<Tfrmcourseteacherplaceinfo *>(ld);
+                ASSERT_NE(line, nullptr);
+                // Typed into 任课教师 and taken from its list by Enter.
+                line->cbbteacher->clear();
+                line->cbbteacher->setFocus();
+                QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, name);
+                QKeyEvent released(QEvent::KeyRelease, 0, Qt::NoModifier, name);
+                QApplication::sendEvent(line->cbbteacher, &typed);
+                QApplication::sendEvent(line->cbbteacher, &released);
+                QTest::keyClick(line->cbbteacher, Qt::Key_Return);
+                QTest::mouseClick(line->btnok, Qt::LeftButton);
+            });
+            QTest::mouseClick(e->btnedit, Qt::LeftButton);
+            ASSERT_EQ(e->Lines().value(0).TeacherId, teacher);
+            edited = true;
+            QTest::mouseClick(e->btnok, Qt::LeftButton);
+        });
+        QAbstractButton *edit = button(v, S("编辑"));
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(edited);
+    }
+    // A plan line's teacher changed. The change asks first; after 否 the
+    // plan stays. After 是 to a weekly clash the week holds exactly the
+    // clashes the question named, on every week: they are read back here and
+    // the line given back by SQL, so that the order days are checked on.
+    void planStep(bool weekly)
+    {
+        int lesson = 0, teacher = 0;
+        QSet<QString> named;
+        if (!planCase(weekly, lesson, teacher, named))
+            return check(S("任课教师: no case"));
+        const int before = planTeachers().value(lesson).value(0);
+        const QSet<QString> clashesBefore = weeklyClashes();
+        const int askedBefore = planAsked, yesBefore = planYes;
+        giveLessonTo(lesson, teacher);
+        settle();
+        ++planEdits;
+        EXPECT_EQ(planAsked, askedBefore + 1) << shown.join(QLatin1Char('|')).toStdString();
+        const QString name =
+            value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
+        EXPECT_FALSE(shown.filter(S("授课计划")).filter(name).isEmpty())
+            << shown.join(QLatin1Char('|')).toStdString();
+        const bool yes = planYes > yesBefore;
+        EXPECT_EQ(planTeachers().value(lesson), QList<int>{yes ? teacher : before});
+        if (yes && weekly) {
+            EXPECT_EQ(weeklyClashes(), clashesBefore | named);
+            exec(QStringLiteral("update course_class_hours_line set teacher_id=%1 where order_id=%2")
+                     .arg(before)
+                     .arg(lesson));
+        }
+        EXPECT_EQ(weeklyClashes(), clashesBefore);
+        check(S("任课教师 %1 → %2 (%3)").arg(lesson).arg(teacher).arg(weekly ? S("每周") : S("代课日")));
+    }
+
     // The walk: `weeks` weeks of office work.
     void walk(int weeks)
     {
@@ -375,6 +548,9 @@ protected:
             dragStep();
             dragStep();
             coverAnyStep(week);
+            const bool weeklyFirst = draw(2) == 0;
+            planStep(weeklyFirst);
+            planStep(!weeklyFirst);
             switch (week % 4) {
             case 1:
                 toolStep("保存快照", pick(classes));
@@ -411,29 +587,36 @@ protected:
     {
         const int orders = count(QStringLiteral("course_timetable_adjust_order")) +
                            count(QStringLiteral("course_timetable_takeover_order"));
-        const QString line = S("%1: %2 steps, %3 orders stored (%4 swaps, %5 substitutions, %6 of merged "
-                               "lessons), %7 drags, %8 questions (%9 about orders: %10 answered 是, %11 否), "
-                               "%12 order days and %13 dated periods checked, %14 conflicts")
-                                 .arg(S(school))
-                                 .arg(steps)
-                                 .arg(orders)
-                                 .arg(swapsMade)
-                                 .arg(coversMade)
-                                 .arg(mergedCovers)
-                                 .arg(drags)
-                                 .arg(asked)
-                                 .arg(aboutOrders)
-                                 .arg(saidYes)
-                                 .arg(saidNo)
-                                 .arg(daysChecked)
-                                 .arg(periodsChecked)
-                                 .arg(conflicts);
+        const QString line =
+            S("%1: %2 steps, %3 orders stored (%4 swaps, %5 substitutions, %6 of merged "
+              "lessons), %7 drags, %8 questions (%9 about orders: %10 answered 是, %11 否), "
+              "%12 order days and %13 dated periods checked, %14 conflicts; %15 plan edits (%16 "
+              "asked: %17 answered 是, %18 否)")
+                .arg(S(school))
+                .arg(steps)
+                .arg(orders)
+                .arg(swapsMade)
+                .arg(coversMade)
+                .arg(mergedCovers)
+                .arg(drags)
+                .arg(asked)
+                .arg(aboutOrders)
+                .arg(saidYes)
+                .arg(saidNo)
+                .arg(daysChecked)
+                .arg(periodsChecked)
+                .arg(conflicts)
+                .arg(planEdits)
+                .arg(planAsked)
+                .arg(planYes)
+                .arg(planNo);
         std::cout << line.toStdString() << std::endl;
         RecordProperty("walk", line.toStdString());
         EXPECT_EQ(conflicts, 0);
         EXPECT_GT(swapsMade, 0);
         EXPECT_GT(coversMade, 0);
         EXPECT_GT(aboutOrders, 0);
+        EXPECT_GT(planAsked, 0);
     }
 
     std::mt19937 rng{20261216};
@@ -444,6 +627,7 @@ protected:
     int steps = 0, swapsMade = 0, coversMade = 0, mergedCovers = 0, drags = 0;
     int asked = 0, aboutOrders = 0, saidYes = 0, saidNo = 0;
     int daysChecked = 0, periodsChecked = 0, conflicts = 0;
+    int planEdits = 0, planAsked = 0, planYes = 0, planNo = 0;
 };
 
 // A real school's project file (a copy); skipped where the samples are not
