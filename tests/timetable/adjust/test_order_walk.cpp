@@ -457,45 +457,6 @@ protected:
         }
         return false;
     }
-    // 教学授课计划 › 编辑 › 课程教师信息 › 任课教师 › 确认, as a user does it.
-    void giveLessonTo(int lesson, int teacher)
-    {
-        const QString name =
-            value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
-        auto *v = open<Tfrmcourseclasshours>(100111);
-        ASSERT_NE(v, nullptr);
-        v->RefreshPlanList();
-        LocateById(v->dsmain.get(), lesson);
-        ASSERT_EQ(v->dsmain->FieldByName(QStringLiteral("id"))->AsInteger(), lesson);
-        bool edited = false;
-        WhenModalShows([&](QDialog *d) {
-            auto *e = qobject_cast<Tfrmcourseclasshoursinfo *>(d);
-            ASSERT_NE(e, nullptr);
-            e->dsline->SetRecNo(1);
-            WhenModalShows([&](QDialog *ld) {
-                auto *line = qobject_cast<Tfrmcourseteacherplaceinfo *>(ld);
-                ASSERT_NE(line, nullptr);
-                // Typed into 任课教师 and taken from its list by Enter.
-                line->cbbteacher->clear();
-                line->cbbteacher->setFocus();
-                QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, name);
-                QKeyEvent released(QEvent::KeyRelease, 0, Qt::NoModifier, name);
-                QApplication::sendEvent(line->cbbteacher, &typed);
-                QApplication::sendEvent(line->cbbteacher, &released);
-                QTest::keyClick(line->cbbteacher, Qt::Key_Return);
-                QTest::mouseClick(line->btnok, Qt::LeftButton);
-            });
-            QTest::mouseClick(e->btnedit, Qt::LeftButton);
-            ASSERT_EQ(e->Lines().value(0).TeacherId, teacher);
-            edited = true;
-            QTest::mouseClick(e->btnok, Qt::LeftButton);
-        });
-        QAbstractButton *edit = button(v, S("编辑"));
-        ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        settle();
-        EXPECT_TRUE(edited);
-    }
     // A plan line's teacher changed. The change asks first; after 否 the
     // plan stays. After 是 to a weekly clash the week holds exactly the
     // clashes the question named, on every week: they are read back here and
