@@ -45,13 +45,11 @@ const TMergedGroup *TiedGroup(const TClassManager &rs, int32_t lesson)
 
 std::string CellName(const TClassManager &rs, int32_t day, int32_t period)
 {
-    std::string weekday, label;
-    int32_t weeklyId = 0, periodId = 0;
-    if (!rs.TryGetWeeklyId(day, weeklyId) || !rs.TryGetWeekdayName(weeklyId, weekday))
-        weekday = StrFormat("第%d天", day);
+    std::string label;
+    int32_t periodId = 0;
     if (!rs.TryGetPeriodId(period, periodId) || !rs.TryGetPeriodLabel(periodId, label))
         label = StrFormat("第%d节", period);
-    return weekday + label;
+    return DayTitle(rs, day) + label;
 }
 
 // What keeps the lesson from the cell: the lesson its class already has

@@ -212,13 +212,8 @@ QString TAutoScheduler::CrowdedRuleText(const engine::TCrowdedWeekdayRule &rule)
         if (who.isEmpty())
             who = side == 0 ? QStringLiteral("一方") : QStringLiteral("另一方");
         QStringList days;
-        for (int32_t d : rule.SideDays[side]) {
-            int32_t weeklyId = 0;
-            std::string day;
-            if (!RuleStore.TryGetWeeklyId(d, weeklyId) || !RuleStore.TryGetWeekdayName(weeklyId, day))
-                day = "第" + std::to_string(d) + "天";
-            days << Q(day);
-        }
+        for (int32_t d : rule.SideDays[side])
+            days << Q(engine::DayTitle(RuleStore, d));
         sides << who + (days.isEmpty() ? QStringLiteral("无可排工作日")
                                        : QStringLiteral("可排") + days.join(QStringLiteral("、")));
     }

@@ -25,4 +25,13 @@ std::string LessonTitle(const TClassManager &store, int32_t lessonId)
     return title + "," + info->TeacherNames + "," + info->CourseName;
 }
 
+std::string DayTitle(const TClassManager &store, int32_t day)
+{
+    int32_t weeklyId = 0;
+    std::string name;
+    if (!store.TryGetWeeklyId(day, weeklyId) || !store.TryGetWeekdayName(weeklyId, name))
+        name = "第" + std::to_string(day) + "天";
+    return name;
+}
+
 } // namespace engine

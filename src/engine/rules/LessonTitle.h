@@ -18,4 +18,7 @@ std::string ClassTitle(const std::string &gradeName, const std::string &classNam
 // full (ClassTitle); empty for a lesson without display data.
 std::string LessonTitle(const TClassManager &store, int32_t lessonId);
 
+// The weekday name of day 1..D; "第n天" for a day without one.
+std::string DayTitle(const TClassManager &store, int32_t day);
+
 } // namespace engine
