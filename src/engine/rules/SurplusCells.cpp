@@ -83,6 +83,14 @@ private:
         return it != closed_.end() && it->second[size_t(cell)];
     }
 
+    // The class has no lesson at the cell: closed to the school or the
+    // class, or closed by the plan so far.
+    bool Shut(int32_t classId, int32_t day, int32_t period) const
+    {
+        return s_.IsSchoolForbidden(day, period) || s_.IsClassForbidden(classId, day, period) ||
+               ClosedByPlan(classId, Cell(day, period));
+    }
+
     // The lesson may stand at the cell; `shutClass`/`shutCell` is a closing
     // being weighed.
     bool Open(int32_t lesson, int32_t classId, int32_t day, int32_t period, int32_t shutClass = 0,
@@ -217,14 +225,11 @@ private:
             s_.GetMergedGroupRequired(g->GroupId, type_, need);
             for (int32_t d = 1; d <= days_; ++d)
                 for (int32_t p = first_; p <= last_; ++p)
-                    if ((s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p) ||
-                         ClosedByPlan(classId, Cell(d, p))) &&
-                        GroupMayStand(*g, d, p))
+                    if (Shut(classId, d, p) && GroupMayStand(*g, d, p))
                         --need;
             for (int32_t p = last_; p >= first_ && surplus > 0 && need > 0; --p)
                 for (int32_t d = days_; d >= 1 && surplus > 0 && need > 0; --d) {
-                    if (s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p) ||
-                        ClosedByPlan(classId, Cell(d, p)) || !GroupMayStand(*g, d, p) ||
+                    if (Shut(classId, d, p) || !GroupMayStand(*g, d, p) ||
                         !CanClose(classId, lessons, d, p, rematched))
                         continue;
                     Close(classId, lessons, d, p, rematched);
@@ -497,8 +502,7 @@ private:
         TRematched rematched;
         for (int32_t p = last_; p >= first_ && surplus > 0; --p)
             for (int32_t d = days_; d >= 1 && surplus > 0; --d) {
-                if (kept[size_t(d)] || s_.IsSchoolForbidden(d, p) || s_.IsClassForbidden(classId, d, p) ||
-                    ClosedByPlan(classId, Cell(d, p)))
+                if (kept[size_t(d)] || Shut(classId, d, p))
                     continue;
                 if (!CanClose(classId, lessons, d, p, rematched)) {
                     kept[size_t(d)] = 1;
