@@ -21,10 +21,6 @@ namespace
 
 using namespace ProgramSandbox;
 using Sandbox = TSandbox;
-QString programPath()
-{
-    return ProgramPath();
-}
 
 // Asks the running copy to come to the front, as a later start does: true
 // when its event loop answered within `ms`.
@@ -55,7 +51,7 @@ QString StartUnderCap(qint64 capKb)
         const rlimit limit{rlim_t(capKb) * 1024, rlim_t(capKb) * 1024};
         setrlimit(RLIMIT_AS, &limit);
     });
-    p.start(programPath(), {QStringLiteral("--login")});
+    p.start(ProgramPath(), {QStringLiteral("--login")});
     if (!p.waitForStarted())
         return QStringLiteral("not started");
     // Up: the project open and the main window shown; every restore asks
@@ -100,7 +96,7 @@ QString StartUnderCap(qint64 capKb)
 
 TEST(CappedStart, StartsAndAnswersOrSaysOutOfMemoryAndATerminationEndsIt)
 {
-    if (!QFileInfo::exists(programPath()))
+    if (!QFileInfo::exists(ProgramPath()))
         GTEST_SKIP() << "courseschedule is not built";
     // 1 GB as reported; at 800 MB the heaps' reservations once left no
     // room for the thread that opens the project.

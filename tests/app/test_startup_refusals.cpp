@@ -1,6 +1,7 @@
 // The built program given a bad project path: it says why, leaves the file
 // as it was, and a termination signal ends it in order while the message is
 // still on screen.
+#include "ProgramSandbox.h"
 #include "core/AppPaths.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
@@ -29,12 +30,6 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-QString programPath()
-{
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../src/app/courseschedule"));
-}
-
 QByteArray bytesOf(const QString &f)
 {
     QFile file(f);
@@ -48,31 +43,11 @@ void writeBytes(const QString &f, const QByteArray &b)
     file.write(b);
 }
 
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (cond())
-            return true;
-        QThread::msleep(50);
-    }
-    return cond();
-}
-
 // Each start gets its own home and runtime folder: two sandboxes are two
 // users' copies of the program, which the single-instance guard lets run.
-struct Sandbox {
-    QTemporaryDir home, runtime;
-    QProcessEnvironment env() const
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(S("HOME"), home.path());
-        e.insert(S("XDG_DATA_HOME"), home.path() + S("/data"));
-        e.insert(S("XDG_CONFIG_HOME"), home.path() + S("/config"));
-        e.insert(S("XDG_RUNTIME_DIR"), runtime.path());
-        e.insert(S("QT_QPA_PLATFORM"), S("offscreen"));
-        return e;
-    }
-};
+using Sandbox = ProgramSandbox::TSandbox;
+using ProgramSandbox::ProgramPath;
+using ProgramSandbox::WaitFor;
 
 void stop(QProcess &p)
 {
@@ -126,7 +101,7 @@ protected:
 
 TEST_F(StartupRefusals, EachBadPathSaysWhyKeepsTheFileAndEndsOnSigterm)
 {
-    if (!QFileInfo::exists(programPath()))
+    if (!QFileInfo::exists(ProgramPath()))
         GTEST_SKIP() << "courseschedule is not built";
 
     const QString fifo = files.filePath(S("pipe.qvx"));
@@ -146,10 +121,9 @@ TEST_F(StartupRefusals, EachBadPathSaysWhyKeepsTheFileAndEndsOnSigterm)
     Sandbox otherUser;
     QProcess holder;
     holder.setProcessEnvironment(otherUser.env());
-    holder.start(programPath(), {locked, S("--login")});
+    holder.start(ProgramPath(), {locked, S("--login")});
     ASSERT_TRUE(holder.waitForStarted());
-    ASSERT_TRUE(
-        waitFor([&] { return QFileInfo::exists(otherUser.runtime.filePath(S("QXcourseschedule"))); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(otherUser.socketPath()); }, 15000));
     QThread::msleep(1000); // past the project's open
 
     struct Case {
@@ -174,10 +148,10 @@ TEST_F(StartupRefusals, EachBadPathSaysWhyKeepsTheFileAndEndsOnSigterm)
         Sandbox box;
         QProcess p;
         p.setProcessEnvironment(box.env());
-        p.start(programPath(), {c.path, S("--login")});
+        p.start(ProgramPath(), {c.path, S("--login")});
         ASSERT_TRUE(p.waitForStarted());
         QByteArray err;
-        const bool said = waitFor(
+        const bool said = WaitFor(
             [&] {
                 p.waitForReadyRead(10);
                 err += p.readAllStandardError();

@@ -3,6 +3,7 @@
 // a fresh data folder; every step goes through the main window's menu and
 // the dialogs it opens. The teaching plan is a workbook that LibreOffice
 // wrote from the flat-ODS source kept beside this file.
+#include "ProgramSandbox.h"
 #include "app/ProgramSetup.h"
 #include "app/ProgramViews.h"
 #include "core/AppPaths.h"
@@ -116,30 +117,18 @@ int pdfPages(const QString &file)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-QString programPath()
-{
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../src/app/courseschedule"));
-}
-
 // The built program started on `project` with "--login" in a home of its
 // own: true when the login went through (the file association is written
 // right after it) and the program then ended in order on SIGTERM.
 bool builtProgramOpens(const QString &project, QString &said)
 {
-    QTemporaryDir home, runtime;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("HOME"), home.path());
-    e.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ProgramSandbox::TSandbox box;
     QProcess p;
-    p.setProcessEnvironment(e);
-    p.start(programPath(), {project, QStringLiteral("--login")});
+    p.setProcessEnvironment(box.env());
+    p.start(ProgramSandbox::ProgramPath(), {project, QStringLiteral("--login")});
     if (!p.waitForStarted())
         return false;
-    const QString associated = home.path() + QStringLiteral("/config/mimeapps.list");
+    const QString associated = box.home.path() + QStringLiteral("/config/mimeapps.list");
     const bool in = QTest::qWaitFor([&] { return QFileInfo::exists(associated); }, 30000);
     p.terminate();
     if (!p.waitForFinished(15000)) {
@@ -433,7 +422,7 @@ TEST_F(WholePath, ANewSchoolFromNothingToAPrintedClassTimetable)
     CloseProject();
     EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-journal")));
     // The file the path made is one the built program logs into.
-    if (QFileInfo::exists(programPath())) {
+    if (QFileInfo::exists(ProgramSandbox::ProgramPath())) {
         QString said;
         EXPECT_TRUE(builtProgramOpens(project, said)) << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-journal")));

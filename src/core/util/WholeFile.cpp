@@ -113,6 +113,15 @@ bool TWholeSaveFile::Commit(QString &why)
     return true;
 }
 
+bool WriteFileWhole(const QString &target, const QByteArray &bytes, QString &why)
+{
+    TWholeSaveFile file(target);
+    if (!file.Open(why))
+        return false;
+    file.Write(bytes); // a failed write is answered by Commit
+    return file.Commit(why);
+}
+
 TCopyResult CopyFileWhole(const QString &source, const QString &target, QString &why)
 {
     QFile in(source);

@@ -38,6 +38,11 @@ private:
     bool m_diskFull = false;
 };
 
+// Writes `bytes` as the whole of `target` through a TWholeSaveFile: an
+// earlier file stays as it was unless every byte was stored. False with the
+// reason.
+bool WriteFileWhole(const QString &target, const QByteArray &bytes, QString &why);
+
 enum class TCopyResult { Copied, ReadFailed, WriteFailed, DiskFull };
 // Copies the whole of `source` to `target` through a TWholeSaveFile; the
 // reason of a failure in `why`.

@@ -114,13 +114,3 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
     }
     return ReadXlsx(data, book, msg, scope);
 }
-
-bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg)
-{
-    return LoadWorkbookFromBytes(data, book, msg, TXLSheetScope::All);
-}
-
-bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg)
-{
-    return LoadWorkbookFromFile(fileName, book, msg, TXLSheetScope::All);
-}

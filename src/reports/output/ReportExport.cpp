@@ -73,13 +73,8 @@ QString ReportWriteFailedText(const QString &fileName, const QString &reason)
 
 bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString &error)
 {
-    // Renamed over an earlier file only when written whole.
-    TWholeSaveFile file(fileName);
     QString why;
-    bool ok = file.Open(why);
-    if (ok)
-        file.Write(bytes); // a failed write is answered by Commit
-    if (!ok || !file.Commit(why)) {
+    if (!WriteFileWhole(fileName, bytes, why)) {
         error = ReportWriteFailedText(fileName, why);
         return false;
     }

@@ -20,13 +20,8 @@ void ExportTemplateDesign(int id, const QString &file)
             ShowMessageBox(msg);
         return;
     }
-    // Renamed over an earlier file only when written whole.
-    TWholeSaveFile out(file);
     QString why;
-    const bool opened = out.Open(why);
-    if (opened)
-        out.Write(blob.data()); // a failed write is answered by Commit
-    if (!opened || !out.Commit(why))
+    if (!WriteFileWhole(file, blob.data(), why))
         ShowMessageBox(QStringLiteral("模板文件写入失败：%1").arg(file));
 }
 

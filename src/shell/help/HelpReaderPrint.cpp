@@ -96,13 +96,8 @@ void Tfrmhelpreader::printDialog()
 
 bool Tfrmhelpreader::SaveTo(const QString &path)
 {
-    // Renamed over an earlier file only when written whole.
-    TWholeSaveFile f(path);
     QString why;
-    bool ok = !FBytes.isEmpty() && f.Open(why);
-    if (ok)
-        f.Write(FBytes); // a failed write is answered by Commit
-    if (!ok || !f.Commit(why)) {
+    if (FBytes.isEmpty() || !WriteFileWhole(path, FBytes, why)) {
         ShowMessage(QStringLiteral("无法保存文件 %1：%2").arg(path, why));
         return false;
     }
