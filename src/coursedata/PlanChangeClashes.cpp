@@ -226,22 +226,27 @@ bool FindPlanChangeClashes(TRemoteApi &api, const QList<TPlanLessonChange> &chan
     return true;
 }
 
-bool FindMergeChangeClashes(TRemoteApi &api, const TMergeChange &change, TPlanClashes &found, QString &msg)
+bool FindMergeChangeClashes(TRemoteApi &api, const QList<TMergeChange> &changes, TPlanClashes &found,
+                            QString &msg)
 {
     found = TPlanClashes();
     msg.clear();
     TPlanWeek w;
     if (!ReadPlanWeek(api, {}, w, msg))
         return false;
-    // The merged classes as the change leaves them: its members taught
-    // together while it is active, none else.
+    // The merged classes as the changes leave them: the members of each
+    // taught together while it is active, none else.
+    QSet<int> changed;
+    for (const TMergeChange &change : changes)
+        changed.insert(change.MergeId);
     TMergeOwners after = w.Merges;
     for (auto it = after.begin(); it != after.end();)
-        it = it.value().Id == change.MergeId ? after.erase(it) : std::next(it);
-    if (change.Active)
-        for (int lesson : change.Lessons)
-            if (!after.contains(lesson))
-                after.insert(lesson, {change.MergeId, QString()});
+        it = changed.contains(it.value().Id) ? after.erase(it) : std::next(it);
+    for (const TMergeChange &change : changes)
+        if (change.Active)
+            for (int lesson : change.Lessons)
+                if (!after.contains(lesson))
+                    after.insert(lesson, {change.MergeId, QString()});
     auto togetherAfter = [&after](int a, int b) {
         return after.contains(a) && after.contains(b) && after.value(a).Id == after.value(b).Id;
     };

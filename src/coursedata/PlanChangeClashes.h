@@ -50,7 +50,13 @@ struct TMergeChange {
 // The teachers the change puts into two classes at once: members of the
 // stored merged class standing at one period with a shared teacher that
 // are no longer taught together. False when a read failed (msg says why).
-bool FindMergeChangeClashes(TRemoteApi &api, const TMergeChange &change, TPlanClashes &found, QString &msg);
+bool FindMergeChangeClashes(TRemoteApi &api, const QList<TMergeChange> &changes, TPlanClashes &found,
+                            QString &msg);
+inline bool FindMergeChangeClashes(TRemoteApi &api, const TMergeChange &change, TPlanClashes &found,
+                                   QString &msg)
+{
+    return FindMergeChangeClashes(api, QList<TMergeChange>{change}, found, msg);
+}
 
 // The question naming each clash, answered 是 to save all the same.
 QString PlanClashQuestion(const TPlanClashes &found);

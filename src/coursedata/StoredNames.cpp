@@ -197,6 +197,69 @@ bool RenamesCopiedNames(const TRemoteApi &api)
     return !readPending(api.Request).Empty();
 }
 
+bool ChangesCopiedNames(TRemoteApi &api, bool &changes, QString &msg)
+{
+    changes = false;
+    const TPending p = readPending(api.Request);
+    if (p.Empty())
+        return true;
+    // The stored records the document touches, one table per model.
+    TQMemTable courses, teachers, groups, places, grades, classes;
+    QList<TQMemTable *> tables;
+    api.ClearQuery();
+    auto ask = [&](const char *model, QList<int> ids, const char *fields, TQMemTable &into) {
+        if (ids.isEmpty())
+            return;
+        QStringList texts;
+        for (int id : ids)
+            texts << QString::number(id);
+        addQuery(api, model, qPrintable(S("id in (%1)").arg(texts.join(QLatin1Char(',')))), fields);
+        tables << &into;
+    };
+    QList<int> teacherIds = p.Teacher.keys();
+    for (int id : p.TeacherGroup.keys())
+        if (!p.Teacher.contains(id))
+            teacherIds << id;
+    ask("course.course", p.Course.keys(), "id,name", courses);
+    ask("course.teacher", teacherIds, "id,name,teacher_group_id", teachers);
+    ask("course.teacher.group", p.Group.keys(), "id,name", groups);
+    ask("course.place", p.Place.keys(), "id,name", places);
+    ask("school.grade", p.Grade.keys(), "id,name", grades);
+    ask("school.class", p.Class.keys(), "id,name,complete_name,grade_id", classes);
+    if (!api.Query(tables, msg, false))
+        return false;
+    auto differs = [](const QHash<int, QString> &pending, const TQMemTable &stored) {
+        if (pending.isEmpty())
+            return false;
+        const QHash<int, QString> was = namesOf(stored);
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+            if (!was.contains(it.key()) || was.value(it.key()) != it.value())
+                return true;
+        return false;
+    };
+    changes = differs(p.Course, courses) || differs(p.Teacher, teachers) || differs(p.Group, groups) ||
+              differs(p.Place, places) || differs(p.Grade, grades);
+    QHash<int, int> groupOf;
+    const TTableRows t(teachers);
+    for (int i = 0; i < t.Count(); ++i)
+        groupOf.insert(t.Int(i, t.Col("id")), t.Int(i, t.Col("teacher_group_id")));
+    for (auto it = p.TeacherGroup.cbegin(); !changes && it != p.TeacherGroup.cend(); ++it)
+        changes = !groupOf.contains(it.key()) || groupOf.value(it.key()) != it.value();
+    QHash<int, TPending::TClass> storedClasses;
+    const TTableRows c(classes);
+    for (int i = 0; i < c.Count(); ++i)
+        storedClasses.insert(
+            c.Int(i, c.Col("id")),
+            {c.Text(i, c.Col("name")), c.Text(i, c.Col("complete_name")), c.Int(i, c.Col("grade_id"))});
+    for (auto it = p.Class.cbegin(); !changes && it != p.Class.cend(); ++it) {
+        const TPending::TClass &now = it.value();
+        const TPending::TClass was = storedClasses.value(it.key());
+        changes = !storedClasses.contains(it.key()) || (now.Name && now.Name != was.Name) ||
+                  (now.Complete && now.Complete != was.Complete) || (now.Grade && now.Grade != was.Grade);
+    }
+    return true;
+}
+
 int AddStoredNameUpdates(TRemoteApi &api, QString &msg)
 {
     msg.clear();

@@ -22,6 +22,11 @@ int AddStoredNameUpdates(TRemoteApi &api, QString &msg);
 // teacher's group, a class's grade) of a record whose name is copied.
 bool RenamesCopiedNames(const TRemoteApi &api);
 
+// Whether those changes differ from what is stored (an editor writes the
+// name back unchanged): changes is false when none does. False when the read
+// failed (msg says why).
+bool ChangesCopiedNames(TRemoteApi &api, bool &changes, QString &msg);
+
 // The plan-row part of the above for the document as it stands, with no
 // pending change: one update per plan row whose stored texts differ from what
 // its lines name now. Answers the updates appended, -1 when a read failed.

@@ -63,6 +63,17 @@ Tfrmcourseclassmergeinfo::Tfrmcourseclassmergeinfo(QWidget *parent) : TfrmLesson
 
 Tfrmcourseclassmergeinfo::~Tfrmcourseclassmergeinfo() = default;
 
+bool ApproveMergeChanges(TRemoteApi &reader, const QList<TMergeChange> &changes)
+{
+    TPlanClashes clashes;
+    QString msg;
+    if (!FindMergeChangeClashes(reader, changes, clashes, msg)) {
+        ShowDatabaseError(msg);
+        return false;
+    }
+    return clashes.IsEmpty() || !ConfirmDeclined(PlanClashQuestion(clashes), 1);
+}
+
 QSpinBox *Tfrmcourseclassmergeinfo::CountEdit(int index) const
 {
     const QSpinBox *const edits[MergeCountCount] = {
@@ -225,15 +236,8 @@ void Tfrmcourseclassmergeinfo::DoSave()
 
     // Members taken apart that stand together in the week would put their
     // teacher into two classes: named first, and 否 saves nothing.
-    if (draft.Id > 0) {
-        TPlanClashes clashes;
-        if (!FindMergeChangeClashes(reader, {draft.Id, draft.Lessons, draft.Active}, clashes, msg)) {
-            ShowDatabaseError(msg);
-            return;
-        }
-        if (!clashes.IsEmpty() && ConfirmDeclined(PlanClashQuestion(clashes), 1))
-            return;
-    }
+    if (draft.Id > 0 && !ApproveMergeChanges(reader, {TMergeChange{draft.Id, draft.Lessons, draft.Active}}))
+        return;
 
     TMergeRecord record;
     record.Id = draft.Id;

@@ -124,19 +124,11 @@ void Tfrmselcourseclassmerge::DoDelete()
     // Members that stand together in the week with a shared teacher would
     // put him into two classes once apart: named first, and 否 deletes nothing.
     DeleteCheckedWithLines(QStringLiteral("course.class.merge.line"), [](const QList<qint64> &ids) {
+        QList<TMergeChange> gone;
+        for (qint64 id : ids)
+            gone << TMergeChange{int(id), {}, false};
         TRemoteApi reader;
-        TPlanClashes all;
-        for (qint64 id : ids) {
-            TPlanClashes clashes;
-            QString msg;
-            if (!FindMergeChangeClashes(reader, {int(id), {}, false}, clashes, msg)) {
-                ShowDatabaseError(msg);
-                return false;
-            }
-            all.Week << clashes.Week;
-        }
-        all.Week.removeDuplicates();
-        return all.IsEmpty() || !ConfirmDeclined(PlanClashQuestion(all), 1);
+        return ApproveMergeChanges(reader, gone);
     });
 }
 

@@ -181,12 +181,17 @@ qint64 ExecuteWithNameCopies(TRemoteApi &api, QString &msg, bool showErrors, int
             ShowDatabaseError(msg);
         return qint64(0);
     };
+    // An edit that writes the names back unchanged leaves every rule text as
+    // it is: the rules are read only when a name really changes.
+    bool changes = false;
+    if (!ChangesCopiedNames(api, changes, msg))
+        return failed();
     copies = AddStoredNameUpdates(api, msg);
     if (copies < 0) {
         copies = 0;
         return failed();
     }
-    if (!RenamesCopiedNames(api))
+    if (!changes)
         return api.Execute(msg, true, showErrors, false);
     // The texts as the members stand before and after the rename; the reads
     // go through an api of their own, api holds the document.

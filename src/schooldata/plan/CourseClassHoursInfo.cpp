@@ -412,16 +412,8 @@ void Tfrmcourseclasshoursinfo::DoSave()
     }
     // A stored lesson may stand in the week and in orders of days to come:
     // what the new lines run into is named first, and 否 saves nothing.
-    if (record.Id > 0) {
-        TPlanClashes clashes;
-        QString readMsg;
-        if (!FindPlanChangeClashes(api, {PlanLessonChange(record)}, clashes, readMsg)) {
-            ShowMessageBox(readMsg);
-            return;
-        }
-        if (!clashes.IsEmpty() && ConfirmDeclined(PlanClashQuestion(clashes), 1))
-            return;
-    }
+    if (record.Id > 0 && !ApprovePlanChanges(api, {PlanLessonChange(record)}))
+        return;
     QString msg;
     const int id = SavePlanRecord(api, record, msg, true);
     if (id <= 0)
