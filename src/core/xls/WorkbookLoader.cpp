@@ -114,3 +114,13 @@ bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &m
     }
     return ReadXlsx(data, book, msg, scope);
 }
+
+bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg)
+{
+    return LoadWorkbookFromBytes(data, book, msg, TXLSheetScope::All);
+}
+
+bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg)
+{
+    return LoadWorkbookFromFile(fileName, book, msg, TXLSheetScope::All);
+}

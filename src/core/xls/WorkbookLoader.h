@@ -10,7 +10,8 @@
 
 // Each answers true with `book` filled, or false with `msg` and no sheets.
 // The scope is kept by an .xlsx; the other kinds bring in every sheet.
-bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg,
-                           TXLSheetScope scope = TXLSheetScope::All);
-bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg,
-                          TXLSheetScope scope = TXLSheetScope::All);
+bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg, TXLSheetScope scope);
+bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg, TXLSheetScope scope);
+// Every sheet.
+bool LoadWorkbookFromBytes(const QByteArray &data, TXLWorkbook &book, QString &msg);
+bool LoadWorkbookFromFile(const QString &fileName, TXLWorkbook &book, QString &msg);

@@ -570,3 +570,8 @@ bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg, TXLSheetS
         return false;
     }
 }
+
+bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg)
+{
+    return ReadXlsx(data, book, msg, TXLSheetScope::All);
+}

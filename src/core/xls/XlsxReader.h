@@ -11,5 +11,5 @@ inline constexpr qint64 kXLMaxPartSize = 256LL * 1024 * 1024;
 bool IsXlsxPackage(const QByteArray &data);
 // Fills `book` (cleared first) or answers false with `msg`; on failure the
 // workbook is left without sheets.
-bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg,
-              TXLSheetScope scope = TXLSheetScope::All);
+bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg, TXLSheetScope scope);
+bool ReadXlsx(const QByteArray &data, TXLWorkbook &book, QString &msg); // every sheet
