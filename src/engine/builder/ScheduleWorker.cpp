@@ -74,14 +74,55 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     weekSizeRevision_.reset();
     started_ = std::chrono::steady_clock::now();
     const int threads = UsableThreads();
+    nearest_.clear();
+    nearest_.resize(kFinishTrials);
+    samplesThreadsShortSaid_ = false;
     const int first = std::clamp(WholeWeekAfterSamples, 0, kSampleCount);
     int next = BuildSamplesInOrder(population, 0, first, false);
     if (first > 0 && next == first && SolveWholeWeek(population))
         next = kSampleCount;
+    if (next < kFinishTrials)
+        next = BuildSamples(population, threads, next, kFinishTrials);
+    if (next == kFinishTrials && StirNearest(population))
+        next = kSampleCount;
+    nearest_.clear();
     if (next < kSampleCount)
-        next = BuildSamplesInOrder(population, next, kSampleCount, threads > 1);
-    if (next < kSampleCount)
-        BuildSamplesInParallel(population, threads, next);
+        BuildSamples(population, threads, next, kSampleCount);
+}
+
+int TScheduleWorker::BuildSamples(TPopulationList &population, int threads, int from, int to) const
+{
+    const int next = BuildSamplesInOrder(population, from, to, threads > 1);
+    return next < to ? BuildSamplesInParallel(population, threads, next, to) : next;
+}
+
+bool TScheduleWorker::StirNearest(TPopulationList &population)
+{
+    // the lowest penalty first, the earliest sample of it; each copy gets
+    // a trial's stirs while the whole allowance lasts (some copies stay
+    // stuck where another, further off, comes through)
+    std::vector<int> order;
+    for (int i = 0; i < int(nearest_.size()) && size_t(i) < population.size(); ++i)
+        if (nearest_[size_t(i)])
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return nearest_[size_t(a)]->Fitness < nearest_[size_t(b)]->Fitness;
+    });
+    int left = kNearestStirs;
+    for (int pick : order) {
+        if (left <= 0)
+            break;
+        const int stirs = std::min(kFinishStirs, left);
+        left -= stirs;
+        // its own draws, the same on any number of threads
+        RandSeed(BaseSeed + uint32_t(kSampleCount + pick));
+        if (std::unique_ptr<TIndividual> done = Stir(std::move(nearest_[size_t(pick)]), stirs)) {
+            delete population[size_t(pick)];
+            population[size_t(pick)] = done.release();
+            return true;
+        }
+    }
+    return false;
 }
 
 void TScheduleWorker::NoteSilencedClasses()
@@ -169,12 +210,12 @@ TIndividual *TScheduleWorker::BuildSample(int index) const
     BuildIndividual(*ind);
     ind->Fitness = CalcFitness(*ind);
     if (index < kFinishTrials)
-        if (std::unique_ptr<TIndividual> done = TryFinish(*ind))
+        if (std::unique_ptr<TIndividual> done = TryFinish(*ind, index))
             ind = std::move(done);
     return ind.release();
 }
 
-std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built) const
+std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built, int index) const
 {
     if (EndFitness == std::numeric_limits<int32_t>::min() || built.Fitness <= EndFitness)
         return nullptr;
@@ -199,11 +240,21 @@ std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built
             break;
     }
     // A copy a few periods from complete, its own lessons short and no
-    // merged group, is stirred: a few lessons of a class that is short leave
-    // and the repair places them again; a stir that does no worse is kept.
-    if (copy->Fitness > kFinishNear || MergedGroupPenalty(*copy) != 0)
+    // merged group, is stirred here; one a few merged periods short waits
+    // until every trial has had its turn.
+    if (MergedGroupPenalty(*copy) != 0) {
+        if (copy->Fitness <= kFinishNearMerged && index >= 0 && size_t(index) < nearest_.size())
+            nearest_[size_t(index)] = std::move(copy);
         return nullptr;
-    for (int step = 0; step < kFinishStirs; ++step) {
+    }
+    if (copy->Fitness > kFinishNear)
+        return nullptr;
+    return Stir(std::move(copy), kFinishStirs);
+}
+
+std::unique_ptr<TIndividual> TScheduleWorker::Stir(std::unique_ptr<TIndividual> copy, int stirs) const
+{
+    for (int step = 0; step < stirs; ++step) {
         const std::vector<int32_t> classes = PenalizedClasses(*copy);
         if (classes.empty())
             break;
@@ -255,10 +306,10 @@ int TScheduleWorker::BuildSamplesInOrder(TPopulationList &population, int from, 
     return to;
 }
 
-void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int threads, int from) const
+int TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int threads, int from, int to) const
 {
     std::vector<uint32_t> seeds(kSampleCount, 0);
-    for (int i = from; i < kSampleCount; ++i)
+    for (int i = from; i < to; ++i)
         seeds[size_t(i)] = BaseSeed + uint32_t(i);
 
     std::vector<TIndividual *> built(kSampleCount, nullptr);
@@ -268,7 +319,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     // The first sample at the driver's end is the result whatever the
     // samples after it hold: those are not built (or not kept), so the
     // population is the same on any number of threads.
-    std::atomic<int> firstAtEnd{kSampleCount};
+    std::atomic<int> firstAtEnd{to};
     std::atomic<int> nextIndex{from};
     // Any marking of given-up cells a build would do happens here, before
     // the threads share the store to read.
@@ -277,7 +328,7 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
         AdviseThreadHeapPages();
         for (;;) {
             const int i = nextIndex.fetch_add(1);
-            if (i >= kSampleCount || i > firstAtEnd.load(std::memory_order_relaxed))
+            if (i >= to || i > firstAtEnd.load(std::memory_order_relaxed))
                 return;
             t_logBuffer = &logs[size_t(i)];
             try {
@@ -297,17 +348,20 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
     };
     {
         std::vector<std::jthread> pool;
-        const int helpers = std::min(threads, kSampleCount - from);
+        const int helpers = std::min(threads, to - from);
         const int started = StartThreads(pool, helpers, work);
-        if (started < helpers)
+        // said once for all the samples, however many rounds build them
+        if (started < helpers && !samplesThreadsShortSaid_) {
+            samplesThreadsShortSaid_ = true;
             ThreadsShort(helpers, started);
+        }
         // No helper at all: the samples are built here, as the helpers would.
         if (started == 0)
             work();
     }
     // The generator continues as it would after building the last kept
     // sample here.
-    const int last = std::min(firstAtEnd.load(), kSampleCount - 1);
+    const int last = std::min(firstAtEnd.load(), to - 1);
     RandSeed(states[size_t(last)]);
     std::exception_ptr failure;
     for (int i = from; i <= last; ++i) {
@@ -321,12 +375,13 @@ void TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int th
             delete ind;
         std::rethrow_exception(failure); // the sample's own exception, not its pointer
     }
-    for (int i = from; i < kSampleCount; ++i) {
+    for (int i = from; i < to; ++i) {
         if (i <= last)
             population.push_back(built[size_t(i)]);
         else
             delete built[size_t(i)];
     }
+    return firstAtEnd.load() < to ? kSampleCount : to;
 }
 
 void TScheduleWorker::FinishBest(TIndividual &best)

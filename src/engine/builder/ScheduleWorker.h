@@ -35,11 +35,18 @@ public:
     // build's.
     // A copy left within kFinishNear of no penalty (about four periods) with
     // only its own lessons short is then stirred up to kFinishStirs times.
+    // A copy a few merged periods short (within kFinishNearMerged) is kept
+    // instead: when no trial reaches the end, the nearest kept one is
+    // stirred up to kNearestStirs times before the other samples are built
+    // (a few lessons fixed by hand can leave every trial a merged period
+    // short, and the generations after take ten times as long).
     static constexpr int kFinishTrials = 8;
     static constexpr int kFinishPasses = 4;
     static constexpr int32_t kCloseShare = 20;
     static constexpr int32_t kFinishNear = 210;
     static constexpr int kFinishStirs = 12;
+    static constexpr int32_t kFinishNearMerged = 1000;
+    static constexpr int kNearestStirs = 96;
     // Only a week of at most kWholeWeekCells cells its lessons may take is
     // tried exactly at once (see WholeWeekAfterSamples): the clauses grow
     // with them.
@@ -203,10 +210,25 @@ private:
     // young); answers the next one to build (kSampleCount: all done, or one
     // at the end was built).
     int BuildSamplesInOrder(TPopulationList &population, int from, int to, bool whileYoung) const;
-    void BuildSamplesInParallel(TPopulationList &population, int threads, int from) const;
+    // The same on threads; answers as BuildSamplesInOrder.
+    int BuildSamplesInParallel(TPopulationList &population, int threads, int from, int to) const;
+    // In order while the run is young, then on threads.
+    int BuildSamples(TPopulationList &population, int threads, int from, int to) const;
     TIndividual *BuildSample(int index) const;
-    // The built sample repaired on a copy, when that reaches the end; else null.
-    std::unique_ptr<TIndividual> TryFinish(const TIndividual &built) const;
+    // The built sample repaired on a copy, when that reaches the end; else
+    // null (and a copy a few merged periods short is kept in nearest_).
+    std::unique_ptr<TIndividual> TryFinish(const TIndividual &built, int index) const;
+    // Up to `stirs` times: a few lessons of a class that is short leave and
+    // the repair places them again; a stir that does no worse is kept. The
+    // stirred copy when it reaches the end, else null.
+    std::unique_ptr<TIndividual> Stir(std::unique_ptr<TIndividual> copy, int stirs) const;
+    // The trials' copies a few merged periods short, by sample (each
+    // written by the thread that builds its sample).
+    mutable std::vector<std::unique_ptr<TIndividual>> nearest_;
+    // The nearest kept copy stirred; when it reaches the end it takes its
+    // sample's place. True then.
+    bool StirNearest(TPopulationList &population);
+    mutable bool samplesThreadsShortSaid_ = false;
     bool IsTypeEnabled(TPeriodType type) const;
     // The run's classes with a lesson short of periods or of whole blocks.
     std::vector<int32_t> PenalizedClasses(const TIndividual &ind) const;

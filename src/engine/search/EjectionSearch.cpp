@@ -20,8 +20,12 @@ int32_t TEjection::Run(int steps)
     CollectOpenUnits();
     int32_t bestScore = 0;
     size_t bestMark = 0;
-    int bestStep = 0;
-    for (int step = 0; step < steps && !open_.empty() && step - bestStep < kStallSteps; ++step) {
+    // The stall counts from the lowest score seen since the start: members
+    // lifted above leave the search behind the state it began in, and
+    // winning those back is progress too.
+    int32_t lowest = score_;
+    int lowestStep = 0;
+    for (int step = 0; step < steps && !open_.empty() && step - lowestStep < kStallSteps; ++step) {
         step_ = step;
         // The unit that came back most often goes first: the hardest to
         // place, it takes its slot while the others can still move.
@@ -45,10 +49,13 @@ int32_t TEjection::Run(int steps)
                 open_.push_back(unit);
             continue;
         }
+        if (score_ < lowest) {
+            lowest = score_;
+            lowestStep = step;
+        }
         if (score_ < bestScore) {
             bestScore = score_;
             bestMark = journal_.size();
-            bestStep = step;
         }
     }
     Rollback(bestMark);
