@@ -19,12 +19,23 @@ TCellMatching::TCellMatching(std::vector<int32_t> periods, int32_t cells, const 
 bool TCellMatching::Augment(int32_t unit, std::vector<int32_t> &holder, std::vector<char> &seen,
                             const TOpen &open) const
 {
+    // A free cell the unit may take ends the path at once; most periods
+    // find one, and the walk through other units' cells below is the costly
+    // part. Either way the matching stays a largest one, so what it answers
+    // is the same.
+    for (int32_t cell = 0; cell < int32_t(holder.size()); ++cell)
+        if (holder[size_t(cell)] < 0 && !seen[size_t(cell)] && open(unit, cell)) {
+            seen[size_t(cell)] = 1;
+            holder[size_t(cell)] = unit;
+            return true;
+        }
+    // no free cell is left open to the unit: only held ones
     for (int32_t cell = 0; cell < int32_t(holder.size()); ++cell) {
-        if (seen[size_t(cell)] || !open(unit, cell))
+        const int32_t other = holder[size_t(cell)];
+        if (other < 0 || seen[size_t(cell)] || !open(unit, cell))
             continue;
         seen[size_t(cell)] = 1;
-        const int32_t other = holder[size_t(cell)];
-        if (other < 0 || Augment(other, holder, seen, open)) {
+        if (Augment(other, holder, seen, open)) {
             holder[size_t(cell)] = unit;
             return true;
         }
