@@ -3,17 +3,15 @@
 // nearest the end is then stirred before the other samples are built, so
 // the week comes from a trial, not from generations of children that take
 // ten times as long. Each run is read back from the rows.
+#include "SampleSchoolRun.h"
 #include "core/AppPaths.h"
 #include "core/db/UniConnection.h"
-#include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "support/test_env.h"
 #include "support/written/WrittenExpect.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,11 +19,6 @@
 
 namespace
 {
-
-QString SampleDir()
-{
-    return QDir(QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools")).absolutePath();
-}
 
 int Count(TUniConnection &con, const QString &sql)
 {
@@ -56,21 +49,18 @@ protected:
 
 TEST_F(FixedTrials, TrialsShortOfMergedPeriodsAreStirredBeforeChildrenAreMade)
 {
-    const QString source = SampleDir() + QStringLiteral("/pbs.qvx");
+    const QString source = SampleSchoolDir() + QStringLiteral("/pbs.qvx");
     if (!QFileInfo::exists(source))
-        GTEST_SKIP() << "no sample schools at " << SampleDir().toStdString();
+        GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
     ASSERT_TRUE(dir.isValid());
     AppPaths::setRoot(dir.path());
     for (unsigned seed : {4u, 5u, 7u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const QString copy = dir.filePath(QStringLiteral("pbs%1.qvx").arg(seed));
-        ASSERT_TRUE(QFile::copy(source, copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         TDBControl dc;
-        InstallMainClientParsers(dc);
-        QString msg;
-        ASSERT_TRUE(dc.OpenProjectDatabase(copy, 1, msg)) << msg.toStdString();
+        OpenSampleCopy(dc, source, dir.filePath(QStringLiteral("pbs%1.qvx").arg(seed)));
+        ASSERT_FALSE(HasFatalFailure());
         TUniConnection &con = *dc.ProjectConnection(1);
+        QString msg;
         int id = Count(con, QStringLiteral("select coalesce(max(id),0) from course_timetable"));
         for (const TFixedRow &f : kFixed)
             ASSERT_TRUE(con.Exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,"
@@ -83,26 +73,10 @@ TEST_F(FixedTrials, TrialsShortOfMergedPeriodsAreStirredBeforeChildrenAreMade)
                                      .arg(f.LessonId),
                                  &msg))
                 << msg.toStdString();
-
         TAutoScheduler job;
-        TScheduleRequest request;
         TStringLogMemo memo;
-        job.SetLogMemo(&memo);
-        request.Options.SetAllRuleSwitches(true);
-        request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-            request.Options.EveningSelfStudyEnabled = true;
-        TSqlRows classes;
-        ASSERT_TRUE(con.QueryRows(
-            QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id"),
-            classes));
-        for (const QVariantList &r : classes.Rows)
-            request.AddClass(r.value(0).toInt());
-        job.Driver.HasSeed = true;
-        job.Driver.Seed = seed;
-        request.FixedTake = true;
-        job.SetRequest(request);
-        job.Execute();
-        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+        RunWholeSchool(job, con, seed, memo);
+        ASSERT_FALSE(HasFatalFailure());
 
         // The week came from one of the repaired trials (a child says 0).
         const QRegularExpressionMatch from =

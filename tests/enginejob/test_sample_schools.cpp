@@ -5,9 +5,9 @@
 // planned period except those the pre-run check names as impossible.
 // Each take of a school runs in a few seconds: all of them run under ctest
 // (CS_SAMPLE_SEEDS=7,8 runs other seeds besides the fixed take).
+#include "SampleSchoolRun.h"
 #include "core/AppPaths.h"
 #include "core/db/UniConnection.h"
-#include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
@@ -15,8 +15,6 @@
 #include "support/test_env.h"
 #include "support/written/WrittenExpect.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -29,12 +27,6 @@
 
 namespace
 {
-
-// The sample projects lie beside the source tree, in the shared folder.
-QString SampleDir()
-{
-    return QDir(QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools")).absolutePath();
-}
 
 QList<QVariantList> Rows(TUniConnection &con, const QString &sql)
 {
@@ -117,9 +109,9 @@ protected:
 
 TEST_P(SampleSchool, JobPlacesEveryPossiblePeriodWithoutAClashOrABrokenBlock)
 {
-    const QString source = SampleDir() + QStringLiteral("/%1.qvx").arg(QLatin1String(GetParam().Name));
-    if (!QFileInfo::exists(SampleDir()))
-        GTEST_SKIP() << "no sample schools at " << SampleDir().toStdString();
+    const QString source = SampleSchoolDir() + QStringLiteral("/%1.qvx").arg(QLatin1String(GetParam().Name));
+    if (!QFileInfo::exists(SampleSchoolDir()))
+        GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
     if (GetParam().KnownFault)
         GTEST_SKIP() << GetParam().KnownFault;
     ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString();
@@ -133,34 +125,16 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
 {
     ASSERT_TRUE(dir.isValid());
     AppPaths::setRoot(dir.path());
-    // The run writes its timetable into the project: work on a copy.
-    const QString copy = dir.filePath(QStringLiteral("school%1.qvx").arg(seed));
-    ASSERT_TRUE(QFile::copy(source, copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-
     TDBControl dc;
-    InstallMainClientParsers(dc);
-    QString msg;
-    ASSERT_TRUE(dc.OpenProjectDatabase(copy, 1, msg)) << msg.toStdString();
+    OpenSampleCopy(dc, source, dir.filePath(QStringLiteral("school%1.qvx").arg(seed)));
+    if (HasFatalFailure())
+        return;
     TUniConnection &con = *dc.ProjectConnection(1);
-
     TAutoScheduler job;
-    TScheduleRequest request;
     TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    request.Options.SetAllRuleSwitches(true);
-    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-        request.Options.EveningSelfStudyEnabled = true;
-    for (const QVariantList &r :
-         Rows(con, QStringLiteral(
-                       "select id from school_class where active=1 and is_locked=0 order by sequence,id")))
-        request.AddClass(r.value(0).toInt());
-    job.Driver.HasSeed = seed != 0;
-    job.Driver.Seed = seed;
-    request.FixedTake = true;
-    job.SetRequest(request);
-    job.Execute();
-    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    RunWholeSchool(job, con, seed, memo);
+    if (HasFatalFailure())
+        return;
 
     EXPECT_EQ(ClashesText(con).toStdString(), "");
     // Every hard rule, read back from the rows.
