@@ -75,7 +75,8 @@ TEST_F(FixedTrials, TrialsShortOfMergedPeriodsAreStirredBeforeChildrenAreMade)
                 << msg.toStdString();
         TAutoScheduler job;
         TStringLogMemo memo;
-        RunWholeSchool(job, con, seed, memo);
+        job.SetLogMemo(&memo);
+        RunWholeSchool(job, con, seed);
         ASSERT_FALSE(HasFatalFailure());
 
         // The week came from one of the repaired trials (a child says 0).

@@ -117,22 +117,6 @@ protected:
         job.SetLogMemo(&memo);
         job.OnLog = [this](const QString &t) { info << t; };
     }
-    // Every course_timetable row as text, in id order.
-    QStringList snapshot()
-    {
-        QStringList out;
-        for (const QVariantList &r : rows(
-                 QStringLiteral("select id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id "
-                                "from course_timetable order by id")))
-            out << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                       .arg(r[0].toInt())
-                       .arg(r[1].toInt())
-                       .arg(r[2].toInt())
-                       .arg(r[3].toInt())
-                       .arg(r[4].toInt())
-                       .arg(r[5].toInt());
-        return out;
-    }
     // Teacher 1 teaches ten periods in the two classes but may teach on
     // Mondays only: both classes stay unfinished, and a retry pass follows.
     void teacherOneOnMondaysOnly() { forbidTeacherOne(2, 5, {201, 202, 203, 204, 301, 302, 303}); }
@@ -194,11 +178,11 @@ TEST_F(Job, ExecutePlacesEveryPlannedPeriodOfASmallSchool)
         QStringLiteral("[样本:1] ● 排课成功，所有排课都排完，总排【2】个班级，【60】节课时 。")));
 
     // The same timetable again: the same rows, nothing added or removed.
-    const QStringList before = snapshot();
+    const QStringList before = timetableText();
     TAutoScheduler again;
     configure(again);
     again.Execute();
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(timetableText(), before);
 }
 
 TEST_F(Job, ARunWithoutTheHandFixedLessonsSaysHowManyItSetAside)
@@ -289,7 +273,7 @@ TEST_F(Job, CancelDuringTheSearchWritesNothing)
         "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
         "values"
         "(900,2,2001,201,1,5003),(901,2,2002,301,2,5010);"));
-    const QStringList before = snapshot();
+    const QStringList before = timetableText();
     TAutoScheduler job;
     configure(job);
     int cancels = 0;
@@ -298,7 +282,7 @@ TEST_F(Job, CancelDuringTheSearchWritesNothing)
             job.RuleStore.Cancel(); // as the dialog's button does, mid-search
     };
     job.Execute();
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(timetableText(), before);
     EXPECT_TRUE(info.contains(QStringLiteral("排课已取消，课表未保存")));
     EXPECT_FALSE(memo.Lines().join('\n').contains(QStringLiteral("排课位未排课")));
 
@@ -456,7 +440,7 @@ TEST_F(Job, AFailedWriteInTheRetryPassKeepsNothingOfTheRun)
     exec(QStringLiteral(
         "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
         "values(900,2,2099,201,1,7777),(903,2,2001,205,1,5001);"));
-    const QStringList before = snapshot();
+    const QStringList before = timetableText();
     TAutoScheduler job;
     TScheduleRequest retry = twoClasses();
     retry.Options.RetryUnscheduled = true;
@@ -480,7 +464,7 @@ TEST_F(Job, AFailedWriteInTheRetryPassKeepsNothingOfTheRun)
         << job.LastSaveMessage.toStdString();
     EXPECT_TRUE(memo.Lines().join('\n').contains(QStringLiteral("● 保存课表失败: ")));
     // One transaction: the first pass's write went with the second's.
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(timetableText(), before);
     EXPECT_EQ(count(QStringLiteral("sqlite_master"), QStringLiteral("name='refuse_change'")), 0);
 
     // The next run writes as usual.

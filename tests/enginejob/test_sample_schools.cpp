@@ -132,7 +132,8 @@ void SampleSchool::RunTake(const QString &source, unsigned seed)
     TUniConnection &con = *dc.ProjectConnection(1);
     TAutoScheduler job;
     TStringLogMemo memo;
-    RunWholeSchool(job, con, seed, memo);
+    job.SetLogMemo(&memo);
+    RunWholeSchool(job, con, seed);
     if (HasFatalFailure())
         return;
 

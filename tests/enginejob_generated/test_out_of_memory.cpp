@@ -21,23 +21,6 @@ const QString kOutOfMemory = QStringLiteral("内存不足，排课未完成，�
 
 class OutOfMemoryJob : public GeneratedJobFixture
 {
-protected:
-    // Every course_timetable row as text, in id order.
-    QStringList snapshot()
-    {
-        QStringList out;
-        for (const QVariantList &r : rows(
-                 QStringLiteral("select id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id "
-                                "from course_timetable order by id")))
-            out << QStringLiteral("%1|%2|%3|%4|%5|%6")
-                       .arg(r[0].toInt())
-                       .arg(r[1].toInt())
-                       .arg(r[2].toInt())
-                       .arg(r[3].toInt())
-                       .arg(r[4].toInt())
-                       .arg(r[5].toInt());
-        return out;
-    }
 };
 
 } // namespace
@@ -64,7 +47,7 @@ TEST_F(OutOfMemoryJob, EndsUnfinishedWritingNothingAndSaysSoOnce)
     EXPECT_EXIT(
         {
             alarm(120);
-            const QStringList before = snapshot();
+            const QStringList before = timetableText();
             testmem::KeepFreedHeap();
             TStringLogMemo memo;
             {
@@ -84,9 +67,9 @@ TEST_F(OutOfMemoryJob, EndsUnfinishedWritingNothingAndSaysSoOnce)
             const bool ok = capped && job.FailureMessage == kOutOfMemory && said.size() == 1 &&
                             log.filter(QStringLiteral("一共有【")).isEmpty() &&
                             log.filter(QStringLiteral("排课成功")).isEmpty() &&
-                            log.filter(QStringLiteral("运行异常")).isEmpty() && snapshot() == before;
+                            log.filter(QStringLiteral("运行异常")).isEmpty() && timetableText() == before;
             std::fprintf(stderr, "capped %d, failure '%s', rows %d before, %d after\n%s\n", int(capped),
-                         qUtf8Printable(job.FailureMessage), int(before.size()), int(snapshot().size()),
+                         qUtf8Printable(job.FailureMessage), int(before.size()), int(timetableText().size()),
                          qUtf8Printable(log.join('\n')));
             std::_Exit(ok ? 0 : 1);
         },

@@ -59,6 +59,26 @@ protected:
     {
         return value(QStringLiteral("select count(*) from %1 where %2").arg(table, where)).toInt();
     }
+    // Every course_timetable row as text, in id order: what a refused or
+    // failed run must leave as it found.
+    QStringList timetableText()
+    {
+        TSqlRows r;
+        QString msg;
+        EXPECT_TRUE(con().QueryRows(
+            QStringLiteral("select id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id "
+                           "from course_timetable order by id"),
+            r, &msg))
+            << msg.toStdString();
+        QStringList out;
+        for (const QVariantList &row : r.Rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << QString::number(v.toInt());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
 
     // A processor request on slot 1 with the routing keys of a state.
     static TQMsgPack request(const QString &state)

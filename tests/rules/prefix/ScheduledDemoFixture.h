@@ -16,6 +16,7 @@
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
 #include "support/ProjectFixture.h"
+#include "support/WholeSchoolJob.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,19 +51,10 @@ protected:
             ASSERT_TRUE(WriteSampleSchool(params, school, msg)) << msg.toStdString();
             TSettings::Load();
             TAutoScheduler job;
-            TScheduleRequest request;
             TStringLogMemo memo;
             job.SetLogMemo(&memo);
-            request.Options.SetAllRuleSwitches(true);
-            request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-                request.Options.EveningSelfStudyEnabled = true;
-            for (const QVariantList &r :
-                 rows(QStringLiteral("select id from school_class order by sequence,id")))
-                request.AddClass(r.value(0).toInt());
-            request.FixedTake = true;
-            job.SetRequest(request);
-            job.Execute();
-            ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+            RunWholeSchool(job, con(), 0);
+            ASSERT_FALSE(HasFatalFailure());
             dc->CloseProjectDatabase(1);
             const QString copy = cacheDir.filePath(QStringLiteral("scheduled.qvx"));
             ASSERT_TRUE(QFile::copy(path, copy));

@@ -6,6 +6,7 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "shell/StartupProject.h"
+#include "support/WholeSchoolJob.h"
 #include "support/written/WrittenExpect.h"
 #include "timetable/stats/SchoolTables.h"
 #include "timetable/stats/TeacherWorkQuery.h"
@@ -29,21 +30,10 @@ protected:
         ASSERT_EQ(FillEmptyDemoProject(demo, msg), TDemoFill::Filled) << msg.toStdString();
         TSettings::Load();
         TAutoScheduler job;
-        TScheduleRequest request;
         TStringLogMemo memo;
         job.SetLogMemo(&memo);
-        request.Options.SetAllRuleSwitches(true);
-        request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-            request.Options.EveningSelfStudyEnabled = true;
-        TSqlRows rows;
-        ASSERT_TRUE(con().QueryRows(
-            QStringLiteral("select id from school_class where active=1 and is_locked=0"), rows, &msg));
-        for (const QVariantList &r : rows.Rows)
-            request.AddClass(r.value(0).toInt());
-        request.FixedTake = true;
-        job.SetRequest(request);
-        job.Execute();
-        ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+        RunWholeSchool(job, con(), 0);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(
             count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=2 and class_hours_id>0")),
             0);
