@@ -1,5 +1,6 @@
 #pragma once
 // The project fixture with a small school written into it.
+#include "engine/job/ScheduleRequest.h"
 #include "support/ProjectFixture.h"
 
 #include <algorithm>
@@ -7,6 +8,19 @@
 class SchoolFixture : public ProjectFixture
 {
 protected:
+    // A run over the small school's two classes: regular periods, every
+    // rule switch on, the fixed take.
+    static TScheduleRequest twoClassRequest()
+    {
+        TScheduleRequest request;
+        request.Options.SetAllRuleSwitches(true);
+        request.Options.RegularEnabled = true;
+        request.AddClass(2001);
+        request.AddClass(2002);
+        request.FixedTake = true;
+        return request;
+    }
+
     QList<QVariantList> rows(const QString &sql)
     {
         TSqlRows r;

@@ -30,14 +30,9 @@ protected:
     }
     void run(TAutoScheduler &job, bool acrossLunch)
     {
-        TScheduleRequest request;
-        request.Options.SetAllRuleSwitches(true);
-        request.Options.RegularEnabled = true;
+        TScheduleRequest request = twoClassRequest();
         request.Options.LastAmFirstPmConsecutive = acrossLunch;
         job.SetLogMemo(&memo);
-        request.AddClass(2001);
-        request.AddClass(2002);
-        request.FixedTake = true;
         job.SetRequest(request);
         job.Execute();
         ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();

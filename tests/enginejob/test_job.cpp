@@ -102,13 +102,8 @@ class Job : public SchoolFixture
 protected:
     static TScheduleRequest twoClasses()
     {
-        TScheduleRequest request;
-        request.Options.SetAllRuleSwitches(true);
+        TScheduleRequest request = twoClassRequest();
         request.Options.UsePrefixed = true;
-        request.Options.RegularEnabled = true;
-        request.AddClass(2001);
-        request.AddClass(2002);
-        request.FixedTake = true;
         return request;
     }
     void configure(TAutoScheduler &job, const TScheduleRequest &request = twoClasses())

@@ -15,15 +15,10 @@ class JobOutcome : public SchoolFixture
 protected:
     void run(TAutoScheduler &job, bool retry = false, bool solverLog = false)
     {
-        TScheduleRequest request;
-        request.Options.SetAllRuleSwitches(true);
+        TScheduleRequest request = twoClassRequest();
         request.Options.UsePrefixed = true;
-        request.Options.RegularEnabled = true;
         request.Options.RetryUnscheduled = retry;
         request.Options.UnscheduledLog = solverLog;
-        request.AddClass(2001);
-        request.AddClass(2002);
-        request.FixedTake = true;
         job.SetRequest(request);
         job.SetLogMemo(&memo);
         job.OnLog = [this](const QString &t) { info << t; };

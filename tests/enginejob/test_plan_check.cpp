@@ -274,13 +274,7 @@ TEST_F(PlanCheck, CheckBeforeRunAndTheRunNameAWeekdayRuleTheFreeDaysCannotKeep)
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    TScheduleRequest request;
-    request.Options.SetAllRuleSwitches(true);
-    request.Options.RegularEnabled = true;
-    request.AddClass(2001);
-    request.AddClass(2002);
-    request.FixedTake = true;
-    job.SetRequest(request);
+    job.SetRequest(twoClassRequest());
     job.CheckBeforeRun();
     const QStringList checked = memo.Lines();
     EXPECT_TRUE(checked.contains(QStringLiteral("● [工作日互斥]基础数据异常.")))
@@ -413,13 +407,7 @@ TEST_F(PlanCheck, CheckBeforeRunNamesWhatTheRunWillFindImpossible)
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
-    TScheduleRequest request;
-    request.Options.SetAllRuleSwitches(true);
-    request.Options.RegularEnabled = true;
-    request.AddClass(2001);
-    request.AddClass(2002);
-    request.FixedTake = true;
-    job.SetRequest(request);
+    job.SetRequest(twoClassRequest());
     job.CheckBeforeRun();
     const QStringList checked = memo.Lines();
     EXPECT_EQ(checked.value(0), QStringLiteral("● [正课]基础数据异常.")) << checked.join('\n').toStdString();

@@ -64,14 +64,8 @@ protected:
 
     void run(uint32_t seed)
     {
-        TScheduleRequest request;
-        request.Options.SetAllRuleSwitches(true);
-        request.Options.RegularEnabled = true;
-        request.AddClass(2001);
-        request.AddClass(2002);
-        request.FixedTake = true;
         TAutoScheduler job;
-        job.SetRequest(request);
+        job.SetRequest(twoClassRequest());
         job.Driver.HasSeed = seed != 0;
         job.Driver.Seed = seed;
         job.Execute();

@@ -73,13 +73,8 @@ TEST_P(SchoolWideWeekdayRule, TheWrittenWeekKeepsIt)
 {
     addSmallSchool();
     exec(QString::fromUtf8(kHours) + SchoolWideRule(GetParam()));
-    TScheduleRequest request;
-    request.Options.SetAllRuleSwitches(true);
+    TScheduleRequest request = twoClassRequest();
     request.Options.UsePrefixed = true;
-    request.Options.RegularEnabled = true;
-    request.AddClass(2001);
-    request.AddClass(2002);
-    request.FixedTake = true;
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetRequest(request);
