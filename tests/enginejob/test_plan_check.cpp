@@ -21,6 +21,26 @@ protected:
         SchoolFixture::TearDown();
     }
     QStringList shown;
+    // A school-wide rule (2301) keeping the teachers' lessons on different
+    // days, over the given weekdays.
+    static QString teacherWeekdayRule(int id, const char *name, QList<int> teachers, QList<int> days)
+    {
+        QString sql = QStringLiteral("insert into course_mutex(id,name,mutex_type,is_class) "
+                                     "values(%1,'%2',2301,0);")
+                          .arg(id)
+                          .arg(QString::fromUtf8(name));
+        for (int t : teachers)
+            sql += QStringLiteral("insert into course_mutex_object(order_id,teacher_id) values(%1,%2);")
+                       .arg(id)
+                       .arg(t);
+        for (int day : days)
+            sql +=
+                QStringLiteral("insert into course_mutex_line(order_id,section_period_id,weekly_id,is_mutex) "
+                               "values(%1,0,%2,1);")
+                    .arg(id)
+                    .arg(day);
+        return sql;
+    }
     // A merged class as a file may hold it, its lessons in line order.
     static QString insertMerge(int id, const char *line, const char *counts, int active, QList<int> lessons)
     {
@@ -214,18 +234,8 @@ TEST_F(PlanCheck, CheckBeforeRunNamesATeacherWithMorePeriodsThanFreeCells)
 TEST_F(PlanCheck, CheckBeforeRunNamesAWeekdayRuleNoWeekCanKeep)
 {
     addSmallSchool();
-    QString sql = QStringLiteral(
-        "insert into course_mutex(id,name,mutex_type,is_class) values(7600,'语文数学不同天',2301,0),"
-        "(7601,'物理英语不同天',2301,0);"
-        "insert into course_mutex_object(order_id,teacher_id) values(7600,3001),(7600,3002),(7601,3003),"
-        "(7601,3004);");
-    for (int day = 1; day <= 5; ++day)
-        sql += QStringLiteral("insert into course_mutex_line(order_id,section_period_id,weekly_id,is_mutex) "
-                              "values(7600,0,%1,1);")
-                   .arg(day);
-    sql += QStringLiteral("insert into course_mutex_line(order_id,section_period_id,weekly_id,is_mutex) "
-                          "values(7601,0,1,1),(7601,0,2,1);");
-    exec(sql);
+    exec(teacherWeekdayRule(7600, "语文数学不同天", {3001, 3002}, {1, 2, 3, 4, 5}) +
+         teacherWeekdayRule(7601, "物理英语不同天", {3003, 3004}, {1, 2}));
     TAutoScheduler job;
     TStringLogMemo memo;
     job.SetLogMemo(&memo);
@@ -252,16 +262,9 @@ TEST_F(PlanCheck, CheckBeforeRunNamesAWeekdayRuleNoWeekCanKeep)
 TEST_F(PlanCheck, CheckBeforeRunAndTheRunNameAWeekdayRuleTheFreeDaysCannotKeep)
 {
     addSmallSchool();
-    QString sql = QStringLiteral(
-        "update course_class_hours set weekly_class_hours=4 where id in (5005,5006,5011);"
-        "update course_class_hours set weekly_class_hours=3 where id=5012;"
-        "insert into course_mutex(id,name,mutex_type,is_class) values(7600,'教师5教师6不同天',2301,0);"
-        "insert into course_mutex_object(order_id,teacher_id) values(7600,3005),(7600,3006);");
-    for (int day = 1; day <= 5; ++day)
-        sql += QStringLiteral("insert into course_mutex_line(order_id,section_period_id,weekly_id,is_mutex) "
-                              "values(7600,0,%1,1);")
-                   .arg(day);
-    exec(sql);
+    exec(QStringLiteral("update course_class_hours set weekly_class_hours=4 where id in (5005,5006,5011);"
+                        "update course_class_hours set weekly_class_hours=3 where id=5012;") +
+         teacherWeekdayRule(7600, "教师5教师6不同天", {3005, 3006}, {1, 2, 3, 4, 5}));
     const std::initializer_list<int> all{201, 202, 203, 204, 301, 302, 303};
     allowOnly(1006, "teacher_id", 3005, 4, 5, all);
     allowOnly(1006, "teacher_id", 3006, 3, 5, all);
