@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -159,6 +160,20 @@ bool SidesCanShareDays(const TClassManager &store, const TLessonRooms &byLesson,
     return false;
 }
 
+// The name every lesson has, as `nameOf` gives it; empty when one has none
+// or another.
+template <class NameOf> std::string OneNameOfAll(const std::vector<int32_t> &lessons, NameOf nameOf)
+{
+    std::optional<std::string> common;
+    for (int32_t lesson : lessons) {
+        const std::optional<std::string> name = nameOf(lesson);
+        if (!name || (common && *common != *name))
+            return std::string();
+        common = name;
+    }
+    return common.value_or(std::string());
+}
+
 std::vector<int32_t> Sorted(const TIntSet &set)
 {
     std::vector<int32_t> out(set.begin(), set.end());
@@ -261,9 +276,9 @@ std::string WeekdayRuleSideName(const TClassManager &store, const TCrowdedWeekda
     if (side < 0 || side > 1 || rule.Sides[side].empty())
         return std::string();
     const std::vector<int32_t> &lessons = rule.Sides[side];
-    std::string name;
     switch (rule.Kind % 10) {
     case 1: { // the one teacher every lesson of the side has
+        std::string name;
         std::vector<int32_t> common;
         if (const TIntSet *ts = store.FindLessonTeachers(lessons.front()))
             common.assign(ts->begin(), ts->end());
@@ -275,24 +290,19 @@ std::string WeekdayRuleSideName(const TClassManager &store, const TCrowdedWeekda
             return std::string();
         return name;
     }
-    case 2:
-        for (int32_t lesson : lessons) {
+    case 2: // the course every lesson of the side has
+        return OneNameOfAll(lessons, [&](int32_t lesson) {
             const TCourseInfo *info = store.FindLessonInfo(lesson);
-            if (!info || (lesson != lessons.front() && info->CourseName != name))
-                return std::string();
-            name = info->CourseName;
-        }
-        return name;
-    case 3:
-        for (int32_t lesson : lessons) {
+            return info ? std::optional<std::string>(info->CourseName) : std::nullopt;
+        });
+    case 3: // the place every lesson of the side has
+        return OneNameOfAll(lessons, [&](int32_t lesson) -> std::optional<std::string> {
             const auto place = store.LessonPlaces.find(lesson);
-            const auto named = place == store.LessonPlaces.end() ? store.PlaceNames.end()
-                                                                 : store.PlaceNames.find(place->second);
-            if (named == store.PlaceNames.end() || (lesson != lessons.front() && named->second != name))
-                return std::string();
-            name = named->second;
-        }
-        return name;
+            if (place == store.LessonPlaces.end())
+                return std::nullopt;
+            const auto named = store.PlaceNames.find(place->second);
+            return named == store.PlaceNames.end() ? std::nullopt : std::optional<std::string>(named->second);
+        });
     default:
         return std::string();
     }
