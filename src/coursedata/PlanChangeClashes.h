@@ -21,6 +21,14 @@ struct TPlanLessonChange {
     // The weekly periods of 早读, 正课 and 晚修 (the plan's three hour
     // fields); -1 when the change leaves them.
     int Hours[3] = {-1, -1, -1};
+    // A line's teacher and place (0: none), each listed once.
+    void AddLine(int teacher, int place)
+    {
+        if (teacher > 0 && !Teachers.contains(teacher))
+            Teachers << teacher;
+        if (place > 0 && !Places.contains(place))
+            Places << place;
+    }
 };
 
 struct TPlanClashes {

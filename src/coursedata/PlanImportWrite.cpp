@@ -279,10 +279,6 @@ QList<TPlanLessonChange> TPlanImportStore::StoredLessonChanges() const
         const QVector<int> matches = MatchLines(row, lines);
         TPlanLessonChange c;
         c.Lesson = stored->Id;
-        auto add = [](QList<int> &ids, int id) {
-            if (id > 0 && !ids.contains(id))
-                ids << id;
-        };
         // Matched lines are updated, the others inserted; stored lines the
         // workbook does not name stay. Records the import adds have no id
         // yet and stand nowhere.
@@ -292,14 +288,13 @@ QList<TPlanLessonChange> TPlanImportStore::StoredLessonChanges() const
             const int match = matches[k];
             if (match >= 0)
                 named[match] = true;
-            add(c.Teachers, Teachers.Rows[w.Teacher].Id);
-            add(c.Places, w.Place >= 0 ? Places.Rows[w.Place].Id : match >= 0 ? lines[match].PlaceId : 0);
+            c.AddLine(Teachers.Rows[w.Teacher].Id, w.Place >= 0 ? Places.Rows[w.Place].Id
+                                                   : match >= 0 ? lines[match].PlaceId
+                                                                : 0);
         }
         for (int k = 0; k < lines.size(); ++k)
-            if (!named[k]) {
-                add(c.Teachers, lines[k].TeacherId);
-                add(c.Places, lines[k].PlaceId);
-            }
+            if (!named[k])
+                c.AddLine(lines[k].TeacherId, lines[k].PlaceId);
         const int fields[3] = {pnMorningWeekly, pnWeekly, pnEveningWeekly};
         for (int i = 0; i < 3; ++i)
             c.Hours[i] = row.Numbers[fields[i]] ? *row.Numbers[fields[i]] : -1;

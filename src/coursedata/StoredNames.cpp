@@ -192,11 +192,6 @@ int AddClassHoursNameUpdates(TRemoteApi &api, QString &msg)
     return int(updates.size());
 }
 
-bool RenamesCopiedNames(const TRemoteApi &api)
-{
-    return !readPending(api.Request).Empty();
-}
-
 bool ChangesCopiedNames(TRemoteApi &api, bool &changes, QString &msg)
 {
     changes = false;

@@ -18,13 +18,10 @@ class TRemoteApi;
 // failed (msg says why; nothing is appended then).
 int AddStoredNameUpdates(TRemoteApi &api, QString &msg);
 
-// True when the document being built in api changes the name (or a
-// teacher's group, a class's grade) of a record whose name is copied.
-bool RenamesCopiedNames(const TRemoteApi &api);
-
-// Whether those changes differ from what is stored (an editor writes the
-// name back unchanged): changes is false when none does. False when the read
-// failed (msg says why).
+// Whether the document being built in api changes the name (or a teacher's
+// group, a class's grade) of a record whose name is copied, against what is
+// stored (an editor writes the name back unchanged): changes is false when
+// none does. False when the read failed (msg says why).
 bool ChangesCopiedNames(TRemoteApi &api, bool &changes, QString &msg);
 
 // The plan-row part of the above for the document as it stands, with no

@@ -338,15 +338,8 @@ void TTimetableQueryView::DataChanged()
         BuildSheet();
         return;
     }
-    QTreeView *view = shownTree() == dsTeacherCategory.get() ? DBTreeTeacher : DBTree;
-    TMemTreeModel *model = view == DBTreeTeacher ? m_teacherTreeModel : m_treeModel;
-    const QVariant key = view->currentIndex().data(TMemTreeModel::KeyRole);
-    LoadView();
-    const QModelIndex again = key.isValid() ? model->IndexOfKey(key) : QModelIndex();
-    if (again.isValid() && again != view->currentIndex()) {
-        view->setCurrentIndex(again);
-        view->scrollTo(again);
-    }
+    const QTreeView *view = shownTree() == dsTeacherCategory.get() ? DBTreeTeacher : DBTree;
+    LoadView(view->currentIndex().data(TMemTreeModel::KeyRole));
 }
 
 TQMemTable *TTimetableQueryView::shownTree() const
@@ -354,7 +347,7 @@ TQMemTable *TTimetableQueryView::shownTree() const
     return pcRgt && pcRgt->currentIndex() == 1 ? dsTeacherCategory.get() : dscategory.get();
 }
 
-void TTimetableQueryView::LoadView()
+void TTimetableQueryView::LoadView(const QVariant &keepKey)
 {
     EnsureCreated();
     m_loading = true;
@@ -373,17 +366,22 @@ void TTimetableQueryView::LoadView()
         if (m_kind != PlaceKind)
             MarkLockedRows(*tree, KeyField());
         tree->First();
-        BuildSheet();
         QTreeView *view = gradePage ? DBTreeTeacher : DBTree;
-        view->expandToDepth(0);
-        // The tree shows the node the sheet was built for, its start.
         TMemTreeModel *model = gradePage ? m_teacherTreeModel : m_treeModel;
+        if (keepKey.isValid())
+            model->SetCurrent(model->IndexOfKey(keepKey));
+        BuildSheet();
+        view->expandToDepth(0);
+        // The tree shows the node the sheet was built for, its start or the
+        // node kept.
         view->setCurrentIndex(model->IndexOfTableRow(tree->RecNo() - 1));
+        if (keepKey.isValid())
+            view->scrollTo(view->currentIndex());
         if (m_kind != PlaceKind) {
             // Every lesson line of the plan is read at the first click that
             // needs one, not at every load.
             dsClassHoursLine->Close();
-            // The plan follows the start node, not the node chosen before.
+            // The plan follows the node the sheet shows, not one chosen before.
             if (!loadNodePlan())
                 clearPlan();
         }

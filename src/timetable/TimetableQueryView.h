@@ -62,7 +62,9 @@ public:
     std::unique_ptr<TTimetableSheet> Sheet;
 
     // Handlers, public so that tests drive them as a user would.
-    void LoadView();
+    // keepKey: the tree node to stay on (else the tree's start), the sheet
+    // built once for it.
+    void LoadView(const QVariant &keepKey = QVariant());
     void BuildSheet();
     void SetLock(int state);
     void LocateByName(QLineEdit *edit);

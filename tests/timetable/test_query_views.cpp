@@ -170,6 +170,12 @@ TEST_F(TimetableQueryViews, TheTreesFollowARenameAndKeepTheirNode)
         ASSERT_TRUE(renamed.isValid());
         EXPECT_EQ(tree->currentIndex(), renamed);
         EXPECT_EQ(renamed.data(TMemTreeModel::KeyRole), key);
+        // The sheet read again is that node's, as 查询 builds it.
+        const int rows = v->Sheet->RowCount();
+        const QString title = v->Sheet->Text(1, 1);
+        QTest::mouseClick(v->btnquery, Qt::LeftButton);
+        EXPECT_EQ(v->Sheet->RowCount(), rows);
+        EXPECT_EQ(v->Sheet->Text(1, 1), title);
     }
 }
 

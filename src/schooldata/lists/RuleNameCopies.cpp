@@ -171,9 +171,11 @@ int TRuleNameCopies::AddUpdates(TRemoteApi &api, const TRuleNameCopies &before) 
     return added;
 }
 
-qint64 ExecuteWithNameCopies(TRemoteApi &api, QString &msg, bool showErrors, int &copies)
+qint64 ExecuteWithNameCopies(TRemoteApi &api, QString &msg, bool showErrors, int &copies, bool *renamed)
 {
     copies = 0;
+    if (renamed)
+        *renamed = false;
     // A read or the transaction failing is shown here; the document's own
     // failure is shown by its run.
     auto failed = [&msg, showErrors] {
@@ -217,5 +219,7 @@ qint64 ExecuteWithNameCopies(TRemoteApi &api, QString &msg, bool showErrors, int
     if (!transaction.Commit(&msg))
         return failed();
     copies += rewritten;
+    if (renamed)
+        *renamed = true;
     return id;
 }

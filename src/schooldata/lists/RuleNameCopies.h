@@ -44,5 +44,6 @@ private:
 // classes' copies go into the document, the merge and rule texts are built
 // again after it and written before the transaction closes. Answers the
 // document's result (0 on failure, nothing written then); copies gets the
-// number of copies written.
-qint64 ExecuteWithNameCopies(TRemoteApi &api, QString &msg, bool showErrors, int &copies);
+// number of copies written, renamed whether a stored name really changed.
+qint64 ExecuteWithNameCopies(TRemoteApi &api, QString &msg, bool showErrors, int &copies,
+                             bool *renamed = nullptr);

@@ -10,7 +10,6 @@
 #include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
-#include "coursedata/StoredNames.h"
 #include "schooldata/lists/RuleNameCopies.h"
 #include "shell/session/Lookups.h"
 
@@ -145,13 +144,14 @@ void TfrmSchoolDataInfo::DoSave()
     // Plan rows, classes, merges and rules keep copies of these names: they
     // change with it.
     int copies = 0;
-    const bool renames = api.EditMode && RenamesCopiedNames(api);
-    const qint64 id =
-        api.EditMode ? ExecuteWithNameCopies(api, msg, true, copies) : api.Execute(msg, true, true, false);
+    bool renamed = false;
+    const qint64 id = api.EditMode ? ExecuteWithNameCopies(api, msg, true, copies, &renamed)
+                                   : api.Execute(msg, true, true, false);
     if (id <= 0)
         return;
-    // Open timetables, trees and lists read the names and copies again.
-    if (copies > 0 || renames)
+    // Open timetables, trees and lists read the names and copies again; a
+    // save that keeps the name tells them nothing.
+    if (copies > 0 || renamed)
         NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     if (api.EditMode) {
         SetResults(edtname->text());

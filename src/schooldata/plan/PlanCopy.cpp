@@ -163,12 +163,8 @@ TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<i
     {
         const TTableRows l(lines);
         for (int i = 0; i < l.Count(); ++i) {
-            TPlanLessonChange &c = changeOf[l.Int(i, l.Col("order_id"))];
-            const int teacher = l.Int(i, l.Col("teacher_id")), place = l.Int(i, l.Col("place_id"));
-            if (teacher > 0 && !c.Teachers.contains(teacher))
-                c.Teachers << teacher;
-            if (place > 0 && !c.Places.contains(place))
-                c.Places << place;
+            changeOf[l.Int(i, l.Col("order_id"))].AddLine(l.Int(i, l.Col("teacher_id")),
+                                                          l.Int(i, l.Col("place_id")));
             storedLines.insert(lineKey(l.Int(i, l.Col("order_id")), l.Int(i, l.Col("course_id")),
                                        l.Int(i, l.Col("week_num")), l.Int(i, l.Col("teacher_id")),
                                        l.Int(i, l.Col("place_id"))));
@@ -197,14 +193,8 @@ TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<i
                     changes[id].Lesson = id;
                 }
                 TPlanLessonChange &c = changes[id];
-                for (const TSourceLine &l : r.Lines) {
-                    const int teacher = options.Teachers ? l.Teacher : 0;
-                    const int place = options.Places ? l.Place : 0;
-                    if (teacher > 0 && !c.Teachers.contains(teacher))
-                        c.Teachers << teacher;
-                    if (place > 0 && !c.Places.contains(place))
-                        c.Places << place;
-                }
+                for (const TSourceLine &l : r.Lines)
+                    c.AddLine(options.Teachers ? l.Teacher : 0, options.Places ? l.Place : 0);
                 // The last source record that meets it writes its hours.
                 if (options.MorningWeekly)
                     c.Hours[0] = r.Morning;

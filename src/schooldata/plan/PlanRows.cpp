@@ -88,12 +88,8 @@ TPlanLessonChange PlanLessonChange(const TPlanRecord &record)
 {
     TPlanLessonChange c;
     c.Lesson = record.Id;
-    for (const TPlanLine &l : record.Lines) {
-        if (l.TeacherId > 0 && !c.Teachers.contains(l.TeacherId))
-            c.Teachers << l.TeacherId;
-        if (l.PlaceId > 0 && !c.Places.contains(l.PlaceId))
-            c.Places << l.PlaceId;
-    }
+    for (const TPlanLine &l : record.Lines)
+        c.AddLine(l.TeacherId, l.PlaceId);
     // 早读, 正课, 晚修 from the editor's order (正课 first).
     c.Hours[0] = record.Hours[3];
     c.Hours[1] = record.Hours[0];

@@ -177,6 +177,10 @@ TEST_F(StoredNameRenames, EveryStoredCopyAndSheetTakesTheNewNameAtOnce)
         renameThroughList(c, id, name);
         // Open timetables are told to read the names again.
         EXPECT_GT(changedNotices(), notices);
+        // A save that keeps the name tells them nothing.
+        const int renamedNotices = changedNotices();
+        renameThroughList(c, id, name);
+        EXPECT_EQ(changedNotices(), renamedNotices);
 
         const QStringList stored = storedTexts(copies);
         ASSERT_FALSE(stored.isEmpty());
