@@ -18,7 +18,9 @@ TEST(LocatorEnter, EnterInALocatorSearchesAndPressesNoButton)
     auto *plain = new QLineEdit(&form);
     auto *locator = new QLineEdit(&form);
     KeepEnterInBox(locator);
+    const auto filters = locator->children().size();
     KeepEnterInBox(locator); // marking twice filters once
+    EXPECT_EQ(locator->children().size(), filters);
     for (QWidget *w : std::initializer_list<QWidget *>{action, plain, locator})
         layout->addWidget(w);
     form.show();

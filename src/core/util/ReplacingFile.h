@@ -1,11 +1,12 @@
 #pragma once
 // A file written under a hidden name beside its target and renamed over it
 // in one step when complete, for writers that open a path themselves (a
-// writer of bytes uses QSaveFile). Until then the target is the old file; an
-// interrupted write leaves only the hidden file, which the next write of the
-// same target removes. The hidden file is locked while its write runs, so
-// that a second write of the same target leaves it alone, and it is renamed
-// only while it is still the file reserved and has something in it.
+// writer of bytes uses TWholeSaveFile). Until then the target is the old
+// file; an interrupted write leaves only the hidden file, which the next
+// write of the same target removes. The hidden file is locked while its
+// write runs, so that a second write of the same target leaves it alone,
+// and it is renamed only while it is still the file reserved and has
+// something in it.
 #include <QString>
 
 class TReplacingFile

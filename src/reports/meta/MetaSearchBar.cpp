@@ -5,33 +5,8 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace
-{
-// Runs the search when Enter is released in the text.
-class TEnterRuns : public QObject
-{
-public:
-    TEnterRuns(QObject *parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyRelease) {
-            const int key = static_cast<QKeyEvent *>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                m_run();
-        }
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    std::function<void()> m_run;
-};
-} // namespace
 
 TMetaSearchBar BuildMetaSearchBar(QWidget *panel, const QStringList &kinds, const std::function<void()> &run)
 {
@@ -64,7 +39,7 @@ TMetaSearchBar BuildMetaSearchBar(QWidget *panel, const QStringList &kinds, cons
         panel->setLayout(row);
     }
     QObject::connect(bar.btnquery, &QPushButton::clicked, panel, [run] { run(); });
-    bar.edtText->installEventFilter(new TEnterRuns(bar.edtText, run));
+    QObject::connect(bar.edtText, &QLineEdit::returnPressed, panel, [run] { run(); });
     KeepEnterInBox(bar.edtText);
     panel->setVisible(true);
     return bar;

@@ -220,19 +220,17 @@ bool NewProjectFile(QString &path, bool closeCurrent)
     }
     if (overwriteDeclined(target))
         return false;
-    const bool reopen = closeCurrent && ProjectOpen();
-    if (closeCurrent)
-        CloseProject();
     QString msg;
-    // The old file is replaced only after a whole copy of it was kept.
+    // The old file is replaced only after a whole copy of it was kept, and
+    // the project in use is closed only once the new file stands: a refusal
+    // leaves it open as it was.
     if (!BackupProjectFile(target, ProjectDisplayName(target), msg) ||
         !CreateProjectFromTemplate(target, msg)) {
-        // Nothing was replaced: the project in use stays open.
-        if (reopen)
-            ReopenProjectDatabase();
         ShowMessageBox(msg, QString(), MB::ICONWARNING);
         return false;
     }
+    if (closeCurrent)
+        CloseProject();
     path = target;
     return true;
 }

@@ -32,13 +32,23 @@ QByteArray Source()
     return bytes;
 }
 
-TEST(WholeFile, ACopyCutByAFullDiskLeavesTheOldTargetAndNothingBeside)
+// A source of Source() and an earlier target beside it.
+class WholeFile : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        WriteBytes(source, Source());
+        WriteBytes(target, "the good copy");
+    }
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("课表.qvx"));
     const QString target = dir.filePath(QStringLiteral("copy.qvx"));
-    WriteBytes(source, Source());
-    WriteBytes(target, "the good copy");
+};
+
+TEST_F(WholeFile, ACopyCutByAFullDiskLeavesTheOldTargetAndNothingBeside)
+{
     struct Case {
         const char *name;
         qint64 room;
@@ -56,13 +66,8 @@ TEST(WholeFile, ACopyCutByAFullDiskLeavesTheOldTargetAndNothingBeside)
     }
 }
 
-TEST(WholeFile, ShortWritesWithRoomLeftAreWrittenAgainUntilWhole)
+TEST_F(WholeFile, ShortWritesWithRoomLeftAreWrittenAgainUntilWhole)
 {
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("课表.qvx"));
-    const QString target = dir.filePath(QStringLiteral("copy.qvx"));
-    WriteBytes(source, Source());
-    WriteBytes(target, "old");
     {
         TFullDisk disk(4 * 1024 * 1024, 1000); // room for all, a thousand bytes a write
         QString why;
@@ -83,20 +88,18 @@ TEST(WholeFile, ShortWritesWithRoomLeftAreWrittenAgainUntilWhole)
 }
 
 // The same on a real file system that fills up, where mounts are allowed.
-TEST(WholeFile, ACopyOntoASmallTmpfsThatFillsUpLeavesTheOldTarget)
+TEST_F(WholeFile, ACopyOntoASmallTmpfsThatFillsUpLeavesTheOldTarget)
 {
     TSmallDisk disk(2 * 1024 * 1024);
     if (!disk.Mounted())
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("课表.qvx"));
     WriteBytes(source, Source().left(700 * 1024));
-    const QString target = disk.FilePath(QStringLiteral("copy.qvx"));
-    WriteBytes(target, QByteArray(655360, 'g'));
+    const QString onDisk = disk.FilePath(QStringLiteral("copy.qvx"));
+    WriteBytes(onDisk, QByteArray(655360, 'g'));
     disk.FillLeaving(300 * 1024);
     QString why;
-    EXPECT_EQ(CopyFileWhole(source, target, why), TCopyResult::DiskFull) << why.toStdString();
-    EXPECT_EQ(ReadBytes(target), QByteArray(655360, 'g'));
+    EXPECT_EQ(CopyFileWhole(source, onDisk, why), TCopyResult::DiskFull) << why.toStdString();
+    EXPECT_EQ(ReadBytes(onDisk), QByteArray(655360, 'g'));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 namespace
@@ -131,6 +132,14 @@ TEST_F(ModelCatalogueRules, TheModelListSearches)
     EXPECT_EQ(v.MainData->RecordCount(), 1);
     v.show();
     EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(&v, QStringLiteral("model_list"))));
+
+    // Enter in the text runs the same search.
+    v.Search.edtText->clear();
+    v.Search.btnquery->click();
+    ASSERT_EQ(v.MainData->RecordCount(), count(QStringLiteral("ir_model")));
+    v.Search.edtText->setText(QStringLiteral("school.class"));
+    QTest::keyClick(v.Search.edtText, Qt::Key_Return);
+    EXPECT_EQ(v.MainData->RecordCount(), 1);
 }
 
 TEST_F(ModelCatalogueRules, TheFieldViewFollowsTheTreeAndOpensNothingWithoutViewSql)

@@ -19,6 +19,7 @@
 #include <QXmlStreamReader>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 namespace
@@ -352,57 +353,53 @@ private:
     void (*m_oldSignal)(int) = nullptr;
 };
 
+// A disk that refuses every write, and one that fills up in the middle of
+// the file, where the write that crosses the end stores part of its bytes
+// and answers no error.
 TEST_F(ReportExports, AFailedExportLeavesTheEarlierFileAsItWas)
 {
-    for (TReportExportFormat format :
+    const auto noGrowth = [this](TReportExportFormat format, const QString &name) {
+        TNoFileGrowth full;
+        return Export(format, name);
+    };
+    const auto cutShort = [this](TReportExportFormat format, const QString &name) {
+        TFullDisk full(200, 150);
+        return Export(format, name);
+    };
+    struct Disk {
+        const char *name;
+        std::function<TReportExportResult(TReportExportFormat, const QString &)> exportOn;
+        QVector<TReportExportFormat> formats;
+    };
+    const Disk disks[] = {
+        {"no file grows",
+         noGrowth,
          {TReportExportFormat::Pdf, TReportExportFormat::Xlsx, TReportExportFormat::Xml,
-          TReportExportFormat::Csv, TReportExportFormat::Docx}) {
-        const QString caption = ReportExportCaption(format);
-        SCOPED_TRACE(caption.toStdString());
-        const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
-        {
-            QFile earlier(Path(name));
-            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-            earlier.write("earlier");
+          TReportExportFormat::Csv, TReportExportFormat::Docx}},
+        {"cut short",
+         cutShort,
+         {TReportExportFormat::Pdf, TReportExportFormat::Xml, TReportExportFormat::Csv}},
+    };
+    for (const Disk &disk : disks) {
+        for (TReportExportFormat format : disk.formats) {
+            const QString caption = ReportExportCaption(format);
+            SCOPED_TRACE(disk.name + (": " + caption.toStdString()));
+            const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
+            {
+                QFile earlier(Path(name));
+                ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+                earlier.write("earlier");
+            }
+            const TReportExportResult result = disk.exportOn(format, name);
+            EXPECT_FALSE(result.Ok);
+            EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件[")))
+                << result.Error.toStdString();
+            EXPECT_FALSE(result.Error.contains(QStringLiteral("Unknown error")))
+                << result.Error.toStdString();
+            EXPECT_EQ(Read(Path(name)), QByteArray("earlier"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+            QFile::remove(Path(name));
         }
-        TReportExportResult result;
-        {
-            TNoFileGrowth full;
-            result = Export(format, name);
-        }
-        EXPECT_FALSE(result.Ok);
-        EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件["))) << result.Error.toStdString();
-        EXPECT_EQ(Read(Path(name)), QByteArray("earlier"));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
-        QFile::remove(Path(name));
-    }
-}
-
-// A disk that fills up in the middle of the file: the write that crosses
-// the end stores part of its bytes and answers no error.
-TEST_F(ReportExports, AnExportCutShortLeavesTheEarlierFileAndSaysWhy)
-{
-    for (TReportExportFormat format :
-         {TReportExportFormat::Pdf, TReportExportFormat::Xml, TReportExportFormat::Csv}) {
-        const QString caption = ReportExportCaption(format);
-        SCOPED_TRACE(caption.toStdString());
-        const QString name = QStringLiteral("课程表.") + ReportExportSuffix(format);
-        {
-            QFile earlier(Path(name));
-            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-            earlier.write("earlier");
-        }
-        TReportExportResult result;
-        {
-            TFullDisk full(200, 150);
-            result = Export(format, name);
-        }
-        EXPECT_FALSE(result.Ok);
-        EXPECT_TRUE(result.Error.startsWith(QStringLiteral("无法写入文件["))) << result.Error.toStdString();
-        EXPECT_FALSE(result.Error.contains(QStringLiteral("Unknown error"))) << result.Error.toStdString();
-        EXPECT_EQ(Read(Path(name)), QByteArray("earlier"));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
-        QFile::remove(Path(name));
     }
 }
 
