@@ -2,13 +2,13 @@
 
 #include "AppIcon.h"
 #include "core/desktop/DesktopEntry.h"
-#include "core/util/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
@@ -117,8 +117,9 @@ bool writeIfChanged(const QString &path, const QByteArray &bytes, bool &changed)
         return true;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QString why;
-    if (!WriteFileWhole(path, bytes, why))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
         return false;
     changed = true;
     return true;
