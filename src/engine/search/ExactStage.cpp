@@ -561,7 +561,7 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     // than kSpreadCellsPerConflict for each conflict of it does not settle
     // in that share, and writing its clauses out would cost more than the run.
     const int64_t cellCap = options.Conflicts * kSpreadCellsPerConflict;
-    enum class TTried { Solved, NoAnswer, Stuck, Useless, Stopped };
+    enum class TTried { Solved, NoAnswer, Stuck, Useless, TooLarge, Stopped };
     // Lessons a part leaves clumped for want of days (the last part tried).
     std::vector<int32_t> stuck;
     // `whole`: the part is tried only when it may take every clump apart.
@@ -570,8 +570,10 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         TExactEncoding encoding(best, classes, types, {});
         encoding.SpreadLessons();
         encoding.MakeCells(clauses, cellCap);
-        if (late() || encoding.CellCount() > cellCap)
+        if (late())
             return TTried::Stopped;
+        if (encoding.CellCount() > cellCap)
+            return TTried::TooLarge;
         // what the part cannot take apart is known before its clauses are written
         TExactEncoding::TSpreadReach reach = encoding.SpreadReach();
         stuck = std::move(reach.Stuck);
@@ -616,6 +618,20 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     // lessons left clumped, then those of every lesson. A part that cannot
     // take every clump apart is tried last, when no wider one helped.
     const TTried first = trySpread(classes, true);
+    // Too many cells to write at once (a larger school): each class alone,
+    // the rest of the week held, takes apart what its own row can, while
+    // the work lasts.
+    if (first == TTried::TooLarge) {
+        for (int32_t classId : classes) {
+            if (keptClumps == 0 || left <= 0 || trySpread({classId}, false) == TTried::Stopped)
+                break;
+            if (kept) {
+                best.CopyFrom(*kept);
+                kept.reset();
+            }
+        }
+        return before - keptClumps;
+    }
     const bool deferred = first == TTried::Stuck;
     std::vector<std::vector<int32_t>> wider;
     if (first == TTried::Stuck || first == TTried::Useless)
@@ -627,7 +643,8 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         if (keptClumps == 0 || left <= 0 || part.size() == last.size())
             continue;
         last = part;
-        if (trySpread(part, false) == TTried::Stopped)
+        if (const TTried tried = trySpread(part, false);
+            tried == TTried::Stopped || tried == TTried::TooLarge)
             break;
     }
     if (deferred && !kept && left > 0)

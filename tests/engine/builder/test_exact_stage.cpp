@@ -484,6 +484,35 @@ TEST(ExactSpreadTest, LeavesAPartTooLargeForItsWorkUnsolved)
     EXPECT_EQ(work, 0);
 }
 
+// Four classes of three days of two periods, each with three lessons of two
+// periods and teachers of their own; each class's first lesson stands twice
+// on 星期一. The four classes' cells are more than the step's share of work
+// may free at once, one class's are not: each class is spread alone.
+TEST(ExactSpreadTest, SpreadsClassByClassWhenTheWeekIsTooLargeToFreeAtOnce)
+{
+    TClassManager store;
+    RegularWeek(store, 3, 2, 4);
+    for (int32_t c = 1; c <= 4; ++c)
+        for (int32_t l = 1; l <= 3; ++l)
+            RegularLesson(store, 10 * c + l, c, 10 * c + l, 2);
+    TIndividual ind(&store);
+    for (int32_t c = 1; c <= 4; ++c) {
+        PlaceRow(ind, 1, {10 * c + 1, 10 * c + 1});
+        for (int32_t d = 2; d <= 3; ++d)
+            PlaceRow(ind, d, {10 * c + 2, 10 * c + 3});
+    }
+    ind.Fitness = CalcFitness(ind);
+    ASSERT_EQ(CountClumps(ind, kRegularOnly), 4);
+    const int32_t fitness = ind.Fitness;
+
+    TExactStageOptions options;
+    options.Conflicts = 3;
+    EXPECT_EQ(SpreadByExactStage(ind, kRegularOnly, options), 4);
+    EXPECT_EQ(CountClumps(ind, kRegularOnly), 0);
+    EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 0);
+    EXPECT_LE(CalcFitness(ind), fitness);
+}
+
 // With 课21 fixed by hand no part of the week gives 课11 a day of its own:
 // the step asks the solver nothing and the week stays as it is.
 TEST(ExactSpreadTest, LeavesTheWeekAloneWhenNoPartCanTakeTheClumpApart)
