@@ -57,9 +57,11 @@ public:
             if (c_.Budget <= 0)
                 break;
             const TGroup *g = Loaded(groupId);
-            if (!g || Clumps(g->Members.front()) == 0 || !WantsSpread(rs_, g->Members.front(), type_))
+            // a clump counted is one a day without the group takes, also
+            // for a group of more periods than days; each move kept takes one
+            // clump of the group apart
+            if (!g || Clumps(g->Members.front()) == 0)
                 continue;
-            // each move kept takes one clump of the group apart
             while (Clumps(g->Members.front()) > 0 && c_.Budget > 0 && MoveOne(*g))
                 ++moved;
         }
