@@ -812,18 +812,42 @@ TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
     return reach;
 }
 
-bool TExactEncoding::FillsEveryDay(const TLesson &l, TPeriodType type) const
+std::vector<bool> TExactEncoding::OpenDays(const TLesson &l, TPeriodType type) const
 {
     const TClassManager &rs = *from_.RuleStore;
-    if (!spread_ || rs.DailyDuplicateCourse || l.Chain != 0 || GroupTakesType(rs, l.Group, type) ||
-        WantsSpread(rs, l.Id, type))
-        return false;
     std::vector<bool> onDay(size_t(rs.DayCount) + 1, false);
     for (const TCell &cell : l.Cells)
         if (cell.Type == type)
             onDay[size_t(cell.Day)] = true;
+    if (!GroupTakesType(rs, l.Group, type))
+        return onDay;
+    // a merged group stands on a day only where every member has a cell;
+    // a member not freed here holds the group where it stands
+    const TMergedGroup *g = rs.FindMergedGroup(l.Group);
+    for (int32_t m : g ? g->Members.Items() : std::span<const int32_t>()) {
+        const auto member =
+            std::find_if(lessons_.begin(), lessons_.end(), [m](const TLesson &o) { return o.Id == m; });
+        if (member == lessons_.end())
+            return std::vector<bool>(onDay.size(), false);
+        std::vector<bool> its(onDay.size(), false);
+        for (const TCell &cell : member->Cells)
+            if (cell.Type == type)
+                its[size_t(cell.Day)] = true;
+        for (size_t d = 0; d < onDay.size(); ++d)
+            onDay[d] = onDay[d] && its[d];
+    }
+    return onDay;
+}
+
+bool TExactEncoding::FillsEveryDay(const TLesson &l, TPeriodType type) const
+{
+    const TClassManager &rs = *from_.RuleStore;
+    if (!spread_ || rs.DailyDuplicateCourse || l.Chain != 0 || WantsSpread(rs, l.Id, type))
+        return false;
+    const std::vector<bool> onDay = OpenDays(l, type);
+    const int32_t days = int32_t(std::count(onDay.begin(), onDay.end(), true));
     const int32_t units = GetLessonUnits(rs, l.Id, type).Units;
-    return units > 1 && units > int32_t(std::count(onDay.begin(), onDay.end(), true));
+    return units > 1 && days > 0 && units > days;
 }
 
 void TExactEncoding::WriteSpread(TExactClauses &c) const
@@ -837,8 +861,9 @@ void TExactEncoding::WriteSpread(TExactClauses &c) const
             // more units than days, all placed: every day it has a cell on
             // holds one
             if (g && !g->DayCount.empty() && g->Target == g->Planned && FillsEveryDay(l, t)) {
+                const std::vector<bool> open = OpenDays(l, t);
                 for (int32_t d = 1; d <= rs.DayCount; ++d)
-                    if (!g->DayCount[size_t(d)].empty())
+                    if (open[size_t(d)] && !g->DayCount[size_t(d)].empty())
                         c.Add({g->DayCount[size_t(d)][0]});
                 continue;
             }

@@ -174,6 +174,10 @@ private:
     // A lesson of more units than the days it has cells on, to stand on
     // each of them (see LessonUnits.h).
     bool FillsEveryDay(const TLesson &l, TPeriodType type) const;
+    // The days the lesson may stand on in the type: those it has a cell on,
+    // and for a merged group's member those every member has one on (none
+    // when a member is not freed).
+    std::vector<bool> OpenDays(const TLesson &l, TPeriodType type) const;
     // The cell of a run's link k at a day and period.
     using TCellOfRun = std::function<const TCell *(int32_t, int32_t, int32_t)>;
     // Runs of `length` cells of `type` within one part of a day, none

@@ -13,6 +13,7 @@
 #include "BuilderSchool.h"
 #include "engine/builder/LessonSpread.h"
 #include "engine/search/BlockRepair.h"
+#include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
 #include "engine/search/LessonUnits.h"
 
@@ -209,34 +210,39 @@ TEST(GroupSpreadTest, CountsOnlyTheDaysOpenToEveryMember)
 }
 
 // Four periods of group 50 over three days stand 2, 2, 0 while both classes
-// have 星期三 free: one period goes there, and the group stands 2, 1, 1.
-TEST(GroupSpreadTest, MovesAPeriodOfAGroupOfMorePeriodsThanDaysToADayWithoutIt)
+// have 星期三 free: the group pass, or the exact step alone, moves one period
+// there, and the group stands on every day.
+TEST(GroupSpreadTest, AGroupOfMorePeriodsThanDaysGoesToTheDayWithoutIt)
 {
-    TClassManager store;
-    RegularWeek(store, 3, 2, 2);
-    RegularLesson(store, 1, 1, 11, 4);
-    RegularLesson(store, 2, 2, 12, 4);
-    RegularLesson(store, 3, 1, 13, 1);
-    RegularLesson(store, 4, 2, 14, 1);
-    const int32_t pair[2] = {1, 2};
-    store.AddMergedGroup(50, 4, 0, 0, 0, 0, 0, 0, 0, 0, pair);
-    TIndividual ind(&store);
-    for (int32_t d = 1; d <= 2; ++d) {
-        PlaceRow(ind, d, {1, 1});
-        PlaceRow(ind, d, {2, 2});
-    }
-    PlaceRow(ind, 3, {3, 0});
-    PlaceRow(ind, 3, {4, 0});
-    ASSERT_EQ(PlacedCells(ind), 10);
-    ASSERT_EQ(CountClumps(ind, kRegular), 1);
-    const int32_t fitness = CalcFitness(ind);
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact step" : "group pass");
+        TClassManager store;
+        RegularWeek(store, 3, 2, 2);
+        RegularLesson(store, 1, 1, 11, 4);
+        RegularLesson(store, 2, 2, 12, 4);
+        RegularLesson(store, 3, 1, 13, 1);
+        RegularLesson(store, 4, 2, 14, 1);
+        const int32_t pair[2] = {1, 2};
+        store.AddMergedGroup(50, 4, 0, 0, 0, 0, 0, 0, 0, 0, pair);
+        TIndividual ind(&store);
+        for (int32_t d = 1; d <= 2; ++d) {
+            PlaceRow(ind, d, {1, 1});
+            PlaceRow(ind, d, {2, 2});
+        }
+        PlaceRow(ind, 3, {3, 0});
+        PlaceRow(ind, 3, {4, 0});
+        ASSERT_EQ(PlacedCells(ind), 10);
+        ASSERT_EQ(CountClumps(ind, kRegular), 1);
+        const int32_t fitness = CalcFitness(ind);
 
-    EXPECT_EQ(SpreadLessons(ind, kRegular, false), 1);
-    EXPECT_EQ(CountClumps(ind, kRegular), 0);
-    EXPECT_EQ(PlacedCells(ind), 10);
-    EXPECT_TRUE(GroupsWhole(ind, {{1, 2}}));
-    // no day without the group
-    for (int32_t d = 1; d <= 3; ++d)
-        EXPECT_GE(ind.CountLessonDaySlots(1, d), 1) << d;
-    EXPECT_LE(CalcFitness(ind), fitness);
+        EXPECT_EQ(exact ? SpreadByExactStage(ind, kRegular, TExactStageOptions())
+                        : SpreadLessons(ind, kRegular, false),
+                  1);
+        EXPECT_EQ(CountClumps(ind, kRegular), 0);
+        EXPECT_EQ(PlacedCells(ind), 10);
+        EXPECT_TRUE(GroupsWhole(ind, {{1, 2}}));
+        for (int32_t d = 1; d <= 3; ++d)
+            EXPECT_GE(ind.CountLessonDaySlots(1, d), 1) << d;
+        EXPECT_LE(CalcFitness(ind), fitness);
+    }
 }
