@@ -1,7 +1,8 @@
 #!/bin/bash
 # Whole-process time and peak memory of the scheduling job on a project with N single periods
 # fixed by hand at random open cells (bench_scheduling_job --fix N --fix-seed S), against the
-# same project without them; each pinned to one core, min of 3 for the project as it stands.
+# same project without them; each pinned to one core, min of 3 (peak memory: max of 3) for the
+# project as it stands and for each pick.
 # Prints one line per pick with the ratios to the project without fixed periods.
 # Usage: bench/fixed-periods.sh PROJECT [N] [PICKS] [BUILD_DIR] [CORE]
 #   e.g. bench/fixed-periods.sh ../shared/sample-schools/pbs.qvx 5 10
@@ -24,7 +25,12 @@ done
 printf '%-10s %8s %9s %7s %7s  %s\n' pick seconds peak_KB t_ratio m_ratio "placed / planned"
 printf '%-10s %8s %9s %7s %7s\n' "none" "$bt" "$bm" 1.00 1.00
 for s in $(seq 1 "$picks"); do
-  read -r _ t m < <(run --fix "$n" --fix-seed "$s")
+  # min of 3 as for the project as it stands: a pick timed once reads the machine's worst moment
+  t=999999; m=0
+  for i in 1 2 3; do
+    read -r _ ti mi < <(run --fix "$n" --fix-seed "$s")
+    t=$(echo "if ($ti < $t) $ti else $t" | bc); [ "$mi" -gt "$m" ] && m=$mi
+  done
   placed=$(grep -oE 'placed +[0-9]+ / planned +[0-9]+' "$tmp/out" | head -1)
   printf '%-10s %8s %9s %7.2f %7.2f  %s\n' "seed $s" "$t" "$m" "$(echo "$t / $bt" | bc -l)" \
     "$(echo "$m / $bm" | bc -l)" "$placed"
