@@ -3,6 +3,7 @@
 // the run stops as 取消 stops it, nothing of it is written, and the task
 // answers at once so that the program can end.
 #include "support/ProjectFixture.h"
+#include "support/WholeSchoolJob.h"
 
 #include "core/startup/QuitOnSignal.h"
 #include "engine/job/AutoScheduler.h"
@@ -74,18 +75,10 @@ TEST_F(SchedulingTermination, TheSignalStopsTheRunInItsExactStageAndNothingIsWri
         {
             QuitOnTerminationSignals();
             TAutoScheduler job;
+            // the signal waits for the stage's first line, in the solver's log
             TScheduleRequest request;
-            request.Options.SetAllRuleSwitches(true);
-            request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-                request.Options.EveningSelfStudyEnabled = true;
-            // the signal waits for the stage's first line
-            request.Options.UnscheduledLog = true;
-            TSqlRows classes;
-            con().QueryRows(QStringLiteral("select id from school_class where active=1 and is_locked=0"),
-                            classes, &msg);
-            for (const QVariantList &r : classes.Rows)
-                request.AddClass(r.value(0).toInt());
-            request.FixedTake = true;
+            if (!WholeSchoolRequest(con(), request, true, msg))
+                std::_Exit(2);
             job.SetRequest(request);
             job.Driver.HasSeed = true;
             job.Driver.Seed = 1;

@@ -858,7 +858,7 @@ void TExactEncoding::WriteSpread(TExactClauses &c) const
             const TLesson &l = lessons_[i];
             const TGoal *g = FindGoal(i, t);
             const TLessonUnits u = GetLessonUnits(rs, l.Id, t);
-            // more units than days, all placed: every day it has a cell on
+            // more units than days, all placed: every day it may stand on
             // holds one
             if (g && !g->DayCount.empty() && g->Target == g->Planned && FillsEveryDay(l, t)) {
                 const std::vector<bool> open = OpenDays(l, t);
