@@ -2,6 +2,7 @@
 
 #include "app/ProgramViews.h"
 #include "core/service/DBControl.h"
+#include "core/service/RemoteClients.h"
 #include "shell/frmMain.h"
 #include "shell/images/ShellImages.h"
 #include "shell/menu/MenuPainter.h"
@@ -12,6 +13,7 @@
 void InstallProgramServices(TDBControl &dbControl)
 {
     InstallMainClientParsers(dbControl);
+    InstallRemoteClients(dbControl);
     FillImageLists(dbControl);
     InstallMenuStyle();
     // The designed fonts, by their Chinese names, map to the CJK faces here.

@@ -9,7 +9,6 @@
 #include "core/model/ModelCatalogue.h"
 #include "core/model/ModelMetadata.h"
 #include "core/service/LanguageStore.h"
-#include "core/service/RemoteClients.h"
 
 #include <atomic>
 
@@ -37,7 +36,6 @@ TDBControl::TDBControl(QObject *parent) : QObject(parent)
     RegisterPeriodTerms(); // the period terms turn into each other through the text lookup
     registerHandlers();
     m_remoteMode = false;
-    m_remoteClients = std::make_unique<TRemoteClients>(*this);
 }
 
 TDBControl::~TDBControl()
@@ -90,6 +88,11 @@ void TDBControl::SetProcessor(TProcessor processor)
 {
     m_processor = std::move(processor);
 }
+void TDBControl::AttachRemoteClients(std::shared_ptr<TRemoteClients> clients)
+{
+    m_remoteClients = std::move(clients);
+}
+
 void TDBControl::SetRemoteCall(TRemoteCall call)
 {
     m_remoteCall = std::move(call);

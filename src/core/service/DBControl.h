@@ -49,8 +49,10 @@ public:
     // The shell's view registration, re-run by "asRegClassAPI".
     static void SetRegisterViews(std::function<void()> fn);
     bool RemoteMode() const { return m_remoteMode; }
-    // The remote data server clients of slots 1 and 2 and their heartbeat.
+    // The remote data server clients of slots 1 and 2 and their heartbeat,
+    // once InstallRemoteClients has attached them.
     TRemoteClients &RemoteClients() const { return *m_remoteClients; }
+    void AttachRemoteClients(std::shared_ptr<TRemoteClients> clients);
     // For tests only: nothing in the program switches remote mode on.
     void SetRemoteModeForTests(bool on) { m_remoteMode = on; }
 
@@ -86,7 +88,10 @@ private:
     std::mutex m_remoteLock;
     TProcessor m_processor;
     TRemoteCall m_remoteCall;
-    std::unique_ptr<TRemoteClients> m_remoteClients;
+    // Shared only for its type-erased deleter: the data centre then does not
+    // link the network clients, and programs that never attach them load no
+    // network library.
+    std::shared_ptr<TRemoteClients> m_remoteClients;
 };
 
 // Plugs one processor per project slot (1 and 2) into the data centre's

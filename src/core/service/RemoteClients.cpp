@@ -27,6 +27,11 @@ TRemoteClients::TRemoteClients(TDBControl &control)
         [this](int api, TQMsgPack &request, TQMsgPack &response) { Serve(api, request, response); });
 }
 
+void InstallRemoteClients(TDBControl &control)
+{
+    control.AttachRemoteClients(std::make_shared<TRemoteClients>(control));
+}
+
 TRemoteClients::~TRemoteClients()
 {
     // A beat waiting on a silent server must not hold up the program's end.

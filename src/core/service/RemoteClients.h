@@ -59,3 +59,6 @@ private:
     mutable std::mutex m_clockLock;
     QElapsedTimer m_lastExchange;
 };
+
+// Gives the data centre its remote clients (the program does it at start).
+void InstallRemoteClients(TDBControl &control);

@@ -103,3 +103,6 @@ bool TSingleInstance::SendRestoreRequest(int timeoutMs) const
     }
     return false;
 }
+
+// Its meta-object stays in this file, so only programs that use it link the network library.
+#include "moc_SingleInstance.cpp"

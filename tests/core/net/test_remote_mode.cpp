@@ -37,6 +37,7 @@ protected:
     void SetUp() override
     {
         dc = std::make_unique<TDBControl>();
+        InstallRemoteClients(*dc);
         ASSERT_FALSE(dc->RemoteMode()); // nothing in the program switches it on
         dc->SetRemoteModeForTests(true);
         dc->RemoteClients().SetTimeouts(3000, 3000);
