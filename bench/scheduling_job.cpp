@@ -38,6 +38,7 @@
 #include "engine/timetable/Individual.h"
 #include "support/written/WrittenCheck.h"
 #include "support/written/WrittenClumpCauses.h"
+#include "support/written/WrittenSql.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -51,6 +52,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -138,27 +141,35 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     job.Execute();
     const qint64 total = clock.elapsed();
 
-    TSqlRows planned, placed;
+    TSqlRows planned;
     con->QueryRows(QStringLiteral("select coalesce(sum(weekly_class_hours+morning_weekly_class_hours+"
                                   "evening_weekly_class_hours),0) from course_class_hours"),
                    planned);
-    con->QueryRows(
-        QStringLiteral("select count(*) from course_timetable where schedule_type=2 and class_hours_id>0"),
-        placed);
-    // The periods of a block not standing whole are not placed.
-    if (!placed.Rows.isEmpty() && !placed.Rows[0].isEmpty())
-        placed.Rows[0][0] = placed.Rows[0][0].toInt() - engine::CountBrokenBlockPeriods(job.BrokenBlocks);
-    // FNV-1a over the written rows: equal hashes, equal timetables.
-    TSqlRows written;
-    con->QueryRows(QStringLiteral("select class_id, section_period_id, weekly_id, class_hours_id from "
-                                  "course_timetable where schedule_type=2 order by 1, 2, 3, 4"),
-                   written);
+    // The written rows, read once as numbers and sorted here: the count of
+    // placed periods and an FNV-1a hash over them (equal hashes, equal
+    // timetables), so the bench's own reading weighs little beside the job.
+    std::vector<std::array<qint64, 4>> written;
+    QString readMsg;
+    if (!written::Each(*con,
+                       "select class_id, section_period_id, weekly_id, class_hours_id from course_timetable "
+                       "where schedule_type=2",
+                       readMsg, [&](const written::TColumns &r) {
+                           written.push_back({r.Int(0), r.Int(1), r.Int(2), r.Int(3)});
+                       }))
+        std::fprintf(stderr, "%s: the written rows could not be read: %s\n", qPrintable(label),
+                     qPrintable(readMsg));
+    std::sort(written.begin(), written.end());
+    int placed = 0;
     unsigned long long hash = 1469598103934665603ull;
-    for (const QVariantList &r : written.Rows)
-        for (const QVariant &v : r) {
-            hash ^= quint64(v.toLongLong());
+    for (const auto &r : written) {
+        placed += r[3] > 0;
+        for (qint64 v : r) {
+            hash ^= quint64(v);
             hash *= 1099511628211ull;
         }
+    }
+    // The periods of a block not standing whole are not placed.
+    placed -= engine::CountBrokenBlockPeriods(job.BrokenBlocks);
     const engine::TIndividual *best = job.Driver.GetBest();
     // The written week read back by the checker, apart from the engine.
     written::TRunRules checked;
@@ -172,9 +183,9 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(job.Worker.ExactStageTime.count()),
         qlonglong(job.Worker.ExactStageWork), qlonglong(writeEnd - writeStart), qlonglong(total),
-        PeakMemoryKb(), best ? best->Fitness : -1, placed.Rows.value(0).value(0).toInt(),
-        int(planned.Rows.value(0).value(0).toDouble()), job.Driver.Generation, job.Driver.UsedSeed,
-        job.Worker.ChildThreads(), hash, week.Placed, week.Planned, qPrintable(week.Counts()));
+        PeakMemoryKb(), best ? best->Fitness : -1, placed, int(planned.Rows.value(0).value(0).toDouble()),
+        job.Driver.Generation, job.Driver.UsedSeed, job.Worker.ChildThreads(), hash, week.Placed,
+        week.Planned, qPrintable(week.Counts()));
     if (!week.Error.isEmpty())
         std::fprintf(stderr, "%s: the checker could not read the week: %s\n", qPrintable(label),
                      qPrintable(week.Error));
