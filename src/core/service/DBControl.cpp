@@ -88,6 +88,7 @@ void TDBControl::SetProcessor(TProcessor processor)
 {
     m_processor = std::move(processor);
 }
+
 void TDBControl::AttachRemoteClients(std::shared_ptr<TRemoteClients> clients)
 {
     m_remoteClients = std::move(clients);
