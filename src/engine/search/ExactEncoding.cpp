@@ -800,7 +800,7 @@ TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
             for (TPeriodType t : types_) {
                 const int32_t clumps = CountLessonClumps(from_, lesson, t);
                 if (clumps > 0 && freed != lessons_.end() &&
-                    (SpreadDayCap(*freed, t) > 0 || FillsEveryDay(*freed, t)))
+                    (SpreadDayCap(*freed, t) > 0 || !DaysToFill(*freed, t).empty()))
                     reach.Clumps += clumps;
                 else
                     stuck = stuck || clumps > 0;
@@ -839,15 +839,17 @@ std::vector<bool> TExactEncoding::OpenDays(const TLesson &l, TPeriodType type) c
     return onDay;
 }
 
-bool TExactEncoding::FillsEveryDay(const TLesson &l, TPeriodType type) const
+std::vector<bool> TExactEncoding::DaysToFill(const TLesson &l, TPeriodType type) const
 {
     const TClassManager &rs = *from_.RuleStore;
     if (!spread_ || rs.DailyDuplicateCourse || l.Chain != 0 || WantsSpread(rs, l.Id, type))
-        return false;
-    const std::vector<bool> onDay = OpenDays(l, type);
-    const int32_t days = int32_t(std::count(onDay.begin(), onDay.end(), true));
+        return {};
+    std::vector<bool> open = OpenDays(l, type);
+    const int32_t days = int32_t(std::count(open.begin(), open.end(), true));
     const int32_t units = GetLessonUnits(rs, l.Id, type).Units;
-    return units > 1 && days > 0 && units > days;
+    if (units > 1 && days > 0 && units > days)
+        return open;
+    return {};
 }
 
 void TExactEncoding::WriteSpread(TExactClauses &c) const
@@ -860,13 +862,13 @@ void TExactEncoding::WriteSpread(TExactClauses &c) const
             const TLessonUnits u = GetLessonUnits(rs, l.Id, t);
             // more units than days, all placed: every day it may stand on
             // holds one
-            if (g && !g->DayCount.empty() && g->Target == g->Planned && FillsEveryDay(l, t)) {
-                const std::vector<bool> open = OpenDays(l, t);
-                for (int32_t d = 1; d <= rs.DayCount; ++d)
-                    if (open[size_t(d)] && !g->DayCount[size_t(d)].empty())
-                        c.Add({g->DayCount[size_t(d)][0]});
-                continue;
-            }
+            if (g && !g->DayCount.empty() && g->Target == g->Planned)
+                if (const std::vector<bool> open = DaysToFill(l, t); !open.empty()) {
+                    for (int32_t d = 1; d <= rs.DayCount; ++d)
+                        if (open[size_t(d)] && !g->DayCount[size_t(d)].empty())
+                            c.Add({g->DayCount[size_t(d)][0]});
+                    continue;
+                }
             if (!g || g->DayCount.empty() || SpreadDayCap(l, t) == 0)
                 continue;
             const auto runs = dayRuns_.find({i, t});

@@ -171,9 +171,9 @@ private:
     // The periods a day may hold of a lesson spread over the days (a
     // block's, else one); 0 where it is not spread.
     int32_t SpreadDayCap(const TLesson &l, TPeriodType type) const;
-    // A lesson of more units than the days it may stand on (OpenDays), to
-    // stand on each of them (see LessonUnits.h).
-    bool FillsEveryDay(const TLesson &l, TPeriodType type) const;
+    // For a lesson of more units than the days it may stand on (OpenDays),
+    // those days, each to hold one (see LessonUnits.h); none for any other.
+    std::vector<bool> DaysToFill(const TLesson &l, TPeriodType type) const;
     // The days the lesson may stand on in the type: those it has a cell on,
     // and for a merged group's member those every member has one on (none
     // when a member is not freed).
