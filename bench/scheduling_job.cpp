@@ -36,6 +36,7 @@
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/RuleKinds.h"
 #include "engine/timetable/Individual.h"
+#include "support/WholeSchoolRequest.h"
 #include "support/written/WrittenCheck.h"
 #include "support/written/WrittenClumpCauses.h"
 #include "support/written/WrittenSql.h"
@@ -95,11 +96,6 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
     job.Driver.HasSeed = opt.HasSeed;
     job.Driver.Seed = opt.Seed;
     job.Worker.BuildThreads = opt.Threads;
-    request.Options.SetAllRuleSwitches(true);
-    request.Options.MorningSelfStudyEnabled = request.Options.RegularEnabled =
-        request.Options.EveningSelfStudyEnabled = true;
-    // --log shows the solver's figures too
-    request.Options.UnscheduledLog = opt.PrintLog;
     TUniConnection *con = dc.ProjectConnection(1);
     if (!con) {
         std::fprintf(stderr, "no project open\n");
@@ -114,12 +110,12 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         }
         std::printf("fixed %d periods by hand (seed %u)\n", fixed, opt.FixSeed);
     }
-    TSqlRows rows;
-    con->QueryRows(
-        QStringLiteral("select id from school_class where active=1 and is_locked=0 order by sequence,id"),
-        rows);
-    for (const QVariantList &r : rows.Rows)
-        request.AddClass(r.value(0).toInt());
+    // --log shows the solver's figures too
+    QString requestMsg;
+    if (!WholeSchoolRequest(*con, request, opt.PrintLog, requestMsg)) {
+        std::fprintf(stderr, "the classes could not be read: %s\n", qPrintable(requestMsg));
+        return 1;
+    }
 
     QElapsedTimer clock;
     qint64 searchStart = -1, writeStart = -1, writeEnd = -1;
@@ -180,7 +176,7 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
         "total %7lld ms  "
         "peak %7ld KB  penalty %8d  placed %5d / planned %5d  generations %3d  seed %u  threads %d  hash "
         "%016llx  checked %d / %d  %s\n",
-        qPrintable(label), qlonglong(rows.Rows.size()), qlonglong(searchStart),
+        qPrintable(label), qlonglong(request.Classes.size()), qlonglong(searchStart),
         qlonglong(writeStart - searchStart), qlonglong(job.Worker.ExactStageTime.count()),
         qlonglong(job.Worker.ExactStageWork), qlonglong(writeEnd - writeStart), qlonglong(total),
         PeakMemoryKb(), best ? best->Fitness : -1, placed, int(planned.Rows.value(0).value(0).toDouble()),
