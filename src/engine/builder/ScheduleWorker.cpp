@@ -225,7 +225,7 @@ std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built
     std::unique_ptr<TIndividual> copy = built.Clone();
     for (int pass = 0; pass < kFinishPasses; ++pass) {
         rowrepair::BeginPinNotes(*copy);
-        Repair(*copy);
+        Repair(*copy, true);
         const int32_t fitness = CalcFitness(*copy);
         if (fitness <= EndFitness) {
             copy->Fitness = fitness;

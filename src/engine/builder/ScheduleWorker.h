@@ -124,8 +124,10 @@ public:
     bool WeekTooLargeToSolveWhole();
     // Places missing lesson-periods by chains of moves inside their class's
     // row, then by the ejection search across classes; each move through the
-    // builder's checks. Answers the periods placed.
-    int32_t Repair(TIndividual &ind) const;
+    // builder's checks. Answers the periods placed. `finishing`: a trial
+    // that may end the run, whose merged groups' broken runs get every
+    // group, a deeper search and days of their own (see kFinishGroupRuns).
+    int32_t Repair(TIndividual &ind, bool finishing = false) const;
 
     void Log(const std::string &text) const;
 

@@ -6,6 +6,7 @@
 // periods, and last by swapping what stands at two cells; every move goes
 // through the builder's checks.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/EngineRandom.h"
@@ -38,10 +39,17 @@ constexpr int kEjectionSteps = 8000;
 // Chain links and checks the swaps of two cells may try in one repair of
 // one period type.
 constexpr int kSwapSteps = 4000;
+// A trial's repair (see Repair): every group short of runs, more room for
+// the search to place back what a run lifted, and runs on days of their
+// own. A large school's streams (five classes, three runs of three
+// periods) lose their last runs to lifted lessons the light repair cannot
+// place back: its trials stalled a few runs short, and the run built and
+// repaired one trial after another.
+constexpr TGroupRunEffort kFinishGroupRuns{SIZE_MAX, 6, true};
 
 } // namespace
 
-int32_t TScheduleWorker::Repair(TIndividual &ind) const
+int32_t TScheduleWorker::Repair(TIndividual &ind, bool finishing) const
 {
     const TClassManager &rs = *RuleStore;
     BeginPinNotes(ind);
@@ -101,7 +109,8 @@ int32_t TScheduleWorker::Repair(TIndividual &ind) const
         // Blocks the moves above took apart, or never found room for.
         placed += RestoreBlocks(ind, type, kEjectionSteps, ejectionCache_.get());
         // The same for merged groups' runs.
-        placed += RestoreGroupRuns(ind, type, kEjectionSteps, ejectionCache_.get());
+        placed += RestoreGroupRuns(ind, type, kEjectionSteps, ejectionCache_.get(),
+                                   finishing ? kFinishGroupRuns : TGroupRunEffort{});
         // What is still missing: the lessons in its way swap cells with
         // those of another cell, which suits teachers without a free cell.
         placed += PlaceBySlotSwaps(ind, type, kSwapSteps);

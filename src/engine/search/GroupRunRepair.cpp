@@ -13,14 +13,9 @@ namespace engine
 namespace
 {
 
-// Groups short of runs tried per pass, and starts tried per group (the
-// cheapest): each try runs an ejection search and scores the whole
-// timetable, and the repair runs on every child of every generation.
-constexpr size_t kGroupsPerPass = 3;
+// Starts tried per group (the cheapest): each try runs an ejection search
+// and scores the whole timetable.
 constexpr size_t kTriesPerGroup = 1;
-// Ejection steps per lesson-period lifted for a run: most lifted periods go
-// straight back, the search only finishes what they leave.
-constexpr int32_t kRunStepsPerLifted = 3;
 
 // A group that keeps runs of a length in the type.
 struct TRunGroup {
@@ -33,8 +28,9 @@ struct TRunGroup {
 class TGroupRunRepair : TLiftedLessons
 {
 public:
-    TGroupRunRepair(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
-        : TLiftedLessons(ind, type, steps, cache)
+    TGroupRunRepair(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache,
+                    TGroupRunEffort effort)
+        : TLiftedLessons(ind, type, steps, cache), effort_(effort)
     {
     }
 
@@ -51,11 +47,12 @@ public:
                 wanting.push_back(g);
         }
         return RepairAFew(
-            wanting, kGroupsPerPass, [this](const TRunGroup &g) { return Runs(g, nullptr) < g.Runs; },
+            wanting, effort_.Groups, [this](const TRunGroup &g) { return Runs(g, nullptr) < g.Runs; },
             [this](const TRunGroup &g, int32_t &won) { return Restore(g, won); }, kept);
     }
 
 private:
+    TGroupRunEffort effort_;
     std::vector<int32_t> classes_;  // of the group's members, by index
     std::vector<int32_t> teachers_; // of the group's members
     std::vector<int32_t> places_;   // the members' places that hold one class at a time
@@ -263,6 +260,20 @@ private:
         return true;
     }
 
+    // A run at the start would share its day with cells of the group that
+    // stay (a complete run; its loose periods move into the run).
+    bool Beside(const TRunGroup &g, int32_t day, int32_t start, const std::vector<TTimeSlot> &loose) const
+    {
+        const TTypeSlotMap *map = ind_.TryGetMergedGroupSlots(g.Group->GroupId);
+        const TSlotSet *slots = map ? map->Find(type_) : nullptr;
+        if (slots)
+            for (const TTimeSlot &s : slots->Items())
+                if (s.Day == day && (s.Period < start || s.Period >= start + g.Length) &&
+                    !Contains(loose, day, s.Period))
+                    return true;
+        return false;
+    }
+
     int32_t GroupLength(const TMergedGroup &group) const { return group.GetBlockLength(type_); }
 
     // Every member's cell at the slot, through the builder's group check
@@ -291,21 +302,26 @@ private:
         Runs(g, &loose);
         LoadMembers(*g.Group);
         // The cheapest few starts, the cost of the worst of them bounding
-        // what the others may lift.
+        // what the others may lift; with OwnDays those on a day without
+        // the group's other runs first.
         std::vector<TSlotCandidate> spots;
         const std::vector<int32_t> starts = Starts(g);
-        for (int32_t d = 1; d <= rs_.DayCount; ++d)
-            for (int32_t s : starts) {
-                const size_t bound = spots.size() < kTriesPerGroup ? SIZE_MAX : size_t(spots.back().Cost);
-                if (!CollectLeaving(g, d, s, loose, bound))
-                    continue;
-                const TSlotCandidate c{d, s, int32_t(leaving_.size()), Random(1 << 20)};
-                if (spots.size() == kTriesPerGroup && !(c < spots.back()))
-                    continue;
-                spots.insert(std::upper_bound(spots.begin(), spots.end(), c), c);
-                if (spots.size() > kTriesPerGroup)
-                    spots.pop_back();
-            }
+        const int rounds = effort_.OwnDays ? 2 : 1;
+        for (int round = 0; round < rounds && spots.empty(); ++round)
+            for (int32_t d = 1; d <= rs_.DayCount; ++d)
+                for (int32_t s : starts) {
+                    if (rounds > 1 && (round == 0) == Beside(g, d, s, loose))
+                        continue;
+                    const size_t bound = spots.size() < kTriesPerGroup ? SIZE_MAX : size_t(spots.back().Cost);
+                    if (!CollectLeaving(g, d, s, loose, bound))
+                        continue;
+                    const TSlotCandidate c{d, s, int32_t(leaving_.size()), Random(1 << 20)};
+                    if (spots.size() == kTriesPerGroup && !(c < spots.back()))
+                        continue;
+                    spots.insert(std::upper_bound(spots.begin(), spots.end(), c), c);
+                    if (spots.size() > kTriesPerGroup)
+                        spots.pop_back();
+                }
         return TrySpots(
             spots,
             [&](const TSlotCandidate &spot) {
@@ -318,20 +334,21 @@ private:
                     ok = PlaceGroupAt(*g.Group, spot.Day, p);
                 return ok;
             },
-            [&] { return Runs(g, nullptr); }, kRunStepsPerLifted, won);
+            [&] { return Runs(g, nullptr); }, effort_.StepsPerLifted, won);
     }
 };
 
 } // namespace
 
-int32_t RestoreGroupRuns(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
+int32_t RestoreGroupRuns(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache,
+                         TGroupRunEffort effort)
 {
     if (!ind.RuleStore || ind.RuleStore->MergedGroupOrder.empty() || steps <= 0)
         return 0;
     int32_t gained = 0;
     KeepRandomUnlessKept([&] {
         bool kept = false;
-        gained = TGroupRunRepair(ind, type, steps, cache).Run(kept);
+        gained = TGroupRunRepair(ind, type, steps, cache, effort).Run(kept);
         return kept;
     });
     return gained;

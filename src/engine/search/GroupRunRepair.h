@@ -12,6 +12,7 @@
 // the penalty is lower; otherwise the timetable is put back exactly as it
 // was.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/rules/TimeModel.h"
@@ -22,10 +23,24 @@ namespace engine
 class TIndividual;
 class TEjectionCache;
 
+// How hard one pass tries: the groups short of runs it takes up, and the
+// ejection steps for each lesson-period lifted for a run (most go straight
+// back, the search only finishes what they leave). Each group's try runs a
+// search and scores the whole timetable: the light default suits the
+// repair of every child of every generation. With OwnDays a run goes to a
+// day without the group's other runs where one is open, as the builder
+// lays them out, rather than to the cheapest cells beside one.
+struct TGroupRunEffort {
+    size_t Groups = 3;
+    int32_t StepsPerLifted = 3;
+    bool OwnDays = false;
+};
+
 // Lesson-periods gained (a restored run may gain none and still stay);
 // `steps` bounds each ejection search it runs. Draws on the engine's random
 // generator of the calling thread; when nothing stays the generator is left
 // as it was found.
-int32_t RestoreGroupRuns(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache = nullptr);
+int32_t RestoreGroupRuns(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache = nullptr,
+                         TGroupRunEffort effort = {});
 
 } // namespace engine

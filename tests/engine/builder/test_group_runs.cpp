@@ -3,9 +3,12 @@
 // run lifted by the ejection search goes back whole to a day where the
 // group stands nowhere, though that passes the members' daily maximum of
 // two (the builder lays group runs out the same way). Where no run fits the
-// timetable and the random sequence stay exactly as they were.
+// timetable and the random sequence stay exactly as they were. A trial's
+// repair takes up every group short of its run, a generation's three a pass,
+// and puts a run on a day without the group's other runs where it can.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -144,5 +147,115 @@ TEST(GroupRunTest, LiftedRunGoesBackWholeToAnEmptyDay)
         }
         EXPECT_TRUE(w.HasRun()) << seed;
         EXPECT_EQ(CalcFitness(w.ind), 0) << seed;
+    }
+}
+
+// Four groups, each of its own two classes and each short of its run as in
+// the first case above. The light repair of a generation's child takes up
+// three groups a pass; a trial's repair takes up every one.
+TEST(GroupRunTest, TrialRepairTakesUpEveryGroupShortOfItsRun)
+{
+    constexpr int32_t kGroups = 4;
+    struct TFourPairs {
+        TClassManager store;
+        TIndividual ind{nullptr};
+
+        TFourPairs()
+        {
+            RegularWeek(store, 2, 3, 2 * kGroups);
+            for (int32_t k = 0; k < kGroups; ++k) {
+                const int32_t c = 2 * k + 1, l = 10 * k;
+                RegularLesson(store, l + 1, c, l + 11, 3);
+                RegularLesson(store, l + 2, c + 1, l + 12, 3);
+                RegularLesson(store, l + 3, c, l + 13, 3);
+                RegularLesson(store, l + 6, c + 1, l + 16, 3);
+                const int32_t pair[2] = {l + 1, l + 2};
+                store.AddMergedGroup(kGroup + k, 0, 1, 3, 0, 0, 0, 0, 0, 0, pair);
+                store.LessonDailyMax[l + 3] = 3;
+                store.LessonDailyMax[l + 6] = 3;
+            }
+            ind.Initialize(&store);
+            for (int32_t k = 0; k < kGroups; ++k) {
+                const int32_t l = 10 * k;
+                PlaceRow(ind, 1, {l + 1, l + 1, l + 3});
+                PlaceRow(ind, 2, {l + 1, l + 3, l + 3});
+                PlaceRow(ind, 1, {l + 2, l + 2, l + 6});
+                PlaceRow(ind, 2, {l + 2, l + 6, l + 6});
+            }
+        }
+
+        int32_t Runs() const
+        {
+            int32_t runs = 0;
+            for (int32_t k = 0; k < kGroups; ++k)
+                for (int32_t d = 1; d <= 2; ++d) {
+                    bool whole = true;
+                    for (int32_t p = 1; p <= 3; ++p)
+                        whole = whole && ind.IsLessonAt(10 * k + 1, d, p) && ind.IsLessonAt(10 * k + 2, d, p);
+                    runs += whole ? 1 : 0;
+                }
+            return runs;
+        }
+    };
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        TFourPairs light, trial;
+        ASSERT_EQ(light.Runs(), 0);
+        const int32_t placed = PlacedCells(light.ind);
+        RandSeed(seed);
+        RestoreGroupRuns(light.ind, ptRegular, 200);
+        RandSeed(seed);
+        RestoreGroupRuns(trial.ind, ptRegular, 200, nullptr, TGroupRunEffort{SIZE_MAX, 6, true});
+        EXPECT_EQ(light.Runs(), 3) << seed;
+        EXPECT_EQ(trial.Runs(), kGroups) << seed;
+        EXPECT_EQ(PlacedCells(trial.ind), placed) << seed;
+        EXPECT_EQ(SlotConflictPenalty(trial.ind), 0) << seed;
+        EXPECT_EQ(MergedGroupPenalty(trial.ind), 0) << seed;
+    }
+}
+
+// Two runs of three in a week of two days of six periods: one run stands
+// on day 1, the other is broken on day 2 with a period missing. The
+// cheapest cells for it are beside the first run on day 1; a trial's
+// repair puts it on day 2, where the group stands alone.
+TEST(GroupRunTest, TrialRepairPutsARunOnADayOfItsOwn)
+{
+    struct TTwoRuns {
+        TClassManager store;
+        TIndividual ind{nullptr};
+
+        TTwoRuns()
+        {
+            RegularWeek(store, 2, 6, 2);
+            RegularLesson(store, 1, 1, 11, 6);
+            RegularLesson(store, 2, 2, 12, 6);
+            RegularLesson(store, 3, 1, 13, 4);
+            RegularLesson(store, 6, 2, 16, 4);
+            const int32_t pair[2] = {1, 2};
+            store.AddMergedGroup(kGroup, 0, 2, 3, 0, 0, 0, 0, 0, 0, pair);
+            for (int32_t l : {1, 2, 3, 6})
+                store.LessonDailyMax[l] = 6;
+            ind.Initialize(&store);
+            PlaceRow(ind, 1, {1, 1, 1});
+            PlaceRow(ind, 2, {1, 3, 3, 3, 1, 3});
+            PlaceRow(ind, 1, {2, 2, 2});
+            PlaceRow(ind, 2, {2, 6, 6, 6, 2, 6});
+        }
+
+        // Periods of the group's first member on the day.
+        int32_t OnDay(int32_t day) const { return ind.CountLessonDaySlots(1, day); }
+    };
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+        TTwoRuns light, trial;
+        RandSeed(seed);
+        EXPECT_EQ(RestoreGroupRuns(light.ind, ptRegular, 200), 2) << seed;
+        EXPECT_EQ(light.OnDay(1), 6) << seed;
+        RandSeed(seed);
+        EXPECT_EQ(RestoreGroupRuns(trial.ind, ptRegular, 200, nullptr, TGroupRunEffort{SIZE_MAX, 6, true}), 2)
+            << seed;
+        EXPECT_EQ(trial.OnDay(1), 3) << seed;
+        EXPECT_EQ(trial.OnDay(2), 3) << seed;
+        EXPECT_EQ(PlacedCells(trial.ind), 20) << seed;
+        EXPECT_EQ(SlotConflictPenalty(trial.ind), 0) << seed;
+        EXPECT_EQ(MergedGroupPenalty(trial.ind), 0) << seed;
     }
 }
