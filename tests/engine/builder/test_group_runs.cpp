@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/base/EngineRandom.h"
@@ -37,22 +38,32 @@ constexpr int32_t kGroup = 50;
 // (class 1) and 6 (class 2) fill the rest, at most three a day. Every
 // lesson has a teacher of its own; the members keep the default daily
 // maximum of two.
+// Another shape of it: periods a day, the members' and the filling
+// lessons' periods a week, the group's runs of three, and a daily maximum
+// for all four lessons (0: a filling lesson's three, the members' default).
+struct TPairShape {
+    int32_t Periods = 3, MemberHours = 3, FillHours = 3, Runs = 1, DailyMax = 0;
+};
+
 struct TPairWeek {
     TClassManager store;
     TIndividual ind{nullptr};
 
-    explicit TPairWeek(const std::vector<TIntArray> &fixed = {})
+    explicit TPairWeek(const std::vector<TIntArray> &fixed = {}, const TPairShape &shape = {})
     {
-        RegularWeek(store, 2, 3, 2);
-        RegularLesson(store, 1, 1, 11, 3);
-        RegularLesson(store, 2, 2, 12, 3);
-        RegularLesson(store, 3, 1, 13, 3);
-        RegularLesson(store, 6, 2, 16, 3);
+        RegularWeek(store, 2, shape.Periods, 2);
+        RegularLesson(store, 1, 1, 11, shape.MemberHours);
+        RegularLesson(store, 2, 2, 12, shape.MemberHours);
+        RegularLesson(store, 3, 1, 13, shape.FillHours);
+        RegularLesson(store, 6, 2, 16, shape.FillHours);
         const int32_t pair[2] = {1, 2};
-        store.AddMergedGroup(kGroup, 0, 1, 3, 0, 0, 0, 0, 0, 0, pair);
+        store.AddMergedGroup(kGroup, 0, shape.Runs, 3, 0, 0, 0, 0, 0, 0, pair);
         // A day beside the group's run holds all of a filling lesson.
         store.LessonDailyMax[3] = 3;
         store.LessonDailyMax[6] = 3;
+        if (shape.DailyMax > 0)
+            for (int32_t l : {1, 2, 3, 6})
+                store.LessonDailyMax[l] = shape.DailyMax;
         if (!fixed.empty())
             store.AddFixedPlacements(fixed);
         ind.Initialize(&store);
@@ -219,43 +230,27 @@ TEST(GroupRunTest, TrialRepairTakesUpEveryGroupShortOfItsRun)
 // repair puts it on day 2, where the group stands alone.
 TEST(GroupRunTest, TrialRepairPutsARunOnADayOfItsOwn)
 {
-    struct TTwoRuns {
-        TClassManager store;
-        TIndividual ind{nullptr};
-
-        TTwoRuns()
-        {
-            RegularWeek(store, 2, 6, 2);
-            RegularLesson(store, 1, 1, 11, 6);
-            RegularLesson(store, 2, 2, 12, 6);
-            RegularLesson(store, 3, 1, 13, 4);
-            RegularLesson(store, 6, 2, 16, 4);
-            const int32_t pair[2] = {1, 2};
-            store.AddMergedGroup(kGroup, 0, 2, 3, 0, 0, 0, 0, 0, 0, pair);
-            for (int32_t l : {1, 2, 3, 6})
-                store.LessonDailyMax[l] = 6;
-            ind.Initialize(&store);
-            PlaceRow(ind, 1, {1, 1, 1});
-            PlaceRow(ind, 2, {1, 3, 3, 3, 1, 3});
-            PlaceRow(ind, 1, {2, 2, 2});
-            PlaceRow(ind, 2, {2, 6, 6, 6, 2, 6});
-        }
-
-        // Periods of the group's first member on the day.
-        int32_t OnDay(int32_t day) const { return ind.CountLessonDaySlots(1, day); }
+    auto twoRuns = [] {
+        auto w = std::make_unique<TPairWeek>(std::vector<TIntArray>{}, TPairShape{6, 6, 4, 2, 6});
+        w->Row(1, {1, 1, 1});
+        w->Row(2, {1, 3, 3, 3, 1, 3});
+        w->Row(1, {2, 2, 2});
+        w->Row(2, {2, 6, 6, 6, 2, 6});
+        return w;
     };
     for (uint32_t seed = 1; seed <= 5; ++seed) {
-        TTwoRuns light, trial;
+        const std::unique_ptr<TPairWeek> light = twoRuns(), trial = twoRuns();
         RandSeed(seed);
-        EXPECT_EQ(RestoreGroupRuns(light.ind, ptRegular, 200), 2) << seed;
-        EXPECT_EQ(light.OnDay(1), 6) << seed;
+        EXPECT_EQ(RestoreGroupRuns(light->ind, ptRegular, 200), 2) << seed;
+        EXPECT_EQ(light->ind.CountLessonDaySlots(1, 1), 6) << seed;
         RandSeed(seed);
-        EXPECT_EQ(RestoreGroupRuns(trial.ind, ptRegular, 200, nullptr, TGroupRunEffort{SIZE_MAX, 6, true}), 2)
+        EXPECT_EQ(RestoreGroupRuns(trial->ind, ptRegular, 200, nullptr, TGroupRunEffort{SIZE_MAX, 6, true}),
+                  2)
             << seed;
-        EXPECT_EQ(trial.OnDay(1), 3) << seed;
-        EXPECT_EQ(trial.OnDay(2), 3) << seed;
-        EXPECT_EQ(PlacedCells(trial.ind), 20) << seed;
-        EXPECT_EQ(SlotConflictPenalty(trial.ind), 0) << seed;
-        EXPECT_EQ(MergedGroupPenalty(trial.ind), 0) << seed;
+        EXPECT_EQ(trial->ind.CountLessonDaySlots(1, 1), 3) << seed;
+        EXPECT_EQ(trial->ind.CountLessonDaySlots(1, 2), 3) << seed;
+        EXPECT_EQ(PlacedCells(trial->ind), 20) << seed;
+        EXPECT_EQ(SlotConflictPenalty(trial->ind), 0) << seed;
+        EXPECT_EQ(MergedGroupPenalty(trial->ind), 0) << seed;
     }
 }
