@@ -785,6 +785,13 @@ int32_t TExactEncoding::SpreadDayCap(const TLesson &l, TPeriodType type) const
     return u.Blocks > 0 ? u.Length : 1;
 }
 
+const TExactEncoding::TLesson *TExactEncoding::FindLesson(int32_t id) const
+{
+    const auto it =
+        std::find_if(lessons_.begin(), lessons_.end(), [id](const TLesson &l) { return l.Id == id; });
+    return it == lessons_.end() ? nullptr : &*it;
+}
+
 TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
 {
     const TClassManager &rs = *from_.RuleStore;
@@ -794,13 +801,11 @@ TExactEncoding::TSpreadReach TExactEncoding::SpreadReach() const
         if (!rs.IsRunClass(classId) || !rs.TryGetClassInfo(classId, info))
             continue;
         for (int32_t lesson : info->LessonOrder) {
-            const auto freed = std::find_if(lessons_.begin(), lessons_.end(),
-                                            [&](const TLesson &l) { return l.Id == lesson; });
+            const TLesson *freed = FindLesson(lesson);
             bool stuck = false;
             for (TPeriodType t : types_) {
                 const int32_t clumps = CountLessonClumps(from_, lesson, t);
-                if (clumps > 0 && freed != lessons_.end() &&
-                    (SpreadDayCap(*freed, t) > 0 || !DaysToFill(*freed, t).empty()))
+                if (clumps > 0 && freed && (SpreadDayCap(*freed, t) > 0 || !DaysToFill(*freed, t).empty()))
                     reach.Clumps += clumps;
                 else
                     stuck = stuck || clumps > 0;
@@ -825,9 +830,8 @@ std::vector<bool> TExactEncoding::OpenDays(const TLesson &l, TPeriodType type) c
     // a member not freed here holds the group where it stands
     const TMergedGroup *g = rs.FindMergedGroup(l.Group);
     for (int32_t m : g ? g->Members.Items() : std::span<const int32_t>()) {
-        const auto member =
-            std::find_if(lessons_.begin(), lessons_.end(), [m](const TLesson &o) { return o.Id == m; });
-        if (member == lessons_.end())
+        const TLesson *member = FindLesson(m);
+        if (!member)
             return std::vector<bool>(onDay.size(), false);
         std::vector<bool> its(onDay.size(), false);
         for (const TCell &cell : member->Cells)

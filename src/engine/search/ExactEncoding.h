@@ -144,6 +144,8 @@ private:
 
     void ChooseLessons(std::span<const int32_t> classes);
     const TGoal *FindGoal(size_t lesson, TPeriodType type) const;
+    // The lesson of the part with that id; null when it is not freed here.
+    const TLesson *FindLesson(int32_t id) const;
     // The literal of the goal at its first target (0: none): the counts
     // that hold only while no goal is lowered are tied to it.
     int32_t TopGoal(size_t lesson, TPeriodType type) const;

@@ -295,33 +295,45 @@ private:
         return true;
     }
 
+    // The cheapest few starts `admit` lets through, the cost of the worst
+    // of them bounding what the others may lift.
+    template <class Admit>
+    std::vector<TSlotCandidate> CheapestSpots(const TRunGroup &g, const std::vector<TTimeSlot> &loose,
+                                              Admit admit)
+    {
+        std::vector<TSlotCandidate> spots;
+        const std::vector<int32_t> starts = Starts(g);
+        for (int32_t d = 1; d <= rs_.DayCount; ++d)
+            for (int32_t s : starts) {
+                if (!admit(d, s))
+                    continue;
+                const size_t bound = spots.size() < kTriesPerGroup ? SIZE_MAX : size_t(spots.back().Cost);
+                if (!CollectLeaving(g, d, s, loose, bound))
+                    continue;
+                const TSlotCandidate c{d, s, int32_t(leaving_.size()), Random(1 << 20)};
+                if (spots.size() == kTriesPerGroup && !(c < spots.back()))
+                    continue;
+                spots.insert(std::upper_bound(spots.begin(), spots.end(), c), c);
+                if (spots.size() > kTriesPerGroup)
+                    spots.pop_back();
+            }
+        return spots;
+    }
+
     // One run of the group at the cheapest starts; true when one stays.
     bool Restore(const TRunGroup &g, int32_t &won)
     {
         std::vector<TTimeSlot> loose;
         Runs(g, &loose);
         LoadMembers(*g.Group);
-        // The cheapest few starts, the cost of the worst of them bounding
-        // what the others may lift; with OwnDays those on a day without
-        // the group's other runs first.
+        // With OwnDays the starts on a day without the group's other runs
+        // first, the others only where none is open.
         std::vector<TSlotCandidate> spots;
-        const std::vector<int32_t> starts = Starts(g);
-        const int rounds = effort_.OwnDays ? 2 : 1;
-        for (int round = 0; round < rounds && spots.empty(); ++round)
-            for (int32_t d = 1; d <= rs_.DayCount; ++d)
-                for (int32_t s : starts) {
-                    if (rounds > 1 && (round == 0) == Beside(g, d, s, loose))
-                        continue;
-                    const size_t bound = spots.size() < kTriesPerGroup ? SIZE_MAX : size_t(spots.back().Cost);
-                    if (!CollectLeaving(g, d, s, loose, bound))
-                        continue;
-                    const TSlotCandidate c{d, s, int32_t(leaving_.size()), Random(1 << 20)};
-                    if (spots.size() == kTriesPerGroup && !(c < spots.back()))
-                        continue;
-                    spots.insert(std::upper_bound(spots.begin(), spots.end(), c), c);
-                    if (spots.size() > kTriesPerGroup)
-                        spots.pop_back();
-                }
+        if (effort_.OwnDays)
+            spots = CheapestSpots(g, loose, [&](int32_t d, int32_t s) { return !Beside(g, d, s, loose); });
+        if (spots.empty())
+            spots = CheapestSpots(
+                g, loose, [&](int32_t d, int32_t s) { return !effort_.OwnDays || Beside(g, d, s, loose); });
         return TrySpots(
             spots,
             [&](const TSlotCandidate &spot) {
