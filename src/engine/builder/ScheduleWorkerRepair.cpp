@@ -46,6 +46,11 @@ constexpr int kSwapSteps = 4000;
 // place back: its trials stalled a few runs short, and the run built and
 // repaired one trial after another.
 constexpr TGroupRunEffort kFinishGroupRuns{SIZE_MAX, 6, true};
+// How far (lesson-periods) a trial's ejection search may fall behind its
+// best state before it goes back there. On a large school the long search
+// of a trial's first pass often came within a few periods of complete and
+// then wandered off for good; going back saves many a trial.
+constexpr int32_t kFinishRoam = 250;
 
 } // namespace
 
@@ -103,7 +108,8 @@ int32_t TScheduleWorker::Repair(TIndividual &ind, bool finishing) const
         // What the chains above could not place, and the merged groups'
         // periods: the search that pushes whole units out of the way across
         // classes.
-        placed += PlaceByEjection(ind, type, kEjectionSteps, ejectionCache_.get());
+        placed +=
+            PlaceByEjection(ind, type, kEjectionSteps, ejectionCache_.get(), finishing ? kFinishRoam : 0);
         // Both leave cross-class chains alone: a missing one is placed whole.
         placed += PlaceMissingChains(ind, type, kEjectionSteps, ejectionCache_.get());
         // Blocks the moves above took apart, or never found room for.

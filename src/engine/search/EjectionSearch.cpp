@@ -13,7 +13,7 @@ namespace engine
 namespace ejection
 {
 
-int32_t TEjection::Run(int steps)
+int32_t TEjection::Run(int steps, int32_t roam)
 {
     if (first_ < 1 || last_ < first_)
         return 0;
@@ -56,6 +56,16 @@ int32_t TEjection::Run(int steps)
         if (score_ < bestScore) {
             bestScore = score_;
             bestMark = journal_.size();
+            if (roam > 0)
+                bestOpen_ = open_;
+        } else if (roam > 0 && bestMark > 0 && score_ - bestScore > roam) {
+            // Far behind its best, the search seldom finds its way back:
+            // it goes back there itself, with the weights learnt since,
+            // and may roam twice as far before the next return.
+            Rollback(bestMark);
+            open_ = bestOpen_;
+            score_ = bestScore;
+            roam *= 2;
         }
     }
     Rollback(bestMark);
@@ -243,13 +253,13 @@ std::shared_ptr<TEjectionCache> NewEjectionCache(const TClassManager &rules)
     return std::make_shared<TEjectionCache>(rules);
 }
 
-int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache)
+int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache, int32_t roam)
 {
     if (!ind.RuleStore || steps <= 0)
         return 0;
     if (cache && &cache->Rules() != ind.RuleStore)
         cache = nullptr;
-    return ejection::TEjection(ind, type, cache).Run(steps);
+    return ejection::TEjection(ind, type, cache).Run(steps, roam);
 }
 
 } // namespace engine

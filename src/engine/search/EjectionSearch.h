@@ -27,7 +27,10 @@ std::shared_ptr<TEjectionCache> NewEjectionCache(const TClassManager &rules);
 
 // Lesson-periods gained in the type; `steps` bounds the placements tried.
 // Uses the engine's random generator of the calling thread. A cache made
-// for other rules is not used.
-int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache = nullptr);
+// for other rules is not used. With `roam` > 0 a search that has fallen
+// more than that many lesson-periods behind its best state goes back to it
+// and goes on from there, allowed twice as far the next time.
+int32_t PlaceByEjection(TIndividual &ind, TPeriodType type, int steps, TEjectionCache *cache = nullptr,
+                        int32_t roam = 0);
 
 } // namespace engine

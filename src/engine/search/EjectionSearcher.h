@@ -79,7 +79,7 @@ public:
     TEjection(const TEjection &) = delete;
     TEjection &operator=(const TEjection &) = delete;
 
-    int32_t Run(int steps);
+    int32_t Run(int steps, int32_t roam = 0);
 
 private:
     TIndividual &ind_;
@@ -93,6 +93,7 @@ private:
     // Lesson-periods missing, counted from the state the search began in.
     int32_t score_ = 0;
     std::vector<TUnit> open_;
+    std::vector<TUnit> bestOpen_; // what was open at the best state, while the search may go back to it
     std::vector<std::pair<int32_t, int32_t>> journal_; // gene index, value before
     // Per unit key: lessons' and groups' keys below the table bound in
     // tables, any others in a map. Units that keep coming back weigh more,

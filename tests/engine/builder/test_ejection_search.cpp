@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/EngineRandom.h"
+#include "engine/builder/ScheduleWorker.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/PlanShortfall.h"
+#include "engine/sample/SchoolGenerator.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/Fitness.h"
 #include "engine/timetable/Individual.h"
@@ -15,6 +17,7 @@
 #include "BuilderSchool.h"
 
 using namespace engine;
+using buildertest::PlacedCells;
 using buildertest::RegularLesson;
 using buildertest::RegularWeek;
 
@@ -93,6 +96,35 @@ TEST(EjectionSearchTest, NeverClashesNorEndsWithFewerPeriods)
         EXPECT_EQ(s.ind.GetGene(1, 1, 1), 3) << seed;
         // the group stands whole or not at all
         EXPECT_EQ(Placed(s.ind, {1}), Placed(s.ind, {2})) << seed;
+    }
+}
+
+// A search that goes back to its best state whenever it falls a little
+// behind it (it does so many times over a built week of a tight school)
+// keeps the week sound: no clash, no period counted twice, groups whole,
+// never below where it began.
+TEST(EjectionSearchTest, GoingBackToTheBestKeepsTheWeekSound)
+{
+    TClassManager store;
+    schoolgen::TSchoolParams params = schoolgen::LargeSchool(1);
+    params.Classes = 12;
+    schoolgen::SetTightVariants(params, "all");
+    schoolgen::GenerateSchool(params, store);
+    TScheduleWorker worker;
+    worker.RuleStore = &store;
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        TIndividual ind(&store);
+        RandSeed(seed);
+        worker.BuildIndividual(ind);
+        const int32_t before = PlacedCells(ind);
+        const int32_t gained = PlaceByEjection(ind, ptRegular, 3000, nullptr, 2);
+        EXPECT_GE(gained, 0) << seed;
+        EXPECT_EQ(PlacedCells(ind), before + gained) << seed;
+        EXPECT_EQ(SlotConflictPenalty(ind), 0) << seed;
+        EXPECT_EQ(MergedGroupPenalty(ind), 0) << seed;
+        TIndividual recounted(&store);
+        recounted.CopyFrom(ind);
+        EXPECT_EQ(CalcFitness(recounted), CalcFitness(ind)) << seed;
     }
 }
 
