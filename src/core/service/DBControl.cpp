@@ -206,8 +206,11 @@ void TDBControl::LocalLogin(TQMsgPack &request, TQMsgPack &response)
 
 void TDBControl::RemoteExecute(TQMsgPack &request, TQMsgPack &response)
 {
-    if (!m_remoteCall)
+    // without the remote clients attached no call reaches a server
+    if (!m_remoteCall) {
+        response.SetResult(false, QStringLiteral("连接失败"));
         return;
+    }
     const int api = request.AsInteger(key("connectapi")) == 2 ? 2 : 1;
     // The retry runs under the same lock: exchanges with the server never overlap.
     std::lock_guard g(m_remoteLock);

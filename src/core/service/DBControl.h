@@ -49,9 +49,9 @@ public:
     // The shell's view registration, re-run by "asRegClassAPI".
     static void SetRegisterViews(std::function<void()> fn);
     bool RemoteMode() const { return m_remoteMode; }
-    // The remote data server clients of slots 1 and 2 and their heartbeat,
-    // once InstallRemoteClients has attached them.
-    TRemoteClients &RemoteClients() const { return *m_remoteClients; }
+    // The remote data server clients of slots 1 and 2 and their heartbeat;
+    // null until InstallRemoteClients has attached them.
+    TRemoteClients *RemoteClients() const { return m_remoteClients.get(); }
     void AttachRemoteClients(std::shared_ptr<TRemoteClients> clients);
     // For tests only: nothing in the program switches remote mode on.
     void SetRemoteModeForTests(bool on) { m_remoteMode = on; }

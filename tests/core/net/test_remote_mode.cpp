@@ -40,7 +40,7 @@ protected:
         InstallRemoteClients(*dc);
         ASSERT_FALSE(dc->RemoteMode()); // nothing in the program switches it on
         dc->SetRemoteModeForTests(true);
-        dc->RemoteClients().SetTimeouts(3000, 3000);
+        dc->RemoteClients()->SetTimeouts(3000, 3000);
     }
 
     bool open(QString &msg)
@@ -83,7 +83,7 @@ TEST_F(RemoteMode, OpenThenCallsGoToTheServer)
     });
     QString msg;
     ASSERT_TRUE(open(msg)) << msg.toStdString();
-    EXPECT_TRUE(dc->RemoteClients().HeartbeatRunning());
+    EXPECT_TRUE(dc->RemoteClients()->HeartbeatRunning());
     const TQMsgPack rs = execute(QStringLiteral("asCQRSResult"));
     EXPECT_TRUE(rs.ResultOk());
     EXPECT_EQ(rs.AsString(QStringLiteral("__result.echo")), QStringLiteral("asCQRSResult"));
@@ -96,10 +96,24 @@ TEST_F(RemoteMode, FailedOpenAnswersTheReason)
     QString msg;
     EXPECT_FALSE(open(msg));
     EXPECT_EQ(msg, QStringLiteral("登录失败"));
-    EXPECT_FALSE(dc->RemoteClients().HeartbeatRunning());
+    EXPECT_FALSE(dc->RemoteClients()->HeartbeatRunning());
 
     EXPECT_FALSE(DBCommonOpen(Host, QStringLiteral("u"), QStringLiteral("p"), {}, {}, {}, 1, msg));
     EXPECT_TRUE(msg.contains(QStringLiteral("建立连接失败"))) << msg.toStdString();
+}
+
+// A data centre in remote mode without its clients attached reaches no
+// server: a call answers a failure, not an empty success.
+TEST_F(RemoteMode, WithoutClientsACallAnswersAFailure)
+{
+    dc.reset();
+    dc = std::make_unique<TDBControl>();
+    dc->SetRemoteModeForTests(true);
+    EXPECT_EQ(dc->RemoteClients(), nullptr);
+    const TQMsgPack rs = execute(QStringLiteral("asGetData"));
+    EXPECT_FALSE(rs.ResultOk());
+    EXPECT_EQ(rs.ResultMsg(), QStringLiteral("连接失败"));
+    EXPECT_TRUE(server.Funnames().isEmpty());
 }
 
 TEST_F(RemoteMode, RetryReconnectsAndLogsInAgain)
@@ -146,7 +160,7 @@ TEST_F(RemoteMode, HeartbeatFollowsIdleTimeOnly)
         const QString f = rq.AsString(QStringLiteral("cmd.funname"));
         return answer(f == Login ? TTestServer::LoginAnswer(true) : ok(f));
     });
-    dc->RemoteClients().SetHeartbeatTiming(600, 10);
+    dc->RemoteClients()->SetHeartbeatTiming(600, 10);
     QString msg;
     ASSERT_TRUE(open(msg)) << msg.toStdString();
     // Calls every 50 ms keep the connection busy: no beat.
@@ -163,8 +177,8 @@ TEST_F(RemoteMode, HeartbeatFollowsIdleTimeOnly)
     EXPECT_EQ(beat.AsString(QStringLiteral("exetype")), QStringLiteral("asExecute"));
     EXPECT_EQ(beat.AsInteger(QStringLiteral("connectapi")), 1);
 
-    dc->RemoteClients().StopHeartbeat();
-    EXPECT_FALSE(dc->RemoteClients().HeartbeatRunning());
+    dc->RemoteClients()->StopHeartbeat();
+    EXPECT_FALSE(dc->RemoteClients()->HeartbeatRunning());
 }
 
 TEST_F(RemoteMode, ClosingDoesNotWaitForASilentServer)
@@ -174,8 +188,8 @@ TEST_F(RemoteMode, ClosingDoesNotWaitForASilentServer)
             return answer(TTestServer::LoginAnswer(true));
         return TServerReply{}; // the beat is never answered
     });
-    dc->RemoteClients().SetTimeouts(3000, 20000);
-    dc->RemoteClients().SetHeartbeatTiming(50, 10);
+    dc->RemoteClients()->SetTimeouts(3000, 20000);
+    dc->RemoteClients()->SetHeartbeatTiming(50, 10);
     QString msg;
     ASSERT_TRUE(open(msg)) << msg.toStdString();
     ASSERT_TRUE(waitFor(QStringLiteral("asExecuteHeart"), 5000));

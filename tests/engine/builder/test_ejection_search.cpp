@@ -102,7 +102,7 @@ TEST(EjectionSearchTest, NeverClashesNorEndsWithFewerPeriods)
 // A search that goes back to its best state whenever it falls a little
 // behind it (it does so many times over a built week of a tight school)
 // keeps the week sound: no clash, no period counted twice, groups whole,
-// never below where it began.
+// never below where it began, its indexes in step with its cells.
 TEST(EjectionSearchTest, GoingBackToTheBestKeepsTheWeekSound)
 {
     TClassManager store;
@@ -122,9 +122,12 @@ TEST(EjectionSearchTest, GoingBackToTheBestKeepsTheWeekSound)
         EXPECT_EQ(PlacedCells(ind), before + gained) << seed;
         EXPECT_EQ(SlotConflictPenalty(ind), 0) << seed;
         EXPECT_EQ(MergedGroupPenalty(ind), 0) << seed;
-        TIndividual recounted(&store);
-        recounted.CopyFrom(ind);
-        EXPECT_EQ(CalcFitness(recounted), CalcFitness(ind)) << seed;
+        // the penalty of the week written afresh from its genes alone: the
+        // search's returns left no index out of step with the cells
+        TIndividual rewritten(&store);
+        for (size_t i = 0; i < ind.Genes.size(); ++i)
+            rewritten.SetGene(int32_t(i), ind.Genes[i], false);
+        EXPECT_EQ(CalcFitness(rewritten), CalcFitness(ind)) << seed;
     }
 }
 
