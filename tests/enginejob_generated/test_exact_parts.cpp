@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -114,4 +118,97 @@ TEST(ExactPartsTest, CompletesABuiltWeekWithoutSlackTheOnePartsLeaveShort)
     EXPECT_EQ(RunExactStage(week, types, options), missing);
     EXPECT_EQ(CountMissingPeriods(week, types), 0);
     ExpectNoWorse(TBreakCounts(week), before);
+}
+
+// A trial's copy is mended by parts alone, never solved whole, and every
+// given-up cell a kept part reopened is named: the caller that drops the
+// answer closes them again and leaves the store as the other trials read it.
+TEST(ExactPartsTest, PartsOnlyPlacesAMergedGroupAndNamesTheCellsItOpened)
+{
+    schoolgen::TSchoolParams params = schoolgen::MediumSchool(2);
+    ASSERT_TRUE(schoolgen::SetTightVariants(params, "merged"));
+    TClassManager store;
+    schoolgen::GenerateSchool(params, store);
+    store.FillSurplusCells();
+    TScheduleWorker builder;
+    builder.RuleStore = &store;
+    TIndividual week(&store);
+    builder.BuildIndividual(week);
+    const std::vector<TPeriodType> types = ScheduledTypes(store);
+
+    // every period of the first merged group whose members all stand taken out
+    auto classOf = [&](int32_t lesson) {
+        int32_t classId = 0;
+        return store.TryGetLessonClass(lesson, classId) ? classId : 0;
+    };
+    int32_t lifted = 0;
+    for (int32_t groupId : store.MergedGroupOrder) {
+        const TMergedGroup *group = store.FindMergedGroup(groupId);
+        if (!group || group->Members.Count() < 2 || lifted > 0)
+            continue;
+        for (int32_t lesson : group->Members)
+            for (int32_t d = 1; d <= store.DayCount; ++d)
+                for (int32_t p = 1; p <= store.PeriodsPerDay; ++p)
+                    if (week.GetGene(classOf(lesson), d, p) == lesson) {
+                        week.SetGeneAt(classOf(lesson), d, p, 0, true);
+                        ++lifted;
+                    }
+    }
+    ASSERT_GT(lifted, 0);
+    week.Fitness = CalcFitness(week);
+    const int32_t missing = CountMissingPeriods(week, types);
+    ASSERT_GT(missing, 0);
+    const TBreakCounts before(week);
+    std::vector<std::vector<bool>> spareBefore;
+    auto spareCells = [&]() {
+        std::vector<std::vector<bool>> cells;
+        for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
+            int32_t classId = 0;
+            store.GetClassIdByIndex(ci, classId);
+            std::vector<bool> row;
+            for (int32_t d = 1; d <= store.DayCount; ++d)
+                for (int32_t p = 1; p <= store.PeriodsPerDay; ++p)
+                    row.push_back(store.IsSpareCell(classId, d, p));
+            cells.push_back(std::move(row));
+        }
+        return cells;
+    };
+    spareBefore = spareCells();
+
+    std::vector<std::string> log;
+    std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened;
+    TExactStageOptions options;
+    options.Conflicts = 2000;
+    options.PartsOnly = true;
+    options.Reopened = &reopened;
+    options.Log = [&](const std::string &line) { log.push_back(line); };
+    EXPECT_EQ(RunExactStage(week, types, options), missing);
+    EXPECT_EQ(CountMissingPeriods(week, types), 0);
+    EXPECT_EQ(MergedGroupPenalty(week), 0);
+    ExpectNoWorse(TBreakCounts(week), before);
+    for (const std::string &line : log)
+        EXPECT_EQ(line.find("精确排课第"), std::string::npos) << line; // no whole step
+
+    ASSERT_FALSE(reopened.empty()); // the part's given-up cells were open to it
+    // the named cells are exactly those no longer given up
+    std::set<std::tuple<int32_t, int32_t, int32_t>> named;
+    for (const auto &[classId, cells] : reopened)
+        for (const TByteArray &c : cells) {
+            EXPECT_FALSE(store.IsSpareCell(classId, c[0], c[1]));
+            named.emplace(classId, c[0], c[1]);
+        }
+    const std::vector<std::vector<bool>> spareAfter = spareCells();
+    for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
+        int32_t classId = 0;
+        store.GetClassIdByIndex(ci, classId);
+        size_t i = 0;
+        for (int32_t d = 1; d <= store.DayCount; ++d)
+            for (int32_t p = 1; p <= store.PeriodsPerDay; ++p, ++i)
+                if (spareBefore[size_t(ci)][i] != spareAfter[size_t(ci)][i]) {
+                    EXPECT_EQ(named.count({classId, d, p}), 1u) << classId << " " << d << " " << p;
+                }
+    }
+    for (const auto &[classId, cells] : reopened)
+        store.AddSpareCells(classId, cells);
+    EXPECT_EQ(spareCells(), spareBefore);
 }

@@ -252,6 +252,33 @@ std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built
     return Stir(std::move(copy), kFinishStirs);
 }
 
+bool TScheduleWorker::MendNearest(int index, TIndividual *&sample) const
+{
+    if (index < 0 || size_t(index) >= nearest_.size() || !nearest_[size_t(index)] ||
+        ExactStageConflicts < kTrialMendShare)
+        return false;
+    std::unique_ptr<TIndividual> mended = nearest_[size_t(index)]->Clone();
+    std::vector<std::pair<int32_t, std::vector<TByteArray>>> reopened;
+    TExactStageOptions options;
+    options.Conflicts = ExactStageConflicts / kTrialMendShare;
+    options.TimeLimit = ExactStageTimeLimit;
+    options.PartsOnly = true;
+    options.Reopened = &reopened;
+    if (RunExactStage(*mended, ScheduledTypes(), options) > 0) {
+        mended->Fitness = CalcFitness(*mended);
+        if (mended->Fitness <= EndFitness) {
+            delete sample;
+            sample = mended.release();
+            nearest_[size_t(index)].reset();
+            return true;
+        }
+    }
+    // short still: the store is as the trials after it read it
+    for (const auto &[classId, cells] : reopened)
+        RuleStore->AddSpareCells(classId, cells);
+    return false;
+}
+
 std::unique_ptr<TIndividual> TScheduleWorker::Stir(std::unique_ptr<TIndividual> copy, int stirs) const
 {
     for (int step = 0; step < stirs; ++step) {
@@ -300,7 +327,7 @@ int TScheduleWorker::BuildSamplesInOrder(TPopulationList &population, int from, 
             return i;
         RandSeed(BaseSeed + uint32_t(i));
         population.push_back(BuildSample(i));
-        if (population.back()->Fitness <= EndFitness)
+        if (population.back()->Fitness <= EndFitness || MendNearest(i, population.back()))
             return kSampleCount;
     }
     return to;
@@ -359,9 +386,16 @@ int TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int thr
         if (started == 0)
             work();
     }
+    // A trial's copy a few merged periods short is mended here, in order,
+    // as it is when the samples are built in order: the mending may reopen
+    // given-up cells in the store the threads read.
+    int end = firstAtEnd.load();
+    for (int i = from; i < std::min(end, to) && !errors[size_t(i)]; ++i)
+        if (built[size_t(i)] && MendNearest(i, built[size_t(i)]))
+            end = i;
     // The generator continues as it would after building the last kept
     // sample here.
-    const int last = std::min(firstAtEnd.load(), to - 1);
+    const int last = std::min(end, to - 1);
     RandSeed(states[size_t(last)]);
     std::exception_ptr failure;
     for (int i = from; i <= last; ++i) {
@@ -381,7 +415,7 @@ int TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int thr
         else
             delete built[size_t(i)];
     }
-    return firstAtEnd.load() < to ? kSampleCount : to;
+    return end < to ? kSampleCount : to;
 }
 
 void TScheduleWorker::FinishBest(TIndividual &best)

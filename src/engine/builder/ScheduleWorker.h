@@ -47,6 +47,8 @@ public:
     static constexpr int kFinishStirs = 12;
     static constexpr int32_t kFinishNearMerged = 1000;
     static constexpr int kNearestStirs = 96;
+    // The mending of such a copy takes this share of the stage's work.
+    static constexpr int64_t kTrialMendShare = 10;
     // Only a week of at most kWholeWeekCells cells its lessons may take is
     // tried exactly at once (see WholeWeekAfterSamples): the clauses grow
     // with them.
@@ -220,6 +222,12 @@ private:
     // The built sample repaired on a copy, when that reaches the end; else
     // null (and a copy a few merged periods short is kept in nearest_).
     std::unique_ptr<TIndividual> TryFinish(const TIndividual &built, int index) const;
+    // The trial's copy a few merged periods short (in nearest_), mended
+    // exactly a few classes at a time: a merged run may need other groups'
+    // periods moved off a whole afternoon of its classes, which no repair's
+    // moves find. True, and `sample` the mended copy, when that reaches the
+    // end; else the rule store is left as it was.
+    bool MendNearest(int index, TIndividual *&sample) const;
     // Up to `stirs` times: a few lessons of a class that is short leave and
     // the repair places them again; a stir that does no worse is kept. The
     // stirred copy when it reaches the end, else null.

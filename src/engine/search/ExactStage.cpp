@@ -35,6 +35,9 @@ constexpr int64_t kWholeWeekShare = 4;
 // Small parts with a small budget each mend more for the same work than
 // larger ones (measured on a 72-class week without slack).
 constexpr size_t kNeighbourhoodClasses = 6;
+// A trial's copy is mended on the class and its short merged groups' classes
+// alone: the wider parts cost six times the work and mended the same runs.
+constexpr size_t kQuickPartClasses = 1;
 constexpr int64_t kNeighbourhoodConflicts = 1000;
 // Measured on 200 conflicts: the spreading of the 15-class senior high
 // school and of a 16-class school settles on up to 2 500 freed cells; a
@@ -266,14 +269,17 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     struct TCloseAgain {
         TClassManager &Store;
         std::vector<std::pair<int32_t, std::vector<TByteArray>>> &Cells;
+        std::vector<std::pair<int32_t, std::vector<TByteArray>>> *Kept;
         bool Keep = false;
         ~TCloseAgain()
         {
             if (!Keep)
                 for (const auto &[classId, cells] : Cells)
                     Store.AddSpareCells(classId, cells);
+            else if (Kept)
+                Kept->insert(Kept->end(), Cells.begin(), Cells.end());
         }
-    } closeAgain{store, reopened};
+    } closeAgain{store, reopened, options.Reopened};
     // The answer is kept only when it places more and breaks nothing.
     auto keepSolved = [&](std::unique_ptr<TIndividual> solved) {
         solved->Fitness = CalcFitness(*solved);
@@ -437,11 +443,14 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     // held, an answer kept when it places more there.
     const bool large = classes.size() > kNeighbourhoodFrom;
     const int32_t gained =
-        solveWider(classes, large ? options.Conflicts / (options.WholeWeek ? kWholeWeekShare : kPartShare)
-                                  : std::numeric_limits<int64_t>::max());
-    if (!capped)
+        options.PartsOnly
+            ? 0
+            : solveWider(classes, large
+                                      ? options.Conflicts / (options.WholeWeek ? kWholeWeekShare : kPartShare)
+                                      : std::numeric_limits<int64_t>::max());
+    if (!capped && !options.PartsOnly)
         return gained;
-    const bool wholeTooLarge = tooLarge;
+    const bool wholeTooLarge = tooLarge || options.PartsOnly;
     int32_t mended = gained;
     int32_t missingNow = CountMissingPeriods(best, types);
     TBreaks breaksNow(best);
@@ -476,11 +485,13 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     // The same with the cells the part's classes gave up open: a lesson a
     // fixed period's teacher crowds out may need them. They stay open only
     // when the answer is kept.
-    auto mendPartOpen = [&](const std::vector<int32_t> &part) -> std::unique_ptr<TIndividual> {
+    auto mendPartOpen = [&](const std::vector<int32_t> &part,
+                            bool &openedAny) -> std::unique_ptr<TIndividual> {
         std::vector<std::pair<int32_t, std::vector<TByteArray>>> opened;
         for (int32_t classId : part)
             if (std::vector<TByteArray> cells = store.ReopenClassCells(classId); !cells.empty())
                 opened.emplace_back(classId, std::move(cells));
+        openedAny = !opened.empty();
         if (opened.empty())
             return nullptr;
         std::unique_ptr<TIndividual> week = best.Clone();
@@ -492,23 +503,42 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
         if (!solved)
             for (const auto &[classId, cells] : opened)
                 store.AddSpareCells(classId, cells);
+        else if (options.Reopened)
+            options.Reopened->insert(options.Reopened->end(), opened.begin(), opened.end());
         return solved;
     };
     for (bool better = true; better && !late() && spent < work;) {
         better = false;
-        const std::vector<int32_t> shortLessons = findShortLessons(best);
+        std::vector<int32_t> shortLessons = findShortLessons(best);
+        bool stale = false;
         for (int32_t classId : classesOf(shortLessons)) {
             if (late() || spent >= work)
                 break;
+            // a part mended before may have placed this class's lessons too
+            // (a merged group's members are short together)
+            if (stale)
+                shortLessons = findShortLessons(best);
+            stale = false;
             std::vector<int32_t> own;
             for (int32_t lesson : shortLessons)
                 if (int32_t c = 0; rs.TryGetLessonClass(lesson, c) && c == classId)
                     own.push_back(lesson);
-            const std::vector<int32_t> part = Around(rs, classId, kNeighbourhoodClasses, own);
-            std::unique_ptr<TIndividual> solved = mendPart(part, best);
+            if (own.empty())
+                continue;
+            const std::vector<int32_t> part =
+                Around(rs, classId, options.PartsOnly ? kQuickPartClasses : kNeighbourhoodClasses, own);
+            // A trial's copy opens the part's given-up cells at once: the
+            // merged runs it leaves short need them, and the part held to
+            // its cells first only doubles the work.
+            bool openedAny = false;
+            std::unique_ptr<TIndividual> solved;
+            if (options.PartsOnly)
+                solved = mendPartOpen(part, openedAny);
+            if (!solved && !openedAny && !late() && spent < work)
+                solved = mendPart(part, best);
             // a part whose given-up cells the whole week reopened keeps them closed here
-            if (!solved && !late() && spent < work && reopened.empty())
-                solved = mendPartOpen(part);
+            if (!solved && !options.PartsOnly && !late() && spent < work && reopened.empty())
+                solved = mendPartOpen(part, openedAny);
             if (late())
                 return mended + stopped();
             if (!solved)
@@ -518,7 +548,7 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
             mended += missingNow - missingAfter;
             missingNow = missingAfter;
             breaksNow = TBreaks(best);
-            better = true;
+            better = stale = true;
         }
     }
     log(StrFormat("精确排课分块: 多排入%d节, 冲突%lld次, 用时%dms", int(mended - gained), (long long)spent,

@@ -15,8 +15,11 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/PeriodType.h"
+#include "engine/rules/TimeModel.h"
 
 namespace engine
 {
@@ -47,6 +50,12 @@ struct TExactStageOptions {
     // at a time, which solves it whole in a long solve: a large week the
     // parts leave short is settled only so.
     int64_t LongSolveConflicts = 0;
+    // Only mended a few classes at a time, never solved whole: for a
+    // trial's copy, cheaply.
+    bool PartsOnly = false;
+    // The given-up cells the kept answer reopened in the rule store, by
+    // class, added here: a caller that drops the answer closes them again.
+    std::vector<std::pair<int32_t, std::vector<TByteArray>>> *Reopened = nullptr;
 };
 
 // Periods the stage placed (best is changed only then); `types` are the
