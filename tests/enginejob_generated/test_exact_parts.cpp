@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -42,6 +43,19 @@ std::vector<TPeriodType> ScheduledTypes(const TClassManager &store)
     return types;
 }
 
+// The school generated into `store` and a week built as a run's first sample
+// is, its given-up cells marked first.
+std::unique_ptr<TIndividual> BuildWeek(const schoolgen::TSchoolParams &params, TClassManager &store)
+{
+    schoolgen::GenerateSchool(params, store);
+    store.FillSurplusCells(); // as a run does
+    TScheduleWorker builder;
+    builder.RuleStore = &store;
+    auto week = std::make_unique<TIndividual>(&store);
+    builder.BuildIndividual(*week);
+    return week;
+}
+
 void ExpectNoWorse(const TBreakCounts &after, const TBreakCounts &before)
 {
     EXPECT_LE(after.Slot, before.Slot);
@@ -59,13 +73,9 @@ TEST(ExactPartsTest, CompletesALargeWeekMissingADayOnASmallBudget)
     schoolgen::TSchoolParams params = schoolgen::LargeSchool(1);
     params.ZeroSlackTeachers = true;
     TClassManager store;
-    schoolgen::GenerateSchool(params, store);
-    store.FillSurplusCells(); // as a run does
+    const std::unique_ptr<TIndividual> built = BuildWeek(params, store);
+    TIndividual &week = *built;
     ASSERT_GT(store.GetClassCount(), 40);
-    TScheduleWorker builder;
-    builder.RuleStore = &store;
-    TIndividual week(&store);
-    builder.BuildIndividual(week);
     // the first day of every class taken out: every class is short
     for (int32_t ci = 0; ci < store.GetClassCount(); ++ci)
         if (int32_t classId = 0; store.GetClassIdByIndex(ci, classId))
@@ -99,12 +109,8 @@ TEST(ExactPartsTest, CompletesABuiltWeekWithoutSlackTheOnePartsLeaveShort)
     params.PlantedTimetable = true;
     params.ZeroSlackTeachers = true;
     TClassManager store;
-    schoolgen::GenerateSchool(params, store);
-    store.FillSurplusCells();
-    TScheduleWorker builder;
-    builder.RuleStore = &store;
-    TIndividual week(&store);
-    builder.BuildIndividual(week);
+    const std::unique_ptr<TIndividual> built = BuildWeek(params, store);
+    TIndividual &week = *built;
     week.Fitness = CalcFitness(week);
     const std::vector<TPeriodType> types = ScheduledTypes(store);
     const int32_t missing = CountMissingPeriods(week, types);
@@ -128,12 +134,8 @@ TEST(ExactPartsTest, PartsOnlyPlacesAMergedGroupAndNamesTheCellsItOpened)
     schoolgen::TSchoolParams params = schoolgen::MediumSchool(2);
     ASSERT_TRUE(schoolgen::SetTightVariants(params, "merged"));
     TClassManager store;
-    schoolgen::GenerateSchool(params, store);
-    store.FillSurplusCells();
-    TScheduleWorker builder;
-    builder.RuleStore = &store;
-    TIndividual week(&store);
-    builder.BuildIndividual(week);
+    const std::unique_ptr<TIndividual> built = BuildWeek(params, store);
+    TIndividual &week = *built;
     const std::vector<TPeriodType> types = ScheduledTypes(store);
 
     // every period of the first merged group whose members all stand taken out

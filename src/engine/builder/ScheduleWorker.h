@@ -35,11 +35,12 @@ public:
     // build's.
     // A copy left within kFinishNear of no penalty (about four periods) with
     // only its own lessons short is then stirred up to kFinishStirs times.
-    // A copy a few merged periods short (within kFinishNearMerged) is kept
-    // instead: when no trial reaches the end, the nearest kept one is
-    // stirred up to kNearestStirs times before the other samples are built
-    // (a few lessons fixed by hand can leave every trial a merged period
-    // short, and the generations after take ten times as long).
+    // A copy a few merged periods short (within kFinishNearMerged) is
+    // mended exactly instead (see MendNearest) and kept when that falls
+    // short: when no trial reaches the end, the nearest kept one is stirred
+    // up to kNearestStirs times before the other samples are built (a few
+    // lessons fixed by hand can leave every trial a merged period short,
+    // and the generations after take ten times as long).
     static constexpr int kFinishTrials = 8;
     static constexpr int kFinishPasses = 4;
     static constexpr int32_t kCloseShare = 20;
