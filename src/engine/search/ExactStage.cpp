@@ -36,7 +36,8 @@ constexpr int64_t kWholeWeekShare = 4;
 // larger ones (measured on a 72-class week without slack).
 constexpr size_t kNeighbourhoodClasses = 6;
 // A trial's copy is mended on the class and its short merged groups' classes
-// alone: the wider parts cost six times the work and mended the same runs.
+// alone: on pbs the wider parts cost 350-450 M instructions more a mend and
+// finished the same trials.
 constexpr size_t kQuickPartClasses = 1;
 constexpr int64_t kNeighbourhoodConflicts = 1000;
 // Measured on 200 conflicts: the spreading of the 15-class senior high
