@@ -391,8 +391,10 @@ int TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int thr
     // given-up cells in the store the threads read.
     int end = firstAtEnd.load();
     for (int i = from; i < std::min(end, to) && !errors[size_t(i)]; ++i)
-        if (built[size_t(i)] && MendNearest(i, built[size_t(i)]))
+        if (built[size_t(i)] && MendNearest(i, built[size_t(i)])) {
             end = i;
+            break;
+        }
     // The generator continues as it would after building the last kept
     // sample here.
     const int last = std::min(end, to - 1);
