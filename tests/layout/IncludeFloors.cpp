@@ -21,7 +21,7 @@ const std::vector<std::vector<std::string>> kCoreFloors = {
     {"data"},
     {"db"},
     {"lang"},
-    {"model", "gridmodel"},
+    {"model", "gridmodel", "audit"},
     {"net"},
     {"parser"},
     {"service", "client"},
