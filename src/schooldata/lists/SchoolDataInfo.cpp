@@ -7,7 +7,6 @@
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
-#include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
 #include "schooldata/lists/RuleNameCopies.h"
@@ -142,17 +141,13 @@ void TfrmSchoolDataInfo::DoSave()
     api.SetDataString(QStringLiteral("name"), name);
     WriteValues(api, name, !api.EditMode);
     // Plan rows, classes, merges and rules keep copies of these names: they
-    // change with it.
+    // change with it, and the open views are told (a save that keeps the
+    // name tells them nothing).
     int copies = 0;
-    bool renamed = false;
-    const qint64 id = api.EditMode ? ExecuteWithNameCopies(api, msg, true, copies, &renamed)
-                                   : api.Execute(msg, true, true, false);
+    const qint64 id =
+        api.EditMode ? ExecuteWithNameCopies(api, msg, true, copies) : api.Execute(msg, true, true, false);
     if (id <= 0)
         return;
-    // Open timetables, trees and lists read the names and copies again; a
-    // save that keeps the name tells them nothing.
-    if (copies > 0 || renamed)
-        NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     if (api.EditMode) {
         SetResults(edtname->text());
         AcceptAndClose();
