@@ -63,6 +63,7 @@ public:
     void SetCellFont(int row, int col, const QString &fontName, double fontSize, int style, bool wordWrap);
     void SetCellBorders(int row, int col, bool left, bool right, bool top, bool bottom);
     void MergeCells(int row1, int col1, int row2, int col2);
+    void SetCellNote(int row, int col, const QString &text); // an empty text removes it
     void WriteCell(int row, int col, const QVariant &value, int decimals, int alignment,
                    const QString &fontName, double fontSize, int fontStyle, double rowHeight, double colWidth,
                    bool wordWrap, bool left, bool right, bool top, bool bottom, const QString &fontColor,

@@ -205,6 +205,11 @@ void WritePageSetup(lxw_worksheet *ws, const TXLSheet &sheet)
                                uint16_t(qBound(0, sheet.FitPagesTall, 32767)));
     else if (sheet.PrintScale > 0)
         worksheet_set_print_scale(ws, uint16_t(qBound(10, sheet.PrintScale, 400)));
+    if (const std::optional<TXLRange> &a = sheet.PrintArea; a && a->row1 >= 0 && a->col1 >= 0 &&
+                                                            a->row2 >= a->row1 && a->col2 >= a->col1 &&
+                                                            a->row2 < kXLMaxRows && a->col2 < kXLMaxCols)
+        worksheet_print_area(ws, lxw_row_t(a->row1), lxw_col_t(a->col1), lxw_row_t(a->row2),
+                             lxw_col_t(a->col2));
     // Rows in order, each once; row 0 has nothing above it and a 0 ends the
     // list; a sheet holds at most 1023 breaks.
     QVector<int> rows = sheet.RowBreaks;
@@ -218,6 +223,34 @@ void WritePageSetup(lxw_worksheet *ws, const TXLSheet &sheet)
         return;
     breaks.push_back(0);
     worksheet_set_h_pagebreaks(ws, breaks.data());
+}
+
+// Each note in a box wide enough to read a long text in.
+bool WriteNotes(lxw_worksheet *ws, const QString &name, const TXLSheet &sheet, QString &msg)
+{
+    constexpr int kNoteWidth = 320;   // pixels
+    constexpr int kCharsPerLine = 22; // of the note's font in that width
+    constexpr int kLinePixels = 15;
+    constexpr int kMostNoteHeight = 600; // pixels; a longer note scrolls
+    for (auto it = sheet.Notes.cbegin(); it != sheet.Notes.cend(); ++it) {
+        const int row = TXLSheet::RowOf(it.key()), col = TXLSheet::ColOf(it.key());
+        const QString where = CellName(name, row, col) + QStringLiteral("的批注");
+        QByteArray text;
+        if (!CellString(it.value(), where, text, msg))
+            return false;
+        lxw_comment_options options{};
+        options.width = kNoteWidth;
+        const int lines =
+            int(it.value().size()) / kCharsPerLine + int(it.value().count(QLatin1Char('\n'))) + 2;
+        options.height = uint16_t(std::min(kMostNoteHeight, lines * kLinePixels));
+        const lxw_error e =
+            worksheet_write_comment_opt(ws, lxw_row_t(row), lxw_col_t(col), text.constData(), &options);
+        if (e != LXW_NO_ERROR) {
+            msg = QStringLiteral("%1无法写入：%2").arg(where, QString::fromUtf8(lxw_strerror(e)));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
@@ -269,6 +302,8 @@ bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
                 return false;
             }
         }
+        if (!WriteNotes(ws, name, sheet, msg))
+            return false;
     }
     if (book.SheetCount() == 0 && !workbook_add_worksheet(wb, nullptr)) {
         msg = QStringLiteral("无法创建工作表");

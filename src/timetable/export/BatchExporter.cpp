@@ -5,7 +5,6 @@
 #include "core/settings/Settings.h"
 #include "core/xls/XLShelper.h"
 #include "timetable/TimetableGrid.h"
-#include "timetable/TimetablePageSetup.h"
 #include "timetable/TimetableSheet.h"
 #include "timetable/export/BatchExportBlock.h"
 #include "timetable/export/BatchExportNames.h"
@@ -184,15 +183,12 @@ bool TBatchExporter::Run(TBatchExportMode mode, const QString &folderText,
         TTimetableSheet sheet;
         sheet.BeginUpdate();
         const int height = frame.BlockHeight();
-        QVector<int> firstRows;
-        for (const TBatchExportItem &item : items) {
-            firstRows << (item.Position - 1) * height + 1;
-            blockOf(item, sheet, firstRows.last());
-        }
+        // Each timetable prints on a page of its own.
+        sheet.SetBlockRows(height);
+        for (const TBatchExportItem &item : items)
+            blockOf(item, sheet, (item.Position - 1) * height + 1);
         sheet.EndUpdate();
         WriteTimetableSheetCells(sheet, m_book);
-        if (TXLSheet *target = m_book.CurrentSheet())
-            SetTimetablesPerPage(*target, firstRows);
         return save(folder, SafeExportName(kind + today()));
     }
     }
