@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
+#include <span>
 
 namespace engine
 {
@@ -50,9 +50,12 @@ struct TBlockLesson {
     std::vector<TTimeSlot> Open; // sorted
 };
 
-// The blocks one lesson still needs in the type and the cells open to it.
-bool ReadBlockLesson(TIndividual &week, const TClassManager &store, int32_t lesson, TPeriodType type,
-                     TBlockLesson &out)
+// The blocks one lesson still needs in the type and the cells open to it:
+// free in its class, closed by no rule, and on a day holding a fixed or kept
+// lesson, meeting none of them. Limits are left out: a cell more only
+// makes the room larger, so nothing is named that the week could hold.
+bool ReadBlockLesson(TIndividual &week, const TClassManager &store, const std::vector<char> &dayUsed,
+                     int32_t lesson, TPeriodType type, TBlockLesson &out)
 {
     int32_t blocks = 0, length = 0, group = 0, required = 0;
     if (store.IsLessonLocked(lesson) || !TryGetBuiltBlocks(store, lesson, type, blocks, length))
@@ -72,9 +75,12 @@ bool ReadBlockLesson(TIndividual &week, const TClassManager &store, int32_t less
     if (out.Need <= 0)
         return false;
     const int32_t first = store.GetFirstPeriodIndex(type), last = store.GetLastPeriodIndex(type);
+    int32_t ruleId = 0, kind = 0;
     for (int32_t d = 1; d <= store.DayCount; ++d)
-        for (int32_t p = first; p <= last && p >= 1; ++p)
-            if (week.IsCellFree(lesson, d, p) && week.CanPlace(lesson, d, p, true, false))
+        for (int32_t p = std::max(first, 1); p <= last; ++p)
+            if (week.IsCellFree(lesson, d, p) && !store.GetForbiddenReason(lesson, d, p, ruleId, kind) &&
+                (!dayUsed[size_t(d)] ||
+                 (!week.HasMutexConflict(lesson, d, p) && !week.IsPlaceFull(lesson, d, p))))
                 out.Open.emplace_back(d, p);
     return true;
 }
@@ -86,12 +92,13 @@ int32_t LessonRoom(const TClassManager &store, const TBlockLesson &l)
     const int32_t most = store.GetLessonDailyMax(l.Lesson);
     const int32_t perDay = most > 0 ? std::max(1, most / l.Length) : store.PeriodsPerDay;
     int32_t room = 0;
-    for (int32_t d = 1; d <= store.DayCount; ++d) {
-        std::vector<TTimeSlot> day;
-        for (const TTimeSlot &s : l.Open)
-            if (s.Day == d)
-                day.push_back(s);
-        room += std::min(perDay, CountWholeBlocks(store, day, l.Length));
+    const std::span<const TTimeSlot> open(l.Open);
+    for (size_t at = 0; at < open.size();) {
+        size_t end = at;
+        while (end < open.size() && open[end].Day == open[at].Day)
+            ++end;
+        room += std::min(perDay, CountWholeBlocks(store, open.subspan(at, end - at), l.Length));
+        at = end;
     }
     return room;
 }
@@ -104,19 +111,30 @@ void CheckObject(const TClassManager &store, TBlockRoomShort::TWho who, int32_t 
 {
     if (lessons.size() < 2)
         return; // the lesson's own check says it
-    std::set<int32_t, std::greater<int32_t>> lengths;
+    std::vector<int32_t> lengths;
     for (const TBlockLesson *l : lessons)
-        lengths.insert(l->Length);
+        lengths.push_back(l->Length);
+    std::sort(lengths.begin(), lengths.end(), std::greater<int32_t>());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    // The union of the lessons' cells as marks by day and period, read back
+    // in order.
+    const size_t periods = size_t(store.PeriodsPerDay) + 1;
+    std::vector<char> marked;
+    std::vector<TTimeSlot> cells;
     for (int32_t length : lengths) {
         int32_t need = 0;
-        std::set<TTimeSlot, decltype(&BySlot)> cells(&BySlot);
+        marked.assign((size_t(store.DayCount) + 1) * periods, 0);
         for (const TBlockLesson *l : lessons)
             if (l->Length >= length) {
                 need += l->Need;
-                cells.insert(l->Open.begin(), l->Open.end());
+                for (const TTimeSlot &c : l->Open)
+                    marked[size_t(c.Day) * periods + size_t(c.Period)] = 1;
             }
-        const std::vector<TTimeSlot> sorted(cells.begin(), cells.end());
-        if (const int32_t room = CountWholeBlocks(store, sorted, length); room < need) {
+        cells.clear();
+        for (size_t i = 0; i < marked.size(); ++i)
+            if (marked[i])
+                cells.emplace_back(int32_t(i / periods), int32_t(i % periods));
+        if (const int32_t room = CountWholeBlocks(store, cells, length); room < need) {
             out.push_back({who, id, type, length, need, room});
             return;
         }
@@ -132,6 +150,10 @@ std::vector<TBlockRoomShort> FindBlockRoomShorts(TClassManager &store, const TPe
     TIndividual week(&store);
     week.Initialize(&store);
     PlaceGiven(week, store, keptStand);
+    std::vector<char> dayUsed(size_t(store.DayCount) + 1, 0);
+    for (int32_t d = 1; d <= store.DayCount && d < int32_t(week.SlotLessons.size()); ++d)
+        for (const TIntSet &cell : week.SlotLessons[size_t(d)])
+            dayUsed[size_t(d)] = dayUsed[size_t(d)] || !cell.IsEmpty();
     const bool anyRun = !store.RunClassOrder.empty();
     for (TPeriodType type : kScheduledTypes) {
         if (!types.Contains(type) || !store.GetActivePeriodTypes().Contains(type))
@@ -144,7 +166,7 @@ std::vector<TBlockRoomShort> FindBlockRoomShorts(TClassManager &store, const TPe
                 !store.TryGetClassInfo(classId, info))
                 continue;
             for (int32_t lesson : info->LessonOrder)
-                if (TBlockLesson l; ReadBlockLesson(week, store, lesson, type, l))
+                if (TBlockLesson l; ReadBlockLesson(week, store, dayUsed, lesson, type, l))
                     lessons.push_back(std::move(l));
         }
         std::map<int32_t, std::vector<const TBlockLesson *>> byTeacher, byClass, byPlace;
