@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <utility>
+
 namespace
 {
 
@@ -27,8 +29,10 @@ int Number(TUniConnection &con, const QString &sql)
     return r.Rows.value(0).value(0).toInt();
 }
 
-// The head line's counts against the missing lines and the rows written.
-void ExpectLogAddsUp(TUniConnection &con, const QStringList &log)
+// The head line's counts against the missing lines and the rows written
+// (of the classes the condition names).
+void ExpectLogAddsUp(TUniConnection &con, const QStringList &log,
+                     const QString &classes = QStringLiteral("1=1"))
 {
     const QString text = log.join(QLatin1Char('\n'));
     const QRegularExpressionMatch head =
@@ -47,15 +51,17 @@ void ExpectLogAddsUp(TUniConnection &con, const QStringList &log)
     }
     EXPECT_EQ(named, head.captured(1).toInt()) << text.toStdString();
     EXPECT_EQ(head.captured(2).toInt(),
-              Number(con, QStringLiteral("select count(*) from course_timetable where schedule_type=2 and "
-                                         "class_hours_id>0")));
+              Number(con, QStringLiteral("select count(*) from course_timetable where "
+                                         "schedule_type=2 and class_hours_id>0 and %1")
+                              .arg(classes)));
     // the periods the week does not hold, lesson by lesson
     EXPECT_EQ(
         head.captured(1).toInt(),
         Number(con, QStringLiteral("select coalesce(sum(max(0, h.weekly_class_hours+h.morning_weekly_class_"
                                    "hours+h.evening_weekly_class_hours-(select count(*) from "
                                    "course_timetable t where t.schedule_type=2 and "
-                                   "t.class_hours_id=h.id))),0) from course_class_hours h")));
+                                   "t.class_hours_id=h.id))),0) from course_class_hours h where %1")
+                        .arg(classes)));
 }
 
 class MissingLines : public SchoolFixture
@@ -121,6 +127,50 @@ TEST_F(MissingLines, TheCheckFindsTheBlockNoFreeHalfDayHoldsAndTheLogSaysWhy)
                   .size(),
               1)
         << log.join('\n').toStdString();
+}
+
+// 1班 alone is scheduled, 2班's week kept: its 语文 (教师1) stands at five
+// of the fifteen cells 教师1 may teach in, and 1班 closes eight cells of its
+// own, so 1班 语文 finds two cells for five periods. The check, which sees
+// neither the kept week nor a teacher short of cells, knows no reason: the
+// week written tells what keeps the lesson out of 1班's free cells.
+TEST_F(MissingLines, ALineTheCheckKnowsNoReasonForSaysWhatTheWeekKeepsOut)
+{
+    addSmallSchool();
+    allowOnly(1006, "teacher_id", 3001, 1, 3, {201, 202, 203, 204, 301});
+    QString sql =
+        QStringLiteral("update course_class_hours set weekly_class_hours=2 where id=5006;"
+                       "insert into course_disable(id,name,disable_type) values(7002,'1班禁排',1002);"
+                       "insert into course_disable_object(id,order_id,class_id) values(7102,7002,2001);");
+    int row = 7300;
+    for (const auto &[day, period] :
+         {std::pair{1, 203}, {1, 204}, {1, 301}, {2, 203}, {2, 204}, {3, 202}, {3, 203}, {3, 204}})
+        sql += QStringLiteral("insert into course_disable_line(id,order_id,section_period_id,weekly_id,"
+                              "is_schedule) values(%1,7002,%2,%3,1);")
+                   .arg(row++)
+                   .arg(period)
+                   .arg(day);
+    for (const auto &[day, period] : {std::pair{1, 201}, {1, 202}, {2, 201}, {2, 202}, {3, 201}})
+        sql += QStringLiteral("insert into course_timetable(id,schedule_type,class_id,weekly_id,"
+                              "section_period_id,class_hours_id) values(%1,2,2002,%2,%3,5007);")
+                   .arg(row++)
+                   .arg(day)
+                   .arg(period);
+    exec(sql);
+    TScheduleRequest r = request();
+    r.Classes = {2001};
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    job.SetRequest(r);
+    job.Execute();
+    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    const QStringList log = memo.Lines();
+    ExpectLogAddsUp(con(), log, QStringLiteral("class_id=2001"));
+    const QStringList line = log.filter(QStringLiteral("    ● 初一1班,教师1,语文 正课3节未排课（班级空位"));
+    ASSERT_EQ(line.size(), 1) << log.join('\n').toStdString();
+    // 1班's cells left free are those 教师1's rule closes
+    EXPECT_TRUE(line[0].contains(QStringLiteral("已禁排:教师禁排"))) << line[0].toStdString();
 }
 
 namespace
