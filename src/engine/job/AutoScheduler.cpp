@@ -276,6 +276,10 @@ bool TAutoScheduler::RunOnce()
     }
     LoadLessonPriorities(RuleStore, PriorityTable);
     ApplyOptionsToStore();
+    // Periods fixed by hand stay where the user put them, the rules they
+    // break named; what the week cannot hold there is named and goes
+    // elsewhere. The checks below see the week the run will build.
+    SettleFixedAndBlocks(true);
     // What no timetable can hold is named before the search starts.
     Shortfalls.clear();
     engine::TPeriodTypeSet types;
@@ -336,6 +340,8 @@ void TAutoScheduler::ExecuteAsPrepared()
     FThreadsShortSaid = false;
     PlacedPeriods = 0;
     BrokenBlocks.clear();
+    FixedConflicts.clear();
+    BlockRooms.clear();
     FillPassTables(FRequest.Classes, FRequest.LessonPriorities);
     Driver.SetFixedTake(FRequest.FixedTake);
     // Opened by the first write; what is left open when the run raises is
