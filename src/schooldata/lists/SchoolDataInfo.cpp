@@ -8,8 +8,10 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
+#include "core/remote/NameTaken.h"
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
+#include "core/util/NameText.h"
 #include "schooldata/lists/RuleNameCopies.h"
 #include "shell/session/Lookups.h"
 
@@ -87,7 +89,6 @@ void TfrmSchoolDataInfo::LoadRecord()
         }
         edtname->setText(api.GetValueString(QStringLiteral("name")));
         FillInputs();
-        OldName = api.EditMode ? edtname->text() : QString();
     } else {
         ResetForNew();
     }
@@ -121,13 +122,18 @@ void TfrmSchoolDataInfo::DoSave()
     TfrmBaseInfoV::DoSave();
     TRemoteApi &api = *EditContext;
     QString message;
-    const QString name = edtname->text().trimmed();
+    // Stored cleaned: a name of blanks and invisible characters only is
+    // empty, and a look-alike of a stored name is that name.
+    const QString name = CleanName(edtname->text());
     QString msg;
+    QString equal;
     if (name.isEmpty())
         message += BulletLine(EmptyNameText());
-    else if (api.ValueExists(ModelName, QStringLiteral("name"), name, msg, api.EditMode ? OldName : QString(),
-                             DuplicateCondition()))
-        message += BulletLine(DuplicateText().arg(name));
+    else if (!FindEqualName(api, ModelName, QStringLiteral("name"), name, api.EditMode ? api.CurrentId : 0,
+                            DuplicateCondition(), equal, msg))
+        message += BulletLine(msg);
+    else if (!equal.isEmpty())
+        message += BulletLine(DuplicateText().arg(equal));
     if (!message.isEmpty()) {
         ShowTextWindow(message);
         return;
@@ -154,7 +160,7 @@ void TfrmSchoolDataInfo::DoSave()
     if (copies > 0 || renamed)
         NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     if (api.EditMode) {
-        SetResults(edtname->text());
+        SetResults(name);
         AcceptAndClose();
         return;
     }
@@ -166,6 +172,6 @@ void TfrmSchoolDataInfo::DoSave()
         api.CurrentId = int(id);
         return;
     }
-    SetResults(edtname->text());
+    SetResults(name);
     AcceptAndClose();
 }
