@@ -1,6 +1,7 @@
 #include "core/db/UniConnection.h"
 
 #include "core/db/ProjectKeyDerivation.h"
+#include "core/db/SqliteFailure.h"
 #include "core/db/SqliteHeap.h"
 
 #include <QAnyStringView>
@@ -232,7 +233,10 @@ bool TUniConnection::fail(const QString &text, QString *msg)
 bool TUniConnection::failStmt(const QString &sql, QString *msg)
 {
     m_lastDbText = dbText(m_db);
-    return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
+    m_lastDbCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_OK;
+    m_lastSysErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+    // A full disk or a locked file is said in the user's words.
+    return fail(StatementFailureText(m_lastDbCode, m_lastSysErrno, m_lastDbText, sql), msg);
 }
 
 QString TUniConnection::LastError() const
@@ -466,6 +470,7 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
         if (!script && !onlyTrailer(tail, end)) {
             sqlite3_finalize(st);
             m_lastDbText = QStringLiteral("语句之后还有其他内容，只能执行一条语句");
+            m_lastDbCode = SQLITE_OK;
             return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
         }
         const int n = sqlite3_bind_parameter_count(st);
@@ -552,6 +557,7 @@ bool TUniConnection::ExecRows(const QString &sql, int columns, const QByteArray 
     Guard g(*this);
     auto refuse = [&](const QString &why) {
         m_lastDbText = why;
+        m_lastDbCode = SQLITE_OK;
         return fail(QStringLiteral("%1[%2]").arg(why, sql), msg);
     };
     if (!m_db)

@@ -155,6 +155,10 @@ public:
     // The database's own text of the last failed statement, without the
     // statement (read under a Guard to be sure it is this thread's).
     QString LastDbText() const { return m_lastDbText; }
+    // Its SQLite result code (extended; SQLITE_OK for a refusal of ours) and
+    // the system's error number behind it (0 when none).
+    int LastDbCode() const { return m_lastDbCode; }
+    int LastSysErrno() const { return m_lastSysErrno; }
 
     // Explicit transaction. StartTransaction takes the connection for the
     // calling thread until Commit or Rollback, so other threads' statements
@@ -214,6 +218,8 @@ private:
     std::atomic<bool> m_open{false}; // read without waiting for the lock
     QString m_lastError;
     QString m_lastDbText;
+    int m_lastDbCode = 0;
+    int m_lastSysErrno = 0;
 
     // Recursive lock of our own: the owner thread and its depth.
     mutable std::mutex m_mx;

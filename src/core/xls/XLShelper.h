@@ -89,6 +89,9 @@ public:
     // ".xlsx" gets it; SavedFileName() tells the name written.
     bool SaveToFile(const QString &name = QString());
     QString SavedFileName() const { return m_savedFile; }
+    // Why the last SaveToFile could not write its file ("" after a success,
+    // a cancel, or a file in use, which the user was told of).
+    QString SaveError() const { return m_saveError; }
 
     // ".xlsx" kept, ".xls" replaced, anything else appended.
     static QString XlsxFileName(const QString &name);
@@ -97,6 +100,9 @@ public:
     QString FixedFileName;
     bool FixedFileMode = false;
     bool OpenAfterSaving = false;
+    // Set: a write that fails is not shown, only kept in SaveError (a batch
+    // of files says its first failure once).
+    bool QuietWriteErrors = false;
     QString SheetName;
     QString BaseName;
     QString Folder;
@@ -123,6 +129,7 @@ private:
     QString m_lastError;
     QString m_loadedFile;
     QString m_savedFile;
+    QString m_saveError;
     std::unique_ptr<TQMemTable> m_placeholders;
     std::unique_ptr<TQMemTable> m_spare;
     std::unique_ptr<TQMemTable> m_columnMap;

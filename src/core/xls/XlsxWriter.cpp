@@ -1,21 +1,27 @@
 #include "core/xls/XlsxWriter.h"
 
 #include "core/util/ReplacingFile.h"
+#include "core/util/StorageWords.h"
 #include "core/xls/XLWorkbook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace
 {
 
 constexpr int kMaxStringLength = 32767;
+// Room left under which a failed write is taken for a full disk.
+constexpr qint64 kLowRoom = 1024 * 1024;
 
 class TFormatCache
 {
@@ -312,6 +318,19 @@ bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
     return true;
 }
 
+// Why the zip writer could not write the file: it names only its own step,
+// so the system's error number says it, else the room left where the file
+// goes (a write that fails with almost no room left failed for want of it).
+QString closeFailureText(int code, const QString &fileName)
+{
+    if (StorageFailureOfErrno(code) != TStorageFailure::None)
+        return FileErrnoText(code);
+    const QStorageInfo disk(QFileInfo(fileName).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < kLowRoom)
+        return StorageFailureText(TStorageFailure::DiskFull);
+    return StorageFailureText(TStorageFailure::DiskError);
+}
+
 } // namespace
 
 double PointsToCharWidth(double points)
@@ -338,11 +357,14 @@ bool WriteXlsx(const TXLWorkbook &book, const QString &fileName, QString &msg)
         return false;
     }
     const bool ok = WriteSheets(wb, book, msg);
+    errno = 0;
     const lxw_error closed = workbook_close(wb); // writes the file and frees the workbook
+    const int closeErrno = errno;
     if (!ok)
         return false;
     if (closed != LXW_NO_ERROR) {
-        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, QString::fromUtf8(lxw_strerror(closed)));
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, closeFailureText(closeErrno, fileName));
+        LogStorageFailure(msg, QString::fromUtf8(lxw_strerror(closed)));
         return false;
     }
     if (!target.Commit(reason)) {

@@ -7,8 +7,10 @@
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
+#include "core/remote/NameTaken.h"
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
+#include "core/util/NameText.h"
 #include "schooldata/lists/RuleNameCopies.h"
 #include "shell/session/Lookups.h"
 
@@ -86,7 +88,6 @@ void TfrmSchoolDataInfo::LoadRecord()
         }
         edtname->setText(api.GetValueString(QStringLiteral("name")));
         FillInputs();
-        OldName = api.EditMode ? edtname->text() : QString();
     } else {
         ResetForNew();
     }
@@ -120,13 +121,18 @@ void TfrmSchoolDataInfo::DoSave()
     TfrmBaseInfoV::DoSave();
     TRemoteApi &api = *EditContext;
     QString message;
-    const QString name = edtname->text().trimmed();
+    // Stored cleaned: a name of blanks and invisible characters only is
+    // empty, and a look-alike of a stored name is that name.
+    const QString name = CleanName(edtname->text());
     QString msg;
+    QString equal;
     if (name.isEmpty())
         message += BulletLine(EmptyNameText());
-    else if (api.ValueExists(ModelName, QStringLiteral("name"), name, msg, api.EditMode ? OldName : QString(),
-                             DuplicateCondition()))
-        message += BulletLine(DuplicateText().arg(name));
+    else if (!FindEqualName(api, ModelName, QStringLiteral("name"), name, api.EditMode ? api.CurrentId : 0,
+                            DuplicateCondition(), equal, msg))
+        message += BulletLine(msg);
+    else if (!equal.isEmpty())
+        message += BulletLine(DuplicateText().arg(equal));
     if (!message.isEmpty()) {
         ShowTextWindow(message);
         return;
@@ -149,7 +155,7 @@ void TfrmSchoolDataInfo::DoSave()
     if (id <= 0)
         return;
     if (api.EditMode) {
-        SetResults(edtname->text());
+        SetResults(name);
         AcceptAndClose();
         return;
     }
@@ -161,6 +167,6 @@ void TfrmSchoolDataInfo::DoSave()
         api.CurrentId = int(id);
         return;
     }
-    SetResults(edtname->text());
+    SetResults(name);
     AcceptAndClose();
 }
