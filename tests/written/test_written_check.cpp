@@ -1,8 +1,8 @@
 // The checker of written timetables on a small hand-made week: the week as
 // written keeps every rule; each case breaks one rule by changing a few rows
 // and the checker names that rule, and only that one.
+#include "core/audit/WrittenCheck.h"
 #include "support/ProjectFixture.h"
-#include "support/written/WrittenCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The checks whose rules live in tables of their own: forbidden cells,
 // lessons fixed by hand, mutual exclusions and limits.
-#include "support/written/WrittenChecks.h"
-#include "support/written/WrittenSql.h"
+#include "core/audit/WrittenChecks.h"
+#include "core/audit/WrittenSql.h"
 
 #include <QStringList>
 

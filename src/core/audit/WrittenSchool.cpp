@@ -1,6 +1,6 @@
-#include "support/written/WrittenSchool.h"
+#include "core/audit/WrittenSchool.h"
 
-#include "support/written/WrittenSql.h"
+#include "core/audit/WrittenSql.h"
 
 #include <algorithm>
 #include <cmath>

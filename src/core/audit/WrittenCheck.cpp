@@ -1,6 +1,6 @@
-#include "support/written/WrittenCheck.h"
+#include "core/audit/WrittenCheck.h"
 
-#include "support/written/WrittenChecks.h"
+#include "core/audit/WrittenChecks.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The checks of a written week, one rule kind each, over the school as read
 // back. Those whose rules live in their own tables read them here too.
-#include "support/written/WrittenCheck.h"
-#include "support/written/WrittenSchool.h"
+#include "core/audit/WrittenCheck.h"
+#include "core/audit/WrittenSchool.h"
 
 #include <QStringList>
 
