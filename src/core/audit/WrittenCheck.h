@@ -4,6 +4,7 @@
 // benches run it on every week a run writes.
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class TUniConnection;
@@ -44,9 +45,19 @@ struct TRunRules {
 };
 
 struct TViolation {
+    TViolation(TRule rule, int amount, QString text) : Rule(rule), Amount(amount), Text(std::move(text)) {}
+
     TRule Rule;
     int Amount = 1; // periods, pairs or cells the violation counts
     QString Text;   // names the class, course, teachers, day and period
+    // What the audit of the stored week makes of it, for the rules it
+    // holds: a key naming the rows it stands on (the same rows, the same
+    // key), the words a user reads, the course_timetable row and the
+    // classes it involves.
+    QString Key;
+    QString Said;
+    qint64 Row = 0;
+    std::vector<int> Classes;
 };
 
 struct TWrittenReport {
