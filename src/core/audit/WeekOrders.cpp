@@ -151,8 +151,8 @@ QString SwapText(const TSchool &s, const TSwapLine &l)
 
 QString CoverText(const TSchool &s, const TCoverLine &c)
 {
-    return GetLangText(QStringLiteral("临时代课 %1 %2 %3"))
-        .arg(DayText(c.Day), s.LessonText(c.Lesson), s.CellText(c.Cell));
+    return GetLangText(QStringLiteral("临时代课 %1 %2"))
+        .arg(DayText(c.Day), s.LessonCellText(c.Lesson, c.Cell));
 }
 
 QString HeldText(const TSchool &s, const std::vector<int> &lessons)
@@ -273,7 +273,7 @@ private:
         std::vector<int> applied;
         for (int i = 0; i < int(lines.Swaps.size()); ++i) {
             const TSwapLine &l = lines.Swaps[size_t(i)];
-            if (!(l.From <= from && from <= l.To))
+            if (!l.From.isValid() || !l.To.isValid() || !(l.From <= from && from <= l.To))
                 continue;
             // Each line finds its lessons where the lines before it left them.
             const TCell *cells[] = {&l.Src, &l.Dest};

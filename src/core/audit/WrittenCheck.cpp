@@ -491,7 +491,7 @@ void CheckPlaces(const TSchool &s, TWrittenReport &report)
             names << s.LessonText(lesson);
         }
         v.Key = AuditKey("place", {QString::number(key.first), CellKey(key.second), IdsKey(lessons)});
-        v.Said = GetLangText(QStringLiteral("场地%1 %2：只能容纳%3个班，排了%4"))
+        v.Said = GetLangText(QStringLiteral("%1 %2：场地只能容纳%3个班，排了%4"))
                      .arg(s.PlaceNames.at(key.first), s.CellText(key.second))
                      .arg(cap->second)
                      .arg(names.join(QStringLiteral("、")));
