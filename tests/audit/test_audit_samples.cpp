@@ -23,10 +23,13 @@ using written::TRule;
 namespace
 {
 
-// The checker's violations of the rules the audit holds, by the audit's kind.
+// The checker's violations of the rules the audit holds (rows off the
+// calendar too), by the audit's kind.
 std::map<TWeekFindingKind, int> CheckerCounts(TUniConnection &con)
 {
-    const written::TWrittenReport report = written::CheckWrittenWeek(con);
+    written::TRunRules rules;
+    rules.OffCalendar = true;
+    const written::TWrittenReport report = written::CheckWrittenWeek(con, rules);
     EXPECT_TRUE(report.Error.isEmpty()) << report.Error.toStdString();
     std::map<TWeekFindingKind, int> counts;
     for (const written::TViolation &v : report.Violations)

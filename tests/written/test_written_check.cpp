@@ -104,10 +104,6 @@ const TCase kCases[] = {
      "update course_class_hours_line set week_num=2 where id=6004;"
      "update course_timetable set section_period_id=301 where id=7",
      TRule::Place, 0},
-    {"a lesson on a period the calendar cut", "update school_section_period set active=0 where id=203",
-     TRule::Forbidden, 1},
-    {"a lesson on a day the calendar switched off", "update school_section_weekly set active=0 where id=4",
-     TRule::Forbidden, 1},
 
     {"two lessons of a weekday exclusion on its day",
      "update course_timetable set weekly_id=1, section_period_id=203 where id in (8,9)", TRule::Mutex, 2},
@@ -286,16 +282,34 @@ TEST_P(NoRoomWeek, APeriodLeftOutWithoutRoomIsNoFixedLessonShort)
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoRoomWeek, ::testing::ValuesIn(kNoRoom));
 
-// A lesson's rows on a period the calendar cut still count against its
-// plan: the period may come back, and then so do they.
-TEST_F(WrittenCheck, RowsOnACutPeriodCountAgainstThePlan)
+// A lesson's rows on a day or period the calendar dropped stand on a closed
+// cell and still count against its plan (the cell may come back, and the
+// rows with it) where the rules hold them; a run's week is checked without
+// them, since a run keeps what it does not schedule.
+TEST_F(WrittenCheck, RowsOffTheCalendarCountWhereTheRulesHoldThem)
 {
-    exec(QStringLiteral(
-        "update school_section_period set active=0 where id=203;"
-        "insert into course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
-        "values(16,2,2002,4,201,5002)"));
-    const written::TWrittenReport r = written::CheckWrittenWeek(con());
-    EXPECT_EQ(r.Count(TRule::Forbidden), 1) << r.Text().toStdString();
-    EXPECT_EQ(r.Count(TRule::Extra), 1) << r.Text().toStdString();
-    EXPECT_EQ(r.Placed, 11);
+    written::TRunRules offCalendar;
+    offCalendar.OffCalendar = true;
+    for (const char *cut : {"update school_section_period set active=0 where id=203",
+                            "update school_section_weekly set active=0 where id=4"}) {
+        SCOPED_TRACE(cut);
+        exec(QString::fromUtf8(cut));
+        written::TWrittenReport r = written::CheckWrittenWeek(con(), offCalendar);
+        EXPECT_EQ(r.Counts().toStdString(), Only(TRule::Forbidden, 1).toStdString())
+            << r.Text().toStdString();
+        EXPECT_EQ(r.Placed, 10);
+        EXPECT_TRUE(written::CheckWrittenWeek(con()).Clean());
+        exec(QStringLiteral(
+            "insert into "
+            "course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
+            "values(16,2,2002,2,204,5002)"));
+        r = written::CheckWrittenWeek(con(), offCalendar);
+        EXPECT_EQ(r.Count(TRule::Forbidden), 1) << r.Text().toStdString();
+        EXPECT_EQ(r.Count(TRule::Extra), 1) << r.Text().toStdString();
+        EXPECT_EQ(r.Placed, 11);
+        EXPECT_TRUE(written::CheckWrittenWeek(con()).Clean());
+        exec(QStringLiteral("delete from course_timetable where id=16;"
+                            "update school_section_period set active=1 where id=203;"
+                            "update school_section_weekly set active=1 where id=4"));
+    }
 }

@@ -87,6 +87,8 @@ TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules)
         report.Error = msg;
         return report;
     }
+    if (!rules.OffCalendar)
+        s.OffGrid.clear();
     CheckPlan(s, report);
     CheckClashes(s, report);
     CheckBlocks(s, rules, report);

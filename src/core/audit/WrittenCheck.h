@@ -42,6 +42,11 @@ struct TRunRules {
     bool Fixed = true;               // the lessons fixed by hand
     bool BlocksAcrossBreaks = false; // a block may cross the lunch break
     bool DailyDuplicate = false;     // 允许一个班同一科目一天排两次课: no unit is a clump
+    // Rows on a day or period the calendar no longer has stand on a closed
+    // cell and count against the plan. A run keeps the rows of what it does
+    // not schedule, so its week is checked without them; the audit of the
+    // stored week holds them.
+    bool OffCalendar = false;
 };
 
 struct TViolation {
