@@ -23,8 +23,8 @@ constexpr int kNamedRows = 3;
 QString refusal(TCustomDB &db, const QString &model, const QString &refModel, const QString &refModelName,
                 const QString &refTable, const QStringList &fields, const QString &matched)
 {
-    QString text = QStringLiteral("完整的错误信息\r\n") + QStringLiteral("该操作无法完成，可能是由于以下原因：") +
-                   QStringLiteral("\r\n") +
+    QString text = QStringLiteral("完整的错误信息\r\n") +
+                   QStringLiteral("该操作无法完成，可能是由于以下原因：") + QStringLiteral("\r\n") +
                    QStringLiteral("-删除：你可能试图删除一个记录,但是仍有其它记录引用到它") +
                    QStringLiteral("\r\n");
     // The field that refers: the first of the table's that holds a match.
@@ -32,8 +32,8 @@ QString refusal(TCustomDB &db, const QString &model, const QString &refModel, co
     for (const QString &f : fields) {
         int id = 0;
         QString name, err;
-        if (db.GetFirstRowValues(refTable, QStringLiteral("%1 in %2").arg(SqlIdent(f), matched), err, id, name,
-                                 QStringLiteral("id"), QStringLiteral("name"))) {
+        if (db.GetFirstRowValues(refTable, QStringLiteral("%1 in %2").arg(SqlIdent(f), matched), err, id,
+                                 name, QStringLiteral("id"), QStringLiteral("name"))) {
             field = f;
             break;
         }
@@ -43,19 +43,19 @@ QString refusal(TCustomDB &db, const QString &model, const QString &refModel, co
         model == QLatin1String("school.class") ? QStringLiteral("complete_name") : QStringLiteral("name");
     TSqlRows rows;
     QString err;
-    if (db.QueryRows(QStringLiteral("select %1 from %2 where id in %3 and id in (select %4 from %5)"
-                                    " order by id limit %6;")
-                         .arg(SqlIdent(label), TMainClientParser::TableOf(model), matched, SqlIdent(field),
-                              refTable)
-                         .arg(kNamedRows + 1),
-                     rows, err)) {
+    if (db.QueryRows(
+            QStringLiteral("select %1 from %2 where id in %3 and id in (select %4 from %5)"
+                           " order by id limit %6;")
+                .arg(SqlIdent(label), TMainClientParser::TableOf(model), matched, SqlIdent(field), refTable)
+                .arg(kNamedRows + 1),
+            rows, err)) {
         QStringList names;
         for (const QVariantList &row : rows.Rows)
             if (const QString n = row.value(0).toString().trimmed(); !n.isEmpty())
                 names << n;
         if (names.size() > kNamedRows)
-            text += QStringLiteral("-记录：%1等%2").arg(names.mid(0, kNamedRows).join(QChar(0x3001)),
-                                                     QStringLiteral("\r\n"));
+            text += QStringLiteral("-记录：%1等%2")
+                        .arg(names.mid(0, kNamedRows).join(QChar(0x3001)), QStringLiteral("\r\n"));
         else if (!names.isEmpty())
             text += QStringLiteral("-记录：%1%2").arg(names.join(QChar(0x3001)), QStringLiteral("\r\n"));
     }

@@ -186,7 +186,8 @@ int CellLines::WidestWord(const QString &text, const QFont &font)
     const QString first = plain.section(QLatin1Char('\n'), 0, 0);
     for (const QString &own : plain.section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')))
         for (const QString &piece : CellNames::Pieces(own))
-            widest = std::max(widest, metrics.horizontalAdvance(CellNames::WithoutTrailingMarks(piece).trimmed()));
+            widest =
+                std::max(widest, metrics.horizontalAdvance(CellNames::WithoutTrailingMarks(piece).trimmed()));
     // A line also breaks after the marks that join names ("Assembly&Assembly").
     static const QRegularExpression joins(QStringLiteral("[\n、&|,，;；]"));
     for (const QString &piece : first.split(joins, Qt::SkipEmptyParts)) {

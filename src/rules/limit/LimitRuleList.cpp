@@ -1,21 +1,21 @@
 #include "rules/limit/LimitRuleList.h"
 
-#include "shell/baseforms/CheckedIds.h"
+#include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/rules/LimitRules.h"
 #include "rules/limit/LimitKinds.h"
 #include "rules/limit/LimitRuleEditor.h"
-#include "controls/grid/DataGrid.h"
-#include "core/gridmodel/MemTableModel.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
 
-#include <QHeaderView>
 #include <QEvent>
+#include <QHeaderView>
 #include <QScrollBar>
 
 namespace

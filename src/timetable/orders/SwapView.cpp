@@ -258,7 +258,8 @@ int Tfrmcoursetimetableadjust::ShowStoredSwaps()
         one.Swaps << s;
         const QString note = S("已存%1").arg(one.Describe().value(0));
         bool shown = false;
-        for (const auto &[period, weekday] : {std::pair{s.SrcPeriodId, s.SrcWeeklyId}, {s.DestPeriodId, s.DestWeeklyId}}) {
+        for (const auto &[period, weekday] :
+             {std::pair{s.SrcPeriodId, s.SrcWeeklyId}, {s.DestPeriodId, s.DestWeeklyId}}) {
             if (!onItsDay(s, weekday))
                 continue;
             QString &text = notes[s.ClassId][ScheduleCellKey(period, weekday)];
@@ -269,10 +270,10 @@ int Tfrmcoursetimetableadjust::ShowStoredSwaps()
     }
     if (ClassSide && ClassSide->Grid) {
         ClassSide->Grid->SetClassSlotNotes(notes);
-        ClassSide->GridHint->setText(marked > 0 ? S("调课日期内已存有%1条调课，所调课时标为黄色（鼠标停留可看详情）；")
-                                                          .arg(marked) +
-                                                      FCellHint
-                                                : FCellHint);
+        ClassSide->GridHint->setText(
+            marked > 0 ? S("调课日期内已存有%1条调课，所调课时标为黄色（鼠标停留可看详情）；").arg(marked) +
+                             FCellHint
+                       : FCellHint);
     }
     return marked;
 }

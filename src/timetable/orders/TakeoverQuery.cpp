@@ -1,11 +1,11 @@
 #include "timetable/orders/TakeoverQuery.h"
 
 #include "controls/SelFilterView.h"
+#include "controls/grid/DataGrid.h"
 #include "core/client/PrintClient.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
-#include "controls/grid/DataGrid.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/DatedOrders.h"
 #include "shell/datagrid/BaseDBGridEh.h"
@@ -189,9 +189,9 @@ void Tfrmcoursetimetabletakeoverquery::ExecuteQuery()
 void Tfrmcoursetimetabletakeoverquery::AfterQuery()
 {
     BindData();
-    MainGridHelper->RefreshColumns({QStringLiteral("dest_teacher_name"), QStringLiteral("class_complete_name"),
-                                    QStringLiteral("course_all_name"), QStringLiteral("src_teacher_name"),
-                                    QStringLiteral("takeover_reason")},
+    MainGridHelper->RefreshColumns({QStringLiteral("dest_teacher_name"),
+                                    QStringLiteral("class_complete_name"), QStringLiteral("course_all_name"),
+                                    QStringLiteral("src_teacher_name"), QStringLiteral("takeover_reason")},
                                    kNameColumnMax);
 }
 
