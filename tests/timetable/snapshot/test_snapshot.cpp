@@ -144,8 +144,7 @@ TEST_F(SnapshotView, DeleteTakesTheTickedSnapshotsWithTheirLinesAndLocksOnly)
     tickRow(QString::number(ids[0]));
     tickRow(QString::number(ids[2]));
     QTest::mouseClick(w.btnDelSnapshot, Qt::LeftButton);
-    EXPECT_EQ(boxes, (QStringList{S("确定要删除[%1]、[%2]这2条记录吗?").arg(first, second),
-                                  S("删除成功")}));
+    EXPECT_EQ(boxes, (QStringList{S("确定要删除[%1]、[%2]这2条记录吗?").arg(first, second), S("删除成功")}));
     EXPECT_EQ(listed(), QStringList{QString::number(ids[1])});
     const QString gone = S("order_id in (%1,%2)").arg(ids[0]).arg(ids[2]);
     EXPECT_EQ(count(S("course_timetable_snapshot_line"), gone), 0);
