@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <ostream>
+
 #include <unistd.h>
 
 namespace
@@ -28,6 +30,11 @@ struct Meddling {
     const char *what;
     bool replaced; // another project renamed over it; else the file is removed
 };
+
+void PrintTo(const Meddling &m, std::ostream *os)
+{
+    *os << m.what;
+}
 
 class LostProjectFile : public SessionFixture, public ::testing::WithParamInterface<Meddling>
 {
