@@ -8,11 +8,11 @@
 #include "SchoolFixture.h"
 
 #include "core/AppPaths.h"
+#include "core/audit/WrittenCheck.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "support/WholeSchoolRequest.h"
 #include "support/test_env.h"
-#include "support/written/WrittenCheck.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

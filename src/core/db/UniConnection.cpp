@@ -239,6 +239,22 @@ bool TUniConnection::failStmt(const QString &sql, QString *msg)
     return fail(StatementFailureText(m_lastDbCode, m_lastSysErrno, m_lastDbText, sql), msg);
 }
 
+void TUniConnection::SetWriteCheck(TWriteCheck check)
+{
+    Guard g(*this);
+    m_writeCheck = std::move(check);
+}
+
+bool TUniConnection::writeRefused(QString *msg)
+{
+    QString why;
+    if (!m_writeCheck || m_writeCheck(why))
+        return false;
+    m_lastDbText = why;
+    fail(why, msg);
+    return true;
+}
+
 QString TUniConnection::LastError() const
 {
     auto *self = const_cast<TUniConnection *>(this);
@@ -473,6 +489,10 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
             m_lastDbCode = SQLITE_OK;
             return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
         }
+        if (!sqlite3_stmt_readonly(st) && writeRefused(msg)) {
+            sqlite3_finalize(st);
+            return false;
+        }
         const int n = sqlite3_bind_parameter_count(st);
         int position = 0; // the last nameless parameter ("?") bound
         for (const TSqlParam &p : params) {
@@ -582,6 +602,10 @@ bool TUniConnection::ExecRows(const QString &sql, int columns, const QByteArray 
         sqlite3_finalize(st);
         return refuse(QStringLiteral("参数个数不符"));
     }
+    if (!sqlite3_stmt_readonly(st) && writeRefused(msg)) {
+        sqlite3_finalize(st);
+        return false;
+    }
     const char *at = values.constData();
     for (qsizetype row = 0; row < values.size() / rowBytes; ++row) {
         for (int c = 1; c <= columns; ++c, at += sizeof(qint64))
@@ -674,6 +698,10 @@ qint64 TUniConnection::LastInsertRowId()
 bool TUniConnection::StartTransaction(QString *msg)
 {
     lock(); // held until Commit or Rollback
+    if (m_txDepth == 0 && writeRefused(msg)) {
+        unlock();
+        return false;
+    }
     const QString sql = m_txDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE;")
                                        : QStringLiteral("SAVEPOINT tx%1;").arg(m_txDepth);
     if (!Exec(sql, msg)) {

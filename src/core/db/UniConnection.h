@@ -111,6 +111,11 @@ public:
     // connection is opened by the login alone, so once closed it stays closed.
     void SetOpenOnDemand(bool open) { m_openOnDemand = open; }
     QString ProviderName() const { return QStringLiteral("SQLite"); }
+    // Asked before each statement that writes and before a transaction
+    // starts; a false answer refuses it with the text given, nothing
+    // written. A project's connection asks whether its file is still there.
+    using TWriteCheck = std::function<bool(QString &why)>;
+    void SetWriteCheck(TWriteCheck check);
 
     // Opens the file (creating it when missing) and checks the key with a
     // first read; a wrong key or a file that is not a database answers false
@@ -191,6 +196,7 @@ private:
     void closeHandle();
     bool fail(const QString &text, QString *msg);
     bool failStmt(const QString &sql, QString *msg);
+    bool writeRefused(QString *msg); // true: the write check said no
     // columns / declTypes: the names and declared types of the last statement
     // that has result columns, whether or not it gave a row.
     // script: run every statement of the text; otherwise exactly one, and
@@ -211,6 +217,7 @@ private:
     bool m_journalDelete = false;
     bool m_create = true;
     bool m_openOnDemand = true;
+    TWriteCheck m_writeCheck;
 
     TOpenFailure m_openFailure = TOpenFailure::None;
     bool m_readOnly = false;

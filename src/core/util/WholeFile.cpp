@@ -1,5 +1,6 @@
 #include "core/util/WholeFile.h"
 
+#include "core/util/ReplaceHold.h"
 #include "core/util/StorageWords.h"
 
 #include <QDir>
@@ -103,6 +104,16 @@ bool TWholeSaveFile::Commit(QString &why)
         QSaveFile::commit(); // drops the file
         return false;
     }
+    // Held from before the rename until after it: nobody opens the old
+    // file in between.
+    const TReplaceHold hold(fileName());
+    if (hold.InUse()) {
+        m_targetInUse = true;
+        why = FileInUseText(fileName());
+        cancelWriting();
+        QSaveFile::commit(); // drops the file
+        return false;
+    }
     if (!QSaveFile::commit()) {
         why = errorString();
         return false;
@@ -142,8 +153,11 @@ TCopyResult CopyFileWhole(const QString &source, const QString &target, QString 
         if (!out.Write(chunk.constData(), n))
             break;
     }
-    if (!out.Commit(why))
+    if (!out.Commit(why)) {
+        if (out.TargetInUse())
+            return TCopyResult::TargetInUse;
         return out.DiskFull() ? TCopyResult::DiskFull : TCopyResult::WriteFailed;
+    }
     return TCopyResult::Copied;
 }
 
