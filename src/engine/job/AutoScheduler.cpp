@@ -291,6 +291,8 @@ bool TAutoScheduler::RunOnce()
         unavoidable += s.Missing() * engine::GetShortfallWeight(s.Type);
         Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
     }
+    // Blocks the periods fixed by hand leave no room for stay out of every week too.
+    unavoidable += Worker.BlockRoomFloor(Shortfalls);
     LogMergedClassFaults();
     FindOverfullTeachers();
     FindOverfullClasses();

@@ -526,8 +526,16 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                     own.push_back(lesson);
             if (own.empty())
                 continue;
+            // A trial's copy a few merged periods short is mended on the
+            // groups' classes alone; one whose class is short of its own
+            // lessons (a block its free runs no longer hold) needs the
+            // classes its teachers teach too.
+            const bool quick = options.PartsOnly && std::any_of(own.begin(), own.end(), [&](int32_t lesson) {
+                                   int32_t group = 0;
+                                   return rs.TryGetLessonMergedGroup(lesson, group);
+                               });
             const std::vector<int32_t> part =
-                Around(rs, classId, options.PartsOnly ? kQuickPartClasses : kNeighbourhoodClasses, own);
+                Around(rs, classId, quick ? kQuickPartClasses : kNeighbourhoodClasses, own);
             // A trial's copy opens the part's given-up cells at once: the
             // merged runs it leaves short need them, and the part held to
             // its cells first only doubles the work.
