@@ -744,7 +744,9 @@ void TScheduleWorker::PlaceFixedLessons(TIndividual &ind) const
 
 int32_t TScheduleWorker::BlockRoomFloor(std::span<const TPlanShortfall> named) const
 {
-    if (!RuleStore)
+    // without a lesson fixed or kept, the cells closed to classes alone are
+    // the pre-run check's
+    if (!RuleStore || (RuleStore->FixedSlots.empty() && RuleStore->PlacedSlots.empty()))
         return 0;
     TIndividual given(RuleStore);
     MarkForbiddenCells(given);

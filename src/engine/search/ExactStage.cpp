@@ -613,11 +613,16 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     // Lessons a part leaves clumped for want of days (the last part tried).
     std::vector<int32_t> stuck;
     // `whole`: the part is tried only when it may take every clump apart.
+    // The cells a class alone freed (its part tried before): a wider part
+    // whose classes took more than it may is not made.
+    std::map<int32_t, int64_t> classCells;
     auto trySpread = [&](const std::vector<int32_t> &classes, bool whole, int64_t most) {
         TExactClauses clauses(TExactClauses::TLength::Near);
         TExactEncoding encoding(best, classes, types, {});
         encoding.SpreadLessons();
         encoding.MakeCells(clauses, most);
+        if (classes.size() == 1)
+            classCells[classes.front()] = encoding.CellCount();
         if (late())
             return TTried::Stopped;
         if (encoding.CellCount() > most)
@@ -682,8 +687,14 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         for (int32_t classId : ClassesWithClumps(best, types)) {
             if (keptClumps == 0 || left <= 0)
                 break;
-            if (trySpread(Around(rs, classId, kSpreadPartClasses, {}), false, kSpreadPartCells) ==
-                TTried::Stopped)
+            const std::vector<int32_t> part = Around(rs, classId, kSpreadPartClasses, {});
+            int64_t known = 0;
+            for (int32_t c : part)
+                if (const auto it = classCells.find(c); it != classCells.end())
+                    known += it->second;
+            if (known > kSpreadPartCells)
+                continue;
+            if (trySpread(part, false, kSpreadPartCells) == TTried::Stopped)
                 break;
             keepPart();
         }
