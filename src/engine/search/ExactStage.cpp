@@ -682,6 +682,9 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     // day of its own there where a teacher's lesson in the other class makes
     // way, which one class's row cannot ask of it (a lesson of one double
     // and two singles would otherwise keep its singles side by side).
+    // (no more than the parts' work settles either)
+    const int64_t partCells =
+        std::min(kSpreadPartCells, options.Conflicts * kSpreadPartsWork * kSpreadCellsPerConflict);
     auto spreadAround = [&]() {
         left += options.Conflicts * kSpreadPartsWork;
         for (int32_t classId : ClassesWithClumps(best, types)) {
@@ -692,9 +695,9 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
             for (int32_t c : part)
                 if (const auto it = classCells.find(c); it != classCells.end())
                     known += it->second;
-            if (known > kSpreadPartCells)
+            if (known > partCells)
                 continue;
-            if (trySpread(part, false, kSpreadPartCells) == TTried::Stopped)
+            if (trySpread(part, false, partCells) == TTried::Stopped)
                 break;
             keepPart();
         }
