@@ -60,10 +60,10 @@ TEST_F(BlockRoom, ABlockTheFixedPeriodLeavesNoRunForEndsTheRunAtItsFloor)
     EXPECT_EQ(job.Driver.Generation, 0);
     EXPECT_FALSE(log.contains(QStringLiteral("精确排课"))) << log.toStdString();
 
-    // 63 planned, the lost block's three periods not counted as placed
-    EXPECT_EQ(job.PlacedPeriods, 60);
     const written::TWrittenReport week = written::CheckWrittenWeek(con());
     ASSERT_TRUE(week.Error.isEmpty()) << week.Error.toStdString();
+    // the job counts what the rows hold
+    EXPECT_EQ(job.PlacedPeriods, week.Placed);
     // the block left out is the only finding: no other rule broken, and
     // every lesson's units on days of their own
     EXPECT_EQ(week.Count(written::TRule::Block), 1) << week.Text().toStdString();

@@ -18,7 +18,6 @@
 #include "engine/builder/TiedMembers.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/rules/SilencedClasses.h"
-#include "engine/search/BlockRoom.h"
 #include "engine/search/BrokenBlocks.h"
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/ExactStage.h"
@@ -740,22 +739,6 @@ void TScheduleWorker::PlaceFixedLessons(TIndividual &ind) const
                     ind.PlaceLesson(lesson, s.Day, s.Period, true);
         }
     }
-}
-
-int32_t TScheduleWorker::BlockRoomFloor(std::span<const TPlanShortfall> named) const
-{
-    // without a lesson fixed or kept, the cells closed to classes alone are
-    // the pre-run check's
-    if (!RuleStore || (RuleStore->FixedSlots.empty() && RuleStore->PlacedSlots.empty()))
-        return 0;
-    TIndividual given(RuleStore);
-    MarkForbiddenCells(given);
-    PlaceKeptLessons(given);
-    PlaceFixedLessons(given);
-    int32_t floor = 0;
-    for (const TBlockRoomShortfall &s : FindBlockRoomShortfalls(given, ScheduledTypes(), named))
-        floor += s.Penalty;
-    return floor;
 }
 
 void TScheduleWorker::DuplicateMorningReading(TIndividual &ind, TPeriodType type) const

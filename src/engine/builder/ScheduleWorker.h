@@ -143,10 +143,6 @@ public:
     // One timetable built from empty, every pass in order.
     void BuildIndividual(TIndividual &ind) const;
 
-    // The least penalty of the blocks no week holds in the given cells (see
-    // BlockRoom.h): part of the floor the run may end at.
-    int32_t BlockRoomFloor(std::span<const TPlanShortfall> named) const;
-
     // ---- given cells ---------------------------------------------------
     void MarkForbiddenCells(TIndividual &ind) const;
     void PlaceKeptLessons(TIndividual &ind) const;
