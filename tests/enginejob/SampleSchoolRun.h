@@ -2,13 +2,17 @@
 // A shared sample school as a school runs it: the project copied into a
 // test folder (the run writes its week into the file) and opened; the job
 // itself is RunWholeSchool.
+#include "core/AppPaths.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
 #include "support/WholeSchoolJob.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The shared sample projects beside the source tree, or where
@@ -29,3 +33,27 @@ inline void OpenSampleCopy(TDBControl &dc, const QString &source, const QString 
     QString msg;
     ASSERT_TRUE(dc.OpenProjectDatabase(copy, 1, msg)) << msg.toStdString();
 }
+
+// A test on copies of one shared sample school, made in a folder of its own
+// that is the program's root while the test runs; skipped where the sample
+// is not.
+class SampleSchoolTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
+    // `school`.qvx copied (as `copy`, or under its own name) and opened in
+    // slot 1 of `dc`; the test goes on only while opened() says so.
+    void openSample(TDBControl &dc, const char *school, const QString &copy = QString())
+    {
+        const QString name = QLatin1String(school) + QStringLiteral(".qvx");
+        const QString source = SampleSchoolDir() + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(source))
+            GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
+        ASSERT_TRUE(dir.isValid());
+        AppPaths::setRoot(dir.path());
+        OpenSampleCopy(dc, source, dir.filePath(copy.isEmpty() ? name : copy));
+    }
+    static bool opened() { return !IsSkipped() && !HasFatalFailure(); }
+
+    QTemporaryDir dir;
+};

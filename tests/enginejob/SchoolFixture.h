@@ -20,6 +20,13 @@ protected:
         request.FixedTake = true;
         return request;
     }
+    // The same run, with the periods fixed by hand.
+    static TScheduleRequest twoClassFixedRequest()
+    {
+        TScheduleRequest request = twoClassRequest();
+        request.Options.UsePrefixed = true;
+        return request;
+    }
 
     QList<QVariantList> rows(const QString &sql)
     {

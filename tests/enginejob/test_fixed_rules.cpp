@@ -4,18 +4,12 @@
 // teacher fixed in two classes at once) goes elsewhere, and the log names
 // that. A run that did either does not end in a plain 排课成功. The written
 // week is read back by the checker of written weeks.
+#include "JobLogs.h"
 #include "SampleSchoolRun.h"
 #include "SchoolFixture.h"
 
-#include "core/AppPaths.h"
 #include "core/audit/WrittenCheck.h"
-#include "engine/job/AutoScheduler.h"
-#include "engine/job/LogMemo.h"
 #include "support/WholeSchoolRequest.h"
-#include "support/test_env.h"
-
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <ostream>
 
@@ -84,15 +78,22 @@ const TRuleCase kCases[] = {
      "与同时的初一1班,教师1,语文冲突", false, TRule::Fixed},
 };
 
+// The pre-run check calls the fixed periods abnormal and names the period
+// once; the run names it once among the fixed periods it reports and ends in
+// no plain 排课成功. `line` is a part of the period's line.
+void ExpectFixedPeriodNamed(const QStringList &checked, const QStringList &ran, const QString &line)
+{
+    EXPECT_EQ(checked.value(0), QStringLiteral("● [固排]基础数据异常.")) << checked.join('\n').toStdString();
+    EXPECT_EQ(checked.filter(QStringLiteral("[固排]")).filter(line).filter(QStringLiteral("，异常")).size(),
+              1)
+        << checked.join('\n').toStdString();
+    EXPECT_EQ(ran.filter(QStringLiteral("    ● [固排]")).filter(line).size(), 1)
+        << ran.join('\n').toStdString();
+    EXPECT_TRUE(ran.filter(QStringLiteral("排课成功")).isEmpty()) << ran.join('\n').toStdString();
+}
+
 class FixedAgainstRule : public SchoolFixture, public ::testing::WithParamInterface<TRuleCase>
 {
-protected:
-    TScheduleRequest request()
-    {
-        TScheduleRequest r = twoClassRequest();
-        r.Options.UsePrefixed = true;
-        return r;
-    }
 };
 
 } // namespace
@@ -101,32 +102,12 @@ TEST_P(FixedAgainstRule, IsKeptOrNamedByTheCheckAndTheRun)
 {
     addSmallSchool();
     exec(QString::fromUtf8(GetParam().Setup));
-    const QString line = QString::fromUtf8(GetParam().Line);
-
-    // The check names the period and the rule, as 异常.
-    {
-        TAutoScheduler check;
-        TStringLogMemo memo;
-        check.SetLogMemo(&memo);
-        check.SetRequest(request());
-        check.CheckBeforeRun();
-        const QStringList log = memo.Lines();
-        EXPECT_EQ(log.value(0), QStringLiteral("● [固排]基础数据异常.")) << log.join('\n').toStdString();
-        EXPECT_EQ(log.filter(QStringLiteral("[固排]")).filter(line).filter(QStringLiteral("，异常")).size(),
-                  1)
-            << log.join('\n').toStdString();
-    }
-
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    job.SetRequest(request());
-    job.Execute();
-    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
-    const QStringList log = memo.Lines();
-    EXPECT_EQ(log.filter(QStringLiteral("    ● [固排]")).filter(line).size(), 1)
-        << log.join('\n').toStdString();
-    EXPECT_TRUE(log.filter(QStringLiteral("排课成功")).isEmpty()) << log.join('\n').toStdString();
+    const QStringList checked = CheckLog(twoClassFixedRequest());
+    QStringList log;
+    RunLogged(twoClassFixedRequest(), log);
+    ExpectFixedPeriodNamed(checked, log, QString::fromUtf8(GetParam().Line));
+    if (HasFatalFailure())
+        return;
 
     // The rows: every period placed; a kept period breaks its rule and
     // nothing else, a moved one stands off its cell and breaks nothing.
@@ -147,28 +128,18 @@ INSTANTIATE_TEST_SUITE_P(Rules, FixedAgainstRule, ::testing::ValuesIn(kCases),
 
 namespace
 {
-
-class FixedOnSampleSchool : public ::testing::Test
+class FixedOnSampleSchool : public SampleSchoolTest
 {
-protected:
-    QTemporaryDir dir;
-    void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
 };
-
 } // namespace
 
 // brazil: 101 Filosofia (Gilmar, lesson 1) fixed at 星期一 上午第1节, a cell
 // Gilmar's teacher rule closes.
 TEST_F(FixedOnSampleSchool, BrazilKeepsAPeriodFixedAtACellTheTeachersRuleCloses)
 {
-    const QString source = SampleSchoolDir() + QStringLiteral("/brazil.qvx");
-    if (!QFileInfo::exists(source))
-        GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setRoot(dir.path());
     TDBControl dc;
-    OpenSampleCopy(dc, source, dir.filePath(QStringLiteral("brazil.qvx")));
-    if (HasFatalFailure())
+    openSample(dc, "brazil");
+    if (!opened())
         return;
     TUniConnection &con = *dc.ProjectConnection(1);
     QString msg;
@@ -179,26 +150,15 @@ TEST_F(FixedOnSampleSchool, BrazilKeepsAPeriodFixedAtACellTheTeachersRuleCloses)
         << msg.toStdString();
     TScheduleRequest request;
     ASSERT_TRUE(WholeSchoolRequest(con, request, false, msg)) << msg.toStdString();
-    const QString line = QStringLiteral("101,Gilmar,Filosofia 星期一 上午第1节：固排保留，违反【教师禁排");
-    {
-        TAutoScheduler check;
-        TStringLogMemo memo;
-        check.SetLogMemo(&memo);
-        check.SetRequest(request);
-        check.CheckBeforeRun();
-        EXPECT_EQ(memo.Lines().value(0), QStringLiteral("● [固排]基础数据异常."));
-        EXPECT_EQ(memo.Lines().filter(QStringLiteral("[固排]") + line).size(), 1)
-            << memo.Lines().join('\n').toStdString();
-    }
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    RunWholeSchool(job, con, 0);
+    const QStringList checked = CheckLog(request);
+    QStringList log;
+    RunWholeSchoolLogged(con, 0, log);
     if (HasFatalFailure())
         return;
-    const QStringList log = memo.Lines();
-    EXPECT_EQ(log.filter(QStringLiteral("    ● [固排]") + line).size(), 1) << log.join('\n').toStdString();
-    EXPECT_TRUE(log.filter(QStringLiteral("排课成功")).isEmpty()) << log.join('\n').toStdString();
+    // the period's line from its start: the line names no other "[固排]"
+    ExpectFixedPeriodNamed(
+        checked, log,
+        QStringLiteral("[固排]101,Gilmar,Filosofia 星期一 上午第1节：固排保留，违反【教师禁排"));
     const written::TWrittenReport week = written::CheckWrittenWeek(con);
     EXPECT_EQ(week.Placed, week.Planned);
     EXPECT_EQ(week.Count(TRule::Fixed), 0) << week.Text().toStdString();
@@ -213,14 +173,9 @@ TEST_F(FixedOnSampleSchool, BrazilKeepsAPeriodFixedAtACellTheTeachersRuleCloses)
 // days, Monday among them.
 TEST_F(FixedOnSampleSchool, EgsKeepsTwoLessonsFixedOnTheDayAWeekdayRuleKeepsApart)
 {
-    const QString source = SampleSchoolDir() + QStringLiteral("/egs.qvx");
-    if (!QFileInfo::exists(source))
-        GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setRoot(dir.path());
     TDBControl dc;
-    OpenSampleCopy(dc, source, dir.filePath(QStringLiteral("egs.qvx")));
-    if (HasFatalFailure())
+    openSample(dc, "egs");
+    if (!opened())
         return;
     TUniConnection &con = *dc.ProjectConnection(1);
     {
@@ -264,27 +219,12 @@ TEST_F(FixedOnSampleSchool, EgsKeepsTwoLessonsFixedOnTheDayAWeekdayRuleKeepsApar
         << msg.toStdString();
     TScheduleRequest request;
     ASSERT_TRUE(WholeSchoolRequest(con, request, false, msg)) << msg.toStdString();
-    const QString rule = QStringLiteral("固排保留，违反【教师工作日互斥：SCM与RLT不同天】");
-    {
-        TAutoScheduler check;
-        TStringLogMemo memo;
-        check.SetLogMemo(&memo);
-        check.SetRequest(request);
-        check.CheckBeforeRun();
-        EXPECT_EQ(memo.Lines().value(0), QStringLiteral("● [固排]基础数据异常."));
-        EXPECT_EQ(memo.Lines().filter(QStringLiteral("[固排]")).filter(rule).size(), 1)
-            << memo.Lines().join('\n').toStdString();
-    }
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    RunWholeSchool(job, con, 0);
+    const QStringList checked = CheckLog(request);
+    QStringList log;
+    RunWholeSchoolLogged(con, 0, log);
     if (HasFatalFailure())
         return;
-    const QStringList log = memo.Lines();
-    EXPECT_EQ(log.filter(QStringLiteral("    ● [固排]")).filter(rule).size(), 1)
-        << log.join('\n').toStdString();
-    EXPECT_TRUE(log.filter(QStringLiteral("排课成功")).isEmpty()) << log.join('\n').toStdString();
+    ExpectFixedPeriodNamed(checked, log, QStringLiteral("固排保留，违反【教师工作日互斥：SCM与RLT不同天】"));
     const written::TWrittenReport week = written::CheckWrittenWeek(con);
     EXPECT_EQ(week.Count(TRule::Fixed), 0) << week.Text().toStdString();
     EXPECT_GE(week.Count(TRule::Mutex), 1) << week.Text().toStdString();

@@ -3,30 +3,15 @@
 // nearest the end is then stirred before the other samples are built, so
 // the week comes from a trial, not from generations of children that take
 // ten times as long. Each run is read back from the rows.
+#include "JobLogs.h"
 #include "SampleSchoolRun.h"
-#include "core/AppPaths.h"
-#include "core/db/UniConnection.h"
-#include "core/service/DBControl.h"
-#include "engine/job/AutoScheduler.h"
-#include "engine/job/LogMemo.h"
-#include "support/test_env.h"
+#include "support/StoredRows.h"
 #include "support/written/WrittenExpect.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace
 {
-
-int Count(TUniConnection &con, const QString &sql)
-{
-    TSqlRows r;
-    QString msg;
-    EXPECT_TRUE(con.QueryRows(sql, r, &msg)) << msg.toStdString();
-    return r.Rows.value(0).value(0).toInt();
-}
 
 // Class, section period, weekday and lesson of five periods fixed at cells
 // the school's rules leave open; with them seeds 4, 5 and 7 left every trial
@@ -38,30 +23,23 @@ constexpr TFixedRow kFixed[] = {
     {2, 202, 4, 1016}, {1, 204, 1, 752}, {31, 303, 5, 545}, {32, 201, 7, 297}, {4, 201, 7, 390},
 };
 
-class FixedTrials : public ::testing::Test
+class FixedTrials : public SampleSchoolTest
 {
-protected:
-    QTemporaryDir dir;
-    void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
 };
 
 } // namespace
 
 TEST_F(FixedTrials, TrialsShortOfMergedPeriodsAreStirredBeforeChildrenAreMade)
 {
-    const QString source = SampleSchoolDir() + QStringLiteral("/pbs.qvx");
-    if (!QFileInfo::exists(source))
-        GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setRoot(dir.path());
     for (unsigned seed : {4u, 5u, 7u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TDBControl dc;
-        OpenSampleCopy(dc, source, dir.filePath(QStringLiteral("pbs%1.qvx").arg(seed)));
-        ASSERT_FALSE(HasFatalFailure());
+        openSample(dc, "pbs", QStringLiteral("pbs%1.qvx").arg(seed));
+        if (!opened())
+            return;
         TUniConnection &con = *dc.ProjectConnection(1);
         QString msg;
-        int id = Count(con, QStringLiteral("select coalesce(max(id),0) from course_timetable"));
+        int id = StoredNumber(con, QStringLiteral("select coalesce(max(id),0) from course_timetable"));
         for (const TFixedRow &f : kFixed)
             ASSERT_TRUE(con.Exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,"
                                                 "section_period_id,weekly_id,class_hours_id) "
@@ -73,35 +51,35 @@ TEST_F(FixedTrials, TrialsShortOfMergedPeriodsAreStirredBeforeChildrenAreMade)
                                      .arg(f.LessonId),
                                  &msg))
                 << msg.toStdString();
-        TAutoScheduler job;
-        TStringLogMemo memo;
-        job.SetLogMemo(&memo);
-        RunWholeSchool(job, con, seed);
+        QStringList log;
+        RunWholeSchoolLogged(con, seed, log);
         ASSERT_FALSE(HasFatalFailure());
 
         // The week came from one of the repaired trials (a child says 0).
         const QRegularExpressionMatch from =
-            QRegularExpression(QStringLiteral("\\[样本:(\\d+)\\] ● 排课成功")).match(memo.Lines().join('\n'));
-        ASSERT_TRUE(from.hasMatch()) << memo.Lines().join('\n').toStdString();
+            QRegularExpression(QStringLiteral("\\[样本:(\\d+)\\] ● 排课成功")).match(log.join('\n'));
+        ASSERT_TRUE(from.hasMatch()) << log.join('\n').toStdString();
         EXPECT_GE(from.captured(1).toInt(), 1);
         EXPECT_LE(from.captured(1).toInt(), engine::TScheduleWorker::kFinishTrials);
 
         // every rule, the fixed periods in place in the week included
         ExpectCleanWeek(con);
         for (const TFixedRow &f : kFixed)
-            EXPECT_EQ(Count(con, QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
-                                                "and class_id=%1 and section_period_id=%2 and weekly_id=%3 "
-                                                "and class_hours_id=%4")
-                                     .arg(f.ClassId)
-                                     .arg(f.PeriodId)
-                                     .arg(f.WeeklyId)
-                                     .arg(f.LessonId)),
+            EXPECT_EQ(StoredNumber(
+                          con, QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
+                                              "and class_id=%1 and section_period_id=%2 and weekly_id=%3 "
+                                              "and class_hours_id=%4")
+                                   .arg(f.ClassId)
+                                   .arg(f.PeriodId)
+                                   .arg(f.WeeklyId)
+                                   .arg(f.LessonId)),
                       1)
                 << f.LessonId;
-        EXPECT_EQ(Count(con, QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
-                                            "evening_weekly_class_hours) from course_class_hours")),
-                  Count(con, QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
-                                            "and class_hours_id>0")));
+        EXPECT_EQ(
+            StoredNumber(con, QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
+                                             "evening_weekly_class_hours) from course_class_hours")),
+            StoredNumber(con, QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
+                                             "and class_hours_id>0")));
         dc.CloseProjectDatabase(1);
     }
 }

@@ -6,8 +6,7 @@
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "support/FullDisk.h"
-
-#include <QCryptographicHash>
+#include "support/StoredRows.h"
 
 namespace
 {
@@ -22,11 +21,7 @@ class FullDiskRun : public SchoolFixture
 protected:
     QByteArray weekDigest()
     {
-        QCryptographicHash h(QCryptographicHash::Sha256);
-        for (const QVariantList &r : rows(S("select * from course_timetable order by id")))
-            for (const QVariant &v : r)
-                h.addData(v.toString().toUtf8() + '\x1f');
-        return h.result();
+        return StoredRowsDigest(con(), S("select * from course_timetable order by id"));
     }
 };
 

@@ -4,30 +4,18 @@
 // every missing line says why in （…）. The pre-run check finds a lesson
 // whose free half-days hold fewer whole blocks than it needs, a fixed
 // period in the way.
+#include "JobLogs.h"
 #include "SampleSchoolRun.h"
 #include "SchoolFixture.h"
 
-#include "core/AppPaths.h"
-#include "engine/job/AutoScheduler.h"
-#include "engine/job/LogMemo.h"
-#include "support/test_env.h"
+#include "support/StoredRows.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <utility>
 
 namespace
 {
-
-int Number(TUniConnection &con, const QString &sql)
-{
-    TSqlRows r;
-    QString msg;
-    EXPECT_TRUE(con.QueryRows(sql, r, &msg)) << msg.toStdString();
-    return r.Rows.value(0).value(0).toInt();
-}
 
 // The head line's counts against the missing lines and the rows written
 // (of the classes the condition names).
@@ -51,17 +39,17 @@ void ExpectLogAddsUp(TUniConnection &con, const QStringList &log,
     }
     EXPECT_EQ(named, head.captured(1).toInt()) << text.toStdString();
     EXPECT_EQ(head.captured(2).toInt(),
-              Number(con, QStringLiteral("select count(*) from course_timetable where "
-                                         "schedule_type=2 and class_hours_id>0 and %1")
-                              .arg(classes)));
+              StoredNumber(con, QStringLiteral("select count(*) from course_timetable where "
+                                               "schedule_type=2 and class_hours_id>0 and %1")
+                                    .arg(classes)));
     // the periods the week does not hold, lesson by lesson
-    EXPECT_EQ(
-        head.captured(1).toInt(),
-        Number(con, QStringLiteral("select coalesce(sum(max(0, h.weekly_class_hours+h.morning_weekly_class_"
-                                   "hours+h.evening_weekly_class_hours-(select count(*) from "
-                                   "course_timetable t where t.schedule_type=2 and "
-                                   "t.class_hours_id=h.id))),0) from course_class_hours h where %1")
-                        .arg(classes)));
+    EXPECT_EQ(head.captured(1).toInt(),
+              StoredNumber(con, QStringLiteral(
+                                    "select coalesce(sum(max(0, h.weekly_class_hours+h.morning_weekly_class_"
+                                    "hours+h.evening_weekly_class_hours-(select count(*) from "
+                                    "course_timetable t where t.schedule_type=2 and "
+                                    "t.class_hours_id=h.id))),0) from course_class_hours h where %1")
+                                    .arg(classes)));
 }
 
 class MissingLines : public SchoolFixture
@@ -88,12 +76,6 @@ protected:
             "values(9001,1,2001,2,202,5013);"));
         allowOnly(1006, "teacher_id", 3005, 1, 2, {201, 202, 203, 204});
     }
-    TScheduleRequest request()
-    {
-        TScheduleRequest r = twoClassRequest();
-        r.Options.UsePrefixed = true;
-        return r;
-    }
 };
 
 } // namespace
@@ -103,24 +85,15 @@ TEST_F(MissingLines, TheCheckFindsTheBlockNoFreeHalfDayHoldsAndTheLogSaysWhy)
     addPartTimeTeacher();
     const QString block =
         QStringLiteral("初一1班,教师5,历史 正课连堂4节共2次，教师、班级和场地都空着的半天只排得下1次");
-    {
-        TAutoScheduler check;
-        TStringLogMemo memo;
-        check.SetLogMemo(&memo);
-        check.SetRequest(request());
-        check.CheckBeforeRun();
-        const QStringList log = memo.Lines();
-        EXPECT_TRUE(log.contains(QStringLiteral("● [正课]基础数据异常."))) << log.join('\n').toStdString();
-        EXPECT_TRUE(log.contains(QStringLiteral("[正课]") + block + QStringLiteral("，异常")))
-            << log.join('\n').toStdString();
-    }
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    job.SetRequest(request());
-    job.Execute();
-    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
-    const QStringList log = memo.Lines();
+    const QStringList checked = CheckLog(twoClassFixedRequest());
+    EXPECT_TRUE(checked.contains(QStringLiteral("● [正课]基础数据异常.")))
+        << checked.join('\n').toStdString();
+    EXPECT_TRUE(checked.contains(QStringLiteral("[正课]") + block + QStringLiteral("，异常")))
+        << checked.join('\n').toStdString();
+    QStringList log;
+    RunLogged(twoClassFixedRequest(), log);
+    if (HasFatalFailure())
+        return;
     ExpectLogAddsUp(con(), log);
     EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^    ● 初一1班,教师5,历史 正课\\d+节未排课（") +
                                             QRegularExpression::escape(block)))
@@ -157,15 +130,12 @@ TEST_F(MissingLines, ALineTheCheckKnowsNoReasonForSaysWhatTheWeekKeepsOut)
                    .arg(day)
                    .arg(period);
     exec(sql);
-    TScheduleRequest r = request();
+    TScheduleRequest r = twoClassFixedRequest();
     r.Classes = {2001};
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    job.SetRequest(r);
-    job.Execute();
-    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
-    const QStringList log = memo.Lines();
+    QStringList log;
+    RunLogged(r, log);
+    if (HasFatalFailure())
+        return;
     ExpectLogAddsUp(con(), log, QStringLiteral("class_id=2001"));
     const QStringList line = log.filter(QStringLiteral("    ● 初一1班,教师1,语文 正课3节未排课（班级空位"));
     ASSERT_EQ(line.size(), 1) << log.join('\n').toStdString();
@@ -175,14 +145,9 @@ TEST_F(MissingLines, ALineTheCheckKnowsNoReasonForSaysWhatTheWeekKeepsOut)
 
 namespace
 {
-
-class MissingLinesOnSampleSchool : public ::testing::Test
+class MissingLinesOnSampleSchool : public SampleSchoolTest
 {
-protected:
-    QTemporaryDir dir;
-    void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
 };
-
 } // namespace
 
 // egs with ten periods fixed by hand at open cells (bench_scheduling_job
@@ -190,14 +155,9 @@ protected:
 // its periods, written apart.
 TEST_F(MissingLinesOnSampleSchool, EgsWithTenFixedPeriodsCountsWhatItNames)
 {
-    const QString source = SampleSchoolDir() + QStringLiteral("/egs.qvx");
-    if (!QFileInfo::exists(source))
-        GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setRoot(dir.path());
     TDBControl dc;
-    OpenSampleCopy(dc, source, dir.filePath(QStringLiteral("egs.qvx")));
-    if (HasFatalFailure())
+    openSample(dc, "egs");
+    if (!opened())
         return;
     TUniConnection &con = *dc.ProjectConnection(1);
     QString msg;
@@ -209,12 +169,10 @@ TEST_F(MissingLinesOnSampleSchool, EgsWithTenFixedPeriodsCountsWhatItNames)
                        "(990009,1,13,301,3,244),(990010,1,11,207,1,108);"),
         &msg))
         << msg.toStdString();
-    TAutoScheduler job;
-    TStringLogMemo memo;
-    job.SetLogMemo(&memo);
-    RunWholeSchool(job, con, 0);
+    QStringList log;
+    RunWholeSchoolLogged(con, 0, log);
     if (HasFatalFailure())
         return;
-    ExpectLogAddsUp(con, memo.Lines());
+    ExpectLogAddsUp(con, log);
     dc.CloseProjectDatabase(1);
 }

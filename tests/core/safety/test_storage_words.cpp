@@ -3,6 +3,7 @@
 // SQLite's English with its statement, and nothing is written.
 #include "support/FullDisk.h"
 #include "support/ProjectFixture.h"
+#include "support/StoredRows.h"
 
 #include "core/db/LocalSQL.h"
 #include "core/db/SqliteFailure.h"
@@ -10,7 +11,6 @@
 #include "core/remote/RemoteApi.h"
 #include "shell/session/RecentFiles.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -31,14 +31,7 @@ bool hasEnglish(const QString &text)
 
 QByteArray digest(TUniConnection &con, const char *table)
 {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    TSqlRows r;
-    QString msg;
-    EXPECT_TRUE(con.QueryRows(S("select * from %1 order by rowid").arg(QLatin1String(table)), r, &msg));
-    for (const QVariantList &row : r.Rows)
-        for (const QVariant &v : row)
-            h.addData(v.toString().toUtf8() + '\x1f');
-    return h.result();
+    return StoredRowsDigest(con, S("select * from %1 order by rowid").arg(QLatin1String(table)));
 }
 
 } // namespace
