@@ -194,16 +194,10 @@ std::vector<TBlockRoomShort> FindBlockRoomShorts(TClassManager &store, const TPe
         if (!types.Contains(type) || !store.GetActivePeriodTypes().Contains(type))
             continue;
         std::vector<TBlockLesson> lessons;
-        for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
-            int32_t classId = 0;
-            TClassInfo *info = nullptr;
-            if (!store.GetClassIdByIndex(ci, classId) || (anyRun && !store.IsRunClass(classId)) ||
-                !store.TryGetClassInfo(classId, info))
-                continue;
+        for (const TClassInfo *info : store.ClassesInRegistryOrder(anyRun))
             for (int32_t lesson : info->LessonOrder)
                 if (TBlockLesson l; ReadBlockLesson(week, store, dayUsed, lesson, type, l))
                     lessons.push_back(std::move(l));
-        }
         std::map<int32_t, std::vector<const TBlockLesson *>> byTeacher, byClass, byPlace;
         for (const TBlockLesson &l : lessons) {
             if (const int32_t room = LessonRoom(store, l); room < l.Need)

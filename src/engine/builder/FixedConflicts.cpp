@@ -226,12 +226,7 @@ std::vector<TFixedConflict> SettleFixedPeriods(TClassManager &store, bool keptSt
     if (keptStand)
         settle.PlaceKept();
     const bool anyRun = !store.RunClassOrder.empty();
-    for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
-        int32_t classId = 0;
-        TClassInfo *info = nullptr;
-        if (!store.GetClassIdByIndex(ci, classId) || (anyRun && !store.IsRunClass(classId)) ||
-            !store.TryGetClassInfo(classId, info))
-            continue;
+    for (const TClassInfo *info : store.ClassesInRegistryOrder(anyRun)) {
         // By cell, then lesson: the first fixed at a cell keeps it.
         std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> byCell;
         for (int32_t lesson : info->LessonOrder)

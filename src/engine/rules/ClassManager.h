@@ -316,6 +316,9 @@ public:
     std::vector<TPair> SortLessonsByClass(const TIntSet &lessons) const;
     bool IsRunClass(int32_t classId) const { return RunClasses.count(classId) != 0; }
     std::vector<int32_t> RunLessonsInRegistryOrder() const;
+    // The classes in registry order: those in the run, or every class when
+    // not `runOnly`.
+    std::vector<const TClassInfo *> ClassesInRegistryOrder(bool runOnly) const;
     bool TryGetLessonInfo(int32_t lessonId, TCourseInfo &info) const;
     const TCourseInfo *FindLessonInfo(int32_t lessonId) const;
     std::string GetLessonLabel(int32_t lessonId) const;

@@ -64,34 +64,32 @@ TClassManager::GiveWeekdayRulesWay(const TTimeTable &table, int32_t lessonId, in
     return out;
 }
 
-void TClassManager::RaiseLessonDayCap(int32_t lessonId, int32_t day, int32_t most)
-{
-    // The lesson's own row stands for every rule row of it: each day keeps
-    // the cap it had.
-    std::unordered_map<int32_t, int32_t> own;
-    for (int32_t d = 1; d <= DayCount; ++d)
-        if (const int32_t cap = GetLessonDayCap(lessonId, d); cap > 0)
-            own[d] = cap;
-    own[day] = most;
-    LessonDayCaps[lessonId] = std::move(own);
-    Touch();
-}
-
-void TClassManager::RaiseLessonPeriodCap(int32_t lessonId, int32_t period, int32_t most)
-{
-    std::unordered_map<int32_t, int32_t> own;
-    for (int32_t p = 1; p <= PeriodsPerDay; ++p)
-        if (const int32_t cap = GetLessonPeriodCap(lessonId, p); cap > 0)
-            own[p] = cap;
-    own[period] = most;
-    LessonPeriodCaps[lessonId] = std::move(own);
-    Touch();
-}
-
 namespace
 {
-bool RaiseRow(std::unordered_map<int32_t, int32_t> &row, int32_t key, int32_t most)
+using TCapRow = std::unordered_map<int32_t, int32_t>;
+using TLimitCapRows = decltype(TClassManager::LimitDayCaps);
+
+// A lesson's own row of caps over keys 1..last, each key the cap `capAt`
+// gives it now, `key` raised to `most`: the own row stands for every rule
+// row of the lesson, so each other key keeps the cap it had.
+template <class CapAt> TCapRow OwnCapRow(int32_t last, int32_t key, int32_t most, CapAt capAt)
 {
+    TCapRow own;
+    for (int32_t k = 1; k <= last; ++k)
+        if (const int32_t cap = capAt(k); cap > 0)
+            own[k] = cap;
+    own[key] = most;
+    return own;
+}
+
+// A teacher's limit row (its own key, else the one for every key) raised
+// at `key` to `most`; false when no cap there is lower.
+bool RaiseTeacherRow(TLimitCapRows &caps, int32_t teacherId, int32_t key, int32_t most)
+{
+    auto it = caps.find(TLimitKey{RuleKind::TeacherLimit, teacherId});
+    if (it == caps.end())
+        return false;
+    TCapRow &row = it->second;
     auto at = row.find(key);
     if (at == row.end())
         at = row.find(0);
@@ -102,10 +100,24 @@ bool RaiseRow(std::unordered_map<int32_t, int32_t> &row, int32_t key, int32_t mo
 }
 } // namespace
 
+void TClassManager::RaiseLessonDayCap(int32_t lessonId, int32_t day, int32_t most)
+{
+    TCapRow own = OwnCapRow(DayCount, day, most, [&](int32_t d) { return GetLessonDayCap(lessonId, d); });
+    LessonDayCaps[lessonId] = std::move(own);
+    Touch();
+}
+
+void TClassManager::RaiseLessonPeriodCap(int32_t lessonId, int32_t period, int32_t most)
+{
+    TCapRow own =
+        OwnCapRow(PeriodsPerDay, period, most, [&](int32_t p) { return GetLessonPeriodCap(lessonId, p); });
+    LessonPeriodCaps[lessonId] = std::move(own);
+    Touch();
+}
+
 bool TClassManager::RaiseTeacherDayCap(int32_t teacherId, int32_t day, int32_t most)
 {
-    auto it = LimitDayCaps.find(TLimitKey{RuleKind::TeacherLimit, teacherId});
-    if (it == LimitDayCaps.end() || !RaiseRow(it->second, day, most))
+    if (!RaiseTeacherRow(LimitDayCaps, teacherId, day, most))
         return false;
     Touch();
     return true;
@@ -113,8 +125,7 @@ bool TClassManager::RaiseTeacherDayCap(int32_t teacherId, int32_t day, int32_t m
 
 bool TClassManager::RaiseTeacherPeriodCap(int32_t teacherId, int32_t period, int32_t most)
 {
-    auto it = LimitPeriodCaps.find(TLimitKey{RuleKind::TeacherLimit, teacherId});
-    if (it == LimitPeriodCaps.end() || !RaiseRow(it->second, period, most))
+    if (!RaiseTeacherRow(LimitPeriodCaps, teacherId, period, most))
         return false;
     Touch();
     return true;

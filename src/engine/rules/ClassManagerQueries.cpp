@@ -541,16 +541,25 @@ std::string TClassManager::GetClassSlotLabel(int32_t classId, int32_t periodId, 
     return LookupText(SlotLabels, StrFormat("%d-%d-%d", classId, periodId, weeklyId));
 }
 
+std::vector<const TClassInfo *> TClassManager::ClassesInRegistryOrder(bool runOnly) const
+{
+    std::vector<const TClassInfo *> classes;
+    for (int32_t ci = 0; ci < GetClassCount(); ++ci) {
+        int32_t classId = 0;
+        TClassInfo *info = nullptr;
+        if (GetClassIdByIndex(ci, classId) && (!runOnly || IsRunClass(classId)) &&
+            TryGetClassInfo(classId, info))
+            classes.push_back(info);
+    }
+    return classes;
+}
+
 // The lessons of the classes in the run, class by class in registry order.
 std::vector<int32_t> TClassManager::RunLessonsInRegistryOrder() const
 {
     std::vector<int32_t> lessons;
-    for (int32_t ci = 0; ci < GetClassCount(); ++ci) {
-        int32_t classId = 0;
-        TClassInfo *info = nullptr;
-        if (GetClassIdByIndex(ci, classId) && IsRunClass(classId) && TryGetClassInfo(classId, info))
-            lessons.insert(lessons.end(), info->LessonOrder.begin(), info->LessonOrder.end());
-    }
+    for (const TClassInfo *info : ClassesInRegistryOrder(true))
+        lessons.insert(lessons.end(), info->LessonOrder.begin(), info->LessonOrder.end());
     return lessons;
 }
 

@@ -141,12 +141,7 @@ void VisitLessonDayRooms(const TClassManager &store, const TPeriodTypeSet &types
                 l.Named = &it->second;
             return l;
         };
-        for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
-            int32_t classId = 0;
-            TClassInfo *info = nullptr;
-            if (!store.GetClassIdByIndex(ci, classId) || (runClassesOnly && !store.IsRunClass(classId)) ||
-                !store.TryGetClassInfo(classId, info))
-                continue;
+        for (const TClassInfo *info : store.ClassesInRegistryOrder(runClassesOnly)) {
             for (int32_t lesson : info->LessonOrder) {
                 int32_t planned = 0;
                 if (!store.GetLessonTypeHours(lesson, type, planned) || planned <= 0)
