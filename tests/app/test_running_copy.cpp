@@ -7,9 +7,9 @@
 #include "core/util/ReplacingFile.h"
 #include "core/util/WholeFile.h"
 #include "shell/session/SessionFixture.h"
+#include "support/FileContents.h"
 
 #include "ProgramSandbox.h"
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,21 +20,6 @@
 
 namespace
 {
-QByteArray digestOf(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result().toHex();
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 QStringList backupsOf(const QString &name)
 {
     return QDir(BackupFolderPath()).entryList({name + QStringLiteral("-*.qvx.bak")});
@@ -66,7 +51,7 @@ public:
         int unchanged = 0;
         return ProgramSandbox::WaitFor(
             [&] {
-                const QByteArray now = digestOf(file) + digestOf(file + QStringLiteral("-journal"));
+                const QByteArray now = FileDigest(file) + FileDigest(file + QStringLiteral("-journal"));
                 unchanged = now == last ? unchanged + 1 : 0;
                 last = now;
                 return unchanged >= 6;
@@ -162,8 +147,8 @@ TEST_F(RunningCopyFile, EveryRoadOverTheFileOfARunningCopyIsRefusedAndLeavesItBy
              return file.Commit(msg);
          }},
     };
-    const QByteArray before = digestOf(schoolFile);
-    const QStringList folder = entriesOf(school.path());
+    const QByteArray before = FileDigest(schoolFile);
+    const QStringList folder = FolderEntries(school.path());
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
         shown.clear();
@@ -171,8 +156,8 @@ TEST_F(RunningCopyFile, EveryRoadOverTheFileOfARunningCopyIsRefusedAndLeavesItBy
         EXPECT_FALSE(road.run(msg));
         EXPECT_TRUE(msg.contains(QStringLiteral("正由另一个程序使用，未覆盖"))) << msg.toStdString();
         EXPECT_TRUE(msg.contains(QDir::toNativeSeparators(schoolFile))) << msg.toStdString();
-        EXPECT_EQ(digestOf(schoolFile), before);
-        EXPECT_EQ(entriesOf(school.path()), folder);
+        EXPECT_EQ(FileDigest(schoolFile), before);
+        EXPECT_EQ(FolderEntries(school.path()), folder);
     }
     // The program's own roads say it in the project's words, before any
     // question or backup.
@@ -191,6 +176,6 @@ TEST_F(RunningCopyFile, EveryRoadOverTheFileOfARunningCopyIsRefusedAndLeavesItBy
     shown.clear();
     chooseInDialogs(schoolFile);
     EXPECT_TRUE(SaveProjectAs()) << shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_NE(digestOf(schoolFile), before);
+    EXPECT_NE(FileDigest(schoolFile), before);
     EXPECT_TRUE(IsSQLiteFile(schoolFile));
 }

@@ -6,6 +6,7 @@
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/service/DBControl.h"
+#include "support/FileContents.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -28,19 +29,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QByteArray bytesOf(const QString &f)
-{
-    QFile file(f);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &f, const QByteArray &b)
-{
-    QFile file(f);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(b);
 }
 
 // Each start gets its own home and runtime folder: two sandboxes are two
@@ -67,13 +55,13 @@ protected:
         QString msg;
         good = files.filePath(S("good.qvx"));
         ASSERT_TRUE(CreateProjectFromTemplate(good, msg)) << msg.toStdString();
-        goodBytes = bytesOf(good);
+        goodBytes = FileBytes(good);
     }
     void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
     QString file(const char *name, const QByteArray &bytes)
     {
         const QString f = files.filePath(S(name));
-        writeBytes(f, bytes);
+        WriteFileBytes(f, bytes);
         return f;
     }
     // A journal of another database, left beside `target`.
@@ -173,7 +161,7 @@ TEST_F(StartupRefusals, EachBadPathSaysWhyKeepsTheFileAndEndsOnSigterm)
         EXPECT_LT(clock.elapsed(), 2100);
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         if (!c.before.isEmpty()) {
-            EXPECT_EQ(bytesOf(c.path), c.before);
+            EXPECT_EQ(FileBytes(c.path), c.before);
         }
     }
     stop(holder);

@@ -7,6 +7,8 @@
 #include "core/startup/QuitOnSignal.h"
 #include "core/task/QwThread.h"
 #include "core/util/ProjectFileCheck.h"
+#include "support/FileContents.h"
+#include "support/LockingChild.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -18,10 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -30,19 +30,6 @@ namespace
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QByteArray bytesOf(const QString &f)
-{
-    QFile file(f);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &f, const QByteArray &b)
-{
-    QFile file(f);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(b);
 }
 
 class ProjectOpen : public ::testing::Test
@@ -121,7 +108,7 @@ TEST_F(ProjectOpen, PathsThatAreNotReadableFilesAreRefusedBeforeOpening)
 
 TEST_F(ProjectOpen, DamagedFilesGetTheirOwnMessageAndStayAsTheyWere)
 {
-    const QByteArray goodBytes = bytesOf(good);
+    const QByteArray goodBytes = FileBytes(good);
     struct Case {
         const char *name, *words;
         std::function<QByteArray(QByteArray)> damage;
@@ -150,14 +137,14 @@ TEST_F(ProjectOpen, DamagedFilesGetTheirOwnMessageAndStayAsTheyWere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString f = dir.filePath(S(c.name));
-        writeBytes(f, c.damage(goodBytes));
-        const QByteArray before = bytesOf(f);
+        WriteFileBytes(f, c.damage(goodBytes));
+        const QByteArray before = FileBytes(f);
         QString msg;
         EXPECT_FALSE(dc->OpenProjectDatabase(f, 1, msg));
         EXPECT_TRUE(msg.contains(S(c.words))) << msg.toStdString();
         EXPECT_FALSE(msg.contains(S("malformed")));
         EXPECT_FALSE(dc->ProjectConnection(1)->Connected());
-        EXPECT_EQ(bytesOf(f), before);
+        EXPECT_EQ(FileBytes(f), before);
     }
     QString msg;
     EXPECT_TRUE(dc->OpenProjectDatabase(good, 1, msg)) << msg.toStdString();
@@ -166,47 +153,21 @@ TEST_F(ProjectOpen, DamagedFilesGetTheirOwnMessageAndStayAsTheyWere)
 TEST_F(ProjectOpen, AFileLockedByAnotherProcessNamesThatProcess)
 {
     const QString f = copyOfGood("shared.qvx");
-    const QByteArray before = bytesOf(f);
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const QByteArray path = QFile::encodeName(f);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Only async-signal-safe calls here: take the write locks SQLite
-        // takes for a write, say so, wait to be released.
-        const int fd = ::open(path.constData(), O_RDWR);
-        struct flock lk {
-        };
-        lk.l_type = F_WRLCK;
-        lk.l_whence = SEEK_SET;
-        lk.l_start = 0x40000000;
-        lk.l_len = 512 + 2;
-        const char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lk) == 0) ? 1 : 0;
-        [[maybe_unused]] auto n = ::write(ready[1], &ok, 1);
-        char c;
-        n = ::read(release[0], &c, 1);
-        ::_exit(0);
-    }
-    char ok = 0;
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 1);
+    const QByteArray before = FileBytes(f);
     QString msg;
-    EXPECT_FALSE(dc->OpenProjectDatabase(f, 1, msg));
-    EXPECT_TRUE(msg.contains(QStringLiteral("进程 %1").arg(child))) << msg.toStdString();
-    EXPECT_FALSE(msg.contains(S("database is locked")));
-    const char c = 1;
-    ASSERT_EQ(::write(release[1], &c, 1), 1);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(bytesOf(f), before);
+    {
+        LockingChild holder(f);
+        ASSERT_TRUE(holder.Holding());
+        EXPECT_FALSE(dc->OpenProjectDatabase(f, 1, msg));
+        EXPECT_TRUE(msg.contains(QStringLiteral("进程 %1").arg(holder.Pid()))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(S("database is locked")));
+    }
+    EXPECT_EQ(FileBytes(f), before);
     // The same file open in this program's other slot is named as such.
     ASSERT_TRUE(dc->OpenProjectDatabase(f, 2, msg)) << msg.toStdString();
     EXPECT_FALSE(dc->OpenProjectDatabase(f, 1, msg));
     EXPECT_TRUE(msg.contains(S("本程序"))) << msg.toStdString();
     dc->CloseProjectDatabase(2);
-    for (int fd : {ready[0], ready[1], release[0], release[1]})
-        ::close(fd);
 }
 
 TEST_F(ProjectOpen, AStrayJournalIsUndoneAndTheFileKeptAsItWas)
@@ -228,11 +189,11 @@ TEST_F(ProjectOpen, AStrayJournalIsUndoneAndTheFileKeptAsItWas)
         ASSERT_TRUE(QFile::copy(other + S("-journal"), good + S("-journal")));
         ASSERT_TRUE(c.Rollback());
     }
-    const QByteArray before = bytesOf(good);
+    const QByteArray before = FileBytes(good);
     QString msg;
     EXPECT_FALSE(dc->OpenProjectDatabase(good, 1, msg));
     EXPECT_TRUE(msg.contains(S("日志文件"))) << msg.toStdString();
-    EXPECT_EQ(bytesOf(good), before);
+    EXPECT_EQ(FileBytes(good), before);
     EXPECT_FALSE(QFile::exists(good + S(".before-journal")));
     // The journal spent or set aside, the project opens as before.
     EXPECT_TRUE(dc->OpenProjectDatabase(good, 1, msg)) << msg.toStdString();
@@ -271,7 +232,7 @@ TEST_F(ProjectOpen, TheFilesOwnInterruptedWriteIsStillRolledBack)
 TEST_F(ProjectOpen, AStopAskedWhileOpeningEndsTheOpenAndLeavesTheFile)
 {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    const QByteArray before = bytesOf(good);
+    const QByteArray before = FileBytes(good);
     const QString stopped = S("已停止打开课表文件，文件未改动：%1").arg(QDir::toNativeSeparators(good));
     TQwthread task;
     bool opened = true;
@@ -285,14 +246,14 @@ TEST_F(ProjectOpen, AStopAskedWhileOpeningEndsTheOpenAndLeavesTheFile)
     EXPECT_FALSE(opened);
     EXPECT_EQ(msg, stopped);
     EXPECT_FALSE(dc->ProjectConnection(1)->Connected());
-    EXPECT_EQ(bytesOf(good), before);
+    EXPECT_EQ(FileBytes(good), before);
 
     EXPECT_EXIT(
         {
             QuitOnTerminationSignals();
             std::raise(SIGTERM);
             QString m;
-            const bool ok = !dc->OpenProjectDatabase(good, 1, m) && m == stopped && bytesOf(good) == before;
+            const bool ok = !dc->OpenProjectDatabase(good, 1, m) && m == stopped && FileBytes(good) == before;
             std::fprintf(stderr, "%s\n", qUtf8Printable(m));
             std::_Exit(ok ? 0 : 1);
         },
@@ -306,8 +267,8 @@ TEST(ProjectCreation, APartFileLeftByAnInterruptedCreationIsReplaced)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(S("新课表.qvx"));
-    writeBytes(target + S(".part"), QByteArray(10000, 'x'));
-    writeBytes(target + S(".part-journal"), QByteArray(600, 'y'));
+    WriteFileBytes(target + S(".part"), QByteArray(10000, 'x'));
+    WriteFileBytes(target + S(".part-journal"), QByteArray(600, 'y'));
     QString msg;
     ASSERT_TRUE(CreateProjectFromTemplate(target, msg)) << msg.toStdString();
     EXPECT_FALSE(QFile::exists(target + S(".part")));

@@ -7,6 +7,8 @@
 #include "core/db/DbNotice.h"
 #include "core/db/TemplateProject.h"
 #include "core/service/DBControl.h"
+#include "support/FileContents.h"
+#include "support/LockingChild.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -14,84 +16,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace
 {
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
-
-QByteArray bytesOf(const QString &f)
-{
-    QFile file(f);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &f, const QByteArray &b)
-{
-    QFile file(f);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(b);
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// Another process holding the write locks SQLite takes on a file it writes,
-// until destroyed.
-class LockingChild
-{
-public:
-    explicit LockingChild(const QString &file)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
-            return;
-        const QByteArray path = QFile::encodeName(file);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            // Only async-signal-safe calls here.
-            const int fd = ::open(path.constData(), O_RDWR);
-            struct flock lk {
-            };
-            lk.l_type = F_WRLCK;
-            lk.l_whence = SEEK_SET;
-            lk.l_start = 0x40000000;
-            lk.l_len = 512 + 2;
-            const char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lk) == 0) ? 1 : 0;
-            [[maybe_unused]] auto n = ::write(ready[1], &ok, 1);
-            char c;
-            n = ::read(m_release[0], &c, 1);
-            ::_exit(0);
-        }
-        char ok = 0;
-        m_holding = m_pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~LockingChild()
-    {
-        if (m_pid > 0) {
-            const char c = 1;
-            [[maybe_unused]] auto n = ::write(m_release[1], &c, 1);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        ::close(m_release[0]);
-        ::close(m_release[1]);
-    }
-    bool Holding() const { return m_holding; }
-
-private:
-    pid_t m_pid = -1;
-    int m_release[2] = {-1, -1};
-    bool m_holding = false;
-};
 
 class WriteLeftovers : public ::testing::Test
 {
@@ -106,15 +36,15 @@ protected:
         // Another copy's new project under way: its hidden file, locked by
         // its SQLite connection, and the journal of that file.
         running = dir.filePath(S(".课表.qvx.Zz09Yy"));
-        writeBytes(running, QByteArray(4096, 'r'));
-        writeBytes(running + S("-journal"), QByteArray(512, 'j'));
+        WriteFileBytes(running, QByteArray(4096, 'r'));
+        WriteFileBytes(running + S("-journal"), QByteArray(512, 'j'));
         // An older program's new project under way, under its old name.
         olderRunning = project + S(".part");
-        writeBytes(olderRunning, QByteArray(4096, 'p'));
-        writeBytes(olderRunning + S("-journal"), QByteArray(512, 'k'));
+        WriteFileBytes(olderRunning, QByteArray(4096, 'p'));
+        WriteFileBytes(olderRunning + S("-journal"), QByteArray(512, 'k'));
         // What killed writes left, which nothing holds.
         for (const char *name : {".课表.qvx.a1B2c3", ".课表.qvx.a1B2c3-journal", ".课表.qvx.QQQQQQ-journal"})
-            writeBytes(dir.filePath(S(name)), QByteArray(1024, 'x'));
+            WriteFileBytes(dir.filePath(S(name)), QByteArray(1024, 'x'));
     }
     void TearDown() override
     {
@@ -129,11 +59,11 @@ protected:
         if (QFile::exists(project + S("-journal")))
             expected << S("课表.qvx-journal");
         expected.sort();
-        EXPECT_EQ(entriesOf(dir.path()), expected);
-        EXPECT_EQ(bytesOf(running), QByteArray(4096, 'r'));
-        EXPECT_EQ(bytesOf(running + S("-journal")), QByteArray(512, 'j'));
-        EXPECT_EQ(bytesOf(olderRunning), QByteArray(4096, 'p'));
-        EXPECT_EQ(bytesOf(olderRunning + S("-journal")), QByteArray(512, 'k'));
+        EXPECT_EQ(FolderEntries(dir.path()), expected);
+        EXPECT_EQ(FileBytes(running), QByteArray(4096, 'r'));
+        EXPECT_EQ(FileBytes(running + S("-journal")), QByteArray(512, 'j'));
+        EXPECT_EQ(FileBytes(olderRunning), QByteArray(4096, 'p'));
+        EXPECT_EQ(FileBytes(olderRunning + S("-journal")), QByteArray(512, 'k'));
     }
 
     QTemporaryDir dir;
@@ -171,5 +101,5 @@ TEST_F(WriteLeftovers, ANewProjectLeavesNothingButItsFile)
     const QString made = dir.filePath(S("新课表.qvx"));
     QString msg;
     ASSERT_TRUE(CreateProjectFromTemplate(made, msg)) << msg.toStdString();
-    EXPECT_EQ(entriesOf(dir.path()).filter(S("新课表")), QStringList{S("新课表.qvx")});
+    EXPECT_EQ(FolderEntries(dir.path()).filter(S("新课表")), QStringList{S("新课表.qvx")});
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Small helpers of the storage tests: a program root of its own per test,
-// project files written with the program's own project cipher, file bytes.
+// project files written with the program's own project cipher; file bytes
+// (FileContents.h).
 #include "core/AppPaths.h"
 #include "core/db/DbNotice.h"
 #include "core/db/UniConnection.h"
 #include "core/service/DBControl.h"
+#include "support/FileContents.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -65,19 +67,6 @@ inline bool makeProject(const QString &file, const QByteArray &key = QByteArray(
         ADD_FAILURE() << msg.toStdString();
     c.Disconnect();
     return ok;
-}
-
-inline QByteArray fileBytes(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeBytes(const QString &file, const QByteArray &bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 } // namespace storage

@@ -19,8 +19,8 @@ TEST_F(ProjectFileTest, FileBeginsWithThePlainHeaderAndIsUnreadableWithoutTheKey
 {
     const QString file = path(QStringLiteral("a.qvx"));
     ASSERT_TRUE(storage::makeProject(file));
-    EXPECT_TRUE(storage::fileBytes(file).startsWith("SQLite format 3"));
-    EXPECT_FALSE(storage::fileBytes(file).contains("课表")); // pages are encrypted
+    EXPECT_TRUE(FileBytes(file).startsWith("SQLite format 3"));
+    EXPECT_FALSE(FileBytes(file).contains("课表")); // pages are encrypted
 
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -86,20 +86,18 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithAMessageAndLeftUntouched)
 {
     const QString good = path(QStringLiteral("good.qvx"));
     ASSERT_TRUE(storage::makeProject(good));
-    const QByteArray goodBytes = storage::fileBytes(good);
+    const QByteArray goodBytes = FileBytes(good);
     const BadFile cases[] = {
         {"other key", [](const QString &f, const QString &) { storage::makeProject(f, "not-the-key"); }},
-        {"not sqlite",
-         [](const QString &f, const QString &) { storage::writeBytes(f, QByteArray(8192, 'x')); }},
+        {"not sqlite", [](const QString &f, const QString &) { WriteFileBytes(f, QByteArray(8192, 'x')); }},
         {"header only",
          [&](const QString &f, const QString &) {
-             storage::writeBytes(f, QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a'));
+             WriteFileBytes(f, QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a'));
          }},
-        {"truncated", [&](const QString &f,
-                          const QString &) { storage::writeBytes(f, goodBytes.left(goodBytes.size() / 2)); }},
-        {"one page",
-         [&](const QString &f, const QString &) { storage::writeBytes(f, goodBytes.left(4096)); }},
-        {"tiny", [&](const QString &f, const QString &) { storage::writeBytes(f, "SQLite"); }},
+        {"truncated",
+         [&](const QString &f, const QString &) { WriteFileBytes(f, goodBytes.left(goodBytes.size() / 2)); }},
+        {"one page", [&](const QString &f, const QString &) { WriteFileBytes(f, goodBytes.left(4096)); }},
+        {"tiny", [&](const QString &f, const QString &) { WriteFileBytes(f, "SQLite"); }},
         {"plain sqlite",
          [](const QString &f, const QString &) {
              TUniConnection c;
@@ -122,13 +120,13 @@ TEST_F(ProjectFileTest, BadFilesAreRefusedWithAMessageAndLeftUntouched)
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".qvx"));
         c.make(file, good);
-        const QByteArray before = storage::fileBytes(file);
+        const QByteArray before = FileBytes(file);
         QString msg;
         EXPECT_FALSE(dc.OpenProjectDatabase(file, 1, msg));
         EXPECT_FALSE(msg.isEmpty());
         EXPECT_FALSE(msg.contains(QLatin1String("PLW4863")));
         EXPECT_FALSE(dc.ProjectConnection(1)->Connected());
-        EXPECT_EQ(storage::fileBytes(file), before);
+        EXPECT_EQ(FileBytes(file), before);
         EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
     }
     QString msg;

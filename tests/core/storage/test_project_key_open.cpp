@@ -104,7 +104,7 @@ TEST_F(ProjectKeyOpenTest, FilesOfThePasswordPathAndOfTheDerivedKeyOpenEachOther
                 c.ExecScript(QStringLiteral("create table t(name text); insert into t values('新');"), &msg))
                 << msg.toStdString();
         }
-        EXPECT_TRUE(storage::fileBytes(newer).startsWith("SQLite format 3"));
+        EXPECT_TRUE(FileBytes(newer).startsWith("SQLite format 3"));
         PasswordOpen p(newer, password, false);
         ASSERT_TRUE(p.ok());
         EXPECT_EQ(p.firstText("select name from t"), QStringLiteral("新"));
@@ -119,7 +119,7 @@ TEST_F(ProjectKeyOpenTest, AWrongPasswordIsRefusedAsBefore)
         ASSERT_TRUE(p.ok());
         ASSERT_TRUE(p.exec("create table t(name text);"));
     }
-    const QByteArray before = storage::fileBytes(file);
+    const QByteArray before = FileBytes(file);
     // One wrong password the connection derives itself, one it leaves to SQLite.
     for (const QByteArray &wrong : {QByteArray("PLW4864"), QByteArray("raw:wrong")}) {
         TUniConnection c;
@@ -130,7 +130,7 @@ TEST_F(ProjectKeyOpenTest, AWrongPasswordIsRefusedAsBefore)
         EXPECT_EQ(msg, QStringLiteral("无法打开数据库文件 %1：文件不是数据库或密钥不符").arg(file));
         EXPECT_FALSE(c.Connected());
     }
-    EXPECT_EQ(storage::fileBytes(file), before);
+    EXPECT_EQ(FileBytes(file), before);
 }
 
 TEST_F(ProjectKeyOpenTest, ASaltWithAQuoteIsRefusedBeforeAnyStatementRuns)

@@ -57,7 +57,7 @@ protected:
             EXPECT_TRUE(
                 c.ExecScript(QStringLiteral("create table mine(a int); insert into mine values(1);")));
         }
-        return storage::fileBytes(data + QLatin1Char('/') + file);
+        return FileBytes(data + QLatin1Char('/') + file);
     }
 };
 
@@ -85,21 +85,18 @@ TEST_F(SideDatabasesTest, FirstStartCreatesTheFilesWithExactlyTheirTablesAndASec
                                      QStringLiteral("asConfig")));
     }
     for (const char *f : {"public.db", "config.db", "reportres.db"}) {
-        const QByteArray head =
-            storage::fileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f))).left(16);
+        const QByteArray head = FileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f))).left(16);
         EXPECT_FALSE(head.startsWith("SQLite format 3")) << f << " is not encrypted";
     }
     QList<QByteArray> before;
     for (const char *f : {"public.db", "config.db", "reportres.db"})
-        before << storage::fileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f)));
+        before << FileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f)));
     TDBControl again;
     EXPECT_TRUE(notices.isEmpty());
     // a start that finds its tables writes nothing
     int at = 0;
     for (const char *f : {"public.db", "config.db", "reportres.db"})
-        EXPECT_EQ(storage::fileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f))),
-                  before.value(at++))
-            << f;
+        EXPECT_EQ(FileBytes(path(QStringLiteral("data/") + QString::fromLatin1(f))), before.value(at++)) << f;
     int id = 0;
     QString msg;
     EXPECT_TRUE(LocalGetFirstRow(QStringLiteral("langinfo"), QStringLiteral("lang_index=2"), msg, id,
@@ -140,7 +137,7 @@ TEST_F(SideDatabasesTest, SideDatabaseUnderAnotherKeyIsReportedAndLeftUnusable)
     QString msg;
     EXPECT_FALSE(
         LocalExecSQLList({QStringLiteral("insert into mine values(2)")}, msg, QStringLiteral("asConfig")));
-    EXPECT_EQ(storage::fileBytes(data + QStringLiteral("/config.db")), before);
+    EXPECT_EQ(FileBytes(data + QStringLiteral("/config.db")), before);
 }
 
 TEST_F(SideDatabasesTest, PublicAndReportDatabasesAreOpenedOnceAtTheirFirstUse)
@@ -196,7 +193,7 @@ TEST_F(SideDatabasesTest, PublicDatabaseUnderAnotherKeyIsReportedAtItsFirstUseAn
         LocalExecSQLList({QStringLiteral("insert into mine values(2)")}, msg, QStringLiteral("asPublic")));
     EXPECT_EQ(notices.size(), 1);
     EXPECT_NE(GetLocalConnection(QStringLiteral("asReport")), nullptr);
-    EXPECT_EQ(storage::fileBytes(data + QStringLiteral("/public.db")), before);
+    EXPECT_EQ(FileBytes(data + QStringLiteral("/public.db")), before);
 }
 
 TEST_F(SideDatabasesTest, SideDatabasesAreSharedWithAnotherProgram)

@@ -5,8 +5,8 @@
 #include "SessionFixture.h"
 
 #include "core/db/OpenFileIdentity.h"
+#include "support/FileContents.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -16,16 +16,6 @@
 
 namespace
 {
-QByteArray digestOf(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(&f);
-    return h.result().toHex();
-}
-
 struct Meddling {
     const char *what;
     bool replaced; // another project renamed over it; else the file is removed
@@ -73,9 +63,9 @@ TEST_P(LostProjectFile, NothingMoreIsWrittenAndWhatTheProgramHoldsIsKept)
 {
     exec(QStringLiteral("insert into school_department(id,name) values(1001,'初中部');"));
     meddle();
-    const QByteArray heldBefore = digestOf(held);
-    const QByteArray atPathBefore = digestOf(path);
-    const QByteArray journalBefore = digestOf(path + QStringLiteral("-journal"));
+    const QByteArray heldBefore = FileDigest(held);
+    const QByteArray atPathBefore = FileDigest(path);
+    const QByteArray journalBefore = FileDigest(path + QStringLiteral("-journal"));
     const QStringList folderBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 
     ASSERT_TRUE(dc->ProjectFileLost(1));
@@ -94,9 +84,9 @@ TEST_P(LostProjectFile, NothingMoreIsWrittenAndWhatTheProgramHoldsIsKept)
     // Reading what it holds still works.
     EXPECT_EQ(count(QStringLiteral("school_department")), 1);
 
-    EXPECT_EQ(digestOf(held), heldBefore);
-    EXPECT_EQ(digestOf(path), atPathBefore);
-    EXPECT_EQ(digestOf(path + QStringLiteral("-journal")), journalBefore);
+    EXPECT_EQ(FileDigest(held), heldBefore);
+    EXPECT_EQ(FileDigest(path), atPathBefore);
+    EXPECT_EQ(FileDigest(path + QStringLiteral("-journal")), journalBefore);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), folderBefore);
 
     // 另存课表 saves what the program holds, also back to the file's own path
@@ -106,10 +96,10 @@ TEST_P(LostProjectFile, NothingMoreIsWrittenAndWhatTheProgramHoldsIsKept)
     shown.clear();
     ASSERT_TRUE(SaveProjectAs()) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(shown.value(0).contains(QStringLiteral("当前课表已另存为"))) << shown.value(0).toStdString();
-    EXPECT_EQ(digestOf(saved), heldBefore);
+    EXPECT_EQ(FileDigest(saved), heldBefore);
     EXPECT_EQ(departments(saved), 1);
     if (GetParam().replaced) {
-        EXPECT_EQ(digestOf(path), atPathBefore);
+        EXPECT_EQ(FileDigest(path), atPathBefore);
     }
 
     // The exit backup keeps the same and says where; the file at the path
@@ -120,10 +110,10 @@ TEST_P(LostProjectFile, NothingMoreIsWrittenAndWhatTheProgramHoldsIsKept)
     const QStringList backups = QDir(BackupFolderPath()).entryList({QStringLiteral("课表-*.qvx.bak")});
     ASSERT_EQ(backups.size(), 1);
     const QString backup = QDir(BackupFolderPath()).filePath(backups.first());
-    EXPECT_EQ(digestOf(backup), heldBefore);
+    EXPECT_EQ(FileDigest(backup), heldBefore);
     EXPECT_TRUE(shown.value(0).contains(QDir::toNativeSeparators(backup))) << shown.value(0).toStdString();
     // Closing wrote nothing into it either.
-    EXPECT_EQ(digestOf(held), heldBefore);
+    EXPECT_EQ(FileDigest(held), heldBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meddlings, LostProjectFile,
