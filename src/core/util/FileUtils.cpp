@@ -1,6 +1,7 @@
 #include "core/util/FileUtils.h"
 
 #include "core/util/ProjectFileCheck.h"
+#include "core/util/WholeFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,7 @@ bool IsFileInUse(const QString &fileName)
 
     // Open-file-description locks conflict with classic record locks even of
     // the same process, so a database this program holds exclusively is seen.
-    struct flock probe {
-    };
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0; // to the end and beyond
-    probe.l_pid = 0;
+    struct flock probe = WholeFileLock(F_WRLCK);
     if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
         inUse = true;
 

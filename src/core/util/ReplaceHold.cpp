@@ -1,6 +1,7 @@
 #include "core/util/ReplaceHold.h"
 
 #include "core/util/ProjectFileCheck.h"
+#include "core/util/WholeFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,21 +10,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace
-{
-struct flock wholeFile(short type)
-{
-    struct flock lock {
-    };
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // to the end and beyond
-    lock.l_pid = 0;
-    return lock;
-}
-} // namespace
 
 TReplaceHold::TReplaceHold(const QString &target)
 {
@@ -44,12 +30,12 @@ TReplaceHold::TReplaceHold(const QString &target)
     // A lock of the open file description conflicts with SQLite's record
     // locks of any process, this one's too. A read lock is enough: an
     // opener of a project takes a write lock at once and is refused.
-    struct flock read = wholeFile(F_RDLCK);
+    struct flock read = WholeFileLock(F_RDLCK);
     bool held = ::fcntl(m_fd, F_OFD_SETLK, &read) == 0;
     if (held) {
         // A reader holding a read lock of its own (an opener half way) is in
         // use too.
-        struct flock probe = wholeFile(F_WRLCK);
+        struct flock probe = WholeFileLock(F_WRLCK);
         held = ::fcntl(m_fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
     }
     held = held && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;

@@ -1,6 +1,7 @@
 #include "core/util/ReplacingFile.h"
 
 #include "core/util/ReplaceHold.h"
+#include "core/util/WholeFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,13 +50,7 @@ bool SameFile(const struct stat &a, const struct stat &b)
 // record locks of SQLite writing a project into it.
 bool Held(int fd)
 {
-    struct flock probe {
-    };
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;
-    probe.l_pid = 0;
+    struct flock probe = WholeFileLock(F_WRLCK);
     if (::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK)
         return true;
     return ::flock(fd, LOCK_EX | LOCK_NB) != 0;
