@@ -4,6 +4,7 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
+#include "coursedata/PendingUpdates.h"
 #include "coursedata/PlanImportStore.h"
 #include "coursedata/TableRows.h"
 
@@ -38,16 +39,10 @@ struct TPending {
 TPending readPending(const TQMsgPack &request)
 {
     TPending p;
-    const int groups = request.AsInteger(S("TotalGroup"));
-    for (int g = 1; g <= groups; ++g) {
-        const TQMsgPack *group = request.ItemByPath(QStringLiteral("Group%1").arg(g));
-        if (!group || group->AsString(S("method")) != S("cmd.update"))
-            continue;
-        const int id = group->AsInteger(S("id"));
-        const TQMsgPack *data = group->ItemByPath(S("data"));
-        if (id <= 0 || !data)
-            continue;
-        const QString model = group->AsString(S("modename"));
+    for (const TPendingUpdate &u : PendingUpdates(request)) {
+        const QString &model = u.Model;
+        const int id = u.Id;
+        const TQMsgPack *data = u.Data;
         const TQMsgPack *name = data->ItemByName(S("name"));
         auto take = [&](QHash<int, QString> &into) {
             if (name)

@@ -9,6 +9,7 @@
 #include "core/service/ProjectTransaction.h"
 #include "core/task/TaskEvents.h"
 #include "coursedata/CourseLookups.h"
+#include "coursedata/PendingUpdates.h"
 #include "coursedata/StoredNames.h"
 #include "grids/rules/DisableRules.h"
 #include "grids/rules/MutexRules.h"
@@ -57,21 +58,14 @@ bool isWeekdayMutex(int mutexType)
 // The names the document gives weekdays and periods by id.
 void pendingDayNames(const TQMsgPack &request, QHash<int, QString> &weekdays, QHash<int, QString> &periods)
 {
-    const int groups = request.AsInteger(S("TotalGroup"));
-    for (int g = 1; g <= groups; ++g) {
-        const TQMsgPack *group = request.ItemByPath(QStringLiteral("Group%1").arg(g));
-        if (!group || group->AsString(S("method")) != S("cmd.update"))
+    for (const TPendingUpdate &u : PendingUpdates(request)) {
+        const TQMsgPack *name = u.Data->ItemByName(S("name"));
+        if (!name)
             continue;
-        const int id = group->AsInteger(S("id"));
-        const TQMsgPack *data = group->ItemByPath(S("data"));
-        const TQMsgPack *name = data ? data->ItemByName(S("name")) : nullptr;
-        if (id <= 0 || !name)
-            continue;
-        const QString model = group->AsString(S("modename"));
-        if (model == kWeekdayModel)
-            weekdays.insert(id, name->AsString());
-        else if (model == kPeriodModel)
-            periods.insert(id, name->AsString());
+        if (u.Model == kWeekdayModel)
+            weekdays.insert(u.Id, name->AsString());
+        else if (u.Model == kPeriodModel)
+            periods.insert(u.Id, name->AsString());
     }
 }
 
