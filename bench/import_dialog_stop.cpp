@@ -12,15 +12,12 @@
 #include "core/startup/QuitOnSignal.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/exchange/frmImportByXLS.h"
+#include "support/ManySheetsWorkbook.h"
+#include "support/ProcessPerRun.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <xlsxwriter.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,22 +32,16 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-bool WriteManySheets(const QString &path, int sheets)
+bool WriteSheets(const QString &file, int sheets)
 {
-    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
-    if (!wb)
-        return false;
-    for (int s = 1; s <= sheets; ++s) {
-        lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("班级%1").arg(s).toUtf8().constData());
-        worksheet_write_string(ws, 0, 0, "教师姓名", nullptr);
-        worksheet_write_string(ws, 1, 0, QStringLiteral("教师%1").arg(s).toUtf8().constData(), nullptr);
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
+    return WriteManySheets(file, sheets, [](int) { return 1; });
 }
 
-// One load; at > 0 sends SIGTERM that many seconds after it started.
-int RunOne(const QString &file, double at)
+// One load; at (the argument) > 0 sends SIGTERM that many seconds after it
+// started.
+int RunOne(const QString &file, const QStringList &args)
 {
+    const double at = args.value(0).toDouble();
     TImportExport desc(false);
     desc.Title = QStringLiteral("教师");
     desc.AddField(QStringLiteral("不指定"), QString(), QStringLiteral("ftWideString"), 32, false, false,
@@ -104,36 +95,10 @@ int RunOne(const QString &file, double at)
     }
     return 0;
 }
-} // namespace
-
-int main(int argc, char **argv)
+// The whole load undisturbed, then SIGTERM at fractions of its time.
+int RunStops(const QString &file, int sheets)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--run"))
-        return RunOne(args.value(2), args.value(3).toDouble());
-    if (args.value(1) == QLatin1String("--write"))
-        return WriteManySheets(args.value(2), args.size() > 3 ? args.value(3).toInt() : 10000) ? 0 : 1;
-
-    const int sheets = args.size() > 1 ? args.value(1).toInt() : 10000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("sheets.xlsx"));
-    if (!WriteManySheets(file, sheets)) {
-        std::fprintf(stderr, "writing the workbook failed\n");
-        return 1;
-    }
-    auto run = [&](double at) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--run"), file, QString::number(at)});
-        child.waitForFinished(-1);
-        const QByteArray out = child.readAllStandardOutput();
-        std::fputs(out.constData(), stdout);
-        std::fflush(stdout);
-        return out;
-    };
+    auto run = [&](double at) { return RunInOwnProcess(file, {QString::number(at)}); };
     std::printf("%d sheets\n", sheets);
     const QByteArray whole = run(0);
     const double painted = whole.mid(whole.indexOf("whole ") + 6).split(' ').value(0).toDouble();
@@ -143,4 +108,16 @@ int main(int argc, char **argv)
         run(part * painted);
     run(listed + 0.02);
     return 0;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return ProcessPerRunMain(argc, argv,
+                             {.DefaultCount = 10000,
+                              .InputName = QStringLiteral("sheets.xlsx"),
+                              .WriteWhat = "workbook",
+                              .Write = WriteSheets,
+                              .RunOne = RunOne,
+                              .RunAll = RunStops});
 }

@@ -24,6 +24,7 @@
 #include "core/ui/TaskDialog.h"
 #include "engine/job/SchedulerQueries.h"
 #include "schooldata/plan/OneKeyImport.h"
+#include "support/ProcessPerRun.h"
 #include "support/ProcessStatus.h"
 
 #include <QAbstractButton>
@@ -32,7 +33,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPair>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -132,11 +132,14 @@ QByteArray TimeClassHoursCheck()
         .toUtf8();
 }
 
-// One import into a fresh project; `how` is "full", "term", "cancel" or
-// "check" (a full import, then the class-hours check timed), `at` the
-// seconds into the import when it is stopped. Prints one line.
-int RunOne(const QString &csv, const QString &how, double at)
+// One import into a fresh project; `how` (the first argument) is "full",
+// "term", "cancel" or "check" (a full import, then the class-hours check
+// timed), `at` (the second) the seconds into the import when it is
+// stopped. Prints one line.
+int RunOne(const QString &csv, const QStringList &args)
 {
+    const QString how = args.value(0);
+    const double at = args.value(1).toDouble();
     QTemporaryDir dir;
     AppPaths::setRoot(dir.path());
     const QString path = dir.filePath(QStringLiteral("plan.qvx"));
@@ -198,43 +201,22 @@ int RunOne(const QString &csv, const QString &how, double at)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The whole import, then the stops: at fixed times first, then at
+// fractions of the whole import's time, so that some land in the write
+// whatever the machine's speed.
+int RunStops(const QString &csv, int rows)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--run"))
-        return RunOne(args.value(2), args.value(3), args.value(4).toDouble());
-    if (args.value(1) == QLatin1String("--write"))
-        return WriteCsv(args.value(2), args.size() > 3 ? args.value(3).toInt() : 40000) ? 0 : 1;
-
-    const int rows = args.size() > 1 ? args.value(1).toInt() : 40000;
-    QTemporaryDir dir;
-    const QString csv = dir.filePath(QStringLiteral("plan.csv"));
-    if (!WriteCsv(csv, rows)) {
-        std::fprintf(stderr, "writing the plan failed\n");
-        return 1;
-    }
     std::printf("plan: %d rows, %lld bytes\n", rows, QFile(csv).size());
     std::fflush(stdout);
-    // The fixed times first, then stops at fractions of the whole import's
-    // time, so that some land in the write whatever the machine's speed.
     QList<QPair<QString, double>> runs = {{QStringLiteral("full"), 0},   {QStringLiteral("term"), 0.8},
                                           {QStringLiteral("term"), 1.2}, {QStringLiteral("term"), 1.5},
                                           {QStringLiteral("term"), 2.0}, {QStringLiteral("cancel"), 1.7}};
     int failed = 0;
     for (int i = 0; i < runs.size(); ++i) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--run"), csv, runs[i].first, QString::number(runs[i].second)});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        bool ok = false;
+        const QByteArray out = RunInOwnProcess(csv, {runs[i].first, QString::number(runs[i].second)}, &ok);
+        if (!ok)
             ++failed;
-        const QByteArray out = child.readAllStandardOutput();
-        std::fputs(out.constData(), stdout);
-        std::fflush(stdout);
         if (i == 0) {
             const double whole = out.mid(out.indexOf("run ") + 4).trimmed().split(' ').value(0).toDouble();
             for (double part : {0.4, 0.55, 0.7, 0.8})
@@ -243,4 +225,17 @@ int main(int argc, char **argv)
         }
     }
     return failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return ProcessPerRunMain(argc, argv,
+                             {.DefaultCount = 40000,
+                              .InputName = QStringLiteral("plan.csv"),
+                              .WriteWhat = "plan",
+                              .Write = WriteCsv,
+                              .RunOne = RunOne,
+                              .RunAll = RunStops});
 }

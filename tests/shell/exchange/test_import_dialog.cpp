@@ -7,6 +7,7 @@
 #include "shell/exchange/ExchangeFormats.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/exchange/frmImportByXLS.h"
+#include "support/ManySheetsWorkbook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -391,16 +392,7 @@ TEST_F(ImportDialogTest, ThousandsOfSheetsAreAllListedAndTheFirstIsShown)
 {
     constexpr int kSheets = 2000;
     const QString file = path(QStringLiteral("many.xlsx"));
-    lxw_workbook *wb = workbook_new(QFile::encodeName(file).constData());
-    ASSERT_NE(wb, nullptr);
-    for (int s = 1; s <= kSheets; ++s) {
-        lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("班级%1").arg(s).toUtf8().constData());
-        worksheet_write_string(ws, 0, 0, "教师姓名", nullptr);
-        for (int r = 1; r <= (s == 1 ? 3 : 1); ++r)
-            worksheet_write_string(ws, lxw_row_t(r), 0,
-                                   QStringLiteral("教师%1-%2").arg(s).arg(r).toUtf8().constData(), nullptr);
-    }
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_TRUE(WriteManySheets(file, kSheets, [](int s) { return s == 1 ? 3 : 1; }));
 
     dlg->show();
     ASSERT_TRUE(dlg->LoadFile(file));

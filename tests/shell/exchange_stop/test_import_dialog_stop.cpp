@@ -7,6 +7,7 @@
 #include "shell/exchange/ExchangeTestSupport.h"
 #include "shell/exchange/ImportExport.h"
 #include "shell/exchange/frmImportByXLS.h"
+#include "support/ManySheetsWorkbook.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -24,13 +25,7 @@ TEST_F(ImportDialogStop, ATerminationDuringTheReadOfManySheetsListsNoTab)
 {
     constexpr int kSheets = 2000;
     const QString file = path(QStringLiteral("many.xlsx"));
-    lxw_workbook *wb = workbook_new(QFile::encodeName(file).constData());
-    ASSERT_NE(wb, nullptr);
-    for (int s = 1; s <= kSheets; ++s) {
-        lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("班级%1").arg(s).toUtf8().constData());
-        worksheet_write_string(ws, 0, 0, "教师姓名", nullptr);
-    }
-    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    ASSERT_TRUE(WriteManySheets(file, kSheets, [](int) { return 0; }));
 
     TImportExport desc(false);
     desc.Title = QStringLiteral("教师");
