@@ -6,6 +6,7 @@
 #include "core/AppPaths.h"
 #include "core/lang/LangText.h"
 #include "core/model/ModelTables.h"
+#include "core/notice/Messages.h"
 #include "core/service/DBControl.h"
 #include "core/ui/TaskDialog.h"
 #include "reports/ReportService.h"
@@ -51,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        SetMessageWindows({});
         watchers.clear();
         main.reset();
         reportService.reset();
@@ -77,6 +79,20 @@ protected:
         poll->start(20);
     }
 
+    // From here on every message the program shows is noted in `said`, a
+    // question answered 确定.
+    void noteMessages()
+    {
+        TMessageWindows windows;
+        windows.MessageBox = [this](const QString &text, const QString &, int) {
+            said << text;
+            return ID::OK;
+        };
+        windows.TextWindow = [this](const QString &text, const QString &) { said << text; };
+        SetMessageWindows(windows);
+    }
+
+    QStringList said;
     QTemporaryDir home;
     std::unique_ptr<TDBControl> dbControl;
     std::unique_ptr<TReportService> reportService;

@@ -8,7 +8,7 @@
 // markers keep out of the text, the totals break only between their items,
 // a week taller than its grid scrolls rather than cut, and a refusal said
 // at a cell of the last weekday stays on the screen.
-#include "../DemoProgramTest.h"
+#include "../LaptopScreen.h"
 #include "CellFaults.h"
 #include "ClosedMessages.h"
 #include "app/ProgramViews.h"
@@ -59,11 +59,6 @@
 namespace
 {
 
-const bool laptopScreen = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CS_TESTS_DIR "/app/fit/fixtures/screen-1366x768.json");
-    return true;
-}();
-
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
@@ -95,18 +90,9 @@ QPoint centreOf(TScheduleGrid *grid, int col, int row)
     return grid->CellRect(col, row).center();
 }
 
-class CellsFit : public DemoProgramTest
+class CellsFit : public LaptopProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        DemoProgramTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The window the program opens on this screen.
-        main->resize(1358, 732);
-        QApplication::processEvents();
-    }
     template <class T> T *open(int id)
     {
         QWidget *form = OpenViewPage(id);

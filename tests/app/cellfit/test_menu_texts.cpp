@@ -5,7 +5,7 @@
 // class-course limits and the substitution query give long class names
 // the width they need; the rule texts of the timetable grids read whole at
 // first open in a week of seven days. Each view is saved as a picture.
-#include "../DemoProgramTest.h"
+#include "../LaptopScreen.h"
 #include "CellFaults.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/QField.h"
@@ -39,39 +39,21 @@
 namespace
 {
 
-const bool laptopScreen = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CS_TESTS_DIR "/app/fit/fixtures/screen-1366x768.json");
-    return true;
-}();
-
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
 
-class MenuTexts : public DemoProgramTest
+class MenuTexts : public LaptopProgramTest
 {
 protected:
     void SetUp() override
     {
-        DemoProgramTest::SetUp();
+        LaptopProgramTest::SetUp();
         if (HasFatalFailure())
             return;
-        main->resize(1358, 732);
-        QApplication::processEvents();
         ASSERT_TRUE(QDir().mkpath(Screenshot::folder() + S("/menu_texts")));
-        TMessageWindows windows;
-        windows.MessageBox = [this](const QString &text, const QString &, int) {
-            said << text;
-            return ID::OK;
-        };
-        windows.TextWindow = [this](const QString &text, const QString &) { said << text; };
-        SetMessageWindows(windows);
-    }
-    void TearDown() override
-    {
-        SetMessageWindows({});
-        DemoProgramTest::TearDown();
+        noteMessages();
     }
 
     QList<QVariantList> rows(const QString &sql)
@@ -137,8 +119,6 @@ protected:
         }
         return cut;
     }
-
-    QStringList said;
 };
 
 // A course the teaching plan uses and two classes with plans: each delete

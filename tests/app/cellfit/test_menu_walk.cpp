@@ -10,7 +10,7 @@
 // workbooks whose rows hold their lines and print without a broken name.
 // CS_WALK_SCHOOL names another school to walk the same way (a copy is
 // walked; the test is skipped without it).
-#include "../DemoProgramTest.h"
+#include "../LaptopScreen.h"
 #include "CellFaults.h"
 #include "ClosedMessages.h"
 #include "controls/grid/DataGrid.h"
@@ -72,11 +72,6 @@
 
 namespace
 {
-
-const bool laptopScreen = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CS_TESTS_DIR "/app/fit/fixtures/screen-1366x768.json");
-    return true;
-}();
 
 QString S(const char *s)
 {
@@ -285,16 +280,14 @@ int pdfPages(const QString &file)
     return n;
 }
 
-class MenuWalk : public DemoProgramTest
+class MenuWalk : public LaptopProgramTest
 {
 protected:
     void SetUp() override
     {
-        DemoProgramTest::SetUp();
+        LaptopProgramTest::SetUp();
         if (HasFatalFailure())
             return;
-        main->resize(1358, 732);
-        QApplication::processEvents();
         ASSERT_TRUE(QDir().mkpath(Screenshot::folder() + QStringLiteral("/walk")));
         TWorkbookDialogs d;
         d.OpenFile = [](const QString &) { return true; };

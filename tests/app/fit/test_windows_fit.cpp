@@ -3,8 +3,8 @@
 // that size; no window is larger than the screen's available area, a page
 // never widens the main window, every button lies inside its window, and
 // no Latin word stands among the texts a user reads.
-#include "../DemoProgramTest.h"
 #include "../DialogClasses.h"
+#include "../LaptopScreen.h"
 #include "app/ProgramSetup.h"
 #include "app/ProgramViews.h"
 #include "controls/grid/DataGrid.h"
@@ -74,13 +74,6 @@
 
 namespace
 {
-
-// The offscreen screen of this program is a laptop's, set before the
-// shared main() makes the application.
-const bool laptopScreen = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CS_TESTS_DIR "/app/fit/fixtures/screen-1366x768.json");
-    return true;
-}();
 
 // Message boxes a step shows by itself are read and closed.
 struct Reader {

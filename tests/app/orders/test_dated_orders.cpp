@@ -44,18 +44,11 @@ protected:
         DemoProgramTest::SetUp();
         if (HasFatalFailure())
             return;
-        TMessageWindows windows;
-        windows.MessageBox = [this](const QString &text, const QString &, int) {
-            said << text;
-            return ID::OK;
-        };
-        windows.TextWindow = [this](const QString &text, const QString &) { said << text; };
-        SetMessageWindows(windows);
+        noteMessages();
     }
     void TearDown() override
     {
         Tfrmcoursetimetabletakeover::BeforePickerShown = nullptr;
-        SetMessageWindows({});
         DemoProgramTest::TearDown();
     }
     template <class T> T *open(int id)
@@ -78,8 +71,6 @@ protected:
         grid->MapCell(w, p, col, row);
         return QPoint(col, row);
     }
-
-    QStringList said;
 };
 
 struct TCell {
