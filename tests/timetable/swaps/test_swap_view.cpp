@@ -15,6 +15,17 @@ namespace
 
 class SwapView : public SwapFixture
 {
+protected:
+    // Two cells the grid lets swap, the first dragged onto the second as a
+    // user drags; false when the week has none.
+    bool dragASwap(TCellAt &a, TCellAt &b)
+    {
+        if (!swappable(grid, a, b))
+            return false;
+        drag(grid, a.Cell, b.Cell);
+        settle();
+        return true;
+    }
 };
 
 TEST_F(SwapView, ADragJoinsTheListAndNothingIsWritten)
@@ -25,9 +36,7 @@ TEST_F(SwapView, ADragJoinsTheListAndNothingIsWritten)
     EXPECT_FALSE(v->SwapList().Table().Active());
     const QMap<QString, int> before = stored();
     TCellAt a, b;
-    ASSERT_TRUE(swappable(grid, a, b));
-    drag(grid, a.Cell, b.Cell);
-    settle();
+    ASSERT_TRUE(dragASwap(a, b));
     EXPECT_EQ(at(a).Lesson, b.Lesson);
     EXPECT_EQ(at(b).Lesson, a.Lesson);
     const QList<TSwapLine> lines = v->SwapList().Lines();
@@ -123,9 +132,7 @@ TEST_F(SwapView, UndoTakesTheRowOutAndRedoPutsItBack)
     auto *v = openSwapView();
     ASSERT_NE(v, nullptr);
     TCellAt a, b;
-    ASSERT_TRUE(swappable(grid, a, b));
-    drag(grid, a.Cell, b.Cell);
-    settle();
+    ASSERT_TRUE(dragASwap(a, b));
     ASSERT_EQ(v->SwapList().Count(), 1);
     ASSERT_TRUE(v->ClassSide->btnUndo->isEnabled());
     QTest::mouseClick(v->ClassSide->btnUndo, Qt::LeftButton);
@@ -158,9 +165,7 @@ TEST_F(SwapView, TheOrderIsStoredWithOneLinePerSwapAndTheListEmpties)
     auto *v = openSwapView();
     ASSERT_NE(v, nullptr);
     TCellAt a, b;
-    ASSERT_TRUE(swappable(grid, a, b));
-    drag(grid, a.Cell, b.Cell);
-    settle();
+    ASSERT_TRUE(dragASwap(a, b));
     ASSERT_EQ(v->SwapList().Count(), 1);
     const TSwapLine l = v->SwapList().Lines().first();
     const QDate today = QDate::currentDate();
@@ -203,9 +208,7 @@ TEST_F(SwapView, AStoredSwapOfTheDatesIsMarkedOnTheGrid)
     auto *v = openSwapView();
     ASSERT_NE(v, nullptr);
     TCellAt a, b;
-    ASSERT_TRUE(swappable(grid, a, b));
-    drag(grid, a.Cell, b.Cell);
-    settle();
+    ASSERT_TRUE(dragASwap(a, b));
     const QDate today = QDate::currentDate();
     v->dptFrom->setDate(today);
     v->dptTo->setDate(today.addDays(6));
