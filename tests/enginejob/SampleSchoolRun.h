@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // The shared sample projects beside the source tree, or where
 // CS_SAMPLE_SCHOOLS says (a worktree further down).
 inline QString SampleSchoolDir()
@@ -40,20 +42,37 @@ inline void OpenSampleCopy(TDBControl &dc, const QString &source, const QString 
 class SampleSchoolTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { AppPaths::setRoot(TestEnv::root()); }
-    // `school`.qvx copied (as `copy`, or under its own name) and opened in
-    // slot 1 of `dc`; the test goes on only while opened() says so.
-    void openSample(TDBControl &dc, const char *school, const QString &copy = QString())
+    void TearDown() override
     {
+        close();
+        AppPaths::setRoot(TestEnv::root());
+    }
+    // `school`.qvx copied (as `copy`, or under its own name) and opened in
+    // slot 1 of a data centre of its own, the one before closed; the test
+    // goes on only while opened() says so.
+    void openSample(const char *school, const QString &copy = QString())
+    {
+        close();
         const QString name = QLatin1String(school) + QStringLiteral(".qvx");
         const QString source = SampleSchoolDir() + QLatin1Char('/') + name;
         if (!QFileInfo::exists(source))
             GTEST_SKIP() << "no sample schools at " << SampleSchoolDir().toStdString();
         ASSERT_TRUE(dir.isValid());
         AppPaths::setRoot(dir.path());
-        OpenSampleCopy(dc, source, dir.filePath(copy.isEmpty() ? name : copy));
+        dc = std::make_unique<TDBControl>();
+        OpenSampleCopy(*dc, source, dir.filePath(copy.isEmpty() ? name : copy));
     }
     static bool opened() { return !IsSkipped() && !HasFatalFailure(); }
+    TUniConnection &con() { return *dc->ProjectConnection(1); }
 
     QTemporaryDir dir;
+    std::unique_ptr<TDBControl> dc;
+
+private:
+    void close()
+    {
+        if (dc)
+            dc->CloseProjectDatabase(1);
+        dc.reset();
+    }
 };

@@ -130,6 +130,21 @@ namespace
 {
 class FixedOnSampleSchool : public SampleSchoolTest
 {
+protected:
+    // The pre-run check and a run of the whole school name the period by
+    // `line` (ExpectFixedPeriodNamed).
+    void expectTheWholeSchoolNames(const QString &line)
+    {
+        TScheduleRequest request;
+        QString msg;
+        ASSERT_TRUE(WholeSchoolRequest(con(), request, false, msg)) << msg.toStdString();
+        const QStringList checked = CheckLog(request);
+        QStringList log;
+        RunWholeSchoolLogged(con(), 0, log);
+        if (HasFatalFailure())
+            return;
+        ExpectFixedPeriodNamed(checked, log, line);
+    }
 };
 } // namespace
 
@@ -137,35 +152,26 @@ class FixedOnSampleSchool : public SampleSchoolTest
 // Gilmar's teacher rule closes.
 TEST_F(FixedOnSampleSchool, BrazilKeepsAPeriodFixedAtACellTheTeachersRuleCloses)
 {
-    TDBControl dc;
-    openSample(dc, "brazil");
+    openSample("brazil");
     if (!opened())
         return;
-    TUniConnection &con = *dc.ProjectConnection(1);
     QString msg;
     ASSERT_TRUE(
-        con.ExecScript(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,weekly_id,"
-                                      "section_period_id,class_hours_id) values(990001,1,1,1,201,1);"),
-                       &msg))
+        con().ExecScript(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,weekly_id,"
+                                        "section_period_id,class_hours_id) values(990001,1,1,1,201,1);"),
+                         &msg))
         << msg.toStdString();
-    TScheduleRequest request;
-    ASSERT_TRUE(WholeSchoolRequest(con, request, false, msg)) << msg.toStdString();
-    const QStringList checked = CheckLog(request);
-    QStringList log;
-    RunWholeSchoolLogged(con, 0, log);
+    // the period's line from its start: the line names no other "[固排]"
+    expectTheWholeSchoolNames(
+        QStringLiteral("[固排]101,Gilmar,Filosofia 星期一 上午第1节：固排保留，违反【教师禁排"));
     if (HasFatalFailure())
         return;
-    // the period's line from its start: the line names no other "[固排]"
-    ExpectFixedPeriodNamed(
-        checked, log,
-        QStringLiteral("[固排]101,Gilmar,Filosofia 星期一 上午第1节：固排保留，违反【教师禁排"));
-    const written::TWrittenReport week = written::CheckWrittenWeek(con);
+    const written::TWrittenReport week = written::CheckWrittenWeek(con());
     EXPECT_EQ(week.Placed, week.Planned);
     EXPECT_EQ(week.Count(TRule::Fixed), 0) << week.Text().toStdString();
     // the kept period is the one forbidden cell of the week
     EXPECT_EQ(week.Count(TRule::Forbidden), 1) << week.Text().toStdString();
     EXPECT_EQ(week.Count(TRule::Clash), 0) << week.Text().toStdString();
-    dc.CloseProjectDatabase(1);
 }
 
 // egs: a lesson of SCM and one of RLT fixed on Monday, where the written
@@ -173,14 +179,12 @@ TEST_F(FixedOnSampleSchool, BrazilKeepsAPeriodFixedAtACellTheTeachersRuleCloses)
 // days, Monday among them.
 TEST_F(FixedOnSampleSchool, EgsKeepsTwoLessonsFixedOnTheDayAWeekdayRuleKeepsApart)
 {
-    TDBControl dc;
-    openSample(dc, "egs");
+    openSample("egs");
     if (!opened())
         return;
-    TUniConnection &con = *dc.ProjectConnection(1);
     {
         TAutoScheduler first;
-        RunWholeSchool(first, con, 0);
+        RunWholeSchool(first, con(), 0);
         if (HasFatalFailure())
             return;
     }
@@ -188,7 +192,7 @@ TEST_F(FixedOnSampleSchool, EgsKeepsTwoLessonsFixedOnTheDayAWeekdayRuleKeepsApar
     QString msg;
     for (const char *teacher : {"SCM", "RLT"}) {
         TSqlRows r;
-        ASSERT_TRUE(con.QueryRows(
+        ASSERT_TRUE(con().QueryRows(
             QStringLiteral(
                 "select t.id from course_timetable t join course_class_hours_line l on "
                 "l.order_id=t.class_hours_id join course_teacher c on c.id=l.teacher_id where "
@@ -198,16 +202,16 @@ TEST_F(FixedOnSampleSchool, EgsKeepsTwoLessonsFixedOnTheDayAWeekdayRuleKeepsApar
             r, &msg))
             << msg.toStdString();
         ASSERT_EQ(r.Rows.size(), 1) << teacher;
-        ASSERT_TRUE(
-            con.ExecScript(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,weekly_id,"
-                                          "section_period_id,class_hours_id) select id+900000,1,class_id,"
-                                          "weekly_id,section_period_id,class_hours_id from "
-                                          "course_timetable where id=%1;")
-                               .arg(r.Rows[0][0].toLongLong()),
-                           &msg))
+        ASSERT_TRUE(con().ExecScript(
+            QStringLiteral("insert into course_timetable(id,schedule_type,class_id,weekly_id,"
+                           "section_period_id,class_hours_id) select id+900000,1,class_id,"
+                           "weekly_id,section_period_id,class_hours_id from "
+                           "course_timetable where id=%1;")
+                .arg(r.Rows[0][0].toLongLong()),
+            &msg))
             << msg.toStdString();
     }
-    ASSERT_TRUE(con.ExecScript(
+    ASSERT_TRUE(con().ExecScript(
         QStringLiteral(
             "insert into course_mutex(id,name,mutex_type,is_group,is_class,active) "
             "values(990001,'SCM与RLT不同天',2301,0,0,1);"
@@ -217,18 +221,12 @@ TEST_F(FixedOnSampleSchool, EgsKeepsTwoLessonsFixedOnTheDayAWeekdayRuleKeepsApar
             "values(990001,0,0,1,1);"),
         &msg))
         << msg.toStdString();
-    TScheduleRequest request;
-    ASSERT_TRUE(WholeSchoolRequest(con, request, false, msg)) << msg.toStdString();
-    const QStringList checked = CheckLog(request);
-    QStringList log;
-    RunWholeSchoolLogged(con, 0, log);
+    expectTheWholeSchoolNames(QStringLiteral("固排保留，违反【教师工作日互斥：SCM与RLT不同天】"));
     if (HasFatalFailure())
         return;
-    ExpectFixedPeriodNamed(checked, log, QStringLiteral("固排保留，违反【教师工作日互斥：SCM与RLT不同天】"));
-    const written::TWrittenReport week = written::CheckWrittenWeek(con);
+    const written::TWrittenReport week = written::CheckWrittenWeek(con());
     EXPECT_EQ(week.Count(TRule::Fixed), 0) << week.Text().toStdString();
     EXPECT_GE(week.Count(TRule::Mutex), 1) << week.Text().toStdString();
     EXPECT_EQ(week.Count(TRule::Clash), 0) << week.Text().toStdString();
     EXPECT_EQ(week.Count(TRule::Forbidden), 0) << week.Text().toStdString();
-    dc.CloseProjectDatabase(1);
 }

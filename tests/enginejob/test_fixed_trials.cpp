@@ -33,26 +33,24 @@ TEST_F(FixedTrials, TrialsShortOfMergedPeriodsAreStirredBeforeChildrenAreMade)
 {
     for (unsigned seed : {4u, 5u, 7u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        TDBControl dc;
-        openSample(dc, "pbs", QStringLiteral("pbs%1.qvx").arg(seed));
+        openSample("pbs", QStringLiteral("pbs%1.qvx").arg(seed));
         if (!opened())
             return;
-        TUniConnection &con = *dc.ProjectConnection(1);
         QString msg;
-        int id = StoredNumber(con, QStringLiteral("select coalesce(max(id),0) from course_timetable"));
+        int id = StoredNumber(con(), QStringLiteral("select coalesce(max(id),0) from course_timetable"));
         for (const TFixedRow &f : kFixed)
-            ASSERT_TRUE(con.Exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,"
-                                                "section_period_id,weekly_id,class_hours_id) "
-                                                "values (%1,1,%2,%3,%4,%5)")
-                                     .arg(++id)
-                                     .arg(f.ClassId)
-                                     .arg(f.PeriodId)
-                                     .arg(f.WeeklyId)
-                                     .arg(f.LessonId),
-                                 &msg))
+            ASSERT_TRUE(con().Exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,"
+                                                  "section_period_id,weekly_id,class_hours_id) "
+                                                  "values (%1,1,%2,%3,%4,%5)")
+                                       .arg(++id)
+                                       .arg(f.ClassId)
+                                       .arg(f.PeriodId)
+                                       .arg(f.WeeklyId)
+                                       .arg(f.LessonId),
+                                   &msg))
                 << msg.toStdString();
         QStringList log;
-        RunWholeSchoolLogged(con, seed, log);
+        RunWholeSchoolLogged(con(), seed, log);
         ASSERT_FALSE(HasFatalFailure());
 
         // The week came from one of the repaired trials (a child says 0).
@@ -63,23 +61,22 @@ TEST_F(FixedTrials, TrialsShortOfMergedPeriodsAreStirredBeforeChildrenAreMade)
         EXPECT_LE(from.captured(1).toInt(), engine::TScheduleWorker::kFinishTrials);
 
         // every rule, the fixed periods in place in the week included
-        ExpectCleanWeek(con);
+        ExpectCleanWeek(con());
         for (const TFixedRow &f : kFixed)
             EXPECT_EQ(StoredNumber(
-                          con, QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
-                                              "and class_id=%1 and section_period_id=%2 and weekly_id=%3 "
-                                              "and class_hours_id=%4")
-                                   .arg(f.ClassId)
-                                   .arg(f.PeriodId)
-                                   .arg(f.WeeklyId)
-                                   .arg(f.LessonId)),
+                          con(), QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
+                                                "and class_id=%1 and section_period_id=%2 and weekly_id=%3 "
+                                                "and class_hours_id=%4")
+                                     .arg(f.ClassId)
+                                     .arg(f.PeriodId)
+                                     .arg(f.WeeklyId)
+                                     .arg(f.LessonId)),
                       1)
                 << f.LessonId;
         EXPECT_EQ(
-            StoredNumber(con, QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
-                                             "evening_weekly_class_hours) from course_class_hours")),
-            StoredNumber(con, QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
-                                             "and class_hours_id>0")));
-        dc.CloseProjectDatabase(1);
+            StoredNumber(con(), QStringLiteral("select sum(weekly_class_hours+morning_weekly_class_hours+"
+                                               "evening_weekly_class_hours) from course_class_hours")),
+            StoredNumber(con(), QStringLiteral("select count(*) from course_timetable where schedule_type=2 "
+                                               "and class_hours_id>0")));
     }
 }

@@ -155,13 +155,11 @@ class MissingLinesOnSampleSchool : public SampleSchoolTest
 // its periods, written apart.
 TEST_F(MissingLinesOnSampleSchool, EgsWithTenFixedPeriodsCountsWhatItNames)
 {
-    TDBControl dc;
-    openSample(dc, "egs");
+    openSample("egs");
     if (!opened())
         return;
-    TUniConnection &con = *dc.ProjectConnection(1);
     QString msg;
-    ASSERT_TRUE(con.ExecScript(
+    ASSERT_TRUE(con().ExecScript(
         QStringLiteral("insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,"
                        "class_hours_id) values(990001,1,8,201,4,219),(990002,1,12,302,1,239),"
                        "(990003,1,2,201,7,157),(990004,1,11,302,1,166),(990005,1,4,302,7,215),"
@@ -170,9 +168,8 @@ TEST_F(MissingLinesOnSampleSchool, EgsWithTenFixedPeriodsCountsWhatItNames)
         &msg))
         << msg.toStdString();
     QStringList log;
-    RunWholeSchoolLogged(con, 0, log);
+    RunWholeSchoolLogged(con(), 0, log);
     if (HasFatalFailure())
         return;
-    ExpectLogAddsUp(con, log);
-    dc.CloseProjectDatabase(1);
+    ExpectLogAddsUp(con(), log);
 }
