@@ -7,14 +7,7 @@
 #include "engine/job/LogMemo.h"
 #include "support/FullDisk.h"
 #include "support/StoredRows.h"
-
-namespace
-{
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-} // namespace
+#include "support/Utf8Text.h"
 
 class FullDiskRun : public SchoolFixture
 {

@@ -5,6 +5,7 @@
 #include "core/notice/Messages.h"
 #include "core/xls/WorkbookHooks.h"
 #include "core/xls/XLShelper.h"
+#include "support/Utf8Text.h"
 #include "support/WorkbookLines.h"
 #include "timetable/PrintedPages.h"
 #include "timetable/TimetableGrid.h"
@@ -14,16 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-namespace
-{
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 class TimetableExport : public TimetableFixture
 {

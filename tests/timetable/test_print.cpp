@@ -3,17 +3,8 @@
 #include "TimetableFixture.h"
 
 #include "core/data/QMemTable.h"
+#include "support/Utf8Text.h"
 #include "timetable/TimetablePrint.h"
-
-namespace
-{
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 class TimetablePrint : public TimetableFixture
 {

@@ -1,7 +1,7 @@
 // Paths and files that are not a usable project are refused before or while
 // opening, with a message naming the cause, and the file stays byte-identical.
-#include "core/AppPaths.h"
-#include "core/db/DbNotice.h"
+#include "NewProjectFolder.h"
+
 #include "core/db/TemplateProject.h"
 #include "core/service/DBControl.h"
 #include "core/startup/QuitOnSignal.h"
@@ -9,7 +9,6 @@
 #include "core/util/ProjectFileCheck.h"
 #include "support/FileContents.h"
 #include "support/LockingChild.h"
-#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,35 +31,30 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-class ProjectOpen : public ::testing::Test
+class ProjectOpen : public NewProjectFolder
 {
 protected:
     void SetUp() override
     {
-        AppPaths::setRoot(dir.path());
-        DbNotice::SetHandler([](const QString &) {});
-        QString msg;
-        good = dir.filePath(S("课表.qvx"));
-        ASSERT_TRUE(CreateProjectFromTemplate(good, msg)) << msg.toStdString();
+        NewProjectFolder::SetUp();
+        if (HasFatalFailure())
+            return;
         dc = std::make_unique<TDBControl>();
     }
     void TearDown() override
     {
         dc.reset();
-        DbNotice::SetHandler({});
-        AppPaths::setRoot(TestEnv::root());
+        NewProjectFolder::TearDown();
     }
-    // A copy of the good project under another name.
+    // A copy of the project under another name.
     QString copyOfGood(const char *name)
     {
         const QString f = dir.filePath(S(name));
         QFile::remove(f);
-        EXPECT_TRUE(QFile::copy(good, f));
+        EXPECT_TRUE(QFile::copy(project, f));
         return f;
     }
 
-    QTemporaryDir dir;
-    QString good;
     std::unique_ptr<TDBControl> dc;
 };
 
@@ -81,7 +75,7 @@ TEST_F(ProjectOpen, PathsThatAreNotReadableFilesAreRefusedBeforeOpening)
         {fifo, TPathProblem::NotAFile, "不是普通文件"},
         {folder, TPathProblem::Folder, "文件夹"},
         {dir.filePath(S("missing.qvx")), TPathProblem::Missing, "不存在"},
-        {good, TPathProblem::None, ""},
+        {project, TPathProblem::None, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -108,7 +102,7 @@ TEST_F(ProjectOpen, PathsThatAreNotReadableFilesAreRefusedBeforeOpening)
 
 TEST_F(ProjectOpen, DamagedFilesGetTheirOwnMessageAndStayAsTheyWere)
 {
-    const QByteArray goodBytes = FileBytes(good);
+    const QByteArray goodBytes = FileBytes(project);
     struct Case {
         const char *name, *words;
         std::function<QByteArray(QByteArray)> damage;
@@ -147,7 +141,7 @@ TEST_F(ProjectOpen, DamagedFilesGetTheirOwnMessageAndStayAsTheyWere)
         EXPECT_EQ(FileBytes(f), before);
     }
     QString msg;
-    EXPECT_TRUE(dc->OpenProjectDatabase(good, 1, msg)) << msg.toStdString();
+    EXPECT_TRUE(dc->OpenProjectDatabase(project, 1, msg)) << msg.toStdString();
 }
 
 TEST_F(ProjectOpen, AFileLockedByAnotherProcessNamesThatProcess)
@@ -186,17 +180,17 @@ TEST_F(ProjectOpen, AStrayJournalIsUndoneAndTheFileKeptAsItWas)
         ASSERT_TRUE(c.Exec(S("with recursive n(i) as (select 1 union all select i+1 from n where i<400) "
                              "insert into x select hex(randomblob(3000)) from n;")));
         ASSERT_TRUE(QFile::exists(other + S("-journal")));
-        ASSERT_TRUE(QFile::copy(other + S("-journal"), good + S("-journal")));
+        ASSERT_TRUE(QFile::copy(other + S("-journal"), project + S("-journal")));
         ASSERT_TRUE(c.Rollback());
     }
-    const QByteArray before = FileBytes(good);
+    const QByteArray before = FileBytes(project);
     QString msg;
-    EXPECT_FALSE(dc->OpenProjectDatabase(good, 1, msg));
+    EXPECT_FALSE(dc->OpenProjectDatabase(project, 1, msg));
     EXPECT_TRUE(msg.contains(S("日志文件"))) << msg.toStdString();
-    EXPECT_EQ(FileBytes(good), before);
-    EXPECT_FALSE(QFile::exists(good + S(".before-journal")));
+    EXPECT_EQ(FileBytes(project), before);
+    EXPECT_FALSE(QFile::exists(project + S(".before-journal")));
     // The journal spent or set aside, the project opens as before.
-    EXPECT_TRUE(dc->OpenProjectDatabase(good, 1, msg)) << msg.toStdString();
+    EXPECT_TRUE(dc->OpenProjectDatabase(project, 1, msg)) << msg.toStdString();
 }
 
 TEST_F(ProjectOpen, TheFilesOwnInterruptedWriteIsStillRolledBack)
@@ -206,7 +200,7 @@ TEST_F(ProjectOpen, TheFilesOwnInterruptedWriteIsStillRolledBack)
     const QString crashed = dir.filePath(S("crashed.qvx"));
     {
         TUniConnection c;
-        TDBControl::ConfigureProjectConnection(c, good);
+        TDBControl::ConfigureProjectConnection(c, project);
         ASSERT_TRUE(c.Connect());
         ASSERT_TRUE(c.Exec(S("PRAGMA cache_size=1;")));
         ASSERT_TRUE(c.StartTransaction());
@@ -214,8 +208,8 @@ TEST_F(ProjectOpen, TheFilesOwnInterruptedWriteIsStillRolledBack)
             ASSERT_TRUE(c.Exec(
                 QStringLiteral("insert into school_department(id,name) values(%1, hex(randomblob(500)));")
                     .arg(5000 + i)));
-        ASSERT_TRUE(QFile::copy(good, crashed));
-        ASSERT_TRUE(QFile::copy(good + S("-journal"), crashed + S("-journal")));
+        ASSERT_TRUE(QFile::copy(project, crashed));
+        ASSERT_TRUE(QFile::copy(project + S("-journal"), crashed + S("-journal")));
         ASSERT_TRUE(c.Rollback());
     }
     QString msg;
@@ -232,35 +226,36 @@ TEST_F(ProjectOpen, TheFilesOwnInterruptedWriteIsStillRolledBack)
 TEST_F(ProjectOpen, AStopAskedWhileOpeningEndsTheOpenAndLeavesTheFile)
 {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-    const QByteArray before = FileBytes(good);
-    const QString stopped = S("已停止打开课表文件，文件未改动：%1").arg(QDir::toNativeSeparators(good));
+    const QByteArray before = FileBytes(project);
+    const QString stopped = S("已停止打开课表文件，文件未改动：%1").arg(QDir::toNativeSeparators(project));
     TQwthread task;
     bool opened = true;
     QString msg;
     task.OnExecute = [&] {
         task.SetStop(true); // as the login's window does when it goes
-        opened = dc->OpenProjectDatabase(good, 1, msg);
+        opened = dc->OpenProjectDatabase(project, 1, msg);
     };
     ASSERT_TRUE(task.Start());
     task.WaitFor();
     EXPECT_FALSE(opened);
     EXPECT_EQ(msg, stopped);
     EXPECT_FALSE(dc->ProjectConnection(1)->Connected());
-    EXPECT_EQ(FileBytes(good), before);
+    EXPECT_EQ(FileBytes(project), before);
 
     EXPECT_EXIT(
         {
             QuitOnTerminationSignals();
             std::raise(SIGTERM);
             QString m;
-            const bool ok = !dc->OpenProjectDatabase(good, 1, m) && m == stopped && FileBytes(good) == before;
+            const bool ok =
+                !dc->OpenProjectDatabase(project, 1, m) && m == stopped && FileBytes(project) == before;
             std::fprintf(stderr, "%s\n", qUtf8Printable(m));
             std::_Exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 
     // Unstopped, the same file opens.
-    EXPECT_TRUE(dc->OpenProjectDatabase(good, 1, msg)) << msg.toStdString();
+    EXPECT_TRUE(dc->OpenProjectDatabase(project, 1, msg)) << msg.toStdString();
 }
 
 TEST(ProjectCreation, APartFileLeftByAnInterruptedCreationIsReplaced)

@@ -3,13 +3,12 @@
 // of either) goes at the next write of that path or the next open of the
 // project; a file another copy of the program is writing right now, held by
 // its SQLite locks, stays byte for byte.
-#include "core/AppPaths.h"
-#include "core/db/DbNotice.h"
+#include "NewProjectFolder.h"
+
 #include "core/db/TemplateProject.h"
 #include "core/service/DBControl.h"
 #include "support/FileContents.h"
 #include "support/LockingChild.h"
-#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,16 +22,14 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-class WriteLeftovers : public ::testing::Test
+class WriteLeftovers : public NewProjectFolder
 {
 protected:
     void SetUp() override
     {
-        AppPaths::setRoot(dir.path());
-        DbNotice::SetHandler([](const QString &) {});
-        project = dir.filePath(S("课表.qvx"));
-        QString msg;
-        ASSERT_TRUE(CreateProjectFromTemplate(project, msg)) << msg.toStdString();
+        NewProjectFolder::SetUp();
+        if (HasFatalFailure())
+            return;
         // Another copy's new project under way: its hidden file, locked by
         // its SQLite connection, and the journal of that file.
         running = dir.filePath(S(".课表.qvx.Zz09Yy"));
@@ -45,11 +42,6 @@ protected:
         // What killed writes left, which nothing holds.
         for (const char *name : {".课表.qvx.a1B2c3", ".课表.qvx.a1B2c3-journal", ".课表.qvx.QQQQQQ-journal"})
             WriteFileBytes(dir.filePath(S(name)), QByteArray(1024, 'x'));
-    }
-    void TearDown() override
-    {
-        DbNotice::SetHandler({});
-        AppPaths::setRoot(TestEnv::root());
     }
     // Only the project, its own journal and the running writes' files.
     void expectOnlyTheRunningWritesBesideTheProject()
@@ -66,8 +58,7 @@ protected:
         EXPECT_EQ(FileBytes(olderRunning + S("-journal")), QByteArray(512, 'k'));
     }
 
-    QTemporaryDir dir;
-    QString project, running, olderRunning;
+    QString running, olderRunning;
 };
 } // namespace
 

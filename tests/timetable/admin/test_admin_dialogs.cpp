@@ -12,6 +12,7 @@
 #include "shell/session/MenuCommands.h"
 #include "support/FullDisk.h"
 #include "support/Screenshot.h"
+#include "support/Utf8Text.h"
 #include "timetable/admin/LocalSettingsStore.h"
 #include "timetable/admin/SettingDialogs.h"
 #include "timetable/admin/frminitdata.h"
@@ -29,14 +30,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
-
-namespace
-{
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-} // namespace
 
 class AdminDialogs : public TimetableFixture
 {
