@@ -14,6 +14,7 @@
 #include "shell/frmMain.h"
 #include "shell/session/LoginDialog.h"
 #include "shell/session/ProjectFiles.h"
+#include "support/NotedMessages.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -81,16 +82,7 @@ protected:
 
     // From here on every message the program shows is noted in `said`, a
     // question answered 确定.
-    void noteMessages()
-    {
-        TMessageWindows windows;
-        windows.MessageBox = [this](const QString &text, const QString &, int) {
-            said << text;
-            return ID::OK;
-        };
-        windows.TextWindow = [this](const QString &text, const QString &) { said << text; };
-        SetMessageWindows(windows);
-    }
+    void noteMessages() { SetMessageWindows(NotingWindows(said)); }
 
     QStringList said;
     QTemporaryDir home;

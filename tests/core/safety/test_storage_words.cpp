@@ -2,6 +2,7 @@
 // that write them: every failure is said in the program's words, never in
 // SQLite's English with its statement, and nothing is written.
 #include "support/FullDisk.h"
+#include "support/NotedMessages.h"
 #include "support/ProjectFixture.h"
 #include "support/StoredRows.h"
 
@@ -42,13 +43,7 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        TMessageWindows w;
-        w.MessageBox = [this](const QString &text, const QString &, int) {
-            boxes << text;
-            return int(ID::OK);
-        };
-        w.TextWindow = [this](const QString &text, const QString &) { boxes << text; };
-        SetMessageWindows(w);
+        SetMessageWindows(NotingWindows(boxes));
     }
     void TearDown() override
     {
