@@ -1,5 +1,6 @@
 #include "core/service/ProjectTransaction.h"
 
+#include "core/audit/WeekGate.h"
 #include "core/db/UniConnection.h"
 #include "core/service/DBControl.h"
 
@@ -28,9 +29,14 @@ bool TProjectTransaction::Commit(QString *msg)
         return true;
     TUniConnection *con = FConnection;
     FConnection = nullptr;
-    if (con->Commit(msg))
+    const TWeekApproval approval(FApproved);
+    const bool ok = con->Commit(msg);
+    FRefused = approval.Refused();
+    if (ok)
         return true;
-    con->Rollback();
+    // A commit the gate turned back is rolled back already.
+    if (con->InTransaction())
+        con->Rollback();
     return false;
 }
 
