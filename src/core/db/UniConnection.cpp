@@ -15,6 +15,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -135,6 +136,33 @@ bool onlyTrailer(const char *s, const char *end)
         }
     }
     return true;
+}
+
+// Whether the statement's text starts with one of the words, letter case
+// ignored, after blanks and comments.
+bool startsWithWord(sqlite3_stmt *st, std::initializer_list<const char *> words)
+{
+    const char *p = sqlite3_sql(st);
+    while (p && *p) {
+        if (isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char *end = strstr(p + 2, "*/");
+            p = end ? end + 2 : p + strlen(p);
+        } else {
+            break;
+        }
+    }
+    for (const char *word : words) {
+        const size_t n = strlen(word);
+        if (p && sqlite3_strnicmp(p, word, int(n)) == 0 && !isalnum(static_cast<unsigned char>(p[n])) &&
+            p[n] != '_')
+            return true;
+    }
+    return false;
 }
 
 // The project key is derived here, in about two thirds of the time the
@@ -515,6 +543,17 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
                 return fail(m, msg);
             }
         }
+        // A COMMIT of a transaction the text began is judged as ours are.
+        if (commitsOwnText(st)) {
+            QString why;
+            if (!m_hook->Judge(*this, why)) {
+                sqlite3_finalize(st);
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                settle();
+                return fail(why, msg);
+            }
+            m_judged = true;
+        }
         const int cols = sqlite3_column_count(st);
         QStringList names;
         if (cols > 0) {
@@ -554,6 +593,7 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
                 break;
             }
         }
+        m_judged = false;
         if (rc != SQLITE_DONE) {
             sqlite3_finalize(st);
             failTurnedBack(sql, msg);
@@ -823,28 +863,14 @@ bool TUniConnection::needsOwnTransaction(sqlite3_stmt *st) const
         return false;
     // Transaction statements (BEGIN IMMEDIATE counts as a write) and those
     // that cannot run inside a transaction and write no table's rows.
-    const char *p = sqlite3_sql(st);
-    while (p && *p) {
-        if (isspace(static_cast<unsigned char>(*p))) {
-            ++p;
-        } else if (p[0] == '-' && p[1] == '-') {
-            while (*p && *p != '\n')
-                ++p;
-        } else if (p[0] == '/' && p[1] == '*') {
-            const char *end = strstr(p + 2, "*/");
-            p = end ? end + 2 : p + strlen(p);
-        } else {
-            break;
-        }
-    }
-    for (const char *word : {"begin", "commit", "end", "rollback", "savepoint", "release", "pragma", "vacuum",
-                             "attach", "detach"}) {
-        const size_t n = strlen(word);
-        if (p && sqlite3_strnicmp(p, word, int(n)) == 0 && !isalnum(static_cast<unsigned char>(p[n])) &&
-            p[n] != '_')
-            return false;
-    }
-    return true;
+    return !startsWithWord(st, {"begin", "commit", "end", "rollback", "savepoint", "release", "pragma",
+                                "vacuum", "attach", "detach"});
+}
+
+bool TUniConnection::commitsOwnText(sqlite3_stmt *st) const
+{
+    return m_hook && m_db && m_txDepth == 0 && !sqlite3_get_autocommit(m_db) &&
+           startsWithWord(st, {"commit", "end"});
 }
 
 bool TUniConnection::endOwnTransaction(bool commit, QString *msg)

@@ -201,6 +201,7 @@ private:
     // and the failure of a statement whose commit the watcher turned back.
     static int commitHook(void *self);
     bool needsOwnTransaction(sqlite3_stmt *st) const;
+    bool commitsOwnText(sqlite3_stmt *st) const;
     bool endOwnTransaction(bool commit, QString *msg);
     void settle();
     bool failTurnedBack(const QString &sql, QString *msg);

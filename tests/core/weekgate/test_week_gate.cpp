@@ -71,23 +71,28 @@ TEST_F(WeekGate, ApprovedClashDoesNotBlockLaterWrites)
 }
 
 // Every way a statement can reach the file outside a transaction of the
-// program's own is judged or turned back.
+// program's own is judged, or turned back where it cannot be judged (a
+// RELEASE that commits).
 TEST_F(WeekGate, StatementsOutsideATransactionAreJudged)
 {
     struct Case {
         const char *name;
         std::function<bool(TUniConnection &, QString &)> run;
+        const char *says;
     };
     const QString row = placing(9002, 2002, 5002);
+    const char *clash = "教师4001在星期1第101节同时上两节课";
     const QList<Case> cases{
-        {"autocommit", [&](TUniConnection &c, QString &m) { return c.Exec(row, &m); }},
-        {"script", [&](TUniConnection &c, QString &m) { return c.ExecScript(row + S(";"), &m); }},
+        {"autocommit", [&](TUniConnection &c, QString &m) { return c.Exec(row, &m); }, clash},
+        {"script", [&](TUniConnection &c, QString &m) { return c.ExecScript(row + S(";"), &m); }, clash},
         {"raw begin/commit",
-         [&](TUniConnection &c, QString &m) { return c.ExecScript(S("BEGIN;") + row + S("; COMMIT;"), &m); }},
+         [&](TUniConnection &c, QString &m) { return c.ExecScript(S("BEGIN;") + row + S("; COMMIT;"), &m); },
+         clash},
         {"raw savepoint",
          [&](TUniConnection &c, QString &m) {
              return c.ExecScript(S("SAVEPOINT s;") + row + S("; RELEASE s;"), &m);
-         }},
+         },
+         "课表的修改必须经过检查才能保存"},
         {"rows",
          [&](TUniConnection &c, QString &m) {
              QByteArray values(8, '\0');
@@ -95,12 +100,14 @@ TEST_F(WeekGate, StatementsOutsideATransactionAreJudged)
              return c.ExecRows(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,"
                                  "weekly_id,class_hours_id) values(?,2,2002,101,1,5002)"),
                                1, values, &m);
-         }},
+         },
+         clash},
         {"changing the plan line",
          [&](TUniConnection &c, QString &m) {
              return c.Exec(placing(9002, 2002, 5003), &m) &&
                     c.Exec(S("update course_class_hours_line set teacher_id=4001 where id=6003"), &m);
-         }},
+         },
+         clash},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -108,14 +115,19 @@ TEST_F(WeekGate, StatementsOutsideATransactionAreJudged)
         const QVariant teacher = value(S("select teacher_id from course_class_hours_line where id=6003"));
         QString msg;
         EXPECT_FALSE(k.run(con(), msg));
-        EXPECT_FALSE(msg.isEmpty());
+        EXPECT_TRUE(msg.contains(S(k.says))) << msg.toStdString();
         EXPECT_EQ(value(S("select teacher_id from course_class_hours_line where id=6003")), teacher);
         // The connection is out of every transaction and keeps working.
         EXPECT_FALSE(con().InTransaction());
         EXPECT_TRUE(sqlite3_get_autocommit(con().Handle()));
-        exec(S("delete from course_timetable where id=9002"));
-        EXPECT_EQ(timetableText().size(), rows.size());
+        con().Exec(S("delete from course_timetable where id=9002"));
+        EXPECT_EQ(timetableText(), rows);
     }
+    // Approved, the raw transaction commits.
+    const TWeekApproval approval({clashKey(9001, 9002)});
+    QString msg;
+    EXPECT_TRUE(con().ExecScript(S("BEGIN;") + row + S("; COMMIT;"), &msg)) << msg.toStdString();
+    EXPECT_EQ(count(S("course_timetable"), S("id=9002")), 1);
 }
 
 // A raw transaction that touches no table of the week still commits.
@@ -175,14 +187,16 @@ TEST_F(WeekGate, WritesOutsideTheWeekRunNoAudit)
     rq.SetString(S("Group1.data.code"), S("T01"));
     const TQMsgPack rs = call(rq);
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
-    exec(S("update ir_report_form set name=name||'' where id in (select id from ir_report_form limit 1)"));
+    ASSERT_TRUE(con().Exec(
+        S("update ir_report_form set name=name||'' where id in (select id from ir_report_form limit 1)")));
     EXPECT_EQ(value(S("select code from course_teacher where id=4001")).toString(), S("T01"));
     EXPECT_EQ(gate->AuditedCommits(), audits);
 
     // A week write that changes nothing in the end runs none either.
-    exec(S("update course_timetable set weekly_id=weekly_id where id=9001"));
+    QString msg;
+    EXPECT_TRUE(con().Exec(S("update course_timetable set weekly_id=weekly_id where id=9001"), &msg));
     EXPECT_EQ(gate->AuditedCommits(), audits);
-    exec(placing(9003, 2002, 5003, 102, 1));
+    EXPECT_TRUE(con().Exec(placing(9003, 2002, 5003, 102, 1), &msg)) << msg.toStdString();
     EXPECT_EQ(gate->AuditedCommits(), audits + 1);
 }
 
