@@ -39,19 +39,29 @@ namespace
 
 constexpr int kRuns = 7;
 
-double bestOf(const std::function<void()> &prepare, const std::function<bool()> &run, bool &ok)
+// The best of kRuns runs with the gate and of kRuns without, taken in
+// turns so that neither side has the warmer cache.
+struct TTimes {
+    double Gate = 1e12, Bare = 1e12;
+    bool Ok = true;
+};
+TTimes bestOf(TUniConnection &con, TWeekGate *gate, const std::function<void()> &prepare,
+              const std::function<bool()> &run)
 {
-    double best = 1e12;
-    ok = true;
-    for (int i = 0; i < kRuns; ++i) {
+    TTimes t;
+    for (int i = 0; i < 2 * kRuns; ++i) {
+        const bool on = i % 2 == 0;
+        con.SetTransactionHook(on ? gate : nullptr);
         if (prepare)
             prepare();
-        QElapsedTimer t;
-        t.start();
-        ok = run() && ok;
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        QElapsedTimer clock;
+        clock.start();
+        t.Ok = run() && t.Ok;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        (on ? t.Gate : t.Bare) = std::min(on ? t.Gate : t.Bare, ms);
     }
-    return best;
+    con.SetTransactionHook(gate);
+    return t;
 }
 
 // The grid over one class of the scheduled week, and a drop of its first
@@ -172,15 +182,10 @@ bool run(TUniConnection &con)
                 weekRows, kRuns);
     std::printf("  %-42s %10s %10s\n", "", "gate", "no gate");
     for (const TFigure &f : figures) {
-        bool okGate = false, okBare = false;
         const qint64 audits = gate->AuditedCommits();
-        const double withGate = bestOf(f.Prepare, f.Run, okGate);
-        const qint64 audited = gate->AuditedCommits() - audits;
-        con.SetTransactionHook(nullptr);
-        const double bare = bestOf(f.Prepare, f.Run, okBare);
-        con.SetTransactionHook(gate);
-        std::printf("  %-42s %7.2f ms %7.2f ms  (%lld audited%s)\n", f.Name, withGate, bare,
-                    static_cast<long long>(audited), okGate && okBare ? "" : "; a run failed");
+        const TTimes t = bestOf(con, gate, f.Prepare, f.Run);
+        std::printf("  %-42s %7.2f ms %7.2f ms  (%lld audited%s)\n", f.Name, t.Gate, t.Bare,
+                    static_cast<long long>(gate->AuditedCommits() - audits), t.Ok ? "" : "; a run failed");
     }
     return true;
 }
