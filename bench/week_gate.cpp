@@ -3,8 +3,9 @@
 // moved by the command document the grid sends), a write that touches no
 // table of the week (a teacher's code), and every row of the week written
 // in one transaction, as a scheduling run writes it. Each is timed with the
-// program's gate on the project connection and with none; each figure is
-// the best of several runs. A sample school holds no timetable: schedule a
+// program's gate on the project connection and with none, on the wall
+// clock and in processor time (the wall clock is mostly the disk's syncs);
+// each figure is the best of several runs. A sample school holds no timetable: schedule a
 // copy first, e.g. for the 89-class 7-day one
 //   bench_scheduling_job ../shared/sample-schools/pbs.qvx --out /tmp/pbs-run.qvx
 //   bench_week_gate /tmp/pbs-run.qvx
@@ -31,18 +32,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
 namespace
 {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
-// The best of kRuns runs with the gate and of kRuns without, taken in
-// turns so that neither side has the warmer cache.
+// The processor time of the program so far: a write's wall clock is mostly
+// the disk's syncs, the same with the gate and without.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The best of kRuns runs with the gate and of kRuns without, wall clock and
+// processor time, taken in turns so that neither side has the warmer cache.
 struct TTimes {
-    double Gate = 1e12, Bare = 1e12;
+    double Gate = 1e12, Bare = 1e12, GateCpu = 1e12, BareCpu = 1e12;
     bool Ok = true;
 };
 TTimes bestOf(TUniConnection &con, TWeekGate *gate, const std::function<void()> &prepare,
@@ -54,11 +65,14 @@ TTimes bestOf(TUniConnection &con, TWeekGate *gate, const std::function<void()> 
         con.SetTransactionHook(on ? gate : nullptr);
         if (prepare)
             prepare();
+        const double cpu = cpuMs();
         QElapsedTimer clock;
         clock.start();
         t.Ok = run() && t.Ok;
         const double ms = clock.nsecsElapsed() / 1e6;
+        const double cpuSpent = cpuMs() - cpu;
         (on ? t.Gate : t.Bare) = std::min(on ? t.Gate : t.Bare, ms);
+        (on ? t.GateCpu : t.BareCpu) = std::min(on ? t.GateCpu : t.BareCpu, cpuSpent);
     }
     con.SetTransactionHook(gate);
     return t;
@@ -180,12 +194,13 @@ bool run(TUniConnection &con)
     };
     std::printf("class %d, teacher %d, %d rows of the scheduled week; best of %d runs\n", classId, teacherId,
                 weekRows, kRuns);
-    std::printf("  %-42s %10s %10s\n", "", "gate", "no gate");
+    std::printf("  %-42s %21s %21s\n", "", "gate: wall, cpu", "no gate: wall, cpu");
     for (const TFigure &f : figures) {
         const qint64 audits = gate->AuditedCommits();
         const TTimes t = bestOf(con, gate, f.Prepare, f.Run);
-        std::printf("  %-42s %7.2f ms %7.2f ms  (%lld audited%s)\n", f.Name, t.Gate, t.Bare,
-                    static_cast<long long>(gate->AuditedCommits() - audits), t.Ok ? "" : "; a run failed");
+        std::printf("  %-42s %7.2f ms %7.2f ms %7.2f ms %7.2f ms  (%lld audited%s)\n", f.Name, t.Gate,
+                    t.GateCpu, t.Bare, t.BareCpu, static_cast<long long>(gate->AuditedCommits() - audits),
+                    t.Ok ? "" : "; a run failed");
     }
     return true;
 }
