@@ -26,6 +26,9 @@
 #include "support/PeerSchoolWriter.h"
 
 #include "core/AppPaths.h"
+#include "core/audit/WrittenCheck.h"
+#include "core/audit/WrittenClumpCauses.h"
+#include "core/audit/WrittenSql.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
@@ -37,9 +40,6 @@
 #include "engine/rules/RuleKinds.h"
 #include "engine/timetable/Individual.h"
 #include "support/WholeSchoolRequest.h"
-#include "support/written/WrittenCheck.h"
-#include "support/written/WrittenClumpCauses.h"
-#include "support/written/WrittenSql.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

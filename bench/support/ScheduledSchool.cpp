@@ -1,6 +1,7 @@
 #include "support/ScheduledSchool.h"
 
 #include "core/AppPaths.h"
+#include "core/audit/WrittenCheck.h"
 #include "core/db/TemplateProject.h"
 #include "core/db/UniConnection.h"
 #include "core/parser/MainClientParser.h"
@@ -8,7 +9,6 @@
 #include "engine/job/LogMemo.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
-#include "support/written/WrittenCheck.h"
 
 #include <QElapsedTimer>
 

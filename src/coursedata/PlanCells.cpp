@@ -1,5 +1,6 @@
 #include "coursedata/PlanCells.h"
 
+#include "core/util/NameText.h"
 #include "core/util/StrUtils.h"
 
 #include <QRegularExpression>
@@ -36,7 +37,7 @@ QStringList SplitPlanNames(const QVariant &cell)
     if (text.isEmpty())
         return names;
     for (const QString &piece : text.split(QLatin1Char('&'))) {
-        const QString name = TrimControl(piece);
+        const QString name = CleanName(piece);
         if (!name.isEmpty())
             names << name;
     }
@@ -97,5 +98,5 @@ QString StripWeekMarker(const QString &piece, int &week)
             name.remove(m);
         }
     }
-    return TrimControl(name);
+    return CleanName(name);
 }

@@ -1,6 +1,7 @@
 #include "coursedata/PlanImportSteps.h"
 
 #include "core/data/QMemTable.h"
+#include "core/util/NameText.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/PlanChangeClashes.h"
 #include "coursedata/TableRows.h"
@@ -36,10 +37,10 @@ TClassCells ReadClassCells(const TQMemTable &source, int row, int sheetRow)
     TClassCells c;
     const int cRow = r.Col("sheet_row");
     c.SheetRow = cRow >= 0 && r.Int(row, cRow) > 0 ? r.Int(row, cRow) : sheetRow;
-    c.Dept = TrimControl(r.Text(row, r.Col("dept_name")));
-    c.Grade = TrimControl(r.Text(row, r.Col("grade_name")));
-    c.Class = TrimControl(r.Text(row, r.Col("class_name")));
-    c.ClassTeacher = TrimControl(r.Text(row, r.Col("class_teacher_name")));
+    c.Dept = CleanName(r.Text(row, r.Col("dept_name")));
+    c.Grade = CleanName(r.Text(row, r.Col("grade_name")));
+    c.Class = CleanName(r.Text(row, r.Col("class_name")));
+    c.ClassTeacher = CleanName(r.Text(row, r.Col("class_teacher_name")));
     return c;
 }
 

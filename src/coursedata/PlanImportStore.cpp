@@ -41,24 +41,23 @@ const char *PlanNumberColumn(int n)
 
 // ---- entity sets ---------------------------------------------------------------
 
-int TImportEntitySet::AddStored(const QString &key, const TImportEntity &e)
+int TImportEntitySet::AddStored(const TImportEntity &e, int parent)
 {
     ++m_storedCount;
     Rows.append(e);
     const int index = Rows.size() - 1;
-    if (!m_index.contains(key))
-        m_index.insert(key, index);
+    m_index.Insert(e.Name, index, parent);
     return index;
 }
 
-int TImportEntitySet::AddNew(const QString &key, TImportEntity e)
+int TImportEntitySet::AddNew(TImportEntity e, int parent)
 {
     e.New = true;
     e.Id = 0;
     e.Sequence = m_storedCount + (++m_newCount);
     Rows.append(e);
     const int index = Rows.size() - 1;
-    m_index.insert(key, index);
+    m_index.Insert(e.Name, index, parent);
     return index;
 }
 
@@ -76,11 +75,6 @@ QString ClassCompleteName(const QString &gradeName, const QString &className)
     if (gradeName.isEmpty() || className.startsWith(gradeName))
         return className;
     return gradeName + className;
-}
-
-QString TPlanImportStore::ChildKey(int parent, const QString &name)
-{
-    return QString::number(parent) + QChar(0x1f) + name;
 }
 
 bool TPlanImportStore::Load(TRemoteApi &api, QString &msg)
@@ -133,22 +127,22 @@ bool TPlanImportStore::Load(TRemoteApi &api, QString &msg)
     };
 
     QHash<int, int> groupIndex, deptIndex, gradeIndex;
-    eachEntity(0, [&](TImportEntity &e, int) { groupIndex.insert(e.Id, Groups.AddStored(e.Name, e)); });
+    eachEntity(0, [&](TImportEntity &e, int) { groupIndex.insert(e.Id, Groups.AddStored(e)); });
     {
         const TTableRows r = rowsOf(1);
         const int cGroup = r.Col("teacher_group_id");
         eachEntity(1, [&](TImportEntity &e, int i) {
             e.Parent = groupIndex.value(r.Int(i, cGroup), -1);
-            Teachers.AddStored(e.Name, e);
+            Teachers.AddStored(e);
         });
     }
-    eachEntity(2, [&](TImportEntity &e, int) { deptIndex.insert(e.Id, Departments.AddStored(e.Name, e)); });
+    eachEntity(2, [&](TImportEntity &e, int) { deptIndex.insert(e.Id, Departments.AddStored(e)); });
     {
         const TTableRows r = rowsOf(3);
         const int cDept = r.Col("dept_id");
         eachEntity(3, [&](TImportEntity &e, int i) {
             e.Parent = deptIndex.value(r.Int(i, cDept), -1);
-            gradeIndex.insert(e.Id, Grades.AddStored(ChildKey(e.Parent, e.Name), e));
+            gradeIndex.insert(e.Id, Grades.AddStored(e, e.Parent));
         });
     }
     QHash<int, int> classIndex;
@@ -160,16 +154,16 @@ bool TPlanImportStore::Load(TRemoteApi &api, QString &msg)
             e.Parent = gradeIndex.value(r.Int(i, cGrade), -1);
             e.CompleteName = ::ClassFullName(r.Text(i, cFull), r.Text(i, cGradeName), r.Text(i, cName));
             e.ClassTeacherId = r.Int(i, cTeacher);
-            classIndex.insert(e.Id, Classes.AddStored(ChildKey(e.Parent, e.Name), e));
+            classIndex.insert(e.Id, Classes.AddStored(e, e.Parent));
         });
     }
-    eachEntity(5, [&](TImportEntity &e, int) { Courses.AddStored(e.Name, e); });
+    eachEntity(5, [&](TImportEntity &e, int) { Courses.AddStored(e); });
     {
         const TTableRows r = rowsOf(6);
         const int cMax = r.Col("class_max_count");
         eachEntity(6, [&](TImportEntity &e, int i) {
             e.ClassMaxCount = r.Int(i, cMax);
-            Places.AddStored(e.Name, e);
+            Places.AddStored(e);
         });
     }
     {
@@ -194,7 +188,9 @@ bool TPlanImportStore::Load(TRemoteApi &api, QString &msg)
             for (int k = 0; k < pnCount; ++k)
                 p.Numbers[k] = r.Float(i, cNum[k]);
             p.MultipleWeeks = r.Int(i, cMulti);
-            const QString key = PlanKey(cls, TrimControl(p.Texts[0]));
+            // A course text stored with invisible characters is the text
+            // the workbook gives cleaned.
+            const QString key = PlanKey(cls, CleanName(p.Texts[0]));
             if (!m_storedPlan.contains(key))
                 m_storedPlan.insert(key, p);
         }
@@ -225,7 +221,7 @@ int TPlanImportStore::Group(const QString &name, bool create)
     if (i < 0 && create && !name.isEmpty()) {
         TImportEntity e;
         e.Name = name;
-        i = Groups.AddNew(name, e);
+        i = Groups.AddNew(e);
     }
     return i;
 }
@@ -237,7 +233,7 @@ int TPlanImportStore::AddTeacher(const QString &name, int group)
         TImportEntity e;
         e.Name = name;
         e.Parent = group;
-        i = Teachers.AddNew(name, e);
+        i = Teachers.AddNew(e);
     }
     return i;
 }
@@ -248,34 +244,32 @@ int TPlanImportStore::Department(const QString &name, bool create)
     if (i < 0 && create && !name.isEmpty()) {
         TImportEntity e;
         e.Name = name;
-        i = Departments.AddNew(name, e);
+        i = Departments.AddNew(e);
     }
     return i;
 }
 
 int TPlanImportStore::Grade(int dept, const QString &name, bool create)
 {
-    const QString key = ChildKey(dept, name);
-    int i = Grades.Find(key);
+    int i = Grades.Find(name, dept);
     if (i < 0 && create && dept >= 0 && !name.isEmpty()) {
         TImportEntity e;
         e.Name = name;
         e.Parent = dept;
-        i = Grades.AddNew(key, e);
+        i = Grades.AddNew(e, dept);
     }
     return i;
 }
 
 int TPlanImportStore::Class(int grade, const QString &name, const QString &gradeName, bool create)
 {
-    const QString key = ChildKey(grade, name);
-    int i = Classes.Find(key);
+    int i = Classes.Find(name, grade);
     if (i < 0 && create && grade >= 0 && !name.isEmpty()) {
         TImportEntity e;
         e.Name = name;
         e.Parent = grade;
         e.CompleteName = ClassCompleteName(gradeName, name);
-        i = Classes.AddNew(key, e);
+        i = Classes.AddNew(e, grade);
     }
     return i;
 }
@@ -286,7 +280,7 @@ int TPlanImportStore::Course(const QString &name, bool create)
     if (i < 0 && create && !name.isEmpty()) {
         TImportEntity e;
         e.Name = name;
-        i = Courses.AddNew(name, e);
+        i = Courses.AddNew(e);
     }
     return i;
 }
@@ -298,7 +292,7 @@ int TPlanImportStore::Place(const QString &name, int classMaxCount, bool create)
         TImportEntity e;
         e.Name = name;
         e.ClassMaxCount = classMaxCount;
-        i = Places.AddNew(name, e);
+        i = Places.AddNew(e);
     }
     return i;
 }

@@ -3,6 +3,8 @@
 // one request, the records the workbook adds (matched and created by name in
 // memory), the plan rows and lines the workbook asks for, and the write of
 // all of it in one transaction.
+#include "core/util/NameText.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -37,23 +39,25 @@ struct TImportEntity {
     int ClassMaxCount = 0;  // places
 };
 
-// The records of one model, found by key.
+// The records of one model, found by name under a parent (the index of a
+// grade's department, of a class's grade; -1 for the kinds named alone). A
+// name finds its look-alikes too (TNameIndex).
 class TImportEntitySet
 {
 public:
     explicit TImportEntitySet(const QString &model = QString()) : Model(model) {}
-    int Find(const QString &key) const { return m_index.value(key, -1); }
-    // A stored record; the first of two with the same key wins.
-    int AddStored(const QString &key, const TImportEntity &e);
+    int Find(const QString &name, int parent = -1) const { return m_index.Value(name, -1, parent); }
+    // A stored record; the first of two with the same name wins.
+    int AddStored(const TImportEntity &e, int parent = -1);
     // A new record: display order after the stored ones and the earlier new ones.
-    int AddNew(const QString &key, TImportEntity e);
+    int AddNew(TImportEntity e, int parent = -1);
     int NewCount() const { return m_newCount; }
 
     QString Model;
     QVector<TImportEntity> Rows;
 
 private:
-    QHash<QString, int> m_index;
+    TNameIndex m_index;
     int m_storedCount = 0;
     int m_newCount = 0;
 };
@@ -133,8 +137,7 @@ public:
     // Loads every record the import matches against, in one request.
     bool Load(TRemoteApi &api, QString &msg);
 
-    // Finding and adding by name (names already trimmed).
-    static QString ChildKey(int parent, const QString &name);
+    // Finding and adding by name (names already cleaned).
     int Group(const QString &name, bool create);
     int Teacher(const QString &name) const { return Teachers.Find(name); }
     int AddTeacher(const QString &name, int group);

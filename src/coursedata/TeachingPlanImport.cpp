@@ -3,6 +3,7 @@
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/NameText.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/PlanCells.h"
 #include "coursedata/PlanImportSteps.h"
@@ -65,7 +66,7 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
         row.Courses = SplitPlanNames(r.Value(i, cCourse));
         row.Teachers = SplitPlanNames(r.Value(i, cTeacher));
         row.Groups = SplitPlanNames(r.Value(i, cGroup));
-        row.Place = TrimControl(r.Text(i, cPlace));
+        row.Place = CleanName(r.Text(i, cPlace));
         rows << row;
         cells << row.Cells;
     }

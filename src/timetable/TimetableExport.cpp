@@ -4,7 +4,7 @@
 #include "timetable/TimetableGrid.h"
 #include "timetable/TimetablePageSetup.h"
 #include "timetable/TimetableSheet.h"
-#include "timetable/export/WorkbookCellFit.h"
+#include "timetable/export/TimetablePageFit.h"
 
 #include <QDate>
 #include <QFont>
@@ -72,8 +72,10 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
     for (int c = 0; c <= lastCol; ++c)
         colPoints[c] = toPoints(sheet.ColWidth(c)) + 5;
     // The workbook wraps each text at its columns' width: every row as tall
-    // as its lines, a text too long for the tallest row smaller.
-    const WorkbookCellFit::TFit fit = WorkbookCellFit::FitSheet(sheet, rowPoints, colPoints);
+    // as its lines, each timetable on a page of its own, a text too long for
+    // its row smaller or cut (whole in the cell's note).
+    const QVector<int> blocks = shownBlockRows(sheet);
+    const TimetablePageFit::TFit fit = TimetablePageFit::FitSheet(sheet, rowPoints, colPoints, blocks);
     for (int r = 1; r <= lastRow; ++r) {
         for (int c = 0; c <= lastCol; ++c) {
             const TSheetCell &cell = sheet.Cell(r, c);
@@ -85,22 +87,19 @@ void WriteTimetableSheetCells(const TTimetableSheet &sheet, TXLShelper &book)
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             const int style = cell.Bold ? 2 : 0;
             const double size = fit.FontSizes.value({r, c}, int(cell.FontSize));
-            book.WriteCell(r, c, text, 0, alignmentCode(cell), QString(), size, style, fit.RowPoints[r],
-                           colPoints[c], true, left, right, top, bottom, QString(), QString());
+            const auto cut = fit.Shown.constFind({r, c});
+            book.WriteCell(r, c, cut == fit.Shown.cend() ? text : cut.value(), 0, alignmentCode(cell),
+                           QString(), size, style, fit.RowPoints[r], colPoints[c], true, left, right, top,
+                           bottom, QString(), QString());
+            if (cut != fit.Shown.cend())
+                book.SetCellNote(r, c, text);
             const TSheetRange *m = sheet.MergeAt(r, c);
             if (m && m->Row1 == r && m->Col1 == c)
                 book.MergeCells(m->Row1, m->Col1, m->Row2, m->Col2);
         }
     }
-    TXLSheet *target = book.CurrentSheet();
-    if (!target)
-        return;
-    // Each timetable on a page of its own, as the sheet lays them out.
-    const QVector<int> blocks = shownBlockRows(sheet);
-    if (blocks.size() > 1)
-        SetTimetablesPerPage(*target, blocks);
-    else
-        SetOneTimetablePerPage(*target);
+    if (TXLSheet *target = book.CurrentSheet())
+        SetTimetablePages(*target, blocks, fit.Scale, lastRow, lastCol);
 }
 
 bool ExportTimetableGrid(const QString &sheetName, const TTimetableSheet &sheet, TXLShelper &book)

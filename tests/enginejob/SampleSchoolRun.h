@@ -11,10 +11,13 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-// The shared sample projects beside the source tree.
+// The shared sample projects beside the source tree, or where
+// CS_SAMPLE_SCHOOLS says (a worktree further down).
 inline QString SampleSchoolDir()
 {
-    return QDir(QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools")).absolutePath();
+    const QString given = qEnvironmentVariable("CS_SAMPLE_SCHOOLS");
+    return QDir(given.isEmpty() ? QStringLiteral(CS_TESTS_DIR "/../../shared/sample-schools") : given)
+        .absolutePath();
 }
 
 // `source` copied to `copy` and opened in slot 1 of `dc`.

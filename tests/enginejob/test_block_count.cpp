@@ -1,6 +1,8 @@
-// A block (连堂) that cannot stand whole is not reported as placed: the job's
-// count, its log and the penalty tell it; with the run allowing blocks
-// across the lunch break the same block stands whole.
+// A block (连堂) that cannot stand whole is named: the job's log says so on a
+// line of its own and the penalty counts its periods as not placed, while
+// the count of periods placed is the rows written, the block's periods
+// standing apart among them; with the run allowing blocks across the lunch
+// break the same block stands whole.
 #include "SchoolFixture.h"
 
 #include "engine/job/AutoScheduler.h"
@@ -42,7 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(BlockCount, ABlockOverTheForbiddenBreakCountsAsNotPlaced)
+TEST_F(BlockCount, ABlockOverTheForbiddenBreakIsNamedAndCostsAsNotPlaced)
 {
     addSchoolWithBlockOverLunch();
     TAutoScheduler job;
@@ -52,10 +54,12 @@ TEST_F(BlockCount, ABlockOverTheForbiddenBreakCountsAsNotPlaced)
     EXPECT_EQ(b.LessonId, 5001);
     EXPECT_EQ(b.Whole, 0);
     EXPECT_EQ(b.Blocks, 1);
-    // 60 planned; the double's two periods are not placed, however the
-    // search left the lesson's other periods
-    EXPECT_EQ(job.PlacedPeriods, 58);
+    // 60 planned, all written; the double's two periods stand apart
+    EXPECT_EQ(job.PlacedPeriods, 60);
     const QStringList log = memo.Lines();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[样本:1]一共有【0】节课时未排课，已排【60】节课时，【1】个连堂未排成")))
+        << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("    ● 初一1班,教师1,语文 连堂未排成（2节连堂1次，排成0次）.")))
         << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("排课成功")).isEmpty());

@@ -457,7 +457,11 @@ TEST_F(Job, AFailedWriteInTheRetryPassKeepsNothingOfTheRun)
     EXPECT_EQ(rowsSeenBySecondPass, 70 + 1); // both classes' cells and the other class's row
     EXPECT_TRUE(job.LastSaveMessage.contains(QStringLiteral("磁盘已满")))
         << job.LastSaveMessage.toStdString();
-    EXPECT_TRUE(memo.Lines().join('\n').contains(QStringLiteral("● 保存课表失败: ")));
+    // The run ends failed, said once, and tells no result of the pass.
+    EXPECT_TRUE(job.FailureMessage.startsWith(QStringLiteral("保存课表失败：磁盘已满")))
+        << job.FailureMessage.toStdString();
+    EXPECT_TRUE(memo.Lines().join('\n').contains(QStringLiteral("● 保存课表失败：磁盘已满")));
+    EXPECT_FALSE(memo.Lines().join('\n').contains(QStringLiteral("排课成功")));
     // One transaction: the first pass's write went with the second's.
     EXPECT_EQ(timetableText(), before);
     EXPECT_EQ(count(QStringLiteral("sqlite_master"), QStringLiteral("name='refuse_change'")), 0);

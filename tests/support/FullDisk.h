@@ -6,10 +6,12 @@
 // a write that crosses the end stores part of its bytes without an error.
 // TSmallDisk mounts a tmpfs of its own where the test runs as root and
 // mounts are allowed (Mounted() says whether it did).
+#include "core/db/UniConnection.h"
 #include "core/util/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -76,4 +78,43 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
+};
+
+// A connection's database moved onto a small disk of its own for the life
+// of the object (Ready() says whether it could be), and back to its own file,
+// as it was, after. Fill() leaves the disk full: SQLite's next write that
+// needs room (the journal of a commit) fails as on a full disk.
+class TDatabaseOnSmallDisk
+{
+public:
+    explicit TDatabaseOnSmallDisk(TUniConnection &con, qint64 bytes = 32 * 1024 * 1024)
+        : m_con(con), m_disk(bytes), m_home(con.Database())
+    {
+        if (!m_disk.Mounted())
+            return;
+        m_con.Disconnect();
+        const QString there = m_disk.FilePath(QFileInfo(m_home).fileName());
+        m_ready = QFile::copy(m_home, there);
+        m_con.SetDatabase(m_ready ? there : m_home);
+        m_ready = m_con.Connect() && m_ready;
+    }
+    ~TDatabaseOnSmallDisk()
+    {
+        if (!m_disk.Mounted())
+            return;
+        m_con.Disconnect();
+        m_con.SetDatabase(m_home);
+        m_con.Connect();
+    }
+    TDatabaseOnSmallDisk(const TDatabaseOnSmallDisk &) = delete;
+    TDatabaseOnSmallDisk &operator=(const TDatabaseOnSmallDisk &) = delete;
+
+    bool Ready() const { return m_ready; }
+    void Fill() { m_disk.FillLeaving(0); }
+
+private:
+    TUniConnection &m_con;
+    TSmallDisk m_disk;
+    QString m_home;
+    bool m_ready = false;
 };

@@ -50,28 +50,6 @@ protected:
         SetMessageWindows({});
         TimetableFixture::TearDown();
     }
-    // Printed at one scale, each run of rows between two breaks (one
-    // timetable) fits on a page, and no larger scale up to 100 % would.
-    static void expectEachBlockOnAPage(const QString &file, const TPrintedPages &pages)
-    {
-        if (pages.BreaksAbove.isEmpty() && pages.FitToPage) { // one timetable, fitted to its page
-            EXPECT_EQ(pages.Wide, 1);
-            EXPECT_EQ(pages.Tall, 1);
-            return;
-        }
-        EXPECT_FALSE(pages.FitToPage); // fitting to pages would scale the sheet as a whole
-        TXLShelper back;
-        ASSERT_TRUE(back.LoadFromFile(file)) << back.LastError().toStdString();
-        back.SelectSheet(1);
-        const TPrintedBlocks b = MeasurePrintedBlocks(*back.CurrentSheet(), pages.BreaksAbove);
-        const double scale = pages.Scale / 100.0, larger = (pages.Scale + 1) / 100.0;
-        EXPECT_LE(b.Tallest * scale, kPrintedPageHeight) << pages.Scale;
-        EXPECT_LE(b.Width * scale, kPrintedPageWidth) << pages.Scale;
-        const bool roomForMore =
-            b.Tallest * larger <= kPrintedPageHeight * 0.9 && b.Width * larger <= kPrintedPageWidth * 0.9;
-        EXPECT_TRUE(pages.Scale == 100 || !roomForMore) << pages.Scale;
-    }
-
     QStringList opened, messages;
 };
 
@@ -141,14 +119,10 @@ TEST_F(TimetableExport, SheetSavedAndReadBack)
         titleMerged |= m.row1 == 1 && m.col1 == 1 && m.row2 == 1 && m.col2 == 7;
     EXPECT_TRUE(titleMerged);
 
-    // The timetable prints on one landscape page.
-    const TPrintedPages pages = ReadPrintedPages(file);
-    ASSERT_TRUE(pages.Read);
-    EXPECT_TRUE(pages.Landscape);
-    EXPECT_TRUE(pages.FitToPage);
-    EXPECT_EQ(pages.Wide, 1);
-    EXPECT_EQ(pages.Tall, 1);
-    EXPECT_TRUE(pages.BreaksAbove.isEmpty());
+    // The timetable prints on one landscape page, at the scale that fits it
+    // there.
+    EXPECT_TRUE(ReadPrintedPages(file).BreaksAbove.isEmpty());
+    ExpectPrintedReadably(file, 1, true);
 }
 
 // A sheet of several timetables prints each on a landscape page of its own,
@@ -177,7 +151,7 @@ TEST_F(TimetableExport, EveryTimetableOfTheSheetPrintsOnItsOwnPage)
         ASSERT_TRUE(pages.Read);
         EXPECT_TRUE(pages.Landscape);
         EXPECT_EQ(pages.BreaksAbove, QList<int>{1 + c.blockRows});
-        expectEachBlockOnAPage(book.SavedFileName(), pages);
+        ExpectPrintedReadably(book.SavedFileName(), 1, true);
         QFile::remove(book.SavedFileName());
     }
 }
@@ -205,17 +179,21 @@ TEST_F(TimetableExport, OpenWorkbookIsRefused)
 }
 
 // A school with long names: a teacher of five classes at once (one cell of
-// many lines) and an assembly taught by forty teachers. Exported, every row
-// holds the lines of its cells; the assembly's text, too long for the
-// tallest row, is set smaller instead of being cut.
+// many lines), an assembly taught by forty teachers and one addressed by two
+// hundred speakers. Exported, every row holds the lines of its cells and
+// every text prints at 6 points or more: an assembly's text, too long for
+// the tallest row a workbook takes, is set smaller, and cut where even that
+// is too long, its whole text in the cell's note.
 TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
 {
     QString sql = S(
         "insert into course_teacher(id,name,teacher_group_id) values(4003,'Mr Bartholomew Fitzgerald',7001);"
         "insert into course_place(id,name) values(5002,'Motor Workshop Building B');");
-    QStringList forty;
+    QStringList forty, speakers;
     for (int t = 1; t <= 40; ++t)
         forty << S("Teacher Number %1").arg(t, 2, 10, QLatin1Char('0'));
+    for (int t = 1; t <= 200; ++t)
+        speakers << S("Assembly Speaker %1").arg(t, 3, 10, QLatin1Char('0'));
     for (int k = 0; k < 5; ++k) {
         const int cls = 2101 + k, hours = 6101 + k;
         sql += S("insert into school_class(id,name,complete_name,grade_id,sequence) values"
@@ -238,21 +216,32 @@ TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
           "weekly_class_hours) values(6200,2101,'Assembly','%1','',1);"
           "insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) values(6200,3009,0,0);"
           "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id)"
-          " values(2,2101,204,3,6200);")
-            .arg(forty.join(QLatin1Char(',')));
+          " values(2,2101,204,3,6200);"
+          "insert into course_class_hours(id,class_id,course_all_name,teacher_all_name,place_all_name,"
+          "weekly_class_hours) values(6201,2102,'Assembly','%2','',1);"
+          "insert into course_class_hours_line(order_id,course_id,teacher_id,place_id) values(6201,3009,0,0);"
+          "insert into course_timetable(schedule_type,class_id,section_period_id,weekly_id,class_hours_id)"
+          " values(2,2102,204,3,6201);")
+            .arg(forty.join(QLatin1Char(',')), speakers.join(QLatin1Char(',')));
     exec(sql);
 
     // grown: the sheet as the query views show it, each row as tall as its
     // lines on the screen (the assembly's row far above what a workbook takes).
+    // Whole: as given; Smaller: set smaller, or cut where the font on this
+    // computer takes more room; Cut: cut, the whole text in its note.
+    enum { Whole, Smaller, Cut };
     const struct {
         const char *key, *layout, *sheet, *first, *last;
-        bool shrunk, grown;
+        int shown;
+        bool grown;
     } cases[] = {
-        {"teacher_id", "datecol", "教师课程表", "SGr10 A /", "SGr10 E /", false, false},
-        {"teacher_id", "daterow", "教师课程表", "SGr10 A /", "SGr10 E /", false, false},
-        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", true, false},
-        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", true, true},
-        {"class_id", "daterow", "班级课程表", "Teacher Number 01", "Teacher Number 40", true, true},
+        {"teacher_id", "datecol", "教师课程表", "SGr10 A /", "SGr10 E /", Whole, false},
+        {"teacher_id", "daterow", "教师课程表", "SGr10 A /", "SGr10 E /", Whole, false},
+        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", Smaller, false},
+        {"class_id", "datecol", "班级课程表", "Teacher Number 01", "Teacher Number 40", Smaller, true},
+        {"class_id", "daterow", "班级课程表", "Teacher Number 01", "Teacher Number 40", Smaller, true},
+        {"class_id", "datecol", "班级课程表", "Assembly Speaker 001", "Assembly Speaker 200", Cut, false},
+        {"class_id", "daterow", "班级课程表", "Assembly Speaker 001", "Assembly Speaker 200", Cut, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.layout + (c.grown ? " grown" : ""));
@@ -274,9 +263,8 @@ TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
         TXLShelper book;
         book.Folder = dir.path();
         ASSERT_TRUE(ExportTimetableGrid(S(c.sheet), sheet, book));
-        const TPrintedPages pages = ReadPrintedPages(book.SavedFileName());
-        ASSERT_TRUE(pages.Read);
-        expectEachBlockOnAPage(book.SavedFileName(), pages);
+        ExpectPrintedReadably(book.SavedFileName(), 1, false);
+        const QHash<QPair<int, int>, QString> notes = ReadNotes(book.SavedFileName());
         TXLShelper back;
         ASSERT_TRUE(back.LoadFromFile(book.SavedFileName())) << back.LastError().toStdString();
         back.SelectSheet(1);
@@ -288,9 +276,22 @@ TEST_F(TimetableExport, EveryRowHoldsTheLinesOfItsCells)
                 if (!text.contains(S(c.first)))
                     continue;
                 ++cells;
-                EXPECT_TRUE(text.contains(S(c.last))) << text.toStdString(); // nothing left out
+                // Nothing left out: the whole text shows, or its start and
+                // the whole in the cell's note.
+                const QString note = notes.value({r - 1, col - 1});
+                const bool cut = !text.contains(S(c.last));
+                if (c.shown != Smaller) {
+                    EXPECT_EQ(cut, c.shown == Cut) << text.toStdString();
+                }
+                if (cut) {
+                    EXPECT_TRUE(text.endsWith(S("…"))) << text.toStdString();
+                    EXPECT_TRUE(note.startsWith(text.chopped(1))) << note.toStdString();
+                    EXPECT_TRUE(note.contains(S(c.last))) << note.toStdString();
+                } else {
+                    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+                }
                 const double size = back.Workbook().Style(back.GetCell(r, col)->style).fontSize;
-                EXPECT_EQ(size < 11, c.shrunk) << size;
+                EXPECT_EQ(size < 11 || cut, c.shown != Whole) << size;
             }
         EXPECT_GE(cells, 1);
         for (auto it = ws.RowHeights.cbegin(); it != ws.RowHeights.cend(); ++it)

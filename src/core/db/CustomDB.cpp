@@ -3,6 +3,7 @@
 #include "core/data/QMemTable.h"
 #include "core/db/DbNotice.h"
 #include "core/db/SqlRowsToTable.h"
+#include "core/db/SqliteFailure.h"
 #include "core/util/Zstd.h"
 
 #include <QRegularExpression>
@@ -239,7 +240,8 @@ bool TCustomDB::ExecSQLList(const QStringList &list, QString &msg, bool inTransa
             if (line.trimmed().isEmpty())
                 continue;
             if (!m_connection->Exec(line, &m)) {
-                m = QStringLiteral("%1[%2]").arg(translated(m_connection->LastDbText()), line);
+                m = StatementFailureText(m_connection->LastDbCode(), m_connection->LastSysErrno(),
+                                         translated(m_connection->LastDbText()), line);
                 return false;
             }
         }
@@ -256,7 +258,8 @@ bool TCustomDB::ExecRows(const QString &sql, int columns, const QByteArray &valu
     return allOrNothing(inTransaction, msg, [&](QString &m) {
         if (m_connection->ExecRows(sql, columns, values, &m))
             return true;
-        m = QStringLiteral("%1[%2]").arg(translated(m_connection->LastDbText()), sql);
+        m = StatementFailureText(m_connection->LastDbCode(), m_connection->LastSysErrno(),
+                                 translated(m_connection->LastDbText()), sql);
         return false;
     });
 }

@@ -10,6 +10,8 @@
 #include "core/task/QwThread.h"
 #include "core/util/KeySettings.h"
 #include "core/util/ProjectFileCheck.h"
+#include "core/util/ReplaceHold.h"
+#include "core/util/ReplacingFile.h"
 #include "core/util/WholeFile.h"
 
 #include <QDir>
@@ -147,6 +149,11 @@ public:
     bool Restore()
     {
         if (m_copy.isEmpty())
+            return false;
+        // Another copy of the program that opened the file meanwhile keeps
+        // it as it is.
+        const TReplaceHold hold(m_file);
+        if (hold.InUse())
             return false;
         const QString journal = m_file + QStringLiteral("-journal");
         if (QFileInfo::exists(journal)) {
@@ -403,6 +410,9 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
     if (!con)
         return false;
     con->Disconnect();
+    TOpenFileIdentity &opened = slot == 1 ? m_opened1 : m_opened2;
+    opened = TOpenFileIdentity();
+    con->SetWriteCheck({});
     if (!plausibleProjectFile(fileName, msg))
         return false;
     TJournalGuard guard(fileName);
@@ -453,6 +463,21 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
     }
     if (con->ReadOnly())
         return refuseRestoring(readOnlyText(fileName));
+    // Which file was opened, before anything writes: from now on each write
+    // first asks whether the path still names it.
+    opened = TOpenFileIdentity::Of(*con, fileName);
+    if (!opened.Valid) {
+        con->Disconnect();
+        msg = QStringLiteral("课表文件在打开时被其他程序替换或删除，请重新打开：%1")
+                  .arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
+    con->SetWriteCheck([file = opened](QString &why) {
+        if (!file.Lost())
+            return true;
+        why = LostProjectText(file.Path);
+        return false;
+    });
     // A newer program's file may hold what this one does not know: it is
     // refused before anything here writes to it.
     const int version = ProjectTemplateVersion(*con, &m);
@@ -498,6 +523,9 @@ bool TDbConnections::OpenProjectDatabase(const QString &fileName, int slot, QStr
     if (!con->Commit(&m))
         return refuseRestoring(m);
     releaseStop();
+    // What a write of this path cut short by a kill left beside it (a new
+    // project's hidden file and its journal) goes, unless a write holds it.
+    RemoveWriteLeftovers(fileName);
     return true;
 }
 
@@ -520,7 +548,24 @@ void TDbConnections::CloseProjectDatabase(int slot)
     TUniConnection *con = ProjectConnection(slot);
     if (!con)
         return;
-    if (con->Connected())
+    // A file replaced or removed meanwhile gets nothing more written.
+    if (con->Connected() && !ProjectFileLost(slot))
         con->Exec(QStringLiteral("PRAGMA optimize;"));
     con->Disconnect();
+    con->SetWriteCheck({});
+    (slot == 1 ? m_opened1 : m_opened2) = TOpenFileIdentity();
+}
+
+bool TDbConnections::ProjectFileLost(int slot) const
+{
+    const TUniConnection *con = ProjectConnection(slot);
+    return con && con->Connected() && (slot == 1 ? m_opened1 : m_opened2).Lost();
+}
+
+QString TDbConnections::ProjectFileDescriptor(int slot) const
+{
+    const TUniConnection *con = ProjectConnection(slot);
+    if (!con || !con->Connected())
+        return QString();
+    return (slot == 1 ? m_opened1 : m_opened2).DescriptorPath();
 }

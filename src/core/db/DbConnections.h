@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/OpenFileIdentity.h"
 #include "core/db/UniConnection.h"
 
 #include <QByteArray>
@@ -38,6 +39,13 @@ public:
     void SetProjectConnected(bool value, int slot);
     // Runs "PRAGMA optimize;" and closes the slot's project connection.
     void CloseProjectDatabase(int slot);
+    // The slot's open file is no longer the file its path names (another
+    // program replaced or removed it): the connection writes nothing more,
+    // each write answers LostProjectText.
+    bool ProjectFileLost(int slot) const;
+    // Where the slot's open file can still be read while its path names
+    // another ("/proc/self/fd/<n>"); empty when nothing is open.
+    QString ProjectFileDescriptor(int slot) const;
     // Sets the file, page cipher, key and salt and the open options of a
     // project connection (also for code that writes a new project file).
     static void ConfigureProjectConnection(TUniConnection &connection, const QString &fileName);
@@ -89,6 +97,8 @@ private:
 
     std::unique_ptr<TUniConnection> m_project1;
     std::unique_ptr<TUniConnection> m_project2;
+    TOpenFileIdentity m_opened1; // the files slots 1 and 2 opened
+    TOpenFileIdentity m_opened2;
     mutable TLazySide m_public;
     std::unique_ptr<TUniConnection> m_config;
     mutable TLazySide m_report;

@@ -4,6 +4,8 @@
 #include "core/db/DbConnections.h"
 #include "core/db/SqlIdent.h"
 #include "core/db/UniConnection.h"
+#include "core/util/ReplaceHold.h"
+#include "core/util/ReplacingFile.h"
 #include "core/util/WholeFile.h"
 #include "core/util/Zstd.h"
 
@@ -14,7 +16,6 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <filesystem>
 
 namespace
 {
@@ -122,13 +123,15 @@ bool CreateProjectFromTemplate(const QString &path, QString &msg)
             QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
         return false;
     }
-    // Built beside the target under another name and renamed at the end.
-    const QString part = target.absoluteFilePath() + QStringLiteral(".part");
-    auto dropPart = [&part] {
-        QFile::remove(part);
-        QFile::remove(part + QStringLiteral("-journal"));
-    };
-    dropPart();
+    // Built beside the target under a hidden name of its own, locked while
+    // it is written (a second write of the same path leaves it alone, and
+    // the next one removes it when a kill left it), and renamed at the end.
+    TReplacingFile file(path);
+    if (!file.Open(why)) {
+        msg = failed.arg(why);
+        return false;
+    }
+    const QString part = file.TempName();
 
     bool ok = false;
     bool diskFull = false;
@@ -136,25 +139,27 @@ bool CreateProjectFromTemplate(const QString &path, QString &msg)
         // The same cipher, key and salt as every project open.
         TUniConnection con(QStringLiteral("asNewProject"));
         TDbConnections::ConfigureProjectConnection(con, part);
-        con.SetCreateMissing(true);
         ok = con.Connect(&why) && attachTemplate(con, image, why) && copyTemplate(con, why) &&
              con.Exec(QStringLiteral("DETACH DATABASE tpl;"), &why) && integrityOk(con, why);
         diskFull = !ok && con.LastDbText() == QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
         con.Disconnect();
     }
+    // SQLite's journal of the hidden file, kept while its connection was
+    // open, goes with it.
+    QFile::remove(part + QStringLiteral("-journal"));
     if (!ok) {
-        dropPart();
         msg = diskFull ? ProjectDiskFullText(path) : failed.arg(why);
         return false;
     }
 
-    // rename() replaces an existing file in one step, so the old project
-    // stays whole until the new one is complete.
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(path).toStdString(), ec);
-    if (ec) {
-        dropPart();
-        msg = failed.arg(QStringLiteral("无法写入文件[%1]").arg(QDir::toNativeSeparators(path)));
+    // The rename replaces an existing file in one step, so the old project
+    // stays whole until the new one is complete; one a running copy of the
+    // program has open is never replaced.
+    if (!file.Commit(why)) {
+        if (file.TargetInUse())
+            msg = ProjectInUseText(path);
+        else
+            msg = failed.arg(QStringLiteral("无法写入文件[%1]：%2").arg(QDir::toNativeSeparators(path), why));
         return false;
     }
     return true;

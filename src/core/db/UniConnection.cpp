@@ -1,6 +1,7 @@
 #include "core/db/UniConnection.h"
 
 #include "core/db/ProjectKeyDerivation.h"
+#include "core/db/SqliteFailure.h"
 #include "core/db/SqliteHeap.h"
 #include "core/db/TransactionHook.h"
 
@@ -263,7 +264,26 @@ bool TUniConnection::fail(const QString &text, QString *msg)
 bool TUniConnection::failStmt(const QString &sql, QString *msg)
 {
     m_lastDbText = dbText(m_db);
-    return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
+    m_lastDbCode = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_OK;
+    m_lastSysErrno = m_db ? sqlite3_system_errno(m_db) : 0;
+    // A full disk or a locked file is said in the user's words.
+    return fail(StatementFailureText(m_lastDbCode, m_lastSysErrno, m_lastDbText, sql), msg);
+}
+
+void TUniConnection::SetWriteCheck(TWriteCheck check)
+{
+    Guard g(*this);
+    m_writeCheck = std::move(check);
+}
+
+bool TUniConnection::writeRefused(QString *msg)
+{
+    QString why;
+    if (!m_writeCheck || m_writeCheck(why))
+        return false;
+    m_lastDbText = why;
+    fail(why, msg);
+    return true;
 }
 
 QString TUniConnection::LastError() const
@@ -507,7 +527,12 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
         if (!script && !onlyTrailer(tail, end)) {
             sqlite3_finalize(st);
             m_lastDbText = QStringLiteral("语句之后还有其他内容，只能执行一条语句");
+            m_lastDbCode = SQLITE_OK;
             return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
+        }
+        if (!sqlite3_stmt_readonly(st) && writeRefused(msg)) {
+            sqlite3_finalize(st);
+            return false;
         }
         const int n = sqlite3_bind_parameter_count(st);
         int position = 0; // the last nameless parameter ("?") bound
@@ -622,6 +647,7 @@ bool TUniConnection::ExecRows(const QString &sql, int columns, const QByteArray 
     Guard g(*this);
     auto refuse = [&](const QString &why) {
         m_lastDbText = why;
+        m_lastDbCode = SQLITE_OK;
         return fail(QStringLiteral("%1[%2]").arg(why, sql), msg);
     };
     if (!m_db)
@@ -645,6 +671,10 @@ bool TUniConnection::ExecRows(const QString &sql, int columns, const QByteArray 
     if (sqlite3_bind_parameter_count(st) != columns || sqlite3_column_count(st) != 0) {
         sqlite3_finalize(st);
         return refuse(QStringLiteral("参数个数不符"));
+    }
+    if (!sqlite3_stmt_readonly(st) && writeRefused(msg)) {
+        sqlite3_finalize(st);
+        return false;
     }
     // Outside a transaction the rows are written in one (see run()).
     const bool own = needsOwnTransaction(st);
@@ -754,6 +784,10 @@ qint64 TUniConnection::LastInsertRowId()
 bool TUniConnection::StartTransaction(QString *msg)
 {
     lock(); // held until Commit or Rollback
+    if (m_txDepth == 0 && writeRefused(msg)) {
+        unlock();
+        return false;
+    }
     const QString sql = m_txDepth == 0 ? QStringLiteral("BEGIN IMMEDIATE;")
                                        : QStringLiteral("SAVEPOINT tx%1;").arg(m_txDepth);
     if (!Exec(sql, msg)) {
@@ -895,6 +929,7 @@ bool TUniConnection::failTurnedBack(const QString &sql, QString *msg)
     if (m_turnedBack.isEmpty())
         return failStmt(sql, msg);
     m_lastDbText = m_turnedBack;
+    m_lastDbCode = SQLITE_OK;
     m_turnedBack.clear();
     // A RELEASE turned back leaves its transaction open: nothing of a
     // transaction begun in a statement's text may stay.

@@ -112,6 +112,11 @@ public:
     // connection is opened by the login alone, so once closed it stays closed.
     void SetOpenOnDemand(bool open) { m_openOnDemand = open; }
     QString ProviderName() const { return QStringLiteral("SQLite"); }
+    // Asked before each statement that writes and before a transaction
+    // starts; a false answer refuses it with the text given, nothing
+    // written. A project's connection asks whether its file is still there.
+    using TWriteCheck = std::function<bool(QString &why)>;
+    void SetWriteCheck(TWriteCheck check);
 
     // Opens the file (creating it when missing) and checks the key with a
     // first read; a wrong key or a file that is not a database answers false
@@ -156,6 +161,10 @@ public:
     // The database's own text of the last failed statement, without the
     // statement (read under a Guard to be sure it is this thread's).
     QString LastDbText() const { return m_lastDbText; }
+    // Its SQLite result code (extended; SQLITE_OK for a refusal of ours) and
+    // the system's error number behind it (0 when none).
+    int LastDbCode() const { return m_lastDbCode; }
+    int LastSysErrno() const { return m_lastSysErrno; }
 
     // Explicit transaction. StartTransaction takes the connection for the
     // calling thread until Commit or Rollback, so other threads' statements
@@ -196,6 +205,7 @@ private:
     void closeHandle();
     bool fail(const QString &text, QString *msg);
     bool failStmt(const QString &sql, QString *msg);
+    bool writeRefused(QString *msg); // true: the write check said no
     // The watcher's part: SQLite's commit hook, whether a statement needs a
     // transaction of its own, the watcher told the connection is settled,
     // and the failure of a statement whose commit the watcher turned back.
@@ -225,6 +235,7 @@ private:
     bool m_journalDelete = false;
     bool m_create = true;
     bool m_openOnDemand = true;
+    TWriteCheck m_writeCheck;
 
     TOpenFailure m_openFailure = TOpenFailure::None;
     bool m_readOnly = false;
@@ -232,6 +243,8 @@ private:
     std::atomic<bool> m_open{false}; // read without waiting for the lock
     QString m_lastError;
     QString m_lastDbText;
+    int m_lastDbCode = 0;
+    int m_lastSysErrno = 0;
 
     // Recursive lock of our own: the owner thread and its depth.
     mutable std::mutex m_mx;

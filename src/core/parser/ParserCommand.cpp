@@ -2,6 +2,7 @@
 // statements and run in one transaction.
 #include "core/api/QMsgPack.h"
 #include "core/parser/CommandBuilder.h"
+#include "core/parser/DocumentNames.h"
 #include "core/parser/GroupKeys.h"
 #include "core/parser/MainClientParser.h"
 #include "core/parser/StatementText.h"
@@ -95,6 +96,10 @@ bool TMainClientParser::ExecuteCommand(TQMsgPack &request, TQMsgPack &response)
         isTransaction = request.AsBoolean(S("isTransaction"));
     if (const QString bad = NulValueIn(request); !bad.isEmpty()) {
         response.SetResult(false, QStringLiteral("[%1]的值含有空字符(NUL)，无法保存").arg(bad));
+        return false;
+    }
+    if (!CleanDocumentNames(request, msg)) {
+        response.SetResult(false, msg);
         return false;
     }
     // The reads the builder makes (existence checks, tree bounds) and the

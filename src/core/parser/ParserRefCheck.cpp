@@ -2,14 +2,70 @@
 // refer to the rows being deleted refuse the whole command.
 #include "core/db/SqlIdent.h"
 #include "core/lang/LangText.h"
-#include "core/model/ModelTables.h"
 #include "core/parser/CommandBuilder.h"
 #include "core/parser/MainClientParser.h"
+#include "core/parser/ReferencePlaces.h"
 #include "core/parser/StatementText.h"
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
+
+namespace
+{
+
+// Names of the rows shown before "等" when more are referred to.
+constexpr int kNamedRows = 3;
+
+// The refusal names what the user knows: the rows being deleted that are
+// still referred to, by their names, and the views where the referring rows
+// are; the command's condition and the tables stay out of it.
+QString refusal(TCustomDB &db, const QString &model, const QString &refModel, const QString &refModelName,
+                const QString &refTable, const QStringList &fields, const QString &matched)
+{
+    QString text = QStringLiteral("完整的错误信息\r\n") +
+                   QStringLiteral("该操作无法完成，可能是由于以下原因：") + QStringLiteral("\r\n") +
+                   QStringLiteral("-删除：你可能试图删除一个记录,但是仍有其它记录引用到它") +
+                   QStringLiteral("\r\n");
+    // The field that refers: the first of the table's that holds a match.
+    QString field = fields.first();
+    for (const QString &f : fields) {
+        int id = 0;
+        QString name, err;
+        if (db.GetFirstRowValues(refTable, QStringLiteral("%1 in %2").arg(SqlIdent(f), matched), err, id,
+                                 name, QStringLiteral("id"), QStringLiteral("name"))) {
+            field = f;
+            break;
+        }
+    }
+    // A class by its full name: "(1)班" is in every grade.
+    const QString label =
+        model == QLatin1String("school.class") ? QStringLiteral("complete_name") : QStringLiteral("name");
+    TSqlRows rows;
+    QString err;
+    if (db.QueryRows(
+            QStringLiteral("select %1 from %2 where id in %3 and id in (select %4 from %5)"
+                           " order by id limit %6;")
+                .arg(SqlIdent(label), TMainClientParser::TableOf(model), matched, SqlIdent(field), refTable)
+                .arg(kNamedRows + 1),
+            rows, err)) {
+        QStringList names;
+        for (const QVariantList &row : rows.Rows)
+            if (const QString n = row.value(0).toString().trimmed(); !n.isEmpty())
+                names << n;
+        if (names.size() > kNamedRows)
+            text += QStringLiteral("-记录：%1等%2")
+                        .arg(names.mid(0, kNamedRows).join(QChar(0x3001)), QStringLiteral("\r\n"));
+        else if (!names.isEmpty())
+            text += QStringLiteral("-记录：%1%2").arg(names.join(QChar(0x3001)), QStringLiteral("\r\n"));
+    }
+    QString place = ReferencePlace(refModel, field);
+    if (place.isEmpty())
+        place = GetLangText(refModelName);
+    return text + QStringLiteral("[%1 %2]").arg(QStringLiteral("对象及引用:"), place);
+}
+
+} // namespace
 
 bool TCommandBuilder::CheckReferences(const QString &model, const QString &condition, QString &msg)
 {
@@ -86,21 +142,7 @@ bool TCommandBuilder::CheckReferences(const QString &model, const QString &condi
         QString name, err;
         if (db.GetFirstRowValues(t.table, test, err, id, name, QStringLiteral("id"),
                                  QStringLiteral("name"))) {
-            QString text = QStringLiteral("完整的错误信息\r\n") +
-                           QStringLiteral("该操作无法完成，可能是由于以下原因：") + QStringLiteral("\r\n") +
-                           QStringLiteral("-删除：你可能试图删除一个记录,但是仍有其它记录引用到它") +
-                           QStringLiteral("\r\n");
-            if (!name.isEmpty())
-                text += QStringLiteral("-条件：%1[%2]%3").arg(condition, name, QStringLiteral("\r\n"));
-            else
-                text += QStringLiteral("-条件：%1%2").arg(condition, QStringLiteral("\r\n"));
-            const auto catalogue = ModelTablesOf(m_parser.ConnectApi);
-            const QString display = GetLangText(t.modelName);
-            if (catalogue && catalogue->Contains(t.model))
-                text += QStringLiteral("[%1 %2 - %3]").arg(QStringLiteral("对象及引用:"), display, t.comment);
-            else
-                text += QStringLiteral("[%1 %2  %3]").arg(QStringLiteral("对象及引用:"), display, t.comment);
-            msg = text;
+            msg = refusal(db, model, t.model, t.modelName, t.table, t.fields, matched);
             return true;
         }
         if (!err.isEmpty()) {

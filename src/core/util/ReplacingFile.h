@@ -6,14 +6,20 @@
 // write of the same target removes. The hidden file is locked while its
 // write runs, so that a second write of the same target leaves it alone,
 // and it is renamed only while it is still the file reserved and has
-// something in it.
+// something in it. A target another program holds locked (a running copy's
+// open project) is never replaced.
 #include <QString>
+
+// Removes what interrupted writes of `target` left beside it: hidden
+// ".<name>.XXXXXX" files, "<name>.part" and the SQLite journals of either,
+// each only when no running write holds it.
+void RemoveWriteLeftovers(const QString &target);
 
 class TReplacingFile
 {
 public:
-    // Removes what interrupted writes of `target` left beside it: hidden
-    // ".<name>.XXXXXX" files and "<name>.part" that no running write holds.
+    // Removes what interrupted writes of `target` left beside it
+    // (RemoveWriteLeftovers).
     explicit TReplacingFile(const QString &target);
     ~TReplacingFile(); // the hidden file goes unless it was committed
     TReplacingFile(const TReplacingFile &) = delete;
@@ -25,8 +31,11 @@ public:
     // Syncs the hidden file and renames it over the target, which keeps its
     // permissions (a new one is readable by all); false with the reason, and
     // the target as it was, when the hidden file is empty or is no longer
-    // the one reserved (removed or replaced while it was written).
+    // the one reserved (removed or replaced while it was written), or when
+    // another program holds the target.
     bool Commit(QString &error);
+    // Commit refused because another program holds the target.
+    bool TargetInUse() const { return m_targetInUse; }
 
 private:
     bool StillOurs() const;
@@ -35,4 +44,5 @@ private:
     QString m_temp;
     int m_fd = -1; // the reserved file, locked until committed or dropped
     bool m_committed = false;
+    bool m_targetInUse = false;
 };

@@ -1,11 +1,13 @@
 #include "core/util/WholeFile.h"
 
+#include "core/util/ReplaceHold.h"
+#include "core/util/StorageWords.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <unistd.h>
 
@@ -18,11 +20,6 @@ qint64 diskRoom(qint64 wanted)
 {
     std::lock_guard hold(g_roomLock);
     return g_room ? std::clamp<qint64>(g_room(wanted), 0, wanted) : wanted;
-}
-
-QString errnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 bool roomErrno(int code)
@@ -51,7 +48,8 @@ void TWholeSaveFile::fail(bool diskFull, const QString &why)
 {
     m_failed = true;
     m_diskFull = m_diskFull || diskFull;
-    setErrorString(why);
+    // A full disk in the user's words, whatever the file device said.
+    setErrorString(diskFull ? StorageFailureText(TStorageFailure::DiskFull) : why);
 }
 
 qint64 TWholeSaveFile::writeData(const char *data, qint64 len)
@@ -70,7 +68,7 @@ qint64 TWholeSaveFile::writeData(const char *data, qint64 len)
             return -1;
         }
         if (n == 0) {
-            fail(true, errnoText(ENOSPC));
+            fail(true, FileErrnoText(ENOSPC));
             return -1;
         }
         cut = cut || n < wanted;
@@ -98,10 +96,20 @@ bool TWholeSaveFile::Commit(QString &why)
         fail(error() == QFileDevice::ResourceError, errorString());
     if (!m_failed && ::fsync(handle()) != 0) {
         const int code = errno;
-        fail(roomErrno(code), errnoText(code));
+        fail(roomErrno(code), FileErrnoText(code));
     }
     if (m_failed) {
         why = errorString();
+        cancelWriting();
+        QSaveFile::commit(); // drops the file
+        return false;
+    }
+    // Held from before the rename until after it: nobody opens the old
+    // file in between.
+    const TReplaceHold hold(fileName());
+    if (hold.InUse()) {
+        m_targetInUse = true;
+        why = FileInUseText(fileName());
         cancelWriting();
         QSaveFile::commit(); // drops the file
         return false;
@@ -145,8 +153,11 @@ TCopyResult CopyFileWhole(const QString &source, const QString &target, QString 
         if (!out.Write(chunk.constData(), n))
             break;
     }
-    if (!out.Commit(why))
+    if (!out.Commit(why)) {
+        if (out.TargetInUse())
+            return TCopyResult::TargetInUse;
         return out.DiskFull() ? TCopyResult::DiskFull : TCopyResult::WriteFailed;
+    }
     return TCopyResult::Copied;
 }
 

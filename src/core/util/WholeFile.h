@@ -5,7 +5,8 @@
 // Here a short write is written again until every byte is stored, a write
 // that stores nothing spoils the file, and only a file written whole,
 // flushed and synced is renamed over its target: otherwise the target stays
-// as it was.
+// as it was. A target another program holds locked (a running copy's open
+// project) is never replaced.
 #include <QSaveFile>
 #include <QString>
 
@@ -20,13 +21,16 @@ public:
     // checked as it is made. False with the reason.
     bool Open(QString &why);
     // Renames the file over the target when every write stored all its
-    // bytes and the sync succeeded; otherwise drops it. False with the reason.
+    // bytes and the sync succeeded, and nobody else holds the target;
+    // otherwise drops it. False with the reason.
     bool Commit(QString &why);
     // Writes all the bytes; a failure spoils the file (Commit answers it).
     bool Write(const char *data, qint64 size);
     bool Write(const QByteArray &bytes) { return Write(bytes.constData(), bytes.size()); }
     // A write stopped for want of room (short, or failed with ENOSPC).
     bool DiskFull() const { return m_diskFull; }
+    // The target was in use and kept as it was.
+    bool TargetInUse() const { return m_targetInUse; }
 
 protected:
     qint64 writeData(const char *data, qint64 len) override;
@@ -36,6 +40,7 @@ private:
 
     bool m_failed = false;
     bool m_diskFull = false;
+    bool m_targetInUse = false;
 };
 
 // Writes `bytes` as the whole of `target` through a TWholeSaveFile: an
@@ -43,7 +48,7 @@ private:
 // reason.
 bool WriteFileWhole(const QString &target, const QByteArray &bytes, QString &why);
 
-enum class TCopyResult { Copied, ReadFailed, WriteFailed, DiskFull };
+enum class TCopyResult { Copied, ReadFailed, WriteFailed, DiskFull, TargetInUse };
 // Copies the whole of `source` to `target` through a TWholeSaveFile; the
 // reason of a failure in `why`.
 TCopyResult CopyFileWhole(const QString &source, const QString &target, QString &why);

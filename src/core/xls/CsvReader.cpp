@@ -1,4 +1,5 @@
 #include "core/xls/CsvReader.h"
+#include "core/util/StorageWords.h"
 
 #include "core/xls/CsvTextDecoder.h"
 #include "core/xls/WorkbookLimits.h"
@@ -271,7 +272,10 @@ bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QSt
         // file within them, and what it kept goes.
         TCsvTextDecoder decoder(encoding);
         TPass pass = ReadPass(source, start, opened, decoder, *book.AddSheet(name), msg);
-        if (pass == TPass::Read && StampOf(source) != opened)
+        // Text that is no text, or no longer what it was, in a file another
+        // program wrote meanwhile says nothing of the file: the change is
+        // said, not the bytes it left half written.
+        if (StampOf(source) != opened)
             pass = TPass::Changed;
         if (pass == TPass::Read)
             return true;
@@ -283,7 +287,7 @@ bool ReadCsv(QIODevice &source, const QString &sheetName, TXLWorkbook &book, QSt
             encoding = TCsvEncoding::Gb18030;
             continue;
         case TPass::Changed:
-            msg = QStringLiteral("文件[%1]在读取时被修改，未导入").arg(FileNameOf(source));
+            msg = FileChangedText(FileNameOf(source));
             break;
         case TPass::NotText:
             msg = QStringLiteral("文件含有二进制内容（空字节），不是文本表格，无法读取");

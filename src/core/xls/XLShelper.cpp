@@ -340,6 +340,16 @@ void TXLShelper::SetCellBorders(int row, int col, bool left, bool right, bool to
     EditStyle(row, col, [bits](TXLStyle &s) { s.borders = bits; });
 }
 
+void TXLShelper::SetCellNote(int row, int col, const QString &text)
+{
+    if (!m_sheet || row < 0 || col < 0 || row >= kXLMaxRows || col >= kXLMaxCols)
+        return;
+    if (text.isEmpty())
+        m_sheet->Notes.remove(TXLSheet::Key(row, col));
+    else
+        m_sheet->Notes.insert(TXLSheet::Key(row, col), text);
+}
+
 void TXLShelper::MergeCells(int row1, int col1, int row2, int col2)
 {
     if (!m_sheet)

@@ -63,6 +63,7 @@ public:
     void SetCellFont(int row, int col, const QString &fontName, double fontSize, int style, bool wordWrap);
     void SetCellBorders(int row, int col, bool left, bool right, bool top, bool bottom);
     void MergeCells(int row1, int col1, int row2, int col2);
+    void SetCellNote(int row, int col, const QString &text); // an empty text removes it
     void WriteCell(int row, int col, const QVariant &value, int decimals, int alignment,
                    const QString &fontName, double fontSize, int fontStyle, double rowHeight, double colWidth,
                    bool wordWrap, bool left, bool right, bool top, bool bottom, const QString &fontColor,
@@ -88,6 +89,9 @@ public:
     // ".xlsx" gets it; SavedFileName() tells the name written.
     bool SaveToFile(const QString &name = QString());
     QString SavedFileName() const { return m_savedFile; }
+    // Why the last SaveToFile could not write its file ("" after a success,
+    // a cancel, or a file in use, which the user was told of).
+    QString SaveError() const { return m_saveError; }
 
     // ".xlsx" kept, ".xls" replaced, anything else appended.
     static QString XlsxFileName(const QString &name);
@@ -96,6 +100,9 @@ public:
     QString FixedFileName;
     bool FixedFileMode = false;
     bool OpenAfterSaving = false;
+    // Set: a write that fails is not shown, only kept in SaveError (a batch
+    // of files says its first failure once).
+    bool QuietWriteErrors = false;
     QString SheetName;
     QString BaseName;
     QString Folder;
@@ -122,6 +129,7 @@ private:
     QString m_lastError;
     QString m_loadedFile;
     QString m_savedFile;
+    QString m_saveError;
     std::unique_ptr<TQMemTable> m_placeholders;
     std::unique_ptr<TQMemTable> m_spare;
     std::unique_ptr<TQMemTable> m_columnMap;

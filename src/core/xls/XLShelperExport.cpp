@@ -129,7 +129,9 @@ bool TXLShelper::WriteChecked(const QString &fileName, bool openAfter)
     }
     QString msg;
     if (!WriteXlsx(m_book, fileName, msg)) {
-        ShowMessageBox(msg, QString(), MB::ICONERROR);
+        m_saveError = msg;
+        if (!QuietWriteErrors)
+            ShowMessageBox(msg, QString(), MB::ICONERROR);
         return false;
     }
     m_savedFile = fileName;
@@ -141,6 +143,7 @@ bool TXLShelper::WriteChecked(const QString &fileName, bool openAfter)
 bool TXLShelper::SaveToFile(const QString &name)
 {
     m_savedFile.clear();
+    m_saveError.clear();
     if (FixedFileMode) {
         if (FixedFileName.isEmpty())
             FixedFileName = QDir(Folder).filePath(BaseName + QStringLiteral(".xlsx"));

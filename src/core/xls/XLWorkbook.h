@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,11 @@ public:
     int FitPagesTall = 0;
     int PrintScale = 0;
     QVector<int> RowBreaks;
+    // The cells that print (none: what the sheet uses, notes included).
+    std::optional<TXLRange> PrintArea;
+    // A note beside a cell (Key(row, col) -> its text), shown where the
+    // pointer rests on the cell; written by the xlsx writer only.
+    QMap<quint64, QString> Notes;
 
     // Pointers and references stay valid until the next cell change.
     const TXLCell *Cell(int row, int col) const;

@@ -1,21 +1,27 @@
 #include "core/xls/XlsxWriter.h"
 
 #include "core/util/ReplacingFile.h"
+#include "core/util/StorageWords.h"
 #include "core/xls/XLWorkbook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace
 {
 
 constexpr int kMaxStringLength = 32767;
+// Room left under which a failed write is taken for a full disk.
+constexpr qint64 kLowRoom = 1024 * 1024;
 
 class TFormatCache
 {
@@ -205,6 +211,11 @@ void WritePageSetup(lxw_worksheet *ws, const TXLSheet &sheet)
                                uint16_t(qBound(0, sheet.FitPagesTall, 32767)));
     else if (sheet.PrintScale > 0)
         worksheet_set_print_scale(ws, uint16_t(qBound(10, sheet.PrintScale, 400)));
+    if (const std::optional<TXLRange> &a = sheet.PrintArea; a && a->row1 >= 0 && a->col1 >= 0 &&
+                                                            a->row2 >= a->row1 && a->col2 >= a->col1 &&
+                                                            a->row2 < kXLMaxRows && a->col2 < kXLMaxCols)
+        worksheet_print_area(ws, lxw_row_t(a->row1), lxw_col_t(a->col1), lxw_row_t(a->row2),
+                             lxw_col_t(a->col2));
     // Rows in order, each once; row 0 has nothing above it and a 0 ends the
     // list; a sheet holds at most 1023 breaks.
     QVector<int> rows = sheet.RowBreaks;
@@ -218,6 +229,34 @@ void WritePageSetup(lxw_worksheet *ws, const TXLSheet &sheet)
         return;
     breaks.push_back(0);
     worksheet_set_h_pagebreaks(ws, breaks.data());
+}
+
+// Each note in a box wide enough to read a long text in.
+bool WriteNotes(lxw_worksheet *ws, const QString &name, const TXLSheet &sheet, QString &msg)
+{
+    constexpr int kNoteWidth = 320;   // pixels
+    constexpr int kCharsPerLine = 22; // of the note's font in that width
+    constexpr int kLinePixels = 15;
+    constexpr int kMostNoteHeight = 600; // pixels; a longer note scrolls
+    for (auto it = sheet.Notes.cbegin(); it != sheet.Notes.cend(); ++it) {
+        const int row = TXLSheet::RowOf(it.key()), col = TXLSheet::ColOf(it.key());
+        const QString where = CellName(name, row, col) + QStringLiteral("的批注");
+        QByteArray text;
+        if (!CellString(it.value(), where, text, msg))
+            return false;
+        lxw_comment_options options{};
+        options.width = kNoteWidth;
+        const int lines =
+            int(it.value().size()) / kCharsPerLine + int(it.value().count(QLatin1Char('\n'))) + 2;
+        options.height = uint16_t(std::min(kMostNoteHeight, lines * kLinePixels));
+        const lxw_error e =
+            worksheet_write_comment_opt(ws, lxw_row_t(row), lxw_col_t(col), text.constData(), &options);
+        if (e != LXW_NO_ERROR) {
+            msg = QStringLiteral("%1无法写入：%2").arg(where, QString::fromUtf8(lxw_strerror(e)));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
@@ -269,12 +308,27 @@ bool WriteSheets(lxw_workbook *wb, const TXLWorkbook &book, QString &msg)
                 return false;
             }
         }
+        if (!WriteNotes(ws, name, sheet, msg))
+            return false;
     }
     if (book.SheetCount() == 0 && !workbook_add_worksheet(wb, nullptr)) {
         msg = QStringLiteral("无法创建工作表");
         return false;
     }
     return true;
+}
+
+// Why the zip writer could not write the file: it names only its own step,
+// so the system's error number says it, else the room left where the file
+// goes (a write that fails with almost no room left failed for want of it).
+QString closeFailureText(int code, const QString &fileName)
+{
+    if (StorageFailureOfErrno(code) != TStorageFailure::None)
+        return FileErrnoText(code);
+    const QStorageInfo disk(QFileInfo(fileName).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < kLowRoom)
+        return StorageFailureText(TStorageFailure::DiskFull);
+    return StorageFailureText(TStorageFailure::DiskError);
 }
 
 } // namespace
@@ -303,11 +357,14 @@ bool WriteXlsx(const TXLWorkbook &book, const QString &fileName, QString &msg)
         return false;
     }
     const bool ok = WriteSheets(wb, book, msg);
+    errno = 0;
     const lxw_error closed = workbook_close(wb); // writes the file and frees the workbook
+    const int closeErrno = errno;
     if (!ok)
         return false;
     if (closed != LXW_NO_ERROR) {
-        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, QString::fromUtf8(lxw_strerror(closed)));
+        msg = QStringLiteral("无法写入文件[%1]：%2").arg(fileName, closeFailureText(closeErrno, fileName));
+        LogStorageFailure(msg, QString::fromUtf8(lxw_strerror(closed)));
         return false;
     }
     if (!target.Commit(reason)) {

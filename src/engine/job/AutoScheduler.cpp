@@ -276,6 +276,10 @@ bool TAutoScheduler::RunOnce()
     }
     LoadLessonPriorities(RuleStore, PriorityTable);
     ApplyOptionsToStore();
+    // Periods fixed by hand stay where the user put them, the rules they
+    // break named; what the week cannot hold there is named and goes
+    // elsewhere. The checks below see the week the run will build.
+    SettleFixedAndBlocks(true);
     // What no timetable can hold is named before the search starts.
     Shortfalls.clear();
     engine::TPeriodTypeSet types;
@@ -336,6 +340,8 @@ void TAutoScheduler::ExecuteAsPrepared()
     FThreadsShortSaid = false;
     PlacedPeriods = 0;
     BrokenBlocks.clear();
+    FixedConflicts.clear();
+    BlockRooms.clear();
     FillPassTables(FRequest.Classes, FRequest.LessonPriorities);
     Driver.SetFixedTake(FRequest.FixedTake);
     // Opened by the first write; what is left open when the run raises is
@@ -352,7 +358,7 @@ void TAutoScheduler::ExecuteAsPrepared()
     qsizetype last = 2147483647;
     bool cancelled = false;
     bool report = false;
-    bool failureLogged = false;
+    bool allDone = false; // said once the week is kept
     // A raise ends the run unfinished: nothing is counted or kept.
     bool failed = false, outOfMemory = false;
     FailureMessage.clear();
@@ -378,14 +384,13 @@ void TAutoScheduler::ExecuteAsPrepared()
             if (!searched || !best)
                 break;
             report = true;
-            if (!LastSaveMessage.isEmpty() && !failureLogged) {
-                failureLogged = true;
-                Log(QStringLiteral("● 保存课表失败: %1。").arg(LastSaveMessage.trimmed()));
-            }
+            // A write that failed spoils the run: no pass after it.
+            if (!LastSaveMessage.isEmpty())
+                break;
             const std::vector<int32_t> unfinished = UnfinishedClasses(*best);
             const qsizetype count = qsizetype(unfinished.size());
             if (count <= 0) {
-                DoLog(QStringLiteral("所有班级排课成功完成"));
+                allDone = true;
                 break;
             }
             if (count >= last && pass >= maxRetry) {
@@ -397,10 +402,27 @@ void TAutoScheduler::ExecuteAsPrepared()
             FillPassTables(std::vector<int>(unfinished.begin(), unfinished.end()), {});
             ++pass;
         } while (pass <= maxRetry);
-        if (!cancelled && !failed && report)
-            ReportResult();
     } catch (const std::bad_alloc &) {
         failed = outOfMemory = true;
+    }
+    // The week is kept (committed) before the result is told: a run whose
+    // write failed, or whose commit found the disk full, saved nothing and
+    // ends failed, never reporting a success.
+    const bool keep =
+        !RuleStore.IsCancelled() && !failed && LastSaveMessage.isEmpty() && (!BeforeCommit || BeforeCommit());
+    QString saveFailure = LastSaveMessage.trimmed();
+    if (!keep)
+        FTransaction->Rollback();
+    else if (QString msg; !FTransaction->Commit(&msg))
+        saveFailure = msg.trimmed();
+    if (!cancelled && !failed && saveFailure.isEmpty() && report) {
+        if (allDone)
+            DoLog(QStringLiteral("所有班级排课成功完成"));
+        try {
+            ReportResult();
+        } catch (const std::bad_alloc &) {
+            Log(QStringLiteral("● 内存不足，排课结果未能全部列出，课表已保存。"));
+        }
     }
     if (cancelled) {
         DoLog(QStringLiteral("排课已取消，课表未保存"));
@@ -409,19 +431,14 @@ void TAutoScheduler::ExecuteAsPrepared()
         FailureMessage = outOfMemory ? QStringLiteral("内存不足，排课未完成，课表未改动")
                                      : QStringLiteral("运行异常，排课未完成，课表未改动");
         Log(QStringLiteral("● %1。").arg(FailureMessage));
+    } else if (!saveFailure.isEmpty()) {
+        FailureMessage = QStringLiteral("保存课表失败：%1，排课未完成，课表未改动").arg(saveFailure);
+        Log(QStringLiteral("● %1。").arg(FailureMessage));
     }
     ColourLog();
     const QDateTime end = QDateTime::currentDateTime();
     Log(QStringLiteral("排课结束时间: ") + FormatStamp(end));
     Log(QStringLiteral("总耗时: %1").arg(FormatDuration(start.msecsTo(end))));
-    // Kept only when the run was neither cancelled nor failed nor had a write fail.
-    const bool keep =
-        !RuleStore.IsCancelled() && !failed && LastSaveMessage.isEmpty() && (!BeforeCommit || BeforeCommit());
-    QString msg;
-    if (!keep)
-        FTransaction->Rollback();
-    else if (!FTransaction->Commit(&msg))
-        Log(QStringLiteral("● 保存课表失败: %1").arg(msg));
 }
 
 void TAutoScheduler::ColourLog()

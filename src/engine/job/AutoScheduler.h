@@ -11,6 +11,8 @@
 // write meanwhile is the rule store's cancel flag.
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "engine/builder/BlockRoom.h"
+#include "engine/builder/FixedConflicts.h"
 #include "engine/builder/ScheduleWorker.h"
 #include "engine/job/ScheduleRequest.h"
 #include "engine/rules/ClassManager.h"
@@ -117,8 +119,16 @@ public:
     // The weekday rules no week can keep: found by the check, and by the
     // report of a run that left periods out.
     std::vector<engine::TCrowdedWeekdayRule> CrowdedRules;
-    // The reported timetable: its lesson-periods placed, the periods of a
-    // block not standing whole counted as not placed, and those blocks.
+    // The periods fixed by hand that a rule, the calendar or another fixed
+    // period contradicts, as the run (or the check) settled them: kept where
+    // fixed with the rule named, or placed elsewhere.
+    std::vector<engine::TFixedConflict> FixedConflicts;
+    // Block lessons, and teachers, classes and places, whose free cells hold
+    // fewer whole blocks than the blocks need.
+    std::vector<engine::TBlockRoomShort> BlockRooms;
+    // The reported timetable: its lesson-periods placed (the rows written,
+    // a block's periods standing apart among them), and the blocks not
+    // standing whole.
     int PlacedPeriods = 0;
     std::vector<engine::TBrokenBlock> BrokenBlocks;
 
@@ -133,6 +143,8 @@ private:
     // planned periods, why where the pre-run check knows it.
     void LogShortLessons(engine::TIndividual &best);
     QString ShortReason(int32_t lesson, engine::TPeriodType type) const;
+    // The lesson as the log names it ("class,teachers,course").
+    QString LessonText(int32_t lesson) const;
     // "【rule】…" of a weekday rule no week can keep, as the check and the
     // missing lines name it.
     QString CrowdedRuleText(const engine::TCrowdedWeekdayRule &rule) const;
@@ -140,6 +152,15 @@ private:
     // before the search.
     void FindOverfullTeachers();
     void FindOverfullClasses();
+    // Settles the loaded store's fixed periods (FixedConflicts, added to
+    // what earlier passes of the run named) and finds BlockRooms on it.
+    void SettleFixedAndBlocks(bool keptStand);
+    // The why of a missing line the pre-run check does not know: what keeps
+    // the lesson out of its class's free cells in the week written.
+    QString WeekReason(engine::TIndividual &best, int32_t lesson, engine::TPeriodType type) const;
+    // "    ● …" for each fixed period the run kept against a rule or placed
+    // elsewhere; the periods kept and moved.
+    void LogFixedConflicts(int &kept, int &moved, bool write);
     // The options the rule store's passes read, copied into the loaded store.
     void ApplyOptionsToStore();
     // The classes and lesson priorities of the next pass.

@@ -76,47 +76,75 @@ void TAutoScheduler::ReportResult()
     engine::TIndividual *best = Driver.GetBest();
     if (!best)
         return;
-    const int D = RuleStore.DayCount, P = RuleStore.PeriodsPerDay;
+    const std::vector<engine::TPeriodType> types = RunTypes();
+    // The rows the write holds a lesson in: the run's classes in its period
+    // types. A block standing apart is written, so it counts as placed; it
+    // is named on a line of its own.
     int placed = 0;
     std::set<int32_t> classes;
-    for (size_t i = 0; i < best->Genes.size(); ++i) {
-        if (best->Genes[i] > 0)
-            ++placed;
+    for (int ci = 0; ci < RuleStore.GetClassCount(); ++ci) {
         int32_t classId = 0;
-        if (D > 0 && P > 0 && RuleStore.GetClassIdByIndex(int32_t(i) / (D * P), classId))
-            classes.insert(classId);
+        if (!RuleStore.GetClassIdByIndex(ci, classId))
+            continue;
+        classes.insert(classId);
+        if (!RuleStore.IsRunClass(classId))
+            continue;
+        for (int32_t p = 1; p <= RuleStore.PeriodsPerDay; ++p) {
+            engine::TPeriodType type;
+            if (!RuleStore.GetPeriodTypeOfIndex(p, type) ||
+                std::find(types.begin(), types.end(), type) == types.end())
+                continue;
+            for (int32_t d = 1; d <= RuleStore.DayCount; ++d)
+                placed += best->GetGene(classId, d, p) > 0;
+        }
     }
-    // A block placed apart or across a break it may not cross is not placed.
     BrokenBlocks = engine::FindBrokenBlocks(*best);
-    placed -= engine::CountBrokenBlockPeriods(BrokenBlocks);
     PlacedPeriods = placed;
     // Planned periods count, not free cells: a class's cells beyond its
-    // periods are nobody's.
-    int missing = engine::CountBrokenBlockPeriods(BrokenBlocks);
-    const std::vector<engine::TPeriodType> types = RunTypes();
+    // periods are nobody's. Each is named on a line below.
+    int missing = 0;
     for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
         for (engine::TPeriodType type : types)
             missing += std::max(0, best->GetUnplacedCount(lesson, type));
-    if (missing <= 0) {
-        Log(QStringLiteral("[样本:%1] ● 排课成功，所有排课都排完，总排【%2】个班级，【%3】节课时 。")
+    int kept = 0, moved = 0;
+    LogFixedConflicts(kept, moved, false);
+    QStringList fixedParts;
+    if (kept > 0)
+        fixedParts << QStringLiteral("手动固排课【%1】节保留在原位但违反规则").arg(kept);
+    if (moved > 0)
+        fixedParts << QStringLiteral("手动固排课【%1】节未能保留已另排").arg(moved);
+    if (missing <= 0 && BrokenBlocks.empty()) {
+        if (FixedConflicts.empty()) {
+            Log(QStringLiteral("[样本:%1] ● 排课成功，所有排课都排完，总排【%2】个班级，【%3】节课时 。")
+                    .arg(best->SampleId)
+                    .arg(classes.size())
+                    .arg(placed));
+            return;
+        }
+        // The user's fixed periods broke a rule or moved: not a plain success.
+        Log(QStringLiteral("[样本:%1] ● 排课完成，所有排课都排完，总排【%2】个班级，【%3】节课时；%4，见下。")
                 .arg(best->SampleId)
                 .arg(classes.size())
-                .arg(placed));
+                .arg(placed)
+                .arg(fixedParts.join(QStringLiteral("，"))));
+        LogFixedConflicts(kept, moved, true);
         return;
     }
-    Log(QStringLiteral("[样本:%1]一共有【%2】节课时未排课，已排【%3】节课时")
-            .arg(best->SampleId)
-            .arg(missing)
-            .arg(placed));
-    for (const engine::TBrokenBlock &b : BrokenBlocks) {
-        if (!RuleStore.FindLessonInfo(b.LessonId))
-            continue;
+    QString head = QStringLiteral("[样本:%1]一共有【%2】节课时未排课，已排【%3】节课时")
+                       .arg(best->SampleId)
+                       .arg(missing)
+                       .arg(placed);
+    if (!BrokenBlocks.empty())
+        head += QStringLiteral("，【%1】个连堂未排成").arg(BrokenBlocks.size());
+    if (!fixedParts.isEmpty())
+        head += QStringLiteral("，") + fixedParts.join(QStringLiteral("，"));
+    Log(head);
+    for (const engine::TBrokenBlock &b : BrokenBlocks)
         Log(QStringLiteral("    ● %1 连堂未排成（%2节连堂%3次，排成%4次）.")
-                .arg(Q(engine::LessonTitle(RuleStore, b.LessonId)))
+                .arg(LessonText(b.LessonId))
                 .arg(b.Length)
                 .arg(b.Blocks)
                 .arg(b.Whole));
-    }
     // Asked only of a run that left periods out: the rooms cost a pass over
     // the week.
     engine::TPeriodTypeSet typeSet;
@@ -124,6 +152,13 @@ void TAutoScheduler::ReportResult()
         typeSet.Include(t);
     CrowdedRules = engine::FindCrowdedWeekdayRules(RuleStore, typeSet);
     LogShortLessons(*best);
+    LogFixedConflicts(kept, moved, true);
+}
+
+QString TAutoScheduler::LessonText(int32_t lesson) const
+{
+    const std::string title = engine::LessonTitle(RuleStore, lesson);
+    return title.empty() ? QStringLiteral("课时%1").arg(lesson) : Q(title);
 }
 
 std::vector<engine::TPeriodType> TAutoScheduler::RunTypes() const
@@ -155,14 +190,17 @@ void TAutoScheduler::LogShortLessons(engine::TIndividual &best)
     for (int32_t lesson : RuleStore.RunLessonsInRegistryOrder())
         for (engine::TPeriodType type : RunTypes()) {
             const int32_t n = best.GetUnplacedCount(lesson, type);
-            if (n <= 0 || !RuleStore.FindLessonInfo(lesson))
+            if (n <= 0)
                 continue;
             QString why = ShortReason(lesson, type);
             if (const std::string tied = engine::TiedShortReason(best, lesson, type); !tied.empty())
                 why += (why.isEmpty() ? QString() : QStringLiteral("，")) + Q(tied);
+            // What the check did not know, the week tells.
+            if (why.isEmpty())
+                why = WeekReason(best, lesson, type);
             Log(QStringLiteral("    ● %1 %2%3节未排课%4.")
-                    .arg(Q(engine::LessonTitle(RuleStore, lesson)), Q(engine::GetPeriodTypeName(type)),
-                         QString::number(n), why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
+                    .arg(LessonText(lesson), Q(engine::GetPeriodTypeName(type)), QString::number(n),
+                         why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
         }
 }
 
@@ -182,6 +220,15 @@ QString TAutoScheduler::ShortReason(int32_t lesson, engine::TPeriodType type) co
     for (const engine::TCrowdedWeekdayRule &r : CrowdedRules)
         if (r.Names(lesson))
             why << QStringLiteral("工作日互斥") + CrowdedRuleText(r);
+    // The lesson's own block shortfall, else the first of its teacher's,
+    // class's or place's: one is why enough.
+    const engine::TBlockRoomShort *blocks = nullptr;
+    for (const engine::TBlockRoomShort &b : BlockRooms)
+        if (b.Type == type && engine::BlockRoomNames(RuleStore, b, lesson) &&
+            (!blocks || b.Who == engine::TBlockRoomShort::Lesson))
+            blocks = &b;
+    if (blocks)
+        why << Q(engine::DescribeBlockRoom(RuleStore, *blocks));
     int32_t classId = 0;
     engine::TClassInfo *info = nullptr;
     if (RuleStore.TryGetLessonClass(lesson, classId) && RuleStore.TryGetClassInfo(classId, info))
@@ -254,6 +301,14 @@ void TAutoScheduler::CheckBeforeRun()
             if (int32_t classId = 0; RuleStore.GetClassIdByIndex(ci, classId))
                 RuleStore.AddRunClass(classId);
         ApplyOptionsToStore();
+        // The fixed periods settled as the run would: the lines below see
+        // the week it would build. Earlier scheduled rows are the week the
+        // run replaces, so they hold no cell here.
+        FixedConflicts = engine::SettleFixedPeriods(RuleStore, false);
+        engine::TPeriodTypeSet checkTypes;
+        for (engine::TPeriodType t : RunTypes())
+            checkTypes.Include(t);
+        BlockRooms = engine::FindBlockRoomShorts(RuleStore, checkTypes, false);
         if (LogMemo)
             LogMemo->Clear();
         Log(QStringLiteral("检查开始时间: ") + Now());
@@ -356,6 +411,12 @@ void TAutoScheduler::CheckBeforeRun()
                 Log(Q(engine::DescribeShortfall(RuleStore, shortfall)));
                 ++errors;
             }
+            // Blocks no free half-day holds, with the fixed periods in place.
+            for (const engine::TBlockRoomShort &b : BlockRooms)
+                if (b.Type == type) {
+                    Log(QStringLiteral("[%1]%2，异常").arg(name, Q(engine::DescribeBlockRoom(RuleStore, b))));
+                    ++errors;
+                }
             // A teacher's cells are those where one of her lessons may stand,
             // as a class's are those left after its forbidden cells.
             for (const TOverfullTeacher &o : Overfull(RuleStore, teachers, {engine::TPeriodType(type)})) {
@@ -380,6 +441,10 @@ void TAutoScheduler::CheckBeforeRun()
             LogMemo->InsertLine(0, QStringLiteral("● [工作日互斥]基础数据异常."));
         if (LogMergedClassFaults() && LogMemo)
             LogMemo->InsertLine(0, QStringLiteral("● [合班走班课]基础数据异常."));
+        for (const engine::TFixedConflict &c : FixedConflicts)
+            Log(QStringLiteral("[固排]%1，异常").arg(Q(engine::DescribeFixedConflict(RuleStore, c))));
+        if (!FixedConflicts.empty() && LogMemo)
+            LogMemo->InsertLine(0, QStringLiteral("● [固排]基础数据异常."));
     }
     ColourLog();
     if (LogMemo)

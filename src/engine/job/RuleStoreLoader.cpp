@@ -301,10 +301,15 @@ void LoadTimetableRows(TClassManager &store, TScheduleTables &t)
             continue;
         const int lesson = T.Int(r, cLesson);
         int day = 0, period = 0;
-        if (lesson <= 0 || !store.Registry.HasEntry(lesson) ||
-            !store.IdsToDayPeriod(T.Int(r, cWeek), T.Int(r, cPeriod), day, period) ||
-            !store.IsValidSlot(day, period))
+        if (lesson <= 0 || !store.Registry.HasEntry(lesson))
             continue;
+        // A row on a weekday or period the week no longer has is named by
+        // the job: no cell of the run can keep it.
+        if (!store.IdsToDayPeriod(T.Int(r, cWeek), T.Int(r, cPeriod), day, period) ||
+            !store.IsValidSlot(day, period)) {
+            store.OffGridFixed.push_back({lesson, T.Int(r, cWeek), T.Int(r, cPeriod)});
+            continue;
+        }
         if (fixedSeen.contains(qMakePair(lesson, day * 1000 + period)))
             continue;
         fixedSeen.insert(qMakePair(lesson, day * 1000 + period));

@@ -86,6 +86,16 @@ public:
             lessonBits_.resize(word + 1, 0);
         lessonBits_[word] |= uint64_t(1) << (lessonId & 63);
     }
+    void UnnameLesson(int32_t lessonId)
+    {
+        ForbiddenLessons.Remove(lessonId);
+        LessonRules.erase(lessonId);
+        if (lessonId >= 0 && lessonId < kBitIds) {
+            const size_t word = size_t(lessonId) >> 6;
+            if (word < lessonBits_.size())
+                lessonBits_[word] &= ~(uint64_t(1) << (lessonId & 63));
+        }
+    }
     void ClearLessons()
     {
         ForbiddenLessons.Clear();

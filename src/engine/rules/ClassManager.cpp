@@ -69,6 +69,7 @@ void TClassManager::Clear()
     LessonPriorities.clear();
     FixedSlots.clear();
     FixedSlotLessons.Clear();
+    OffGridFixed.clear();
     MergedGroups.clear();
     MergedGroupOrder.clear();
     LessonMergedGroup.clear();

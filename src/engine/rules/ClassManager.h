@@ -402,6 +402,41 @@ public:
     bool SurplusMarked() const { return surplusMarked_ && surplusRevision_ == Revision(); }
     int32_t CountForbiddenPenalty(const TTimeTable &table) const;
 
+    // ---- a period fixed by hand that a rule contradicts ----------------------
+    // The run keeps the period where the user fixed it: the rule gives way
+    // for that period alone, so every pass, the penalty and the exact stage
+    // see a week that may hold it (ClassManagerGiveWay.cpp).
+    // The rule of the lesson at the cell, or the class's own closed cell.
+    void OpenCellToLesson(int32_t lessonId, int32_t day, int32_t period);
+    // The weekday rules (forms 4 and 5) the lesson at (day, period) breaks
+    // beside the lessons of the table lose that day, each naming the rule
+    // and a lesson it meets (ruleId, kind, other).
+    struct TWeekdayGiveWay {
+        int32_t RuleId = 0;
+        int32_t Kind = 0;
+        int32_t Other = 0;
+    };
+    std::vector<TWeekdayGiveWay> GiveWeekdayRulesWay(const TTimeTable &table, int32_t lessonId, int32_t day,
+                                                     int32_t period);
+    // The lesson's own cap of periods on the day (or at the period), the
+    // other days (periods) as they were.
+    void RaiseLessonDayCap(int32_t lessonId, int32_t day, int32_t most);
+    void RaiseLessonPeriodCap(int32_t lessonId, int32_t period, int32_t most);
+    // The teacher's cap on the day (at the period), where one is set below `most`.
+    bool RaiseTeacherDayCap(int32_t teacherId, int32_t day, int32_t most);
+    bool RaiseTeacherPeriodCap(int32_t teacherId, int32_t period, int32_t most);
+    void RaiseLessonDailyMax(int32_t lessonId, int32_t most);
+    // The run does not keep the period at the cell: the lesson's period goes
+    // where the week has room, like any other.
+    void DropFixedPlacement(int32_t lessonId, int32_t day, int32_t period);
+    // Fixed rows whose weekday or period is not in the week (loader).
+    struct TOffGridFixed {
+        int32_t LessonId = 0;
+        int32_t WeeklyId = 0;
+        int32_t PeriodId = 0;
+    };
+    std::vector<TOffGridFixed> OffGridFixed;
+
     // ---- groups ------------------------------------------------------------
     bool TryGetLessonMergedGroup(int32_t lessonId, int32_t &groupId) const;
     const TMergedGroup *FindMergedGroup(int32_t groupId) const;

@@ -179,9 +179,18 @@ int CellLines::WidestWord(const QString &text, const QFont &font)
 {
     const QFontMetrics metrics(font);
     int widest = 0;
+    QString plain = text;
+    plain.remove(QLatin1Char('\r'));
+    // A name of a later part is never broken (it is shortened instead):
+    // each of its pieces must fit whole ("禁排固排" under "全校").
+    const QString first = plain.section(QLatin1Char('\n'), 0, 0);
+    for (const QString &own : plain.section(QLatin1Char('\n'), 1).split(QLatin1Char('\n')))
+        for (const QString &piece : CellNames::Pieces(own))
+            widest =
+                std::max(widest, metrics.horizontalAdvance(CellNames::WithoutTrailingMarks(piece).trimmed()));
     // A line also breaks after the marks that join names ("Assembly&Assembly").
     static const QRegularExpression joins(QStringLiteral("[\n、&|,，;；]"));
-    for (const QString &piece : text.split(joins, Qt::SkipEmptyParts)) {
+    for (const QString &piece : first.split(joins, Qt::SkipEmptyParts)) {
         QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, piece);
         int from = 0;
         for (int at = int(breaks.toNextBoundary()); at > 0; at = int(breaks.toNextBoundary())) {

@@ -24,8 +24,10 @@ inline constexpr int kMostLines = 4;
 QStringList Wrap(const QString &text, const QFont &font, int width);
 // Height of that many lines in the font.
 int Height(int lines, const QFont &font);
-// The widest piece of the text no line may break inside (a Latin word; a
-// Chinese name breaks between its characters), in the font.
+// The widest piece of the text no line may break inside, in the font: in
+// the first part a Latin word (a Chinese name breaks between its
+// characters); in a later part, which is shortened rather than broken,
+// each name whole ("禁排固排").
 int WidestWord(const QString &text, const QFont &font);
 // The height the whole text needs at the width; 0 for no text.
 int NeededHeight(const QString &text, const QFont &font, int width);

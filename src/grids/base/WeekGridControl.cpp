@@ -124,6 +124,11 @@ QString TWeekGridControl::HintAt(const QPoint &viewportPos) const
     int col = -1, row = -1;
     if (!MouseToCell(viewportPos, col, row) || col >= ColCount() || row >= RowCount())
         return QString();
+    return CellHint(col, row);
+}
+
+QString TWeekGridControl::CellHint(int col, int row) const
+{
     // The cell shows its text without the carriage returns.
     return Cells(col, row).remove(QLatin1Char('\r')).trimmed();
 }

@@ -91,6 +91,8 @@ protected:
     virtual void HeaderEdited() {}
     // The hover hint of a picture; empty: none.
     virtual QString ImageHint(const TImageData &) const { return QString(); }
+    // The hover hint of a cell: its text without the carriage returns.
+    virtual QString CellHint(int col, int row) const;
 
     void ShowHint(int col, int row, const QString &text);
     // A refused undo or redo: above the cell it is about when found, else

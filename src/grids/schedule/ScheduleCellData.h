@@ -8,6 +8,7 @@
 #include "grids/base/WeekGridLayout.h"
 #include "grids/schedule/ScheduleGridData.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -69,6 +70,10 @@ public:
     // parameter "class_hours_id"); 0 for none.
     int ChosenLesson() const { return m_chosenLesson; }
     void SetChosenLesson(int lessonId) { m_chosenLesson = lessonId; }
+
+    // Notes on the slots of the class shown, by ScheduleCellKey: such a
+    // lesson cell is marked, and hovering it shows the note.
+    QHash<QString, QString> SlotNotes;
 
     TRemoteApi &DataApi() const { return *m_api; }
     TQMemTable &Periods() const { return *m_periods; }

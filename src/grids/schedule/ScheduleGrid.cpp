@@ -181,6 +181,19 @@ QString TScheduleGrid::ImageHint(const TImageData &image) const
     return SchedulePicture::Hint(image.Name);
 }
 
+QString TScheduleGrid::CellHint(int col, int row) const
+{
+    QString hint = TWeekGridControl::CellHint(col, row);
+    int w = 0, p = 0;
+    MapCell(col, row, w, p);
+    if (const TScheduleGridData *cell = FCellData->GetCellAt(w, p))
+        if (const QString note =
+                FCellData->SlotNotes.value(ScheduleCellKey(cell->SectionPeriodId, cell->WeeklyId));
+            !note.isEmpty())
+            hint += (hint.isEmpty() ? QString() : QStringLiteral("\n")) + note;
+    return hint;
+}
+
 QString TScheduleGrid::LockText() const
 {
     return FObjectKind == ScheduleObject::Teacher ? QStringLiteral("该教师课表已锁定，操作被取消")

@@ -9,6 +9,7 @@
 #include "grids/base/WeekGridControl.h"
 #include "grids/schedule/ScheduleGridData.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPoint>
 #include <QString>
@@ -108,6 +109,10 @@ public:
     void LoadTeacherTimetable(int teacherId);
     // Marks every cell for the lesson chosen in the view.
     void MarkCandidateCells(int lesson);
+    // Notes on slots of classes (class id -> ScheduleCellKey -> text): the
+    // class's noted lesson cells are marked while it is shown, and hovering
+    // one shows its note.
+    void SetClassSlotNotes(const QHash<int, QHash<QString, QString>> &notes);
     void ShowClassStatus(int classId);
     void ShowTeacherStatus(int teacherId);
     // The status kind and text last written (for the views and the tests).
@@ -168,6 +173,8 @@ protected:
     void HeaderEdited() override;
     // The status picture says what it sums up; the others what they mark.
     QString ImageHint(const TImageData &image) const override;
+    // The cell's text, and the note of its slot under it.
+    QString CellHint(int col, int row) const override;
 
     void resizeEvent(QResizeEvent *event) override;
 
@@ -199,4 +206,5 @@ private:
     int FLoadedId = 0;
     QString FStatusText;
     QString FStatusHint;
+    QHash<int, QHash<QString, QString>> FClassNotes;
 };

@@ -146,7 +146,16 @@ void TScheduleGrid::LoadClassTimetable(int classId)
         FCellData->FindCellIndexes(periodId, weeklyId, w, p);
         MarkLessonPicture(*cell, w, p, true);
     }
+    FCellData->SlotNotes = FClassNotes.value(classId);
     RefreshAfterChange(false);
+}
+
+void TScheduleGrid::SetClassSlotNotes(const QHash<int, QHash<QString, QString>> &notes)
+{
+    FClassNotes = notes;
+    if (FLoadedKind == ScheduleObject::Class)
+        FCellData->SlotNotes = FClassNotes.value(FLoadedId);
+    viewport()->update();
 }
 
 void TScheduleGrid::LoadTeacherTimetable(int teacherId)
@@ -162,6 +171,7 @@ void TScheduleGrid::LoadTeacherTimetable(int teacherId)
     engine::TClassManager &store = FCore->RuleStore();
     const auto slotList = FCore->Individual().GetTeacherSlots(teacherId);
     FCellData->MarkForbiddenCells(0);
+    FCellData->SlotNotes.clear();
     for (const auto &[slot, lessons] : slotList) {
         int weeklyId = 0, periodId = 0;
         if (store.IsSchoolForbidden(slot.Day, slot.Period) ||

@@ -21,6 +21,8 @@ const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 const QColor kClash(200, 40, 40);
+// A slot with a note (a swap stored for the dates shown): pale amber.
+const QColor kNoted(255, 226, 140);
 
 } // namespace
 
@@ -63,7 +65,8 @@ QString SchedulePicture::Hint(const QString &name)
     return QString();
 }
 
-TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, const QColor &btnFace)
+TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, const QColor &btnFace,
+                                       bool noted)
 {
     // A lesson in its cell is nothing to worry about: black on white.
     TScheduleCellColors c{kWhite, kBlack};
@@ -77,6 +80,8 @@ TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int period
         return {kGreen, kWhite};
     if (cell->IsSwapRefused)
         return {btnFace, kBlack};
+    if (noted)
+        return {kNoted, kBlack};
     return c;
 }
 
@@ -180,7 +185,9 @@ void TScheduleGridUI::DrawDataCell(QPainter &painter, int col, int row, bool dra
     int w = 0, p = 0;
     MapToGrid(col, row, w, p);
     const TScheduleGridData *cell = m_cellData ? m_cellData->GetCellAt(w, p) : nullptr;
-    TScheduleCellColors colors = ScheduleCellColors(cell, p, ButtonFace());
+    const bool noted =
+        cell && m_cellData->SlotNotes.contains(ScheduleCellKey(cell->SectionPeriodId, cell->WeeklyId));
+    TScheduleCellColors colors = ScheduleCellColors(cell, p, ButtonFace(), noted);
     // A stored lesson the rules refuse where it stands (a teacher in two
     // classes): shown on red, or framed in red while it is marked, so that
     // it can be moved away.

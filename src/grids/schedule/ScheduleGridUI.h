@@ -20,8 +20,9 @@ struct TScheduleCellColors {
 };
 
 // cell: the store's cell, nullptr when the slot has none. btnFace: the
-// palette's button colour.
-TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, const QColor &btnFace);
+// palette's button colour. noted: the slot carries a note (SlotNotes).
+TScheduleCellColors ScheduleCellColors(const TScheduleGridData *cell, int periodIndex, const QColor &btnFace,
+                                       bool noted = false);
 
 // Picture kinds asked for through the cell store (names as in glyphs.tsv).
 namespace SchedulePicture

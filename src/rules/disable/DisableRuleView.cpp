@@ -14,6 +14,7 @@
 #include "rules/disable/DisableKinds.h"
 #include "rules/disable/DisableMarkList.h"
 #include "rules/disable/DisableRuleEditor.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 
@@ -230,7 +231,7 @@ void TDisableRuleView::btndeleteClick()
 {
     if (!HasRecords(dsmain.get()))
         return;
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+    if (ConfirmDeclined(DeleteQuestion(dsmain.get()), 0))
         return;
     if (FGrid->DeleteRules(*dsmain))
         RefreshGroups();

@@ -45,6 +45,8 @@ QString S(const char *s)
 }
 
 const QString kModel = QStringLiteral("course.limit");
+// The widest a name column of the chosen list grows to fit its names.
+constexpr int kNameColumnMax = 240;
 
 // Deletes the chosen row under the cursor on Delete.
 class TDeleteKeyFilter : public QObject
@@ -299,6 +301,11 @@ void TLimitRuleEditor::RebuildChosen()
         dsmain->EnableControls();
     }
     MainGridHelper->BindDataSet(dsmain.get(), true);
+    // The name columns widen to the longest name chosen.
+    QStringList names;
+    for (const TPickerColumn &c : m_kind.Tree.Columns)
+        names << QString::fromLatin1(c.Field);
+    MainGridHelper->RefreshColumns(names, kNameColumnMax);
 }
 
 void TLimitRuleEditor::RemoveCurrentChosen()

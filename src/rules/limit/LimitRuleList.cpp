@@ -1,15 +1,22 @@
 #include "rules/limit/LimitRuleList.h"
 
+#include "controls/grid/DataGrid.h"
 #include "core/data/DatasetHelpers.h"
+#include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "grids/rules/LimitRules.h"
 #include "rules/limit/LimitKinds.h"
 #include "rules/limit/LimitRuleEditor.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/images/ToolImageNumbers.h"
 #include "shell/session/MenuCommands.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
 
 namespace
 {
@@ -56,6 +63,8 @@ void TLimitRuleList::InitView()
                     c.Right ? QStringLiteral("align_right") : QStringLiteral("align_left"));
     g.AddCheckColumn(QStringLiteral("active"), GetLangText(S("启用")), 41, 1);
     FinishGrid(QString::fromLatin1(m_kind.ListLayoutKey));
+    if (TDataGrid *grid = MainGridHelper->Grid())
+        grid->installEventFilter(this);
 
     AddRuleButtons();
     AddToolButton(S("教研组"), QStringLiteral("asteachergroup"), false, S("教研组"),
@@ -87,7 +96,7 @@ void TLimitRuleList::DoDelete()
 {
     if (!HasRecords(MainData.get()))
         return;
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+    if (ConfirmDeclined(DeleteQuestion(MainData.get()), 0))
         return;
     if (!DeleteCourseLimits(*DataApi, *MainData, false))
         return;
@@ -104,6 +113,34 @@ void TLimitRuleList::DoImport()
 {
     if (ImportCourseLimits(*DataApi, S(m_kind.ObjectWord), m_kind.Code))
         ImportDone();
+}
+
+void TLimitRuleList::AfterBind()
+{
+    TRuleListDialog::AfterBind();
+    fitNameColumn();
+}
+
+bool TLimitRuleList::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid has its width only once the dialog is laid out.
+    if (event->type() == QEvent::Resize && MainGridHelper && watched == MainGridHelper->Grid())
+        fitNameColumn();
+    return TRuleListDialog::eventFilter(watched, event);
+}
+
+void TLimitRuleList::fitNameColumn()
+{
+    TDataGrid *grid = MainGridHelper ? MainGridHelper->Grid() : nullptr;
+    if (!grid || !MainGridHelper->Model())
+        return;
+    const int name = MainGridHelper->Model()->ColumnOfField(QStringLiteral("name"));
+    int others = grid->verticalHeader()->width() + 2 * grid->frameWidth() +
+                 grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < MainGridHelper->Model()->columnCount(); ++c)
+        if (c != name && !grid->isColumnHidden(c))
+            others += grid->columnWidth(c);
+    MainGridHelper->RefreshColumns({QStringLiteral("name")}, grid->width() - others);
 }
 
 void TLimitRuleList::GetCellParams(TCellParams &params)

@@ -26,7 +26,14 @@ protected:
     void DoImport() override;
     // The day part column shows words, not the stored values.
     void GetCellParams(TCellParams &params) override;
+    // The name column widens to its longest name while the dialog has room
+    // beside the other columns; a name longer still ends in "…", whole in
+    // its tooltip.
+    void AfterBind() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitNameColumn();
+
     const TLimitKind &m_kind;
 };

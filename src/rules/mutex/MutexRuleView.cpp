@@ -16,6 +16,7 @@
 #include "rules/mutex/MutexRuleEditor.h"
 #include "rules/mutex/MutexRuleKinds.h"
 #include "rules/mutex/SectionMutexEditor.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/Lookups.h"
 
@@ -284,7 +285,7 @@ void TMutexRuleView::btndeleteClick()
 {
     if (!HasRecords(dsmain.get()))
         return;
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+    if (ConfirmDeclined(DeleteQuestion(dsmain.get()), 0))
         return;
     if (!FGrid1->DeleteRules(*dsmain))
         return;

@@ -8,6 +8,7 @@
 #include "grids/rules/WeekdayMutexWorkbook.h"
 #include "rules/mutex/WeeklyMutexEditor.h"
 #include "rules/mutex/WeeklyMutexMembers.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/session/MenuCommands.h"
 
@@ -89,7 +90,7 @@ void TWeeklyMutexList::DoDelete()
 {
     if (!HasRecords(MainData.get()))
         return;
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+    if (ConfirmDeclined(DeleteQuestion(MainData.get()), 0))
         return;
     if (DeleteMutexRules(*DataApi, *MainData))
         Refresh();

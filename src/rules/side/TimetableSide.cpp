@@ -2,6 +2,7 @@
 
 #include "controls/FlowLayout.h"
 #include "controls/LocatorEnter.h"
+#include "controls/TreeTextWidth.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/GridSetInfo.h"
 #include "core/data/MemRowReaders.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeView>
@@ -342,6 +344,10 @@ bool TTimetableSide::LoadTree()
     Tree->setCurrentIndex(index);
     Tree->scrollTo(index);
     Tree->expand(index);
+    // A panel narrowed for the grid's words scrolls to a long name rather
+    // than cut it: the column is never narrower than the longest name.
+    Tree->header()->setMinimumSectionSize(std::max(0, TreeTextWidth(Tree) - 2 * Tree->frameWidth() -
+                                                          Tree->verticalScrollBar()->sizeHint().width()));
     // The list returns to the lesson when the object is the same.
     if (!kept)
         FLessons->Close();

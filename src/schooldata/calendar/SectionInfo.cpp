@@ -7,6 +7,7 @@
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "schooldata/calendar/TimeCells.h"
+#include "schooldata/lists/RuleNameCopies.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -119,8 +120,10 @@ void Tfrmsectioninfo::SavePeriod()
         api.SetDataString(spring ? QStringLiteral("from_time") : QStringLiteral("from_time_bak"), from);
         api.SetDataString(spring ? QStringLiteral("to_time") : QStringLiteral("to_time_bak"), to);
     }
+    // Limits list their periods by name.
     QString msg;
-    if (api.Execute(msg, true, true) <= 0)
+    int copies = 0;
+    if (ExecuteWithNameCopies(api, msg, true, copies) <= 0)
         return;
     api.CurrentId = id;
     AcceptAndClose();

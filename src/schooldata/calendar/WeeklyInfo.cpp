@@ -3,6 +3,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "schooldata/lists/RuleNameCopies.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -51,8 +52,10 @@ void Tfrmweeklyinfo::SaveWeekday()
     api.AddGroup(ModelName);
     api.AddUpdate(QStringLiteral("id=%1").arg(id), id);
     api.SetDataString(QStringLiteral("name"), edtname->text());
+    // Limits and weekday exclusions list their weekdays by name.
     QString msg;
-    if (api.Execute(msg, true, true) <= 0)
+    int copies = 0;
+    if (ExecuteWithNameCopies(api, msg, true, copies) <= 0)
         return;
     api.CurrentId = id;
     AcceptAndClose();

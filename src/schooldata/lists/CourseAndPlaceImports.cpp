@@ -2,6 +2,7 @@
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/NameText.h"
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/TableRows.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <QVariantHash>
+#include <QVector>
 
 #include <functional>
 #include <optional>
@@ -38,8 +40,9 @@ void setValue(TRemoteApi &api, const QString &field, const QVariant &v)
         api.SetDataString(field, v.toString());
 }
 
-// The stored records of one model by trimmed name, and what the rows ask of
-// them; the first row of a name wins, later ones are left out.
+// The stored records of one model by name (a look-alike finds its record:
+// TNameIndex), and what the rows ask of them; the first row of a name wins,
+// later ones are left out.
 class TNamedWrite
 {
 public:
@@ -64,7 +67,7 @@ public:
         const int cId = r.Col("id"), cName = r.Col("name");
         for (int i = 0; i < r.Count(); ++i) {
             const QString name = TrimControl(r.Text(i, cName));
-            if (m_stored.contains(name))
+            if (m_index.Contains(name))
                 continue;
             TStored e;
             e.Id = r.Int(i, cId);
@@ -73,7 +76,8 @@ public:
                 e.Values.insert(QLatin1String(c.Field),
                                 c.Integer ? QVariant(r.Int(i, col)) : QVariant(r.Text(i, col)));
             }
-            m_stored.insert(name, e);
+            m_index.Insert(name, int(m_stored.size()));
+            m_stored.append(e);
         }
         return true;
     }
@@ -99,8 +103,8 @@ public:
         }
         for (const QString &name : std::as_const(m_order)) {
             const QVariantHash &wanted = m_wanted[name];
-            auto stored = m_stored.constFind(name);
-            if (stored == m_stored.constEnd()) {
+            const int at = m_index.Value(name);
+            if (at < 0) {
                 api.AddGroup(m_model);
                 api.AddInsert();
                 api.SetDataString(S("name"), name);
@@ -110,6 +114,7 @@ public:
                 ++out.Added;
                 continue;
             }
+            const TStored *stored = &m_stored.at(at);
             QStringList changed;
             for (const TColumn &c : m_columns) {
                 const QString f = QLatin1String(c.Field);
@@ -138,7 +143,8 @@ private:
     };
     QString m_model, m_where;
     std::vector<TColumn> m_columns;
-    QHash<QString, TStored> m_stored;
+    QVector<TStored> m_stored;
+    TNameIndex m_index;
     QHash<QString, QVariantHash> m_wanted;
     QStringList m_order;
 };
@@ -165,8 +171,7 @@ TImportOutcome BatchAddCourses(TRemoteApi &api, const QStringList &lines)
     if (!courses.Load(api, out.Message))
         return out;
     for (QString line : lines) {
-        line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        line = TrimControl(line);
+        line = CleanName(line);
         if (!line.isEmpty())
             courses.Carry(line, {});
     }

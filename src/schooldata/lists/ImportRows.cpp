@@ -2,6 +2,7 @@
 
 #include "core/client/DBClient.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/NameText.h"
 #include "core/util/StrUtils.h"
 #include "schooldata/lists/RuleNameCopies.h"
 #include "schooldata/lists/SchoolImports.h"
@@ -10,7 +11,8 @@
 
 QString TImportRows::Text(int row, const char *field) const
 {
-    return TrimControl(m_rows.Text(row, col(field)));
+    const QString text = m_rows.Text(row, col(field));
+    return IsNameColumn(QLatin1String(field)) ? CleanName(text) : TrimControl(text);
 }
 
 std::optional<int> TImportRows::Int(int row, const char *field) const

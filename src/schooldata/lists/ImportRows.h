@@ -21,7 +21,8 @@ class TImportRows
 public:
     explicit TImportRows(const TQMemTable &t) : m_rows(t) {}
     int Count() const { return m_rows.Count(); }
-    // Trimmed of spaces and control characters.
+    // Trimmed of spaces and control characters; a name column's (IsNameColumn)
+    // cleaned as names are stored (CleanName).
     QString Text(int row, const char *field) const;
     // Empty when the cell is blank, not a number or beyond an int.
     std::optional<int> Int(int row, const char *field) const;

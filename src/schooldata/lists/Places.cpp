@@ -70,8 +70,6 @@ QString Tfrmcourseplaceinfo::DuplicateText() const
 
 void Tfrmcourseplaceinfo::WriteValues(TRemoteApi &api, const QString &, bool isNew)
 {
-    // The checks trim; the name is stored as typed.
-    api.SetDataString(QStringLiteral("name"), edtname->text());
     api.SetDataInt(QStringLiteral("class_max_count"), edtclassmaxcount->value());
     api.SetDataInt(QStringLiteral("sequence"), edtsequence->value());
     if (!isNew)

@@ -7,9 +7,10 @@
 #include "core/data/QMemTable.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
-#include "core/notice/ViewNotice.h"
+#include "core/remote/NameTaken.h"
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
+#include "core/util/NameText.h"
 #include "schooldata/lists/RuleNameCopies.h"
 #include "shell/session/Lookups.h"
 
@@ -87,7 +88,6 @@ void TfrmSchoolDataInfo::LoadRecord()
         }
         edtname->setText(api.GetValueString(QStringLiteral("name")));
         FillInputs();
-        OldName = api.EditMode ? edtname->text() : QString();
     } else {
         ResetForNew();
     }
@@ -121,13 +121,18 @@ void TfrmSchoolDataInfo::DoSave()
     TfrmBaseInfoV::DoSave();
     TRemoteApi &api = *EditContext;
     QString message;
-    const QString name = edtname->text().trimmed();
+    // Stored cleaned: a name of blanks and invisible characters only is
+    // empty, and a look-alike of a stored name is that name.
+    const QString name = CleanName(edtname->text());
     QString msg;
+    QString equal;
     if (name.isEmpty())
         message += BulletLine(EmptyNameText());
-    else if (api.ValueExists(ModelName, QStringLiteral("name"), name, msg, api.EditMode ? OldName : QString(),
-                             DuplicateCondition()))
-        message += BulletLine(DuplicateText().arg(name));
+    else if (!FindEqualName(api, ModelName, QStringLiteral("name"), name, api.EditMode ? api.CurrentId : 0,
+                            DuplicateCondition(), equal, msg))
+        message += BulletLine(msg);
+    else if (!equal.isEmpty())
+        message += BulletLine(DuplicateText().arg(equal));
     if (!message.isEmpty()) {
         ShowTextWindow(message);
         return;
@@ -142,19 +147,15 @@ void TfrmSchoolDataInfo::DoSave()
     api.SetDataString(QStringLiteral("name"), name);
     WriteValues(api, name, !api.EditMode);
     // Plan rows, classes, merges and rules keep copies of these names: they
-    // change with it.
+    // change with it, and the open views are told (a save that keeps the
+    // name tells them nothing).
     int copies = 0;
-    bool renamed = false;
-    const qint64 id = api.EditMode ? ExecuteWithNameCopies(api, msg, true, copies, &renamed)
-                                   : api.Execute(msg, true, true, false);
+    const qint64 id =
+        api.EditMode ? ExecuteWithNameCopies(api, msg, true, copies) : api.Execute(msg, true, true, false);
     if (id <= 0)
         return;
-    // Open timetables, trees and lists read the names and copies again; a
-    // save that keeps the name tells them nothing.
-    if (copies > 0 || renamed)
-        NotifyAllViews(WinMsg::ViewNotice, ViewCode::RulesChanged, false);
     if (api.EditMode) {
-        SetResults(edtname->text());
+        SetResults(name);
         AcceptAndClose();
         return;
     }
@@ -166,6 +167,6 @@ void TfrmSchoolDataInfo::DoSave()
         api.CurrentId = int(id);
         return;
     }
-    SetResults(edtname->text());
+    SetResults(name);
     AcceptAndClose();
 }

@@ -24,9 +24,6 @@ public:
 
     QLineEdit *edtname = nullptr;
     QSpinBox *edtsequence = nullptr;
-    // The name the record had when loaded (edit mode): the duplicate check
-    // leaves it out.
-    QString OldName;
 
 protected:
     // The member's inputs, as rows of the editor's form.

@@ -190,7 +190,7 @@ void TfrmSchoolDataList::DeleteCheckedWithLines(const QString &lineModel,
 {
     if (!HasRecords(MainData.get()))
         return;
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+    if (ConfirmDeclined(DeleteQuestion(MainData.get(), {{S("complete_name")}, {S("name")}}), 0))
         return;
     if (approve && !approve(CheckedRowIds(MainData.get())))
         return;

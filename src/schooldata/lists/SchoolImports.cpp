@@ -2,6 +2,7 @@
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/NameText.h"
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/PlanImportStore.h"
@@ -81,7 +82,7 @@ public:
                 e.Name = TrimControl(r.Text(i, cName));
                 e.ShortName = r.Text(i, cShort);
                 e.Sequence = r.Int(i, cSeq);
-                deptIndex.insert(e.Id, add(Depts, DeptIndex, e.Name, e));
+                deptIndex.insert(e.Id, add(Depts, DeptIndex, -1, e));
             }
         }
         {
@@ -95,7 +96,7 @@ public:
                 e.ShortName = r.Text(i, cShort);
                 e.Sequence = r.Int(i, cSeq);
                 e.Parent = deptIndex.value(r.Int(i, cDept), -1);
-                gradeIndex.insert(e.Id, add(Grades, GradeIndex, key(e.Parent, e.Name), e));
+                gradeIndex.insert(e.Id, add(Grades, GradeIndex, e.Parent, e));
             }
         }
         if (!withClasses)
@@ -113,16 +114,14 @@ public:
                 e.TeacherId = r.Int(i, cTeacher);
                 e.Sequence = r.Int(i, cSeq);
                 e.Parent = gradeIndex.value(r.Int(i, cGrade), -1);
-                add(Classes, ClassIndex, key(e.Parent, e.Name), e);
+                add(Classes, ClassIndex, e.Parent, e);
             }
         }
         {
             const TTableRows r(tables[3]);
             const int cId = r.Col("id"), cName = r.Col("name");
             for (int i = 0; i < r.Count(); ++i) {
-                const QString name = TrimControl(r.Text(i, cName));
-                if (!Teachers.contains(name))
-                    Teachers.insert(name, r.Int(i, cId));
+                Teachers.Insert(TrimControl(r.Text(i, cName)), r.Int(i, cId));
             }
         }
         return true;
@@ -134,33 +133,33 @@ public:
     {
         if (name.isEmpty())
             return -1;
-        const int at = DeptIndex.value(name, -1);
+        const int at = DeptIndex.Value(name);
         if (at >= 0 || !create)
             return at;
         TRecord e;
         e.Name = name;
         e.New = true;
-        return add(Depts, DeptIndex, name, e);
+        return add(Depts, DeptIndex, -1, e);
     }
     int Grade(int dept, const QString &name, bool create)
     {
-        const int at = GradeIndex.value(key(dept, name), -1);
+        const int at = GradeIndex.Value(name, -1, dept);
         if (at >= 0 || !create)
             return at;
         TRecord e;
         e.Name = name;
         e.Parent = dept;
         e.New = true;
-        return add(Grades, GradeIndex, key(dept, name), e);
+        return add(Grades, GradeIndex, dept, e);
     }
-    int Class(int grade, const QString &name) const { return ClassIndex.value(key(grade, name), -1); }
+    int Class(int grade, const QString &name) const { return ClassIndex.Value(name, -1, grade); }
     int AddClass(int grade, const QString &name)
     {
         TRecord e;
         e.Name = name;
         e.Parent = grade;
         e.New = true;
-        return add(Classes, ClassIndex, key(grade, name), e);
+        return add(Classes, ClassIndex, grade, e);
     }
 
     // Ids for the new departments and grades, before anything points at them.
@@ -173,16 +172,17 @@ public:
     int GradeId(int index) const { return index < 0 ? 0 : Grades[index].Id; }
 
     QVector<TRecord> Depts, Grades, Classes;
-    QHash<QString, int> DeptIndex, GradeIndex, ClassIndex;
-    QHash<QString, int> Teachers;
+    // By name: departments alone, grades under their department's index,
+    // classes under their grade's; a look-alike finds its record.
+    TNameIndex DeptIndex, GradeIndex, ClassIndex;
+    TNameIndex Teachers; // name -> id
 
 private:
-    static int add(QVector<TRecord> &set, QHash<QString, int> &index, const QString &k, const TRecord &e)
+    static int add(QVector<TRecord> &set, TNameIndex &index, int parent, const TRecord &e)
     {
         set.append(e);
         const int at = int(set.size()) - 1;
-        if (!index.contains(k))
-            index.insert(k, at);
+        index.Insert(e.Name, at, parent);
         return at;
     }
     static bool reserve(TRemoteApi &api, const QString &model, QVector<TRecord> &set, QString &msg)
@@ -304,8 +304,7 @@ TImportOutcome BatchAddDepartments(TRemoteApi &api, const QStringList &lines)
     if (!store.Load(api, false, out.Message))
         return out;
     for (QString line : lines) {
-        line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-        line = TrimControl(line);
+        line = CleanName(line);
         if (!line.isEmpty())
             store.Department(line, true);
     }
@@ -395,8 +394,8 @@ TImportOutcome ImportClasses(TRemoteApi &api, const TQMemTable &table)
         c.NewCompleteName = ImportedClassFullName(gradeName, name);
         c.NewSequence = rows.Int(i, "sequence");
         const QString teacher = rows.Text(i, "class_teacher_name");
-        if (store.Teachers.contains(teacher))
-            c.NewTeacherId = store.Teachers.value(teacher);
+        if (store.Teachers.Contains(teacher))
+            c.NewTeacherId = store.Teachers.Value(teacher);
     }
     writeAll(api, store, out, [&] {
         for (const TRecord &c : std::as_const(store.Classes)) {

@@ -47,10 +47,8 @@ QString Tfrmcourseteachergroupinfo::DuplicateText() const
     return GetLangText(QStringLiteral("教研组[%1]已存在，请重新输入"));
 }
 
-void Tfrmcourseteachergroupinfo::WriteValues(TRemoteApi &api, const QString &name, bool isNew)
+void Tfrmcourseteachergroupinfo::WriteValues(TRemoteApi &api, const QString &, bool isNew)
 {
-    // The checks use the trimmed name; the group is stored as typed.
-    api.SetDataString(QStringLiteral("name"), edtname->text());
     api.SetDataInt(QStringLiteral("sequence"), edtsequence->value());
     if (!isNew)
         return;

@@ -2,12 +2,12 @@
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
+#include "core/util/NameText.h"
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/TableRows.h"
 #include "schooldata/lists/ImportRows.h"
 
-#include <QHash>
 #include <QSet>
 #include <QVector>
 
@@ -65,8 +65,7 @@ public:
             e.Name = TrimControl(g.Text(i, gName));
             e.Sequence = g.Int(i, gSeq);
             Groups.append(e);
-            if (!GroupIndex.contains(e.Name))
-                GroupIndex.insert(e.Name, int(Groups.size()) - 1);
+            GroupIndex.Insert(e.Name, int(Groups.size()) - 1);
             StoredGroupIds.insert(e.Id);
         }
         const TTableRows t(teachers);
@@ -79,9 +78,7 @@ public:
             e.Group = t.Int(i, tGroup);
             e.Sequence = t.Int(i, tSeq);
             Teachers.append(e);
-            const QString k = teacherKey(e.Group, e.Name);
-            if (!TeacherIndex.contains(k))
-                TeacherIndex.insert(k, int(Teachers.size()) - 1);
+            TeacherIndex.Insert(e.Name, int(Teachers.size()) - 1, e.Group);
         }
         return true;
     }
@@ -89,14 +86,14 @@ public:
     // Index of the group of that name, added as new when missing.
     int Group(const QString &name)
     {
-        const int at = GroupIndex.value(name, -1);
+        const int at = GroupIndex.Value(name);
         if (at >= 0)
             return at;
         TRecord e;
         e.Name = name;
         e.New = true;
         Groups.append(e);
-        GroupIndex.insert(name, int(Groups.size()) - 1);
+        GroupIndex.Insert(name, int(Groups.size()) - 1);
         return int(Groups.size()) - 1;
     }
 
@@ -117,7 +114,8 @@ public:
     }
 
     QVector<TRecord> Groups, Teachers;
-    QHash<QString, int> GroupIndex, TeacherIndex;
+    // Groups by name; teachers by name under their group's id.
+    TNameIndex GroupIndex, TeacherIndex;
     QSet<int> StoredGroupIds;
 };
 
@@ -200,7 +198,7 @@ TImportOutcome ImportTeachers(TRemoteApi &api, const TQMemTable &table)
     writeGroups(api, store, out);
     for (const TWanted &w : std::as_const(wanted)) {
         const int groupId = w.Group < 0 ? 0 : store.Groups[w.Group].Id;
-        const int at = store.TeacherIndex.value(teacherKey(groupId, w.Name), -1);
+        const int at = store.TeacherIndex.Value(w.Name, -1, groupId);
         if (at >= 0) {
             const TRecord &t = store.Teachers[at];
             if (!w.Sequence || *w.Sequence == t.Sequence)

@@ -475,7 +475,8 @@ void Tfrmcourseclasshours::DeletePlanRows()
     const QStringList batches = BuildIdBatches(CheckedRowIds(dsmain.get()));
     if (batches.isEmpty())
         return;
-    if (ConfirmDeclined(GetLangText(S("确定要删除吗?")), 0))
+    if (ConfirmDeclined(
+            DeleteQuestion(dsmain.get(), {{S("class_complete_name"), S("course_all_name")}, {S("name")}}), 0))
         return;
     // The lines go first so that the plan rows' reference check does not
     // count their own lines; lessons, merged classes and rules that name a

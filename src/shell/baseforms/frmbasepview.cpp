@@ -312,7 +312,7 @@ bool Tfrmbasepview::GetCheckedIds(QString &idWhere, QString &keyWhere)
 
 bool Tfrmbasepview::DeleteChecked()
 {
-    if (ConfirmDeclined(GetLangText(QStringLiteral("确定要删除吗?")), 0))
+    if (ConfirmDeclined(DeleteQuestion(MainData.get()), 0))
         return false;
     QString idWhere, keyWhere;
     if (!GetCheckedIds(idWhere, keyWhere) || idWhere.isEmpty())

@@ -101,7 +101,8 @@ bool Tfrmbasesview::DeleteChecked()
 {
     if (!HasRecords(MainData.get()))
         return false;
-    if (ConfirmDeclined(GetLangText(QStringLiteral("确定要删除吗?")), 0))
+    if (ConfirmDeclined(
+            DeleteQuestion(MainData.get(), {{QStringLiteral("complete_name")}, {QStringLiteral("name")}}), 0))
         return false;
     QString idWhere, keyWhere;
     if (!GetCheckedIds(idWhere, keyWhere, QStringLiteral("order_id")) || idWhere.isEmpty())

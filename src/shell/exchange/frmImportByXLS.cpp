@@ -7,6 +7,7 @@
 #include "core/gridmodel/MemTableModel.h"
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
+#include "core/startup/QuitOnSignal.h"
 #include "core/ui/Clipboard.h"
 #include "core/ui/ToolBarOverflow.h"
 #include "core/xls/WorkbookHooks.h"
@@ -260,7 +261,9 @@ bool TfrmImportByXLS::LoadFile(const QString &fileName)
         },
         msg);
     m_readTask = nullptr;
-    if (result == TWorkbookReadTask::Cancelled)
+    // A termination signal that came as the read ended: the program ends,
+    // nothing is listed.
+    if (result == TWorkbookReadTask::Cancelled || TerminationRequested())
         return false;
     if (result == TWorkbookReadTask::Failed) {
         ShowMessageBox(msg, QString(), MB::ICONERROR);
@@ -273,7 +276,10 @@ bool TfrmImportByXLS::LoadFile(const QString &fileName)
         // The tab bar lays out its tabs again on each insert or removal,
         // measuring only the visible ones: tabs go in and out hidden and are
         // shown together, so a workbook of thousands of sheets is listed in
-        // one layout.
+        // one layout. Each insert still walks every tab listed before it, so
+        // thousands take a second or two: a termination signal ends the
+        // listing at once (the program is ending; the sheets listed so far
+        // stay, none is loaded).
         const QSignalBlocker block(TabSet);
         for (int t = TabSet->count() - 1; t > 0; --t)
             TabSet->setTabVisible(t, false);
@@ -281,6 +287,8 @@ bool TfrmImportByXLS::LoadFile(const QString &fileName)
             TabSet->removeTab(t);
         const int sheets = m_book->SheetCount();
         for (int s = 0; s < sheets; ++s) {
+            if (TerminationRequested())
+                return false;
             TabSet->addTab(m_book->Workbook().Sheet(s)->Name);
             if (s > 0)
                 TabSet->setTabVisible(s, false);

@@ -1,6 +1,7 @@
 #include "shell/session/ProjectFiles.h"
 
 #include "core/AppPaths.h"
+#include "core/db/OpenFileIdentity.h"
 #include "core/db/TemplateProject.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
@@ -8,9 +9,11 @@
 #include "core/settings/Settings.h"
 #include "core/startup/QuitOnSignal.h"
 #include "core/ui/FileDialogs.h"
+#include "core/util/ReplaceHold.h"
 #include "core/util/WholeFile.h"
 #include "shell/session/LoginDialog.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -68,24 +71,82 @@ bool samePath(const QString &a, const QString &b)
 }
 
 // The whole file into a new file renamed over the target only when every
-// byte of it was written: a cut copy never replaces the target.
-bool copyWhole(const QString &source, const QString &target, QString &msg)
+// byte of it was written: a cut copy never replaces the target, nor does
+// any copy replace a file another program holds. `shown` names the source
+// in a message (a descriptor's path means nothing to the user).
+bool copyWhole(const QString &source, const QString &target, QString &msg, const QString &shown = QString())
 {
     QString why;
     switch (CopyFileWhole(source, target, why)) {
     case TCopyResult::Copied:
         return true;
     case TCopyResult::ReadFailed:
-        msg = QStringLiteral("无法读取文件[%1]：%2").arg(source, why);
+        msg = QStringLiteral("无法读取文件[%1]：%2").arg(shown.isEmpty() ? source : shown, why);
         return false;
     case TCopyResult::DiskFull:
         msg = ProjectDiskFullText(target);
+        return false;
+    case TCopyResult::TargetInUse:
+        msg = ProjectInUseText(target);
         return false;
     case TCopyResult::WriteFailed:
         break;
     }
     msg = QStringLiteral("无法写入文件[%1]：%2").arg(target, why);
     return false;
+}
+
+// A file a running copy of the program has open is refused before the
+// overwrite question; the copy or the new file checks it again as it
+// replaces the file.
+bool refusedInUse(const QString &target)
+{
+    if (!TReplaceHold(target).InUse())
+        return false;
+    ShowMessageBox(ProjectInUseText(target), QString(), MB::ICONWARNING);
+    return true;
+}
+
+// The open project whose file another program replaced or removed: its
+// content is read through the descriptor the program still holds.
+bool openProjectLost()
+{
+    TDBControl *dc = TDBControl::Current();
+    return dc && dc->ProjectFileLost(1);
+}
+
+QString lostProjectDescriptor()
+{
+    TDBControl *dc = TDBControl::Current();
+    return dc ? dc->ProjectFileDescriptor(1) : QString();
+}
+
+// The exit backup of a project whose file was replaced or removed: what
+// the program has open is kept, never the file now at its path, and the
+// user is told where it went.
+void backupLostProject(const QString &path)
+{
+    QString text;
+    const QString folder = BackupFolderPath();
+    const QString from = lostProjectDescriptor();
+    QString msg;
+    if (from.isEmpty()) {
+        text = QStringLiteral("课表文件已被其他程序替换或删除，无法备份：%1")
+                   .arg(QDir::toNativeSeparators(path));
+    } else if (!QDir().mkpath(folder)) {
+        text = QStringLiteral("课表文件已被其他程序替换或删除，无法创建备份目录[%1]").arg(folder);
+    } else {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString backup = BackupCopyPath(folder, ProjectDisplayName(path), now.date(), now.time());
+        text = copyWhole(from, backup, msg, path)
+                   ? QStringLiteral("课表文件已被其他程序替换或删除：%1\n退出前打开的课表已备份为：%2")
+                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup))
+                   : QStringLiteral("课表文件已被其他程序替换或删除，备份失败：%1").arg(msg);
+    }
+    if (TerminationRequested())
+        qWarning("%s", qPrintable(text));
+    else
+        ShowMessageBox(text, QString(), MB::ICONWARNING);
 }
 } // namespace
 
@@ -174,6 +235,11 @@ bool BackupProjectFile(const QString &path, const QString &name, QString &msg)
 void AutoBackupProject()
 {
     const QString path = CurrentProjectFile();
+    if (!path.isEmpty() && openProjectLost()) {
+        backupLostProject(path); // read before the close lets the file go
+        CloseProject();
+        return;
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     CloseProject();
@@ -218,7 +284,7 @@ bool NewProjectFile(QString &path, bool closeCurrent)
             QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
         return false;
     }
-    if (overwriteDeclined(target))
+    if (refusedInUse(target) || overwriteDeclined(target))
         return false;
     QString msg;
     // The old file is replaced only after a whole copy of it was kept, and
@@ -261,21 +327,38 @@ void OpenProjectCommand()
 bool SaveProjectAs()
 {
     const QString source = CurrentProjectFile();
-    if (source.isEmpty() || !QFileInfo(source).isFile())
+    const bool lost = !source.isEmpty() && openProjectLost();
+    if (source.isEmpty() || (!lost && !QFileInfo(source).isFile()))
         return false;
     const QString chosen = askSave(QStringLiteral("课表另存为"));
     if (chosen.isEmpty())
         return false;
     const QString target = QFileInfo(withExtension(chosen)).absoluteFilePath();
-    if (samePath(target, source)) {
+    // A file replaced or removed under the program may be saved back to its
+    // own path: the file now there is not the one open.
+    if (!lost && samePath(target, source)) {
         ShowMessageBox(
             QStringLiteral("课表文件[%1]正在使用，不能覆盖，操作被取消").arg(ProjectDisplayName(target)));
         return false;
     }
-    if (overwriteDeclined(target))
+    if (refusedInUse(target) || overwriteDeclined(target))
         return false;
-    CloseProject();
     QString msg;
+    if (lost) {
+        // Read through the descriptor still held; the project stays open
+        // (closing it would let its file go) and writes nothing more.
+        const QString from = lostProjectDescriptor();
+        const bool copied = !from.isEmpty() && copyWhole(from, target, msg, source);
+        if (copied)
+            ShowMessageBox(
+                QStringLiteral("课表文件已被其他程序替换或删除，当前课表已另存为：%1\n请打开该文件继续工作。")
+                    .arg(QDir::toNativeSeparators(target)),
+                QString(), MB::ICONINFORMATION);
+        else
+            ShowMessageBox(msg.isEmpty() ? LostProjectText(source) : msg, QString(), MB::ICONWARNING);
+        return copied;
+    }
+    CloseProject();
     const bool copied = copyWhole(source, target, msg);
     ReopenProjectDatabase();
     if (!copied)

@@ -10,6 +10,7 @@
 #include "core/task/TaskEvents.h"
 #include "coursedata/DatedOrders.h"
 #include "coursedata/TimetableSnapshot.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/Lookups.h"
@@ -159,11 +160,11 @@ void TfrmSnapshot::btnrestoreClick()
 
 void TfrmSnapshot::btnDelSnapshotClick()
 {
-    if (ConfirmDeclined(S("确定要删除吗?"), 0))
-        return;
     // Only ticked rows go: the current row alone is not a choice.
+    if (!anyTicked(*dsmain) || ConfirmDeclined(DeleteQuestion(dsmain.get()), 0))
+        return;
     QString idWhere, orderWhere;
-    if (!anyTicked(*dsmain) || !GetCheckedOrderIds(dsmain.get(), idWhere, orderWhere))
+    if (!GetCheckedOrderIds(dsmain.get(), idWhere, orderWhere))
         return;
     DataApi->ResetRequest();
     DataApi->AddGroup(S("course.timetable.snapshot"));

@@ -68,10 +68,14 @@ void Tfrmlocalsetting::SaveSettings()
         ShowMessageBox(refusal, QString(), MB::ICONWARNING);
         return;
     }
+    const TLocalSettingValues before = ReadLocalSettingValues();
     ApplyLocalSettingValues(v);
     QString msg;
     if (!SaveLocalSettingsToConfig(msg)) {
-        ShowDatabaseError(msg);
+        // A failure of the disk, not of a field: said in a box, and the
+        // settings stay as they were saved.
+        ApplyLocalSettingValues(before);
+        ShowMessageBox(QStringLiteral("保存设置失败：%1，设置未改动").arg(msg), QString(), MB::ICONERROR);
         return;
     }
     PostToView(QPointer<QObject>(ActiveViewHandle()), ViewCode::Reload);

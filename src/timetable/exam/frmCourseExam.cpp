@@ -8,6 +8,7 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
+#include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "timetable/exam/ExamGrid.h"
 #include "timetable/exam/ExamSchedules.h"
@@ -177,8 +178,8 @@ void Tfrmcourseexam::btndeleteClick()
         return;
     }
     // One question: the items go with their schedules.
-    const QString question =
-        items.isEmpty() ? S("确定要删除吗?") : S("将删除超出范围的%1个考试项目，是否继续?").arg(items.size());
+    const QString question = items.isEmpty() ? DeleteQuestion(dsmain.get())
+                                             : S("将删除超出范围的%1个考试项目，是否继续?").arg(items.size());
     if (ConfirmDeclined(question, 0))
         return;
     if (!DeleteExamSchedules(*DataApi, ids))

@@ -5,7 +5,6 @@
 #include "core/settings/Settings.h"
 #include "core/xls/XLShelper.h"
 #include "timetable/TimetableGrid.h"
-#include "timetable/TimetablePageSetup.h"
 #include "timetable/TimetableSheet.h"
 #include "timetable/export/BatchExportBlock.h"
 #include "timetable/export/BatchExportNames.h"
@@ -105,8 +104,20 @@ bool TBatchExporter::save(const QString &folder, const QString &name)
     }
     m_book.FixedFileMode = false;
     m_book.Folder = folder;
-    if (!m_book.SaveToFile(name))
+    // A failed write ends the batch with one message: a full disk would
+    // fail every file after it too.
+    m_book.QuietWriteErrors = true;
+    const bool saved = m_book.SaveToFile(name);
+    m_book.QuietWriteErrors = false;
+    if (!saved) {
+        if (!m_book.SaveError().isEmpty()) {
+            WriteFailed = true;
+            Error = QStringLiteral("%1，批量导出已停止（已导出%2个文件）")
+                        .arg(m_book.SaveError())
+                        .arg(WrittenFiles.size());
+        }
         return false;
+    }
     WrittenFiles << m_book.SavedFileName();
     return true;
 }
@@ -115,6 +126,7 @@ bool TBatchExporter::Run(TBatchExportMode mode, const QString &folderText,
                          const QVector<TBatchExportItem> &items)
 {
     Error.clear();
+    WriteFailed = false;
     WrittenFiles.clear();
     const QString folder = QDir::cleanPath(folderText.trimmed());
     Error = CheckBatchExportStart(folder, int(items.size()));
@@ -158,6 +170,8 @@ bool TBatchExporter::Run(TBatchExportMode mode, const QString &folderText,
                 Error = QStringLiteral("目录不存在,请重新选择要导出目录");
                 return false;
             }
+            if (WriteFailed)
+                return false;
         }
         if (OpenFolder)
             OpenFolder(folder);
@@ -184,15 +198,12 @@ bool TBatchExporter::Run(TBatchExportMode mode, const QString &folderText,
         TTimetableSheet sheet;
         sheet.BeginUpdate();
         const int height = frame.BlockHeight();
-        QVector<int> firstRows;
-        for (const TBatchExportItem &item : items) {
-            firstRows << (item.Position - 1) * height + 1;
-            blockOf(item, sheet, firstRows.last());
-        }
+        // Each timetable prints on a page of its own.
+        sheet.SetBlockRows(height);
+        for (const TBatchExportItem &item : items)
+            blockOf(item, sheet, (item.Position - 1) * height + 1);
         sheet.EndUpdate();
         WriteTimetableSheetCells(sheet, m_book);
-        if (TXLSheet *target = m_book.CurrentSheet())
-            SetTimetablesPerPage(*target, firstRows);
         return save(folder, SafeExportName(kind + today()));
     }
     }

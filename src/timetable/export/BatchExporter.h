@@ -71,10 +71,12 @@ public:
     // False with Error set when the run was refused or stopped (the folder
     // went away, a workbook could not be written where it must); a file in
     // use in the one-file-per-object mode is reported by the workbook
-    // object and the run goes on.
+    // object and the run goes on. A write that fails stops the run at that
+    // file (WriteFailed), whatever the mode, the files before it written.
     bool Run(TBatchExportMode mode, const QString &folder, const QVector<TBatchExportItem> &items);
 
     QString Error;
+    bool WriteFailed = false;
     QStringList WrittenFiles;
     // Opens the folder after the one-file-per-object mode; the desktop's
     // file browser unless replaced.

@@ -1,14 +1,12 @@
 #include "timetable/export/WorkbookCellFit.h"
 
-#include "timetable/TimetableSheet.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QStringList>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace WorkbookCellFit
 {
@@ -39,41 +37,6 @@ const QImage &measureDevice()
 constexpr double pixelsPerPoint()
 {
     return kDotsPerInch / 72;
-}
-
-// The heights given, grown to hold the text of the cell whose range starts
-// at (row, col); its font shrinks when the tallest rows cannot hold it.
-void fitCell(const TTimetableSheet &sheet, int row, int col, const QVector<double> &colPoints, TFit &fit)
-{
-    const TSheetCell &cell = sheet.Cell(row, col);
-    int lastRow = row, lastCol = col;
-    if (const TSheetRange *m = sheet.MergeAt(row, col)) {
-        lastRow = m->Row2;
-        lastCol = m->Col2;
-    }
-    // A column written w points wide shows w points: the workbook keeps
-    // characters of 7 pixels plus 5 pixels of padding, the pixels written.
-    double width = 0;
-    for (int c = col; c <= lastCol; ++c)
-        width += colPoints.value(c);
-    QString text = cell.Text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-
-    // The range's last row grows; the rows above keep what they have.
-    double above = 0;
-    for (int r = row; r < lastRow; ++r)
-        above += fit.RowPoints.value(r);
-    const double given = cell.FontSize > 0 ? cell.FontSize : 11;
-    double size = given;
-    double needed = TextHeight(text, CellFont(size, cell.Bold), width);
-    while (needed > above + kMostRowPoints && size - kShrinkStep >= kSmallestFontSize) {
-        size -= kShrinkStep;
-        needed = TextHeight(text, CellFont(size, cell.Bold), width);
-    }
-    if (size != given)
-        fit.FontSizes.insert({row, col}, size);
-    if (lastRow < fit.RowPoints.size() && needed > above + fit.RowPoints[lastRow])
-        fit.RowPoints[lastRow] = std::min(kMostRowPoints, needed - above);
 }
 
 } // namespace
@@ -116,30 +79,43 @@ double TextHeight(const QString &text, const QFont &font, double widthPoints)
     return pixels / pixelsPerPoint() + kMarginHeight;
 }
 
-TFit FitSheet(const TTimetableSheet &sheet, const QVector<double> &rowPoints,
-              const QVector<double> &colPoints)
+double ShownColumnPoints(double writtenPoints)
 {
-    TFit fit;
-    fit.RowPoints = rowPoints;
-    fit.RowPoints.resize(std::max<qsizetype>(rowPoints.size(), sheet.RowCount()));
-    // A row the screen grew for a long cell is as tall as a workbook allows;
-    // the cell's text shrinks to fit it below.
-    for (double &points : fit.RowPoints)
-        points = std::min(points, kMostRowPoints);
-    // Cells of one row first, so that a range over several rows counts the
-    // heights its rows got from them.
-    for (const bool spanning : {false, true})
-        for (int r = 1; r < sheet.RowCount(); ++r)
-            for (int c = 0; c < sheet.ColCount(); ++c) {
-                if (sheet.Cell(r, c).Text.isEmpty())
-                    continue;
-                const TSheetRange *m = sheet.MergeAt(r, c);
-                if (m && (m->Row1 != r || m->Col1 != c))
-                    continue; // covered by the range's first cell
-                if (spanning == (m != nullptr && m->Row2 > m->Row1))
-                    fitCell(sheet, r, c, colPoints, fit);
-            }
-    return fit;
+    // Workbooks name their widths in digits of the default font, 11 points,
+    // with 5 pixels of padding; a digit of Calibri is 7 whole pixels.
+    constexpr double kPadding = 5;
+    static const double digit = [] {
+        const QFontMetricsF metrics(CellFont(11, false), &measureDevice());
+        return std::max(1.0, std::floor(metrics.horizontalAdvance(QLatin1Char('0'))));
+    }();
+    const double pixels = writtenPoints * pixelsPerPoint();
+    if (pixels <= kPadding)
+        return writtenPoints;
+    return ((pixels - kPadding) / 7 * digit + kPadding) / pixelsPerPoint();
+}
+
+QString CutToHeight(const QString &text, const QFont &font, double widthPoints, double heightPoints)
+{
+    const QString more = QStringLiteral("…");
+    auto start = [&text, &more](qsizetype n) {
+        // A character of two code units is kept whole.
+        if (n > 0 && n < text.size() && text.at(n - 1).isHighSurrogate())
+            --n;
+        QString s = text.left(n);
+        while (!s.isEmpty() && s.back().isSpace())
+            s.chop(1);
+        return s + more;
+    };
+    // The longest start that fits: more of the text never takes fewer lines.
+    qsizetype fits = 0, over = text.size();
+    while (over - fits > 1) {
+        const qsizetype mid = (fits + over) / 2;
+        if (TextHeight(start(mid), font, widthPoints) <= heightPoints)
+            fits = mid;
+        else
+            over = mid;
+    }
+    return start(fits);
 }
 
 } // namespace WorkbookCellFit

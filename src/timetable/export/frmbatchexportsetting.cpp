@@ -168,7 +168,9 @@ void Tfrmbatchexportsetting::btnokClick()
     TBatchExporter exporter(Data, *Workbook);
     exporter.OpenFolder = OpenFolder;
     if (!exporter.Run(SelectedMode(), folder, items)) {
-        if (!exporter.Error.isEmpty())
+        if (exporter.WriteFailed)
+            ShowMessageBox(exporter.Error, QString(), MB::ICONERROR);
+        else if (!exporter.Error.isEmpty())
             ShowDatabaseError(exporter.Error);
         return;
     }

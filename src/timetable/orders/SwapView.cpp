@@ -1,5 +1,6 @@
 #include "timetable/orders/SwapView.h"
 
+#include "controls/DateBox.h"
 #include "controls/FlowLayout.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"
@@ -8,12 +9,14 @@
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
+#include "grids/schedule/ScheduleGridData.h"
+#include "rules/side/TimetableSide.h"
 #include "shell/datagrid/BaseDBGridEh.h"
 #include "timetable/orders/AdjustOrderWrite.h"
 #include "timetable/orders/SwapCommand.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +24,8 @@
 #include <QTabWidget>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -56,6 +61,7 @@ void Tfrmcoursetimetableadjust::InitView()
     // Swaps are made by dragging lessons; the hours still to place do not apply.
     side->LessonList->hide();
     side->Locator->setAccessibleName(S("定位"));
+    FCellHint = side->GridHint->text();
     lblErrorInfo = new QLabel(side);
     lblErrorInfo->setObjectName(QStringLiteral("lblErrorInfo"));
     lblErrorInfo->setStyleSheet(QStringLiteral("color: red"));
@@ -68,18 +74,15 @@ void Tfrmcoursetimetableadjust::InitView()
     };
     BuildTopPanel();
     BuildListPage();
+    ShowStoredSwaps();
 }
 
 void Tfrmcoursetimetableadjust::BuildTopPanel()
 {
     auto *top = new QHBoxLayout;
     auto *dateLabel = new QLabel(S("调课日期"), this);
-    dptFrom = new QDateEdit(QDate::currentDate(), this);
-    dptTo = new QDateEdit(QDate::currentDate().addDays(7), this);
-    for (QDateEdit *d : {dptFrom, dptTo}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    dptFrom = new TDateBox(QDate::currentDate(), this);
+    dptTo = new TDateBox(QDate::currentDate().addDays(7), this);
     dptFrom->setAccessibleName(S("调课开始日期"));
     dptTo->setAccessibleName(S("调课结束日期"));
     dateLabel->setBuddy(dptFrom);
@@ -97,6 +100,8 @@ void Tfrmcoursetimetableadjust::BuildTopPanel()
     top->addWidget(btnMakeAdjustOrder);
     static_cast<QVBoxLayout *>(layout())->insertLayout(0, top);
     connect(btnMakeAdjustOrder, &QPushButton::clicked, this, [this] { MakeAdjustOrder(); });
+    for (QDateEdit *d : {dptFrom, dptTo})
+        connect(d, &QDateEdit::dateChanged, this, [this] { ShowStoredSwaps(); });
 }
 
 void Tfrmcoursetimetableadjust::BuildListPage()
@@ -196,6 +201,8 @@ bool Tfrmcoursetimetableadjust::MakeAdjustOrder()
     ShowMessageBox(S("生成调课成功"));
     FList.Clear();
     MainGridHelper->BindDataSet(&FList.Table(), true);
+    // The grid keeps its state; the order just stored is marked on it.
+    ShowStoredSwaps();
     return true;
 }
 
@@ -224,16 +231,63 @@ void Tfrmcoursetimetableadjust::ReloadWithSwaps()
     const QStringList gone = FList.Reapply(Core());
     ClassSide->Reload(false);
     RulesChanged = false;
+    ShowStoredSwaps();
     MainGridHelper->BindDataSet(&FList.Table(), true);
     if (!gone.isEmpty())
         ShowMessageBox(S("以下调课已不适用，已从列表移除：%1").arg(gone.join(S("；"))));
+}
+
+int Tfrmcoursetimetableadjust::ShowStoredSwaps()
+{
+    const QDate from = dptFrom->date(), to = dptTo->date();
+    TDatedOrders stored;
+    if (from.isValid() && to >= from && !LoadDatedSwaps(*DataApi, from, to, stored))
+        return 0;
+    // A slot counts when its weekday falls on a day the order and the dates share.
+    auto onItsDay = [&](const TOrderSwap &s, int weeklyId) {
+        const QDate first = std::max(from, s.From), last = std::min(to, s.To);
+        for (QDate d = first; d <= last && d < first.addDays(7); d = d.addDays(1))
+            if (d.dayOfWeek() == DayOfWeekOf(weeklyId))
+                return true;
+        return false;
+    };
+    QHash<int, QHash<QString, QString>> notes;
+    int marked = 0;
+    for (const TOrderSwap &s : std::as_const(stored.Swaps)) {
+        TDatedOrders one;
+        one.Swaps << s;
+        const QString note = S("已存%1").arg(one.Describe().value(0));
+        bool shown = false;
+        for (const auto &[period, weekday] :
+             {std::pair{s.SrcPeriodId, s.SrcWeeklyId}, {s.DestPeriodId, s.DestWeeklyId}}) {
+            if (!onItsDay(s, weekday))
+                continue;
+            QString &text = notes[s.ClassId][ScheduleCellKey(period, weekday)];
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + note;
+            shown = true;
+        }
+        marked += shown ? 1 : 0;
+    }
+    if (ClassSide && ClassSide->Grid) {
+        ClassSide->Grid->SetClassSlotNotes(notes);
+        ClassSide->GridHint->setText(
+            marked > 0 ? S("调课日期内已存有%1条调课，所调课时标为黄色（鼠标停留可看详情）；").arg(marked) +
+                             FCellHint
+                       : FCellHint);
+    }
+    return marked;
 }
 
 void Tfrmcoursetimetableadjust::RefreshView(int code, int param)
 {
     // Another view changed the timetable or the rules: the stored timetable
     // again, with the swaps of this order on it.
-    if (!Loaded() || (!RulesChanged && param <= 0))
+    if (!Loaded())
         return;
+    // Orders stored or deleted elsewhere change the marks alone.
+    if (!RulesChanged && param <= 0) {
+        ShowStoredSwaps();
+        return;
+    }
     ReloadWithSwaps();
 }

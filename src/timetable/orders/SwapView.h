@@ -41,6 +41,10 @@ public:
     // The working timetable again with the listed swaps put back on it;
     // swaps that no longer apply leave the list and are named.
     void ReloadWithSwaps();
+    // The swaps already stored for a day of the dates: their cells are
+    // marked on the grid (hovering one names the swap), the hint counts
+    // them. The number marked.
+    int ShowStoredSwaps();
 
 protected:
     void InitView() override;
@@ -51,4 +55,5 @@ private:
     void BuildListPage();
 
     TSwapList FList;
+    QString FCellHint; // the grid's own hint, before the stored swaps are counted
 };

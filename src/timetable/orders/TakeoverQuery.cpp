@@ -1,6 +1,7 @@
 #include "timetable/orders/TakeoverQuery.h"
 
 #include "controls/SelFilterView.h"
+#include "controls/grid/DataGrid.h"
 #include "core/client/PrintClient.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
@@ -28,6 +30,9 @@ QString S(const char *s)
 {
     return QString::fromUtf8(s);
 }
+
+// The widest a name column grows to fit its names.
+constexpr int kNameColumnMax = 240;
 
 } // namespace
 
@@ -105,17 +110,21 @@ void Tfrmcoursetimetabletakeoverquery::InitView()
 
     MainGrid->setAccessibleName(S("代课明细"));
     TBaseDBGridEh &g = *MainGridHelper;
+    // Widths for the usual texts: the names take what a weekday and a
+    // period leave; a longer name widens its column (AfterQuery), and the
+    // remark takes what is left of the row.
     for (const auto &c :
-         {std::tuple{"takeover_time", "代课日期", 80}, std::tuple{"dest_teacher_name", "代课教师", 120},
-          std::tuple{"class_complete_name", "代课班级", 80}, std::tuple{"weekly_name", "星期", 80},
-          std::tuple{"section_period_name", "节数", 80}, std::tuple{"course_all_name", "课程", 120},
-          std::tuple{"src_teacher_name", "原任课教师", 120}, std::tuple{"takeover_reason", "原因", 120},
+         {std::tuple{"takeover_time", "代课日期", 80}, std::tuple{"dest_teacher_name", "代课教师", 100},
+          std::tuple{"class_complete_name", "代课班级", 120}, std::tuple{"weekly_name", "星期", 56},
+          std::tuple{"section_period_name", "节数", 64}, std::tuple{"course_all_name", "课程", 100},
+          std::tuple{"src_teacher_name", "原任课教师", 100}, std::tuple{"takeover_reason", "原因", 80},
           std::tuple{"remark", "备注", 120}})
         g.AddColumn(QString::fromLatin1(std::get<0>(c)), S(std::get<1>(c)), std::get<2>(c), 1, false, false,
                     false, clNone, clNone, QStringLiteral("align_left"));
     g.ModuleNo = QStringLiteral("ascoursetimetabletakeoverquery");
     g.SetDataSet(MainData.get());
     g.LoadLayout(24);
+    MainGrid->horizontalHeader()->setStretchLastSection(true);
     g.SetCheckColumnVisible(true);
     g.AddPopupItem(S("复制当前内容"), QStringLiteral("CopyCurText"));
     g.AddPopupItem(S("刷新"), QStringLiteral("asrefresh"));
@@ -180,6 +189,10 @@ void Tfrmcoursetimetabletakeoverquery::ExecuteQuery()
 void Tfrmcoursetimetabletakeoverquery::AfterQuery()
 {
     BindData();
+    MainGridHelper->RefreshColumns({QStringLiteral("dest_teacher_name"),
+                                    QStringLiteral("class_complete_name"), QStringLiteral("course_all_name"),
+                                    QStringLiteral("src_teacher_name"), QStringLiteral("takeover_reason")},
+                                   kNameColumnMax);
 }
 
 void Tfrmcoursetimetabletakeoverquery::GetCellText(TCellParams &params)

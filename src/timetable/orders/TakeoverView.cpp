@@ -1,5 +1,6 @@
 #include "timetable/orders/TakeoverView.h"
 
+#include "controls/DateBox.h"
 #include "controls/grid/DataGrid.h"
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
@@ -15,7 +16,6 @@
 #include "timetable/orders/TakeoverPicker.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -84,9 +84,7 @@ void Tfrmcoursetimetabletakeover::InitView()
         row->addWidget(l);
         row->addWidget(buddy);
     };
-    dpttakeover = new QDateEdit(QDate::currentDate(), top);
-    dpttakeover->setCalendarPopup(true);
-    dpttakeover->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dpttakeover = new TDateBox(QDate::currentDate(), top);
     label("代课日期", dpttakeover);
     // The grid shows the date's week as it stands, swaps included.
     side->OnCoreLoaded = [this](TTimetableSide *) { putDatedWeek(); };

@@ -6,6 +6,9 @@
 #include "grids/base/CellLines.h"
 #include "grids/base/WeekGridControl.h"
 #include "grids/base/WeekGridUI.h"
+#include "grids/schedule/ScheduleCellData.h"
+#include "grids/schedule/ScheduleGrid.h"
+#include "grids/schedule/ScheduleGridUI.h"
 #include "reports/engine/ReportDocument.h"
 #include "reports/engine/ReportFonts.h"
 #include "shell/datagrid/BaseDBGridEh.h"
@@ -159,6 +162,29 @@ QStringList WeekGridFaults(TWeekGridControl *grid, const TWeekGridUI &ui, int &c
         faults << QStringLiteral("rows %1 px in %2 px without scrolling")
                       .arg(height)
                       .arg(grid->viewport()->height());
+    return faults;
+}
+
+QStringList RuleCellFaults(TScheduleGrid *grid)
+{
+    QStringList faults;
+    for (int c = 0; c < grid->ColCount(); ++c)
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            int w = -1, p = -1;
+            grid->MapCell(c, r, w, p);
+            const TScheduleGridData *cell = grid->GetCellData().GetCellAt(w, p);
+            const QString text = plain(grid->Cells(c, r));
+            if (!cell || cell->RuleKind <= 0 || text.isEmpty())
+                continue;
+            const QRect rect = grid->CellRect(c, r);
+            const QRect room = grid->GetGridUI().DataTextRoom(c, r, rect, grid->Cells(c, r), grid->font());
+            const CellLines::TFitted drawn = CellLines::Fit(text, grid->font(), room.size());
+            if (!drawn.Whole)
+                faults << QStringLiteral("rule (%1,%2) \"%3\" shows %4 in %5")
+                              .arg(c)
+                              .arg(r)
+                              .arg(oneLine(text), drawn.Lines.join(QLatin1Char('/')), sizeText(room.size()));
+        }
     return faults;
 }
 

@@ -8,6 +8,7 @@
 // collects their texts.
 #include <QStringList>
 
+class TScheduleGrid;
 class TWeekGridControl;
 class TWeekGridUI;
 class TTimetableSheet;
@@ -17,6 +18,10 @@ class TDataGrid;
 struct TReportDocument;
 
 QStringList WeekGridFaults(TWeekGridControl *grid, const TWeekGridUI &ui, int &cells, QStringList &texts);
+
+// The rule texts a timetable grid shows instead of lessons ("全校" over
+// "禁排固排", "教师禁排"): each reads whole in its cell.
+QStringList RuleCellFaults(TScheduleGrid *grid);
 
 // The sheet of a query view; lastShown: the last row with text of the
 // first block.

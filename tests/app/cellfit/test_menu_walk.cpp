@@ -589,7 +589,8 @@ protected:
         int cells = 0, lastShown = 0;
         for (TScheduleGrid *grid : window->findChildren<TScheduleGrid *>())
             if (grid->isVisibleTo(window))
-                for (const QString &f : WeekGridFaults(grid, grid->GetGridUI(), cells, texts))
+                for (const QString &f :
+                     WeekGridFaults(grid, grid->GetGridUI(), cells, texts) + RuleCellFaults(grid))
                     faults << name + QLatin1Char(' ') + f;
         for (TTimetableQueryView *query : window->findChildren<TTimetableQueryView *>())
             if (query->isVisibleTo(window)) {

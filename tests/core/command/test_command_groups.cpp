@@ -150,11 +150,8 @@ TEST_F(CommandGroups, RefusedDeleteNamesTheReferenceAndDeletesNothing)
     TQMsgPack rs = call(rq);
     EXPECT_FALSE(rs.ResultOk());
     const QString msg = rs.ResultMsg();
-    EXPECT_TRUE(
-        msg.startsWith(S("完整的错误信息\r\n该操作无法完成，可能是由于以下原因：\r\n"
-                         "-删除：你可能试图删除一个记录,但是仍有其它记录引用到它\r\n-条件：id=5001\r\n")))
-        << msg.toStdString();
-    EXPECT_TRUE(msg.contains(S("[对象及引用: 课表 - "))) << msg.toStdString();
+    EXPECT_EQ(msg, S("完整的错误信息\r\n该操作无法完成，可能是由于以下原因：\r\n"
+                     "-删除：你可能试图删除一个记录,但是仍有其它记录引用到它\r\n[对象及引用: 课表]"));
     EXPECT_EQ(count(S("course_class_hours_line")), 1);
     EXPECT_EQ(count(S("course_class_hours")), 1);
 
@@ -166,6 +163,45 @@ TEST_F(CommandGroups, RefusedDeleteNamesTheReferenceAndDeletesNothing)
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
     EXPECT_EQ(count(S("course_class_hours_line")), 0);
     EXPECT_EQ(count(S("course_class_hours")), 0);
+}
+
+// A refusal names the rows being deleted that are still referred to and
+// the views where the referring rows are; never a table or the condition.
+TEST_F(CommandGroups, RefusedDeleteNamesTheRowsAndTheViewsOfTheReferences)
+{
+    addSchool();
+    exec(S("insert into course_course(id,name) values(3003,'英语'),(3004,'物理');"
+           "insert into course_class_hours(id,class_id,name) values(5001,2001,'1班语文');"
+           "insert into course_class_hours_line(id,order_id,course_id,teacher_id) values"
+           " (5101,5001,3001,4001),(5102,5001,3002,4001),(5103,5001,3003,4001),(5104,5001,3004,4001);"
+           "insert into course_limit_object(id,order_id,teacher_id) values(7001,1,4002);"
+           "insert into course_disable_object(id,order_id,place_id) values(7101,1,8001);"
+           "insert into course_place(id,name) values(8001,'实验室');"
+           "insert into course_timetable(id,class_id,class_hours_id) values(6001,2001,5001);"));
+    struct Case {
+        const char *model, *where, *names, *place;
+    };
+    const Case cases[] = {
+        {"course.course", "id IN (3001)", "-记录：语文\r\n", "[对象及引用: 教学授课计划]"},
+        {"course.course", "id IN (3001,3002)", "-记录：语文、数学\r\n", "[对象及引用: 教学授课计划]"},
+        {"course.course", "id > 0", "-记录：语文、数学、英语等\r\n", "[对象及引用: 教学授课计划]"},
+        {"course.teacher", "id IN (4002)", "-记录：李老师\r\n", "[对象及引用: 教师特殊设置]"},
+        {"course.place", "id=8001", "-记录：实验室\r\n", "[对象及引用: 场地排课设置]"},
+        {"course.class.hours", "id=5001", "-记录：1班语文\r\n", "[对象及引用: 课表]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        TQMsgPack rq = command();
+        group(rq, 1, c.model, "cmd.delete")->SetString(S("where"), S(c.where));
+        rq.SetBoolean(S("Group1.chkRefTable"), true);
+        const QString msg = call(rq).ResultMsg();
+        EXPECT_TRUE(msg.endsWith(S(c.names) + S(c.place))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(QStringLiteral("course_"))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(S("条件"))) << msg.toStdString();
+    }
+    EXPECT_EQ(count(S("course_course")), 4);
+    EXPECT_EQ(count(S("course_teacher")), 2);
+    EXPECT_EQ(count(S("course_place")), 1);
 }
 
 TEST_F(CommandGroups, ReferenceCheckTestsTheRowsTheConditionMatches)
@@ -192,7 +228,8 @@ TEST_F(CommandGroups, ReferenceCheckTestsTheRowsTheConditionMatches)
         TQMsgPack rs = call(rq);
         EXPECT_EQ(rs.ResultOk(), !c.refused) << rs.ResultMsg().toStdString();
         if (c.refused) {
-            EXPECT_TRUE(rs.ResultMsg().contains(S("[对象及引用: 班级"))) << rs.ResultMsg().toStdString();
+            EXPECT_TRUE(rs.ResultMsg().endsWith(S("-记录：初一\r\n[对象及引用: 全校班级名称]")))
+                << rs.ResultMsg().toStdString();
         }
         EXPECT_EQ(count(S("school_grade"), S("id=1001")), 1);
     }

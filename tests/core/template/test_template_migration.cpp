@@ -7,6 +7,7 @@
 #include "core/db/DbNotice.h"
 #include "core/db/TemplateMigration.h"
 #include "core/parser/MainClientParser.h"
+#include "support/FullDisk.h"
 #include "support/test_env.h"
 
 #include <QCryptographicHash>
@@ -201,6 +202,24 @@ TEST_F(TemplateMigration, AnOpenRefusedAfterTheUpdateLeavesTheFileAsItWas)
     ASSERT_TRUE(con);
     EXPECT_EQ(ProjectTemplateVersion(*con), 0);
     EXPECT_EQ(forms(*con).first(), QStringLiteral("1:master/detail"));
+}
+
+// An older file on a full disk cannot be brought up to date: refused in the
+// program's words, without SQLite's text or statement, the file as it was.
+TEST_F(TemplateMigration, AnUpgradeOnAFullDiskIsRefusedInChineseAndLeavesTheFileAsItWas)
+{
+    TSmallDisk disk(32 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    path = disk.FilePath(QStringLiteral("旧课表.qvx"));
+    ASSERT_TRUE(QFile::copy(kFixture, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray bytes = fileBytes(path);
+    disk.FillLeaving(0);
+    QString msg;
+    EXPECT_FALSE(open(msg));
+    EXPECT_EQ(msg, QStringLiteral("课表文件升级失败，无法打开：磁盘空间不足"));
+    EXPECT_EQ(fileBytes(path), bytes);
 }
 
 TEST_F(NewProjectTest, ANewFileCarriesTheTemplateVersionAndTheTimetableTableNames)

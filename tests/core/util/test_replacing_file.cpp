@@ -67,11 +67,16 @@ TEST(ReplacingFile, LeftoversOfInterruptedWritesOfTheSameFileAreRemoved)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("课程表.xlsx"));
     const QStringList leftovers = {QStringLiteral(".课程表.xlsx.a1B2c3"),
-                                   QStringLiteral(".课程表.xlsx.ZZZZZZ"), QStringLiteral("课程表.xlsx.part")};
-    // Other files, also ones that look alike, are kept.
-    const QStringList kept = {QStringLiteral(".课程表.xlsx.a1B2c"),  QStringLiteral(".课程表.xlsx.a1B2c3d"),
-                              QStringLiteral(".课程表.xlsx.a1-2c3"), QStringLiteral(".其他.xlsx.a1B2c3"),
-                              QStringLiteral("其他.xlsx.part"),      QStringLiteral("课程表.xlsx")};
+                                   QStringLiteral(".课程表.xlsx.ZZZZZZ"), QStringLiteral("课程表.xlsx.part"),
+                                   QStringLiteral(".课程表.xlsx.a1B2c3-journal"),
+                                   QStringLiteral("课程表.xlsx.part-journal")};
+    // Other files, also ones that look alike, are kept; so is the target's
+    // own journal.
+    const QStringList kept = {
+        QStringLiteral(".课程表.xlsx.a1B2c"),  QStringLiteral(".课程表.xlsx.a1B2c3d"),
+        QStringLiteral(".课程表.xlsx.a1-2c3"), QStringLiteral(".其他.xlsx.a1B2c3"),
+        QStringLiteral("其他.xlsx.part"),      QStringLiteral("课程表.xlsx"),
+        QStringLiteral("课程表.xlsx-journal"), QStringLiteral(".课程表.xlsx.a1B2c-journal")};
     for (const QString &name : leftovers + kept)
         WriteBytes(dir.filePath(name), "x");
     TReplacingFile file(target);

@@ -229,3 +229,48 @@ TEST(XlsxPageSetup, PrintSettingsAreWritten)
             EXPECT_FALSE(xml.contains(s.toUtf8())) << c.what << ": " << s.toStdString();
     }
 }
+
+// A note beside a cell goes into the sheet's comments whole, and a print
+// area into the workbook's names; a note the file cannot hold is refused
+// naming the cell, the file left as it was.
+TEST(XlsxNotes, NotesAndThePrintAreaAreWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notes.xlsx"));
+    const QString note = QString::fromUtf8("全校集会\n初一(1)班、初一(2)班 & <Gr10 A> _x0041_");
+    TXLShelper book;
+    book.AddSheet(QStringLiteral("课表"));
+    book.SetCellValue(12, 9, QString::fromUtf8("全校集会…"), 0);
+    book.SetCellNote(12, 9, note);
+    book.SetCellNote(1, 1, QStringLiteral("gone"));
+    book.SetCellNote(1, 1, QString()); // an empty note removes it
+    book.CurrentSheet()->PrintArea = TXLRange{0, 0, 40, 10};
+    QString msg;
+    ASSERT_TRUE(WriteXlsx(book.Workbook(), file, msg)) << msg.toStdString();
+    auto part = [&file](const char *name) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray package = f.readAll(); // outlives the archive reading it
+        TZipArchive zip(package);
+        QByteArray xml;
+        zip.Read(name, xml, 1 << 20);
+        return xml;
+    };
+    const QByteArray comments = part("xl/comments1.xml");
+    EXPECT_TRUE(comments.contains("ref=\"J13\"")) << comments.toStdString();
+    EXPECT_FALSE(comments.contains("gone"));
+    EXPECT_TRUE(comments.contains("初一(1)班、初一(2)班 &amp; &lt;Gr10 A&gt; _x005F_x0041_"))
+        << comments.toStdString();
+    EXPECT_TRUE(part("xl/workbook.xml").contains("_xlnm.Print_Area\" localSheetId=\"0\">'课表'!$A$1:$K$41"))
+        << part("xl/workbook.xml").toStdString();
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    book.SetCellNote(3, 2, QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    EXPECT_FALSE(WriteXlsx(book.Workbook(), file, msg));
+    EXPECT_TRUE(msg.contains(QString::fromUtf8("第4行第3列的批注"))) << msg.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}

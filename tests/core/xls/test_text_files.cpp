@@ -71,6 +71,15 @@ TEST(TextFiles, AFileChangedWhileReadIsRefusedWhole)
              ASSERT_TRUE(f.open(QIODevice::Append));
              f.write("9,乙,3\n");
          }},
+        // Bytes of the rest written over while the first piece is read:
+        // the half-written text must not be taken for a wrong encoding.
+        {"written over",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(2 * 1024 * 1024));
+             f.write(QByteArray(4096, '\xff'));
+         }},
         {"touched",
          [&] {
              QFile f(path);
@@ -93,7 +102,7 @@ TEST(TextFiles, AFileChangedWhileReadIsRefusedWhole)
             continue;
         }
         EXPECT_FALSE(read) << c.what;
-        EXPECT_EQ(msg, QStringLiteral("文件[%1]在读取时被修改，未导入").arg(path)) << c.what;
+        EXPECT_EQ(msg, QStringLiteral("文件被其他程序修改，未导入：%1").arg(path)) << c.what;
         EXPECT_EQ(book.SheetCount(), 0) << c.what;
     }
 }

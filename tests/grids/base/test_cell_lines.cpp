@@ -221,7 +221,8 @@ TEST(CellLines, ClassNamesReadWholeInNarrowCells)
 }
 
 // The widest piece a line may not break inside: a Latin word, a name of a
-// list joined by marks; a Chinese name breaks between its characters.
+// list joined by marks; a Chinese name of the first part breaks between its
+// characters, one of a later part not at all.
 TEST(CellLines, TheWidestWordIsWhatNoLineBreaksInside)
 {
     const QFont font = QApplication::font();
@@ -234,6 +235,9 @@ TEST(CellLines, TheWidestWordIsWhatNoLineBreaksInside)
         {"Religious & Moral Education\nKloppers M", "Education"},
         {"Assembly&Assembly&Assembly\nTeacher", "Assembly"},
         {"SGr10 A / Motor、SGr10 B / Motor", "SGr10"},
+        // A later part is shortened, never broken: its names count whole.
+        {"全校\n禁排固排", "禁排固排"},
+        {"体育\r\n张三&欧阳明月", "欧阳明月"},
         {"", ""},
     };
     for (const auto &c : cases)

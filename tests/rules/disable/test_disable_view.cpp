@@ -303,7 +303,7 @@ TEST_F(DisableView, DeleteAsksAndTakesTheTickedGroupWithItsRows)
     TDisableRuleView *view = openView(DisableKind::Class);
     answer = ID::CANCEL;
     view->btndeleteClick();
-    EXPECT_EQ(boxes, QStringList{S("确定要删除吗?")});
+    EXPECT_EQ(boxes, QStringList{S("确定要删除[初一1班]吗?")});
     EXPECT_EQ(count(S("course_disable"), S("id=1500")), 1);
     answer = ID::OK;
     view->btndeleteClick();

@@ -185,12 +185,12 @@ TEST_F(LimitList, DeleteAsksThenRemovesTheCurrentRuleWithItsRows)
     };
     SetMessageWindows(windows);
     l->Actions.Call(S("asdelete"));
-    EXPECT_EQ(boxes, QStringList{S("确定要删除吗?")});
+    EXPECT_EQ(boxes, QStringList{S("确定要删除[张老师]吗?")});
     EXPECT_EQ(count(S("course_limit")), 2);
     answer = ID::OK;
     boxes.clear();
     l->Actions.Call(S("asdelete"));
-    EXPECT_EQ(boxes, QStringList({S("确定要删除吗?"), S("删除成功！")}));
+    EXPECT_EQ(boxes, QStringList({S("确定要删除[张老师]吗?"), S("删除成功！")}));
     EXPECT_EQ(ids(*l), QList<int>{b});
     EXPECT_EQ(count(S("course_limit_object"), S("order_id=%1").arg(a)) +
                   count(S("course_limit_line"), S("order_id=%1").arg(a)),

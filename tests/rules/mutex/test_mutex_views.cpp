@@ -304,14 +304,16 @@ TEST_F(MutexViews, ClearSelectedWaitsForAGroupInEveryKind)
 
 TEST_F(MutexViews, DeleteRemovesTheTickedGroupsOrTheCurrentOne)
 {
+    // The question names the groups that go.
     const struct {
         QList<int> ticked;
         int answer;
         QList<int> left;
+        const char *question;
     } cases[] = {
-        {{}, ID::CANCEL, {900, 901, 902}},
-        {{}, ID::OK, {900, 902}},
-        {{900, 902}, ID::OK, {901}},
+        {{}, ID::CANCEL, {900, 901, 902}, "确定要删除[<李老师>|<王老师>]吗?"},
+        {{}, ID::OK, {900, 902}, "确定要删除[<李老师>|<王老师>]吗?"},
+        {{900, 902}, ID::OK, {901}, "确定要删除[<张老师>|<李老师>]、[全局]这2条记录吗?"},
     };
     for (const auto &c : cases) {
         exec(U("delete from course_mutex where id in (900,901,902);"
@@ -324,7 +326,7 @@ TEST_F(MutexViews, DeleteRemovesTheTickedGroupsOrTheCurrentOne)
         boxes.clear();
         answer = c.answer;
         QTest::mouseClick(v->btndelete, Qt::LeftButton);
-        EXPECT_EQ(boxes, QStringList{U("确定要删除吗?")});
+        EXPECT_EQ(boxes, QStringList{U(c.question)});
         QList<int> left;
         for (int id : {900, 901, 902})
             if (count(U("course_mutex"), U("id=%1").arg(id)) == 1)

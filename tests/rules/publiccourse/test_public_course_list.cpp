@@ -108,7 +108,7 @@ TEST_F(PublicCourseList, ACourseFixedInSlotsIsNotDeleted)
     list->Refresh();
     list->MainData->Locate(S("id"), 603);
     list->Actions.Call(S("asdelete"));
-    EXPECT_EQ(messages.Boxes, QStringList{S("确定要删除吗?")});
+    EXPECT_EQ(messages.Boxes, QStringList{S("确定要删除[升旗仪式]吗?")});
     EXPECT_EQ(names(*list->MainData), (QStringList{S("语文"), S("班会")}));
     EXPECT_EQ(count(S("course_disable_line"), S("is_schedule=601")), 3);
 }

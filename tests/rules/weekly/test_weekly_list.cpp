@@ -118,7 +118,7 @@ TEST_F(WeeklyList, DeleteAsksThenRemovesTheTickedRulesWithTheirRows)
     SetMessageWindows(windows);
     // Declined: nothing goes.
     l->Actions.Call(S("asdelete"));
-    EXPECT_EQ(boxes, QStringList{S("确定要删除吗?")});
+    EXPECT_EQ(boxes, QStringList{S("确定要删除[<甲>|<乙>]、[<戊>|<己>]这2条记录吗?")});
     EXPECT_EQ(count(S("course_mutex")), 3);
     answer = ID::OK;
     l->Actions.Call(S("asdelete"));

@@ -140,11 +140,11 @@ TEST_F(CalendarEditors, PeriodEditorRefusesAndKeepsTheRow)
         EXPECT_EQ(dlg->edtname->text(), S(c.Name));
         EXPECT_EQ(period(5002), before);
     }
-    // Blanks around a name are kept.
+    // Names are stored cleaned: blanks around a name go.
     auto dlg = openPeriod(5002);
     dlg->edtname->setText(S(" 第二节 "));
     dlg->btnokClick();
-    EXPECT_EQ(value(S("select name from school_section_period where id=5002")).toString(), S(" 第二节 "));
+    EXPECT_EQ(value(S("select name from school_section_period where id=5002")).toString(), S("第二节"));
 }
 
 TEST_F(CalendarEditors, LauncherOpensThePeriodEditorOnTheAutumnPair)

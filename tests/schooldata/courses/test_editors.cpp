@@ -46,7 +46,7 @@ TEST_F(CourseEditors, NewCourseContinuesEmptyWithTheNextRegularOrder)
     EXPECT_EQ(
         column(S("select name,complete_name,short_name,alias,code,pycode,sequence,is_public_course,active "
                  "from course_course where is_public_course=0 and id not in (501,502) order by id")),
-        QStringList({S("物理| 物理课|物 |||%1|6|0|1").arg(GetPinyinInitials(S("物理"))),
+        QStringList({S("物理|物理课|物|||%1|6|0|1").arg(GetPinyinInitials(S("物理"))), // names cleaned
                      S("班会|||||%1|7|0|1").arg(GetPinyinInitials(S("班会")))}));
     EXPECT_FALSE(GetPinyinInitials(S("物理")).isEmpty());
     EXPECT_EQ(publicCourses(), publics);
@@ -98,7 +98,7 @@ TEST_F(CourseEditors, PlaceStartsAtZeroAndACopyKeepsTheCapacity)
     EXPECT_EQ(dlg->edtsequence->value(), 0);
     EXPECT_EQ(dlg->edtclassmaxcount->value(), 0);
     EXPECT_EQ(dlg->edtclassmaxcount->maximum(), 100);
-    // Blanks around a new name are stored as typed.
+    // Blanks around a new name go: names are stored cleaned.
     dlg->edtname->setText(S(" 102室 "));
     dlg->edtclassmaxcount->setValue(3);
     dlg->edtsequence->setValue(4);
@@ -109,7 +109,7 @@ TEST_F(CourseEditors, PlaceStartsAtZeroAndACopyKeepsTheCapacity)
     EXPECT_EQ(dlg->edtsequence->value(), 0);
     EXPECT_EQ(column(S("select name,alias,code,class_max_count,sequence,active from course_place where id "
                        "not in (501,502)")),
-              QStringList{S(" 102室 |||3|4|1")});
+              QStringList{S("102室|||3|4|1")});
 
     auto copy = open<Tfrmcourseplaceinfo>(2, 502);
     EXPECT_EQ(copy->edtname->text(), S("操场"));

@@ -128,7 +128,8 @@ TEST_F(SchoolLists, DeleteTakesTickedRowsElseTheCurrentAndRefusesReferencedOnes)
     list->MainData->First(); // current row is not ticked
     list->Actions.Call(S("asdelete"));
     EXPECT_EQ(count(S("school_class")), 4);
-    EXPECT_TRUE(messages.Boxes.contains(S("确定要删除吗?")));
+    EXPECT_TRUE(messages.Boxes.contains(S("确定要删除[3班]、[4班]这2条记录吗?")))
+        << messages.Boxes.join(S("\n")).toStdString();
 
     ASSERT_TRUE(list->MainData->Locate(S("complete_name"), S("初七2班")));
     list->Actions.Call(S("asdelete"));

@@ -211,7 +211,7 @@ TEST_F(PlanViewFixture, DeleteTakesTheCurrentRowOrTheTickedRowsWithTheirLines)
     auto v = openView();
     LocateById(v->dsmain.get(), 56003);
     v->DeletePlanRows();
-    EXPECT_EQ(messages.Boxes.value(0), S("确定要删除吗?"));
+    EXPECT_EQ(messages.Boxes.value(0), S("确定要删除[初一(2)班 语文]吗?"));
     EXPECT_EQ(count(QStringLiteral("course_class_hours")), 3);
     EXPECT_EQ(count(QStringLiteral("course_class_hours_line"), QStringLiteral("order_id=56003")), 0);
     EXPECT_EQ(ids(*v), (QStringList{"56001", "56002", "56004"}));
@@ -243,11 +243,12 @@ TEST_F(PlanViewFixture, DeleteOfARowInUseIsRefusedAndDeletesNothing)
     v->DeletePlanRows();
     EXPECT_EQ(count(QStringLiteral("course_class_hours")), 4);
     EXPECT_EQ(count(QStringLiteral("course_class_hours_line")), 4);
-    // the data layer names what still uses the row
-    EXPECT_EQ(messages.Boxes, QStringList{S("确定要删除吗?")});
+    // the data layer names the view that still uses the row, not its table
+    EXPECT_EQ(messages.Boxes, QStringList{S("确定要删除[初一(1)班 语文]吗?")});
     ASSERT_EQ(messages.Texts.size(), 1);
-    EXPECT_TRUE(messages.Texts.first().contains(QStringLiteral("course_timetable")))
+    EXPECT_TRUE(messages.Texts.first().endsWith(S("[对象及引用: 课表]")))
         << messages.Texts.first().toStdString();
+    EXPECT_FALSE(messages.Texts.first().contains(QStringLiteral("course_timetable")));
     EXPECT_EQ(ids(*v).size(), 4);
 }
 

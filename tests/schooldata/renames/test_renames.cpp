@@ -11,6 +11,8 @@
 #include "coursedata/CourseLookups.h"
 #include "coursedata/StoredNames.h"
 #include "schooldata/SchoolDataViews.h"
+#include "schooldata/calendar/SectionInfo.h"
+#include "schooldata/calendar/WeeklyInfo.h"
 #include "schooldata/lists/Classes.h"
 #include "schooldata/lists/Courses.h"
 #include "schooldata/lists/Grades.h"
@@ -23,6 +25,7 @@
 #include "shell/baseforms/BaseFormsTestSupport.h"
 #include "shell/exchange/ImportExport.h"
 #include "timetable/TimetableData.h"
+#include "timetable/stats/TeacherWorkViews.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -302,8 +305,9 @@ TEST_F(StoredNameRenames, ARefusedOrFailedRenameLeavesEveryCopyOld)
     EXPECT_TRUE(shown.contains(S("授课计划已锁定"))) << shown.toStdString();
 }
 
-// Merges and rules keep texts built from their members' names: a rename
-// rewrites each of them with the new name, in its own transaction.
+// Merges, cross-class consecutive rules and other rules keep texts built
+// from their members' names: a rename rewrites each of them with the new
+// name, in its own transaction.
 TEST_F(StoredNameRenames, MergeAndRuleTextsTakeTheNewNames)
 {
     const TRenameCase &course = kCases[0], &teacher = kCases[1], &cls = kCases[4];
@@ -339,19 +343,26 @@ TEST_F(StoredNameRenames, MergeAndRuleTextsTakeTheNewNames)
            "insert into course_disable_object(id,order_id,teacher_id) values(9311,9301,%5);"
            "insert into course_limit(id,name,limit_type,weekly_list,section_list,schedule_period,active) "
            "values(9401,'%8 | %7','3001','任意','任意','anyperiod',1);"
-           "insert into course_limit_object(id,order_id,teacher_id) values(9411,9401,%6),(9412,9401,%5);")
+           "insert into course_limit_object(id,order_id,teacher_id) values(9411,9401,%6),(9412,9401,%5);"
+           "insert into course_cross_class_consecutive(id,name,cross_class_consecutive_line,continuous_count,"
+           "active) values(9501,'政治,政治','%9',1,1);"
+           "insert into course_cross_class_consecutive_line(id,order_id,class_hours_id,sequence) "
+           "values(9511,9501,%2,2),(9512,9501,%3,1);")
              .arg(oldMembers)
              .arg(plans[0][0].toInt())
              .arg(plans[1][0].toInt())
              .arg(oldObjects)
              .arg(teacherId)
              .arg(other[0].toInt())
-             .arg(oldTeacher, other[1].toString()));
+             .arg(oldTeacher, other[1].toString(),
+                  S("政治,%1,%2|政治,%3,%4").arg(grade2, class2, grade1, class1)));
     auto ruleTexts = [this] {
         return rows(S("select (select name||'#'||merge_class_line from course_class_merge where id=9101),"
                       "(select name||'#'||mutex_object_list from course_mutex where id=9201),"
                       "(select name||'#'||disable_object_list from course_disable where id=9301),"
-                      "(select name from course_limit where id=9401)"))
+                      "(select name from course_limit where id=9401),"
+                      "(select name||'#'||cross_class_consecutive_line from course_cross_class_consecutive "
+                      "where id=9501)"))
             .value(0);
     };
 
@@ -371,7 +382,115 @@ TEST_F(StoredNameRenames, MergeAndRuleTextsTakeTheNewNames)
     const QString objects = S("<语文老师甲>|<%1>").arg(other[1].toString());
     EXPECT_EQ(ruleTexts(),
               (QVariantList{S("道德与法治,道德与法治#") + members, objects + S("#") + objects,
-                            S("语文老师甲#语文老师甲"), S("%1 | 语文老师甲").arg(other[1].toString())}));
+                            S("语文老师甲#语文老师甲"), S("%1 | 语文老师甲").arg(other[1].toString()),
+                            // a cross-class rule's lines in their order
+                            S("道德与法治,道德与法治#道德与法治,%1,%2|道德与法治,%3,(2)班实验班")
+                                .arg(grade2, class2, grade1)}));
+}
+
+// Limits list their weekdays and periods by name, weekday exclusions their
+// weekdays: renaming a weekday or a period through its editor rewrites every
+// list that holds it, in the rename's transaction ("任意" stays); a failing
+// write of a list takes the rename back.
+TEST_F(StoredNameRenames, WeekdayAndPeriodRenamesReachTheRuleLists)
+{
+    const QList<QVariantList> days = rows(S("select id,name from school_section_weekly order by id limit 3"));
+    const QList<QVariantList> periods =
+        rows(S("select id,name from school_section_period where is_course=1 order by id limit 2"));
+    ASSERT_EQ(days.size(), 3);
+    ASSERT_EQ(periods.size(), 2);
+    auto names = [](const QList<QVariantList> &list, const QList<int> &at) {
+        QStringList out;
+        for (int i : at)
+            out << list[i][1].toString();
+        return out.join(QLatin1Char(','));
+    };
+    exec(
+        S("insert into course_limit(id,name,weekly_list,section_list,active) values"
+          "(9601,'甲','%1','%2',1),(9602,'乙','任意','任意',1);"
+          "insert into course_limit_line(order_id,weekly_id,section_period_id,is_limit,sequence) values"
+          "(9601,%3,0,1,1),(9601,%4,0,1,2),(9601,%5,0,1,3),(9601,0,%6,1,1),(9601,0,%7,1,2);"
+          "insert into course_mutex(id,name,mutex_object_list,mutex_type,weekly_list,active) values"
+          "(9701,'丙','丙',2301,'%8',1);"
+          "insert into course_mutex_line(order_id,group_index,section_period_id,weekly_id,is_mutex,sequence) "
+          "values(9701,0,0,%5,1,1),(9701,0,0,%4,1,2);")
+            .arg(names(days, {0, 1, 2}), names(periods, {0, 1}))
+            .arg(days[0][0].toInt())
+            .arg(days[1][0].toInt())
+            .arg(days[2][0].toInt())
+            .arg(periods[0][0].toInt())
+            .arg(periods[1][0].toInt())
+            .arg(names(days, {2, 1})));
+    auto lists = [this] {
+        QStringList out;
+        for (const QVariant &v :
+             rows(S("select (select weekly_list||'#'||section_list from course_limit where id=9601),"
+                    "(select weekly_list||'#'||section_list from course_limit where id=9602),"
+                    "(select weekly_list from course_mutex where id=9701)"))
+                 .value(0))
+            out << v.toString();
+        return out;
+    };
+    auto renameDay = [](int id, const QString &name) {
+        std::unique_ptr<Tfrmweeklyinfo> dlg(CreateForm<Tfrmweeklyinfo>());
+        dlg->EditContext->CurrentId = id;
+        dlg->show();
+        dlg->edtname->setText(name);
+        QTest::mouseClick(dlg->btnok, Qt::LeftButton);
+    };
+    const QStringList before = lists();
+
+    // A failing write of a list takes the rename back with it.
+    exec(S("create trigger limit_frozen before update on course_limit "
+           "begin select raise(abort, '限制已锁定'); end;"));
+    renameDay(days[1][0].toInt(), S("周二"));
+    EXPECT_EQ(
+        value(S("select name from school_section_weekly where id=%1").arg(days[1][0].toInt())).toString(),
+        days[1][1].toString());
+    EXPECT_EQ(lists(), before);
+    EXPECT_TRUE((texts + boxes).join(QLatin1Char('|')).contains(S("限制已锁定")));
+    exec(S("drop trigger limit_frozen"));
+
+    const int notices = changedNotices();
+    renameDay(days[1][0].toInt(), S("周二"));
+    EXPECT_GT(changedNotices(), notices); // open views read the names again
+    std::unique_ptr<Tfrmsectioninfo> period(CreateForm<Tfrmsectioninfo>());
+    period->EditContext->CurrentId = periods[1][0].toInt();
+    period->show();
+    period->edtname->setText(S("第二节课"));
+    QTest::mouseClick(period->btnok, Qt::LeftButton);
+    EXPECT_EQ(lists(),
+              (QStringList{S("%1,周二,%2#%3,第二节课")
+                               .arg(days[0][1].toString(), days[2][1].toString(), periods[0][1].toString()),
+                           S("任意#任意"), S("%1,周二").arg(days[2][1].toString())}));
+}
+
+// 教师上课查询 open on the page in front: a teacher renamed from a list over
+// it shows under the new name without 查询, as on a page opened again.
+TEST_F(StoredNameRenames, TheTeacherQueryInFrontShowsTheNewNameWithoutAQuery)
+{
+    const TRenameCase &teacher = kCases[1];
+    const int id = value(S(teacher.Pick)).toInt();
+    const QString old = value(S("select name from course_teacher where id=%1").arg(id)).toString();
+    auto *view = CreateForm<Tfrmteacherhourscount>();
+    pages->AddPage(-1, view, S("教师上课查询"), true);
+    pages->resize(1000, 600);
+    pages->show();
+    view->EnsureCreated();
+    QCoreApplication::processEvents();
+    auto shown = [view] {
+        QStringList out;
+        const TQMemTable &t = *view->MainData;
+        for (int r = 0; t.Active() && r < t.RecordCount(); ++r)
+            out << t.RowValue(r, t.FieldIndex(S("teacher_name"))).toString();
+        return out;
+    };
+    ASSERT_TRUE(shown().contains(old));
+
+    renameThroughList(teacher, id, S("新任教师"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown().contains(S("新任教师")));
+    EXPECT_FALSE(shown().contains(old));
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(TeacherEditors, GroupEditorRefusesEmptyAndDuplicateNamesOnTheTrimmedText)
     EXPECT_EQ(count(S("course_teacher_group")), 3);
 }
 
-TEST_F(TeacherEditors, GroupEditorStoresTheNameAsTypedAndKeepsItsDisplayOrder)
+TEST_F(TeacherEditors, GroupEditorStoresTheNameCleanedAndKeepsItsDisplayOrder)
 {
     auto dlg = open<Tfrmcourseteachergroupinfo>(0);
     EXPECT_EQ(dlg->edtsequence->value(), 0); // a new group starts at 0
@@ -94,7 +94,7 @@ TEST_F(TeacherEditors, GroupEditorStoresTheNameAsTypedAndKeepsItsDisplayOrder)
     EXPECT_EQ(dlg->EditContext->GetResultString(S("name")), S("物理组"));
     EXPECT_EQ(column(S("select name,sequence,active from course_teacher_group where id not in "
                        "(1501,1502,1503) order by id")),
-              QStringList({S(" 英语组 |5|1"), S("物理组|5|1")}));
+              QStringList({S("英语组|5|1"), S("物理组|5|1")})); // stored cleaned
 
     // A copy proposes the largest display order plus one.
     auto copy = open<Tfrmcourseteachergroupinfo>(2, S("course.teacher.group"), 1501);

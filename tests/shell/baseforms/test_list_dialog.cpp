@@ -153,7 +153,7 @@ TEST_F(ListDialog, DeleteTickedRowsOrTheCurrentOneAndRefuseReferencedRows)
     QTest::mouseClick(list->ToolBar->Button(QStringLiteral("asdelete")), Qt::LeftButton);
     EXPECT_EQ(depts(), 3);
     ASSERT_EQ(messages.Boxes.size(), 1);
-    EXPECT_EQ(messages.Boxes[0], QStringLiteral("确定要删除吗?"));
+    EXPECT_EQ(messages.Boxes[0], QStringLiteral("确定要删除[小学部]吗?"));
     messages.Answer = ID::OK;
 
     // No tick: the current row only.

@@ -1,7 +1,7 @@
 #pragma once
 // For tests: the written week keeps every rule, or the failure lists what it
 // breaks.
-#include "support/written/WrittenCheck.h"
+#include "core/audit/WrittenCheck.h"
 
 #include <gtest/gtest.h>
 

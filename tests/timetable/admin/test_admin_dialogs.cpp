@@ -10,6 +10,7 @@
 #include "grids/launch/TimetableToolLaunchers.h"
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
+#include "support/FullDisk.h"
 #include "support/Screenshot.h"
 #include "timetable/admin/LocalSettingsStore.h"
 #include "timetable/admin/SettingDialogs.h"
@@ -223,6 +224,28 @@ TEST_F(AdminDialogs, LocalSettingsDialogSavesOrRefuses)
     EXPECT_EQ(localValue(QStringLiteral("asbackuppath")), folder);
     EXPECT_EQ(localValue(QStringLiteral("asautobak")), QStringLiteral("1"));
     EXPECT_EQ(localValue(QStringLiteral("asscheduledebug")), QStringLiteral("1"));
+}
+
+// A full disk is no wrong field: it is said in a box, in the program's
+// words, and the settings stay as they were saved, in memory too.
+TEST_F(AdminDialogs, LocalSettingsOnAFullDiskAreRefusedInABoxAndStayAsSaved)
+{
+    TLocalSettings::SetInt(QStringLiteral("asscheduledebug"), 0);
+    QString msg;
+    ASSERT_TRUE(SaveLocalSettingsToConfig(msg)) << msg.toStdString();
+    std::unique_ptr<Tfrmlocalsetting> d(CreateForm<Tfrmlocalsetting>());
+    d = show(std::move(d));
+    TDatabaseOnSmallDisk disk(*dc->ConfigConnection());
+    if (!disk.Ready())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    disk.Fill();
+    d->chkscheduledebug->setChecked(true);
+    QTest::mouseClick(d->btnok, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{S("保存设置失败：磁盘空间不足，设置未改动")});
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(S("\n")).toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(localValue(QStringLiteral("asscheduledebug")), QStringLiteral("0"));
+    EXPECT_FALSE(ReadLocalSettingValues().ScheduleDebug);
 }
 
 TEST_F(AdminDialogs, DataResetKeepsPublicCoursesAndPlanLines)

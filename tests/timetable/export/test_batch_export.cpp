@@ -214,24 +214,14 @@ TEST_F(BatchExportFixture, EveryModePrintsOneObjectPerLandscapePage)
                 const std::string where = name.toStdString() + " sheet " + std::to_string(sheet);
                 ASSERT_TRUE(p.Read) << where;
                 EXPECT_TRUE(p.Landscape) << where;
-                if (c.oneSheetPerObject) {
-                    EXPECT_TRUE(p.FitToPage) << where;
-                    EXPECT_EQ(p.Wide, 1) << where;
-                    EXPECT_EQ(p.Tall, 1) << where;
-                    EXPECT_TRUE(p.BreaksAbove.isEmpty()) << where;
-                } else {
-                    // Two classes one below the other: a break between them,
-                    // one scale that keeps each on its page.
-                    const int height = 8 + 8; // P + 8
-                    EXPECT_FALSE(p.FitToPage) << where;
-                    EXPECT_EQ(p.BreaksAbove, QList<int>{height + 1}) << where;
-                    TXLShelper back;
-                    ASSERT_TRUE(back.LoadFromFile(QDir(out).filePath(name))) << where;
-                    back.SelectSheet(sheet);
-                    const TPrintedBlocks b = MeasurePrintedBlocks(*back.CurrentSheet(), p.BreaksAbove);
-                    EXPECT_LE(b.Tallest * p.Scale / 100, kPrintedPageHeight) << where << " " << p.Scale;
-                    EXPECT_LE(b.Width * p.Scale / 100, kPrintedPageWidth) << where << " " << p.Scale;
-                }
+                // A sheet of one object prints at its own scale; two classes
+                // one below the other get a break between them and one
+                // scale that keeps each on its page.
+                const int height = 8 + 8; // P + 8
+                EXPECT_EQ(p.BreaksAbove, c.oneSheetPerObject ? QList<int>{} : QList<int>{height + 1})
+                    << where;
+                SCOPED_TRACE(where);
+                ExpectPrintedReadably(QDir(out).filePath(name), sheet, true);
             }
     }
 }
@@ -313,4 +303,43 @@ TEST_F(BatchExportFixture, FolderIsStoredPerKeyField)
     TSettings::Load();
     EXPECT_EQ(StoredBatchExportFolder(QStringLiteral("class_id")), folder + QStringLiteral("2"));
     EXPECT_EQ(StoredBatchExportFolder(QStringLiteral("teacher_id")), QString());
+}
+
+// One worksheet per object: each timetable prints at its own scale. A
+// teacher whose lesson text is far too long for a row keeps the other's
+// scale as it would be alone; the long text is cut, whole in its note.
+TEST_F(BatchExportFixture, EachSheetOfOneTimetablePrintsAtItsOwnScale)
+{
+    QStringList parts;
+    for (int k = 1; k <= 300; ++k)
+        parts << S("拓展阅读第%1篇").arg(k);
+    exec(S("update course_class_hours set course_all_name='%1' where id=6002").arg(parts.join(S("、"))));
+    TBatchExportData data;
+    load(data, "teacher_id");
+    TXLShelper book;
+    TBatchExporter exporter(data, book);
+    ASSERT_TRUE(exporter.Run(TBatchExportMode::SingleFileSheets, out, allItems(data)))
+        << exporter.Error.toStdString();
+    ASSERT_EQ(exporter.WrittenFiles.size(), 1);
+    const QString file = exporter.WrittenFiles.first();
+    TXLShelper back;
+    ASSERT_TRUE(back.LoadFromFile(file));
+    QHash<QString, int> sheetOf;
+    for (int s = 0; s < back.SheetCount(); ++s)
+        sheetOf.insert(back.Workbook().Sheet(s)->Name, s + 1);
+    ASSERT_TRUE(sheetOf.contains(S("张老师")) && sheetOf.contains(S("李老师")));
+    const int plain = sheetOf.value(S("张老师")), tall = sheetOf.value(S("李老师"));
+    {
+        SCOPED_TRACE("张老师");
+        ExpectPrintedReadably(file, plain, true);
+    }
+    {
+        SCOPED_TRACE("李老师");
+        ExpectPrintedReadably(file, tall, false);
+    }
+    EXPECT_LT(ReadPrintedPages(file, tall).Scale, ReadPrintedPages(file, plain).Scale);
+    const QHash<QPair<int, int>, QString> notes = ReadNotes(file, tall);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.cbegin().value().contains(S("拓展阅读第300篇")));
+    EXPECT_TRUE(ReadNotes(file, plain).isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "core/data/QMemTable.h"
+#include "support/FullDisk.h"
 #include "support/Screenshot.h"
 #include "timetable/export/FolderEdit.h"
 #include "timetable/export/frmbatchexportsetting.h"
@@ -125,4 +126,29 @@ TEST_F(BatchExportDialog, FailedLoadLeavesNothingToExport)
     EXPECT_TRUE(texts.last().contains(S("请至少勾选一个导出对象")));
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(count(QStringLiteral("res_config"), QStringLiteral("keyname='asbatchexportclass_id'")), 0);
+}
+
+// A folder on a full disk: the first file that cannot be written stops the
+// run with one box in the program's words (never one box per class left),
+// and the folder holds nothing of it.
+TEST_F(BatchExportDialog, AFullDiskStopsTheRunWithOneBoxInTheProgramsWords)
+{
+    TSmallDisk disk(4 * 1024 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString folder = disk.FilePath(QStringLiteral("导出"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    disk.FillLeaving(0);
+    auto d = open("class_id");
+    tick(*d, 0);
+    tick(*d, 1);
+    d->btnpath->Edit->setText(folder);
+    QTest::mouseClick(d->btnok, Qt::LeftButton);
+    const QString file = QDir(folder).filePath(S("初一(1)班.xlsx"));
+    EXPECT_EQ(messages,
+              QStringList{S("无法写入文件[%1]：磁盘空间不足，批量导出已停止（已导出0个文件）").arg(file)});
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(S("\n")).toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(openedFolders.isEmpty());
 }

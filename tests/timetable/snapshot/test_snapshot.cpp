@@ -128,16 +128,23 @@ TEST_F(SnapshotView, DeleteTakesTheTickedSnapshotsWithTheirLinesAndLocksOnly)
     const int linesOfKept = count(S("course_timetable_snapshot_line"), S("order_id=%1").arg(ids[1]));
     ASSERT_GT(linesOfKept, 0);
 
-    // Nothing ticked: the question, then nothing (the current row is no choice).
+    // Nothing ticked: nothing to ask about and nothing goes (the current row
+    // is no choice).
     QTest::mouseClick(w.btnDelSnapshot, Qt::LeftButton);
-    EXPECT_EQ(boxes, QStringList{S("确定要删除吗?")});
+    EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(count(S("course_timetable_snapshot")), 3);
 
-    boxes.clear();
+    // The question names the ticked snapshots in list order.
+    auto nameOf = [&w](int id) {
+        EXPECT_TRUE(w.dsmain->Locate(S("id"), id));
+        return w.dsmain->FieldByName(S("name"))->AsString();
+    };
+    const QString first = nameOf(ids[2]), second = nameOf(ids[0]);
+    EXPECT_TRUE(first.contains(S("08:00:02"))) << first.toStdString();
     tickRow(QString::number(ids[0]));
     tickRow(QString::number(ids[2]));
     QTest::mouseClick(w.btnDelSnapshot, Qt::LeftButton);
-    EXPECT_EQ(boxes, (QStringList{S("确定要删除吗?"), S("删除成功")}));
+    EXPECT_EQ(boxes, (QStringList{S("确定要删除[%1]、[%2]这2条记录吗?").arg(first, second), S("删除成功")}));
     EXPECT_EQ(listed(), QStringList{QString::number(ids[1])});
     const QString gone = S("order_id in (%1,%2)").arg(ids[0]).arg(ids[2]);
     EXPECT_EQ(count(S("course_timetable_snapshot_line"), gone), 0);

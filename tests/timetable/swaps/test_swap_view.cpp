@@ -8,6 +8,7 @@
 #include "shell/datagrid/BaseDBGridEh.h"
 
 #include "timetable/orders/AdjustOrderWrite.h"
+#include "timetable/orders/DatedTimetable.h"
 
 namespace
 {
@@ -191,6 +192,71 @@ TEST_F(SwapView, TheOrderIsStoredWithOneLinePerSwapAndTheListEmpties)
         EXPECT_EQ(lines[0][i].toInt(), want[i].toInt()) << i;
     // The grid keeps its state after the save.
     EXPECT_EQ(at(a).Lesson, b.Lesson);
+}
+
+// A swap stored for a day of the dates shown is marked on the grid before
+// another is built: both its cells take the marking colour and name the
+// stored swap when hovered, and the hint counts it, also in a view opened
+// afterwards. Dates without either of its weekdays mark nothing.
+TEST_F(SwapView, AStoredSwapOfTheDatesIsMarkedOnTheGrid)
+{
+    auto *v = openSwapView();
+    ASSERT_NE(v, nullptr);
+    TCellAt a, b;
+    ASSERT_TRUE(swappable(grid, a, b));
+    drag(grid, a.Cell, b.Cell);
+    settle();
+    const QDate today = QDate::currentDate();
+    v->dptFrom->setDate(today);
+    v->dptTo->setDate(today.addDays(6));
+    QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
+    ASSERT_EQ(count(QStringLiteral("course_timetable_adjust_order"), QStringLiteral("1=1")), 1);
+    // The cells of its slots, and one of neither.
+    auto marked = [this](const TCellAt &slot) {
+        const QRect rect = grid->CellRect(slot.Cell.x(), slot.Cell.y());
+        return grid->HintAt(rect.center()).contains(S("已存临时调课"));
+    };
+    auto tinted = [this](const TCellAt &slot) {
+        const QRect rect = grid->CellRect(slot.Cell.x(), slot.Cell.y());
+        return grid->viewport()->grab().toImage().pixelColor(rect.left() + 4, rect.top() + 4) ==
+               QColor(255, 226, 140);
+    };
+    TCellAt other;
+    for (const TCellAt &c : cells(grid, false))
+        if (c.Period != a.Period || c.Weekday != a.Weekday)
+            if (c.Period != b.Period || c.Weekday != b.Weekday)
+                other = c;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "after the save" : "in a view opened again");
+        EXPECT_TRUE(marked(a));
+        EXPECT_TRUE(marked(b));
+        EXPECT_TRUE(tinted(a));
+        EXPECT_TRUE(tinted(b));
+        EXPECT_FALSE(marked(other));
+        EXPECT_TRUE(v->ClassSide->GridHint->text().startsWith(S("调课日期内已存有1条调课")))
+            << v->ClassSide->GridHint->text().toStdString();
+        EXPECT_TRUE(Screenshot::notBlank(Screenshot::save(v, S("swap_view_stored_%1").arg(round))));
+        if (round == 1)
+            break;
+        v->close();
+        QApplication::processEvents();
+        v = openSwapView();
+        ASSERT_NE(v, nullptr);
+        v->dptFrom->setDate(today);
+        v->dptTo->setDate(today.addDays(6));
+        settle();
+    }
+    // A day that holds neither weekday of the swap, and dates after its order.
+    QDate day = today;
+    while (day.dayOfWeek() == DayOfWeekOf(a.Weekday) || day.dayOfWeek() == DayOfWeekOf(b.Weekday))
+        day = day.addDays(1);
+    for (const auto &[from, to] : {std::pair{day, day}, {today.addDays(30), today.addDays(40)}}) {
+        v->dptFrom->setDate(from);
+        v->dptTo->setDate(to);
+        EXPECT_FALSE(marked(a)) << from.toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(marked(b)) << from.toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(v->ClassSide->GridHint->text().contains(S("已存有")));
+    }
 }
 
 TEST_F(SwapView, SavingRefusesAnEmptyListAndWrongDatesTogether)

@@ -1,7 +1,8 @@
 // The checks whose rules live in tables of their own: forbidden cells,
 // lessons fixed by hand, mutual exclusions and limits.
-#include "support/written/WrittenChecks.h"
-#include "support/written/WrittenSql.h"
+#include "core/audit/WrittenChecks.h"
+#include "core/audit/WrittenSql.h"
+#include "core/lang/LangText.h"
 
 #include <QStringList>
 
@@ -98,6 +99,30 @@ QStringList TForbiddenCells::Why(const TRow &r) const
         const TRuleName &rule = Rules[size_t(it->second[size_t(at)] - 1)];
         why << QStringLiteral("rule %1 (%2)").arg(rule.Name).arg(rule.Kind);
     }
+    return why;
+}
+
+QStringList TForbiddenCells::WhySaid(const TRow &r) const
+{
+    QStringList why;
+    const int at = Grid.Index(r.Cell);
+    if (at < 0)
+        return why;
+    auto said = [this](int rule) {
+        const TRuleName &named = Rules[size_t(rule - 1)];
+        static const char *const kinds[] = {"全校禁排",   "班级禁排", "班级课程禁排", "课程禁排",
+                                            "班主任禁排", "教师禁排", "教研组禁排",   "场地禁排"};
+        const int kind = named.Kind - 1001;
+        const QString what = GetLangText(QString::fromUtf8(kind >= 0 && kind < 8 ? kinds[kind] : "禁排"));
+        return named.Name.isEmpty() || named.Name == what ? what
+                                                          : QStringLiteral("%1（%2）").arg(what, named.Name);
+    };
+    if (School[size_t(at)])
+        why << GetLangText(QStringLiteral("这一节是%1")).arg(said(School[size_t(at)]));
+    if (auto it = ByClass.find(r.Class); it != ByClass.end() && it->second[size_t(at)])
+        why << GetLangText(QStringLiteral("这一节是%1")).arg(said(it->second[size_t(at)]));
+    if (auto it = ByLesson.find(r.Lesson); it != ByLesson.end() && it->second[size_t(at)])
+        why << GetLangText(QStringLiteral("这一节是%1")).arg(said(it->second[size_t(at)]));
     return why;
 }
 
@@ -212,15 +237,36 @@ bool LinesMeet(const TLine &a, const TLine &b)
 
 // No lesson stands in a cell forbidden to the whole school (全校禁排, also a
 // public course's cell), to its class (班级禁排), or by a rule of the lesson,
-// its course, class teacher, teacher, teacher group or place.
+// its course, class teacher, teacher, teacher group or place; nor on a day
+// or period the calendar no longer has.
 void CheckForbidden(const TSchool &s, const TForbiddenCells &forbidden, TWrittenReport &report)
 {
+    auto add = [&](const TRow &r, const QString &text, const QString &why) {
+        TViolation v{TRule::Forbidden, 1, text};
+        v.Key = AuditKey("closed", {QString::number(r.Class), CellKey(r.Cell), QString::number(r.Lesson)});
+        v.Said = GetLangText(QStringLiteral("%1：%2")).arg(s.LessonCellText(r.Lesson, r.Cell), why);
+        v.Row = r.Id;
+        v.Classes = {r.Class};
+        if (auto l = s.Lessons.find(r.Lesson); l != s.Lessons.end() && l->second.Class != r.Class)
+            v.Classes.push_back(l->second.Class);
+        report.Violations.push_back(std::move(v));
+    };
     for (const TRow &r : s.Rows)
         if (!forbidden.Open(r.Class, r.Lesson, r.Cell))
-            report.Violations.push_back(
-                {TRule::Forbidden, 1,
-                 QStringLiteral("%1 forbidden by %2")
-                     .arg(s.Where(r.Lesson, r.Cell), forbidden.Why(r).join(QStringLiteral(", ")))});
+            add(r,
+                QStringLiteral("%1 forbidden by %2")
+                    .arg(s.Where(r.Lesson, r.Cell), forbidden.Why(r).join(QStringLiteral(", "))),
+                forbidden.WhySaid(r).join(QStringLiteral("，")));
+    for (const TRow &r : s.OffGrid) {
+        const bool dayGone = !s.Days.count(r.Cell.Day);
+        const QString gone = dayGone ? s.AllDays.count(r.Cell.Day) ? s.AllDays.at(r.Cell.Day) : QString()
+                             : s.AllPeriods.count(r.Cell.Period) ? s.AllPeriods.at(r.Cell.Period).Name
+                                                                 : QString();
+        add(r, QStringLiteral("%1 on a cell the week no longer has").arg(s.Where(r.Lesson, r.Cell)),
+            GetLangText(dayGone ? QStringLiteral("作息中已没有%1这一天")
+                                : QStringLiteral("作息中已没有%1这一节"))
+                .arg(gone));
+    }
 }
 
 // A lesson with periods fixed by hand keeps its other periods: one left out
@@ -418,11 +464,18 @@ void CheckFixed(const TSchool &s, TWrittenReport &report)
         const TRow *held = after != s.Rows.begin() && !byClassCell(*(after - 1), f) ? &*(after - 1) : nullptr;
         if (held && held->Lesson == f.Lesson)
             continue;
-        report.Violations.push_back(
-            {TRule::Fixed, 1,
-             QStringLiteral("%1 was fixed there, the week holds %2")
-                 .arg(s.Where(f.Lesson, f.Cell))
-                 .arg(held ? QString::number(held->Lesson) : QStringLiteral("nothing"))});
+        TViolation v{TRule::Fixed, 1,
+                     QStringLiteral("%1 was fixed there, the week holds %2")
+                         .arg(s.Where(f.Lesson, f.Cell))
+                         .arg(held ? QString::number(held->Lesson) : QStringLiteral("nothing"))};
+        v.Key = AuditKey("fixed", {QString::number(f.Class), CellKey(f.Cell), QString::number(f.Lesson)});
+        v.Said = held ? GetLangText(QStringLiteral("%1：手动固定在这一节，课表中现在排的是%2"))
+                            .arg(s.LessonCellText(f.Lesson, f.Cell), s.LessonText(held->Lesson))
+                      : GetLangText(QStringLiteral("%1：手动固定在这一节，课表中这一节现在空着"))
+                            .arg(s.LessonCellText(f.Lesson, f.Cell));
+        v.Row = held ? held->Id : f.Id;
+        v.Classes = {f.Class};
+        report.Violations.push_back(std::move(v));
     }
 }
 

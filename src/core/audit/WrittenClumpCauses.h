@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "support/written/WrittenCheck.h"
+#include "core/audit/WrittenCheck.h"
 
 class TUniConnection;
 

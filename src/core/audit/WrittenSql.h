@@ -33,6 +33,18 @@ public:
             return Variant(v).toInt();
         }
     }
+    qint64 Int64(int i) const
+    {
+        sqlite3_value *v = sqlite3_column_value(m_st, i);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(v);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return Variant(v).toLongLong();
+        }
+    }
     double Real(int i) const
     {
         sqlite3_value *v = sqlite3_column_value(m_st, i);

@@ -1,6 +1,6 @@
-#include "support/written/WrittenClumpCauses.h"
+#include "core/audit/WrittenClumpCauses.h"
 
-#include "support/written/WrittenChecks.h"
+#include "core/audit/WrittenChecks.h"
 
 #include <algorithm>
 #include <map>

@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <map>
+#include <set>
 #include <vector>
 
 class TUniConnection;
@@ -69,6 +70,17 @@ struct TRow {
     int Class = 0;
     TCell Cell;
     int Lesson = 0;
+    qint64 Id = 0; // the course_timetable row
+};
+
+// What a read of the week takes in: every row, or (Classes given) the rows
+// a finding about one of the classes can stand on: their own, and those of
+// the lessons that share a teacher, a place or a merged group with theirs.
+struct TReadScope {
+    std::set<int> Classes;
+    // Further teachers by lesson: a substitute of a dated order teaches the
+    // lesson that day, so the other lessons of the substitute count too.
+    std::multimap<int, int> DatedTeachers;
 };
 
 // The cells of the week numbered day by day, for flat arrays over them.
@@ -99,24 +111,45 @@ struct TSchool {
     std::map<int, int> ClassTeacher;
     std::map<int, int> Capacity; // classes a place holds at once; 0 sets no bound
     std::map<int, QString> PlaceNames;
+    std::map<int, QString> TeacherNames;
+    std::map<int, QString> ClassNames;
+    // Every period and weekday row, in use or not: names of the cells a cut
+    // of the calendar left rows on, and the kind of period they were.
+    std::map<int, TPeriod> AllPeriods;
+    std::map<int, QString> AllDays;
     // The written week: scheduled cells of the grid holding a lesson, by
     // class, day, period and row id.
     std::vector<TRow> Rows;
     std::vector<TRow> Fixed; // lessons fixed by hand before the run
+    // Scheduled rows of a lesson outside the grid: on a day or a period the
+    // calendar no longer has.
+    std::vector<TRow> OffGrid;
 
-    // False with the database's text when a read fails.
-    bool Read(TUniConnection &con, QString &msg);
+    // False with the database's text when a read fails. With a scope, only
+    // the rows it takes in are read.
+    bool Read(TUniConnection &con, QString &msg, const TReadScope *scope = nullptr);
 
     // Whether period b follows period a within one block: the next period of
     // the day, of the same kind, and within one part of the day unless a
     // block may cross the breaks between them.
     bool Joins(int a, int b, bool acrossBreaks) const;
     int TypeOf(int period) const;
+    // The kind of a period the week no longer has, as it was: -1 when none.
+    int FormerTypeOf(int period) const;
     // A merged group is one lesson where lessons meet: -group, else the lesson.
     int UnitOf(int lesson) const;
     // "初一1班 语文 张老师 星期一 上午第3节": what a violation names.
     QString Where(int lesson, const TCell &cell) const;
     QString CellName(const TCell &cell) const;
+
+    // What the audit names, in the program's words: "初一(1)班 物理（张三）",
+    // "星期三 上午第3节" (a day or period the calendar dropped keeps its
+    // name), and both.
+    QString LessonText(int lesson) const;
+    QString CellText(const TCell &cell) const;
+    QString LessonCellText(int lesson, const TCell &cell) const;
+    QString ClassText(int classId) const;
+    QString TeacherText(int teacher) const;
 };
 
 } // namespace written

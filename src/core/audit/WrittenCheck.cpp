@@ -1,6 +1,7 @@
-#include "support/written/WrittenCheck.h"
+#include "core/audit/WrittenCheck.h"
 
-#include "support/written/WrittenChecks.h"
+#include "core/audit/WrittenChecks.h"
+#include "core/lang/LangText.h"
 
 #include <QStringList>
 
@@ -86,6 +87,8 @@ TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules)
         report.Error = msg;
         return report;
     }
+    if (!rules.OffCalendar)
+        s.OffGrid.clear();
     CheckPlan(s, report);
     CheckClashes(s, report);
     CheckBlocks(s, rules, report);
@@ -208,20 +211,29 @@ void CheckClashes(const TSchool &s, TWrittenReport &report)
     struct TTaught {
         int Teacher;
         TCell Cell;
-        int Unit, Week, Lesson;
+        int Unit, Week, Lesson, Class;
+        qint64 Row;
     };
     std::vector<TTaught> taught;
     for (const TRow &r : s.Rows) {
         auto it = s.Lessons.find(r.Lesson);
         if (it == s.Lessons.end())
             continue;
-        if (it->second.Class != r.Class)
-            report.Violations.push_back(
-                {TRule::Clash, 1,
-                 QStringLiteral("%1 stands in class %2's cell").arg(s.Where(r.Lesson, r.Cell)).arg(r.Class)});
+        if (it->second.Class != r.Class) {
+            TViolation v{
+                TRule::Clash, 1,
+                QStringLiteral("%1 stands in class %2's cell").arg(s.Where(r.Lesson, r.Cell)).arg(r.Class)};
+            v.Key = AuditKey("clash", {QString::number(r.Class), CellKey(r.Cell), QStringLiteral("of"),
+                                       QString::number(r.Lesson)});
+            v.Said = GetLangText(QStringLiteral("%1 %2：排的是%3，不是本班的课"))
+                         .arg(s.ClassText(r.Class), s.CellText(r.Cell), s.LessonText(r.Lesson));
+            v.Row = r.Id;
+            v.Classes = {r.Class, it->second.Class};
+            report.Violations.push_back(std::move(v));
+        }
         const int unit = it->second.Group ? -it->second.Group : r.Lesson;
         for (const TLine &line : it->second.Lines)
-            taught.push_back({line.Teacher, r.Cell, unit, line.Week, r.Lesson});
+            taught.push_back({line.Teacher, r.Cell, unit, line.Week, r.Lesson, r.Class, r.Id});
     }
     // The rows stand by class and cell: a class's cell is one run of them.
     auto sameCell = [&s](size_t a, size_t b) {
@@ -229,15 +241,33 @@ void CheckClashes(const TSchool &s, TWrittenReport &report)
     };
     for (size_t i = 0, j; i < s.Rows.size(); i = j) {
         int lessons = 0;
-        for (j = i; j < s.Rows.size() && sameCell(i, j); ++j)
-            lessons += std::none_of(s.Rows.begin() + long(i), s.Rows.begin() + long(j),
-                                    [&](const TRow &r) { return r.Lesson == s.Rows[j].Lesson; });
-        if (lessons > 1)
-            report.Violations.push_back({TRule::Clash, lessons - 1,
-                                         QStringLiteral("class %1 holds %2 lessons at %3")
-                                             .arg(s.Rows[i].Class)
-                                             .arg(lessons)
-                                             .arg(s.CellName(s.Rows[i].Cell))});
+        std::vector<int> ids;
+        QStringList courses;
+        qint64 row = 0;
+        for (j = i; j < s.Rows.size() && sameCell(i, j); ++j) {
+            row = std::max(row, s.Rows[j].Id);
+            if (std::none_of(s.Rows.begin() + long(i), s.Rows.begin() + long(j),
+                             [&](const TRow &r) { return r.Lesson == s.Rows[j].Lesson; })) {
+                ++lessons;
+                ids.push_back(s.Rows[j].Lesson);
+                auto l = s.Lessons.find(s.Rows[j].Lesson);
+                courses << (l == s.Lessons.end() ? s.LessonText(s.Rows[j].Lesson) : l->second.Course);
+            }
+        }
+        if (lessons <= 1)
+            continue;
+        const TRow &r = s.Rows[i];
+        TViolation v{TRule::Clash, lessons - 1,
+                     QStringLiteral("class %1 holds %2 lessons at %3")
+                         .arg(r.Class)
+                         .arg(lessons)
+                         .arg(s.CellName(r.Cell))};
+        v.Key = AuditKey("clash", {QString::number(r.Class), CellKey(r.Cell), IdsKey(ids)});
+        v.Said = GetLangText(QStringLiteral("%1 %2：同时排了%3"))
+                     .arg(s.ClassText(r.Class), s.CellText(r.Cell), courses.join(QStringLiteral("、")));
+        v.Row = row;
+        v.Classes = {r.Class};
+        report.Violations.push_back(std::move(v));
     }
     std::stable_sort(taught.begin(), taught.end(), [](const TTaught &a, const TTaught &b) {
         return std::tie(a.Teacher, a.Cell) < std::tie(b.Teacher, b.Cell);
@@ -248,32 +278,70 @@ void CheckClashes(const TSchool &s, TWrittenReport &report)
              ++end) {
         }
         for (size_t a = i; a < end; ++a)
-            for (size_t b = a + 1; b < end; ++b)
-                if (taught[a].Unit != taught[b].Unit && WeeksMeet(taught[a].Week, taught[b].Week))
-                    report.Violations.push_back(
-                        {TRule::Clash, 1,
-                         QStringLiteral("teacher %1 teaches two lessons at once: %2 and %3")
-                             .arg(taught[i].Teacher)
-                             .arg(s.Where(taught[a].Lesson, taught[i].Cell),
-                                  s.Where(taught[b].Lesson, taught[i].Cell))});
+            for (size_t b = a + 1; b < end; ++b) {
+                const TTaught &x = taught[a], &y = taught[b];
+                if (x.Unit == y.Unit || !WeeksMeet(x.Week, y.Week))
+                    continue;
+                TViolation v{TRule::Clash, 1,
+                             QStringLiteral("teacher %1 teaches two lessons at once: %2 and %3")
+                                 .arg(x.Teacher)
+                                 .arg(s.Where(x.Lesson, x.Cell), s.Where(y.Lesson, x.Cell))};
+                // Each side by its lesson and the week of its line, the
+                // smaller first: the pair is one key whichever is read first.
+                QString sides[2] = {QStringLiteral("%1w%2").arg(x.Lesson).arg(x.Week),
+                                    QStringLiteral("%1w%2").arg(y.Lesson).arg(y.Week)};
+                if (std::pair(y.Lesson, y.Week) < std::pair(x.Lesson, x.Week))
+                    std::swap(sides[0], sides[1]);
+                v.Key = AuditKey("clash",
+                                 {QStringLiteral("t%1").arg(x.Teacher), CellKey(x.Cell), sides[0], sides[1]});
+                v.Said = GetLangText(QStringLiteral("%1：教师%2同时在%3上课"))
+                             .arg(s.LessonCellText(x.Lesson, x.Cell), s.TeacherText(x.Teacher),
+                                  y.Class == x.Class ? s.LessonText(y.Lesson) : s.ClassText(y.Class));
+                v.Row = std::max(x.Row, y.Row);
+                v.Classes = {x.Class, y.Class};
+                report.Violations.push_back(std::move(v));
+            }
     }
 }
 
-// Each lesson stands in as many periods of each kind as it plans, no more.
+// Each lesson stands in as many periods of each kind as it plans, no more;
+// its rows on a day or period the calendar dropped count too, since they
+// come back with it.
 void CheckPlan(const TSchool &s, TWrittenReport &report)
 {
+    std::map<std::pair<int, int>, int> offGrid; // (lesson, kind) → rows
+    for (const TRow &r : s.OffGrid)
+        if (const int t = s.FormerTypeOf(r.Cell.Period); t >= 0)
+            ++offGrid[{r.Lesson, t}];
     for (const auto &[id, l] : s.Lessons)
         for (int t = 0; t < kTypes; ++t) {
-            const int placed = int(std::count_if(
+            const int onGrid = int(std::count_if(
                 l.Cells.begin(), l.Cells.end(), [&s, t](const TCell &c) { return s.TypeOf(c.Period) == t; }));
             report.Planned += l.Planned[t];
-            report.Placed += std::min(placed, l.Planned[t]);
-            if (placed > l.Planned[t])
-                report.Violations.push_back({TRule::Extra, placed - l.Planned[t],
-                                             QStringLiteral("%1: %2 periods placed, %3 planned")
-                                                 .arg(Who(l))
-                                                 .arg(placed)
-                                                 .arg(l.Planned[t])});
+            report.Placed += std::min(onGrid, l.Planned[t]);
+            auto off = offGrid.find({id, t});
+            const int placed = onGrid + (off == offGrid.end() ? 0 : off->second);
+            if (placed <= l.Planned[t])
+                continue;
+            TViolation v{TRule::Extra, placed - l.Planned[t],
+                         QStringLiteral("%1: %2 periods placed, %3 planned")
+                             .arg(Who(l))
+                             .arg(placed)
+                             .arg(l.Planned[t])};
+            v.Key = AuditKey("extra", {QString::number(id), QString::number(t), QString::number(placed),
+                                       QString::number(l.Planned[t])});
+            static const char *const kinds[kTypes] = {"早读", "正课", "晚修"};
+            v.Said = GetLangText(QStringLiteral("%1：%2每周%3节，课表中排了%4节"))
+                         .arg(s.LessonText(id), GetLangText(QString::fromUtf8(kinds[t])))
+                         .arg(l.Planned[t])
+                         .arg(placed);
+            for (const std::vector<TRow> *rows : {&s.Rows, &s.OffGrid})
+                for (const TRow &r : *rows)
+                    if (r.Lesson == id &&
+                        (rows == &s.Rows ? s.TypeOf(r.Cell.Period) : s.FormerTypeOf(r.Cell.Period)) == t)
+                        v.Row = std::max(v.Row, r.Id);
+            v.Classes = {l.Class};
+            report.Violations.push_back(std::move(v));
         }
 }
 
@@ -352,42 +420,109 @@ void CheckMerged(const TSchool &s, TWrittenReport &report)
         for (const auto &[cell, members] : present) {
             if (members.size() == g.Members.size())
                 continue;
-            QStringList missing;
-            for (int m : g.Members)
-                if (std::find(members.begin(), members.end(), m) == members.end())
-                    missing << s.Lessons.at(m).ClassName;
-            report.Violations.push_back(
-                {TRule::Merged, 1,
-                 QStringLiteral("%1 without %2 of its merged group %3")
-                     .arg(s.Where(members.front(), cell), missing.join(QLatin1Char(',')))
-                     .arg(id)});
+            QStringList missing, missingSaid;
+            std::vector<int> classes;
+            for (int m : g.Members) {
+                classes.push_back(s.Lessons.at(m).Class);
+                if (std::find(members.begin(), members.end(), m) != members.end())
+                    continue;
+                missing << s.Lessons.at(m).ClassName;
+                missingSaid << s.ClassText(s.Lessons.at(m).Class);
+            }
+            TViolation v{TRule::Merged, 1,
+                         QStringLiteral("%1 without %2 of its merged group %3")
+                             .arg(s.Where(members.front(), cell), missing.join(QLatin1Char(',')))
+                             .arg(id)};
+            v.Key = AuditKey("merged", {QString::number(id), CellKey(cell), IdsKey(members)});
+            v.Said =
+                GetLangText(QStringLiteral("%1：合班上课的%2不在这一节"))
+                    .arg(s.LessonCellText(members.front(), cell), missingSaid.join(QStringLiteral("、")));
+            for (const TRow &r : s.Rows)
+                if (r.Cell == cell && std::find(members.begin(), members.end(), r.Lesson) != members.end())
+                    v.Row = std::max(v.Row, r.Id);
+            v.Classes = classes;
+            report.Violations.push_back(std::move(v));
         }
     }
 }
 
-// A place with a capacity holds at most that many classes at once.
+// A place with a capacity holds at most that many classes at once; classes
+// of odd weeks and of even weeks do not meet.
 void CheckPlaces(const TSchool &s, TWrittenReport &report)
 {
-    std::map<std::pair<int, TCell>, std::set<int>> classes;
+    struct THeld {
+        std::set<int> Odd, Even, All;
+        std::vector<std::pair<int, int>> Lessons; // class, lesson
+        qint64 Row = 0;
+    };
+    std::map<std::pair<int, TCell>, THeld> held;
     for (const TRow &r : s.Rows) {
         auto it = s.Lessons.find(r.Lesson);
         if (it == s.Lessons.end())
             continue;
-        for (const TLine &line : it->second.Lines)
-            if (line.Place > 0)
-                classes[{line.Place, r.Cell}].insert(r.Class);
+        for (const TLine &line : it->second.Lines) {
+            if (line.Place <= 0)
+                continue;
+            THeld &h = held[{line.Place, r.Cell}];
+            if (line.Week != 2)
+                h.Odd.insert(r.Class);
+            if (line.Week != 1)
+                h.Even.insert(r.Class);
+            h.All.insert(r.Class);
+            if (std::find(h.Lessons.begin(), h.Lessons.end(), std::pair(r.Class, r.Lesson)) ==
+                h.Lessons.end())
+                h.Lessons.push_back({r.Class, r.Lesson});
+            h.Row = std::max(h.Row, r.Id);
+        }
     }
-    for (const auto &[key, held] : classes) {
+    for (const auto &[key, h] : held) {
         auto cap = s.Capacity.find(key.first);
-        if (cap == s.Capacity.end() || cap->second <= 0 || int(held.size()) <= cap->second)
+        const int most = int(std::max(h.Odd.size(), h.Even.size()));
+        if (cap == s.Capacity.end() || cap->second <= 0 || most <= cap->second)
             continue;
-        report.Violations.push_back({TRule::Place, 1,
-                                     QStringLiteral("place %1 holds %2 classes at %3, at most %4")
-                                         .arg(s.PlaceNames.at(key.first))
-                                         .arg(held.size())
-                                         .arg(s.CellName(key.second))
-                                         .arg(cap->second)});
+        TViolation v{TRule::Place, 1,
+                     QStringLiteral("place %1 holds %2 classes at %3, at most %4")
+                         .arg(s.PlaceNames.at(key.first))
+                         .arg(most)
+                         .arg(s.CellName(key.second))
+                         .arg(cap->second)};
+        std::vector<int> lessons;
+        QStringList names;
+        for (const auto &[classId, lesson] : h.Lessons) {
+            lessons.push_back(lesson);
+            names << s.LessonText(lesson);
+        }
+        v.Key = AuditKey("place", {QString::number(key.first), CellKey(key.second), IdsKey(lessons)});
+        v.Said = GetLangText(QStringLiteral("%1 %2：场地只能容纳%3个班，排了%4"))
+                     .arg(s.PlaceNames.at(key.first), s.CellText(key.second))
+                     .arg(cap->second)
+                     .arg(names.join(QStringLiteral("、")));
+        v.Row = h.Row;
+        v.Classes.assign(h.All.begin(), h.All.end());
+        report.Violations.push_back(std::move(v));
     }
+}
+
+QString CellKey(const TCell &cell)
+{
+    return QStringLiteral("d%1p%2").arg(cell.Day).arg(cell.Period);
+}
+
+QString IdsKey(std::vector<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    QStringList parts;
+    for (int id : ids)
+        parts << QString::number(id);
+    return parts.join(QLatin1Char(','));
+}
+
+QString AuditKey(const char *kind, std::initializer_list<QString> parts)
+{
+    QString key = QLatin1String(kind);
+    for (const QString &p : parts)
+        key += QLatin1Char('|') + p;
+    return key;
 }
 
 } // namespace written

@@ -4,6 +4,7 @@
 // benches run it on every week a run writes.
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class TUniConnection;
@@ -41,12 +42,27 @@ struct TRunRules {
     bool Fixed = true;               // the lessons fixed by hand
     bool BlocksAcrossBreaks = false; // a block may cross the lunch break
     bool DailyDuplicate = false;     // 允许一个班同一科目一天排两次课: no unit is a clump
+    // Rows on a day or period the calendar no longer has stand on a closed
+    // cell and count against the plan. A run keeps the rows of what it does
+    // not schedule, so its week is checked without them; the audit of the
+    // stored week holds them.
+    bool OffCalendar = false;
 };
 
 struct TViolation {
+    TViolation(TRule rule, int amount, QString text) : Rule(rule), Amount(amount), Text(std::move(text)) {}
+
     TRule Rule;
     int Amount = 1; // periods, pairs or cells the violation counts
     QString Text;   // names the class, course, teachers, day and period
+    // What the audit of the stored week makes of it, for the rules it
+    // holds: a key naming the rows it stands on (the same rows, the same
+    // key), the words a user reads, the course_timetable row and the
+    // classes it involves.
+    QString Key;
+    QString Said;
+    qint64 Row = 0;
+    std::vector<int> Classes;
 };
 
 struct TWrittenReport {

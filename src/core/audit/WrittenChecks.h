@@ -1,16 +1,23 @@
 #pragma once
 // The checks of a written week, one rule kind each, over the school as read
 // back. Those whose rules live in their own tables read them here too.
-#include "support/written/WrittenCheck.h"
-#include "support/written/WrittenSchool.h"
+#include "core/audit/WrittenCheck.h"
+#include "core/audit/WrittenSchool.h"
 
 #include <QStringList>
 
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 
 namespace written
 {
+
+// The audit's key of a violation: its kind and the ids it stands on, a cell
+// as "d<day>p<period>", ids sorted and joined by commas.
+QString AuditKey(const char *kind, std::initializer_list<QString> parts);
+QString CellKey(const TCell &cell);
+QString IdsKey(std::vector<int> ids);
 
 // Cells of a lesson of one kind of period, in the order of the week.
 std::vector<TCell> CellsOfType(const TSchool &s, const std::vector<TCell> &cells, int type);
@@ -52,6 +59,8 @@ struct TForbiddenCells {
         return Closed(classId, lesson, cell) == TClosed::Open;
     }
     QStringList Why(const TRow &r) const;
+    // The same in the program's words: "这一节是教师禁排（张三禁排）".
+    QStringList WhySaid(const TRow &r) const;
 };
 
 // Reads the cells closed by the active 禁排 rules the run loads.

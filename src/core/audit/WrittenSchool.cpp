@@ -1,9 +1,13 @@
-#include "support/written/WrittenSchool.h"
+#include "core/audit/WrittenSchool.h"
 
-#include "support/written/WrittenSql.h"
+#include "core/audit/WrittenSql.h"
+#include "core/lang/LangText.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -37,20 +41,29 @@ int Hours(double v)
 
 bool ReadGrid(TUniConnection &con, TSchool &s, QString &msg)
 {
+    // Every period row, in order: the lesson periods in use make the day.
     if (!Each(con,
-              "select id, time_type, section_index, name from school_section_period "
-              "where active=1 and is_course=1 and section_index>0 order by time_type, section_index, id",
+              "select id, time_type, section_index, name, active=1 and is_course=1 and section_index>0 "
+              "from school_section_period order by time_type, section_index, id",
               msg, [&s](const TColumns &r) {
-                  const int order = int(s.Periods.size());
-                  s.Periods[r.Int(0)] = {r.Int(1), r.Int(2), order, r.Text(3)};
+                  const TPeriod period{r.Int(1), r.Int(2), -1, r.Text(3)};
+                  s.AllPeriods[r.Int(0)] = period;
+                  if (r.Int(4)) {
+                      const int order = int(s.Periods.size());
+                      s.Periods[r.Int(0)] = {period.TimeType, period.Index, order, period.Name};
+                  }
               }))
         return false;
     // The week type picks the ordinary week (ids 1-7) or the long one (above 7).
     if (!Each(con,
-              "select id, name from school_section_weekly where active=1 and (case coalesce((select "
-              "keyvalue from res_config where keyname='asweektype' limit 1),'weekly') when 'weekend' then "
-              "id>7 else id<8 end) order by id",
-              msg, [&s](const TColumns &r) { s.Days[r.Int(0)] = r.Text(1); }))
+              "select id, name, active=1 and (case coalesce((select keyvalue from res_config where "
+              "keyname='asweektype' limit 1),'weekly') when 'weekend' then id>7 else id<8 end) "
+              "from school_section_weekly order by id",
+              msg, [&s](const TColumns &r) {
+                  s.AllDays[r.Int(0)] = r.Text(1);
+                  if (r.Int(2))
+                      s.Days[r.Int(0)] = r.Text(1);
+              }))
         return false;
     for (const auto &[id, name] : s.Days)
         s.Grid.DayIds.push_back(id);
@@ -68,17 +81,18 @@ bool ReadGrid(TUniConnection &con, TSchool &s, QString &msg)
 // the tables cost less than the statement's lookups row by row.
 bool ReadLessons(TUniConnection &con, TSchool &s, QString &msg)
 {
-    std::unordered_map<int, QString> classNames;
     std::unordered_map<int, int> teacherGroups;
     if (!Each(con,
               "select id, class_teacher_id, coalesce(nullif(complete_name,''), name, '') from school_class",
               msg,
               [&](const TColumns &r) {
                   s.ClassTeacher[r.Int(0)] = r.Int(1);
-                  classNames[r.Int(0)] = r.Text(2);
+                  s.ClassNames[r.Int(0)] = r.Text(2);
               }) ||
-        !Each(con, "select id, teacher_group_id from course_teacher", msg,
-              [&](const TColumns &r) { teacherGroups[r.Int(0)] = r.Int(1); }))
+        !Each(con, "select id, teacher_group_id, name from course_teacher", msg, [&](const TColumns &r) {
+            teacherGroups[r.Int(0)] = r.Int(1);
+            s.TeacherNames[r.Int(0)] = r.Text(2);
+        }))
         return false;
     if (!Each(con,
               "select id, class_id, course_all_name, teacher_all_name, morning_weekly_class_hours, "
@@ -90,7 +104,7 @@ bool ReadLessons(TUniConnection &con, TSchool &s, QString &msg)
                   TLesson &l = s.Lessons[r.Int(0)];
                   l.Id = r.Int(0);
                   l.Class = r.Int(1);
-                  if (auto name = classNames.find(l.Class); name != classNames.end())
+                  if (auto name = s.ClassNames.find(l.Class); name != s.ClassNames.end())
                       l.ClassName = name->second;
                   l.Course = r.Text(2);
                   l.Teachers = r.Text(3);
@@ -185,28 +199,92 @@ bool ReadPlaces(TUniConnection &con, TSchool &s, QString &msg)
     });
 }
 
-bool ReadWeek(TUniConnection &con, TSchool &s, QString &msg)
+// The lessons whose rows a finding about the scope's classes can stand on:
+// theirs, those sharing a teacher (a substitute of a dated order too), a
+// place with a capacity, or a merged group with them.
+std::set<int> LessonsInScope(const TSchool &s, const TReadScope &scope)
+{
+    std::set<int> lessons, teachers, places, groups;
+    for (const auto &[id, l] : s.Lessons) {
+        if (!scope.Classes.count(l.Class))
+            continue;
+        lessons.insert(id);
+        for (const TLine &line : l.Lines) {
+            teachers.insert(line.Teacher);
+            auto cap = s.Capacity.find(line.Place);
+            if (cap != s.Capacity.end() && cap->second > 0)
+                places.insert(line.Place);
+        }
+        if (l.Group)
+            groups.insert(l.Group);
+        for (auto [it, end] = scope.DatedTeachers.equal_range(id); it != end; ++it)
+            teachers.insert(it->second);
+    }
+    for (const auto &[id, l] : s.Lessons) {
+        if (l.Group && groups.count(l.Group)) {
+            lessons.insert(id);
+            continue;
+        }
+        for (const TLine &line : l.Lines)
+            if (teachers.count(line.Teacher) || places.count(line.Place)) {
+                lessons.insert(id);
+                break;
+            }
+    }
+    return lessons;
+}
+
+QByteArray IdList(const std::set<int> &ids)
+{
+    QByteArray out;
+    for (int id : ids) {
+        if (!out.isEmpty())
+            out += ',';
+        out += QByteArray::number(id);
+    }
+    return out;
+}
+
+bool ReadWeek(TUniConnection &con, TSchool &s, const TReadScope *scope, QString &msg)
 {
     struct TWritten {
         TRow Row;
         bool Fixed = false;
     };
     std::vector<TWritten> written;
-    // One pass over the table in the order of the row ids and a stable sort
-    // of plain numbers here cost less than the statement's own walk of an
-    // index and sort.
-    if (!Each(
-            con,
-            "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id "
-            "from course_timetable not indexed where schedule_type in (1,2) and class_hours_id>0 order by id",
-            msg, [&](const TColumns &r) {
-                const TRow row{r.Int(1), {r.Int(2), r.Int(3)}, r.Int(4)};
-                // Rows outside the week's grid (a period or day no longer
-                // in use) are no part of the week.
-                if (s.Grid.Index(row.Cell) >= 0)
-                    written.push_back({row, r.Int(0) == 1});
-            }))
-        return false;
+    auto take = [&](const TColumns &r) {
+        const TRow row{r.Int(1), {r.Int(2), r.Int(3)}, r.Int(4), r.Int64(5)};
+        // Rows outside the week's grid (a period or day no longer in use)
+        // are no part of the week; a lesson scheduled there is kept apart.
+        if (s.Grid.Index(row.Cell) >= 0)
+            written.push_back({row, r.Int(0) == 1});
+        else if (r.Int(0) == 2)
+            s.OffGrid.push_back(row);
+    };
+    if (!scope) {
+        // One pass over the table in the order of the row ids and a stable
+        // sort of plain numbers here cost less than the statement's own walk
+        // of an index and sort.
+        if (!Each(con,
+                  "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
+                  "from course_timetable not indexed where schedule_type in (1,2) and class_hours_id>0 "
+                  "order by id",
+                  msg, take))
+            return false;
+    } else {
+        // The scope's classes by the class index, the lessons beside them by
+        // the lesson index; a row both read is taken once, in id order.
+        const std::set<int> lessons = LessonsInScope(s, *scope);
+        const QByteArray sql =
+            "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
+            "from course_timetable where schedule_type in (1,2) and class_hours_id>0 and class_id in (" +
+            IdList(scope->Classes) +
+            ") union select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
+            "from course_timetable where class_hours_id in (" +
+            IdList(lessons) + ") and schedule_type in (1,2) order by 6";
+        if (!Each(con, sql.constData(), msg, take))
+            return false;
+    }
     std::stable_sort(written.begin(), written.end(), [](const TWritten &a, const TWritten &b) {
         return std::tie(a.Row.Class, a.Row.Cell) < std::tie(b.Row.Class, b.Row.Cell);
     });
@@ -225,10 +303,10 @@ bool ReadWeek(TUniConnection &con, TSchool &s, QString &msg)
 
 } // namespace
 
-bool TSchool::Read(TUniConnection &con, QString &msg)
+bool TSchool::Read(TUniConnection &con, QString &msg, const TReadScope *scope)
 {
     return ReadGrid(con, *this, msg) && ReadLessons(con, *this, msg) && ReadGroups(con, *this, msg) &&
-           ReadPlaces(con, *this, msg) && ReadWeek(con, *this, msg);
+           ReadPlaces(con, *this, msg) && ReadWeek(con, *this, scope, msg);
 }
 
 namespace
@@ -280,6 +358,12 @@ int TSchool::TypeOf(int period) const
     return at < 0 ? -1 : Grid.PeriodType[size_t(at)];
 }
 
+int TSchool::FormerTypeOf(int period) const
+{
+    auto it = AllPeriods.find(period);
+    return it == AllPeriods.end() || it->second.Index <= 0 ? -1 : CoarseType(it->second.TimeType);
+}
+
 int TSchool::UnitOf(int lesson) const
 {
     auto it = Lessons.find(lesson);
@@ -313,6 +397,56 @@ QString TSchool::Where(int lesson, const TCell &cell) const
             ? QStringLiteral("lesson %1").arg(lesson)
             : QStringLiteral("%1 %2 %3").arg(it->second.ClassName, it->second.Course, it->second.Teachers);
     return who + QLatin1Char(' ') + CellName(cell);
+}
+
+namespace
+{
+
+QString Named(const std::map<int, QString> &names, int id, const char *otherwise)
+{
+    auto it = names.find(id);
+    return it != names.end() && !it->second.isEmpty() ? it->second
+                                                      : GetLangText(QString::fromUtf8(otherwise)).arg(id);
+}
+
+} // namespace
+
+QString TSchool::LessonText(int lesson) const
+{
+    auto it = Lessons.find(lesson);
+    if (it == Lessons.end())
+        return GetLangText(QStringLiteral("课时%1")).arg(lesson);
+    const TLesson &l = it->second;
+    QString text = l.ClassName + QLatin1Char(' ') + l.Course;
+    if (!l.Teachers.isEmpty())
+        text += QStringLiteral("（%1）").arg(l.Teachers);
+    return text;
+}
+
+QString TSchool::CellText(const TCell &cell) const
+{
+    auto p = AllPeriods.find(cell.Period);
+    const QString period = p != AllPeriods.end() && !p->second.Name.isEmpty()
+                               ? p->second.Name
+                               : GetLangText(QStringLiteral("节次%1")).arg(cell.Period);
+    return Named(AllDays, cell.Day, "工作日%1") + QLatin1Char(' ') + period;
+}
+
+QString TSchool::LessonCellText(int lesson, const TCell &cell) const
+{
+    // "初一(1)班 物理（张三）星期三 上午第3节": the bracket parts them already.
+    const QString who = LessonText(lesson);
+    return who + (who.endsWith(QStringLiteral("）")) ? QString() : QStringLiteral(" ")) + CellText(cell);
+}
+
+QString TSchool::ClassText(int classId) const
+{
+    return Named(ClassNames, classId, "班级%1");
+}
+
+QString TSchool::TeacherText(int teacher) const
+{
+    return Named(TeacherNames, teacher, "教师%1");
 }
 
 } // namespace written

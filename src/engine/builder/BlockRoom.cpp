@@ -1,0 +1,256 @@
+#include "engine/builder/BlockRoom.h"
+
+#include "engine/base/EngineFormat.h"
+#include "engine/rules/BlockRuns.h"
+#include "engine/rules/ClassManager.h"
+#include "engine/rules/LessonTitle.h"
+#include "engine/timetable/Individual.h"
+
+#include <algorithm>
+#include <map>
+#include <span>
+
+namespace engine
+{
+
+namespace
+{
+
+bool BySlot(const TTimeSlot &a, const TTimeSlot &b)
+{
+    return a.Day != b.Day ? a.Day < b.Day : a.Period < b.Period;
+}
+
+// The fixed periods and, when asked, the kept ones, as the build places
+// them first.
+void PlaceGiven(TIndividual &week, const TClassManager &store, bool keptStand)
+{
+    const TPeriodTypeSet active = store.GetActivePeriodTypes();
+    auto place = [&](const std::unordered_map<int32_t, TTypeSlotMap> &slots) {
+        std::vector<int32_t> lessons;
+        for (const auto &entry : slots)
+            lessons.push_back(entry.first);
+        std::sort(lessons.begin(), lessons.end());
+        for (int32_t lesson : lessons)
+            for (TPeriodType t : kScheduledTypes)
+                if (const TSlotSet *cells = slots.at(lesson).Find(t); cells && active.Contains(t))
+                    for (const TTimeSlot &s : *cells)
+                        if (week.CanPlace(lesson, s.Day, s.Period, true, false))
+                            week.PlaceLesson(lesson, s.Day, s.Period, true);
+    };
+    if (keptStand)
+        place(store.PlacedSlots);
+    place(store.FixedSlots);
+}
+
+struct TBlockLesson {
+    int32_t Lesson = 0;
+    int32_t Length = 0;
+    int32_t Need = 0;
+    std::vector<TTimeSlot> Open; // sorted
+};
+
+// The blocks one lesson still needs in the type and the cells open to it:
+// free in its class, closed by no rule, and on a day holding a fixed or kept
+// lesson, meeting none of them. Limits are left out: a cell more only
+// makes the room larger, so nothing is named that the week could hold.
+bool ReadBlockLesson(TIndividual &week, const TClassManager &store, const std::vector<char> &dayUsed,
+                     int32_t lesson, TPeriodType type, TBlockLesson &out)
+{
+    int32_t blocks = 0, length = 0, group = 0, required = 0;
+    if (store.IsLessonLocked(lesson) || !TryGetBuiltBlocks(store, lesson, type, blocks, length))
+        return false;
+    if (store.TryGetLessonMergedGroup(lesson, group) && store.GetMergedGroupRequired(group, type, required) &&
+        required > 0)
+        return false;
+    if (int32_t cross = 0; store.TryGetLessonCrossGroup(lesson, cross) && cross > 0)
+        return false;
+    std::vector<TTimeSlot> standing;
+    if (const TSlotSet *slots = week.TryGetLessonTypeSlots(lesson, type))
+        standing.assign(slots->begin(), slots->end());
+    std::sort(standing.begin(), standing.end(), BySlot);
+    out.Lesson = lesson;
+    out.Length = length;
+    out.Need = blocks - CountWholeBlocks(store, standing, length);
+    if (out.Need <= 0)
+        return false;
+    const int32_t first = store.GetFirstPeriodIndex(type), last = store.GetLastPeriodIndex(type);
+    int32_t ruleId = 0, kind = 0;
+    for (int32_t d = 1; d <= store.DayCount; ++d)
+        for (int32_t p = std::max(first, 1); p <= last; ++p)
+            if (week.IsCellFree(lesson, d, p) && !store.GetForbiddenReason(lesson, d, p, ruleId, kind) &&
+                (!dayUsed[size_t(d)] ||
+                 (!week.HasMutexConflict(lesson, d, p) && !week.IsPlaceFull(lesson, d, p))))
+                out.Open.emplace_back(d, p);
+    return true;
+}
+
+// Blocks the lesson's open cells hold, one a day or as many as its daily
+// maximum lets one day hold.
+int32_t LessonRoom(const TClassManager &store, const TBlockLesson &l)
+{
+    const int32_t most = store.GetLessonDailyMax(l.Lesson);
+    const int32_t perDay = most > 0 ? std::max(1, most / l.Length) : store.PeriodsPerDay;
+    int32_t room = 0;
+    const std::span<const TTimeSlot> open(l.Open);
+    for (size_t at = 0; at < open.size();) {
+        size_t end = at;
+        while (end < open.size() && open[end].Day == open[at].Day)
+            ++end;
+        room += std::min(perDay, CountWholeBlocks(store, open.subspan(at, end - at), l.Length));
+        at = end;
+    }
+    return room;
+}
+
+// An object's block lessons need more blocks of some length or longer than
+// the cells open to any of them hold: each such block takes a run of that
+// many cells of its own.
+void CheckObject(const TClassManager &store, TBlockRoomShort::TWho who, int32_t id, TPeriodType type,
+                 const std::vector<const TBlockLesson *> &lessons, std::vector<TBlockRoomShort> &out)
+{
+    if (lessons.size() < 2)
+        return; // the lesson's own check says it
+    std::vector<int32_t> lengths;
+    for (const TBlockLesson *l : lessons)
+        lengths.push_back(l->Length);
+    std::sort(lengths.begin(), lengths.end(), std::greater<int32_t>());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    // The union of the lessons' cells as marks by day and period, read back
+    // in order.
+    const size_t periods = size_t(store.PeriodsPerDay) + 1;
+    std::vector<char> marked;
+    std::vector<TTimeSlot> cells;
+    for (int32_t length : lengths) {
+        int32_t need = 0;
+        marked.assign((size_t(store.DayCount) + 1) * periods, 0);
+        for (const TBlockLesson *l : lessons)
+            if (l->Length >= length) {
+                need += l->Need;
+                for (const TTimeSlot &c : l->Open)
+                    marked[size_t(c.Day) * periods + size_t(c.Period)] = 1;
+            }
+        cells.clear();
+        for (size_t i = 0; i < marked.size(); ++i)
+            if (marked[i])
+                cells.emplace_back(int32_t(i / periods), int32_t(i % periods));
+        if (const int32_t room = CountWholeBlocks(store, cells, length); room < need) {
+            out.push_back({who, id, type, length, need, room});
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<TBlockRoomShort> FindBlockRoomShorts(TClassManager &store, const TPeriodTypeSet &types,
+                                                 bool keptStand)
+{
+    std::vector<TBlockRoomShort> out;
+    TIndividual week(&store);
+    week.Initialize(&store);
+    PlaceGiven(week, store, keptStand);
+    std::vector<char> dayUsed(size_t(store.DayCount) + 1, 0);
+    for (int32_t d = 1; d <= store.DayCount && d < int32_t(week.SlotLessons.size()); ++d)
+        for (const TIntSet &cell : week.SlotLessons[size_t(d)])
+            dayUsed[size_t(d)] = dayUsed[size_t(d)] || !cell.IsEmpty();
+    const bool anyRun = !store.RunClassOrder.empty();
+    for (TPeriodType type : kScheduledTypes) {
+        if (!types.Contains(type) || !store.GetActivePeriodTypes().Contains(type))
+            continue;
+        std::vector<TBlockLesson> lessons;
+        for (int32_t ci = 0; ci < store.GetClassCount(); ++ci) {
+            int32_t classId = 0;
+            TClassInfo *info = nullptr;
+            if (!store.GetClassIdByIndex(ci, classId) || (anyRun && !store.IsRunClass(classId)) ||
+                !store.TryGetClassInfo(classId, info))
+                continue;
+            for (int32_t lesson : info->LessonOrder)
+                if (TBlockLesson l; ReadBlockLesson(week, store, dayUsed, lesson, type, l))
+                    lessons.push_back(std::move(l));
+        }
+        std::map<int32_t, std::vector<const TBlockLesson *>> byTeacher, byClass, byPlace;
+        for (const TBlockLesson &l : lessons) {
+            if (const int32_t room = LessonRoom(store, l); room < l.Need)
+                out.push_back({TBlockRoomShort::Lesson, l.Lesson, type, l.Length, l.Need, room});
+            if (const TIntSet *teachers = store.FindLessonTeachers(l.Lesson))
+                for (int32_t t : *teachers)
+                    byTeacher[t].push_back(&l);
+            if (int32_t classId = 0; store.TryGetLessonClass(l.Lesson, classId))
+                byClass[classId].push_back(&l);
+            // a place that takes one class at a time
+            if (int32_t place = 0, capacity = 0; store.TryGetLessonPlace(l.Lesson, place) &&
+                                                 store.TryGetPlaceCapacity(place, capacity) && capacity == 1)
+                byPlace[place].push_back(&l);
+        }
+        for (const auto &[id, ls] : byTeacher)
+            CheckObject(store, TBlockRoomShort::Teacher, id, type, ls, out);
+        for (const auto &[id, ls] : byClass)
+            CheckObject(store, TBlockRoomShort::Class, id, type, ls, out);
+        for (const auto &[id, ls] : byPlace)
+            CheckObject(store, TBlockRoomShort::Place, id, type, ls, out);
+    }
+    return out;
+}
+
+bool BlockRoomNames(const TClassManager &store, const TBlockRoomShort &s, int32_t lesson)
+{
+    if (s.Who == TBlockRoomShort::Lesson)
+        return s.Id == lesson;
+    int32_t blocks = 0, length = 0;
+    if (!TryGetBuiltBlocks(store, lesson, s.Type, blocks, length) || length < s.Length)
+        return false;
+    switch (s.Who) {
+    case TBlockRoomShort::Teacher: {
+        const TIntSet *teachers = store.FindLessonTeachers(lesson);
+        return teachers && teachers->Contains(s.Id);
+    }
+    case TBlockRoomShort::Class: {
+        int32_t classId = 0;
+        return store.TryGetLessonClass(lesson, classId) && classId == s.Id;
+    }
+    case TBlockRoomShort::Place: {
+        int32_t place = 0;
+        return store.TryGetLessonPlace(lesson, place) && place == s.Id;
+    }
+    case TBlockRoomShort::Lesson:
+        break;
+    }
+    return false;
+}
+
+std::string DescribeBlockRoom(const TClassManager &store, const TBlockRoomShort &s)
+{
+    std::string who;
+    switch (s.Who) {
+    case TBlockRoomShort::Lesson:
+        who = LessonTitle(store, s.Id) + " ";
+        break;
+    case TBlockRoomShort::Teacher: {
+        std::string name;
+        store.TryGetTeacherName(s.Id, name);
+        who = "教师" + name + "的";
+        break;
+    }
+    case TBlockRoomShort::Class: {
+        TClassInfo *info = nullptr;
+        who = (store.TryGetClassInfo(s.Id, info) ? ClassTitle(info->GradeName, info->ClassName)
+                                                 : std::string()) +
+              "的";
+        break;
+    }
+    case TBlockRoomShort::Place: {
+        const auto it = store.PlaceNames.find(s.Id);
+        who = "场地" + (it == store.PlaceNames.end() ? std::string() : it->second) + "的";
+        break;
+    }
+    }
+    const std::string what =
+        s.Who == TBlockRoomShort::Lesson
+            ? StrFormat("%s连堂%d节共%d次", GetPeriodTypeName(s.Type).c_str(), s.Length, s.Blocks)
+            : StrFormat("%s连堂课共需%d节以上的连堂%d次", GetPeriodTypeName(s.Type).c_str(), s.Length,
+                        s.Blocks);
+    return who + what + StrFormat("，教师、班级和场地都空着的半天只排得下%d次", s.Room);
+}
+
+} // namespace engine
