@@ -183,7 +183,6 @@ bool TWeekGate::judge(TUniConnection &connection, const QByteArray &changeset, Q
         why = cannotCheck(S("无法读取本次修改的内容"));
         return false;
     }
-    ++m_audited;
     // The scope is what the changed rows stand for now and before; both
     // audits look at the same scope.
     TWeekScope scope;
@@ -200,6 +199,9 @@ bool TWeekGate::judge(TUniConnection &connection, const QByteArray &changeset, Q
     sqlite3_set_last_insert_rowid(m_db, lastRowId);
     if (!read)
         return false;
+    if (scope.IsEmpty())
+        return true; // rows the week does not read (a setting of another kind)
+    ++m_audited;
     TWeekFindings after;
     if (!m_auditor.Audit(connection, scope, after, m)) {
         why = cannotCheck(m);
@@ -247,7 +249,7 @@ bool TWeekGate::auditBefore(TUniConnection &connection, const QByteArray &change
     if (!ok)
         why = cannotCheck(S("无法还原修改前的课表"));
     else if (!m_auditor.AddRows(connection, rows, scope, m) ||
-             !m_auditor.Audit(connection, scope, before, m)) {
+             (!scope.IsEmpty() && !m_auditor.Audit(connection, scope, before, m))) {
         why = cannotCheck(m);
         ok = false;
     }

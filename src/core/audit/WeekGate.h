@@ -37,8 +37,8 @@ public:
 
     // The gate watching the connection, or nullptr.
     static TWeekGate *Of(TUniConnection &connection);
-    // How many commits ran the audit: one that changed no table of the week
-    // runs none.
+    // How many commits ran the audit: one that changed no row the week
+    // reads runs none.
     qint64 AuditedCommits() const { return m_audited; }
 
     void Opened(TUniConnection &connection, sqlite3 *db) override;

@@ -3,8 +3,8 @@
 // in classes of the scope. The tests give it to a gate of their own, so that
 // they say what the gate does whatever the program's audit finds. And a
 // school to try it on: lessons 5001 (class 2001) and 5002 (class 2002) of
-// teacher 4001, 5003 (class 2002) of teacher 4002; 5001 stands at Monday's
-// first period (row 9001).
+// 物理甲 (teacher 4001), 5003 (class 2002) of 化学乙 (4002); 5001 stands at
+// Monday's first period (上午第1节, period 201; row 9001).
 #include "core/audit/WeekGate.h"
 #include "core/db/UniConnection.h"
 
@@ -27,11 +27,11 @@ inline QString SmallWeekSchool()
         "insert into course_class_hours_line(id,order_id,course_id,teacher_id) values"
         "(6001,5001,3001,4001),(6002,5002,3001,4001),(6003,5003,3002,4002);"
         "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,"
-        "class_hours_id) values(9001,2,2001,101,1,5001);");
+        "class_hours_id) values(9001,2,2001,201,1,5001);");
 }
 
 // The statement that puts lesson `lesson` of class `cls` at a cell.
-inline QString SmallPlacing(int id, int cls, int lesson, int period = 101, int day = 1)
+inline QString SmallPlacing(int id, int cls, int lesson, int period = 201, int day = 1)
 {
     return QStringLiteral("insert into course_timetable(id,schedule_type,class_id,section_period_id,"
                           "weekly_id,class_hours_id) values(%1,2,%2,%3,%4,%5)")
@@ -77,12 +77,13 @@ inline TWeekAuditor SmallWeekAuditor()
         TSqlRows r;
         if (!con.QueryRows(
                 QStringLiteral(
-                    "select a.id,b.id,la.teacher_id,a.section_period_id,a.weekly_id from course_timetable a "
+                    "select a.id,b.id,t.name,a.section_period_id,a.weekly_id from course_timetable a "
                     "join course_class_hours_line la on la.order_id=a.class_hours_id "
                     "join course_timetable b on b.schedule_type=a.schedule_type and "
                     "b.section_period_id=a.section_period_id and b.weekly_id=a.weekly_id and b.id>a.id "
                     "join course_class_hours_line lb on lb.order_id=b.class_hours_id and "
-                    "lb.teacher_id=la.teacher_id where a.class_hours_id>0 and b.class_hours_id>0 and "
+                    "lb.teacher_id=la.teacher_id join course_teacher t on t.id=la.teacher_id where "
+                    "a.class_hours_id>0 and b.class_hours_id>0 and "
                     "la.teacher_id>0 and (a.class_id in (%1) or b.class_id in (%1)) order by a.id,b.id")
                     .arg(in),
                 r, &msg))
@@ -92,7 +93,7 @@ inline TWeekAuditor SmallWeekAuditor()
             f.Kind = TWeekFindingKind::Clash;
             f.Key = SmallClashKey(row.value(0).toLongLong(), row.value(1).toLongLong());
             f.Text = QStringLiteral("教师%1在星期%2第%3节同时上两节课")
-                         .arg(row.value(2).toInt())
+                         .arg(row.value(2).toString())
                          .arg(row.value(4).toInt())
                          .arg(row.value(3).toInt());
             f.Row = row.value(1).toLongLong();

@@ -1,43 +1,50 @@
 #pragma once
-// The small school of SmallWeekAudit.h in a project, watched by a gate with
-// the small audit in place of the program's.
+// The small school of SmallWeekAudit.h in a project, its gate judging with
+// the small audit or with the program's (the test's parameter).
 #include "SmallWeekAudit.h"
 #include "support/ProjectFixture.h"
 
 #include "core/audit/WeekGateDocument.h"
 
 #include <memory>
+#include <string>
 
-class WeekGateFixture : public ProjectFixture
+class WeekGateFixture : public ProjectFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
     static QString S(const char *s) { return QString::fromUtf8(s); }
+
+    bool programAudit() const { return GetParam(); }
 
     void SetUp() override
     {
         ProjectFixture::SetUp();
         if (HasFatalFailure())
             return;
-        gate = std::make_unique<TWeekGate>(SmallWeekAuditor());
-        con().SetTransactionHook(gate.get());
+        if (!programAudit()) {
+            own = std::make_unique<TWeekGate>(SmallWeekAuditor());
+            con().SetTransactionHook(own.get());
+        }
+        gate = TWeekGate::Of(con());
+        ASSERT_NE(gate, nullptr);
         addClasses(2);
         exec(SmallWeekSchool());
     }
     void TearDown() override
     {
-        if (dc && dc->ProjectConnection(1))
+        if (own && dc && dc->ProjectConnection(1))
             con().SetTransactionHook(nullptr);
-        gate.reset();
+        own.reset();
         ProjectFixture::TearDown();
     }
 
-    static QString placing(int id, int cls, int lesson, int period = 101, int day = 1)
+    static QString placing(int id, int cls, int lesson, int period = 201, int day = 1)
     {
         return SmallPlacing(id, cls, lesson, period, day);
     }
 
     // A "cmd.Command" request inserting that row through the command processor.
-    static TQMsgPack placingCommand(int id, int cls, int lesson, int period = 101, int day = 1)
+    static TQMsgPack placingCommand(int id, int cls, int lesson, int period = 201, int day = 1)
     {
         TQMsgPack rq = command();
         rq.SetInteger(S("TotalGroup"), 1);
@@ -52,8 +59,21 @@ protected:
         return rq;
     }
 
-    static QString clashKey(qint64 a, qint64 b) { return SmallClashKey(a, b); }
-    static TWeekAuditor smallAuditor() { return SmallWeekAuditor(); }
+    // The one finding of 物理甲 at Monday's first period in both classes,
+    // as the gate names it when row 9002 is placed there.
+    TWeekFindings clashOf9002()
+    {
+        TQMsgPack rq = placingCommand(9002, 2002, 5002);
+        const TQMsgPack rs = call(rq);
+        EXPECT_FALSE(rs.ResultOk());
+        return WeekFindingsOf(rs);
+    }
 
-    std::unique_ptr<TWeekGate> gate;
+    TWeekGate *gate = nullptr;
+    std::unique_ptr<TWeekGate> own; // the small audit's gate
 };
+
+inline std::string AuditName(const ::testing::TestParamInfo<bool> &info)
+{
+    return info.param ? "ProgramAudit" : "SmallAudit";
+}

@@ -9,10 +9,11 @@
 #include <functional>
 
 using WeekGate = WeekGateFixture;
+INSTANTIATE_TEST_SUITE_P(Audits, WeekGate, ::testing::Bool(), AuditName);
 
-// A command that puts teacher 4001 at Monday's first period in class 2002 too
-// is turned back with the finding; nothing of it is stored. Approved, it is.
-TEST_F(WeekGate, CommandAddingClashIsRefusedWithItsListAndStoredOnceApproved)
+// A command that puts 物理甲 at Monday's first period in class 2002 too is
+// turned back with the finding; nothing of it is stored. Approved, it is.
+TEST_P(WeekGate, CommandAddingClashIsRefusedWithItsListAndStoredOnceApproved)
 {
     const QStringList before = timetableText();
     const qint64 audits = gate->AuditedCommits();
@@ -20,17 +21,16 @@ TEST_F(WeekGate, CommandAddingClashIsRefusedWithItsListAndStoredOnceApproved)
     TQMsgPack rs = call(rq);
     EXPECT_FALSE(rs.ResultOk());
     const TWeekFindings found = WeekFindingsOf(rs);
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found.first().Key, clashKey(9001, 9002));
+    ASSERT_EQ(found.size(), 1) << rs.ResultMsg().toStdString();
     EXPECT_EQ(found.first().Kind, TWeekFindingKind::Clash);
-    EXPECT_EQ(found.first().Row, 9002);
-    EXPECT_TRUE(rs.ResultMsg().contains(S("教师4001在星期1第101节同时上两节课")))
-        << rs.ResultMsg().toStdString();
+    EXPECT_TRUE(found.first().Row == 9001 || found.first().Row == 9002);
+    EXPECT_TRUE(found.first().Text.contains(S("物理甲"))) << found.first().Text.toStdString();
+    EXPECT_TRUE(rs.ResultMsg().contains(found.first().Text)) << rs.ResultMsg().toStdString();
     EXPECT_EQ(timetableText(), before);
     EXPECT_EQ(gate->AuditedCommits(), audits + 1);
     EXPECT_FALSE(con().InTransaction());
 
-    SetWeekApproved(rq, {found.first().Key});
+    SetWeekApproved(rq, WeekFindingKeys(found));
     rs = call(rq);
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
     EXPECT_FALSE(rs.Exists(S("WeekFindings")));
@@ -38,10 +38,10 @@ TEST_F(WeekGate, CommandAddingClashIsRefusedWithItsListAndStoredOnceApproved)
 }
 
 // Approving another finding's key stores nothing.
-TEST_F(WeekGate, ApprovalOfOtherKeysDoesNotPass)
+TEST_P(WeekGate, ApprovalOfOtherKeysDoesNotPass)
 {
     TQMsgPack rq = placingCommand(9002, 2002, 5002);
-    SetWeekApproved(rq, {clashKey(9001, 9003)});
+    SetWeekApproved(rq, {S("teacher:1:2")});
     const TQMsgPack rs = call(rq);
     EXPECT_FALSE(rs.ResultOk());
     EXPECT_EQ(WeekFindingsOf(rs).size(), 1);
@@ -50,19 +50,18 @@ TEST_F(WeekGate, ApprovalOfOtherKeysDoesNotPass)
 
 // A clash the school approved stands before the next write of the same
 // classes as after it: that write is not turned back for it.
-TEST_F(WeekGate, ApprovedClashDoesNotBlockLaterWrites)
+TEST_P(WeekGate, ApprovedClashDoesNotBlockLaterWrites)
 {
     TQMsgPack rq = placingCommand(9002, 2002, 5002);
-    SetWeekApproved(rq, {clashKey(9001, 9002)});
+    SetWeekApproved(rq, WeekFindingKeys(clashOf9002()));
     ASSERT_TRUE(call(rq).ResultOk());
 
-    TQMsgPack other = placingCommand(9003, 2002, 5003, 102, 1);
+    TQMsgPack other = placingCommand(9003, 2002, 5003, 202, 1);
     TQMsgPack rs = call(other);
     EXPECT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
     // Changing the plan line of a lesson in the clash keeps it as it was.
     QString msg;
-    EXPECT_TRUE(
-        con().Exec(S("update course_class_hours_line set place_id=0, sequence=1 where id=6002"), &msg))
+    EXPECT_TRUE(con().Exec(S("update course_class_hours_line set sequence=1 where id=6002"), &msg))
         << msg.toStdString();
     // Moving the clash away passes as well.
     EXPECT_TRUE(con().Exec(S("update course_timetable set weekly_id=2 where id=9002"), &msg))
@@ -73,7 +72,7 @@ TEST_F(WeekGate, ApprovedClashDoesNotBlockLaterWrites)
 // Every way a statement can reach the file outside a transaction of the
 // program's own is judged, or turned back where it cannot be judged (a
 // RELEASE that commits).
-TEST_F(WeekGate, StatementsOutsideATransactionAreJudged)
+TEST_P(WeekGate, StatementsOutsideATransactionAreJudged)
 {
     struct Case {
         const char *name;
@@ -81,7 +80,7 @@ TEST_F(WeekGate, StatementsOutsideATransactionAreJudged)
         const char *says;
     };
     const QString row = placing(9002, 2002, 5002);
-    const char *clash = "教师4001在星期1第101节同时上两节课";
+    const char *clash = "物理甲";
     const QList<Case> cases{
         {"autocommit", [&](TUniConnection &c, QString &m) { return c.Exec(row, &m); }, clash},
         {"script", [&](TUniConnection &c, QString &m) { return c.ExecScript(row + S(";"), &m); }, clash},
@@ -98,7 +97,7 @@ TEST_F(WeekGate, StatementsOutsideATransactionAreJudged)
              QByteArray values(8, '\0');
              qToLittleEndian<qint64>(9002, values.data());
              return c.ExecRows(S("insert into course_timetable(id,schedule_type,class_id,section_period_id,"
-                                 "weekly_id,class_hours_id) values(?,2,2002,101,1,5002)"),
+                                 "weekly_id,class_hours_id) values(?,2,2002,201,1,5002)"),
                                1, values, &m);
          },
          clash},
@@ -124,14 +123,14 @@ TEST_F(WeekGate, StatementsOutsideATransactionAreJudged)
         EXPECT_EQ(timetableText(), rows);
     }
     // Approved, the raw transaction commits.
-    const TWeekApproval approval({clashKey(9001, 9002)});
+    const TWeekApproval approval(WeekFindingKeys(clashOf9002()));
     QString msg;
     EXPECT_TRUE(con().ExecScript(S("BEGIN;") + row + S("; COMMIT;"), &msg)) << msg.toStdString();
     EXPECT_EQ(count(S("course_timetable"), S("id=9002")), 1);
 }
 
-// A raw transaction that touches no table of the week still commits.
-TEST_F(WeekGate, RawTransactionOutsideTheWeekCommits)
+// A raw transaction that adds nothing to the week commits.
+TEST_P(WeekGate, RawTransactionAddingNothingCommits)
 {
     QString msg;
     ASSERT_TRUE(
@@ -142,23 +141,24 @@ TEST_F(WeekGate, RawTransactionOutsideTheWeekCommits)
 
 // Commands inside a long piece of work run in savepoints: the whole work is
 // judged once, at its commit, and a refusal leaves nothing of it.
-TEST_F(WeekGate, ProjectTransactionIsJudgedOnceAtItsEnd)
+TEST_P(WeekGate, ProjectTransactionIsJudgedOnceAtItsEnd)
 {
     const QStringList before = timetableText();
     const qint64 audits = gate->AuditedCommits();
+    TWeekFindings refused;
     {
         TProjectTransaction work;
         QString msg;
         ASSERT_TRUE(work.Begin(&msg)) << msg.toStdString();
         TQMsgPack first = placingCommand(9002, 2002, 5002);
         EXPECT_TRUE(call(first).ResultOk());
-        TQMsgPack second = placingCommand(9003, 2002, 5003, 102, 1);
+        TQMsgPack second = placingCommand(9003, 2002, 5003, 202, 1);
         EXPECT_TRUE(call(second).ResultOk());
         EXPECT_EQ(gate->AuditedCommits(), audits);
         EXPECT_FALSE(work.Commit(&msg));
-        EXPECT_TRUE(msg.contains(S("同时上两节课"))) << msg.toStdString();
-        ASSERT_EQ(work.WeekFindings().size(), 1);
-        EXPECT_EQ(work.WeekFindings().first().Key, clashKey(9001, 9002));
+        EXPECT_TRUE(msg.contains(S("物理甲"))) << msg.toStdString();
+        refused = work.WeekFindings();
+        ASSERT_EQ(refused.size(), 1);
     }
     EXPECT_EQ(gate->AuditedCommits(), audits + 1);
     EXPECT_EQ(timetableText(), before);
@@ -168,42 +168,49 @@ TEST_F(WeekGate, ProjectTransactionIsJudgedOnceAtItsEnd)
     QString msg;
     ASSERT_TRUE(work.Begin(&msg));
     exec(placing(9002, 2002, 5002));
-    work.Approve({clashKey(9001, 9002)});
+    work.Approve(WeekFindingKeys(refused));
     EXPECT_TRUE(work.Commit(&msg)) << msg.toStdString();
     EXPECT_TRUE(work.WeekFindings().isEmpty());
     EXPECT_EQ(count(S("course_timetable"), S("id=9002")), 1);
 }
 
-// Writes to tables the week does not depend on run no audit at all.
-TEST_F(WeekGate, WritesOutsideTheWeekRunNoAudit)
+// Writes of rows the week does not read run no audit at all.
+TEST_P(WeekGate, WritesOutsideTheWeekRunNoAudit)
 {
     const qint64 audits = gate->AuditedCommits();
     TQMsgPack rq = command();
     rq.SetInteger(S("TotalGroup"), 1);
-    rq.SetString(S("Group1.modename"), S("course.teacher"));
+    rq.SetString(S("Group1.modename"), S("course.course"));
     rq.SetString(S("Group1.method"), S("cmd.update"));
-    rq.SetInteger(S("Group1.id"), 4001);
-    rq.SetString(S("Group1.where"), S("id=4001"));
-    rq.SetString(S("Group1.data.code"), S("T01"));
+    rq.SetInteger(S("Group1.id"), 3001);
+    rq.SetString(S("Group1.where"), S("id=3001"));
+    rq.SetString(S("Group1.data.short_name"), S("理"));
     const TQMsgPack rs = call(rq);
     ASSERT_TRUE(rs.ResultOk()) << rs.ResultMsg().toStdString();
-    ASSERT_TRUE(con().Exec(
-        S("update ir_report_form set name=name||'' where id in (select id from ir_report_form limit 1)")));
-    EXPECT_EQ(value(S("select code from course_teacher where id=4001")).toString(), S("T01"));
+    EXPECT_EQ(value(S("select short_name from course_course where id=3001")).toString(), S("理"));
+    QString msg;
+    EXPECT_TRUE(
+        con().Exec(S("update ir_report_form set name=name||'' where id in (select id from ir_report_form "
+                     "limit 1)"),
+                   &msg))
+        << msg.toStdString();
+    // A setting of the project that is not the calendar's.
+    EXPECT_TRUE(
+        con().Exec(S("insert into res_config(id,keyname,keyvalue) values(99001,'asgatetest','1')"), &msg))
+        << msg.toStdString();
     EXPECT_EQ(gate->AuditedCommits(), audits);
 
     // A week write that changes nothing in the end runs none either.
-    QString msg;
     EXPECT_TRUE(con().Exec(S("update course_timetable set weekly_id=weekly_id where id=9001"), &msg));
     EXPECT_EQ(gate->AuditedCommits(), audits);
-    EXPECT_TRUE(con().Exec(placing(9003, 2002, 5003, 102, 1), &msg)) << msg.toStdString();
+    EXPECT_TRUE(con().Exec(placing(9003, 2002, 5003, 202, 1), &msg)) << msg.toStdString();
     EXPECT_EQ(gate->AuditedCommits(), audits + 1);
 }
 
 // A gate that cannot read the file stores nothing: never a week unaudited.
-TEST_F(WeekGate, FailedAuditFailsTheCommit)
+TEST_P(WeekGate, FailedAuditFailsTheCommit)
 {
-    TWeekAuditor broken = smallAuditor();
+    TWeekAuditor broken = programAudit() ? TWeekAuditor::Program() : SmallWeekAuditor();
     broken.Audit = [](TUniConnection &, const TWeekScope &, TWeekFindings &, QString &msg) {
         msg = S("磁盘读取错误");
         return false;
@@ -212,33 +219,43 @@ TEST_F(WeekGate, FailedAuditFailsTheCommit)
     con().SetTransactionHook(&failing);
     const QStringList before = timetableText();
     QString msg;
-    EXPECT_FALSE(con().Exec(placing(9003, 2002, 5003, 102, 1), &msg));
+    EXPECT_FALSE(con().Exec(placing(9003, 2002, 5003, 202, 1), &msg));
     EXPECT_TRUE(msg.contains(S("磁盘读取错误"))) << msg.toStdString();
     EXPECT_EQ(timetableText(), before);
     EXPECT_FALSE(con().InTransaction());
-    con().SetTransactionHook(gate.get());
+    con().SetTransactionHook(gate);
 }
 
 // The before side is the file as it stood: a deleted row and a changed line
 // are back in it, and what the transaction leaves is untouched after.
-TEST_F(WeekGate, BeforeSideSeesTheFileAsItStood)
+TEST_P(WeekGate, BeforeSideSeesTheFileAsItStood)
 {
     TQMsgPack rq = placingCommand(9002, 2002, 5002);
-    SetWeekApproved(rq, {clashKey(9001, 9002)});
+    const QStringList approved = WeekFindingKeys(clashOf9002());
+    SetWeekApproved(rq, approved);
     ASSERT_TRUE(call(rq).ResultOk());
-    // Deleting a row of the clash and adding another clash in one
-    // transaction: only the new one is named.
+    // The approved clash deleted, another in its place, and a second one
+    // made by a plan line given to 物理甲: only the two new ones are named.
     QString msg;
     ASSERT_TRUE(con().StartTransaction(&msg));
     exec(S("delete from course_timetable where id=9002"));
-    exec(placing(9004, 2002, 5002, 101, 1));
+    exec(placing(9004, 2002, 5002, 201, 1));
     exec(S("update course_class_hours_line set teacher_id=4001 where id=6003"));
-    exec(placing(9005, 2002, 5003, 102, 1));
-    exec(placing(9006, 2001, 5001, 102, 1));
+    exec(placing(9005, 2002, 5003, 202, 1));
+    exec(placing(9006, 2001, 5001, 202, 1));
     TWeekApproval approval;
     EXPECT_FALSE(con().Commit(&msg));
-    QStringList keys = WeekFindingKeys(approval.Refused());
-    EXPECT_EQ(keys, (QStringList{clashKey(9001, 9004), clashKey(9005, 9006)}));
+    const QStringList keys = WeekFindingKeys(approval.Refused());
+    EXPECT_FALSE(keys.contains(approved.first()));
+    if (programAudit()) {
+        // Its keys name the lessons and the cell, not the rows: the clash put
+        // back where the approved one stood is that one.
+        ASSERT_EQ(keys.size(), 1) << msg.toStdString();
+        EXPECT_TRUE(approval.Refused().first().Text.contains(S("上午第2节"))) << msg.toStdString();
+    } else {
+        EXPECT_EQ(keys, (QStringList{SmallClashKey(9001, 9004), SmallClashKey(9005, 9006)}))
+            << msg.toStdString();
+    }
     EXPECT_EQ(count(S("course_timetable"), S("id=9002")), 1);
     EXPECT_EQ(count(S("course_timetable"), S("id in (9004,9005,9006)")), 0);
     EXPECT_EQ(value(S("select teacher_id from course_class_hours_line where id=6003")).toInt(), 4002);
@@ -260,6 +277,11 @@ TEST(WeekGateProgram, DataCentreGatesTheProjectConnection)
         ASSERT_TRUE(dc.OpenProjectDatabase(path, 1, msg)) << msg.toStdString();
         TWeekGate *first = TWeekGate::Of(*dc.ProjectConnection(1));
         ASSERT_NE(first, nullptr);
+        // The template holds no trigger that an inverted write would set off.
+        TSqlRows r;
+        ASSERT_TRUE(dc.ProjectConnection(1)->QueryRows(
+            QStringLiteral("select count(*) from sqlite_master where type='trigger'"), r));
+        EXPECT_EQ(r.Rows.value(0).value(0).toInt(), 0);
         dc.CloseProjectDatabase(1);
         EXPECT_EQ(dc.ProjectConnection(1)->TransactionHook(), nullptr);
         ASSERT_TRUE(dc.OpenProjectDatabase(path, 1, msg)) << msg.toStdString();

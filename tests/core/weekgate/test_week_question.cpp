@@ -17,6 +17,11 @@
 namespace
 {
 
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
 // The question answered by a test; what it was asked is kept.
 struct Asked {
     bool answer = false;
@@ -42,8 +47,9 @@ protected:
     }
     Asked asked;
 };
+INSTANTIATE_TEST_SUITE_P(Audits, WeekQuestion, ::testing::Bool(), AuditName);
 
-TEST_F(WeekQuestion, NoWritesNothingAndShowsNothingMore)
+TEST_P(WeekQuestion, NoWritesNothingAndShowsNothingMore)
 {
     asked.answer = false;
     asked.install();
@@ -53,11 +59,12 @@ TEST_F(WeekQuestion, NoWritesNothingAndShowsNothingMore)
     EXPECT_EQ(DBCommand(doc, msg, true, false), 0);
     EXPECT_TRUE(msg.isEmpty()) << msg.toStdString();
     ASSERT_EQ(asked.questions.size(), 1);
-    EXPECT_EQ(WeekFindingKeys(asked.questions.first()), QStringList{clashKey(9001, 9002)});
+    EXPECT_EQ(asked.questions.first().size(), 1);
+    EXPECT_TRUE(asked.questions.first().first().Text.contains(S("物理甲")));
     EXPECT_EQ(timetableText(), before);
 }
 
-TEST_F(WeekQuestion, YesStoresApprovingExactlyTheList)
+TEST_P(WeekQuestion, YesStoresApprovingExactlyTheList)
 {
     asked.answer = true;
     asked.install();
@@ -65,22 +72,23 @@ TEST_F(WeekQuestion, YesStoresApprovingExactlyTheList)
     QString msg;
     EXPECT_GT(DBCommand(doc, msg, true, false), 0) << msg.toStdString();
     ASSERT_EQ(asked.questions.size(), 1);
-    EXPECT_EQ(WeekApprovedOf(doc), QStringList{clashKey(9001, 9002)});
+    EXPECT_EQ(WeekApprovedOf(doc), WeekFindingKeys(asked.questions.first()));
+    EXPECT_EQ(asked.questions.first().size(), 1);
     EXPECT_EQ(count(S("course_timetable"), S("id=9002 and class_id=2002 and class_hours_id=5002")), 1);
     // A write that adds nothing asks nothing.
-    TQMsgPack other = placingCommand(9003, 2002, 5003, 102, 1);
+    TQMsgPack other = placingCommand(9003, 2002, 5003, 202, 1);
     EXPECT_GT(DBCommand(other, msg, true, false), 0) << msg.toStdString();
     EXPECT_EQ(asked.questions.size(), 1);
 }
 
 // Nobody to ask (no question installed, or not the GUI thread): the write is
 // refused and the message names the list.
-TEST_F(WeekQuestion, UnaskedRefusesNamingTheList)
+TEST_P(WeekQuestion, UnaskedRefusesNamingTheList)
 {
     TQMsgPack doc = placingCommand(9002, 2002, 5002);
     QString msg;
     EXPECT_EQ(DBCommand(doc, msg, true, false), 0);
-    EXPECT_TRUE(msg.contains(S("教师4001在星期1第101节同时上两节课"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(S("物理甲"))) << msg.toStdString();
 
     asked.answer = true;
     asked.install();
@@ -89,12 +97,12 @@ TEST_F(WeekQuestion, UnaskedRefusesNamingTheList)
     worker.join();
     EXPECT_EQ(id, 0);
     EXPECT_TRUE(asked.questions.isEmpty());
-    EXPECT_TRUE(msg.contains(S("同时上两节课"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(S("物理甲"))) << msg.toStdString();
     EXPECT_EQ(count(S("course_timetable"), S("id=9002")), 0);
 }
 
 // A road that handles the list itself gets it, and nobody is asked.
-TEST_F(WeekQuestion, RoadsHandlingTheListGetIt)
+TEST_P(WeekQuestion, RoadsHandlingTheListGetIt)
 {
     asked.answer = true;
     asked.install();
@@ -111,7 +119,7 @@ TEST_F(WeekQuestion, RoadsHandlingTheListGetIt)
 
 // The SQL window's writes pass the gate; its answer carries the list, and
 // the approved list lets them through.
-TEST_F(WeekQuestion, SqlToolWritesPassTheGate)
+TEST_P(WeekQuestion, SqlToolWritesPassTheGate)
 {
     const QStringList before = timetableText();
     TQMemTable rows;
@@ -119,7 +127,7 @@ TEST_F(WeekQuestion, SqlToolWritesPassTheGate)
     EXPECT_FALSE(a.Ok);
     EXPECT_FALSE(a.Wrote);
     ASSERT_EQ(a.WeekFindings.size(), 1);
-    EXPECT_TRUE(a.Message.contains(S("同时上两节课"))) << a.Message.toStdString();
+    EXPECT_TRUE(a.Message.contains(S("物理甲"))) << a.Message.toStdString();
     EXPECT_EQ(timetableText(), before);
 
     a = DBRunSqlTool(placing(9002, 2002, 5002), true, rows, 1, WeekFindingKeys(a.WeekFindings));
@@ -129,13 +137,13 @@ TEST_F(WeekQuestion, SqlToolWritesPassTheGate)
 
     TSqlToolRunner runner(con());
     TSqlToolResult r =
-        runner.Run(placing(9003, 2001, 5001, 101, 2) + S(";") + placing(9004, 2002, 5002, 101, 2), true);
+        runner.Run(placing(9003, 2001, 5001, 201, 2) + S(";") + placing(9004, 2002, 5002, 201, 2), true);
     EXPECT_FALSE(r.Ok);
-    EXPECT_EQ(WeekFindingKeys(r.WeekFindings), QStringList{clashKey(9003, 9004)});
+    EXPECT_EQ(r.WeekFindings.size(), 1);
     EXPECT_EQ(count(S("course_timetable"), S("id in (9003,9004)")), 0);
 }
 
-TEST_F(WeekQuestion, BoxListsTheFindingsAndDefaultsToNo)
+TEST(WeekQuestionBox, ListsTheFindingsAndDefaultsToNo)
 {
     TWeekFindings findings;
     for (int i = 1; i <= 40; ++i)
