@@ -11,6 +11,7 @@
 #include "core/model/ModelTables.h"
 #include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
+#include "support/NoWeekGate.h"
 #include "support/test_env.h"
 
 #include <QStringList>
@@ -43,20 +44,13 @@ protected:
     }
 
     TUniConnection &con() { return *dc->ProjectConnection(1); }
-    // Writes the school a test starts from, as into a file opened by hand:
-    // outside a transaction the week gate is not asked (a stored week may be
-    // meant to hold what the gate would refuse). Inside one it is the test's
-    // own write, judged at the test's commit.
+    // Writes the school a test starts from, as into a file opened by hand
+    // (see NoWeekGate.h).
     void exec(const QString &sql)
     {
         QString msg;
-        TTransactionHook *gate = con().InTransaction() ? nullptr : con().TransactionHook();
-        if (gate)
-            con().SetTransactionHook(nullptr);
-        const bool ok = con().ExecScript(sql, &msg);
-        if (gate)
-            con().SetTransactionHook(gate);
-        ASSERT_TRUE(ok) << msg.toStdString();
+        const TNoWeekGate byHand(con());
+        ASSERT_TRUE(con().ExecScript(sql, &msg)) << msg.toStdString();
     }
     QVariant value(const QString &sql)
     {
