@@ -1,12 +1,14 @@
 // What the week gate costs the writes of a scheduled school: a drag on the
 // timetable grid from the drop to the row stored (one lesson of a class
 // moved by the command document the grid sends), a write that touches no
-// table of the week (a teacher's code), and every row of the week written
-// in one transaction, as a scheduling run writes it. Each is timed with the
-// program's gate on the project connection and with none, on the wall
-// clock and in processor time (the wall clock is mostly the disk's syncs);
-// each figure is the best of several runs. A sample school holds no timetable: schedule a
-// copy first, e.g. for the 89-class 7-day one
+// table of the week (a course's short name), one of a table the week reads
+// (a teacher's code: the teacher's classes are audited), and every row of
+// the week written in one transaction, as a scheduling run writes it. Each
+// is timed with the program's gate on the project connection and with
+// none, on the wall clock and in processor time (the wall clock may be
+// mostly the disk's syncs); each figure is the best of several runs. A
+// sample school holds no timetable: schedule a copy first, e.g. for the
+// 89-class 7-day one
 //   bench_scheduling_job ../shared/sample-schools/pbs.qvx --out /tmp/pbs-run.qvx
 //   bench_week_gate /tmp/pbs-run.qvx
 // Without a file the generated 72-class school is made and scheduled.
@@ -147,7 +149,7 @@ bool run(TUniConnection &con)
     QString msg;
     if (!con.QueryRows(
             QStringLiteral("select t.class_id, l.teacher_id, (select count(*) from course_timetable "
-                           "where schedule_type=2) from course_timetable t join "
+                           "where schedule_type=2), l.course_id from course_timetable t join "
                            "course_class_hours_line l on l.order_id=t.class_hours_id where "
                            "t.schedule_type=2 and t.class_hours_id>0 and l.teacher_id>0 limit 1"),
             r, &msg) ||
@@ -158,6 +160,7 @@ bool run(TUniConnection &con)
     const int classId = r.Rows.first().value(0).toInt();
     const int teacherId = r.Rows.first().value(1).toInt();
     const int weekRows = r.Rows.first().value(2).toInt();
+    const int courseId = r.Rows.first().value(3).toInt();
 
     struct TFigure {
         const char *Name;
@@ -165,22 +168,28 @@ bool run(TUniConnection &con)
         std::function<bool()> Run;
     };
     TDrag drag(classId);
+    // A field of one record written by a command document, a new value each time.
     int code = 0;
+    auto update = [&code](const char *model, int id, const char *field) {
+        TQMsgPack doc;
+        doc.SetInteger(QStringLiteral("TotalGroup"), 1);
+        doc.SetString(QStringLiteral("Group1.modename"), QString::fromLatin1(model));
+        doc.SetString(QStringLiteral("Group1.method"), QStringLiteral("cmd.update"));
+        doc.SetInteger(QStringLiteral("Group1.id"), id);
+        doc.SetString(QStringLiteral("Group1.where"), QStringLiteral("id=%1").arg(id));
+        doc.SetString(QStringLiteral("Group1.data.") + QString::fromLatin1(field),
+                      QStringLiteral("B%1").arg(++code));
+        QString m;
+        return DBCommand(doc, m, true, false) > 0;
+    };
     const QList<TFigure> figures{
         {"grid drag, drop to stored", [&] { drag.Prepare(); }, [&] { return drag.Drop(); }},
-        {"a teacher's code (no week table)",
+        {"a course's short name (no table of the week)",
          {},
-         [&] {
-             TQMsgPack doc;
-             doc.SetInteger(QStringLiteral("TotalGroup"), 1);
-             doc.SetString(QStringLiteral("Group1.modename"), QStringLiteral("course.teacher"));
-             doc.SetString(QStringLiteral("Group1.method"), QStringLiteral("cmd.update"));
-             doc.SetInteger(QStringLiteral("Group1.id"), teacherId);
-             doc.SetString(QStringLiteral("Group1.where"), QStringLiteral("id=%1").arg(teacherId));
-             doc.SetString(QStringLiteral("Group1.data.code"), QStringLiteral("B%1").arg(++code));
-             QString m;
-             return DBCommand(doc, m, true, false) > 0;
-         }},
+         [&] { return update("course.course", courseId, "short_name"); }},
+        {"a teacher's code (the teacher's classes)",
+         {},
+         [&] { return update("course.teacher", teacherId, "code"); }},
         {"every row of the week in one transaction",
          {},
          [&] {
@@ -194,11 +203,11 @@ bool run(TUniConnection &con)
     };
     std::printf("class %d, teacher %d, %d rows of the scheduled week; best of %d runs\n", classId, teacherId,
                 weekRows, kRuns);
-    std::printf("  %-42s %21s %21s\n", "", "gate: wall, cpu", "no gate: wall, cpu");
+    std::printf("  %-46s %21s %21s\n", "", "gate: wall, cpu", "no gate: wall, cpu");
     for (const TFigure &f : figures) {
         const qint64 audits = gate->AuditedCommits();
         const TTimes t = bestOf(con, gate, f.Prepare, f.Run);
-        std::printf("  %-42s %7.2f ms %7.2f ms %7.2f ms %7.2f ms  (%lld audited%s)\n", f.Name, t.Gate,
+        std::printf("  %-46s %7.2f ms %7.2f ms %7.2f ms %7.2f ms  (%lld audited%s)\n", f.Name, t.Gate,
                     t.GateCpu, t.Bare, t.BareCpu, static_cast<long long>(gate->AuditedCommits() - audits),
                     t.Ok ? "" : "; a run failed");
     }
