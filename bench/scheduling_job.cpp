@@ -446,11 +446,17 @@ int main(int argc, char **argv)
             what = a;
         }
     }
-    // Copies the written project out once its connection is closed.
+    // Copies the written project out once its connection is closed. A
+    // scratch copy, deleted as the bench ends, is let go without the close's
+    // statistics (the program gathers them once a session, as it closes the
+    // project): their write and its syncs served nothing and, on a busy
+    // disk, took as long as brazil's whole run.
     auto keep = [&out](TDBControl &dc, const QString &path) {
-        dc.CloseProjectDatabase(1);
-        if (out.isEmpty())
+        if (out.isEmpty()) {
+            dc.SetProjectConnected(false, 1);
             return 0;
+        }
+        dc.CloseProjectDatabase(1);
         QFile::remove(out);
         if (!QFile::copy(path, out)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(out));

@@ -7,6 +7,7 @@
 #include "engine/timetable/Individual.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <span>
 
@@ -141,6 +142,40 @@ void CheckObject(const TClassManager &store, TBlockRoomShort::TWho who, int32_t 
     }
 }
 
+// The least a lesson's penalty grows by when `lost` of its blocks stand
+// nowhere whole: each block's periods and one for the block, as the penalty
+// counts them; all of them lost, the plan's periods alone when that is less
+// (the lesson is then not placed at all).
+int64_t LostBlocksCost(int32_t blocks, int32_t length, int32_t planned, int32_t lost, int32_t weight)
+{
+    const int64_t each = int64_t(length) * weight + 1;
+    return lost < blocks ? lost * each : std::min(blocks * each, int64_t(planned) * weight);
+}
+
+struct TLostBlocks {
+    int32_t Blocks = 0, Length = 0, Planned = 0;
+};
+
+// The least penalty of `lost` blocks left out among the lessons'.
+int64_t LeastCost(const std::vector<TLostBlocks> &lessons, int32_t lost, int32_t weight)
+{
+    constexpr int64_t kNone = std::numeric_limits<int64_t>::max() / 4;
+    std::vector<int64_t> best(size_t(lost) + 1, kNone); // by blocks lost so far, up to `lost`
+    best[0] = 0;
+    for (const TLostBlocks &l : lessons) {
+        std::vector<int64_t> next = best;
+        for (int32_t had = 0; had < lost; ++had)
+            if (best[size_t(had)] < kNone)
+                for (int32_t j = 1; j <= l.Blocks; ++j) {
+                    const size_t to = size_t(std::min(lost, had + j));
+                    next[to] = std::min(next[to], best[size_t(had)] + LostBlocksCost(l.Blocks, l.Length,
+                                                                                     l.Planned, j, weight));
+                }
+        best = std::move(next);
+    }
+    return best[size_t(lost)] < kNone ? best[size_t(lost)] : 0;
+}
+
 } // namespace
 
 std::vector<TBlockRoomShort> FindBlockRoomShorts(TClassManager &store, const TPeriodTypeSet &types,
@@ -251,6 +286,62 @@ std::string DescribeBlockRoom(const TClassManager &store, const TBlockRoomShort 
             : StrFormat("%s连堂课共需%d节以上的连堂%d次", GetPeriodTypeName(s.Type).c_str(), s.Length,
                         s.Blocks);
     return who + what + StrFormat("，教师、班级和场地都空着的半天只排得下%d次", s.Room);
+}
+
+int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
+                         std::span<const TPlanShortfall> named)
+{
+    auto isNamed = [&](int32_t lesson, TPeriodType type) {
+        return std::any_of(named.begin(), named.end(),
+                           [&](const TPlanShortfall &s) { return s.LessonId == lesson && s.Type == type; });
+    };
+    auto held = [&](int32_t lesson, TPeriodType type) {
+        for (const auto *slots : {&store.FixedSlots, &store.PlacedSlots})
+            if (const auto it = slots->find(lesson); it != slots->end())
+                if (const TSlotSet *cells = it->second.Find(type); cells && !cells->IsEmpty())
+                    return true;
+        return false;
+    };
+    // Per class and type: its own short's cost, and its lessons' together.
+    std::map<std::pair<int32_t, TPeriodType>, std::pair<int64_t, int64_t>> byClass;
+    for (const TBlockRoomShort &s : shorts) {
+        if (s.Who != TBlockRoomShort::Lesson && s.Who != TBlockRoomShort::Class)
+            continue;
+        const int32_t weight = GetShortfallWeight(s.Type);
+        int32_t classId = s.Id;
+        if (s.Who == TBlockRoomShort::Lesson && !store.TryGetLessonClass(s.Id, classId))
+            continue;
+        TClassInfo *info = nullptr;
+        if (!store.TryGetClassInfo(classId, info))
+            continue;
+        // the blocks it stands for, left out as cheaply as any week can
+        std::vector<TLostBlocks> lessons;
+        int32_t lost = s.Blocks - s.Room;
+        bool countable = true;
+        for (int32_t lesson : info->LessonOrder) {
+            TLostBlocks l;
+            TCourseEntry entry;
+            if (!BlockRoomNames(store, s, lesson) ||
+                !TryGetBuiltBlocks(store, lesson, s.Type, l.Blocks, l.Length) ||
+                !store.TryGetCourseEntry(lesson, entry))
+                continue;
+            countable = countable && !held(lesson, s.Type);
+            l.Planned = GetEntryHours(s.Type, entry);
+            if (isNamed(lesson, s.Type))
+                lost -= l.Blocks;
+            else
+                lessons.push_back(l);
+        }
+        if (!countable || lost <= 0)
+            continue;
+        const int64_t cost = LeastCost(lessons, lost, weight);
+        auto &[own, ofLessons] = byClass[{classId, s.Type}];
+        (s.Who == TBlockRoomShort::Class ? own : ofLessons) += cost;
+    }
+    int64_t total = 0;
+    for (const auto &[key, costs] : byClass)
+        total += std::max(costs.first, costs.second);
+    return int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max() / 2));
 }
 
 } // namespace engine

@@ -8,10 +8,12 @@
 // place whose block lessons need more blocks at once than the cells open to
 // any of them hold.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/base/PeriodType.h"
+#include "engine/rules/PlanShortfall.h"
 
 namespace engine
 {
@@ -34,6 +36,16 @@ struct TBlockRoomShort {
 // own checks.
 std::vector<TBlockRoomShort> FindBlockRoomShorts(TClassManager &store, const TPeriodTypeSet &types,
                                                  bool keptStand);
+
+// The least penalty (see Fitness.h) the blocks the shorts leave out cost in
+// any week: per class, the dearer of its own short and its lessons' shorts
+// together (a teacher's or a place's shares lessons with the classes and is
+// not added). A lesson the pre-run check names (`named`) costs at its floor
+// already: its blocks are taken off the count first. A short among whose
+// lessons one has periods fixed or kept is not counted: such a period may
+// stand inside the lesson's own block, which the cells read as taken.
+int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
+                         std::span<const TPlanShortfall> named);
 
 // The shortfall names the lesson: its own, or one of its teacher's, its
 // class's or its place's with blocks of the lesson's length.

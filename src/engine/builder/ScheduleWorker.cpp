@@ -240,16 +240,16 @@ std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built
             break;
     }
     // A copy a few periods from complete, its own lessons short and no
-    // merged group, is stirred here; one a few merged periods short waits
-    // until every trial has had its turn.
-    if (MergedGroupPenalty(*copy) != 0) {
-        if (copy->Fitness <= kFinishNearMerged && index >= 0 && size_t(index) < nearest_.size())
-            nearest_[size_t(index)] = std::move(copy);
-        return nullptr;
-    }
-    if (copy->Fitness > kFinishNear)
-        return nullptr;
-    return Stir(std::move(copy), kFinishStirs);
+    // merged group, is stirred here; one a few merged periods short, or a
+    // few blocks, waits to be mended exactly, and until every trial has had
+    // its turn.
+    const bool merged = MergedGroupPenalty(*copy) != 0;
+    if (!merged && copy->Fitness <= kFinishNear)
+        return Stir(std::move(copy), kFinishStirs);
+    if (copy->Fitness <= kFinishNearMerged && index >= 0 && size_t(index) < nearest_.size() &&
+        (merged || PenalizedLessons(*copy) <= kFewShortLessons))
+        nearest_[size_t(index)] = std::move(copy);
+    return nullptr;
 }
 
 bool TScheduleWorker::MendNearest(int index, TIndividual *&sample) const
@@ -294,6 +294,20 @@ std::unique_ptr<TIndividual> TScheduleWorker::Stir(std::unique_ptr<TIndividual> 
             copy = std::move(stirred);
     }
     return nullptr;
+}
+
+int32_t TScheduleWorker::PenalizedLessons(const TIndividual &ind) const
+{
+    std::vector<int32_t> lessons;
+    const std::vector<TPeriodType> types = ScheduledTypes();
+    for (int32_t lesson : RunLessonsInRegistryOrder())
+        if (std::any_of(types.begin(), types.end(),
+                        [&](TPeriodType type) { return ind.GetUnplacedCount(lesson, type) > 0; }))
+            lessons.push_back(lesson);
+    for (const TBrokenBlock &b : FindBrokenBlocks(ind))
+        if (std::find(lessons.begin(), lessons.end(), b.LessonId) == lessons.end())
+            lessons.push_back(b.LessonId);
+    return int32_t(lessons.size());
 }
 
 std::vector<int32_t> TScheduleWorker::PenalizedClasses(const TIndividual &ind) const

@@ -10,10 +10,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/rules/PlanShortfall.h"
 #include "engine/rules/TimeModel.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/GeneWorker.h"
@@ -35,18 +37,22 @@ public:
     // build's.
     // A copy left within kFinishNear of no penalty (about four periods) with
     // only its own lessons short is then stirred up to kFinishStirs times.
-    // A copy a few merged periods short (within kFinishNearMerged) is
-    // mended exactly instead (see MendNearest) and kept when that falls
-    // short: when no trial reaches the end, the nearest kept one is stirred
-    // up to kNearestStirs times before the other samples are built (a few
-    // lessons fixed by hand can leave every trial a merged period short,
-    // and the generations after take ten times as long).
+    // A copy a few merged periods short (within kFinishNearMerged), or
+    // further than kFinishNear with no more than kFewShortLessons lessons
+    // short (blocks, mostly, that a few fixed periods leave no whole
+    // half-day for: the repair's moves rarely free one), is mended exactly
+    // instead (see MendNearest) and kept when that falls short: when no
+    // trial reaches the end, the nearest kept one is stirred up to
+    // kNearestStirs times before the other samples are built (a few lessons
+    // fixed by hand can leave every trial a merged period short, and the
+    // generations after take ten times as long).
     static constexpr int kFinishTrials = 8;
     static constexpr int kFinishPasses = 4;
     static constexpr int32_t kCloseShare = 20;
     static constexpr int32_t kFinishNear = 210;
     static constexpr int kFinishStirs = 12;
     static constexpr int32_t kFinishNearMerged = 1000;
+    static constexpr int32_t kFewShortLessons = 3;
     static constexpr int kNearestStirs = 96;
     // The mending of such a copy takes this share of the stage's work.
     static constexpr int64_t kTrialMendShare = 10;
@@ -243,6 +249,8 @@ private:
     bool IsTypeEnabled(TPeriodType type) const;
     // The run's classes with a lesson short of periods or of whole blocks.
     std::vector<int32_t> PenalizedClasses(const TIndividual &ind) const;
+    // The run's lessons short of periods or of whole blocks.
+    int32_t PenalizedLessons(const TIndividual &ind) const;
     // The lessons of the run's classes, classes in registry order.
     std::vector<int32_t> RunLessonsInRegistryOrder() const;
     void PlaceLessonList(TIndividual &ind, const std::vector<TSingleStat> &list, TPeriodType type) const;

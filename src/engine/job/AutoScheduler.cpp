@@ -291,6 +291,9 @@ bool TAutoScheduler::RunOnce()
         unavoidable += s.Missing() * engine::GetShortfallWeight(s.Type);
         Log(QString::fromStdString(engine::DescribeShortfall(RuleStore, s)));
     }
+    // The blocks the fixed and kept periods leave no free runs for stay out
+    // of every week too.
+    unavoidable += engine::BlockRoomPenalty(RuleStore, BlockRooms, Shortfalls);
     LogMergedClassFaults();
     FindOverfullTeachers();
     FindOverfullClasses();

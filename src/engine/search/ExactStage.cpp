@@ -44,6 +44,15 @@ constexpr int64_t kNeighbourhoodConflicts = 1000;
 // school and of a 16-class school settles on up to 2 500 freed cells; a
 // 12-class school's 4 100 and a 24-class school's 6 800 never did.
 constexpr int64_t kSpreadCellsPerConflict = 20;
+// What the spreading leaves clumped is then tried a class at a time with
+// the one sharing most teachers with it (wider parts took 5-10 % more of a
+// run for a few clumps more), on as much work again. A part is held to
+// kSpreadPartCells freed cells: a 12- to 36-class school's parts take
+// 150-350, egs's (ten periods a day, blocks of four) 450-800, and those
+// cost more than the rest of its run without taking its clumps apart.
+constexpr size_t kSpreadPartClasses = 2;
+constexpr int64_t kSpreadPartsWork = 1;
+constexpr int64_t kSpreadPartCells = 400;
 // A part of the week is solved only while its problem stays this small:
 // the solver keeps every clause with its watches (about 100 bytes each,
 // the clauses it learns on top), so memory, not the conflicts, bounds the
@@ -526,8 +535,16 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
                     own.push_back(lesson);
             if (own.empty())
                 continue;
+            // A trial's copy a few merged periods short is mended on the
+            // groups' classes alone; one whose class is short of its own
+            // lessons (a block its free runs no longer hold) needs the
+            // classes its teachers teach too.
+            const bool quick = options.PartsOnly && std::any_of(own.begin(), own.end(), [&](int32_t lesson) {
+                                   int32_t group = 0;
+                                   return rs.TryGetLessonMergedGroup(lesson, group);
+                               });
             const std::vector<int32_t> part =
-                Around(rs, classId, options.PartsOnly ? kQuickPartClasses : kNeighbourhoodClasses, own);
+                Around(rs, classId, quick ? kQuickPartClasses : kNeighbourhoodClasses, own);
             // A trial's copy opens the part's given-up cells at once: the
             // merged runs it leaves short need them, and the part held to
             // its cells first only doubles the work.
@@ -596,14 +613,19 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     // Lessons a part leaves clumped for want of days (the last part tried).
     std::vector<int32_t> stuck;
     // `whole`: the part is tried only when it may take every clump apart.
-    auto trySpread = [&](const std::vector<int32_t> &classes, bool whole) {
+    // The cells a class alone freed (its part tried before): a wider part
+    // whose classes took more than it may is not made.
+    std::map<int32_t, int64_t> classCells;
+    auto trySpread = [&](const std::vector<int32_t> &classes, bool whole, int64_t most) {
         TExactClauses clauses(TExactClauses::TLength::Near);
         TExactEncoding encoding(best, classes, types, {});
         encoding.SpreadLessons();
-        encoding.MakeCells(clauses, cellCap);
+        encoding.MakeCells(clauses, most);
+        if (classes.size() == 1)
+            classCells[classes.front()] = encoding.CellCount();
         if (late())
             return TTried::Stopped;
-        if (encoding.CellCount() > cellCap)
+        if (encoding.CellCount() > most)
             return TTried::TooLarge;
         // what the part cannot take apart is known before its clauses are written
         TExactEncoding::TSpreadReach reach = encoding.SpreadReach();
@@ -648,20 +670,49 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     // once more with the classes their teachers teach: first those of the
     // lessons left clumped, then those of every lesson. A part that cannot
     // take every clump apart is tried last, when no wider one helped.
-    const TTried first = trySpread(classes, true);
+    const TTried first = trySpread(classes, true, cellCap);
+    auto keepPart = [&]() {
+        if (kept) {
+            best.CopyFrom(*kept);
+            kept.reset();
+        }
+    };
+    // What is still clumped at the end: each class with the class sharing
+    // most teachers with it, the rest of the week held. A unit goes to a
+    // day of its own there where a teacher's lesson in the other class makes
+    // way, which one class's row cannot ask of it (a lesson of one double
+    // and two singles would otherwise keep its singles side by side).
+    // (no more than the parts' work settles either)
+    const int64_t partCells =
+        std::min(kSpreadPartCells, options.Conflicts * kSpreadPartsWork * kSpreadCellsPerConflict);
+    auto spreadAround = [&]() {
+        left += options.Conflicts * kSpreadPartsWork;
+        for (int32_t classId : ClassesWithClumps(best, types)) {
+            if (keptClumps == 0 || left <= 0)
+                break;
+            const std::vector<int32_t> part = Around(rs, classId, kSpreadPartClasses, {});
+            int64_t known = 0;
+            for (int32_t c : part)
+                if (const auto it = classCells.find(c); it != classCells.end())
+                    known += it->second;
+            if (known > partCells)
+                continue;
+            if (trySpread(part, false, partCells) == TTried::Stopped)
+                break;
+            keepPart();
+        }
+        return before - keptClumps;
+    };
     // Too many cells to write at once (a larger school): each class alone,
     // the rest of the week held, takes apart what its own row can, while
     // the work lasts.
     if (first == TTried::TooLarge) {
         for (int32_t classId : classes) {
-            if (keptClumps == 0 || left <= 0 || trySpread({classId}, false) == TTried::Stopped)
+            if (keptClumps == 0 || left <= 0 || trySpread({classId}, false, cellCap) == TTried::Stopped)
                 break;
-            if (kept) {
-                best.CopyFrom(*kept);
-                kept.reset();
-            }
+            keepPart();
         }
-        return before - keptClumps;
+        return spreadAround();
     }
     const bool deferred = first == TTried::Stuck;
     std::vector<std::vector<int32_t>> wider;
@@ -674,16 +725,14 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
         if (keptClumps == 0 || left <= 0 || part.size() == last.size())
             continue;
         last = part;
-        if (const TTried tried = trySpread(part, false);
+        if (const TTried tried = trySpread(part, false, cellCap);
             tried == TTried::Stopped || tried == TTried::TooLarge)
             break;
     }
     if (deferred && !kept && left > 0)
-        trySpread(classes, false);
-    if (!kept)
-        return 0;
-    best.CopyFrom(*kept);
-    return before - keptClumps;
+        trySpread(classes, false, cellCap);
+    keepPart();
+    return spreadAround();
 }
 
 } // namespace engine

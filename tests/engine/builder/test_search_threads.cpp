@@ -130,7 +130,10 @@ TEST(SearchThreadsTest, SeveralThreadsGiveTheOneThreadTimetable)
 
 TEST(SearchThreadsTest, GenerationAtNoPenaltyStopsMakingChildren)
 {
-    const TRunResult r = RunSearch(TightSchool(12, "all", 1), 1, 12345, 0);
+    // the search alone: no exact stage, which would mend a trial a few
+    // blocks short before any generation
+    const TRunResult r = RunSearch(TightSchool(12, "all", 1), 1, 12345, 0,
+                                   [](TScheduleWorker &worker) { worker.ExactStageConflicts = 0; });
     ASSERT_EQ(r.Fitness, 0);
     EXPECT_EQ(r.Placed, r.Planned);
     ASSERT_EQ(int(r.ChildrenPerGeneration.size()), r.Generations);
@@ -166,8 +169,10 @@ TEST(SearchThreadsTest, ThreadsTheSystemCannotMakeLeaveTheRunOnItsOwnThread)
         {
             testmem::KeepFreedHeap();
             std::vector<std::string> said;
-            // Threads from the second sample on, and for every generation.
+            // Threads from the second sample on, and for every generation
+            // (the search alone, so that generations follow the samples).
             const auto atOnce = [&said](TScheduleWorker &worker) {
+                worker.ExactStageConflicts = 0;
                 worker.SerialStart = std::chrono::milliseconds(0);
                 worker.OnThreadsShort = [&said](const std::string &text) { said.push_back(text); };
             };
