@@ -2,6 +2,7 @@
 
 #include "core/audit/WeekGate.h"
 #include "core/db/UniConnection.h"
+#include "core/model/SysID.h"
 #include "core/service/DBControl.h"
 
 TProjectTransaction::~TProjectTransaction()
@@ -20,6 +21,7 @@ bool TProjectTransaction::Begin(QString *msg)
     if (!con->StartTransaction(msg))
         return false;
     FConnection = con;
+    FCounters = SysID().SlotIds(1);
     return true;
 }
 
@@ -37,6 +39,7 @@ bool TProjectTransaction::Commit(QString *msg)
     // A commit the gate turned back is rolled back already.
     if (con->InTransaction())
         con->Rollback();
+    SysID().RestoreSlot(1, FCounters);
     return false;
 }
 
@@ -46,4 +49,5 @@ void TProjectTransaction::Rollback()
         return;
     FConnection->Rollback();
     FConnection = nullptr;
+    SysID().RestoreSlot(1, FCounters);
 }

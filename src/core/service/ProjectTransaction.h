@@ -7,6 +7,7 @@
 // so the week gate judges the whole work once, at its commit.
 #include "core/audit/WeekAudit.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,9 @@ public:
 
 private:
     TUniConnection *FConnection = nullptr; // set while open
+    // The id counters as they stood at the start: a rollback puts them back,
+    // so that the same work sent again (after 是) gets the same new ids.
+    QHash<QString, int> FCounters;
     QStringList FApproved;
     TWeekFindings FRefused;
 };
