@@ -355,10 +355,12 @@ bool TCourseSchoolDisableFixedData::SaveAll()
     return Send(api);
 }
 
-QStringList TCourseSchoolDisableFixedData::RowsOffCalendar(const QList<qint64> &rows) const
+bool TCourseSchoolDisableFixedData::RowsOffCalendar(const QList<qint64> &rows, QStringList &out,
+                                                    QString &msg) const
 {
+    out.clear();
     if (rows.isEmpty() || !FCells)
-        return {};
+        return true;
     QStringList ids, days, periods;
     for (qint64 id : rows)
         ids << QString::number(id);
@@ -371,7 +373,6 @@ QStringList TCourseSchoolDisableFixedData::RowsOffCalendar(const QList<qint64> &
         if (IntAt(shown, i, "section_index") > 0 && IntAt(shown, i, "id") > 0)
             periods << QString::number(IntAt(shown, i, "id"));
     TQMemTable found;
-    QString msg;
     DBFetchData(found,
                 QStringLiteral("select id from course_timetable where schedule_type=2 and id in (%1) and "
                                "(weekly_id not in (%2) or section_period_id not in (%3)) order by id")
@@ -379,12 +380,11 @@ QStringList TCourseSchoolDisableFixedData::RowsOffCalendar(const QList<qint64> &
                          days.isEmpty() ? QStringLiteral("0") : days.join(QLatin1Char(',')),
                          periods.isEmpty() ? QStringLiteral("0") : periods.join(QLatin1Char(','))),
                 msg);
-    QStringList out;
-    if (!msg.isEmpty() || !found.Active())
-        return out;
-    for (int i = 0; i < found.RecordCount(); ++i)
+    if (!msg.isEmpty())
+        return false;
+    for (int i = 0; found.Active() && i < found.RecordCount(); ++i)
         out << QString::number(IntAt(found, i, "id"));
-    return out;
+    return true;
 }
 
 bool TCourseSchoolDisableFixedData::Send(TRemoteApi &api)
@@ -403,7 +403,13 @@ bool TCourseSchoolDisableFixedData::Send(TRemoteApi &api)
     for (const TWeekFinding &f : std::as_const(refused))
         if (f.Kind == TWeekFindingKind::Closed && f.Row > 0)
             closed << f.Row;
-    const QStringList cut = RowsOffCalendar(closed);
+    QStringList cut;
+    QString readMsg;
+    if (!RowsOffCalendar(closed, cut, readMsg)) {
+        // Not knowing which lessons the cut hides, nothing is saved.
+        ShowDatabaseError(readMsg);
+        return false;
+    }
     TWeekFindings asked = refused;
     for (TWeekFinding &f : asked)
         if (cut.contains(QString::number(f.Row)) && f.Kind == TWeekFindingKind::Closed)

@@ -89,8 +89,9 @@ private:
     // approved; 否 writes nothing.
     bool Send(TRemoteApi &api);
     // Of the rows the findings stand on, the weekly ones on a cell the
-    // calendar about to be saved has no longer.
-    QStringList RowsOffCalendar(const QList<qint64> &rows) const;
+    // calendar about to be saved has no longer; false with the database's
+    // text when they cannot be read.
+    bool RowsOffCalendar(const QList<qint64> &rows, QStringList &out, QString &msg) const;
     // Nothing without a calendar: a week type without weekdays or no cells.
     void AddCalendarGroups(TRemoteApi &api) const;
     void AddLineGroups(TRemoteApi &api) const;
