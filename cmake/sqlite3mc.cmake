@@ -7,6 +7,10 @@ if(NOT EXISTS "${SQLITE3MC_DIR}/sqlite3.c")
 endif()
 add_library(sqlite3mc STATIC "${SQLITE3MC_DIR}/sqlite3.c")
 target_include_directories(sqlite3mc SYSTEM PUBLIC "${SQLITE3MC_DIR}")
+# The week gate records what a transaction changed with a session and reads
+# the file as it stood before by applying the inverse changeset; public, so
+# that sqlite3.h declares the session API to our code.
+target_compile_definitions(sqlite3mc PUBLIC SQLITE_ENABLE_SESSION SQLITE_ENABLE_PREUPDATE_HOOK)
 # Temporary files are not encrypted, so they stay in memory (TEMP_STORE=2).
 # SQLite keeps to a heap limit only while it counts its memory (MEMSTATUS=1):
 # the SQL window bounds its statements with it.

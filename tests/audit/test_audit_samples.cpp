@@ -12,6 +12,7 @@
 #include "engine/job/LogMemo.h"
 #include "enginejob/SampleSchoolRun.h"
 #include "shell/StartupProject.h"
+#include "support/NoWeekGate.h"
 #include "support/WholeSchoolJob.h"
 
 #include <QFileInfo>
@@ -100,6 +101,7 @@ void ExpectAgreement(TUniConnection &con, const char *state)
 void Scramble(TUniConnection &con)
 {
     QString msg;
+    const TNoWeekGate byHand(con); // the broken week is the test's to audit
     ASSERT_TRUE(con.ExecScript(
         QStringLiteral(
             "insert into course_timetable(schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "

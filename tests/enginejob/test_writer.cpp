@@ -58,6 +58,9 @@ TEST_F(Writer, ReplacesOnlyTheCellsOfItsClassesAndPeriodTypes)
 // adds no row.
 TEST_F(Writer, LargeTimetablesAreWrittenWholeInBatches)
 {
+    // Periods and lessons no school holds, for the batches alone: the week
+    // gate would turn them back.
+    const TNoWeekGate byHand(con());
     std::vector<TTimetableRow> rows;
     for (int weekly = 1; weekly <= 3; ++weekly)
         for (int period = 1000; period < 1400; ++period)

@@ -11,6 +11,7 @@
 #include "core/model/ModelTables.h"
 #include "core/parser/MainClientParser.h"
 #include "core/service/DBControl.h"
+#include "support/NoWeekGate.h"
 #include "support/test_env.h"
 
 #include <QStringList>
@@ -43,9 +44,12 @@ protected:
     }
 
     TUniConnection &con() { return *dc->ProjectConnection(1); }
+    // Writes the school a test starts from, as into a file opened by hand
+    // (see NoWeekGate.h).
     void exec(const QString &sql)
     {
         QString msg;
+        const TNoWeekGate byHand(con());
         ASSERT_TRUE(con().ExecScript(sql, &msg)) << msg.toStdString();
     }
     QVariant value(const QString &sql)

@@ -2,6 +2,8 @@
 
 #include "core/api/ApiRegistry.h"
 #include "core/api/QMsgPack.h"
+#include "core/audit/WeekGateDocument.h"
+#include "core/client/WeekQuestion.h"
 #include "core/data/QMemTable.h"
 #include "core/db/UserInfo.h"
 #include "core/notice/Messages.h"
@@ -50,6 +52,60 @@ void showIf(bool show, const QString &msg)
 {
     if (show && !msg.isEmpty())
         ShowDatabaseError(msg);
+}
+
+// One send of a command document: the new id (0 on failure), the message,
+// and the findings when the week gate turned the write back.
+qint64 sendCommand(TQMsgPack &document, QString &msg, bool inTransaction, bool debug, TWeekFindings &refused)
+{
+    msg.clear();
+    refused.clear();
+    route(document, QStringLiteral("cmd.Command"));
+    document.SetBoolean(QStringLiteral("isTransaction"), inTransaction);
+    if (debug)
+        document.SetBoolean(QStringLiteral("IsDebug"), true);
+    TQMsgPack rs;
+    CallDBCommonAPI(document, rs);
+    if (!rs.Exists(kResult))
+        return 0;
+    msg = rs.AsString(kMsg);
+    if (!rs.AsBoolean(kResult)) {
+        refused = WeekFindingsOf(rs);
+        return 0;
+    }
+    if (rs.Exists(QStringLiteral("TotalGroup"))) {
+        if (rs.AsInteger(QStringLiteral("TotalGroup")) > 0)
+            return rs.Exists(QStringLiteral("Group1.id")) ? rs.AsInt64(QStringLiteral("Group1.id")) : 1;
+        return 0;
+    }
+    return rs.Exists(QStringLiteral("id")) ? rs.AsInt64(QStringLiteral("id")) : 1;
+}
+
+// Asks about the findings the week gate turned a write back for. 是: the
+// document approves exactly them (with those approved before) and true
+// sends it again. 否: the message is cleared, since the road has nothing
+// more to show. Unasked (no question installed, not the GUI thread), or
+// findings approved already: the refusal and its message stand.
+bool askToApprove(TQMsgPack &document, const TWeekFindings &refused, QStringList &approved, QString &msg)
+{
+    QStringList fresh;
+    for (const QString &key : WeekFindingKeys(refused))
+        if (!approved.contains(key))
+            fresh << key;
+    if (fresh.isEmpty())
+        return false;
+    switch (AskWeekQuestion(refused)) {
+    case TWeekAnswer::Yes:
+        approved << fresh;
+        SetWeekApproved(document, approved);
+        return true;
+    case TWeekAnswer::No:
+        msg.clear();
+        return false;
+    case TWeekAnswer::Unasked:
+        break;
+    }
+    return false;
 }
 
 } // namespace
@@ -241,39 +297,40 @@ bool DBQuery(const QList<TQMemTable *> &tables, const QList<QStringList> &lists,
 
 qint64 DBCommand(TQMsgPack &document, QString &msg, bool inTransaction, bool showErrors, bool debug)
 {
-    msg.clear();
-    route(document, QStringLiteral("cmd.Command"));
-    document.SetBoolean(QStringLiteral("isTransaction"), inTransaction);
-    if (debug)
-        document.SetBoolean(QStringLiteral("IsDebug"), true);
-    TQMsgPack rs;
-    CallDBCommonAPI(document, rs);
-    if (!rs.Exists(kResult))
-        return 0;
-    msg = rs.AsString(kMsg);
+    TWeekFindings refused;
+    QStringList approved;
     qint64 id = 0;
-    if (rs.AsBoolean(kResult)) {
-        if (rs.Exists(QStringLiteral("TotalGroup"))) {
-            if (rs.AsInteger(QStringLiteral("TotalGroup")) > 0)
-                id = rs.Exists(QStringLiteral("Group1.id")) ? rs.AsInt64(QStringLiteral("Group1.id")) : 1;
-        } else {
-            id = rs.Exists(QStringLiteral("id")) ? rs.AsInt64(QStringLiteral("id")) : 1;
-        }
-    }
+    do
+        id = sendCommand(document, msg, inTransaction, debug, refused);
+    while (id == 0 && askToApprove(document, refused, approved, msg));
     showIf(showErrors, msg);
     return id;
 }
 
+qint64 DBCommandWeek(TQMsgPack &document, QString &msg, TWeekFindings &refused, bool inTransaction)
+{
+    return sendCommand(document, msg, inTransaction, false, refused);
+}
+
 bool DBCommandBySQL(TQMsgPack &document, QString &msg)
 {
-    msg.clear();
-    route(document, QStringLiteral("cmd.CommandBySQL"));
-    TQMsgPack rs;
-    CallDBCommonAPI(document, rs);
-    if (!rs.Exists(kResult))
-        return false;
-    msg = rs.AsString(kMsg);
-    return rs.AsBoolean(kResult);
+    TWeekFindings refused;
+    QStringList approved;
+    bool ok = false;
+    do {
+        msg.clear();
+        refused.clear();
+        route(document, QStringLiteral("cmd.CommandBySQL"));
+        TQMsgPack rs;
+        CallDBCommonAPI(document, rs);
+        if (!rs.Exists(kResult))
+            return false;
+        msg = rs.AsString(kMsg);
+        ok = rs.AsBoolean(kResult);
+        if (!ok)
+            refused = WeekFindingsOf(rs);
+    } while (!ok && askToApprove(document, refused, approved, msg));
+    return ok;
 }
 
 void DBGetNewTableView(const QString &model, int connectApi, QString &viewName)

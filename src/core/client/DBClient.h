@@ -1,4 +1,6 @@
 #pragma once
+#include "core/audit/WeekAudit.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,10 +49,20 @@ void DBFetchData(TQMemTable &table, const QString &sql, QString &msg, int connec
 bool DBQuery(const QList<TQMemTable *> &tables, const QList<QStringList> &lists, QString &msg,
              bool showErrors = true, bool showSQL = false, int connectApi = 1);
 // Executes a command document ("cmd.Command"); answers the new id (the
-// answer's Group1.id, else 1 on success) or 0 on failure.
+// answer's Group1.id, else 1 on success) or 0 on failure. When the week gate
+// turns the write back, the user is asked (on the GUI thread, with the
+// question installed): 是 sends the document again approving the findings
+// listed, 否 answers 0 with an empty message. Unasked, the message names
+// the findings.
 qint64 DBCommand(TQMsgPack &document, QString &msg, bool inTransaction = true, bool showErrors = true,
                  bool debug = false);
-// Runs the statements of a document ("cmd.CommandBySQL").
+// DBCommand for a road that handles the findings itself: nobody is asked
+// and nothing is shown; a write the gate turned back answers 0 with its
+// findings in `refused`. To store it all the same, send the document again
+// with SetWeekApproved(document, WeekFindingKeys(refused)).
+qint64 DBCommandWeek(TQMsgPack &document, QString &msg, TWeekFindings &refused, bool inTransaction = true);
+// Runs the statements of a document ("cmd.CommandBySQL"); the week gate's
+// question as in DBCommand.
 bool DBCommandBySQL(TQMsgPack &document, QString &msg);
 // The FROM expression the catalogue gives the model (empty when unknown).
 void DBGetNewTableView(const QString &model, int connectApi, QString &viewName);

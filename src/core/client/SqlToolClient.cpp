@@ -1,10 +1,12 @@
 #include "core/client/SqlToolClient.h"
 
 #include "core/api/QMsgPack.h"
+#include "core/audit/WeekGateDocument.h"
 #include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
 
-TSqlToolAnswer DBRunSqlTool(const QString &sql, bool allowWrites, TQMemTable &rows, int connectApi)
+TSqlToolAnswer DBRunSqlTool(const QString &sql, bool allowWrites, TQMemTable &rows, int connectApi,
+                            const QStringList &weekApproved)
 {
     TSqlToolAnswer a;
     TQMsgPack rq, rs;
@@ -15,6 +17,8 @@ TSqlToolAnswer DBRunSqlTool(const QString &sql, bool allowWrites, TQMemTable &ro
     rq.SetString(QStringLiteral("CQRSQueryState"), QStringLiteral("cmd.SQLTool"));
     rq.SetString(QStringLiteral("cmd.SQL"), sql);
     rq.SetBoolean(QStringLiteral("cmd.allowwrite"), allowWrites);
+    if (!weekApproved.isEmpty())
+        SetWeekApproved(rq, weekApproved);
     CallDBCommonAPI(rq, rs);
     if (!rs.Exists(QStringLiteral("__result.result"))) {
         a.Message = QStringLiteral("数据库未连接");
@@ -31,6 +35,7 @@ TSqlToolAnswer DBRunSqlTool(const QString &sql, bool allowWrites, TQMemTable &ro
     a.Cancelled = rs.AsBoolean(QStringLiteral("__result.cancelled"));
     a.Changes = rs.AsInt64(QStringLiteral("__result.changes"));
     a.Wrote = rs.AsBoolean(QStringLiteral("__result.wrote"));
+    a.WeekFindings = WeekFindingsOf(rs);
     if (a.Ok && a.HasRows) {
         const QByteArray bytes = rs.AsBytes(QStringLiteral("__result.data"));
         try {

@@ -1,6 +1,8 @@
 #pragma once
 // The client side of "cmd.SQLTool": the administrator's SQL sent to the
 // project's command processor, and what came back.
+#include "core/audit/WeekAudit.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,10 @@ struct TSqlToolAnswer {
     bool Cancelled = false; // stopped on request; nothing was kept
     qint64 Changes = 0;
     bool Wrote = false;
+    TWeekFindings WeekFindings; // the week gate turned the writes back for these
 };
 
-// Rows replace the table's content only when HasRows.
-TSqlToolAnswer DBRunSqlTool(const QString &sql, bool allowWrites, TQMemTable &rows, int connectApi = 1);
+// Rows replace the table's content only when HasRows. weekApproved: the
+// findings of the week the user approved for the writes.
+TSqlToolAnswer DBRunSqlTool(const QString &sql, bool allowWrites, TQMemTable &rows, int connectApi = 1,
+                            const QStringList &weekApproved = {});

@@ -3,6 +3,7 @@
 #include "core/db/ProjectKeyDerivation.h"
 #include "core/db/SqliteFailure.h"
 #include "core/db/SqliteHeap.h"
+#include "core/db/TransactionHook.h"
 
 #include <QAnyStringView>
 #include <QDate>
@@ -13,6 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -133,6 +137,33 @@ bool onlyTrailer(const char *s, const char *end)
         }
     }
     return true;
+}
+
+// Whether the statement's text starts with one of the words, letter case
+// ignored, after blanks and comments.
+bool startsWithWord(sqlite3_stmt *st, std::initializer_list<const char *> words)
+{
+    const char *p = sqlite3_sql(st);
+    while (p && *p) {
+        if (isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char *end = strstr(p + 2, "*/");
+            p = end ? end + 2 : p + strlen(p);
+        } else {
+            break;
+        }
+    }
+    for (const char *word : words) {
+        const size_t n = strlen(word);
+        if (p && sqlite3_strnicmp(p, word, int(n)) == 0 && !isalnum(static_cast<unsigned char>(p[n])) &&
+            p[n] != '_')
+            return true;
+    }
+    return false;
 }
 
 // The project key is derived here, in about two thirds of the time the
@@ -293,6 +324,12 @@ void TUniConnection::closeHandle()
         return;
     if (!sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A watcher watches one handle: the next file opened here gets its own.
+    if (m_hook) {
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        m_hook->Closing(m_db);
+        m_hook = nullptr;
+    }
     m_open = false;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -428,6 +465,10 @@ bool TUniConnection::openHandle(QString *msg)
     m_openFailure = TOpenFailure::None;
     m_db = db;
     m_open = true;
+    if (m_hook) {
+        sqlite3_commit_hook(m_db, &TUniConnection::commitHook, this);
+        m_hook->Opened(*this, m_db);
+    }
     return true;
 }
 
@@ -517,6 +558,27 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
                 return failStmt(sql, msg);
             }
         }
+        // A write outside a transaction on a watched connection runs in one
+        // of its own, so that its commit is judged like every other.
+        const bool own = needsOwnTransaction(st);
+        if (own) {
+            QString m;
+            if (!StartTransaction(&m)) {
+                sqlite3_finalize(st);
+                return fail(m, msg);
+            }
+        }
+        // A COMMIT of a transaction the text began is judged as ours are.
+        if (commitsOwnText(st)) {
+            QString why;
+            if (!m_hook->Judge(*this, why)) {
+                sqlite3_finalize(st);
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                settle();
+                return fail(why, msg);
+            }
+            m_judged = true;
+        }
         const int cols = sqlite3_column_count(st);
         QStringList names;
         if (cols > 0) {
@@ -556,13 +618,21 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
                 break;
             }
         }
+        m_judged = false;
         if (rc != SQLITE_DONE) {
             sqlite3_finalize(st);
-            return failStmt(sql, msg);
+            failTurnedBack(sql, msg);
+            if (own)
+                endOwnTransaction(false, nullptr);
+            settle();
+            return false;
         }
         if (changes && cols == 0)
             *changes += sqlite3_changes(m_db);
         sqlite3_finalize(st);
+        if (own && !endOwnTransaction(true, msg))
+            return false;
+        settle();
     }
     return true;
 }
@@ -606,17 +676,33 @@ bool TUniConnection::ExecRows(const QString &sql, int columns, const QByteArray 
         sqlite3_finalize(st);
         return false;
     }
+    // Outside a transaction the rows are written in one (see run()).
+    const bool own = needsOwnTransaction(st);
+    if (own) {
+        QString m;
+        if (!StartTransaction(&m)) {
+            sqlite3_finalize(st);
+            return fail(m, msg);
+        }
+    }
     const char *at = values.constData();
     for (qsizetype row = 0; row < values.size() / rowBytes; ++row) {
         for (int c = 1; c <= columns; ++c, at += sizeof(qint64))
             sqlite3_bind_int64(st, c, qFromLittleEndian<qint64>(at));
         if (sqlite3_step(st) != SQLITE_DONE) {
             sqlite3_finalize(st);
-            return failStmt(sql, msg);
+            failTurnedBack(sql, msg);
+            if (own)
+                endOwnTransaction(false, nullptr);
+            settle();
+            return false;
         }
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
+    if (own && !endOwnTransaction(true, msg))
+        return false;
+    settle();
     return true;
 }
 
@@ -720,12 +806,28 @@ bool TUniConnection::Commit(QString *msg)
         if (m_txDepth == 0 || m_owner != std::this_thread::get_id())
             return fail(QStringLiteral("没有可提交的事务"), msg);
     }
+    if (m_txDepth == 1 && m_hook) {
+        QString why;
+        if (!m_hook->Judge(*this, why)) {
+            // Nothing of a transaction its watcher turned back is kept.
+            if (m_db && !sqlite3_get_autocommit(m_db))
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            --m_txDepth;
+            unlock();
+            settle();
+            return fail(why, msg);
+        }
+        m_judged = true;
+    }
     const QString sql =
         m_txDepth == 1 ? QStringLiteral("COMMIT;") : QStringLiteral("RELEASE tx%1;").arg(m_txDepth - 1);
-    if (!Exec(sql, msg))
+    const bool ok = Exec(sql, msg);
+    m_judged = false;
+    if (!ok)
         return false; // still in the transaction: the owner rolls it back
     --m_txDepth;
     unlock();
+    settle();
     return true;
 }
 
@@ -749,6 +851,7 @@ bool TUniConnection::Rollback(QString *msg)
     }
     --m_txDepth;
     unlock();
+    settle();
     return ok;
 }
 
@@ -756,4 +859,81 @@ bool TUniConnection::InTransaction() const
 {
     std::unique_lock lk(m_mx);
     return m_txDepth > 0;
+}
+
+// ---- the transaction watcher -------------------------------------------------
+
+void TUniConnection::SetTransactionHook(TTransactionHook *hook)
+{
+    Guard g(*this);
+    if (m_hook == hook)
+        return;
+    if (m_hook && m_db) {
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        m_hook->Closing(m_db);
+    }
+    m_hook = hook;
+    if (m_hook && m_db) {
+        sqlite3_commit_hook(m_db, &TUniConnection::commitHook, this);
+        m_hook->Opened(*this, m_db);
+    }
+}
+
+int TUniConnection::commitHook(void *self)
+{
+    auto *c = static_cast<TUniConnection *>(self);
+    if (!c->m_hook || c->m_judged)
+        return 0;
+    QString why;
+    if (c->m_hook->LetUnjudgedCommit(why))
+        return 0;
+    c->m_turnedBack = why.isEmpty() ? QStringLiteral("提交被拒绝") : why;
+    return 1; // SQLite rolls the transaction back
+}
+
+bool TUniConnection::needsOwnTransaction(sqlite3_stmt *st) const
+{
+    if (!m_hook || !m_db || !sqlite3_get_autocommit(m_db) || sqlite3_stmt_readonly(st))
+        return false;
+    // Transaction statements (BEGIN IMMEDIATE counts as a write) and those
+    // that cannot run inside a transaction and write no table's rows.
+    return !startsWithWord(st, {"begin", "commit", "end", "rollback", "savepoint", "release", "pragma",
+                                "vacuum", "attach", "detach"});
+}
+
+bool TUniConnection::commitsOwnText(sqlite3_stmt *st) const
+{
+    return m_hook && m_db && m_txDepth == 0 && !sqlite3_get_autocommit(m_db) &&
+           startsWithWord(st, {"commit", "end"});
+}
+
+bool TUniConnection::endOwnTransaction(bool commit, QString *msg)
+{
+    const int depth = m_txDepth;
+    if (commit && Commit(msg))
+        return true;
+    // A commit the watcher turned back has rolled back already.
+    if (m_txDepth == depth)
+        Rollback();
+    return !commit;
+}
+
+void TUniConnection::settle()
+{
+    if (m_hook && m_db && sqlite3_get_autocommit(m_db))
+        m_hook->Settled();
+}
+
+bool TUniConnection::failTurnedBack(const QString &sql, QString *msg)
+{
+    if (m_turnedBack.isEmpty())
+        return failStmt(sql, msg);
+    m_lastDbText = m_turnedBack;
+    m_lastDbCode = SQLITE_OK;
+    m_turnedBack.clear();
+    // A RELEASE turned back leaves its transaction open: nothing of a
+    // transaction begun in a statement's text may stay.
+    if (m_txDepth == 0 && m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return fail(QStringLiteral("%1[%2]").arg(m_lastDbText, sql), msg);
 }

@@ -15,6 +15,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TTransactionHook;
 
 // One named value bound into a statement. An empty name binds by position
 // ("?" or the n-th parameter, in list order).
@@ -173,6 +174,14 @@ public:
     bool Rollback(QString *msg = nullptr);
     bool InTransaction() const;
 
+    // The watcher of this connection's transactions until its handle closes
+    // (not owned; nullptr removes it). While one is set, a writing statement
+    // run outside a transaction runs in one of its own, every top-level
+    // commit is judged by it first, and a commit it has not judged (a COMMIT
+    // in a statement's text) is turned back unless it lets it through.
+    void SetTransactionHook(TTransactionHook *hook);
+    TTransactionHook *TransactionHook() const { return m_hook; }
+
     // Holds the connection for the calling thread while it lives.
     class Guard
     {
@@ -197,6 +206,15 @@ private:
     bool fail(const QString &text, QString *msg);
     bool failStmt(const QString &sql, QString *msg);
     bool writeRefused(QString *msg); // true: the write check said no
+    // The watcher's part: SQLite's commit hook, whether a statement needs a
+    // transaction of its own, the watcher told the connection is settled,
+    // and the failure of a statement whose commit the watcher turned back.
+    static int commitHook(void *self);
+    bool needsOwnTransaction(sqlite3_stmt *st) const;
+    bool commitsOwnText(sqlite3_stmt *st) const;
+    bool endOwnTransaction(bool commit, QString *msg);
+    void settle();
+    bool failTurnedBack(const QString &sql, QString *msg);
     // columns / declTypes: the names and declared types of the last statement
     // that has result columns, whether or not it gave a row.
     // script: run every statement of the text; otherwise exactly one, and
@@ -234,4 +252,8 @@ private:
     std::thread::id m_owner;
     int m_depth = 0;
     std::atomic<int> m_txDepth{0}; // the transaction's hold on the lock
+
+    TTransactionHook *m_hook = nullptr;
+    bool m_judged = false; // the COMMIT now running was judged
+    QString m_turnedBack;  // why the commit hook turned a commit back
 };

@@ -51,6 +51,33 @@ void TSysID::SetLastID(const QString &key, int id)
     setLastIdLocked(key, id);
 }
 
+QHash<QString, int> TSysID::SlotIds(int slot) const
+{
+    const QString suffix = QLatin1Char('-') + QString::number(slot);
+    std::lock_guard lock(Lock);
+    QHash<QString, int> out;
+    for (auto it = LastIds.constBegin(); it != LastIds.constEnd(); ++it)
+        if (it.key().endsWith(suffix))
+            out.insert(it.key(), it.value());
+    return out;
+}
+
+void TSysID::RestoreSlot(int slot, const QHash<QString, int> &ids)
+{
+    const QString suffix = QLatin1Char('-') + QString::number(slot);
+    std::lock_guard lock(Lock);
+    for (auto it = LastIds.begin(); it != LastIds.end();) {
+        if (!it.key().endsWith(suffix)) {
+            ++it;
+        } else if (const auto was = ids.constFind(it.key()); was != ids.constEnd()) {
+            *it = *was;
+            ++it;
+        } else {
+            it = LastIds.erase(it);
+        }
+    }
+}
+
 int TSysID::LastID(const QString &key) const
 {
     std::lock_guard lock(Lock);

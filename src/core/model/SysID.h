@@ -42,6 +42,13 @@ public:
     // replaces the counters of the slot (higher counters are kept).
     void ReloadAll(TCustomDB &db, int slot);
 
+    // The counters of a slot, and such counters put back (those the slot
+    // took since are dropped, to be read again from the tables): the ids a
+    // rolled-back transaction took are handed out again, so that the same
+    // work sent again after a question gets the same new ids.
+    QHash<QString, int> SlotIds(int slot) const;
+    void RestoreSlot(int slot, const QHash<QString, int> &ids);
+
     // The stored value of a key (-1 when not held); for inspection.
     int LastID(const QString &key) const;
     bool Contains(const QString &key) const;

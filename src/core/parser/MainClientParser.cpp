@@ -1,6 +1,7 @@
 #include "core/parser/MainClientParser.h"
 
 #include "core/api/QMsgPack.h"
+#include "core/audit/WeekGateDocument.h"
 #include "core/db/SqlIdent.h"
 #include "core/model/ModelTables.h"
 
@@ -93,21 +94,25 @@ void TMainClientParser::DispatchQueryState(TQMsgPack &request, TQMsgPack &respon
         {"cmd.UploadStream", &TMainClientParser::UploadStream},
         {"cmd.SQLTool", &TMainClientParser::SQLTool},
     }};
+    // The findings the request approves hold for every commit it makes; a
+    // commit the week gate turned back lists its findings in the answer.
+    const TWeekRequest week(request);
     // A state that does not answer its own exceptions (and the command side)
     // still never leaves a half-written answer behind.
     try {
         if (state == QLatin1String("cmd.Command")) {
             ExecuteCommand(request, response);
-            return;
-        }
-        for (const auto &[name, fn] : states) {
-            if (state == QLatin1String(name)) {
-                (this->*fn)(request, response);
-                return;
+        } else {
+            for (const auto &[name, fn] : states) {
+                if (state == QLatin1String(name)) {
+                    (this->*fn)(request, response);
+                    break;
+                }
             }
         }
     } catch (const std::exception &e) {
         response.Clear();
         response.SetResult(false, QString::fromUtf8(e.what()));
     }
+    week.Answer(response);
 }

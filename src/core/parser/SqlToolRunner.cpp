@@ -1,5 +1,6 @@
 #include "core/parser/SqlToolRunner.h"
 
+#include "core/audit/WeekGate.h"
 #include "core/db/SqliteHeap.h"
 #include "core/parser/SqlStatements.h"
 #include "core/parser/SqlToolPragmas.h"
@@ -501,9 +502,14 @@ TSqlToolResult TSqlToolRunner::Run(const QString &text, bool allowWrites)
             r.Changes = 0;
             return r;
         }
+        const TWeekApproval approval(WeekApproved);
         if (!m_con.Commit(&msg)) {
-            QString ignored;
-            m_con.Rollback(&ignored);
+            // A commit the week gate turned back is rolled back already.
+            if (approval.Refused().isEmpty()) {
+                QString ignored;
+                m_con.Rollback(&ignored);
+            }
+            r.WeekFindings = approval.Refused();
             r.Message = msg;
             r.HasRows = false;
             r.Rows = TSqlRows();

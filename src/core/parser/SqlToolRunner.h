@@ -11,7 +11,8 @@
 // statement of the user's runs, what SQLite allocates for it (on its
 // thread) is bounded; the program's other connections are not. A running
 // statement ends when its task is asked to stop or the program is asked to
-// end.
+// end. The writes pass the week gate at their commit like any other.
+#include "core/audit/WeekAudit.h"
 #include "core/db/UniConnection.h"
 
 #include <QString>
@@ -21,15 +22,16 @@
 
 struct TSqlToolResult {
     bool Ok = false;
-    QString Message;           // refusal or error text, naming the statement
-    bool NeedsConsent = false; // writing statements found, not run
-    QStringList Writes;        // the writing statements, without comments
-    bool HasRows = false;      // a statement with result columns ran
-    bool Truncated = false;    // more rows than MaxRows or MaxValueBytes came back
-    bool Cancelled = false;    // stopped on request; nothing was kept
-    qint64 Changes = 0;        // rows inserted, updated or deleted
-    bool Wrote = false;        // writes were committed
-    TSqlRows Rows;             // the last statement with result columns
+    QString Message;            // refusal or error text, naming the statement
+    bool NeedsConsent = false;  // writing statements found, not run
+    QStringList Writes;         // the writing statements, without comments
+    bool HasRows = false;       // a statement with result columns ran
+    bool Truncated = false;     // more rows than MaxRows or MaxValueBytes came back
+    bool Cancelled = false;     // stopped on request; nothing was kept
+    qint64 Changes = 0;         // rows inserted, updated or deleted
+    bool Wrote = false;         // writes were committed
+    TWeekFindings WeekFindings; // what the week gate found when it turned the writes back
+    TSqlRows Rows;              // the last statement with result columns
 };
 
 class TSqlToolRunner
@@ -50,6 +52,8 @@ public:
     std::function<bool()> StopRequested;
     // What SQLite may take beyond what it holds when a statement starts.
     qint64 HeapBytes = MaxHeapBytes;
+    // The findings of the week the user approved for the writes.
+    QStringList WeekApproved;
 
     // Checks every statement first; refused or broken text runs nothing.
     // Writing statements run only with allowWrites, else the answer lists

@@ -2,6 +2,7 @@
 
 #include "core/api/ApiRegistry.h"
 #include "core/api/QMsgPack.h"
+#include "core/audit/WeekGate.h"
 #include "core/db/CustomDB.h"
 #include "core/db/DbNotice.h"
 #include "core/db/UserInfo.h"
@@ -41,6 +42,12 @@ TDBControl::TDBControl(QObject *parent) : QObject(parent)
 TDBControl::~TDBControl()
 {
     m_remoteClients.reset(); // the heartbeat ends before what it reaches goes
+    // The connections close after this object's members are gone.
+    for (int slot = 1; slot <= 2; ++slot) {
+        TUniConnection *con = ProjectConnection(slot);
+        if (con && con->TransactionHook() == m_weekGates[slot - 1].get())
+            con->SetTransactionHook(nullptr);
+    }
     TDBControl *self = this;
     g_current.compare_exchange_strong(self, nullptr);
 }
@@ -52,7 +59,17 @@ TDBControl *TDBControl::Current()
 
 bool TDBControl::LoadProjectModel(TUniConnection *connection, int slot, QString &msg)
 {
-    return InitModelMetadata(connection, slot, &msg);
+    if (!InitModelMetadata(connection, slot, &msg))
+        return false;
+    // Every write of the week from now on passes the gate; the open's own
+    // transaction (the template update) began before it and is not judged.
+    if (slot == 1 || slot == 2) {
+        std::unique_ptr<TWeekGate> &gate = m_weekGates[slot - 1];
+        if (!gate)
+            gate = std::make_unique<TWeekGate>();
+        connection->SetTransactionHook(gate.get());
+    }
+    return true;
 }
 
 void TDBControl::registerHandlers()

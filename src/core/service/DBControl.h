@@ -12,6 +12,7 @@
 
 class TQMsgPack;
 class TRemoteClients;
+class TWeekGate;
 
 // The data centre: created first at start-up and destroyed last. It owns
 // every database connection of the program (TDbConnections), registers the
@@ -75,7 +76,8 @@ public:
     TImageList imgTools{QStringLiteral("imgTools")};
 
 protected:
-    // Loads the model catalogue of a project file that has just been opened.
+    // Loads the model catalogue of a project file that has just been opened,
+    // and sets the week gate on its connection.
     bool LoadProjectModel(TUniConnection *connection, int slot, QString &msg) override;
 
 private:
@@ -92,6 +94,9 @@ private:
     // link the network clients, and programs that never attach them load no
     // network library.
     std::shared_ptr<TRemoteClients> m_remoteClients;
+    // The week gate of each project slot; set on the connection at every
+    // open, since a connection drops its watcher when its file closes.
+    std::unique_ptr<TWeekGate> m_weekGates[2];
 };
 
 // Plugs one processor per project slot (1 and 2) into the data centre's

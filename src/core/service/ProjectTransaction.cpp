@@ -1,6 +1,8 @@
 #include "core/service/ProjectTransaction.h"
 
+#include "core/audit/WeekGate.h"
 #include "core/db/UniConnection.h"
+#include "core/model/SysID.h"
 #include "core/service/DBControl.h"
 
 TProjectTransaction::~TProjectTransaction()
@@ -19,6 +21,7 @@ bool TProjectTransaction::Begin(QString *msg)
     if (!con->StartTransaction(msg))
         return false;
     FConnection = con;
+    FCounters = SysID().SlotIds(1);
     return true;
 }
 
@@ -28,9 +31,15 @@ bool TProjectTransaction::Commit(QString *msg)
         return true;
     TUniConnection *con = FConnection;
     FConnection = nullptr;
-    if (con->Commit(msg))
+    const TWeekApproval approval(FApproved);
+    const bool ok = con->Commit(msg);
+    FRefused = approval.Refused();
+    if (ok)
         return true;
-    con->Rollback();
+    // A commit the gate turned back is rolled back already.
+    if (con->InTransaction())
+        con->Rollback();
+    SysID().RestoreSlot(1, FCounters);
     return false;
 }
 
@@ -40,4 +49,5 @@ void TProjectTransaction::Rollback()
         return;
     FConnection->Rollback();
     FConnection = nullptr;
+    SysID().RestoreSlot(1, FCounters);
 }

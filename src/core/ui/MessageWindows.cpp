@@ -2,6 +2,7 @@
 
 #include "core/notice/Messages.h"
 #include "core/ui/ShowMsgBox.h"
+#include "core/ui/WeekQuestionBox.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -99,4 +100,5 @@ void ShowQtTextWindow(const QString &text, const QString &caption)
 void InstallMessageWindows()
 {
     SetMessageWindows({ShowQtMessageBox, ShowQtTextWindow});
+    InstallWeekQuestion();
 }

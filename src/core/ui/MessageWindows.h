@@ -3,7 +3,8 @@
 #include <QString>
 
 // Points the message routines (and the data layer's notices) at the windows
-// below. Run once at start-up, after the application object exists.
+// below, and the week gate's question at its box. Run once at start-up,
+// after the application object exists.
 void InstallMessageWindows();
 
 // The application's message box: flags and answer as in Messages.h (MB::, ID::).

@@ -1,7 +1,12 @@
 #include "grids/kinds/CourseSchoolDisableFixedData.h"
 
+#include "core/audit/WeekGateDocument.h"
+#include "core/client/DBClient.h"
+#include "core/client/WeekQuestion.h"
 #include "core/data/MemRowReaders.h"
 #include "core/data/QMemTable.h"
+#include "core/lang/LangText.h"
+#include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "core/settings/SettingRow.h"
 #include "core/settings/Settings.h"
@@ -347,8 +352,85 @@ bool TCourseSchoolDisableFixedData::SaveAll()
     TSettings::Store().AddRowsTo(api);
     AddCalendarGroups(api);
     AddLineGroups(api);
+    return Send(api);
+}
+
+bool TCourseSchoolDisableFixedData::RowsOffCalendar(const QList<qint64> &rows, QStringList &out,
+                                                    QString &msg) const
+{
+    out.clear();
+    if (rows.isEmpty() || !FCells)
+        return true;
+    QStringList ids, days, periods;
+    for (qint64 id : rows)
+        ids << QString::number(id);
+    const TQMemTable &weekdays = FCells->Weekdays();
+    for (int i = 0; i < weekdays.RecordCount(); ++i)
+        if (IntAt(weekdays, i, "active") > 0)
+            days << QString::number(IntAt(weekdays, i, "id"));
+    const TQMemTable &shown = FCells->Periods();
+    for (int i = 0; i < shown.RecordCount(); ++i)
+        if (IntAt(shown, i, "section_index") > 0 && IntAt(shown, i, "id") > 0)
+            periods << QString::number(IntAt(shown, i, "id"));
+    TQMemTable found;
+    DBFetchData(found,
+                QStringLiteral("select id from course_timetable where schedule_type=2 and id in (%1) and "
+                               "(weekly_id not in (%2) or section_period_id not in (%3)) order by id")
+                    .arg(ids.join(QLatin1Char(',')),
+                         days.isEmpty() ? QStringLiteral("0") : days.join(QLatin1Char(',')),
+                         periods.isEmpty() ? QStringLiteral("0") : periods.join(QLatin1Char(','))),
+                msg);
+    if (!msg.isEmpty())
+        return false;
+    for (int i = 0; found.Active() && i < found.RecordCount(); ++i)
+        out << QString::number(IntAt(found, i, "id"));
+    return true;
+}
+
+bool TCourseSchoolDisableFixedData::Send(TRemoteApi &api)
+{
+    api.Request.SetInteger(QStringLiteral("connectapi"), api.ConnectApi);
     QString msg;
-    return api.Execute(msg, true, true, false) > 0;
+    TWeekFindings refused;
+    if (DBCommandWeek(api.Request, msg, refused) > 0)
+        return true;
+    if (refused.isEmpty()) {
+        if (!msg.isEmpty())
+            ShowDatabaseError(msg);
+        return false;
+    }
+    QList<qint64> closed;
+    for (const TWeekFinding &f : std::as_const(refused))
+        if (f.Kind == TWeekFindingKind::Closed && f.Row > 0)
+            closed << f.Row;
+    QStringList cut;
+    QString readMsg;
+    if (!RowsOffCalendar(closed, cut, readMsg)) {
+        // Not knowing which lessons the cut hides, nothing is saved.
+        ShowDatabaseError(readMsg);
+        return false;
+    }
+    TWeekFindings asked = refused;
+    for (TWeekFinding &f : asked)
+        if (cut.contains(QString::number(f.Row)) && f.Kind == TWeekFindingKind::Closed)
+            f.Text += GetLangText(QStringLiteral("（选“是”则移出课表，回到待排）"));
+    switch (AskWeekQuestion(asked)) {
+    case TWeekAnswer::No:
+        return false;
+    case TWeekAnswer::Unasked:
+        ShowDatabaseError(msg);
+        return false;
+    case TWeekAnswer::Yes:
+        break;
+    }
+    // The lessons on the dropped cells leave the week with the calendar:
+    // left there, they would be hidden and placed a second time.
+    if (!cut.isEmpty()) {
+        api.AddGroup(QStringLiteral("course.timetable"));
+        api.AddDelete(QStringLiteral(" schedule_type=2 and id in (%1) ").arg(cut.join(QLatin1Char(','))));
+    }
+    SetWeekApproved(api.Request, WeekFindingKeys(refused));
+    return DBCommand(api.Request, msg, true, true, false) > 0;
 }
 
 bool TCourseSchoolDisableFixedData::SaveCalendar(const TSettingValues &settings)
@@ -362,8 +444,7 @@ bool TCourseSchoolDisableFixedData::SaveCalendar(const TSettingValues &settings)
         AddSettingRow(api, key, value);
     if (api.GetGroupCount() <= 0)
         return true;
-    QString msg;
-    if (api.Execute(msg, true, true, false) <= 0)
+    if (!Send(api))
         return false;
     for (const auto &[key, value] : settings)
         TSettings::SetStr(key, value);

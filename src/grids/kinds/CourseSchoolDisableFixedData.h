@@ -82,6 +82,16 @@ public:
     bool SaveCalendar(const TSettingValues &settings = {});
 
 private:
+    // Sends the batch. When the week gate finds lessons on days or periods
+    // the calendar drops (or anything else), the user is asked with the
+    // list; 是 takes those lessons out of the week in the same transaction
+    // (they wait to be placed again) and stores the rest of the list
+    // approved; 否 writes nothing.
+    bool Send(TRemoteApi &api);
+    // Of the rows the findings stand on, the weekly ones on a cell the
+    // calendar about to be saved has no longer; false with the database's
+    // text when they cannot be read.
+    bool RowsOffCalendar(const QList<qint64> &rows, QStringList &out, QString &msg) const;
     // Nothing without a calendar: a week type without weekdays or no cells.
     void AddCalendarGroups(TRemoteApi &api) const;
     void AddLineGroups(TRemoteApi &api) const;

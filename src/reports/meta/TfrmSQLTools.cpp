@@ -2,7 +2,9 @@
 
 #include "controls/SizePanel.h"
 #include "controls/grid/DataGrid.h"
+#include "core/audit/WeekGate.h"
 #include "core/client/SqlToolClient.h"
+#include "core/client/WeekQuestion.h"
 #include "core/data/DatasetHelpers.h"
 #include "core/data/QMemTable.h"
 #include "core/gridmodel/MemTableModel.h"
@@ -122,6 +124,22 @@ void TfrmSQLTools::RunQuery()
     const bool writing = a.Ok && a.NeedsConsent;
     if (writing && (!AskConsent(a.Writes) || !RunInBackground(sql, true, rows, a)))
         return;
+    // Writes the week gate turned back: the program's question, as in every
+    // view; 是 runs them again approving exactly what was listed.
+    QStringList approved;
+    while (writing && !a.Ok && !a.WeekFindings.isEmpty()) {
+        const TWeekAnswer answer = AskWeekQuestion(a.WeekFindings);
+        if (answer == TWeekAnswer::No)
+            return;
+        if (answer == TWeekAnswer::Unasked)
+            break;
+        const int known = int(approved.size());
+        for (const QString &key : WeekFindingKeys(a.WeekFindings))
+            if (!approved.contains(key))
+                approved << key;
+        if (approved.size() == known || !RunInBackground(sql, true, rows, a, approved))
+            break;
+    }
     if (!a.Ok) {
         // A read the user stopped needs no word; stopped writes were undone.
         if (!a.Cancelled || writing)
@@ -141,13 +159,14 @@ void TfrmSQLTools::RunQuery()
 }
 
 bool TfrmSQLTools::RunInBackground(const QString &sql, bool allowWrites, TQMemTable &rows,
-                                   TSqlToolAnswer &answer)
+                                   TSqlToolAnswer &answer, const QStringList &weekApproved)
 {
     // The work has the project connection to itself: the dialog keeps the
     // user out of every window until it has ended.
     const QPointer<TfrmSQLTools> self(this);
-    const TTaskResult result = m_queryTask->Run(
-        [&sql, allowWrites, &rows, &answer] { answer = DBRunSqlTool(sql, allowWrites, rows); });
+    const TTaskResult result = m_queryTask->Run([&sql, allowWrites, &rows, &answer, &weekApproved] {
+        answer = DBRunSqlTool(sql, allowWrites, rows, 1, weekApproved);
+    });
     if (!self || TerminationRequested())
         return false;
     if (result == TTaskResult::Failed) {

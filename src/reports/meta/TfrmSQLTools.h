@@ -45,7 +45,8 @@ protected:
 
 private:
     // False when the program is ending, or the work failed (said).
-    bool RunInBackground(const QString &sql, bool allowWrites, TQMemTable &rows, TSqlToolAnswer &answer);
+    bool RunInBackground(const QString &sql, bool allowWrites, TQMemTable &rows, TSqlToolAnswer &answer,
+                         const QStringList &weekApproved = {});
     bool AskConsent(const QStringList &writes);
     void ShowResult(TQMemTable &rows, bool truncated);
 

@@ -516,6 +516,8 @@ void TfrmSetttingPlanTime::DoSave()
     TSettings::SetInt(QStringLiteral("asdaysperweekselfstudy"), CountCheckedWeekdays());
     if (SectionGrid->SaveAll())
         AcceptAndClose();
+    else
+        TSettings::Load(); // nothing was stored: the settings stay as the file has them
 }
 
 void TfrmSetttingPlanTime::resizeEvent(QResizeEvent *e)

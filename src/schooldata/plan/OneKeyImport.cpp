@@ -1,5 +1,7 @@
 #include "schooldata/plan/OneKeyImport.h"
 
+#include "core/audit/WeekGate.h"
+#include "core/client/WeekQuestion.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/notice/ViewNotice.h"
@@ -171,16 +173,41 @@ int TOneKeyImport::Run()
     m_sheet.clear();
     m_classHoursChecked = false;
     m_acceptedClashes.clear();
+    m_weekApproved.clear();
+    m_weekRefused.clear();
     TTaskResult ended = m_runner->Run([this] { Execute(); });
-    // Lessons of the week the workbook changes into clashes: nothing was
-    // written; asked here, a 是 runs the import again to write.
-    while (ended == TTaskResult::Done && !m_result.ClashQuestion.isEmpty()) {
-        if (ConfirmDeclined(m_result.ClashQuestion, 1)) {
-            Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
-            return QDialog::Rejected;
+    // Lessons of the week the workbook changes into clashes, or what the
+    // week gate turned the commit back for: nothing was written; asked
+    // here, a 是 runs the import again to write.
+    while (ended == TTaskResult::Done && (!m_result.ClashQuestion.isEmpty() || !m_weekRefused.isEmpty())) {
+        if (!m_result.ClashQuestion.isEmpty()) {
+            if (ConfirmDeclined(m_result.ClashQuestion, 1)) {
+                Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
+                return QDialog::Rejected;
+            }
+            m_acceptedClashes = m_result.ClashQuestion;
+        } else {
+            // Only what was not approved yet is asked: a run that finds the
+            // same list again stays refused, with the list in its message.
+            const QStringList keys = WeekFindingKeys(m_weekRefused);
+            bool fresh = false;
+            for (const QString &key : keys)
+                fresh = fresh || !m_weekApproved.contains(key);
+            if (!fresh)
+                break;
+            const TWeekAnswer said = AskWeekQuestion(m_weekRefused);
+            if (said == TWeekAnswer::No) {
+                Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
+                return QDialog::Rejected;
+            }
+            if (said == TWeekAnswer::Unasked)
+                break;
+            for (const QString &key : keys)
+                if (!m_weekApproved.contains(key))
+                    m_weekApproved << key;
         }
-        m_acceptedClashes = m_result.ClashQuestion;
         m_result = TPlanImportResult();
+        m_weekRefused.clear();
         ended = m_runner->Run([this] { Execute(); });
     }
     if (ended == TTaskResult::Failed)
@@ -271,8 +298,12 @@ void TOneKeyImport::Execute()
     runner->PostStatus(QStringLiteral("开始导入数据...."));
     if (runner->StopRequested() || !Hooks.Import)
         return;
-    // An exception ends the run as failed with its own words.
+    // An exception ends the run as failed with its own words. The commit
+    // passes the week gate on this thread: what it turns back is kept.
+    const TWeekApproval approval(m_weekApproved);
     m_result = Hooks.Import(*m_api, *m_data, m_kind, &runner->Task());
+    if (!m_result.Ok)
+        m_weekRefused = approval.Refused();
     if (m_result.Ok && !runner->StopRequested())
         runner->PostStatus(QStringLiteral("导入数据完成...."));
 }

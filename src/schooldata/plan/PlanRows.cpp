@@ -8,6 +8,8 @@
 #include "coursedata/TableRows.h"
 #include "shell/session/Lookups.h"
 
+#include <QDate>
+
 namespace
 {
 QString S(const char *s)
@@ -108,6 +110,31 @@ bool ApprovePlanChanges(TRemoteApi &api, const QList<TPlanLessonChange> &changes
     return clashes.IsEmpty() || !ConfirmDeclined(PlanClashQuestion(clashes), 1);
 }
 
+// Swaps of days to come name each lesson's first teacher, whom their
+// notices go to: a lesson given to another teacher takes its swaps along,
+// in the same write.
+static void AddSwapTeacherGroups(TRemoteApi &api, int lesson, const QList<TPlanLine> &lines)
+{
+    int first = 0;
+    for (const TPlanLine &l : lines)
+        if (l.TeacherId > 0 && (first == 0 || l.TeacherId < first))
+            first = l.TeacherId;
+    if (first <= 0)
+        return;
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const char *side : {"src", "dest"}) {
+        api.AddGroup(QStringLiteral("course.timetable.adjust.line"));
+        api.AddUpdate(
+            QStringLiteral("%1_class_hours_id=%2 and %1_teacher_id<>%3 and order_id in (select id from "
+                           "course_timetable_adjust_order where to_time>='%4')")
+                .arg(QLatin1String(side))
+                .arg(lesson)
+                .arg(first)
+                .arg(today));
+        api.SetDataInt(QLatin1String(side) + QStringLiteral("_teacher_id"), first);
+    }
+}
+
 int SavePlanRecord(TRemoteApi &api, const TPlanRecord &record, QString &msg, bool showErrors)
 {
     msg.clear();
@@ -183,6 +210,7 @@ int SavePlanRecord(TRemoteApi &api, const TPlanRecord &record, QString &msg, boo
                              notIn);
         api.AddGroup(kLine);
         api.AddDelete(QStringLiteral("order_id = %1").arg(id) + notIn, true, QStringLiteral("id"));
+        AddSwapTeacherGroups(api, id, record.Lines);
     }
     if (api.Execute(msg, true, showErrors) <= 0)
         return 0;

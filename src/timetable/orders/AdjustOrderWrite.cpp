@@ -1,5 +1,9 @@
 #include "timetable/orders/AdjustOrderWrite.h"
 
+#include "core/audit/WeekGateDocument.h"
+#include "core/client/DBClient.h"
+#include "core/client/WeekQuestion.h"
+#include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 
@@ -137,6 +141,34 @@ qint64 SaveAdjustOrder(TRemoteApi &api, const QList<TSwapLine> &lines, const QDa
         api.SetSubRecordInt(S("dest_weekly_id"), l.DestWeeklyId);
         api.SetSubRecordInt(S("dest_class_hours_id"), l.DestLesson);
     }
-    const qint64 id = api.Execute(msg, true, showErrors, false);
+    api.Request.SetInteger(S("connectapi"), api.ConnectApi);
+    TWeekFindings refused;
+    qint64 id = DBCommandWeek(api.Request, msg, refused);
+    if (id <= 0 && !refused.isEmpty()) {
+        // A line naming a lesson that is no longer where it says would take
+        // the lesson from its class on the day: never stored, whatever the
+        // answer. What else the order adds is asked about.
+        TWeekFindings stale;
+        for (const TWeekFinding &f : std::as_const(refused))
+            if (f.Kind == TWeekFindingKind::OrderStale)
+                stale << f;
+        if (!stale.isEmpty()) {
+            msg = GetLangText(S("以下调课所调的课已不在课表中原来的位置，调课未保存，请删除后重新调课：\n")) +
+                  WeekFindingLines(stale);
+        } else {
+            switch (AskWeekQuestion(refused)) {
+            case TWeekAnswer::Yes:
+                SetWeekApproved(api.Request, WeekFindingKeys(refused));
+                return std::max<qint64>(DBCommand(api.Request, msg, true, showErrors, false), 0);
+            case TWeekAnswer::No:
+                msg.clear();
+                break;
+            case TWeekAnswer::Unasked:
+                break;
+            }
+        }
+    }
+    if (id <= 0 && showErrors && !msg.isEmpty())
+        ShowDatabaseError(msg);
     return id > 0 ? id : 0;
 }

@@ -25,6 +25,9 @@ QString SwapDayRefusals(const TDatedTimetables &days, const QList<TSwapLine> &li
                         const QDate &to);
 
 // One batch: the order and its lines in list order. The new order's id,
-// 0 when the batch failed (msg holds the data layer's text).
+// 0 when the batch failed (msg holds the data layer's text). A line the
+// week gate finds naming a lesson no longer where it says is refused with
+// the list; what else the order adds to the week is asked about (是 stores
+// it approving exactly that list, 否 answers 0 with an empty message).
 qint64 SaveAdjustOrder(TRemoteApi &api, const QList<TSwapLine> &lines, const QDate &from, const QDate &to,
                        const QString &remark, QString &msg, bool showErrors = true);

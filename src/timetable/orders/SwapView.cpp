@@ -209,6 +209,12 @@ bool Tfrmcoursetimetableadjust::MakeAdjustOrder()
 void Tfrmcoursetimetableadjust::DeleteChecked()
 {
     FList.RemoveChecked();
+    // As 清空 does: the grid shows the stored week with the swaps left in
+    // the list, so that the next drag is built on what the order will say.
+    if (ClassSide) {
+        ClassSide->Grid->UndoStack().clear();
+        ReloadWithSwaps();
+    }
     MainGridHelper->BindDataSet(&FList.Table(), true);
 }
 

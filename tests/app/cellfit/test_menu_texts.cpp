@@ -20,6 +20,7 @@
 #include "rules/side/HandScheduleView.h"
 #include "rules/side/TimetableSide.h"
 #include "schooldata/lists/SchoolDataList.h"
+#include "support/NoWeekGate.h"
 #include "support/Screenshot.h"
 #include "timetable/orders/SwapView.h"
 #include "timetable/orders/TakeoverQuery.h"
@@ -60,6 +61,8 @@ protected:
     {
         TSqlRows r;
         QString msg;
+        // The school's data as the test sets it up, without the week gate.
+        const TNoWeekGate byHand(*dbControl->ProjectConnection(1));
         EXPECT_TRUE(dbControl->ProjectConnection(1)->QueryRows(sql, r, &msg)) << msg.toStdString();
         return r.Rows;
     }

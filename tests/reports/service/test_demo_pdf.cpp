@@ -15,6 +15,7 @@
 #include "core/service/DBControl.h"
 #include "core/settings/Settings.h"
 #include "reports/ReportService.h"
+#include "support/NoWeekGate.h"
 #include "support/test_env.h"
 #include "timetable/TimetablePrint.h"
 
@@ -111,6 +112,7 @@ protected:
             }
         }
         QString msg;
+        const TNoWeekGate byHand(con()); // a week set up for printing, not judged
         ASSERT_TRUE(con().ExecScript(sql, &msg)) << msg.toStdString();
     }
 

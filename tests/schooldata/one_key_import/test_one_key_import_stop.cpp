@@ -72,9 +72,10 @@ protected:
         ASSERT_EQ(sqlite3_create_function_v2(db, "line_written", 0, SQLITE_UTF8, this, &LineWritten, nullptr,
                                              nullptr, nullptr),
                   SQLITE_OK);
-        sqlite3_commit_hook(db, &Committing, this);
         exec(S("create temp trigger count_lines after insert on course_class_hours_line "
                "begin select line_written(); end;"));
+        // After the set-up's writes, which set the week gate's own hook again.
+        sqlite3_commit_hook(db, &Committing, this);
     }
     void TearDown() override
     {

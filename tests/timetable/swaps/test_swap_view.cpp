@@ -154,7 +154,7 @@ TEST_F(SwapView, UndoTakesTheRowOutAndRedoPutsItBack)
     QTest::mouseClick(v->btnDelete, Qt::LeftButton);
     EXPECT_EQ(v->SwapList().Count(), 0);
     EXPECT_FALSE(v->SwapList().Table().Active());
-    EXPECT_EQ(at(a).Lesson, b.Lesson); // the grid keeps the swap
+    EXPECT_EQ(at(a).Lesson, a.Lesson); // the grid shows the stored week again, as after 清空
     QTest::mouseClick(v->ClassSide->btnUndo, Qt::LeftButton);
     QTest::mouseClick(v->ClassSide->btnRedo, Qt::LeftButton);
     EXPECT_EQ(v->SwapList().Count(), 0);
