@@ -97,9 +97,9 @@ bool AuditWeek(TUniConnection &con, const TWeekScope &scope, TWeekFindings &out,
     TWrittenReport report;
     CheckPlan(s, report);
     CheckClashes(s, report);
-    CheckMerged(s, report);
+    CheckMerged(s, report, true);
     CheckPlaces(s, report);
-    CheckFixed(s, report);
+    CheckFixed(s, report, true);
     TForbiddenCells forbidden;
     if (!ReadForbidden(con, s, TRunRules(), forbidden, msg))
         return false;
