@@ -73,6 +73,16 @@ bool InScope(const TWeekScope &scope, const std::vector<int> &classes)
 
 } // namespace
 
+QString ClosedCellKey(int classId, int weeklyId, int periodId, int lesson)
+{
+    return AuditKey("closed", {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
+}
+
+QString FixedCellKey(int classId, int weeklyId, int periodId, int lesson)
+{
+    return AuditKey("fixed", {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
+}
+
 bool AuditWeek(TUniConnection &con, const TWeekScope &scope, TWeekFindings &out, QString &msg)
 {
     out.clear();
