@@ -943,7 +943,7 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     giveLessonTo(lesson, teacher);
     EXPECT_EQ(teachersOf(lesson), QList<int>{before});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 1);
-    const QStringList asked = shown.filter(S("已排课表冲突"));
+    const QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
     ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
     EXPECT_TRUE(asked.first().contains(S("1班"))) << asked.first().toStdString();
@@ -954,7 +954,7 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     giveLessonTo(lesson, teacher);
     EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 2);
-    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
@@ -1019,9 +1019,9 @@ TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
                                   "h.id=l.order_id where h.class_id=2002 order by l.id")),
               lines2);
     EXPECT_EQ(weekly(), hours);
-    const QStringList asked = shown.filter(S("已排课表冲突"));
+    const QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
     ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(asked.first().contains(S("已排%1节").arg(standing))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains(S("排了%1节").arg(standing))) << asked.first().toStdString();
     EXPECT_TRUE(shown.filter(S("复制成功")).isEmpty());
 
     // 是: copied, the lesson's hours cut as the question said.
@@ -1029,7 +1029,7 @@ TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
     shown.clear();
     copyTo2();
     EXPECT_EQ(weekly(), standing - 1);
-    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(shown.filter(S("复制成功")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
@@ -1060,12 +1060,11 @@ TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
              .arg(a));
     const QString name =
         value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
-    // 确定要删除吗 answered 是; the clash question as `declined` says.
-    bool declined = true;
+    // 确定要删除吗 answered 是; the week's question as `answer` says.
     TMessageWindows windows;
     windows.MessageBox = [&](const QString &text, const QString &, int) {
         shown << text;
-        return declined && text.contains(S("已排课表冲突")) ? int(ID::NO) : int(ID::YES);
+        return int(ID::YES);
     };
     windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
     SetMessageWindows(windows);
@@ -1078,21 +1077,22 @@ TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
     };
 
     // 否: the merge and its lines stay, and the question named the teacher.
+    answer = ID::NO;
     shown.clear();
     deleteMerge();
     EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 1);
     EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 2);
-    const QStringList asked = shown.filter(S("已排课表冲突"));
+    const QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
     ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
 
     // 是: deleted with its lines.
-    declined = false;
+    answer = ID::YES;
     shown.clear();
     deleteMerge();
     EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 0);
     EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 0);
-    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)
