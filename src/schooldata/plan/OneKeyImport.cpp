@@ -179,7 +179,7 @@ int TOneKeyImport::Run()
             Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
             return QDialog::Rejected;
         }
-        m_acceptedClashes = m_result.ClashQuestion;
+        m_acceptedClashes = m_result.ClashKeys;
         m_result = TPlanImportResult();
         ended = m_runner->Run([this] { Execute(); });
     }

@@ -82,7 +82,7 @@ private:
     bool m_classHoursChecked = false;
     QString m_outcome;
     // The clash question of the last run the user said 是 to.
-    QString m_acceptedClashes;
+    QStringList m_acceptedClashes;
 };
 
 // Refused rows a message box lists at most; a longer list goes whole to the
