@@ -3,7 +3,6 @@
 // and the names of the copied rows.
 #include "PlanFixture.h"
 
-#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/plan/PlanCopy.h"
 
 namespace
