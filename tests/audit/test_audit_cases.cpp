@@ -237,8 +237,9 @@ TEST_F(AuditFixture, AFixedCellNotYetScheduledIsNoFindingUntilTheLessonStandsEls
                         "where id=16"));
     const TWeekFindings taken = fixedFindings();
     ASSERT_EQ(taken.size(), 1u) << Listed(taken);
-    EXPECT_EQ(taken[0].Text, QStringLiteral("初一1班 体育（王）星期一 下午第1节：手动固定在这一节，课表中现在排的是"
-                                            "初一1班 语文（张）"));
+    EXPECT_EQ(taken[0].Text,
+              QStringLiteral("初一1班 体育（王）星期一 下午第1节：手动固定在这一节，课表中现在排的是"
+                             "初一1班 语文（张）"));
 }
 
 // A lesson with no course name reads without a blank where the course stood.
@@ -268,6 +269,8 @@ TEST_F(AuditFixture, AMergedMemberNotYetScheduledIsNotApart)
         "values(16,2,2001,2,202,5005),(17,2,2001,4,202,5005)"));
     const TWeekFindings apart = merged();
     ASSERT_EQ(apart.size(), 2u) << Listed(apart);
-    EXPECT_EQ(apart[0].Text, QStringLiteral("初一2班 数学（李）星期三 上午第2节：合班上课的初一1班不在这一节"));
-    EXPECT_EQ(apart[1].Text, QStringLiteral("初一1班 数学（李）星期四 上午第2节：合班上课的初一2班不在这一节"));
+    EXPECT_EQ(apart[0].Text,
+              QStringLiteral("初一2班 数学（李）星期三 上午第2节：合班上课的初一1班不在这一节"));
+    EXPECT_EQ(apart[1].Text,
+              QStringLiteral("初一1班 数学（李）星期四 上午第2节：合班上课的初一2班不在这一节"));
 }

@@ -75,12 +75,14 @@ bool InScope(const TWeekScope &scope, const std::vector<int> &classes)
 
 QString ClosedCellKey(int classId, int weeklyId, int periodId, int lesson)
 {
-    return AuditKey("closed", {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
+    return AuditKey("closed",
+                    {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
 }
 
 QString FixedCellKey(int classId, int weeklyId, int periodId, int lesson)
 {
-    return AuditKey("fixed", {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
+    return AuditKey("fixed",
+                    {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
 }
 
 bool AuditWeek(TUniConnection &con, const TWeekScope &scope, TWeekFindings &out, QString &msg)

@@ -84,7 +84,8 @@ TPeriodOrder periodOrder(TRemoteApi &api)
     const int id = periods.FieldIndex(S("id")), type = periods.FieldIndex(S("time_type"));
     for (int r = 0; r < periods.RecordCount(); ++r) {
         order.Place.insert(periods.RowValue(r, id).toInt(), r);
-        order.Kind.insert(periods.RowValue(r, id).toInt(), written::CoarseType(periods.RowValue(r, type).toInt()));
+        order.Kind.insert(periods.RowValue(r, id).toInt(),
+                          written::CoarseType(periods.RowValue(r, type).toInt()));
     }
     return order;
 }
@@ -92,7 +93,8 @@ TPeriodOrder periodOrder(TRemoteApi &api)
 // The scheduled cells the fixed ones turn into: the fixed cells themselves
 // and, per lesson whose count of a kind of period would grow, its last other
 // cells of that kind emptied.
-QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &scheduled, const TPeriodOrder &order)
+QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &scheduled,
+                             const TPeriodOrder &order)
 {
     QHash<int, QHash<TSlot, int>> current, merged; // class -> slot -> lesson
     for (const TCell &c : scheduled)
@@ -130,7 +132,8 @@ QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &sche
                 continue;
             QList<TSlot> others;
             for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-                if (it.value() == lesson && kindOf(it.key()) == kind && !fixedSlots[lesson].contains(it.key()))
+                if (it.value() == lesson && kindOf(it.key()) == kind &&
+                    !fixedSlots[lesson].contains(it.key()))
                     others << it.key();
             std::sort(others.begin(), others.end(), [&order](const TSlot &a, const TSlot &b) {
                 if (a.second != b.second)

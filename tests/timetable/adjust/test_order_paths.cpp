@@ -954,7 +954,8 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     giveLessonTo(lesson, teacher);
     EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 2);
-    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
@@ -1029,7 +1030,8 @@ TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
     shown.clear();
     copyTo2();
     EXPECT_EQ(weekly(), standing - 1);
-    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(shown.filter(S("复制成功")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
@@ -1092,7 +1094,8 @@ TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
     deleteMerge();
     EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 0);
     EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 0);
-    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)

@@ -71,7 +71,8 @@ protected:
         windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
         SetMessageWindows(windows);
         SetWeekQuestion([this](const TWeekFindings &findings) {
-            const QString text = S("保存后课表会出现以下问题：\n") + WeekFindingLines(findings, int(findings.size()));
+            const QString text =
+                S("保存后课表会出现以下问题：\n") + WeekFindingLines(findings, int(findings.size()));
             shown << text;
             ++asked;
             return !planStepping && !text.contains(S("临时")) ? true : decide(text, planStepping);
