@@ -438,6 +438,9 @@ TEST_F(AdjustViews, AClearOfALessonWithOrdersToComeNamesThemAndAsks)
                 ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
                 EXPECT_TRUE(asked.first().contains(named5001)) << asked.first().toStdString();
                 EXPECT_EQ(asked.first().count(S("●")), 1) << asked.first().toStdString();
+                // Asked once: no refusal follows a 否.
+                EXPECT_TRUE(shown.filter(S("未保存")).isEmpty())
+                    << shown.join(QLatin1Char('|')).toStdString();
             } else {
                 EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
             }

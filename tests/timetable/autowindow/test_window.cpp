@@ -533,6 +533,8 @@ TEST_F(AutoScheduleWindow, AStartOverLessonsWithOrdersToComeNamesThemAndAsks)
                 << asked.first().toStdString();
             EXPECT_FALSE(asked.first().contains(yesterday));
             EXPECT_FALSE(asked.first().contains(QStringLiteral("初一2班")));
+            EXPECT_TRUE(shown.filter(QStringLiteral("未保存")).isEmpty())
+                << shown.join(QLatin1Char('|')).toStdString();
         } else {
             EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
         }
