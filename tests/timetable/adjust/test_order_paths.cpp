@@ -15,6 +15,7 @@
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
+#include "schooldata/lists/ClassMergeInfo.h"
 #include "schooldata/lists/ClassMerges.h"
 #include "schooldata/plan/ClassHoursView.h"
 #include "schooldata/plan/CopyClassHours.h"
@@ -316,6 +317,37 @@ protected:
             }
         }
         return false;
+    }
+
+    // 1班 and 2班 lessons standing at one period, taught together by one
+    // teacher as the merged class 9001; the teacher's name, empty when the
+    // week has no such period.
+    QString addSharedMerge()
+    {
+        int a = 0, b = 0;
+        for (const auto &[cell, l] : week()) {
+            const auto [classId, period, weekday] = cell;
+            const TCell other{2002, period, weekday};
+            if (classId == 2001 && teachersOf(l).size() == 1 && week().count(other) &&
+                teachersOf(week().at(other)).size() == 1) {
+                a = l;
+                b = week().at(other);
+                break;
+            }
+        }
+        if (b <= 0)
+            return QString();
+        const int teacher = teachersOf(a).first();
+        exec(QStringLiteral(
+                 "update course_class_hours_line set teacher_id=%1 where order_id=%2;"
+                 "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
+                 "values(9001,'合','合',1,1,1);"
+                 "insert into course_class_merge_line(id,order_id,class_hours_id) "
+                 "values(9101,9001,%3),(9102,9001,%2)")
+                 .arg(teacher)
+                 .arg(b)
+                 .arg(a));
+        return value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
     }
 
     int FDays = 0;
@@ -1037,31 +1069,8 @@ TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
 
 TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
 {
-    // 1班 and 2班 lessons standing at one period, taught together by one
-    // teacher as a merged class.
-    int a = 0, b = 0;
-    for (const auto &[cell, l] : week()) {
-        const auto [classId, period, weekday] = cell;
-        const TCell other{2002, period, weekday};
-        if (classId == 2001 && teachersOf(l).size() == 1 && week().count(other) &&
-            teachersOf(week().at(other)).size() == 1) {
-            a = l;
-            b = week().at(other);
-            break;
-        }
-    }
-    ASSERT_GT(b, 0);
-    const int teacher = teachersOf(a).first();
-    exec(QStringLiteral("update course_class_hours_line set teacher_id=%1 where order_id=%2;"
-                        "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
-                        "values(9001,'合','合',1,1,1);"
-                        "insert into course_class_merge_line(id,order_id,class_hours_id) "
-                        "values(9101,9001,%3),(9102,9001,%2)")
-             .arg(teacher)
-             .arg(b)
-             .arg(a));
-    const QString name =
-        value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
+    const QString name = addSharedMerge();
+    ASSERT_FALSE(name.isEmpty());
     // 确定要删除吗 answered 是; the week's question as `answer` says.
     TMessageWindows windows;
     windows.MessageBox = [&](const QString &text, const QString &, int) {
@@ -1096,6 +1105,54 @@ TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
     EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 0);
     EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1)
         << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, AMergeSwitchedOffInItsEditorAsksOnceWhenItsMembersShareATeacherThere)
+{
+    const QString name = addSharedMerge();
+    ASSERT_FALSE(name.isEmpty());
+    // 编辑 in the merged-class list, 启用 unticked, 确认.
+    auto switchOff = [&] {
+        std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
+        list->show();
+        list->Refresh();
+        ASSERT_TRUE(list->MainData->Locate(QStringLiteral("id"), 9001));
+        bool edited = false;
+        WhenModalShows([&](QDialog *d) {
+            auto *editor = qobject_cast<Tfrmcourseclassmergeinfo *>(d);
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(editor->chkActive->isChecked());
+            editor->chkActive->setChecked(false);
+            QTest::mouseClick(editor->btnok, Qt::LeftButton);
+            edited = true;
+            // Left open by a 否: closed as a user would.
+            if (editor->isVisible())
+                editor->reject();
+        });
+        list->Actions.Call(QStringLiteral("asedit"));
+        EXPECT_TRUE(edited);
+    };
+    const auto active = [this] {
+        return value(QStringLiteral("select active from course_class_merge where id=9001")).toInt();
+    };
+
+    // 否: the merge stays on; one question, the week's, named the teacher.
+    answer = ID::NO;
+    shown.clear();
+    switchOff();
+    EXPECT_EQ(active(), 1);
+    QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
+    ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
+    EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+
+    // 是: switched off, asked once.
+    answer = ID::YES;
+    shown.clear();
+    switchOff();
+    EXPECT_EQ(active(), 0);
+    asked = shown.filter(S("保存后课表会出现以下问题"));
+    EXPECT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)
