@@ -1,9 +1,9 @@
 #include "coursedata/PlanImportSteps.h"
 
+#include "core/audit/WeekGate.h"
 #include "core/data/QMemTable.h"
 #include "core/util/NameText.h"
 #include "core/util/StrUtils.h"
-#include "coursedata/PlanChangeClashes.h"
 #include "coursedata/TableRows.h"
 
 #include <QSet>
@@ -136,7 +136,7 @@ QVector<int> ResolveClasses(TPlanImportStore &store, const QVector<TClassCells> 
 }
 
 TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanImportReport &report,
-                               bool crossTab, const QString &acceptedClashes)
+                               bool crossTab, const QStringList &approvedClashes)
 {
     TPlanImportResult result;
     if (report.HasErrors()) {
@@ -152,20 +152,18 @@ TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanIm
     TImportCounts counts;
     QString msg;
     // Lessons of the week whose lines or hours change: what they run into
-    // is asked about before anything is written.
-    TPlanClashes clashes;
-    if (!FindPlanChangeClashes(api, store.StoredLessonChanges(), clashes, msg)) {
-        result.Message = msg;
-        report.Text(msg);
-        report.Text(S("导入授权计划数据失败"));
-        return result;
-    }
-    if (!clashes.IsEmpty() && PlanClashQuestion(clashes) != acceptedClashes) {
-        result.ClashQuestion = PlanClashQuestion(clashes);
+    // is the week gate's, which turns the whole write back; the user is
+    // asked by the caller, off this thread.
+    const TWeekApproval approval(approvedClashes);
+    const TImportWrite written = store.Write(api, counts, msg, [&report] { return report.Stopped(); });
+    if (written == TImportWrite::Failed && !approval.Refused().isEmpty()) {
+        const TWeekFindings &refused = approval.Refused();
+        result.ClashQuestion =
+            S("导入后课表会出现以下问题：\n") + WeekFindingLines(refused) + S("\n是否仍要导入？");
+        result.ClashKeys = WeekFindingKeys(refused);
         report.Text(S("导入的授权计划与已排课表或临时调课、代课冲突，未写入任何数据"));
         return result;
     }
-    const TImportWrite written = store.Write(api, counts, msg, [&report] { return report.Stopped(); });
     result.Message = msg;
     if (written == TImportWrite::Stopped) {
         result.Cancelled = true;

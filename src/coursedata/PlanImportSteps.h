@@ -54,8 +54,8 @@ QVector<int> ResolveClasses(TPlanImportStore &store, const QVector<TClassCells> 
 // The end of an import once every row was read: on row errors posts them
 // and the failure text; otherwise writes and posts the outcome (the save
 // stage is position 8 of the list import, 7 of the cross-tab import). A stop
-// asked before the commit ends it cancelled with nothing written. Changes
-// of scheduled lessons that clash with the week or with orders of days to
-// come end it unwritten with the question, unless it is `acceptedClashes`.
+// asked before the commit ends it cancelled with nothing written. A write
+// the week gate turns back for findings beyond `approvedClashes` ends it
+// unwritten with the gate's list as the question.
 TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanImportReport &report,
-                               bool crossTab, const QString &acceptedClashes);
+                               bool crossTab, const QStringList &approvedClashes);

@@ -18,7 +18,6 @@
 
 class TImportBatch;
 class TRemoteApi;
-struct TPlanLessonChange;
 
 // The full name a class the import creates gets: its grade's name in front
 // of the class name ("初一" and "1班" give "初一1班"), unless the class name
@@ -162,9 +161,6 @@ public:
     // to write is a success.
     TImportWrite Write(TRemoteApi &api, TImportCounts &counts, QString &msg,
                        const std::function<bool()> &stopped);
-    // The stored plan rows the workbook asks for, as the write would leave
-    // their lessons (teachers, places, weekly hours).
-    QList<TPlanLessonChange> StoredLessonChanges() const;
     static constexpr int kWriteBatch = 2000;
 
     TImportEntitySet Groups, Teachers, Departments, Grades, Classes, Courses, Places;

@@ -6,7 +6,6 @@
 #include "core/util/Pinyin.h"
 #include "core/util/StrUtils.h"
 #include "coursedata/CourseLookups.h"
-#include "coursedata/PlanChangeClashes.h"
 
 #include <array>
 #include <memory>
@@ -266,41 +265,6 @@ TImportWrite TPlanImportStore::Write(TRemoteApi &api, TImportCounts &counts, QSt
     if (stop())
         return TImportWrite::Stopped;
     return transaction.Commit(&msg) ? TImportWrite::Written : TImportWrite::Failed;
-}
-
-QList<TPlanLessonChange> TPlanImportStore::StoredLessonChanges() const
-{
-    QList<TPlanLessonChange> out;
-    for (const TWantedPlanRow &row : PlanRows) {
-        const auto stored = m_storedPlan.constFind(PlanKey(row.Class, row.CourseText));
-        if (stored == m_storedPlan.constEnd())
-            continue;
-        const QVector<TStoredLine> lines = m_storedLines.value(stored->Id);
-        const QVector<int> matches = MatchLines(row, lines);
-        TPlanLessonChange c;
-        c.Lesson = stored->Id;
-        // Matched lines are updated, the others inserted; stored lines the
-        // workbook does not name stay. Records the import adds have no id
-        // yet and stand nowhere.
-        QVector<bool> named(lines.size(), false);
-        for (int k = 0; k < row.Lines.size(); ++k) {
-            const TWantedLine &w = row.Lines[k];
-            const int match = matches[k];
-            if (match >= 0)
-                named[match] = true;
-            c.AddLine(Teachers.Rows[w.Teacher].Id, w.Place >= 0 ? Places.Rows[w.Place].Id
-                                                   : match >= 0 ? lines[match].PlaceId
-                                                                : 0);
-        }
-        for (int k = 0; k < lines.size(); ++k)
-            if (!named[k])
-                c.AddLine(lines[k].TeacherId, lines[k].PlaceId);
-        const int fields[3] = {pnMorningWeekly, pnWeekly, pnEveningWeekly};
-        for (int i = 0; i < 3; ++i)
-            c.Hours[i] = row.Numbers[fields[i]] ? *row.Numbers[fields[i]] : -1;
-        out << c;
-    }
-    return out;
 }
 
 QVector<int> TPlanImportStore::MatchLines(const TWantedPlanRow &row, const QVector<TStoredLine> &lines) const

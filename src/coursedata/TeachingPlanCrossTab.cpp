@@ -44,7 +44,7 @@ QVector<TTeacherPiece> teacherPieces(const QVariant &cell)
 } // namespace
 
 TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
-                                             const QString &acceptedClashes)
+                                             const QStringList &approvedClashes)
 {
     TPlanImportReport report(task);
     report.Text(S("开始分析导入数据...."));
@@ -69,7 +69,7 @@ TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &
     }
     TPlanImportStore store;
     if (ReportNulTexts(source, 1, report))
-        return FinishImport(api, store, report, true, acceptedClashes);
+        return FinishImport(api, store, report, true, approvedClashes);
     if (!store.Load(api, failed.Message)) {
         report.Text(failed.Message);
         report.Text(S("导入授权计划数据失败"));
@@ -222,5 +222,5 @@ TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &
     }
     if (report.Stopped() && !report.HasErrors())
         return cancelled();
-    return FinishImport(api, store, report, true, acceptedClashes);
+    return FinishImport(api, store, report, true, approvedClashes);
 }

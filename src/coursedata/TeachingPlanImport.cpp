@@ -31,7 +31,7 @@ struct TListRow {
 } // namespace
 
 TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
-                                     const QString &acceptedClashes)
+                                     const QStringList &approvedClashes)
 {
     TPlanImportReport report(task);
     report.Text(S("开始分析导入数据...."));
@@ -45,7 +45,7 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
     }
     TPlanImportStore store;
     if (ReportNulTexts(source, 2, report))
-        return FinishImport(api, store, report, false, acceptedClashes);
+        return FinishImport(api, store, report, false, approvedClashes);
     if (!store.Load(api, failed.Message)) {
         report.Text(failed.Message);
         report.Text(S("导入授权计划数据失败"));
@@ -198,5 +198,5 @@ TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, 
     }
     if (report.Stopped() && !report.HasErrors())
         return cancelled();
-    return FinishImport(api, store, report, false, acceptedClashes);
+    return FinishImport(api, store, report, false, approvedClashes);
 }

@@ -27,10 +27,13 @@ struct TPlanImportResult {
     int ClassesUpdated = 0;   // class teachers set on stored classes
     int PlanRowsUpdated = 0;
     int LinesUpdated = 0;
-    // Not empty: the workbook changes lessons of the weekly timetable in a
-    // way that clashes with it or with orders of days to come; nothing was
-    // written, and this question asks whether to import all the same.
+    // Not empty: the week gate turned the write back (the workbook changes
+    // lessons of the weekly timetable into clashes with it or with orders of
+    // days to come); nothing was written, and this question names what the
+    // gate found and asks whether to import all the same. ClashKeys are the
+    // findings' keys, for the run that imports all the same.
     QString ClashQuestion;
+    QStringList ClashKeys;
     int AddedOf(const QString &model) const { return Added.value(model); }
     // Plan rows added or changed.
     int PlanRowsChanged() const;
@@ -38,12 +41,12 @@ struct TPlanImportResult {
     bool Wrote() const;
 };
 
-// List layout: one row per class and course. `acceptedClashes`: the
-// ClashQuestion of an earlier run the user said 是 to; the import writes
-// when it finds exactly that question again.
+// List layout: one row per class and course. `approvedClashes`: the
+// ClashKeys of an earlier run the user said 是 to; the import writes when
+// the week gate finds no more than those.
 TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
-                                     const QString &acceptedClashes = QString());
+                                     const QStringList &approvedClashes = {});
 
 // Cross-tab layout: the header row names the courses, one row per class.
 TPlanImportResult ImportTeachingPlanCrossTab(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
-                                             const QString &acceptedClashes = QString());
+                                             const QStringList &approvedClashes = {});

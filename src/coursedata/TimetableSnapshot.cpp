@@ -2,7 +2,6 @@
 
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
-#include "coursedata/DatedOrders.h"
 #include "coursedata/TableRows.h"
 
 #include <QSet>
@@ -158,31 +157,4 @@ bool RestoreTimetableSnapshot(TRemoteApi &api, int snapshotId, QString *msgOut, 
     const bool written = api.Execute(msg, true, showErrors, false) > 0;
     setMsg(msgOut, msg);
     return written;
-}
-
-bool SnapshotChanges(TRemoteApi &api, int snapshotId, QList<TLessonAt> &leaving, QList<TLessonAt> &arriving)
-{
-    leaving.clear();
-    arriving.clear();
-    TQMemTable lines;
-    api.ClearQuery();
-    api.AddQueryWhere(QStringLiteral("order_id = %1 order by id").arg(snapshotId));
-    api.AddQueryModel(S("course.timetable.snapshot.line"));
-    api.AddQueryFields(S("class_id,section_period_id,weekly_id,class_hours_id"));
-    QString msg;
-    TWeekCells before, after;
-    if (!api.Query({&lines}, msg, true) || !LoadWeekCells(api, {}, before))
-        return false;
-    const TTableRows l(lines);
-    const int cClass = l.Col("class_id"), cPeriod = l.Col("section_period_id"), cDay = l.Col("weekly_id"),
-              cLesson = l.Col("class_hours_id");
-    // The restore keeps the first line of a cell.
-    for (int i = 0; i < l.Count(); ++i) {
-        const TWeekCell cell{l.Int(i, cClass), l.Int(i, cPeriod), l.Int(i, cDay)};
-        if (after.contains(cell))
-            continue;
-        after.insert(cell, qMax(0, l.Int(i, cLesson)));
-    }
-    WeekChanges(before, after, leaving, arriving);
-    return true;
 }

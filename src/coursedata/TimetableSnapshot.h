@@ -9,7 +9,6 @@
 #include <QString>
 
 class TRemoteApi;
-struct TLessonAt;
 
 // "【yyyy-mm-dd hh:mm:ss】课表快照" for the moment.
 QString SnapshotName(const QDateTime &moment);
@@ -25,7 +24,3 @@ bool SaveTimetableSnapshot(TRemoteApi &api, int *snapshotId = nullptr, QString *
 // stay. A snapshot without lines changes nothing (False).
 bool RestoreTimetableSnapshot(TRemoteApi &api, int snapshotId, QString *msg = nullptr,
                               bool showErrors = true);
-
-// The lessons a restore of the snapshot would take out of their cells and
-// put into cells of the scheduled timetable. False when a read failed.
-bool SnapshotChanges(TRemoteApi &api, int snapshotId, QList<TLessonAt> &leaving, QList<TLessonAt> &arriving);

@@ -16,12 +16,11 @@
 #include "core/task/TaskEvents.h"
 #include "core/ui/TaskDialog.h"
 #include "coursedata/CourseLookups.h"
-#include "coursedata/DatedOrders.h"
 #include "coursedata/OrphanCleanup.h"
 #include "coursedata/SchoolTrees.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LessonPriorities.h"
-#include "engine/job/RunOrdersCheck.h"
+#include "engine/job/RunWeekCheck.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/ScheduleTask.h"
 #include "shell/datagrid/BaseDBTreeFun.h"
@@ -532,13 +531,8 @@ int Tfrmautocourseschedule::StartSchedule()
         ShowDatabaseError(refusal);
         return -1;
     }
-    // The run may put any lesson of its classes elsewhere; a no leaves all as it is.
     const TScheduleRequest ticked = BuildRequest();
     const QList<int> classes(ticked.Classes.begin(), ticked.Classes.end());
-    TDatedOrders named;
-    if (!ConfirmRunKeepsOrders(*DataApi, classes, S("自动排课会移动所选班级的课时，已有以下临时调课或代课："),
-                               &named))
-        return -1;
     FixedTake = !rbRand->isChecked();
     if (!SaveOptions())
         return -1;
@@ -557,14 +551,12 @@ int Tfrmautocourseschedule::StartSchedule()
     if (cleaned.Total() > 0)
         m_memo->AppendLine(S("已删除不完整的授课计划 %1 条").arg(cleaned.Total()));
 
-    // A failure is shown by the task itself ("发生错误: " and the text).
-    const TOrdersRunOutcome run =
-        RunKeepingOrders(*DataApi, *Job, BuildRequest(), classes, named, [this] { return Task->Run(); });
-    if (!run.Ran)
-        return -1;
+    // A failure is shown by the task itself ("发生错误: " and the text). A
+    // week the gate turns back is asked about once the run is over.
+    const TWeekRunOutcome run =
+        RunAskingWeek(*DataApi, *Job, BuildRequest(), classes, [this] { return Task->Run(); });
     if (!run.Stands) {
-        m_memo->AppendLine(run.Error.isEmpty() ? S("● 排课结果与临时调课或代课冲突，课表未保存。")
-                                               : S("● ") + run.Error);
+        m_memo->AppendLine(run.Error.isEmpty() ? S("● 排课结果未保存，课表未改动。") : S("● ") + run.Error);
         return QDialog::Rejected;
     }
     const int result = run.Result;

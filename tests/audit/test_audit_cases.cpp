@@ -5,6 +5,8 @@
 // write bears on or at the whole week.
 #include "AuditFixture.h"
 
+#include "core/audit/WrittenCheck.h"
+
 #include <QSet>
 
 namespace
@@ -201,4 +203,74 @@ TEST_F(AuditFixture, OrdersOfDaysGoneByAreLeftAlone)
 {
     exec(QStringLiteral(SWAP_ORDER("'2001-06-04','2001-06-04'") SWAP_LINE(5002, 3, 201, 0, 2, 201)));
     EXPECT_EQ(Listed(audit(WholeWeek())), "");
+}
+
+// A lesson fixed by hand before the week holds it is not off its cell: the
+// cell is only not scheduled yet. Once the week holds the lesson elsewhere
+// in every period its plan gives it, or another lesson in its cell, it is.
+// The checker of a run's week keeps to the fixed cell whatever the rest.
+TEST_F(AuditFixture, AFixedCellNotYetScheduledIsNoFindingUntilTheLessonStandsElsewhere)
+{
+    auto fixedFindings = [this] {
+        TWeekFindings out = audit(WholeWeek());
+        out.removeIf([](const TWeekFinding &f) { return f.Kind != TWeekFindingKind::Fixed; });
+        return out;
+    };
+    exec(QStringLiteral("delete from course_timetable where id=6"));
+    EXPECT_EQ(Listed(fixedFindings()), "");
+    written::TRunRules run;
+    run.LessonForbidden = run.Mutex = run.Limits = false;
+    const written::TWrittenReport strict = written::CheckWrittenWeek(con(), run);
+    EXPECT_EQ(std::count_if(strict.Violations.begin(), strict.Violations.end(),
+                            [](const written::TViolation &v) { return v.Rule == written::TRule::Fixed; }),
+              1);
+
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
+        "values(16,2,2001,4,301,5003)"));
+    TWeekFindings elsewhere = fixedFindings();
+    ASSERT_EQ(elsewhere.size(), 1u) << Listed(elsewhere);
+    EXPECT_EQ(elsewhere[0].Text,
+              QStringLiteral("初一1班 体育（王）星期一 下午第1节：手动固定在这一节，课表中这一节现在空着"));
+
+    exec(QStringLiteral("update course_timetable set weekly_id=1, section_period_id=301, class_hours_id=5001 "
+                        "where id=16"));
+    const TWeekFindings taken = fixedFindings();
+    ASSERT_EQ(taken.size(), 1u) << Listed(taken);
+    EXPECT_EQ(taken[0].Text,
+              QStringLiteral("初一1班 体育（王）星期一 下午第1节：手动固定在这一节，课表中现在排的是"
+                             "初一1班 语文（张）"));
+}
+
+// A lesson with no course name reads without a blank where the course stood.
+TEST_F(AuditFixture, ALessonWithoutACourseNameReadsWithoutADoubleBlank)
+{
+    exec(QStringLiteral("update course_class_hours set course_all_name='' where id=5001;"
+                        "update course_timetable set weekly_id=2, section_period_id=201 where id=4"));
+    const TWeekFindings found = audit(ClassScope(2002));
+    ASSERT_EQ(found.size(), 1u) << Listed(found);
+    EXPECT_FALSE(found[0].Text.contains(QStringLiteral("  "))) << found[0];
+    EXPECT_TRUE(found[0].Text.startsWith(QStringLiteral("初一1班（张）星期二"))) << found[0];
+}
+
+// A merged class whose member is cleared is not apart: that member is only
+// not scheduled yet. Put back at another period, it stands apart.
+TEST_F(AuditFixture, AMergedMemberNotYetScheduledIsNotApart)
+{
+    auto merged = [this] {
+        TWeekFindings out = audit(WholeWeek());
+        out.removeIf([](const TWeekFinding &f) { return f.Kind != TWeekFindingKind::Merged; });
+        return out;
+    };
+    exec(QStringLiteral("delete from course_timetable where id in (8,10)"));
+    EXPECT_EQ(Listed(merged()), "");
+    exec(QStringLiteral(
+        "insert into course_timetable(id,schedule_type,class_id,weekly_id,section_period_id,class_hours_id) "
+        "values(16,2,2001,2,202,5005),(17,2,2001,4,202,5005)"));
+    const TWeekFindings apart = merged();
+    ASSERT_EQ(apart.size(), 2u) << Listed(apart);
+    EXPECT_EQ(apart[0].Text,
+              QStringLiteral("初一2班 数学（李）星期三 上午第2节：合班上课的初一1班不在这一节"));
+    EXPECT_EQ(apart[1].Text,
+              QStringLiteral("初一1班 数学（李）星期四 上午第2节：合班上课的初一2班不在这一节"));
 }

@@ -25,11 +25,12 @@ namespace
 {
 
 // The checker's violations of the rules the audit holds (rows off the
-// calendar too), by the audit's kind.
+// calendar too, what is not yet scheduled left out), by the audit's kind.
 std::map<TWeekFindingKind, int> CheckerCounts(TUniConnection &con)
 {
     written::TRunRules rules;
     rules.OffCalendar = true;
+    rules.StoredWeek = true;
     const written::TWrittenReport report = written::CheckWrittenWeek(con, rules);
     EXPECT_TRUE(report.Error.isEmpty()) << report.Error.toStdString();
     std::map<TWeekFindingKind, int> counts;

@@ -133,6 +133,6 @@ protected:
     int number(const QString &sql) { return value(sql).toInt(); }
 
     std::unique_ptr<TRemoteApi> api;
-    // The clash question the imports are run as answered 是 to.
-    QString acceptedClashes;
+    // The clash keys the imports are run as answered 是 to.
+    QStringList acceptedClashes;
 };

@@ -320,7 +320,7 @@ TEST_F(ImportListTest, AChangeOfScheduledLessonsThatClashesWritesNothingUntilIts
         const char *named;
     } cases[] = {
         {"teacher busy at its periods", {row("2班", "语文", "李四", "数学组", "5")}, "李四"},
-        {"hours below the periods it stands in", {row("1班", "数学", "李四", "数学组", "1")}, "已排2节"},
+        {"hours below the periods it stands in", {row("1班", "数学", "李四", "数学组", "1")}, "排了2节"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,8 +333,8 @@ TEST_F(ImportListTest, AChangeOfScheduledLessonsThatClashesWritesNothingUntilIts
             << asked.result.ClashQuestion.toStdString();
         EXPECT_EQ(dumpPlanTables(), before);
 
-        // Answered 是: the same question again, and the import writes.
-        acceptedClashes = asked.result.ClashQuestion;
+        // Answered 是: the import writes approving exactly what was named.
+        acceptedClashes = asked.result.ClashKeys;
         const Run written = importList(c.rows);
         EXPECT_TRUE(written.result.Ok);
         EXPECT_TRUE(written.result.Wrote());

@@ -15,10 +15,11 @@ class SnapshotTest : public CourseDataFixture
 protected:
     // Scheduled cells (a lesson, an empty cell, markers, a locked cell with a
     // rule mark) and one cell fixed by hand; a locked class 1001, teacher 1001
-    // and place 1005.
+    // and place 1005. The cells' periods are lesson periods of the calendar.
     void addTimetable()
     {
         exec(Q(
+            "update school_section_period set active=1, is_course=1 where id between 101 and 104;"
             "insert into school_class(id,name,is_locked) values(1001,'一班',1),(1002,'二班',0);"
             "insert into course_teacher(id,name,is_locked) values(1001,'张三',1),(1002,'李四',0);"
             "insert into course_place(id,name,is_locked) values(1005,'实验室',1);"

@@ -73,6 +73,18 @@ bool InScope(const TWeekScope &scope, const std::vector<int> &classes)
 
 } // namespace
 
+QString ClosedCellKey(int classId, int weeklyId, int periodId, int lesson)
+{
+    return AuditKey("closed",
+                    {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
+}
+
+QString FixedCellKey(int classId, int weeklyId, int periodId, int lesson)
+{
+    return AuditKey("fixed",
+                    {QString::number(classId), CellKey({weeklyId, periodId}), QString::number(lesson)});
+}
+
 bool AuditWeek(TUniConnection &con, const TWeekScope &scope, TWeekFindings &out, QString &msg)
 {
     out.clear();
@@ -97,9 +109,9 @@ bool AuditWeek(TUniConnection &con, const TWeekScope &scope, TWeekFindings &out,
     TWrittenReport report;
     CheckPlan(s, report);
     CheckClashes(s, report);
-    CheckMerged(s, report);
+    CheckMerged(s, report, true);
     CheckPlaces(s, report);
-    CheckFixed(s, report);
+    CheckFixed(s, report, true);
     TForbiddenCells forbidden;
     if (!ReadForbidden(con, s, TRunRules(), forbidden, msg))
         return false;

@@ -60,6 +60,14 @@ const QStringList &WeekTables();
 // transaction too). False with the database's text when a read fails.
 bool AddRowsToScope(TUniConnection &con, const TChangedRows &rows, TWeekScope &scope, QString &msg);
 
+// The keys under which the audit names a lesson standing on a cell closed
+// to it, and a lesson fixed by hand off its cell. A road that knows the user
+// chose so (a run keeping a period fixed by hand against a rule, or placing
+// elsewhere one the week cannot hold where it was fixed, and naming it)
+// approves the finding by them.
+QString ClosedCellKey(int classId, int weeklyId, int periodId, int lesson);
+QString FixedCellKey(int classId, int weeklyId, int periodId, int lesson);
+
 // Every finding of the stored week that involves a class of the scope,
 // sorted by key. False with the database's text when a read fails.
 bool AuditWeek(TUniConnection &con, const TWeekScope &scope, TWeekFindings &out, QString &msg);

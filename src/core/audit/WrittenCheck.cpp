@@ -93,10 +93,10 @@ TWrittenReport CheckWrittenWeek(TUniConnection &con, const TRunRules &rules)
     CheckClashes(s, report);
     CheckBlocks(s, rules, report);
     CheckDailyCap(s, report);
-    CheckMerged(s, report);
+    CheckMerged(s, report, rules.StoredWeek);
     CheckPlaces(s, report);
     if (rules.Fixed)
-        CheckFixed(s, report);
+        CheckFixed(s, report, rules.StoredWeek);
     TForbiddenCells forbidden;
     if (!ReadForbidden(con, s, rules, forbidden, msg)) {
         report.Error = msg;
@@ -409,7 +409,20 @@ void CheckDailyCap(const TSchool &s, TWrittenReport &report)
 
 // Members of a merged group stand in the same cells: a cell where some but
 // not all of them stand is one violation.
-void CheckMerged(const TSchool &s, TWrittenReport &report)
+bool PlanFilled(const TSchool &s, int lesson, int kind)
+{
+    auto it = s.Lessons.find(lesson);
+    if (it == s.Lessons.end() || kind < 0 || kind >= kTypes)
+        return false;
+    int placed = int(std::count_if(it->second.Cells.begin(), it->second.Cells.end(),
+                                   [&s, kind](const TCell &c) { return s.TypeOf(c.Period) == kind; }));
+    for (const TRow &r : s.OffGrid)
+        if (r.Lesson == lesson && s.FormerTypeOf(r.Cell.Period) == kind)
+            ++placed;
+    return placed >= it->second.Planned[kind];
+}
+
+void CheckMerged(const TSchool &s, TWrittenReport &report, bool mayWait)
 {
     for (const auto &[id, g] : s.Groups) {
         std::map<TCell, std::vector<int>> present;
@@ -419,6 +432,12 @@ void CheckMerged(const TSchool &s, TWrittenReport &report)
                     present[c].push_back(m);
         for (const auto &[cell, members] : present) {
             if (members.size() == g.Members.size())
+                continue;
+            const int kind = s.TypeOf(cell.Period);
+            if (mayWait && std::all_of(g.Members.begin(), g.Members.end(), [&](int m) {
+                    return std::find(members.begin(), members.end(), m) != members.end() ||
+                           !PlanFilled(s, m, kind);
+                }))
                 continue;
             QStringList missing, missingSaid;
             std::vector<int> classes;

@@ -47,6 +47,12 @@ struct TRunRules {
     // not schedule, so its week is checked without them; the audit of the
     // stored week holds them.
     bool OffCalendar = false;
+    // The stored week at any time (the audit), before a run too, rather
+    // than a run's: a lesson fixed by hand whose cell is empty, or a merged
+    // member missing from its partners' cell, is not yet scheduled while the
+    // week holds that lesson in fewer periods of the kind than its plan. A
+    // run's week keeps every fixed cell and every merged cell.
+    bool StoredWeek = false;
 };
 
 struct TViolation {

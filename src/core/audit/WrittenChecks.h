@@ -32,7 +32,13 @@ void CheckBlocks(const TSchool &s, const TRunRules &rules, TWrittenReport &repor
 void CheckDailyCap(const TSchool &s, TWrittenReport &report);
 // The most periods of a kind the lesson may take on one day.
 int DailyCapOf(const TSchool &s, const TLesson &l);
-void CheckMerged(const TSchool &s, TWrittenReport &report);
+// With mayWait, a member missing from its partners' cell counts only once the
+// week holds it in as many periods of the kind as its plan: then it stands
+// elsewhere; short of them, it is not yet scheduled.
+void CheckMerged(const TSchool &s, TWrittenReport &report, bool mayWait = false);
+// The week holds the lesson in every period of the kind (0..kTypes-1) its
+// plan gives it, rows off the calendar included as the plan counts them.
+bool PlanFilled(const TSchool &s, int lesson, int kind);
 void CheckPlaces(const TSchool &s, TWrittenReport &report);
 
 // The cells closed to the whole school (全校禁排, also a public course's
@@ -72,7 +78,9 @@ bool LinesMeet(const TLine &a, const TLine &b);
 
 // The checks over the closed cells and the lessons fixed by hand.
 void CheckForbidden(const TSchool &s, const TForbiddenCells &forbidden, TWrittenReport &report);
-void CheckFixed(const TSchool &s, TWrittenReport &report);
+// With mayWait, a fixed cell left empty counts only once the week holds the
+// lesson in as many cells of that kind as its plan: then it stands elsewhere.
+void CheckFixed(const TSchool &s, TWrittenReport &report, bool mayWait = false);
 // A lesson fixed by hand keeps its other periods wherever its class has room.
 void CheckFixedShort(const TSchool &s, const TForbiddenCells &forbidden, TWrittenReport &report);
 // A day on which a lesson that has days enough open to its units holds

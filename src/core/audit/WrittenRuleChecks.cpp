@@ -452,7 +452,7 @@ void CheckClumps(const TSchool &s, const TForbiddenCells &closed, const TRunRule
 }
 
 // A lesson fixed by hand stands in the cell it was fixed to.
-void CheckFixed(const TSchool &s, TWrittenReport &report)
+void CheckFixed(const TSchool &s, TWrittenReport &report, bool mayWait)
 {
     auto byClassCell = [](const TRow &a, const TRow &b) {
         return std::tie(a.Class, a.Cell) < std::tie(b.Class, b.Cell);
@@ -463,6 +463,8 @@ void CheckFixed(const TSchool &s, TWrittenReport &report)
         auto after = std::upper_bound(s.Rows.begin(), s.Rows.end(), f, byClassCell);
         const TRow *held = after != s.Rows.begin() && !byClassCell(*(after - 1), f) ? &*(after - 1) : nullptr;
         if (held && held->Lesson == f.Lesson)
+            continue;
+        if (!held && mayWait && !PlanFilled(s, f.Lesson, s.TypeOf(f.Cell.Period)))
             continue;
         TViolation v{TRule::Fixed, 1,
                      QStringLiteral("%1 was fixed there, the week holds %2")

@@ -417,7 +417,11 @@ QString TSchool::LessonText(int lesson) const
     if (it == Lessons.end())
         return GetLangText(QStringLiteral("课时%1")).arg(lesson);
     const TLesson &l = it->second;
-    QString text = l.ClassName + QLatin1Char(' ') + l.Course;
+    // A lesson without a course name reads as its class and teachers, with
+    // no blank left where the course would stand.
+    QString text = l.ClassName;
+    if (!l.Course.isEmpty())
+        text += QLatin1Char(' ') + l.Course;
     if (!l.Teachers.isEmpty())
         text += QStringLiteral("（%1）").arg(l.Teachers);
     return text;

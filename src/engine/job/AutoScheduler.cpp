@@ -345,6 +345,7 @@ void TAutoScheduler::ExecuteAsPrepared()
     BrokenBlocks.clear();
     FixedConflicts.clear();
     BlockRooms.clear();
+    FWeekRefused.clear();
     FillPassTables(FRequest.Classes, FRequest.LessonPriorities);
     Driver.SetFixedTake(FRequest.FixedTake);
     // Opened by the first write; what is left open when the run raises is
@@ -414,10 +415,17 @@ void TAutoScheduler::ExecuteAsPrepared()
     const bool keep =
         !RuleStore.IsCancelled() && !failed && LastSaveMessage.isEmpty() && (!BeforeCommit || BeforeCommit());
     QString saveFailure = LastSaveMessage.trimmed();
-    if (!keep)
+    if (!keep) {
         FTransaction->Rollback();
-    else if (QString msg; !FTransaction->Commit(&msg))
-        saveFailure = msg.trimmed();
+    } else {
+        FTransaction->Approve(WeekApproved());
+        if (QString msg; !FTransaction->Commit(&msg)) {
+            FWeekRefused = FTransaction->WeekFindings();
+            // A caller asks the user about it once the run is over.
+            if (!HoldRefusedWeek || FWeekRefused.isEmpty())
+                saveFailure = msg.trimmed();
+        }
+    }
     if (!cancelled && !failed && saveFailure.isEmpty() && report) {
         if (allDone)
             DoLog(QStringLiteral("所有班级排课成功完成"));

@@ -9,6 +9,7 @@
 // Execute runs on one thread from start to end (a background task, or the
 // interface thread in the debug setting). The only value another thread may
 // write meanwhile is the rule store's cancel flag.
+#include "core/audit/WeekAudit.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "engine/builder/BlockRoom.h"
@@ -58,6 +59,17 @@ public:
     // inside its transaction (reads see what the run wrote); false rolls
     // the write back.
     std::function<bool()> BeforeCommit;
+    // Set by a caller that asks the user about a week the week gate turns
+    // back (on the GUI thread, after the run): such a run reports as one
+    // that wrote, and WeekRefused() lists what the gate found. Unset, the
+    // run ends with the gate's list as its failed write.
+    bool HoldRefusedWeek = false;
+    // What the gate found in the run's week at its commit (empty when the
+    // week was kept or the write failed otherwise).
+    const TWeekFindings &WeekRefused() const { return FWeekRefused; }
+    // The findings the run approves as the user's own decision: periods
+    // fixed by hand kept on a cell a rule closes to them.
+    QStringList WeekApproved() const;
 
     void SetLogMemo(TLogMemo *memo) { LogMemo = memo; }
     void Log(const QString &text);
@@ -173,6 +185,7 @@ private:
     TQMemTable ClassTable;    // "class_id"
     TQMemTable PriorityTable; // "class_hours_id", "priority"
     std::unique_ptr<TProjectTransaction> FTransaction;
+    TWeekFindings FWeekRefused;
     // The search reached its end and waits for the write.
     bool FWriteDue = false;
     bool FThreadsShortSaid = false; // this run's message box about threads is shown

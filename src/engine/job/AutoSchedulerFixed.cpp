@@ -54,6 +54,28 @@ void TAutoScheduler::SettleFixedAndBlocks(bool keptStand)
         Log(QStringLiteral("⚠ [连堂]") + Q(engine::DescribeBlockRoom(RuleStore, s)));
 }
 
+QStringList TAutoScheduler::WeekApproved() const
+{
+    // The periods the log names as kept on a cell a rule closes to them, and
+    // those it names as placed elsewhere because the week cannot hold them
+    // where they were fixed. The other rules kept against (limits, weekday
+    // rules) are no finding of the week's audit; a period off the calendar
+    // has no cell in the week.
+    QStringList keys;
+    for (const engine::TFixedConflict &c : FixedConflicts) {
+        const bool closed =
+            c.Why == engine::TFixedConflict::LessonRule || c.Why == engine::TFixedConflict::ClassCell;
+        if (!closed && (c.Kept() || c.Why == engine::TFixedConflict::OffGrid))
+            continue;
+        int32_t classId = 0, weeklyId = 0, periodId = 0;
+        if (!RuleStore.TryGetLessonClass(c.LessonId, classId) || !RuleStore.TryGetWeeklyId(c.Day, weeklyId) ||
+            !RuleStore.TryGetPeriodId(c.Period, periodId))
+            continue;
+        keys << (closed ? ClosedCellKey : FixedCellKey)(classId, weeklyId, periodId, c.LessonId);
+    }
+    return keys;
+}
+
 void TAutoScheduler::LogFixedConflicts(int &kept, int &moved, bool write)
 {
     std::set<std::tuple<int32_t, int32_t, int32_t>> keptCells, movedCells;

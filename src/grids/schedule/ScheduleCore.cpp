@@ -6,7 +6,6 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "coursedata/DatedOrders.h"
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/job/TimetableWriter.h"
 #include "engine/rules/ClassManager.h"
@@ -32,13 +31,11 @@ const char *const kUnknownLesson = "获得课时信息错误";
 
 // Deletes the rows of course.timetable of the schedule type matching the
 // condition in one batch; the data layer shows its message on failure.
-// Orders of days to come stay as they are: the timetable's lessons they
-// name are named first, and a "no" deletes nothing.
+// Orders of days to come stay as they are: the week gate names those whose
+// lessons go, and a "no" deletes nothing.
 bool DeleteTimetableRows(TRemoteApi &api, int scheduleType, const QString &condition)
 {
     const QString where = S(" schedule_type =%1 and ").arg(scheduleType) + condition;
-    if (scheduleType == ScheduleMode::Scheduled && !ConfirmClearKeepsOrders(api, where))
-        return false;
     api.ResetRequest();
     api.AddGroup(S("course.timetable"));
     api.AddDelete(where, false, S("id"));

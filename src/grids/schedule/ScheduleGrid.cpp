@@ -6,7 +6,6 @@
 #include "core/remote/RemoteApi.h"
 #include "core/settings/Settings.h"
 #include "core/task/TaskEvents.h"
-#include "coursedata/DatedOrders.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/timetable/Individual.h"
 #include "grids/schedule/ScheduleCellData.h"
@@ -253,25 +252,15 @@ bool TScheduleGrid::PlaceLesson(int lesson, int weekdayIndex, int periodIndex, b
     const int beforeValue = hasClass ? ClassValueAt(classId, slot) : 0;
     const int chosen = FCellData->ChosenLesson();
     FCellData->SetChosenLesson(lesson);
-    // Once the checks let the lesson in or out: the stored cell must still be
-    // what this grid shows, and orders of days to come are asked about.
+    // Once the checks let the lesson in or out, the stored cell must still be
+    // what this grid shows. What the change does to the week (orders of days
+    // to come among it) is the week gate's question when it is written.
     if (hasClass) {
         QString refusal;
-        if (!FCellData->CheckPlaceLesson(*cell, refusal)) {
-            const TLessonAt at{lesson, slot.SectionPeriodId, slot.WeeklyId};
-            QList<TLessonAt> leaving, arriving;
-            if (beforeValue == lesson) {
-                leaving << at;
-            } else {
-                if (beforeValue > 0)
-                    leaving << TLessonAt{beforeValue, slot.SectionPeriodId, slot.WeeklyId};
-                arriving << at;
-            }
-            if (!StoredCellsCurrent(classId, {slot}, {beforeValue}, message) ||
-                !DatedOrdersAllow(leaving, arriving)) {
-                FCellData->SetChosenLesson(chosen);
-                return false;
-            }
+        if (!FCellData->CheckPlaceLesson(*cell, refusal) &&
+            !StoredCellsCurrent(classId, {slot}, {beforeValue}, message)) {
+            FCellData->SetChosenLesson(chosen);
+            return false;
         }
     }
     TScheduleGridData before, after;
@@ -321,18 +310,6 @@ bool TScheduleGrid::SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, 
     const QList<int> beforeValues{ClassValueAt(classId, a), ClassValueAt(classId, b)};
     if (!StoredCellsCurrent(classId, {a, b}, beforeValues, message))
         return false;
-    // The class's lessons of the two cells change places.
-    QList<TLessonAt> leaving, arriving;
-    for (int i = 0; i < 2; ++i) {
-        const TScheduleSlot &from = i ? b : a;
-        const TScheduleSlot &to = i ? a : b;
-        if (beforeValues.at(i) > 0) {
-            leaving << TLessonAt{beforeValues.at(i), from.SectionPeriodId, from.WeeklyId};
-            arriving << TLessonAt{beforeValues.at(i), to.SectionPeriodId, to.WeeklyId};
-        }
-    }
-    if (!DatedOrdersAllow(leaving, arriving))
-        return false;
     int sp = 0, dp = 0, sw = 0, dw = 0, sl = 0, dl = 0;
     TScheduleGridData srcBefore, destBefore;
     if (!FCellData->SwapAt(srcWeekday, srcPeriod, destWeekday, destPeriod, sp, dp, sw, dw, sl, dl, srcBefore,
@@ -355,16 +332,6 @@ bool TScheduleGrid::SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, 
     if (destLesson)
         *destLesson = dl;
     return true;
-}
-
-bool TScheduleGrid::DatedOrdersAllow(const QList<TLessonAt> &leaving, const QList<TLessonAt> &arriving)
-{
-    // Swaps and substitutions of days to come name lessons where the stored
-    // timetable has them; moving one leaves its orders as they are.
-    if (FCellData->ScheduleMode != ScheduleMode::Scheduled || !FCore)
-        return true;
-    return ConfirmChangeKeepsOrders(FCore->DataApi(), leaving, arriving,
-                                    QStringLiteral("要移动的课时已有以下临时调课或代课："));
 }
 
 bool TScheduleGrid::StoredCellsCurrent(int classId, const QList<TScheduleSlot> &slotList,

@@ -24,7 +24,6 @@ class TScheduleGridUI;
 class TScheduleGridUnRedo;
 struct TScheduleStatus;
 class QUndoStack;
-struct TLessonAt;
 
 // A slot of the grid by its ids.
 struct TScheduleSlot {
@@ -129,12 +128,6 @@ public:
     // the lessons before the exchange.
     bool SwapLessons(int srcWeekday, int srcPeriod, int destWeekday, int destPeriod, bool record,
                      QString &message, int *srcLesson = nullptr, int *destLesson = nullptr);
-    // Before lessons leave or enter cells of the scheduled timetable: names
-    // the swaps and substitutions of days to come that name a leaving lesson
-    // there, or that an entering one runs into (its teacher booked there by
-    // an order, its class's swap expecting another lesson there), and asks
-    // whether to go on; true when there is none or the user goes on.
-    bool DatedOrdersAllow(const QList<TLessonAt> &leaving, const QList<TLessonAt> &arriving = {});
     // The stored rows of the class at the slots still hold what the working
     // timetable holds; otherwise `message` names the first slot changed
     // under this grid (by another view or window) and the answer is false.

@@ -3,7 +3,6 @@
 #include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
-#include "coursedata/DatedOrders.h"
 #include "coursedata/SchoolTrees.h"
 #include "rules/prefix/FixedTimetableWrites.h"
 
@@ -33,17 +32,13 @@ bool periodsToClear(TRemoteApi &api, const TPeriodKinds &kinds, QList<int> &ids,
 }
 
 // Deletes the objects' scheduled rows in the periods. Orders of days to
-// come stay as they are: the lessons they name are named first, and a "no"
-// leaves everything and says nothing more.
+// come stay as they are: the week gate names those whose lessons go, and a
+// "no" leaves everything and says nothing more.
 void deleteScheduled(TRemoteApi &api, const QString &objects, const QList<int> &periods,
                      TToolOutcome &outcome)
 {
     const QString where = objects + S(" and schedule_type =%1").arg(2) +
                           S(" and (%1)").arg(IdInList(S("section_period_id"), periods));
-    if (!ConfirmClearKeepsOrders(api, where)) {
-        outcome = TToolOutcome();
-        return;
-    }
     api.ResetRequest();
     api.AddGroup(S("course.timetable"));
     api.AddDelete(where);

@@ -2,8 +2,9 @@
 // The writes of the timetable-clearing tools, apart from their dialogs:
 // the scheduled rows (schedule type 2) of classes or of teachers' lessons
 // in the chosen kinds of periods are deleted in one batch, and every open
-// view is told. Lessons named by swaps or substitutions of days to come
-// are named first; a "no" writes nothing (no refusal, nothing written).
+// view is told. Swaps or substitutions of days to come that lose their
+// lessons are the week gate's question; a "no" writes nothing (no refusal,
+// nothing written).
 #include "rules/prefix/ToolOutcome.h"
 
 #include <QList>

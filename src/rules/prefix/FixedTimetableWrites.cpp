@@ -1,5 +1,6 @@
 #include "rules/prefix/FixedTimetableWrites.h"
 
+#include "core/audit/WrittenSchool.h"
 #include "core/client/DBClient.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/ViewNotice.h"
@@ -69,23 +70,31 @@ void addRow(TRemoteApi &api, int scheduleType, const TCell &cell, bool fixedExtr
     }
 }
 
-// Position of each period in the school day (type, then index).
-QHash<int, int> periodOrder(TRemoteApi &api)
+// Each period's place in the school day (type, then index) and its kind
+// (早读, 正课, 晚修), which the plan counts apart.
+struct TPeriodOrder {
+    QHash<int, int> Place, Kind;
+};
+TPeriodOrder periodOrder(TRemoteApi &api)
 {
-    QHash<int, int> order;
+    TPeriodOrder order;
     TQMemTable periods;
     if (!LoadSectionPeriods(api, periods))
         return order;
-    const int id = periods.FieldIndex(S("id"));
-    for (int r = 0; r < periods.RecordCount(); ++r)
-        order.insert(periods.RowValue(r, id).toInt(), r);
+    const int id = periods.FieldIndex(S("id")), type = periods.FieldIndex(S("time_type"));
+    for (int r = 0; r < periods.RecordCount(); ++r) {
+        order.Place.insert(periods.RowValue(r, id).toInt(), r);
+        order.Kind.insert(periods.RowValue(r, id).toInt(),
+                          written::CoarseType(periods.RowValue(r, type).toInt()));
+    }
     return order;
 }
 
 // The scheduled cells the fixed ones turn into: the fixed cells themselves
-// and, per lesson whose count would grow, its last other cells emptied.
+// and, per lesson whose count of a kind of period would grow, its last other
+// cells of that kind emptied.
 QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &scheduled,
-                             const QHash<int, int> &order)
+                             const TPeriodOrder &order)
 {
     QHash<int, QHash<TSlot, int>> current, merged; // class -> slot -> lesson
     for (const TCell &c : scheduled)
@@ -103,30 +112,40 @@ QList<TCell> scheduledWrites(const QList<TCell> &fixed, const QList<TCell> &sche
     QHash<int, int> lessonClass;
     for (const TCell &c : fixed)
         lessonClass.insert(c.Lesson, c.ClassId);
+    const auto kindOf = [&order](const TSlot &s) { return order.Kind.value(s.first, -1); };
     for (int lesson : lessons) {
         const int classId = lessonClass.value(lesson);
         QHash<TSlot, int> &cells = merged[classId];
         const QHash<TSlot, int> &before = current[classId];
-        const auto countOf = [lesson](const QHash<TSlot, int> &h) {
-            return int(std::count(h.cbegin(), h.cend(), lesson));
+        const auto countOf = [lesson, &kindOf](const QHash<TSlot, int> &h, int kind) {
+            int n = 0;
+            for (auto it = h.cbegin(); it != h.cend(); ++it)
+                n += it.value() == lesson && kindOf(it.key()) == kind;
+            return n;
         };
-        int excess = countOf(cells) - countOf(before);
-        if (excess <= 0)
-            continue;
-        QList<TSlot> others;
-        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
-            if (it.value() == lesson && !fixedSlots[lesson].contains(it.key()))
-                others << it.key();
-        std::sort(others.begin(), others.end(), [&order](const TSlot &a, const TSlot &b) {
-            if (a.second != b.second)
-                return a.second > b.second;
-            return order.value(a.first, a.first) > order.value(b.first, b.first);
-        });
-        for (const TSlot &s : others) {
-            if (excess-- <= 0)
-                break;
-            cells.insert(s, 0);
-            writes << TCell{classId, s.first, s.second, 0};
+        QSet<int> kinds;
+        for (const TSlot &s : fixedSlots[lesson])
+            kinds.insert(kindOf(s));
+        for (int kind : kinds) {
+            int excess = countOf(cells, kind) - countOf(before, kind);
+            if (excess <= 0)
+                continue;
+            QList<TSlot> others;
+            for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+                if (it.value() == lesson && kindOf(it.key()) == kind &&
+                    !fixedSlots[lesson].contains(it.key()))
+                    others << it.key();
+            std::sort(others.begin(), others.end(), [&order](const TSlot &a, const TSlot &b) {
+                if (a.second != b.second)
+                    return a.second > b.second;
+                return order.Place.value(a.first, a.first) > order.Place.value(b.first, b.first);
+            });
+            for (const TSlot &s : others) {
+                if (excess-- <= 0)
+                    break;
+                cells.insert(s, 0);
+                writes << TCell{classId, s.first, s.second, 0};
+            }
         }
     }
     return writes;

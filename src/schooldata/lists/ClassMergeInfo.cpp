@@ -7,7 +7,6 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/ClassMergeWrites.h"
 #include "schooldata/lists/EditorSave.h"
@@ -62,17 +61,6 @@ Tfrmcourseclassmergeinfo::Tfrmcourseclassmergeinfo(QWidget *parent) : TfrmLesson
 }
 
 Tfrmcourseclassmergeinfo::~Tfrmcourseclassmergeinfo() = default;
-
-bool ApproveMergeChanges(TRemoteApi &reader, const QList<TMergeChange> &changes)
-{
-    TPlanClashes clashes;
-    QString msg;
-    if (!FindMergeChangeClashes(reader, changes, clashes, msg)) {
-        ShowDatabaseError(msg);
-        return false;
-    }
-    return clashes.IsEmpty() || !ConfirmDeclined(PlanClashQuestion(clashes), 1);
-}
 
 QSpinBox *Tfrmcourseclassmergeinfo::CountEdit(int index) const
 {
@@ -235,10 +223,7 @@ void Tfrmcourseclassmergeinfo::DoSave()
     }
 
     // Members taken apart that stand together in the week would put their
-    // teacher into two classes: named first, and 否 saves nothing.
-    if (draft.Id > 0 && !ApproveMergeChanges(reader, {TMergeChange{draft.Id, draft.Lessons, draft.Active}}))
-        return;
-
+    // teacher into two classes: the week gate names them, and 否 saves nothing.
     TMergeRecord record;
     record.Id = draft.Id;
     record.Name = MergeNameText(members);

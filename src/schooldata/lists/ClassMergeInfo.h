@@ -9,11 +9,6 @@
 
 class TDataGrid;
 class TRemoteApi;
-struct TMergeChange;
-
-// Names the teachers the changed merged classes would put into two classes
-// at once and asks; false when answered 否 or the read failed (said).
-bool ApproveMergeChanges(TRemoteApi &reader, const QList<TMergeChange> &changes);
 
 class Tfrmcourseclassmergeinfo : public TfrmLessonSetInfo
 {

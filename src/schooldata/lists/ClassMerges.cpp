@@ -4,7 +4,6 @@
 #include "core/lang/LangText.h"
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
-#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/lists/ClassMergeInfo.h"
 #include "schooldata/lists/ClassMergeWrites.h"
 #include "schooldata/lists/LessonSets.h"
@@ -122,14 +121,9 @@ TfrmBaseInfoV *Tfrmselcourseclassmerge::CreateEditor()
 void Tfrmselcourseclassmerge::DoDelete()
 {
     // Members that stand together in the week with a shared teacher would
-    // put him into two classes once apart: named first, and 否 deletes nothing.
-    DeleteCheckedWithLines(QStringLiteral("course.class.merge.line"), [](const QList<qint64> &ids) {
-        QList<TMergeChange> gone;
-        for (qint64 id : ids)
-            gone << TMergeChange{int(id), {}, false};
-        TRemoteApi reader;
-        return ApproveMergeChanges(reader, gone);
-    });
+    // put him into two classes once apart: the week gate names them, and 否
+    // deletes nothing.
+    DeleteCheckedWithLines(QStringLiteral("course.class.merge.line"));
 }
 
 TImportOutcome Tfrmselcourseclassmerge::WriteImport(TQMemTable &rows)

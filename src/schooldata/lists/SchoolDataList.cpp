@@ -185,14 +185,11 @@ void TfrmSchoolDataList::OpenEditor(int mode)
     }
 }
 
-void TfrmSchoolDataList::DeleteCheckedWithLines(const QString &lineModel,
-                                                const std::function<bool(const QList<qint64> &)> &approve)
+void TfrmSchoolDataList::DeleteCheckedWithLines(const QString &lineModel)
 {
     if (!HasRecords(MainData.get()))
         return;
     if (ConfirmDeclined(DeleteQuestion(MainData.get(), {{S("complete_name")}, {S("name")}}), 0))
-        return;
-    if (approve && !approve(CheckedRowIds(MainData.get())))
         return;
     QString idWhere, orderWhere;
     if (!GetCheckedIds(idWhere, orderWhere, QStringLiteral("order_id")) || idWhere.isEmpty())

@@ -6,7 +6,6 @@
 // put a TSchoolTreePanel on the left and filter by its current node.
 #include "shell/baseforms/frmbasesview.h"
 
-#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -86,10 +85,8 @@ protected:
     // The member's editor, not yet shown; nullptr: none.
     virtual TfrmBaseInfoV *CreateEditor() { return nullptr; }
     // Deletes the checked records (else the current one) with their lines
-    // in lineModel (order_id), after asking; approve, when given, is asked
-    // next with their ids (false: nothing deleted).
-    void DeleteCheckedWithLines(const QString &lineModel,
-                                const std::function<bool(const QList<qint64> &)> &approve = {});
+    // in lineModel (order_id), after asking.
+    void DeleteCheckedWithLines(const QString &lineModel);
     virtual TImportOutcome WriteImport(TQMemTable &rows);
     virtual void BatchAdd() {}
 

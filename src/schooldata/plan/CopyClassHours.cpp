@@ -83,11 +83,8 @@ void Tfrmcopyclasshours::DoSave()
     for (int r = 0; dsmain->Active() && col >= 0 && r < dsmain->RecordCount(); ++r)
         targets << dsmain->RowValue(r, col).toInt();
     // Lessons already in the week may lose hours or gain teachers and
-    // places: the clashes are named first, and 否 copies nothing.
-    TRemoteApi &api = *EditContext;
-    const TPlanCopyOutcome outcome = CopyClassPlan(
-        api, m_sourceClass, targets, Options(), true,
-        [&api](const QList<TPlanLessonChange> &changes) { return ApprovePlanChanges(api, changes); });
+    // places: the week gate names what that breaks, and 否 copies nothing.
+    const TPlanCopyOutcome outcome = CopyClassPlan(*EditContext, m_sourceClass, targets, Options(), true);
     if (!outcome.Refusals.isEmpty()) {
         QString message;
         for (const QString &r : outcome.Refusals)

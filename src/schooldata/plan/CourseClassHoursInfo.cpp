@@ -10,7 +10,6 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
-#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/lists/ClassLessonLines.h"
 #include "schooldata/lists/EditorSave.h"
 #include "schooldata/plan/CourseTeacherPlaceInfo.h"
@@ -411,9 +410,7 @@ void Tfrmcourseclasshoursinfo::DoSave()
         return;
     }
     // A stored lesson may stand in the week and in orders of days to come:
-    // what the new lines run into is named first, and 否 saves nothing.
-    if (record.Id > 0 && !ApprovePlanChanges(api, {PlanLessonChange(record)}))
-        return;
+    // the week gate names what the new lines run into, and 否 saves nothing.
     QString msg;
     const int id = SavePlanRecord(api, record, msg, true);
     if (id <= 0)

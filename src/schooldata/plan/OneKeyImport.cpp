@@ -134,8 +134,8 @@ TOneKeyImport::TOneKeyImport()
     // A run after the user said 是 to the clashes it found carries them.
     Hooks.Import = [this](TRemoteApi &api, TQMemTable &data, int kind, TQwthread *task) {
         return kind == TeachingPlanKind::CrossTab
-                   ? ImportTeachingPlanCrossTab(api, data, task, m_acceptedClashes)
-                   : ImportTeachingPlan(api, data, task, m_acceptedClashes);
+                   ? ImportTeachingPlanCrossTab(api, data, task, m_weekApproved)
+                   : ImportTeachingPlan(api, data, task, m_weekApproved);
     };
 }
 
@@ -172,29 +172,25 @@ int TOneKeyImport::Run()
     m_raised.clear();
     m_sheet.clear();
     m_classHoursChecked = false;
-    m_acceptedClashes.clear();
     m_weekApproved.clear();
     m_weekRefused.clear();
     TTaskResult ended = m_runner->Run([this] { Execute(); });
-    // Lessons of the week the workbook changes into clashes, or what the
-    // week gate turned the commit back for: nothing was written; asked
-    // here, a 是 runs the import again to write.
-    while (ended == TTaskResult::Done && (!m_result.ClashQuestion.isEmpty() || !m_weekRefused.isEmpty())) {
-        if (!m_result.ClashQuestion.isEmpty()) {
-            if (ConfirmDeclined(m_result.ClashQuestion, 1)) {
-                Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
-                return QDialog::Rejected;
-            }
-            m_acceptedClashes = m_result.ClashQuestion;
-        } else {
-            // Only what was not approved yet is asked: a run that finds the
-            // same list again stays refused, with the list in its message.
-            const QStringList keys = WeekFindingKeys(m_weekRefused);
-            bool fresh = false;
-            for (const QString &key : keys)
-                fresh = fresh || !m_weekApproved.contains(key);
-            if (!fresh)
-                break;
+    bool askedUnkeyed = false;
+    // What the week gate turned the import's commit back for (or a clash
+    // list the import words itself): nothing was written; asked here, a 是
+    // runs the import again approving exactly that list.
+    while (ended == TTaskResult::Done && (!m_weekRefused.isEmpty() || !m_result.ClashQuestion.isEmpty())) {
+        const bool gate = !m_weekRefused.isEmpty();
+        const QStringList keys = gate ? WeekFindingKeys(m_weekRefused) : m_result.ClashKeys;
+        // Only what was not approved yet is asked: a run that finds the
+        // same list again stays refused, with the list in its message.
+        bool fresh = keys.isEmpty() && !askedUnkeyed;
+        askedUnkeyed = askedUnkeyed || keys.isEmpty();
+        for (const QString &key : keys)
+            fresh = fresh || !m_weekApproved.contains(key);
+        if (!fresh)
+            break;
+        if (gate) {
             const TWeekAnswer said = AskWeekQuestion(m_weekRefused);
             if (said == TWeekAnswer::No) {
                 Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
@@ -202,10 +198,13 @@ int TOneKeyImport::Run()
             }
             if (said == TWeekAnswer::Unasked)
                 break;
-            for (const QString &key : keys)
-                if (!m_weekApproved.contains(key))
-                    m_weekApproved << key;
+        } else if (ConfirmDeclined(m_result.ClashQuestion, 1)) {
+            Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
+            return QDialog::Rejected;
         }
+        for (const QString &key : keys)
+            if (!m_weekApproved.contains(key))
+                m_weekApproved << key;
         m_result = TPlanImportResult();
         m_weekRefused.clear();
         ended = m_runner->Run([this] { Execute(); });

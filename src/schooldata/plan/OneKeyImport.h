@@ -82,8 +82,6 @@ private:
     QString m_raised;
     bool m_classHoursChecked = false;
     QString m_outcome;
-    // The clash question of the last run the user said 是 to.
-    QString m_acceptedClashes;
     // The week gate's findings the user said 是 to, and those it turned the
     // last run's commit back for (written by the worker).
     QStringList m_weekApproved;

@@ -4,7 +4,6 @@
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
-#include "coursedata/PlanChangeClashes.h"
 #include "coursedata/TableRows.h"
 
 #include <QHash>
@@ -56,8 +55,7 @@ struct TSourceRecord {
 } // namespace
 
 TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<int> &targetClassIds,
-                               const TPlanCopyOptions &options, bool showErrors,
-                               const TPlanCopyApproval &approve)
+                               const TPlanCopyOptions &options, bool showErrors)
 {
     TPlanCopyOutcome out;
     QString msg;
@@ -159,12 +157,9 @@ TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<i
         }
     }
     QSet<QString> storedLines;
-    QHash<int, TPlanLessonChange> changeOf; // stored record -> its teachers and places
     {
         const TTableRows l(lines);
         for (int i = 0; i < l.Count(); ++i) {
-            changeOf[l.Int(i, l.Col("order_id"))].AddLine(l.Int(i, l.Col("teacher_id")),
-                                                          l.Int(i, l.Col("place_id")));
             storedLines.insert(lineKey(l.Int(i, l.Col("order_id")), l.Int(i, l.Col("course_id")),
                                        l.Int(i, l.Col("week_num")), l.Int(i, l.Col("teacher_id")),
                                        l.Int(i, l.Col("place_id"))));
@@ -176,41 +171,6 @@ TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<i
                                       options.Teachers ? r.TeacherGroup : QString(),
                                       options.Places ? r.Place : QString()};
     };
-    // The stored records the copy updates, as it leaves them: the teachers
-    // and places of the lines it adds join theirs, copied hours replace theirs.
-    if (approve) {
-        QList<int> order;
-        QHash<int, TPlanLessonChange> changes;
-        for (int target : known)
-            for (const TSourceRecord &r : source) {
-                const auto t = textsOf(r);
-                const int id = recordOf.value(recordKey(target, t[0], t[1], t[3]));
-                if (id <= 0)
-                    continue;
-                if (!changes.contains(id)) {
-                    order << id;
-                    changes.insert(id, changeOf.value(id));
-                    changes[id].Lesson = id;
-                }
-                TPlanLessonChange &c = changes[id];
-                for (const TSourceLine &l : r.Lines)
-                    c.AddLine(options.Teachers ? l.Teacher : 0, options.Places ? l.Place : 0);
-                // The last source record that meets it writes its hours.
-                if (options.MorningWeekly)
-                    c.Hours[0] = r.Morning;
-                if (options.Weekly)
-                    c.Hours[1] = r.Weekly;
-                if (options.EveningWeekly)
-                    c.Hours[2] = r.Evening;
-            }
-        QList<TPlanLessonChange> list;
-        for (int id : order)
-            list << changes.value(id);
-        if (!list.isEmpty() && !approve(list)) {
-            out.Declined = true;
-            return out;
-        }
-    }
     // New records: one id each, reserved in one request.
     QStringList fresh;
     {

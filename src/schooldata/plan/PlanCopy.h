@@ -8,14 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class TRemoteApi;
-struct TPlanLessonChange;
-
-// Asked with the stored lessons the copy changes (teachers and places they
-// gain, hours copied over theirs); false: nothing is written.
-using TPlanCopyApproval = std::function<bool(const QList<TPlanLessonChange> &)>;
 
 struct TPlanCopyOptions {
     bool Teachers = false;        // 课任教师
@@ -34,13 +27,10 @@ struct TPlanCopyOutcome {
     int RecordsAdded = 0;
     int RecordsUpdated = 0;
     int LinesAdded = 0;
-    bool Declined = false; // the approval said no; nothing written
 };
 
 // Copies the plan of sourceClassId to the target classes (ids of
 // school.class; 0, repeats and the source itself are skipped). Refusals, in
 // order: "复制班级无效", "该班级无课时，操作被取消", "至少勾选一个要复制的班级".
-// approve, when given, is asked before anything is written.
 TPlanCopyOutcome CopyClassPlan(TRemoteApi &api, int sourceClassId, const QList<int> &targetClassIds,
-                               const TPlanCopyOptions &options, bool showErrors = true,
-                               const TPlanCopyApproval &approve = {});
+                               const TPlanCopyOptions &options, bool showErrors = true);

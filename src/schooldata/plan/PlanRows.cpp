@@ -4,7 +4,6 @@
 #include "core/notice/Messages.h"
 #include "core/remote/RemoteApi.h"
 #include "coursedata/CourseLookups.h"
-#include "coursedata/PlanChangeClashes.h"
 #include "coursedata/TableRows.h"
 #include "shell/session/Lookups.h"
 
@@ -84,30 +83,6 @@ QStringList CheckPlanRecord(const TPlanRecord &record)
     if (record.Hours[0] < 1 && record.Hours[3] < 1 && record.Hours[6] < 1)
         out << S("正课，早读，晚修课时不能所有为零，操作被取消");
     return out;
-}
-
-TPlanLessonChange PlanLessonChange(const TPlanRecord &record)
-{
-    TPlanLessonChange c;
-    c.Lesson = record.Id;
-    for (const TPlanLine &l : record.Lines)
-        c.AddLine(l.TeacherId, l.PlaceId);
-    // 早读, 正课, 晚修 from the editor's order (正课 first).
-    c.Hours[0] = record.Hours[3];
-    c.Hours[1] = record.Hours[0];
-    c.Hours[2] = record.Hours[6];
-    return c;
-}
-
-bool ApprovePlanChanges(TRemoteApi &api, const QList<TPlanLessonChange> &changes)
-{
-    TPlanClashes clashes;
-    QString msg;
-    if (!FindPlanChangeClashes(api, changes, clashes, msg)) {
-        ShowMessageBox(msg);
-        return false;
-    }
-    return clashes.IsEmpty() || !ConfirmDeclined(PlanClashQuestion(clashes), 1);
 }
 
 // Swaps of days to come name each lesson's first teacher, whom their

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class TRemoteApi;
-struct TPlanLessonChange;
 
 // One line: a course, its teacher, an optional place and the week type
 // (0 every week, 1 单周, 2 双周). Names are the texts shown in the editor.
@@ -51,14 +50,6 @@ TPlanAllNames BuildPlanAllNames(const QList<TPlanLine> &lines);
 // The refusals of an OK press, in the order they are shown (each ending in
 // "，操作被取消"); empty when the record may be saved.
 QStringList CheckPlanRecord(const TPlanRecord &record);
-
-// The stored lesson as the record would leave it: its teachers, places and
-// hours (for the clash check before a save).
-TPlanLessonChange PlanLessonChange(const TPlanRecord &record);
-
-// Names what the changes run into in the stored week and the orders of
-// days to come and asks; false when answered 否 or the read failed (said).
-bool ApprovePlanChanges(TRemoteApi &api, const QList<TPlanLessonChange> &changes);
 
 // Saves the record and exactly its lines in one command document: a new
 // record gets a reserved id; a stored one (Id > 0) is updated, lines kept

@@ -5,10 +5,9 @@
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
 #include "core/ui/TaskDialog.h"
-#include "coursedata/DatedOrders.h"
 #include "coursedata/TimetableSnapshot.h"
 #include "engine/job/AutoScheduler.h"
-#include "engine/job/RunOrdersCheck.h"
+#include "engine/job/RunWeekCheck.h"
 #include "engine/job/SchedulerQueries.h"
 #include "engine/ui/ScheduleTask.h"
 #include "grids/schedule/ScheduleCellData.h"
@@ -110,17 +109,11 @@ int TAdjustView::Reschedule()
         ShowMessageBox(S("当前班级[%1]班级课表已锁定，操作被取消").arg(side->ObjectName()));
         return -1;
     }
-    TDatedOrders named;
-    if (!ConfirmRunKeepsOrders(
-            *DataApi, {side->ObjectId()},
-            S("重排班级[%1]会移动它的课时，已有以下临时调课或代课：").arg(side->ObjectName()), &named))
-        return -1;
-    // The job writes in one transaction: a cancel leaves the rows as they were.
-    const TOrdersRunOutcome run = RunKeepingOrders(
+    // The job writes in one transaction: a cancel leaves the rows as they
+    // were; a week the gate turns back is asked about after the run.
+    const TWeekRunOutcome run = RunAskingWeek(
         *DataApi, *Job, ClassRescheduleRequest(side->ObjectId(), !rbRand || !rbRand->isChecked()),
-        {side->ObjectId()}, named, [this] { return Task->Run(); });
-    if (!run.Ran)
-        return -1;
+        {side->ObjectId()}, [this] { return Task->Run(); });
     int result = run.Result;
     if (!run.Stands) {
         result = QDialog::Rejected;

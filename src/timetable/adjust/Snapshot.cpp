@@ -8,7 +8,6 @@
 #include "core/notice/ViewNotice.h"
 #include "core/remote/RemoteApi.h"
 #include "core/task/TaskEvents.h"
-#include "coursedata/DatedOrders.h"
 #include "coursedata/TimetableSnapshot.h"
 #include "shell/baseforms/CheckedIds.h"
 #include "shell/datagrid/BaseDBGridEh.h"
@@ -142,13 +141,8 @@ void TfrmSnapshot::btnrestoreClick()
     const QString name = dsmain->FieldByName(S("name"))->AsString();
     if (ConfirmDeclined(S("确认将快照【%1】恢复到当前课表中吗？建议先备份当前课表").arg(name), 0))
         return;
-    // Orders of days to come stay as they are: the lessons the restore moves
-    // away from them or into them are named first.
-    QList<TLessonAt> leaving, arriving;
-    if (!SnapshotChanges(*DataApi, id, leaving, arriving) ||
-        !ConfirmChangeKeepsOrders(*DataApi, leaving, arriving,
-                                  S("恢复快照会移动以下临时调课或代课所指的课时：")))
-        return;
+    // Orders of days to come stay as they are: the week gate names those the
+    // restore runs into, and a "no" restores nothing.
     if (!RestoreTimetableSnapshot(*DataApi, id))
         return;
     // Every open view shows the timetable put back, the one that opened

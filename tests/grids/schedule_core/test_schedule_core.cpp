@@ -5,7 +5,6 @@
 #include "core/data/QField.h"
 #include "core/data/QMemTable.h"
 #include "core/remote/RemoteApi.h"
-#include "coursedata/PlanChangeClashes.h"
 
 using namespace engine;
 
@@ -503,53 +502,4 @@ TEST_F(ScheduleCoreTest, AStoredTeacherClashIsLoadedAndMarkedOnBothSides)
     // The rows left out on marked cells still count as placed.
     EXPECT_EQ(core->LeftOutCount(Math1, engine::ptRegular), 1);
     EXPECT_EQ(core->LeftOutCount(Math2, engine::ptRegular), 0);
-}
-
-TEST_F(ScheduleCoreTest, MembersTakenApartOrAPlanTeacherGainedNameTheTeacherInTwoClasses)
-{
-    // 1班 and 2班 语文 (张老师, merged) stand together on Monday 上午第1节.
-    auto core = loadCore(ScheduleMode::Scheduled);
-    TRemoteApi &api = core->DataApi();
-    const struct {
-        const char *what;
-        TMergeChange change;
-        bool clash;
-    } merges[] = {
-        {"kept", {8001, {Chinese1, Chinese2}, true}, false},
-        {"a member taken out", {8001, {Chinese1}, true}, true},
-        {"made inactive", {8001, {Chinese1, Chinese2}, false}, true},
-    };
-    for (const auto &m : merges) {
-        SCOPED_TRACE(m.what);
-        TPlanClashes found;
-        QString msg;
-        ASSERT_TRUE(FindMergeChangeClashes(api, m.change, found, msg)) << msg.toStdString();
-        EXPECT_EQ(found.IsEmpty(), !m.clash) << found.Week.join(QLatin1Char('|')).toStdString();
-        if (m.clash) {
-            EXPECT_TRUE(PlanClashQuestion(found).contains(QStringLiteral("张老师")));
-        }
-    }
-
-    // 3班 英语 (Monday 上午第1节) given to 张老师, who teaches there; to
-    // 赵老师, who does not; 2班 数学 cut to no hours below its one period.
-    TPlanLessonChange busy{English3, {Zhang}, {}, {-1, -1, -1}};
-    TPlanLessonChange free{English3, {Zhao}, {}, {-1, -1, -1}};
-    TPlanLessonChange cut{Math2, {Zhao}, {5001}, {-1, 0, -1}};
-    const struct {
-        const char *what;
-        TPlanLessonChange change;
-        const char *named; // nullptr: no clash
-    } plans[] = {
-        {"busy teacher", busy, "张老师"}, {"free teacher", free, nullptr}, {"hours cut", cut, "已排1节"}};
-    for (const auto &p : plans) {
-        SCOPED_TRACE(p.what);
-        TPlanClashes found;
-        QString msg;
-        ASSERT_TRUE(FindPlanChangeClashes(api, {p.change}, found, msg)) << msg.toStdString();
-        EXPECT_EQ(found.IsEmpty(), p.named == nullptr) << found.Week.join(QLatin1Char('|')).toStdString();
-        if (p.named) {
-            EXPECT_TRUE(PlanClashQuestion(found).contains(QString::fromUtf8(p.named)))
-                << PlanClashQuestion(found).toStdString();
-        }
-    }
 }

@@ -157,15 +157,20 @@ TEST_F(FixedTimetableWrites, GeneratingTheTimetableReplacesTheSlotAndKeepsTheLes
     ASSERT_FALSE(slot.isEmpty());
     const int period = slot.value(0).toInt(), weekday = slot.value(1).toInt(), other = slot.value(2).toInt();
     const int otherCount = cells(2, S("class_hours_id=%1").arg(other));
-    // The cell given up: L's last one by weekday, then period.
+    // The cell given up: L's last one by weekday, then period, of the slot's
+    // kind (早读, 正课 or 晚修), which the plan counts apart.
+    const QString kind = S("(case when %1 in (2,3,4) then 2 else %1 end)");
     const QVariantList last =
         rows(S("select t.section_period_id,t.weekly_id from course_timetable t join "
-               "school_section_period p on p.id=t.section_period_id where t.schedule_type=2 "
-               "and t.class_id=%1 and t.class_hours_id=%2 "
+               "school_section_period p on p.id=t.section_period_id join school_section_period q "
+               "on q.id=%3 where t.schedule_type=2 and t.class_id=%1 and t.class_hours_id=%2 and %4=%5 "
                "order by t.weekly_id desc,p.time_type desc,p.section_index desc limit 1")
                  .arg(a)
-                 .arg(lesson))
+                 .arg(lesson)
+                 .arg(period)
+                 .arg(kind.arg(S("p.time_type")), kind.arg(S("q.time_type"))))
             .value(0);
+    ASSERT_FALSE(last.isEmpty());
     exec(S("insert into "
            "course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,class_hours_id) "
            "values(900001,1,%1,%2,%3,%4)")

@@ -12,6 +12,7 @@
 #include "grids/schedule/ScheduleGrid.h"
 #include "shell/pages/QPages.h"
 #include "shell/registry/ViewRegistry.h"
+#include "support/WeekAnswers.h"
 
 #include <QAbstractButton>
 #include <QMap>
@@ -134,5 +135,6 @@ protected:
 
     QStringList shown;
     int answer = ID::OK;
+    const TWeekAnswers weekAnswers{shown, answer};
     std::unique_ptr<TQPages> pages;
 };

@@ -3,7 +3,6 @@
 // and the names of the copied rows.
 #include "PlanFixture.h"
 
-#include "coursedata/PlanChangeClashes.h"
 #include "schooldata/plan/PlanCopy.h"
 
 namespace
@@ -168,42 +167,6 @@ TEST_F(PlanCopy, AnUpdateKeepsFieldsThatAreNotCopied)
     EXPECT_EQ(column(S("select weekly_class_hours,continuous_qty from course_class_hours where class_id=802 "
                        "order by id")),
               (QStringList{S("5|3"), S("2|3")}));
-}
-
-TEST_F(PlanCopy, StoredRecordsItChangesAreAskedForFirst)
-{
-    ASSERT_TRUE(copy({802}, {}).Ok);
-    exec(S("update course_class_hours set weekly_class_hours=9 where class_id=802"));
-    const QStringList before = column(S("select * from course_class_hours order by id")) +
-                               column(S("select * from course_class_hours_line order by id"));
-    TPlanCopyOptions o;
-    o.Weekly = true;
-    QList<TPlanLessonChange> asked;
-    int questions = 0;
-    auto no = [&](const QList<TPlanLessonChange> &changes) {
-        ++questions;
-        asked = changes;
-        return false;
-    };
-    // Declined: nothing written; the stored records came with the hours
-    // the copy would give them, the hours not copied left as they are.
-    TPlanCopyOutcome out = CopyClassPlan(api, 801, {802, 803}, o, false, no);
-    EXPECT_EQ(questions, 1);
-    EXPECT_FALSE(out.Ok);
-    EXPECT_TRUE(out.Declined);
-    EXPECT_EQ(column(S("select * from course_class_hours order by id")) +
-                  column(S("select * from course_class_hours_line order by id")),
-              before);
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked.at(0).Hours[1], 5);
-    EXPECT_EQ(asked.at(1).Hours[1], 2);
-    EXPECT_EQ(asked.at(0).Hours[0], -1);
-    EXPECT_EQ(asked.at(0).Hours[2], -1);
-    // Only new records (class 803): nothing to ask.
-    questions = 0;
-    out = CopyClassPlan(api, 801, {803}, o, false, no);
-    EXPECT_TRUE(out.Ok);
-    EXPECT_EQ(questions, 0);
 }
 
 TEST_F(PlanCopy, RecordsThatMeetWithoutTeachersBecomeOne)

@@ -41,6 +41,15 @@ QString S(const char *s)
 class AdjustViews : public AdjustFixture
 {
 protected:
+    // A cell as the week's questions name it: "星期一 上午第1节".
+    QString cellText(int period, int weekday)
+    {
+        return value(QStringLiteral("select w.name||' '||p.name from school_section_weekly w, "
+                                    "school_section_period p where w.id=%1 and p.id=%2")
+                         .arg(weekday)
+                         .arg(period))
+            .toString();
+    }
     void chooseNode(TTimetableSide *side, const QString &caption)
     {
         const QModelIndexList hits = side->Tree->model()->match(
@@ -260,8 +269,8 @@ TEST_F(AdjustViews, AMoveOfALessonWithOrdersToComeNamesThemAndAsks)
     ASSERT_TRUE(swappable(s->Grid, a, b));
     const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
-    const QString slotA = s->Grid->GetCellData().GetSlotCaption(a.Period, a.Weekday);
-    const QString slotB = s->Grid->GetCellData().GetSlotCaption(b.Period, b.Weekday);
+    const QString slotA = cellText(a.Period, a.Weekday);
+    const QString slotB = cellText(b.Period, b.Weekday);
     auto course = [this](int lesson) {
         return value(QStringLiteral("select course_all_name from course_class_hours where id=%1").arg(lesson))
             .toString();
@@ -291,27 +300,22 @@ TEST_F(AdjustViews, AMoveOfALessonWithOrdersToComeNamesThemAndAsks)
                rows(QStringLiteral("select * from course_timetable_adjust_line"));
     };
     const QList<QVariantList> ordersBefore = orders();
-    const QString question = S("要移动的课时已有以下临时调课或代课：\r\n"
-                               "● 临时调课 %1~%1 初一1班 %2%3<==>%4%5\r\n"
-                               "● 临时代课 %1 初一1班 %4%5 教师1→教师6\r\n"
-                               "这些单据不会随课表改变，是否继续？")
-                                 .arg(tomorrow, course(b.Lesson), slotB, course(a.Lesson), slotA);
-
     // Declined: nothing moves.
     const QMap<QString, int> before = stored();
     answer = ID::NO;
     shown.clear();
     drag(s->Grid, a.Cell, b.Cell);
     settle();
-    EXPECT_EQ(shown, QStringList{question});
-    EXPECT_EQ(stored(), before);
-    // The re-run of the class names them too.
-    shown.clear();
-    EXPECT_EQ(v->Reschedule(), -1);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(
-        S("重排班级[初一1班]会移动它的课时，已有以下临时调课或代课：\r\n● 临时调课")))
+    // One question, the week gate's: tomorrow's swap no longer finds its
+    // lessons (the cover does, once the swap is made that day); yesterday's
+    // orders are past.
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(S("保存后课表会出现以下问题："))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(S("临时调课 %1~%1 初一1班 %2 %3 ⇄ %4 %5")
+                                           .arg(tomorrow, course(b.Lesson), slotB, course(a.Lesson), slotA)))
         << shown.first().toStdString();
+    EXPECT_EQ(shown.first().count(S("●")), 1) << shown.first().toStdString();
+    EXPECT_FALSE(shown.first().contains(yesterday));
     EXPECT_EQ(stored(), before);
 
     // Accepted: the lessons move, the orders stay as they were.
@@ -390,13 +394,13 @@ TEST_F(AdjustViews, AClearOfALessonWithOrdersToComeNamesThemAndAsks)
         TTimetableSide *side = c.classSide ? v->ClassSide : v->TeacherSide;
         const QSet<int> cleared = lessonsOf(QString::fromLatin1(c.lessons));
         ASSERT_TRUE(cleared.contains(5001));
-        const QString question =
-            S("要清除的课时已有以下临时调课或代课：\r\n● 临时代课 %1 初一1班 %2%3 教师1→教师6\r\n"
-              "这些单据不会随课表改变，是否继续？")
+        // The week gate's question names the cover of tomorrow alone.
+        const QString named5001 =
+            S("● 临时代课 %1 初一1班 %2（教师1）%3：")
                 .arg(tomorrow,
                      value(QStringLiteral("select course_all_name from course_class_hours where id=5001"))
                          .toString(),
-                     side->Grid->GetCellData().GetSlotCaption(at[0].toInt(), at[1].toInt()));
+                     cellText(at[0].toInt(), at[1].toInt()));
         const struct {
             bool order;
             int answer;
@@ -429,8 +433,17 @@ TEST_F(AdjustViews, AClearOfALessonWithOrdersToComeNamesThemAndAsks)
             }
             click(side, c.button);
             settle();
-            EXPECT_EQ(shown.filter(S("临时")).join(QLatin1Char('|')).toStdString(),
-                      (step.order ? question : QString()).toStdString());
+            const QStringList asked = shown.filter(S("保存后课表会出现以下问题："));
+            if (step.order) {
+                ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(asked.first().contains(named5001)) << asked.first().toStdString();
+                EXPECT_EQ(asked.first().count(S("●")), 1) << asked.first().toStdString();
+                // Asked once: no refusal follows a 否.
+                EXPECT_TRUE(shown.filter(S("未保存")).isEmpty())
+                    << shown.join(QLatin1Char('|')).toStdString();
+            } else {
+                EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+            }
             QMap<QString, int> expected = before;
             for (auto it = expected.begin(); step.clears && it != expected.end();)
                 it = cleared.contains(it.value()) ? expected.erase(it) : std::next(it);

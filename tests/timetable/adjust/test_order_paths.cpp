@@ -15,6 +15,7 @@
 #include "rules/prefix/DialogDriver.h"
 #include "rules/prefix/TickToolDialog.h"
 #include "schooldata/SchoolDataViews.h"
+#include "schooldata/lists/ClassMergeInfo.h"
 #include "schooldata/lists/ClassMerges.h"
 #include "schooldata/plan/ClassHoursView.h"
 #include "schooldata/plan/CopyClassHours.h"
@@ -316,6 +317,37 @@ protected:
             }
         }
         return false;
+    }
+
+    // 1班 and 2班 lessons standing at one period, taught together by one
+    // teacher as the merged class 9001; the teacher's name, empty when the
+    // week has no such period.
+    QString addSharedMerge()
+    {
+        int a = 0, b = 0;
+        for (const auto &[cell, l] : week()) {
+            const auto [classId, period, weekday] = cell;
+            const TCell other{2002, period, weekday};
+            if (classId == 2001 && teachersOf(l).size() == 1 && week().count(other) &&
+                teachersOf(week().at(other)).size() == 1) {
+                a = l;
+                b = week().at(other);
+                break;
+            }
+        }
+        if (b <= 0)
+            return QString();
+        const int teacher = teachersOf(a).first();
+        exec(QStringLiteral(
+                 "update course_class_hours_line set teacher_id=%1 where order_id=%2;"
+                 "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
+                 "values(9001,'合','合',1,1,1);"
+                 "insert into course_class_merge_line(id,order_id,class_hours_id) "
+                 "values(9101,9001,%3),(9102,9001,%2)")
+                 .arg(teacher)
+                 .arg(b)
+                 .arg(a));
+        return value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
     }
 
     int FDays = 0;
@@ -943,7 +975,7 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     giveLessonTo(lesson, teacher);
     EXPECT_EQ(teachersOf(lesson), QList<int>{before});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 1);
-    const QStringList asked = shown.filter(S("已排课表冲突"));
+    const QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
     ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
     EXPECT_TRUE(asked.first().contains(S("1班"))) << asked.first().toStdString();
@@ -954,7 +986,8 @@ TEST_F(OrderPaths, APlanLineGivenToATeacherBusyAtOneOfItsPeriodsAsksFirst)
     giveLessonTo(lesson, teacher);
     EXPECT_EQ(teachersOf(lesson), QList<int>{teacher});
     EXPECT_EQ(classesTaught(teacher, period, weekday), 2);
-    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
@@ -1019,9 +1052,9 @@ TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
                                   "h.id=l.order_id where h.class_id=2002 order by l.id")),
               lines2);
     EXPECT_EQ(weekly(), hours);
-    const QStringList asked = shown.filter(S("已排课表冲突"));
+    const QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
     ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(asked.first().contains(S("已排%1节").arg(standing))) << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains(S("排了%1节").arg(standing))) << asked.first().toStdString();
     EXPECT_TRUE(shown.filter(S("复制成功")).isEmpty());
 
     // 是: copied, the lesson's hours cut as the question said.
@@ -1029,43 +1062,20 @@ TEST_F(OrderPaths, CopiedClassHoursCutBelowTheWeekAskFirst)
     shown.clear();
     copyTo2();
     EXPECT_EQ(weekly(), standing - 1);
-    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(shown.filter(S("复制成功")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
 {
-    // 1班 and 2班 lessons standing at one period, taught together by one
-    // teacher as a merged class.
-    int a = 0, b = 0;
-    for (const auto &[cell, l] : week()) {
-        const auto [classId, period, weekday] = cell;
-        const TCell other{2002, period, weekday};
-        if (classId == 2001 && teachersOf(l).size() == 1 && week().count(other) &&
-            teachersOf(week().at(other)).size() == 1) {
-            a = l;
-            b = week().at(other);
-            break;
-        }
-    }
-    ASSERT_GT(b, 0);
-    const int teacher = teachersOf(a).first();
-    exec(QStringLiteral("update course_class_hours_line set teacher_id=%1 where order_id=%2;"
-                        "insert into course_class_merge(id,name,merge_class_line,single_qty,sequence,active) "
-                        "values(9001,'合','合',1,1,1);"
-                        "insert into course_class_merge_line(id,order_id,class_hours_id) "
-                        "values(9101,9001,%3),(9102,9001,%2)")
-             .arg(teacher)
-             .arg(b)
-             .arg(a));
-    const QString name =
-        value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
-    // 确定要删除吗 answered 是; the clash question as `declined` says.
-    bool declined = true;
+    const QString name = addSharedMerge();
+    ASSERT_FALSE(name.isEmpty());
+    // 确定要删除吗 answered 是; the week's question as `answer` says.
     TMessageWindows windows;
     windows.MessageBox = [&](const QString &text, const QString &, int) {
         shown << text;
-        return declined && text.contains(S("已排课表冲突")) ? int(ID::NO) : int(ID::YES);
+        return int(ID::YES);
     };
     windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
     SetMessageWindows(windows);
@@ -1078,21 +1088,71 @@ TEST_F(OrderPaths, AMergeDeletedFromTheListAsksWhenItsMembersShareATeacherThere)
     };
 
     // 否: the merge and its lines stay, and the question named the teacher.
+    answer = ID::NO;
     shown.clear();
     deleteMerge();
     EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 1);
     EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 2);
-    const QStringList asked = shown.filter(S("已排课表冲突"));
+    const QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
     ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
 
     // 是: deleted with its lines.
-    declined = false;
+    answer = ID::YES;
     shown.clear();
     deleteMerge();
     EXPECT_EQ(count(QStringLiteral("course_class_merge"), QStringLiteral("id=9001")), 0);
     EXPECT_EQ(count(QStringLiteral("course_class_merge_line"), QStringLiteral("order_id=9001")), 0);
-    EXPECT_EQ(shown.filter(S("已排课表冲突")).size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown.filter(S("保存后课表会出现以下问题")).size(), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OrderPaths, AMergeSwitchedOffInItsEditorAsksOnceWhenItsMembersShareATeacherThere)
+{
+    const QString name = addSharedMerge();
+    ASSERT_FALSE(name.isEmpty());
+    // 编辑 in the merged-class list, 启用 unticked, 确认.
+    auto switchOff = [&] {
+        std::unique_ptr<Tfrmselcourseclassmerge> list(CreateForm<Tfrmselcourseclassmerge>());
+        list->show();
+        list->Refresh();
+        ASSERT_TRUE(list->MainData->Locate(QStringLiteral("id"), 9001));
+        bool edited = false;
+        WhenModalShows([&](QDialog *d) {
+            auto *editor = qobject_cast<Tfrmcourseclassmergeinfo *>(d);
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(editor->chkActive->isChecked());
+            editor->chkActive->setChecked(false);
+            QTest::mouseClick(editor->btnok, Qt::LeftButton);
+            edited = true;
+            // Left open by a 否: closed as a user would.
+            if (editor->isVisible())
+                editor->reject();
+        });
+        list->Actions.Call(QStringLiteral("asedit"));
+        EXPECT_TRUE(edited);
+    };
+    const auto active = [this] {
+        return value(QStringLiteral("select active from course_class_merge where id=9001")).toInt();
+    };
+
+    // 否: the merge stays on; one question, the week's, named the teacher.
+    answer = ID::NO;
+    shown.clear();
+    switchOff();
+    EXPECT_EQ(active(), 1);
+    QStringList asked = shown.filter(S("保存后课表会出现以下问题"));
+    ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked.first().contains(name)) << asked.first().toStdString();
+    EXPECT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+
+    // 是: switched off, asked once.
+    answer = ID::YES;
+    shown.clear();
+    switchOff();
+    EXPECT_EQ(active(), 0);
+    asked = shown.filter(S("保存后课表会出现以下问题"));
+    EXPECT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(OrderPaths, AStoredTeacherClashIsShownCountedAndNotPlacedAgain)

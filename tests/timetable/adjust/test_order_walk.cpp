@@ -70,6 +70,13 @@ protected:
         };
         windows.TextWindow = [this](const QString &text, const QString &) { shown << text; };
         SetMessageWindows(windows);
+        SetWeekQuestion([this](const TWeekFindings &findings) {
+            const QString text =
+                S("保存后课表会出现以下问题：\n") + WeekFindingLines(findings, int(findings.size()));
+            shown << text;
+            ++asked;
+            return !planStepping && !text.contains(S("临时")) ? true : decide(text, planStepping);
+        });
         for (const QVariantList &r : rows(QStringLiteral("select id from school_class order by id")))
             classes << r[0].toInt();
         for (const QVariantList &r :
@@ -114,8 +121,7 @@ protected:
     }
 
     // ---- the user ---------------------------------------------------------------------
-    // Confirmations go on; a question naming orders is answered by the draw,
-    // and the days it names may hold faults from then on when answered 是.
+    // Confirmations go on; a question naming orders is decided below.
     int ask(const QString &text, int flags)
     {
         shown << text;
@@ -123,34 +129,37 @@ protected:
         if (kind != MB::YESNO && kind != MB::OKCANCEL && kind != MB::YESNOCANCEL)
             return ID::OK;
         ++asked;
-        bool yes = true;
-        const bool aboutPlan = text.contains(S("授课计划"));
-        if (aboutPlan || text.contains(S("临时"))) {
-            yes = draw(2) == 0;
-            if (aboutPlan) {
-                ++planAsked;
-                yes ? ++planYes : ++planNo;
-            } else {
-                ++aboutOrders;
-                yes ? ++saidYes : ++saidNo;
-            }
-            if (yes) {
-                // A swap names its first and last day: every day between is named.
-                static const QRegularExpression span(
-                    QStringLiteral("(\\d{4}-\\d{2}-\\d{2})(?:~(\\d{4}-\\d{2}-\\d{2}))?"));
-                for (const QRegularExpressionMatch &m : span.globalMatch(text)) {
-                    const QDate from = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
-                    const QDate to = m.captured(2).isEmpty()
-                                         ? from
-                                         : QDate::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd"));
-                    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))
-                        accepted << dayText(d);
-                }
-            }
-        }
+        const bool yes = !text.contains(S("临时")) || decide(text, false);
         if (kind == MB::OKCANCEL)
             return yes ? ID::OK : ID::CANCEL;
         return yes ? ID::YES : ID::NO;
+    }
+    // A question about a plan edit or naming orders is answered by the draw;
+    // the days it names may hold faults from then on when answered 是.
+    bool decide(const QString &text, bool aboutPlan)
+    {
+        const bool yes = draw(2) == 0;
+        if (aboutPlan) {
+            ++planAsked;
+            yes ? ++planYes : ++planNo;
+        } else {
+            ++aboutOrders;
+            yes ? ++saidYes : ++saidNo;
+        }
+        if (yes) {
+            // A swap names its first and last day: every day between is named.
+            static const QRegularExpression span(
+                QStringLiteral("(\\d{4}-\\d{2}-\\d{2})(?:~(\\d{4}-\\d{2}-\\d{2}))?"));
+            for (const QRegularExpressionMatch &m : span.globalMatch(text)) {
+                const QDate from = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+                const QDate to = m.captured(2).isEmpty()
+                                     ? from
+                                     : QDate::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd"));
+                for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))
+                    accepted << dayText(d);
+            }
+        }
+        return yes;
     }
     int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     template <class T> const T &pick(const QList<T> &from) { return from.at(draw(int(from.size()))); }
@@ -470,13 +479,15 @@ protected:
         const int before = planTeachers().value(lesson).value(0);
         const QSet<QString> clashesBefore = weeklyClashes();
         const int askedBefore = planAsked, yesBefore = planYes;
+        planStepping = true;
         giveLessonTo(lesson, teacher);
         settle();
+        planStepping = false;
         ++planEdits;
         EXPECT_EQ(planAsked, askedBefore + 1) << shown.join(QLatin1Char('|')).toStdString();
         const QString name =
             value(QStringLiteral("select name from course_teacher where id=%1").arg(teacher)).toString();
-        EXPECT_FALSE(shown.filter(S("授课计划")).filter(name).isEmpty())
+        EXPECT_FALSE(shown.filter(S("保存后课表会出现以下问题：")).filter(name).isEmpty())
             << shown.join(QLatin1Char('|')).toStdString();
         const bool yes = planYes > yesBefore;
         EXPECT_EQ(planTeachers().value(lesson), QList<int>{yes ? teacher : before});
@@ -589,6 +600,7 @@ protected:
     int asked = 0, aboutOrders = 0, saidYes = 0, saidNo = 0;
     int daysChecked = 0, periodsChecked = 0, conflicts = 0;
     int planEdits = 0, planAsked = 0, planYes = 0, planNo = 0;
+    bool planStepping = false; // the week's question is about a plan edit
 };
 
 // A real school's project file (a copy); skipped where the samples are not

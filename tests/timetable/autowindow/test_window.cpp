@@ -14,6 +14,7 @@
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 #include "support/Screenshot.h"
+#include "support/WeekAnswers.h"
 #include "support/written/WrittenExpect.h"
 #include "timetable/frmAutoCourseSchedule.h"
 
@@ -101,6 +102,7 @@ protected:
     std::unique_ptr<Tfrmautocourseschedule> window;
     QStringList shown;
     int answer = ID::OK; // to every question
+    const TWeekAnswers weekAnswers{shown, answer};
 };
 
 TEST_F(AutoScheduleWindow, CancelAtOnceLeavesTheTimetableAsItWas)
@@ -501,18 +503,6 @@ TEST_F(AutoScheduleWindow, AStartOverLessonsWithOrdersToComeNamesThemAndAsks)
              "values(9301,9201,201,1,5001,3001,3006),(9302,9202,201,1,5001,3001,3006),"
              "(9303,9201,201,1,5007,3001,3006);")
              .arg(tomorrow, yesterday));
-    auto slot = [this](int period, int weekday) {
-        return value(QStringLiteral("select w.name||p.name from school_section_weekly w, "
-                                    "school_section_period p where w.id=%1 and p.id=%2")
-                         .arg(weekday)
-                         .arg(period))
-            .toString();
-    };
-    const QString question = QStringLiteral("自动排课会移动所选班级的课时，已有以下临时调课或代课：\r\n"
-                                            "● 临时调课 %1~%1 初一1班 语文%2<==>数学%3\r\n"
-                                            "● 临时代课 %1 初一1班 语文%2 教师1→教师6\r\n"
-                                            "这些单据不会随课表改变，是否继续？")
-                                 .arg(tomorrow, slot(201, 1), slot(202, 1));
     auto orders = [this] {
         return rows(QStringLiteral("select * from course_timetable_takeover_line order by id")) +
                rows(QStringLiteral("select * from course_timetable_adjust_line order by id"));
@@ -534,8 +524,20 @@ TEST_F(AutoScheduleWindow, AStartOverLessonsWithOrdersToComeNamesThemAndAsks)
         answer = step.answer;
         shown.clear();
         QTest::mouseClick(w.btnStartSchedule, Qt::LeftButton);
-        EXPECT_EQ(shown.filter(QStringLiteral("临时")).join(QLatin1Char('|')).toStdString(),
-                  (step.orders ? question : QString()).toStdString());
+        // Once, after the run, naming 1班's orders of tomorrow the week the
+        // run made no longer matches.
+        const QStringList asked = shown.filter(QStringLiteral("保存后课表会出现以下问题："));
+        if (step.orders) {
+            ASSERT_EQ(asked.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(asked.first().contains(QStringLiteral("临时调课 %1~%1 初一1班").arg(tomorrow)))
+                << asked.first().toStdString();
+            EXPECT_FALSE(asked.first().contains(yesterday));
+            EXPECT_FALSE(asked.first().contains(QStringLiteral("初一2班")));
+            EXPECT_TRUE(shown.filter(QStringLiteral("未保存")).isEmpty())
+                << shown.join(QLatin1Char('|')).toStdString();
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+        }
         EXPECT_EQ(orders(), ordersBefore);
         if (step.runs) {
             EXPECT_EQ(count(QStringLiteral("course_timetable"),
@@ -546,7 +548,7 @@ TEST_F(AutoScheduleWindow, AStartOverLessonsWithOrdersToComeNamesThemAndAsks)
                 1);
         } else {
             EXPECT_EQ(timetableText().toStdString(), before.toStdString());
-            EXPECT_TRUE(w.mmolog->toPlainText().isEmpty());
+            EXPECT_TRUE(w.mmolog->toPlainText().contains(QStringLiteral("排课结果未保存")));
         }
     }
 }
