@@ -36,6 +36,9 @@ struct TWalkWrite {
     QString Kind, Label;
     std::function<void(TRemoteApi &)> Build;
     QString Sql;
+    // An update's model, row and column; empty for the others.
+    QString Model, Column;
+    qint64 Row = 0;
 };
 
 class TRoadWalkWrites
@@ -117,7 +120,8 @@ public:
                     literals << Literal(now.value(c.Name));
                 }
             out << TWalkWrite{
-                insert, insert + QStringLiteral(" copy of ") + where,
+                insert,
+                insert + QStringLiteral(" copy of ") + where,
                 [t, now](TRemoteApi &a) {
                     a.AddGroup(t.Model);
                     a.AddInsert();
@@ -126,13 +130,18 @@ public:
                             SetData(a, c.Name, now.value(c.Name));
                 },
                 QStringLiteral("insert into %1(%2) values(%3)")
-                    .arg(t.Table, names.join(QLatin1Char(',')), literals.join(QLatin1Char(',')))};
-            out << TWalkWrite{remove, remove + QLatin1Char(' ') + where,
+                    .arg(t.Table, names.join(QLatin1Char(',')), literals.join(QLatin1Char(','))),
+                {},
+                {}};
+            out << TWalkWrite{remove,
+                              remove + QLatin1Char(' ') + where,
                               [t, where](TRemoteApi &a) {
                                   a.AddGroup(t.Model);
                                   a.AddDelete(where);
                               },
-                              QStringLiteral("delete from %1 where %2").arg(t.Table, where)};
+                              QStringLiteral("delete from %1 where %2").arg(t.Table, where),
+                              {},
+                              {}};
             for (const TWalkColumn &c : t.Columns) {
                 const QVariant held = now.value(c.Name);
                 QVariantList to = values.value(c.Name);
@@ -142,14 +151,18 @@ public:
                                   : QVariant(held.toLongLong() + 1));
                 const QString kind = t.Model + QStringLiteral(" update ") + c.Name;
                 for (const QVariant &v : to)
-                    out << TWalkWrite{kind, kind + QStringLiteral("=%1 where %2").arg(Literal(v), where),
+                    out << TWalkWrite{kind,
+                                      kind + QStringLiteral("=%1 where %2").arg(Literal(v), where),
                                       [t, c, v, where, id](TRemoteApi &a) {
                                           a.AddGroup(t.Model);
                                           a.AddUpdate(where, int(id));
                                           SetData(a, c.Name, v);
                                       },
                                       QStringLiteral("update %1 set %2=%3 where %4")
-                                          .arg(t.Table, c.Name, Literal(v), where)};
+                                          .arg(t.Table, c.Name, Literal(v), where),
+                                      t.Model,
+                                      c.Name,
+                                      id};
             }
         }
         return out;

@@ -5,9 +5,9 @@
 // before; a write turned back or refused left every row of the file as it
 // was (the week's tables read again by SQL). A write let through is taken
 // back by hand before the next, so that each starts from the same school.
-// The first write of each kind the gate turns back is then sent as a
-// statement down every road that takes statements, and is turned back
-// there too.
+// The first write of each kind the gate turns back is then sent down every
+// other road of the processor that writes what it is given (statements,
+// or a column's new content), and is turned back there too.
 #include "FileChanges.h"
 #include "RoadWalkSchool.h"
 #include "RoadWalkWrites.h"
@@ -19,6 +19,7 @@
 #include "core/data/QMemTable.h"
 
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -38,6 +39,8 @@ const QStringList &KnownLeaks()
         QStringLiteral("course.timetable.adjust.line update src_class_id → OrderStale"),
         QStringLiteral("course.timetable.takeover.line update class_hours_id → OrderStale"),
         QStringLiteral("course.timetable update class_id → Fixed"),
+        // A stream stored in place of the swap's class reads as class 0.
+        QStringLiteral("cmd.UploadStream: course.timetable.adjust.line update src_class_id → OrderStale"),
     };
     return leaks;
 }
@@ -53,19 +56,23 @@ enum class TOutcome { TurnedBack, Through, Refused };
 
 // What the walk saw, for the closing note.
 struct TTally {
-    int TurnedBack = 0; // the gate asked, 否 was answered
-    int Through = 0;    // stored
-    int Refused = 0;    // refused by the processor itself
-    int Statements = 0; // statements sent down the other roads
-    QStringList RefusedWrites;
+    int TurnedBack = 0;                       // the gate asked, 否 was answered
+    int Through = 0;                          // stored
+    int Refused = 0;                          // refused by the processor itself
+    QMap<QString, QMap<TOutcome, int>> Roads; // the other roads: what each answered, how often
+    QStringList RefusedWrites, StoredDownOtherRoads;
     QSet<QString> Kinds, KindsSent;
     QMap<QString, QStringList> Leaks; // "<kind> → <finding kind>" -> the writes and what they added
 };
 
-// A road that takes a statement.
-struct TStatementRoad {
+// A road that takes a statement, or a column's new content. SameChange:
+// it makes the very change the document made, and must be turned back as
+// the document was; a stream stored in the column instead is another
+// change, held only to what the audit finds.
+struct TOtherRoad {
     const char *Name;
-    std::function<TOutcome(const QString &sql)> Send;
+    bool SameChange;
+    std::function<std::optional<TOutcome>(const TWalkWrite &w)> Send;
 };
 
 } // namespace
@@ -95,7 +102,7 @@ protected:
 
     // After a write: nothing written when it was not stored; when it was,
     // the findings it added noted under `road`, and the write taken back.
-    void check(bool stored, const QString &road, const TWalkWrite &w, TTally &tally)
+    void check(bool stored, const QString &road, const QString &kind, const QString &label, TTally &tally)
     {
         if (!stored) {
             EXPECT_TRUE(changes->Changes().isEmpty()) << "a refused write changed the file";
@@ -103,8 +110,8 @@ protected:
             return;
         }
         for (const TWeekFinding &f : wholeAudit())
-            tally.Leaks[road + w.Kind + QStringLiteral(" → ") + KindName(f.Kind)]
-                << w.Label + QStringLiteral(": ") + f.Text;
+            tally.Leaks[road + kind + QStringLiteral(" → ") + KindName(f.Kind)]
+                << label + QStringLiteral(": ") + f.Text;
         QString undo;
         ASSERT_TRUE(changes->Undo(undo)) << undo.toStdString();
         ASSERT_EQ(weekDigest(), week) << "the write could not be taken back";
@@ -121,12 +128,19 @@ protected:
         const bool stored = api.Execute(msg, true, false) > 0;
         const TOutcome o = outcome(stored, asked > askedBefore);
         EXPECT_TRUE(!stored || asked == askedBefore);
-        (o == TOutcome::Through      ? tally.Through
-         : o == TOutcome::TurnedBack ? tally.TurnedBack
-                                     : tally.Refused)++;
-        if (o == TOutcome::Refused)
+        switch (o) {
+        case TOutcome::Through:
+            ++tally.Through;
+            break;
+        case TOutcome::TurnedBack:
+            ++tally.TurnedBack;
+            break;
+        case TOutcome::Refused:
+            ++tally.Refused;
             tally.RefusedWrites << w.Label + QStringLiteral(": ") + msg;
-        check(stored, QString(), w, tally);
+            break;
+        }
+        check(stored, QString(), w.Kind, w.Label, tally);
         return o;
     }
 
@@ -137,43 +151,57 @@ protected:
         return stored ? TOutcome::Through : gate ? TOutcome::TurnedBack : TOutcome::Refused;
     }
 
-    QList<TStatementRoad> statementRoads()
+    QList<TOtherRoad> otherRoads()
     {
         return {
-            {"SQL 窗口",
-             [this](const QString &sql) {
+            {"SQL 窗口", true,
+             [this](const TWalkWrite &w) {
                  TQMemTable rows;
-                 const TSqlToolAnswer a = DBRunSqlTool(sql, true, rows);
+                 const TSqlToolAnswer a = DBRunSqlTool(w.Sql, true, rows);
                  return outcome(a.Ok, !a.WeekFindings.isEmpty());
              }},
-            {"cmd.CommandBySQL",
-             [this](const QString &sql) {
+            {"cmd.CommandBySQL", true,
+             [this](const TWalkWrite &w) {
                  TQMsgPack doc;
                  doc.SetInteger(QStringLiteral("connectapi"), 1);
                  doc.SetInteger(QStringLiteral("TotalGroup"), 1);
                  doc.SetInteger(QStringLiteral("Group1.TotalSQL"), 1);
-                 doc.SetString(QStringLiteral("Group1.SQL1"), sql);
+                 doc.SetString(QStringLiteral("Group1.SQL1"), w.Sql);
                  const int before = asked;
                  QString msg;
                  const bool stored = DBCommandBySQL(doc, msg);
                  return outcome(stored, asked > before);
              }},
-            {"cmd.ExeSQLScript",
-             [this](const QString &sql) {
+            {"cmd.ExeSQLScript", true,
+             [this](const TWalkWrite &w) {
                  TQMsgPack rq = request(QStringLiteral("cmd.ExeSQLScript"));
-                 rq.SetString(QStringLiteral("SQL"), sql);
+                 rq.SetString(QStringLiteral("SQL"), w.Sql);
                  const TQMsgPack rs = call(rq);
                  return outcome(rs.ResultOk(), !WeekFindingsOf(rs).isEmpty());
              }},
-            {"cmd.sql",
-             [this](const QString &sql) {
+            {"cmd.sql", true,
+             [this](const TWalkWrite &w) {
                  TRemoteApi api;
                  api.AddGroup();
-                 api.AddSql(sql);
+                 api.AddSql(w.Sql);
                  const int before = asked;
                  QString msg;
                  const bool stored = api.Execute(msg, true, false) > 0;
                  return outcome(stored, asked > before);
+             }},
+            // A column's content replaced by a stream, outside any
+            // transaction of the processor's.
+            {"cmd.UploadStream", false,
+             [this](const TWalkWrite &w) -> std::optional<TOutcome> {
+                 if (w.Column.isEmpty())
+                     return std::nullopt;
+                 TQMsgPack rq = request(QStringLiteral("cmd.UploadStream"));
+                 rq.SetInteger(QStringLiteral("id"), int(w.Row));
+                 rq.SetString(QStringLiteral("modelname"), w.Model);
+                 rq.SetString(QStringLiteral("field_name"), w.Column);
+                 rq.SetBytes(QStringLiteral("res_data"), QByteArrayLiteral("7"));
+                 const TQMsgPack rs = call(rq);
+                 return outcome(rs.ResultOk(), !WeekFindingsOf(rs).isEmpty());
              }},
         };
     }
@@ -211,21 +239,32 @@ TEST_F(RoadWalk, NoWriteOfTheViewsStoresWhatTheAuditNames)
     week = weekDigest();
     changes = std::make_unique<TFileChanges>(con());
     ASSERT_TRUE(changes->Recording());
-    const QList<TStatementRoad> roads = statementRoads();
-    QSet<QString> sentAsStatements;
+    const QList<TOtherRoad> roads = otherRoads();
+    QSet<QString> sentDownOtherRoads;
     for (const TWalkWrite &w : writes) {
-        const TOutcome outcome = walk(w, tally);
+        const TOutcome result = walk(w, tally);
         if (HasFatalFailure())
             return;
-        if (outcome != TOutcome::TurnedBack || sentAsStatements.contains(w.Kind))
+        if (result != TOutcome::TurnedBack || sentDownOtherRoads.contains(w.Kind))
             continue;
-        sentAsStatements << w.Kind;
-        for (const TStatementRoad &road : roads) {
+        sentDownOtherRoads << w.Kind;
+        for (const TOtherRoad &road : roads) {
             SCOPED_TRACE(std::string(road.Name) + ": " + w.Sql.toStdString());
-            ++tally.Statements;
-            const TOutcome o = road.Send(w.Sql);
-            EXPECT_EQ(int(o), int(TOutcome::TurnedBack)) << "the command document was turned back";
-            check(o == TOutcome::Through, QString::fromUtf8(road.Name) + QStringLiteral(": "), w, tally);
+            const std::optional<TOutcome> o = road.Send(w);
+            if (!o)
+                continue;
+            ++tally.Roads[QString::fromUtf8(road.Name)][*o];
+            if (road.SameChange) {
+                EXPECT_EQ(int(*o), int(TOutcome::TurnedBack)) << "the command document was turned back";
+            }
+            const QString label =
+                road.SameChange
+                    ? w.Sql
+                    : QStringLiteral("%1 %2 set to a stream where id=%3").arg(w.Model, w.Column).arg(w.Row);
+            if (*o == TOutcome::Through)
+                tally.StoredDownOtherRoads << QString::fromUtf8(road.Name) + QStringLiteral(": ") + label;
+            check(*o == TOutcome::Through, QString::fromUtf8(road.Name) + QStringLiteral(": "), w.Kind, label,
+                  tally);
             if (HasFatalFailure())
                 return;
         }
@@ -248,12 +287,18 @@ TEST_F(RoadWalk, NoWriteOfTheViewsStoresWhatTheAuditNames)
     std::cout << tally.Kinds.size() << " kinds of write of " << models.size() << " models (catalogue views, "
               << "written under no name: " << views.join(QStringLiteral(", ")).toStdString() << "); "
               << writes.size() << " writes: turned back " << tally.TurnedBack << ", let through "
-              << tally.Through << ", refused by the processor " << tally.Refused << "; "
-              << sentAsStatements.size() << " kinds turned back sent down " << roads.size()
-              << " statement roads (" << tally.Statements << " statements); rows of defaults in "
-              << defaults.join(QStringLiteral(", ")).toStdString() << "\n";
+              << tally.Through << ", refused by the processor " << tally.Refused << "; rows of defaults in "
+              << defaults.join(QStringLiteral(", ")).toStdString()
+              << "\nthe first write turned back of each of " << sentDownOtherRoads.size()
+              << " kinds, down the other roads (turned back / let through / refused):";
+    for (auto it = tally.Roads.cbegin(); it != tally.Roads.cend(); ++it)
+        std::cout << " " << it.key().toStdString() << " " << it.value().value(TOutcome::TurnedBack) << "/"
+                  << it.value().value(TOutcome::Through) << "/" << it.value().value(TOutcome::Refused) << ";";
+    std::cout << "\n";
     for (const QString &r : tally.RefusedWrites)
         std::cout << "refused: " << r.toStdString() << "\n";
+    for (const QString &r : tally.StoredDownOtherRoads)
+        std::cout << "stored down " << r.toStdString() << "\n";
     for (auto it = tally.Leaks.cbegin(); it != tally.Leaks.cend(); ++it)
         std::cout << "leak " << it.key().toStdString() << ":\n  "
                   << it.value().join(QStringLiteral("\n  ")).toStdString() << "\n";
