@@ -65,10 +65,13 @@ TWeekFindingKind KindOf(TRule rule)
     }
 }
 
+// A finding of no class (a lesson gone, a row whose class is 0) belongs to
+// every scope: no write's classes would name it otherwise.
 bool InScope(const TWeekScope &scope, const std::vector<int> &classes)
 {
-    return scope.Whole ||
-           std::any_of(classes.begin(), classes.end(), [&scope](int c) { return scope.Classes.contains(c); });
+    return scope.Whole || classes.empty() ||
+           std::any_of(classes.begin(), classes.end(),
+                       [&scope](int c) { return c <= 0 || scope.Classes.contains(c); });
 }
 
 } // namespace

@@ -136,9 +136,11 @@ bool AddRowsToScope(TUniConnection &con, const TChangedRows &rows, TWeekScope &s
             QByteArray sql = table->Sql;
             sql.replace("%1", ids);
             if (!Each(con, sql.constData(), msg, [&scope](const TColumns &r) {
-                    if (r.Int(0))
+                    // A row of no class (its class set to 0, or blank)
+                    // stands for none the scope could name: the whole week.
+                    if (r.Int(0) || r.Int(1) <= 0)
                         scope.Whole = true;
-                    else if (r.Int(1) > 0)
+                    else
                         scope.Classes.insert(r.Int(1));
                 }))
                 return false;

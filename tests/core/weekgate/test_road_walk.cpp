@@ -25,23 +25,14 @@ namespace
 {
 
 // Writes that get past the gate and add a finding, as "<kind> → <finding>".
-// Each leaves a row of the week or a dated order line standing for class 0
-// (its class set to 0, or its lesson gone or set to 0): the audit counts
-// that finding for class 0, which no class scope holds, so the gate, which
-// audits the classes the changed rows stand for, never sees it. To be
-// mended where the audit is changed; when one no longer leaks, the walk
-// says so and it comes off this list.
+// A write that leaves a row of the week or an order line standing for no
+// class (its class or lesson set to 0, its lesson gone) once got past: the
+// gate now judges such a write over the whole week. A leak found later goes
+// here with its cause until it is mended; the walk says when one no longer
+// leaks.
 const QStringList &KnownLeaks()
 {
-    static const QStringList leaks = {
-        QStringLiteral("course.class.hours delete → OrderStale"),
-        QStringLiteral("course.class.hours update class_id → OrderStale"),
-        QStringLiteral("course.timetable.adjust.line update src_class_id → OrderStale"),
-        QStringLiteral("course.timetable.takeover.line update class_hours_id → OrderStale"),
-        QStringLiteral("course.timetable update class_id → Fixed"),
-        // A stream stored in place of the swap's class reads as class 0.
-        QStringLiteral("cmd.UploadStream: course.timetable.adjust.line update src_class_id → OrderStale"),
-    };
+    static const QStringList leaks;
     return leaks;
 }
 
