@@ -69,9 +69,9 @@ TWeekFindingKind KindOf(TRule rule)
 // every scope: no write's classes would name it otherwise.
 bool InScope(const TWeekScope &scope, const std::vector<int> &classes)
 {
-    return scope.Whole || classes.empty() ||
-           std::any_of(classes.begin(), classes.end(),
-                       [&scope](int c) { return c <= 0 || scope.Classes.contains(c); });
+    return scope.Whole || classes.empty() || std::any_of(classes.begin(), classes.end(), [&scope](int c) {
+               return c <= 0 || scope.Classes.contains(c);
+           });
 }
 
 } // namespace
