@@ -181,7 +181,26 @@ TEST_P(SeniorHighThreads, WritesTheSameWeekOnOneThreadAndOnMany)
     EXPECT_EQ(runOn(0), one);
 }
 
+// Schools whose runs left two or three lessons with a unit on a day that
+// holds another, each taken apart only where a class of the lesson's teacher
+// makes way: every unit stands on a day of its own, as in the planted week.
+class SeniorHighSpread : public SeniorHighJob
+{
+};
+
+TEST_P(SeniorHighSpread, EveryUnitOfALessonStandsOnADayOfItsOwn)
+{
+    const schoolgen::TSchoolSummary summary = write(false);
+    TAutoScheduler job;
+    job.SetLogMemo(&memo);
+    RunJob(GetParam(), job);
+    const written::TWrittenReport week = ExpectCleanWeek(con());
+    EXPECT_EQ(week.Placed, summary.PlannedPeriods) << log().toStdString();
+    EXPECT_EQ(week.Count(written::TRule::Clump), 0) << week.Text().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, SeniorHighJob, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, SeniorHighSpread, ::testing::Values(9u, 12u));
 INSTANTIATE_TEST_SUITE_P(Seed, SeniorHighThreads, ::testing::Values(1u));
 
 } // namespace

@@ -57,4 +57,10 @@ TEST_P(SpreadBlocks, EveryUnitOfALessonStandsOnADayOfItsOwn)
 
 // Six classes each: five and four clumps before, every one a lesson's two
 // singles side by side on a day (a second double) or beside its double.
-INSTANTIATE_TEST_SUITE_P(Schools, SpreadBlocks, ::testing::Values(TSpreadCase{6, 5}, TSpreadCase{6, 6}));
+// Fifteen classes: one clump each before, a merged group's two periods on
+// one day and a double beside a single, which only a lesson of the
+// teacher's other classes making way takes apart (a solve of the whole
+// week finds a week without clumps for both).
+INSTANTIATE_TEST_SUITE_P(Schools, SpreadBlocks,
+                         ::testing::Values(TSpreadCase{6, 5}, TSpreadCase{6, 6}, TSpreadCase{15, 1},
+                                           TSpreadCase{15, 8}));

@@ -53,6 +53,19 @@ constexpr int64_t kSpreadCellsPerConflict = 20;
 constexpr size_t kSpreadPartClasses = 2;
 constexpr int64_t kSpreadPartsWork = 1;
 constexpr int64_t kSpreadPartCells = 400;
+// Where the pairs leave no more than kSpreadFewClumps, each clumped lesson
+// is solved again with the classes its teachers teach (a unit moves to a
+// day where its teacher is busy in a class no pair held), on as much work
+// again; where those are more than kSpreadLessonClasses, its pair with its
+// merged group's classes (a group's unit moves only where every class of
+// it has the day). On 15-class schools that took the last few apart, on
+// parts of 200-1 150 cells. Where more are left the parts cost more than
+// they take apart: egs's pairs leave 22 (its pairs of up to 800 cells:
+// 37 % more of its run, for two clumps); with five, 3-7 % more of a 12-
+// and a 36-class school's runs.
+constexpr int32_t kSpreadFewClumps = 4;
+constexpr size_t kSpreadLessonClasses = 6;
+constexpr int64_t kSpreadLessonCells = 2000;
 // A part of the week is solved only while its problem stays this small:
 // the solver keeps every clause with its watches (about 100 bytes each,
 // the clauses it learns on top), so memory, not the conflicts, bounds the
@@ -700,6 +713,32 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
             if (trySpread(part, false, partCells) == TTried::Stopped)
                 break;
             keepPart();
+        }
+        if (keptClumps > kSpreadFewClumps)
+            return before - keptClumps;
+        left = std::max<int64_t>(left, 0) + options.Conflicts;
+        const int64_t lessonCells = std::min(kSpreadLessonCells, cellCap);
+        for (int32_t classId : ClassesWithClumps(best, types)) {
+            TClassInfo *info = nullptr;
+            if (!rs.TryGetClassInfo(classId, info))
+                continue;
+            for (int32_t lesson : info->LessonOrder) {
+                if (keptClumps == 0 || left <= 0)
+                    return before - keptClumps;
+                if (std::none_of(types.begin(), types.end(),
+                                 [&](TPeriodType t) { return CountLessonClumps(best, lesson, t) > 0; }))
+                    continue;
+                const std::vector<int32_t> wide = WidenAround(rs, {classId}, {lesson});
+                TTried tried = wide.size() <= kSpreadLessonClasses ? trySpread(wide, false, lessonCells)
+                                                                   : TTried::TooLarge;
+                if (tried == TTried::TooLarge)
+                    if (const std::vector<int32_t> narrow = Around(rs, classId, kSpreadPartClasses, {lesson});
+                        narrow != wide)
+                        tried = trySpread(narrow, false, lessonCells);
+                if (tried == TTried::Stopped)
+                    return before - keptClumps;
+                keepPart();
+            }
         }
         return before - keptClumps;
     };
