@@ -11,15 +11,11 @@
 //   bench_scheduling_job ../shared/sample-schools/pbs.qvx --out /tmp/pbs-run.qvx
 //   bench_queryviews /tmp/pbs-run.qvx
 //   bench_queryviews [<project file>]
+#include "support/BenchSchool.h"
 #include "support/BestOf3.h"
-#include "support/ScheduledSchool.h"
 
-#include "core/AppPaths.h"
 #include "core/data/QMemTable.h"
 #include "core/notice/Messages.h"
-#include "core/parser/MainClientParser.h"
-#include "core/service/DBControl.h"
-#include "core/settings/Settings.h"
 #include "schooldata/plan/ClassHoursView.h"
 #include "shell/baseforms/BaseForm.h"
 #include "timetable/TimetableQueryView.h"
@@ -28,8 +24,6 @@
 #include "timetable/stats/SchoolHoursViews.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -144,29 +138,5 @@ int main(int argc, char **argv)
     quiet.MessageBox = [](const QString &, const QString &, int) { return int(ID::OK); };
     quiet.TextWindow = [](const QString &, const QString &) {};
     SetMessageWindows(quiet);
-    QString msg;
-    if (argc > 1) {
-        QTemporaryDir dir;
-        AppPaths::setRoot(dir.path());
-        const QString copy = dir.filePath(QStringLiteral("school.qvx"));
-        TDBControl dc;
-        InstallMainClientParsers(dc);
-        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), copy) || !dc.OpenProjectDatabase(copy, 1, msg)) {
-            std::fprintf(stderr, "cannot open %s %s\n", argv[1], qPrintable(msg));
-            return 1;
-        }
-        TSettings::Load();
-        std::printf("%s\n", argv[1]);
-        const bool ok = run(app);
-        dc.CloseProjectDatabase(1);
-        return ok ? 0 : 1;
-    }
-    TScheduledSchool school;
-    if (!school.Make(msg)) {
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-        return 1;
-    }
-    TSettings::Load();
-    std::printf("generated school, %d classes\n", school.Classes());
-    return run(app) ? 0 : 1;
+    return RunOnBenchSchool(argc, argv, [&app](TUniConnection &) { return run(app); });
 }

@@ -12,25 +12,19 @@
 //   bench_scheduling_job ../shared/sample-schools/pbs.qvx --out /tmp/pbs-run.qvx
 //   bench_week_gate /tmp/pbs-run.qvx
 // Without a file the generated 72-class school is made and scheduled.
-#include "support/ScheduledSchool.h"
+#include "support/BenchSchool.h"
 
-#include "core/AppPaths.h"
 #include "core/api/QMsgPack.h"
 #include "core/audit/WeekGate.h"
 #include "core/client/DBClient.h"
 #include "core/db/UniConnection.h"
 #include "core/notice/Messages.h"
-#include "core/parser/MainClientParser.h"
-#include "core/service/DBControl.h"
-#include "core/settings/Settings.h"
 #include "grids/schedule/ScheduleCellData.h"
 #include "grids/schedule/ScheduleCore.h"
 #include "grids/schedule/ScheduleGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -224,29 +218,5 @@ int main(int argc, char **argv)
     quiet.MessageBox = [](const QString &, const QString &, int) { return int(ID::OK); };
     quiet.TextWindow = [](const QString &t, const QString &) { std::fprintf(stderr, "%s\n", qPrintable(t)); };
     SetMessageWindows(quiet);
-    QString msg;
-    if (argc > 1) {
-        QTemporaryDir dir;
-        AppPaths::setRoot(dir.path());
-        const QString copy = dir.filePath(QStringLiteral("school.qvx"));
-        TDBControl dc;
-        InstallMainClientParsers(dc);
-        if (!QFile::copy(QString::fromLocal8Bit(argv[1]), copy) || !dc.OpenProjectDatabase(copy, 1, msg)) {
-            std::fprintf(stderr, "cannot open %s %s\n", argv[1], qPrintable(msg));
-            return 1;
-        }
-        TSettings::Load();
-        std::printf("%s\n", argv[1]);
-        const bool ok = run(*dc.ProjectConnection(1));
-        dc.CloseProjectDatabase(1);
-        return ok ? 0 : 1;
-    }
-    TScheduledSchool school;
-    if (!school.Make(msg)) {
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-        return 1;
-    }
-    TSettings::Load();
-    std::printf("generated school, %d classes\n", school.Classes());
-    return run(*school.Db().ProjectConnection(1)) ? 0 : 1;
+    return RunOnBenchSchool(argc, argv, [](TUniConnection &con) { return run(con); });
 }

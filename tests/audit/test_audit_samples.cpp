@@ -7,11 +7,10 @@
 #include "AuditFixture.h"
 
 #include "core/audit/WrittenCheck.h"
-#include "core/settings/Settings.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
 #include "enginejob/SampleSchoolRun.h"
-#include "shell/StartupProject.h"
+#include "support/FilledDemo.h"
 #include "support/NoWeekGate.h"
 #include "support/WholeSchoolJob.h"
 
@@ -162,12 +161,6 @@ INSTANTIATE_TEST_SUITE_P(Shared, SampleAudit, ::testing::Values("brazil", "isj",
 
 TEST_F(ProjectFixture, TheAuditAndTheCheckerAgreeOnTheDemo)
 {
-    QString msg;
-    const QString demo = DemoProjectPath();
-    ASSERT_TRUE(CreateProjectFromTemplate(demo, msg)) << msg.toStdString();
-    dc->CloseProjectDatabase(1);
-    ASSERT_TRUE(dc->OpenProjectDatabase(demo, 1, msg)) << msg.toStdString();
-    ASSERT_EQ(FillEmptyDemoProject(demo, msg), TDemoFill::Filled) << msg.toStdString();
-    TSettings::Load();
+    ASSERT_NO_FATAL_FAILURE(OpenFilledDemo(*dc));
     RunAndCompare(*dc);
 }

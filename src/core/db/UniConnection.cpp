@@ -560,14 +560,9 @@ bool TUniConnection::run(const QString &sql, const TSqlParams &params, const TSq
         }
         // A write outside a transaction on a watched connection runs in one
         // of its own, so that its commit is judged like every other.
-        const bool own = needsOwnTransaction(st);
-        if (own) {
-            QString m;
-            if (!StartTransaction(&m)) {
-                sqlite3_finalize(st);
-                return fail(m, msg);
-            }
-        }
+        bool own = false;
+        if (!beginOwnTransaction(st, own, msg))
+            return false;
         // A COMMIT of a transaction the text began is judged as ours are.
         if (commitsOwnText(st)) {
             QString why;
@@ -677,14 +672,9 @@ bool TUniConnection::ExecRows(const QString &sql, int columns, const QByteArray 
         return false;
     }
     // Outside a transaction the rows are written in one (see run()).
-    const bool own = needsOwnTransaction(st);
-    if (own) {
-        QString m;
-        if (!StartTransaction(&m)) {
-            sqlite3_finalize(st);
-            return fail(m, msg);
-        }
-    }
+    bool own = false;
+    if (!beginOwnTransaction(st, own, msg))
+        return false;
     const char *at = values.constData();
     for (qsizetype row = 0; row < values.size() / rowBytes; ++row) {
         for (int c = 1; c <= columns; ++c, at += sizeof(qint64))
@@ -899,6 +889,18 @@ bool TUniConnection::needsOwnTransaction(sqlite3_stmt *st) const
     // that cannot run inside a transaction and write no table's rows.
     return !startsWithWord(st, {"begin", "commit", "end", "rollback", "savepoint", "release", "pragma",
                                 "vacuum", "attach", "detach"});
+}
+
+bool TUniConnection::beginOwnTransaction(sqlite3_stmt *st, bool &own, QString *msg)
+{
+    own = needsOwnTransaction(st);
+    if (!own)
+        return true;
+    QString m;
+    if (StartTransaction(&m))
+        return true;
+    sqlite3_finalize(st);
+    return fail(m, msg);
 }
 
 bool TUniConnection::commitsOwnText(sqlite3_stmt *st) const

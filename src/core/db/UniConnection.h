@@ -211,6 +211,9 @@ private:
     // and the failure of a statement whose commit the watcher turned back.
     static int commitHook(void *self);
     bool needsOwnTransaction(sqlite3_stmt *st) const;
+    // Begins the transaction of its own when the statement needs one (own
+    // says whether it did); false: the statement is finalised, msg says why.
+    bool beginOwnTransaction(sqlite3_stmt *st, bool &own, QString *msg);
     bool commitsOwnText(sqlite3_stmt *st) const;
     bool endOwnTransaction(bool commit, QString *msg);
     void settle();

@@ -10,10 +10,9 @@
 
 #include "core/audit/WeekAudit.h"
 #include "core/remote/RemoteApi.h"
-#include "core/settings/Settings.h"
 #include "engine/job/AutoScheduler.h"
 #include "engine/job/LogMemo.h"
-#include "shell/StartupProject.h"
+#include "support/FilledDemo.h"
 #include "support/WholeSchoolJob.h"
 
 #include <QCryptographicHash>
@@ -27,13 +26,7 @@ protected:
         ProjectFixture::SetUp();
         if (HasFatalFailure())
             return;
-        QString msg;
-        const QString demo = DemoProjectPath();
-        ASSERT_TRUE(CreateProjectFromTemplate(demo, msg)) << msg.toStdString();
-        dc->CloseProjectDatabase(1);
-        ASSERT_TRUE(dc->OpenProjectDatabase(demo, 1, msg)) << msg.toStdString();
-        ASSERT_EQ(FillEmptyDemoProject(demo, msg), TDemoFill::Filled) << msg.toStdString();
-        TSettings::Load();
+        ASSERT_NO_FATAL_FAILURE(OpenFilledDemo(*dc));
         // Its laboratories hold one class at a time.
         exec(QStringLiteral("update course_place set class_max_count=1;"));
         TAutoScheduler job;
@@ -71,6 +64,7 @@ protected:
                      .arg(swappedClass));
         ASSERT_EQ(fix.size(), 1);
         TRemoteApi api;
+        QString msg;
         api.AddGroup(QStringLiteral("course.timetable"));
         api.AddInsert();
         api.SetDataInt(QStringLiteral("schedule_type"), 1);

@@ -1,6 +1,7 @@
 // The one-key import on a real project: the progress dialog, cancel, the
 // outcome said in a message box (never in the main window's caption), and
 // a real workbook imported end to end.
+#include "ImportFixture.h"
 #include "core/notice/Messages.h"
 #include "core/settings/Settings.h"
 #include "core/task/QwThread.h"
@@ -13,7 +14,6 @@
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 #include "shell/session/ProjectFiles.h"
-#include "support/ProjectFixture.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -31,58 +31,33 @@ QString S(const char *s)
     return QString::fromUtf8(s);
 }
 
-struct OneKeyImportTest : ProjectFixture {
-    void SetUp() override
-    {
-        ProjectFixture::SetUp();
-        TMessageWindows w;
-        w.MessageBox = [this](const QString &text, const QString &caption, int) {
-            shown << text;
-            captions << caption;
-            return answer;
-        };
-        w.TextWindow = [this](const QString &text, const QString &) { shown << text; };
-        SetMessageWindows(w);
-        TSettings::SetStr(S("asschoolname"), S("第一中学"));
-    }
+struct OneKeyImportTest : ImportFixture {
     void TearDown() override
     {
-        SetMessageWindows({});
         SetWorkbookDialogs({});
-        ProjectFixture::TearDown();
+        ImportFixture::TearDown();
     }
     // A stand-in reader and importer: the import body decides the outcome.
     void useFake(std::function<TPlanImportResult(TQwthread *)> body)
     {
-        import.Hooks.ShowSchoolSettings = [] { return true;
-    };
-    import.Hooks.ChooseWorkbook = [] { return S("plan.xlsx");
+        chooseWorkbook(S("plan.xlsx"));
+        importer.Hooks.ReadWorkbook = [](const QString &, TQMemTable &, int &kind, QString &sheet, QString &,
+                                         const TXLReadWatch &) {
+            kind = 2;
+            sheet = S("教学计划");
+            return true;
+        };
+        importer.Hooks.Import = [body = std::move(body)](TRemoteApi &, TQMemTable &, int, TQwthread *task) {
+            return body(task);
+        };
+    }
+    static TPlanImportResult ok()
+    {
+        TPlanImportResult r;
+        r.Ok = true;
+        return r;
+    }
 };
-import.Hooks.ReadWorkbook =
-    [](const QString &, TQMemTable &, int &kind, QString &sheet, QString &, const TXLReadWatch &) {
-        kind = 2;
-sheet = S("教学计划");
-return true;
-}; // namespace
-import.Hooks.Import = [body = std::move(body)](TRemoteApi &, TQMemTable &, int, TQwthread *task) {
-    return body(task);
-}
-;
-import.Hooks.CollectClassHours = [](TRemoteApi &, QStringList &) { return false;
-}
-;
-}
-static TPlanImportResult ok()
-{
-    TPlanImportResult r;
-    r.Ok = true;
-    return r;
-}
-TOneKeyImport import;
-QStringList shown, captions;
-int answer = ID::OK;
-}
-;
 } // namespace
 
 TEST_F(OneKeyImportTest, ASuccessSaysWhatWasAddedAndUpdatedAndRunsTheCheck)
@@ -97,9 +72,9 @@ TEST_F(OneKeyImportTest, ASuccessSaysWhatWasAddedAndUpdatedAndRunsTheCheck)
         r.PlanRowsUpdated = 3;
         return r;
     });
-    EXPECT_EQ(import.Run(), int(QDialog::Accepted));
-    EXPECT_TRUE(import.ClassHoursChecked());
-    EXPECT_EQ(import.Dialog(), nullptr);
+    EXPECT_EQ(importer.Run(), int(QDialog::Accepted));
+    EXPECT_TRUE(importer.ClassHoursChecked());
+    EXPECT_EQ(importer.Dialog(), nullptr);
     EXPECT_EQ(shown, QStringList{S("导入完成工作表【教学计划】：\n教师：新增18条\n班级：新增6条，更新2条\n"
                                    "授权计划：新增60条，更新3条")});
     EXPECT_EQ(captions, QStringList{S("一键导入数据")});
@@ -123,7 +98,7 @@ TEST_F(OneKeyImportTest, AClashWithTheWeekIsAskedAndOnlyAYesRunsTheImportAgain)
         });
         answer = said;
         shown.clear();
-        const int result = import.Run();
+        const int result = importer.Run();
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown.first(), question);
         if (said == ID::NO) {
@@ -187,8 +162,8 @@ TEST_F(OneKeyImportTest, AFailureIsSaidInABoxAndTheCaptionStays)
         r.Errors = QStringList{S("第4行：周课时【2.5】不是整数")};
         return r;
     });
-    EXPECT_EQ(import.Run(), TOneKeyImport::Abort);
-    EXPECT_FALSE(import.ClassHoursChecked());
+    EXPECT_EQ(importer.Run(), TOneKeyImport::Abort);
+    EXPECT_FALSE(importer.ClassHoursChecked());
     EXPECT_EQ(shown, QStringList{S("导入失败，数据未导入。工作表【教学计划】以下行有错误：\n"
                                    "第4行：周课时【2.5】不是整数")});
     QApplication::processEvents();
@@ -196,7 +171,7 @@ TEST_F(OneKeyImportTest, AFailureIsSaidInABoxAndTheCaptionStays)
 
     shown.clear();
     useFake([](TQwthread *) -> TPlanImportResult { throw std::runtime_error("broken workbook"); });
-    EXPECT_EQ(import.Run(), TOneKeyImport::Abort);
+    EXPECT_EQ(importer.Run(), TOneKeyImport::Abort);
     EXPECT_EQ(shown, QStringList{S("导入失败，数据未导入：broken workbook")});
     QApplication::processEvents();
     EXPECT_EQ(main.windowTitle(), caption);
@@ -213,11 +188,11 @@ TEST_F(OneKeyImportTest, CancelStopsTheImportAndSaysNothingWasWritten)
         return r;
     });
     QTimer::singleShot(50, [this] {
-        if (import.Dialog())
-            QTest::mouseClick(import.Dialog()->btnCancel, Qt::LeftButton);
+        if (importer.Dialog())
+            QTest::mouseClick(importer.Dialog()->btnCancel, Qt::LeftButton);
     });
-    EXPECT_EQ(import.Run(), int(QDialog::Rejected));
-    EXPECT_FALSE(import.ClassHoursChecked());
+    EXPECT_EQ(importer.Run(), int(QDialog::Rejected));
+    EXPECT_FALSE(importer.ClassHoursChecked());
     EXPECT_EQ(shown, QStringList{S("导入已取消，未写入任何数据")});
 }
 
@@ -226,14 +201,11 @@ TEST_F(OneKeyImportTest, TheSchoolComesFirst)
     TSettings::SetStr(S("asschoolname"), S("  "));
     int chosen = 0;
     useFake([](TQwthread *) { return ok(); });
-    import.Hooks.ShowSchoolSettings = [] { return false;
-};
-import.Hooks.ChooseWorkbook = [&chosen] { return ++chosen, QString();
-}
-;
-EXPECT_EQ(import.Run(), -1);
-EXPECT_EQ(chosen, 0);
-EXPECT_EQ(shown, QStringList{S("一键导入，必须先设置学校课表及信息")});
+    importer.Hooks.ShowSchoolSettings = [] { return false; };
+    importer.Hooks.ChooseWorkbook = [&chosen] { return ++chosen, QString(); };
+    EXPECT_EQ(importer.Run(), -1);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(shown, QStringList{S("一键导入，必须先设置学校课表及信息")});
 }
 
 // The workbook is read on the worker too: its progress reaches the dialog,
@@ -243,43 +215,42 @@ TEST_F(OneKeyImportTest, TheWorkbookIsReadOnTheWorker)
     int imports = 0;
     useFake([&imports](TQwthread *) { return ++imports, ok(); });
     QString readFile;
-    import.Hooks.ReadWorkbook = [&readFile](const QString &file, TQMemTable &, int &, QString &, QString &,
-                                            const TXLReadWatch &watch) {
+    importer.Hooks.ReadWorkbook = [&readFile](const QString &file, TQMemTable &, int &, QString &, QString &,
+                                              const TXLReadWatch &watch) {
         readFile = file;
-    for (qint64 cells = kXLWatchEvery;; cells += kXLWatchEvery) {
-        if (!watch(cells))
-            return false;
-        QThread::msleep(2);
-    }
-};
-QString progress;
-QTimer poll;
-poll.setInterval(2);
-QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-    TfrmTaskDialog *d = import.Dialog();
-    if (!d || !d->lblInfo->text().contains(S("已读取")))
-        return;
-    poll.stop();
-    progress = d->lblInfo->text();
-    QTest::mouseClick(d->btnCancel, Qt::LeftButton);
-});
-poll.start();
-EXPECT_EQ(import.Run(), int(QDialog::Rejected));
-EXPECT_EQ(readFile, S("plan.xlsx"));
-EXPECT_TRUE(progress.startsWith(S("正在读取工作簿，已读取"))) << progress.toStdString();
-EXPECT_EQ(imports, 0);
-EXPECT_EQ(shown, QStringList{S("导入已取消，未写入任何数据")});
-shown.clear();
+        for (qint64 cells = kXLWatchEvery;; cells += kXLWatchEvery) {
+            if (!watch(cells))
+                return false;
+            QThread::msleep(2);
+        }
+    };
+    QString progress;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        TfrmTaskDialog *d = importer.Dialog();
+        if (!d || !d->lblInfo->text().contains(S("已读取")))
+            return;
+        poll.stop();
+        progress = d->lblInfo->text();
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    poll.start();
+    EXPECT_EQ(importer.Run(), int(QDialog::Rejected));
+    EXPECT_EQ(readFile, S("plan.xlsx"));
+    EXPECT_TRUE(progress.startsWith(S("正在读取工作簿，已读取"))) << progress.toStdString();
+    EXPECT_EQ(imports, 0);
+    EXPECT_EQ(shown, QStringList{S("导入已取消，未写入任何数据")});
+    shown.clear();
 
-import.Hooks.ReadWorkbook =
-    [](const QString &, TQMemTable &, int &, QString &, QString &msg, const TXLReadWatch &) {
+    importer.Hooks.ReadWorkbook = [](const QString &, TQMemTable &, int &, QString &, QString &msg,
+                                     const TXLReadWatch &) {
         msg = S("工作簿文件已损坏，无法读取");
-return false;
-}
-;
-EXPECT_EQ(import.Run(), -1);
-EXPECT_EQ(shown, QStringList{S("工作簿文件已损坏，无法读取")});
-EXPECT_EQ(imports, 0);
+        return false;
+    };
+    EXPECT_EQ(importer.Run(), -1);
+    EXPECT_EQ(shown, QStringList{S("工作簿文件已损坏，无法读取")});
+    EXPECT_EQ(imports, 0);
 }
 
 // A plan workbook with two grades of the same department: both grades' first
@@ -288,47 +259,26 @@ TEST_F(OneKeyImportTest, ARealWorkbookImportsWithOneNamePerClass)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(S("计划.xlsx"));
-    {
-        TXLShelper book;
-        book.ClearWorkbook();
-        book.AddSheet(S("授权计划"));
-        const QStringList header{S("学部"),     S("年级"),     S("班级"),   S("班主任"),
-                                 S("课程名称"), S("任课教师"), S("教研组"), S("周课时")};
-        for (int c = 0; c < header.size(); ++c)
-            book.SetCellValue(0, c, header.at(c), 0); // 0-based
-        const QList<QStringList> rows{
-            {S("初中"), S("初一"), S("1班"), S(""), S("语文"), S("张老师"), S("语文组"), S("5")},
-            {S("初中"), S("初二"), S("1班"), S(""), S("语文"), S("李老师"), S("语文组"), S("5")}};
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows.at(r).size(); ++c)
-                book.SetCellValue(r + 1, c, rows.at(r).at(c), 0);
-        book.FixedFileMode = true;
-        book.FixedFileName = file;
-        ASSERT_TRUE(book.SaveToFile());
-    }
-    import.Hooks.ChooseWorkbook = [file] { return file;
-};
-// The name lives in memory only here; the import reloads the stored settings.
-import.Hooks.ShowSchoolSettings = [] { return true;
-}
-;
-import.Hooks.CollectClassHours = [](TRemoteApi &, QStringList &) { return false;
-}
-;
-EXPECT_EQ(import.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
-EXPECT_EQ(value(S("select group_concat(complete_name, ',') from (select complete_name from school_class "
-                  "order by id)"))
-              .toString(),
-          S("初一1班,初二1班"));
-ASSERT_EQ(shown.size(), 1);
-EXPECT_TRUE(shown.first().startsWith(S("导入完成工作表【授权计划】：\n"))) << shown.first().toStdString();
-EXPECT_TRUE(shown.first().contains(S("班级：新增2条"))) << shown.first().toStdString();
-EXPECT_TRUE(shown.first().contains(S("教师：新增2条"))) << shown.first().toStdString();
+    const QList<QStringList> rows{
+        {S("初中"), S("初一"), S("1班"), S(""), S("语文"), S("张老师"), S("语文组"), S("5")},
+        {S("初中"), S("初二"), S("1班"), S(""), S("语文"), S("李老师"), S("语文组"), S("5")}};
+    ASSERT_TRUE(writePlanXlsx(file, planHeader(), rows));
+    // The name lives in memory only here; the import reloads the stored settings.
+    chooseWorkbook(file);
+    EXPECT_EQ(importer.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
+    EXPECT_EQ(value(S("select group_concat(complete_name, ',') from (select complete_name from school_class "
+                      "order by id)"))
+                  .toString(),
+              S("初一1班,初二1班"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(S("导入完成工作表【授权计划】：\n"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(S("班级：新增2条"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(S("教师：新增2条"))) << shown.first().toStdString();
 
-// The same workbook again adds nothing and says so.
-shown.clear();
-EXPECT_EQ(import.Run(), int(QDialog::Accepted));
-EXPECT_EQ(shown, QStringList{S("导入完成工作表【授权计划】，没有新增或更新的数据")});
+    // The same workbook again adds nothing and says so.
+    shown.clear();
+    EXPECT_EQ(importer.Run(), int(QDialog::Accepted));
+    EXPECT_EQ(shown, QStringList{S("导入完成工作表【授权计划】，没有新增或更新的数据")});
 }
 
 TEST(ClassCompleteName, TheGradeGoesInFrontOnce)

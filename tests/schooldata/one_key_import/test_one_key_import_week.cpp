@@ -3,11 +3,7 @@
 // does not have that holds one class: the import asks once with the week
 // gate's list; 否 writes nothing, 是 writes the workbook with exactly that
 // list approved.
-#include "core/notice/Messages.h"
-#include "core/settings/Settings.h"
-#include "core/xls/XLShelper.h"
-#include "schooldata/plan/OneKeyImport.h"
-#include "support/ProjectFixture.h"
+#include "ImportFixture.h"
 #include "support/WeekQuestionDriver.h"
 
 #include <QFile>
@@ -77,21 +73,6 @@ QList<QStringList> Rows(const TCase &c)
     return rows;
 }
 
-bool WriteXlsx(const QString &file, const QList<QStringList> &rows)
-{
-    TXLShelper book;
-    book.ClearWorkbook();
-    book.AddSheet(S("授权计划"));
-    for (int c = 0; c < kHeader.size(); ++c)
-        book.SetCellValue(0, c, kHeader.at(c), 0);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows.at(r).size(); ++c)
-            book.SetCellValue(r + 1, c, rows.at(r).at(c), 0);
-    book.FixedFileMode = true;
-    book.FixedFileName = file;
-    return book.SaveToFile();
-}
-
 bool WriteCsv(const QString &file, const QList<QStringList> &rows)
 {
     QByteArray text = kHeader.join(QLatin1Char(',')).toUtf8() + '\n';
@@ -101,64 +82,40 @@ bool WriteCsv(const QString &file, const QList<QStringList> &rows)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
-class ImportWeek : public ProjectFixture, public ::testing::WithParamInterface<int>
+class ImportWeek : public ImportFixture, public ::testing::WithParamInterface<int>
 {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        TMessageWindows w;
-        w.MessageBox = [this](const QString &text, const QString &, int) {
-            shown << text;
-            return int(ID::OK);
-        };
-        w.TextWindow = [this](const QString &text, const QString &) { shown << text; };
-        SetMessageWindows(w);
-        TSettings::SetStr(S("asschoolname"), S("第一中学"));
+        ImportFixture::SetUp();
         exec(S(kWeek));
         file = dir.filePath(S("计划.") + QLatin1String(c().Ext));
         ASSERT_TRUE(QLatin1String(c().Ext) == QLatin1String("csv") ? WriteCsv(file, Rows(c()))
-                                                                   : WriteXlsx(file, Rows(c())));
-        import.Hooks.ShowSchoolSettings = [] { return true;
-    };
-    import.Hooks.ChooseWorkbook = [this] { return file;
-};
-import.Hooks.CollectClassHours = [](TRemoteApi &, QStringList &) { return false;
-}; // namespace
-}
-void TearDown() override
-{
-    SetMessageWindows({});
-    ProjectFixture::TearDown();
-}
-static const TCase &c()
-{
-    return kCases[GetParam()];
-}
-// The plan, the teachers, the places, the week and both order tables, as text.
-QStringList stored()
-{
-    QStringList out = timetableText();
-    for (const char *sql : {"select id||':'||name from course_teacher order by id",
-                            "select id||':'||order_id||':'||course_id||':'||teacher_id from "
-                            "course_class_hours_line order by id",
-                            "select count(*) from course_timetable_adjust_line",
-                            "select count(*) from course_timetable_takeover_line"}) {
-        TSqlRows r;
-        QString msg;
-        EXPECT_TRUE(con().QueryRows(QLatin1String(sql), r, &msg)) << msg.toStdString();
-        for (const QVariantList &row : r.Rows)
-            out << row.value(0).toString();
+                                                                   : writePlanXlsx(file, kHeader, Rows(c())));
+        chooseWorkbook(file);
     }
-    return out;
-}
+    static const TCase &c() { return kCases[GetParam()]; }
+    // The plan, the teachers, the places, the week and both order tables, as text.
+    QStringList stored()
+    {
+        QStringList out = timetableText();
+        for (const char *sql : {"select id||':'||name from course_teacher order by id",
+                                "select id||':'||order_id||':'||course_id||':'||teacher_id from "
+                                "course_class_hours_line order by id",
+                                "select count(*) from course_timetable_adjust_line",
+                                "select count(*) from course_timetable_takeover_line"}) {
+            TSqlRows r;
+            QString msg;
+            EXPECT_TRUE(con().QueryRows(QLatin1String(sql), r, &msg)) << msg.toStdString();
+            for (const QVariantList &row : r.Rows)
+                out << row.value(0).toString();
+        }
+        return out;
+    }
 
-QTemporaryDir dir;
-QString file;
-TOneKeyImport import;
-QStringList shown;
-}
-;
+    QTemporaryDir dir;
+    QString file;
+};
 
 TEST_P(ImportWeek, ANewRecordInTwoClassesAtOnePeriodIsAskedOnce)
 {
@@ -167,7 +124,7 @@ TEST_P(ImportWeek, ANewRecordInTwoClassesAtOnePeriodIsAskedOnce)
     const QSet<QString> keysBefore = TWeekQuestionDriver::WeekKeys(con());
     {
         TWeekQuestionDriver no;
-        EXPECT_EQ(import.Run(), int(QDialog::Rejected));
+        EXPECT_EQ(importer.Run(), int(QDialog::Rejected));
         ASSERT_EQ(no.Asked.size(), 1) << "written with no question: " << shown.join(S("\n")).toStdString();
         EXPECT_TRUE(TWeekQuestionDriver::Holds(no.Asked.first(), c().Kind));
         ASSERT_EQ(no.Shown.size(), 1);
@@ -178,7 +135,7 @@ TEST_P(ImportWeek, ANewRecordInTwoClassesAtOnePeriodIsAskedOnce)
     shown.clear();
     TWeekQuestionDriver yes;
     yes.Yes = true;
-    EXPECT_EQ(import.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
+    EXPECT_EQ(importer.Run(), int(QDialog::Accepted)) << shown.join(S("\n")).toStdString();
     ASSERT_EQ(yes.Asked.size(), 1);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(S("导入完成"))) << shown.first().toStdString();

@@ -1,33 +1,22 @@
 #pragma once
-// A fresh project (ProjectFixture) with the message windows answered by the
-// test: every text shown is recorded, questions get `answer`.
-#include "core/notice/Messages.h"
+// A fresh project (MessageFixture: every text shown is recorded, questions
+// get `answer`) that is the program's current project file.
 #include "shell/session/ProjectFiles.h"
-#include "support/ProjectFixture.h"
+#include "support/MessageFixture.h"
 
-#include <QStringList>
-
-class SessionFixture : public ProjectFixture
+class SessionFixture : public MessageFixture
 {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        TMessageWindows w;
-        w.MessageBox = [this](const QString &text, const QString &, int) {
-            shown << text;
-            return answer;
-        };
-        w.TextWindow = [this](const QString &text, const QString &) { shown << text; };
-        SetMessageWindows(w);
+        MessageFixture::SetUp();
         SetCurrentProjectFile(path);
     }
     void TearDown() override
     {
-        SetMessageWindows({});
         SetProjectFileDialogs({});
         SetCurrentProjectFile(QString());
-        ProjectFixture::TearDown();
+        MessageFixture::TearDown();
     }
     // The save and open dialogs answer `chosen`.
     void chooseInDialogs(const QString &chosen)
@@ -35,7 +24,4 @@ protected:
         SetProjectFileDialogs(
             {[chosen](const QString &) { return chosen; }, [chosen](const QString &) { return chosen; }});
     }
-
-    QStringList shown;
-    int answer = ID::OK;
 };

@@ -136,20 +136,32 @@ protected:
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
 
+    // Whether the grid takes a drag of one cell onto another.
+    static bool dropAccepted(TScheduleGrid *grid, const TCellAt &from, const TCellAt &to)
+    {
+        int sw = 0, sp = 0, dw = 0, dp = 0;
+        grid->MapCell(from.Cell.x(), from.Cell.y(), sw, sp);
+        grid->MapCell(to.Cell.x(), to.Cell.y(), dw, dp);
+        grid->CheckMoveAt(sw, sp, dw, dp);
+        return grid->DragAccept();
+    }
     // Two cells of the grid with different lessons that may be swapped.
     // With toFree, the second may be a free cell.
     static bool swappable(TScheduleGrid *grid, TCellAt &a, TCellAt &b, bool toFree = false)
     {
-        const QList<TCellAt> all = cells(grid, !toFree);
+        return swappableWhere(grid, a, b, !toFree, [](const TCellAt &, const TCellAt &) { return true; });
+    }
+    // The first two such cells that keep(a, b) lets through; with
+    // lessonsOnly, the second holds a lesson too.
+    template <class Keep>
+    static bool swappableWhere(TScheduleGrid *grid, TCellAt &a, TCellAt &b, bool lessonsOnly, Keep keep)
+    {
+        const QList<TCellAt> all = cells(grid, lessonsOnly);
         for (const TCellAt &x : all)
             for (const TCellAt &y : all) {
-                if (x.Lesson == y.Lesson || x.Lesson <= 0)
+                if (x.Lesson == y.Lesson || x.Lesson <= 0 || !keep(x, y))
                     continue;
-                int sw = 0, sp = 0, dw = 0, dp = 0;
-                grid->MapCell(x.Cell.x(), x.Cell.y(), sw, sp);
-                grid->MapCell(y.Cell.x(), y.Cell.y(), dw, dp);
-                grid->CheckMoveAt(sw, sp, dw, dp);
-                if (grid->DragAccept()) {
+                if (dropAccepted(grid, x, y)) {
                     a = x;
                     b = y;
                     return true;

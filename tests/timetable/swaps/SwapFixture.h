@@ -38,13 +38,7 @@ protected:
         for (const TCellAt &c : cells(grid)) {
             if (c.Cell == fixed.Cell || notLessons.contains(c.Lesson) || c.Lesson == fixed.Lesson)
                 continue;
-            const TCellAt &s = fixedIsSource ? fixed : c;
-            const TCellAt &d = fixedIsSource ? c : fixed;
-            int sw = 0, sp = 0, dw = 0, dp = 0;
-            grid->MapCell(s.Cell.x(), s.Cell.y(), sw, sp);
-            grid->MapCell(d.Cell.x(), d.Cell.y(), dw, dp);
-            grid->CheckMoveAt(sw, sp, dw, dp);
-            if (grid->DragAccept()) {
+            if (fixedIsSource ? dropAccepted(grid, fixed, c) : dropAccepted(grid, c, fixed)) {
                 found = c;
                 return true;
             }

@@ -54,22 +54,33 @@ protected:
     // Two cells the grid lets swap, on different weekdays or on one.
     bool swappableDays(TCellAt &a, TCellAt &b, bool sameDay)
     {
-        const QList<TCellAt> all = cells(grid);
-        for (const TCellAt &x : all)
-            for (const TCellAt &y : all) {
-                if (x.Lesson == y.Lesson || (x.Weekday == y.Weekday) != sameDay)
-                    continue;
-                int sw = 0, sp = 0, dw = 0, dp = 0;
-                grid->MapCell(x.Cell.x(), x.Cell.y(), sw, sp);
-                grid->MapCell(y.Cell.x(), y.Cell.y(), dw, dp);
-                grid->CheckMoveAt(sw, sp, dw, dp);
-                if (grid->DragAccept()) {
-                    a = x;
-                    b = y;
-                    return true;
-                }
-            }
-        return false;
+        return swappableWhere(grid, a, b, true, [sameDay](const TCellAt &x, const TCellAt &y) {
+            return (x.Weekday == y.Weekday) == sameDay;
+        });
+    }
+    // The swap view opened and one lesson dragged onto another of the same
+    // weekday or of another: the list holds that one swap.
+    void listOneSwap(Tfrmcoursetimetableadjust *&v, TCellAt &a, TCellAt &b, bool sameDay)
+    {
+        v = openSwapView();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(swappableDays(a, b, sameDay));
+        drag(grid, a.Cell, b.Cell);
+        settle();
+        ASSERT_EQ(v->SwapList().Count(), 1);
+    }
+    // The order's span: the next day to come on the weekday, alone.
+    static void spanNextDay(Tfrmcoursetimetableadjust *v, int weeklyId)
+    {
+        v->dptFrom->setDate(nextDay(weeklyId));
+        v->dptTo->setDate(nextDay(weeklyId));
+    }
+    // 生成调课 pressed, what it shows recorded afresh.
+    void makeOrder(Tfrmcoursetimetableadjust *v)
+    {
+        shown.clear();
+        QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
+        settle();
     }
     // Each stored swap line names its two lessons where the week has them.
     int linesOffTheWeek()
@@ -90,13 +101,9 @@ protected:
 // built on the stored week, and what is stored names lessons where they are.
 TEST_F(SwapWeek, DeleteRestoresTheGridAndTheNextSwapNamesTheStoredWeek)
 {
-    auto *v = openSwapView();
-    ASSERT_NE(v, nullptr);
+    Tfrmcoursetimetableadjust *v = nullptr;
     TCellAt a, b;
-    ASSERT_TRUE(swappableDays(a, b, true));
-    drag(grid, a.Cell, b.Cell);
-    settle();
-    ASSERT_EQ(v->SwapList().Count(), 1);
+    ASSERT_NO_FATAL_FAILURE(listOneSwap(v, a, b, true));
     ASSERT_EQ(at(a).Lesson, b.Lesson);
     deleteListed(v);
     EXPECT_EQ(v->SwapList().Count(), 0);
@@ -110,13 +117,10 @@ TEST_F(SwapWeek, DeleteRestoresTheGridAndTheNextSwapNamesTheStoredWeek)
     const TSwapLine l = v->SwapList().Lines().first();
     EXPECT_EQ(l.SrcLesson, a.Lesson);
     EXPECT_EQ(l.DestLesson, b.Lesson);
-    v->dptFrom->setDate(nextDay(a.Weekday));
-    v->dptTo->setDate(nextDay(a.Weekday));
+    spanNextDay(v, a.Weekday);
     TWeekQuestionDriver question;
     const QSet<QString> before = TWeekQuestionDriver::WeekKeys(con());
-    shown.clear();
-    QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
-    settle();
+    makeOrder(v);
     EXPECT_EQ(shown, QStringList{S("生成调课成功")});
     EXPECT_TRUE(question.Asked.isEmpty());
     EXPECT_EQ(count(S("course_timetable_adjust_line")), 1);
@@ -128,13 +132,9 @@ TEST_F(SwapWeek, DeleteRestoresTheGridAndTheNextSwapNamesTheStoredWeek)
 // moved it) is never stored: nothing of the order reaches the file.
 TEST_F(SwapWeek, ALineNamingALessonNoLongerThereIsNeverStored)
 {
-    auto *v = openSwapView();
-    ASSERT_NE(v, nullptr);
+    Tfrmcoursetimetableadjust *v = nullptr;
     TCellAt a, b;
-    ASSERT_TRUE(swappableDays(a, b, true));
-    drag(grid, a.Cell, b.Cell);
-    settle();
-    ASSERT_EQ(v->SwapList().Count(), 1);
+    ASSERT_NO_FATAL_FAILURE(listOneSwap(v, a, b, true));
     {
         // The two lessons trade their stored cells behind the view's back.
         TNoWeekGate byHand(con());
@@ -147,15 +147,12 @@ TEST_F(SwapWeek, ALineNamingALessonNoLongerThereIsNeverStored)
                  .arg(b.Period));
     }
     const QStringList week = timetableText();
-    v->dptFrom->setDate(nextDay(a.Weekday));
-    v->dptTo->setDate(nextDay(a.Weekday));
+    spanNextDay(v, a.Weekday);
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "是" : "否");
         TWeekQuestionDriver question;
         question.Yes = yes;
-        shown.clear();
-        QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
-        settle();
+        makeOrder(v);
         EXPECT_TRUE(question.Asked.isEmpty()) << "refused, not asked";
         EXPECT_TRUE(shown.join(S("\n")).contains(S("已不在课表中原来的位置")))
             << shown.join(S("\n")).toStdString();
@@ -170,22 +167,15 @@ TEST_F(SwapWeek, ALineNamingALessonNoLongerThereIsNeverStored)
 // that finding.
 TEST_F(SwapWeek, ASpanHoldingOneOfTheTwoWeekdaysIsAsked)
 {
-    auto *v = openSwapView();
-    ASSERT_NE(v, nullptr);
+    Tfrmcoursetimetableadjust *v = nullptr;
     TCellAt a, b;
-    ASSERT_TRUE(swappableDays(a, b, false));
-    drag(grid, a.Cell, b.Cell);
-    settle();
-    ASSERT_EQ(v->SwapList().Count(), 1);
-    v->dptFrom->setDate(nextDay(a.Weekday));
-    v->dptTo->setDate(nextDay(a.Weekday));
+    ASSERT_NO_FATAL_FAILURE(listOneSwap(v, a, b, false));
+    spanNextDay(v, a.Weekday);
     const QStringList week = timetableText();
     const QSet<QString> before = TWeekQuestionDriver::WeekKeys(con());
 
     TWeekQuestionDriver no;
-    shown.clear();
-    QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
-    settle();
+    makeOrder(v);
     ASSERT_EQ(no.Asked.size(), 1);
     EXPECT_TRUE(TWeekQuestionDriver::Holds(no.Asked.first(), TWeekFindingKind::OrderSpan));
     ASSERT_EQ(no.Shown.size(), 1);
@@ -197,9 +187,7 @@ TEST_F(SwapWeek, ASpanHoldingOneOfTheTwoWeekdaysIsAsked)
 
     TWeekQuestionDriver yes;
     yes.Yes = true;
-    shown.clear();
-    QTest::mouseClick(v->btnMakeAdjustOrder, Qt::LeftButton);
-    settle();
+    makeOrder(v);
     ASSERT_EQ(yes.Asked.size(), 1);
     EXPECT_EQ(shown, QStringList{S("生成调课成功")});
     EXPECT_EQ(count(S("course_timetable_adjust_line")), 1);
