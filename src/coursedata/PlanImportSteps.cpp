@@ -160,7 +160,7 @@ TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanIm
         const TWeekFindings &refused = approval.Refused();
         result.ClashQuestion =
             S("导入后课表会出现以下问题：\n") + WeekFindingLines(refused) + S("\n是否仍要导入？");
-        result.ClashKeys = WeekFindingKeys(refused);
+        result.Refused = refused;
         report.Text(S("导入的授权计划与已排课表或临时调课、代课冲突，未写入任何数据"));
         return result;
     }

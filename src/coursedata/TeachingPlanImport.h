@@ -10,6 +10,8 @@
 // and the stage texts; on row errors one line "第%d行：…" per error and then
 // "导入授权计划数据失败". The stop flag is polled between stages and while
 // the rows are written: a stop before the commit writes nothing.
+#include "core/audit/WeekAudit.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -30,10 +32,11 @@ struct TPlanImportResult {
     // Not empty: the week gate turned the write back (the workbook changes
     // lessons of the weekly timetable into clashes with it or with orders of
     // days to come); nothing was written, and this question names what the
-    // gate found and asks whether to import all the same. ClashKeys are the
-    // findings' keys, for the run that imports all the same.
+    // gate found and asks whether to import all the same. Refused holds the
+    // findings themselves, whose keys the run that imports all the same
+    // approves.
     QString ClashQuestion;
-    QStringList ClashKeys;
+    TWeekFindings Refused;
     int AddedOf(const QString &model) const { return Added.value(model); }
     // Plan rows added or changed.
     int PlanRowsChanged() const;
@@ -42,7 +45,7 @@ struct TPlanImportResult {
 };
 
 // List layout: one row per class and course. `approvedClashes`: the
-// ClashKeys of an earlier run the user said 是 to; the import writes when
+// keys of an earlier run's Refused the user said 是 to; the import writes when
 // the week gate finds no more than those.
 TPlanImportResult ImportTeachingPlan(TRemoteApi &api, const TQMemTable &source, TQwthread *task,
                                      const QStringList &approvedClashes = {});

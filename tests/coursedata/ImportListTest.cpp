@@ -1,5 +1,6 @@
 // The list-layout plan import against a real project file.
 #include "CourseDataFixture.h"
+#include "core/audit/WeekGate.h"
 #include "core/model/SysID.h"
 
 #include <algorithm>
@@ -334,7 +335,7 @@ TEST_F(ImportListTest, AChangeOfScheduledLessonsThatClashesWritesNothingUntilIts
         EXPECT_EQ(dumpPlanTables(), before);
 
         // Answered 是: the import writes approving exactly what was named.
-        acceptedClashes = asked.result.ClashKeys;
+        acceptedClashes = WeekFindingKeys(asked.result.Refused);
         const Run written = importList(c.rows);
         EXPECT_TRUE(written.result.Ok);
         EXPECT_TRUE(written.result.Wrote());

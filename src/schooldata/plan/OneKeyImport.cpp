@@ -173,15 +173,14 @@ int TOneKeyImport::Run()
     m_sheet.clear();
     m_classHoursChecked = false;
     m_weekApproved.clear();
-    m_weekRefused.clear();
     TTaskResult ended = m_runner->Run([this] { Execute(); });
     bool askedUnkeyed = false;
     // What the week gate turned the import's commit back for (or a clash
     // list the import words itself): nothing was written; asked here, a 是
     // runs the import again approving exactly that list.
-    while (ended == TTaskResult::Done && (!m_weekRefused.isEmpty() || !m_result.ClashQuestion.isEmpty())) {
-        const bool gate = !m_weekRefused.isEmpty();
-        const QStringList keys = gate ? WeekFindingKeys(m_weekRefused) : m_result.ClashKeys;
+    while (ended == TTaskResult::Done && (!m_result.Refused.isEmpty() || !m_result.ClashQuestion.isEmpty())) {
+        const bool gate = !m_result.Refused.isEmpty();
+        const QStringList keys = WeekFindingKeys(m_result.Refused);
         // Only what was not approved yet is asked: a run that finds the
         // same list again stays refused, with the list in its message.
         bool fresh = keys.isEmpty() && !askedUnkeyed;
@@ -191,7 +190,7 @@ int TOneKeyImport::Run()
         if (!fresh)
             break;
         if (gate) {
-            const TWeekAnswer said = AskWeekQuestion(m_weekRefused);
+            const TWeekAnswer said = AskWeekQuestion(m_result.Refused);
             if (said == TWeekAnswer::No) {
                 Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
                 return QDialog::Rejected;
@@ -206,7 +205,6 @@ int TOneKeyImport::Run()
             if (!m_weekApproved.contains(key))
                 m_weekApproved << key;
         m_result = TPlanImportResult();
-        m_weekRefused.clear();
         ended = m_runner->Run([this] { Execute(); });
     }
     if (ended == TTaskResult::Failed)
@@ -297,12 +295,8 @@ void TOneKeyImport::Execute()
     runner->PostStatus(QStringLiteral("开始导入数据...."));
     if (runner->StopRequested() || !Hooks.Import)
         return;
-    // An exception ends the run as failed with its own words. The commit
-    // passes the week gate on this thread: what it turns back is kept.
-    const TWeekApproval approval(m_weekApproved);
+    // An exception ends the run as failed with its own words.
     m_result = Hooks.Import(*m_api, *m_data, m_kind, &runner->Task());
-    if (!m_result.Ok)
-        m_weekRefused = approval.Refused();
     if (m_result.Ok && !runner->StopRequested())
         runner->PostStatus(QStringLiteral("导入数据完成...."));
 }

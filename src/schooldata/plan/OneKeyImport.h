@@ -6,7 +6,6 @@
 // updated, the sheet and rows that were refused, or that a stop left the
 // project as it was; a stop that came after the commit says what was
 // written).
-#include "core/audit/WeekAudit.h"
 #include "core/xls/XLWorkbook.h"
 #include "coursedata/TeachingPlanImport.h"
 
@@ -82,10 +81,8 @@ private:
     QString m_raised;
     bool m_classHoursChecked = false;
     QString m_outcome;
-    // The week gate's findings the user said 是 to, and those it turned the
-    // last run's commit back for (written by the worker).
+    // The keys of the week gate's findings the user said 是 to.
     QStringList m_weekApproved;
-    TWeekFindings m_weekRefused;
 };
 
 // Refused rows a message box lists at most; a longer list goes whole to the
