@@ -164,8 +164,8 @@ int RunJob(TDBControl &dc, const QString &label, const TRunOptions &opt)
             hash *= 1099511628211ull;
         }
     }
-    // The periods of a block not standing whole are not placed.
-    placed -= engine::CountBrokenBlockPeriods(job.BrokenBlocks);
+    // Periods written, as the job's log and the checker count them: a block
+    // standing apart is written (and named by the checker's "blocks").
     const engine::TIndividual *best = job.Driver.GetBest();
     // The written week read back by the checker, apart from the engine.
     written::TRunRules checked;

@@ -60,7 +60,10 @@ TEST_F(BlockCount, ABlockOverTheForbiddenBreakIsNamedAndCostsAsNotPlaced)
     EXPECT_TRUE(
         log.contains(QStringLiteral("[样本:1]一共有【0】节课时未排课，已排【60】节课时，【1】个连堂未排成")))
         << log.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("    ● 初一1班,教师1,语文 连堂未排成（2节连堂1次，排成0次）.")))
+    // with why: the check found no free half-day run for it
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("    ● 初一1班,教师1,语文 连堂未排成（2节连堂1次，排成0次，初一1班,教师1,"
+                                    "语文 正课连堂2节共1次，教师、班级和场地都空着的半天只排得下0次）.")))
         << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("排课成功")).isEmpty());
     // the penalty counts the two periods as missing (50 each) and the block

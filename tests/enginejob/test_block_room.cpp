@@ -11,6 +11,8 @@
 #include "engine/timetable/Individual.h"
 #include "support/written/WrittenExpect.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -34,8 +36,51 @@ protected:
             "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,"
             "class_hours_id) values(9001,1,2001,202,1,5006);"));
     }
+    // 教师1 teaches 语文 in both classes, each two blocks of three (four
+    // blocks), and 2班's 数学 as single periods; a rule keeps her off
+    // Thursday and Friday. Her 数学 fixed by hand at the second period of
+    // Monday to Wednesday leaves those mornings no run of three: three
+    // free afternoons for four blocks, so one block stays out of any week.
+    void addTeacherWithFourBlocksInThreeHalfDays()
+    {
+        addSmallSchool();
+        exec(QStringLiteral(
+            "update course_class_hours set weekly_class_hours=6, continuous_count=2, continuous_qty=3 "
+            "where id in (5001, 5007);"
+            "update course_class_hours set teacher_all_name='教师1' where id=5008;"
+            "update course_class_hours_line set teacher_id=3001 where order_id=5008;"
+            "insert into course_timetable(id,schedule_type,class_id,section_period_id,weekly_id,"
+            "class_hours_id) values(9001,1,2002,202,1,5008),(9002,1,2002,202,2,5008),"
+            "(9003,1,2002,202,3,5008);"));
+        forbidTeacherOne(4, 5, {201, 202, 203, 204, 301, 302, 303});
+    }
     TStringLogMemo memo;
 };
+
+// The log's lines of lessons short: each names why in （…） beyond its
+// counts, and the periods they say are missing add up to the head's count.
+void ExpectMissingLinesWithReasons(const QStringList &log)
+{
+    static const QRegularExpression head(QStringLiteral("一共有【(\\d+)】节课时未排课"));
+    static const QRegularExpression periods(QStringLiteral("(\\d+)节未排课（.+）\\.$"));
+    static const QRegularExpression block(
+        QStringLiteral("连堂未排成（\\d+节连堂\\d+次，排成\\d+次，.+）\\.$"));
+    int said = -1, lines = 0;
+    for (const QString &line : log) {
+        if (const QRegularExpressionMatch m = head.match(line); m.hasMatch())
+            said = m.captured(1).toInt();
+        if (!line.startsWith(QStringLiteral("    ● ")) || line.contains(QStringLiteral("固排")))
+            continue;
+        if (line.contains(QStringLiteral("未排课"))) {
+            const QRegularExpressionMatch m = periods.match(line);
+            EXPECT_TRUE(m.hasMatch()) << line.toStdString();
+            lines += m.captured(1).toInt();
+        } else if (line.contains(QStringLiteral("连堂未排成"))) {
+            EXPECT_TRUE(block.match(line).hasMatch()) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(lines, said) << log.join(QLatin1Char('\n')).toStdString();
+}
 
 } // namespace
 
@@ -74,4 +119,51 @@ TEST_F(BlockRoom, ABlockTheFixedPeriodLeavesNoRunForEndsTheRunAtItsFloor)
                                    "class_hours_id=5006"))
                   .toInt(),
               1);
+}
+
+TEST_F(BlockRoom, ATeacherWithFewerFreeHalfDaysThanBlocksEndsTheRunWithoutTheExactStage)
+{
+    addTeacherWithFourBlocksInThreeHalfDays();
+    TAutoScheduler job;
+    TScheduleRequest request = twoClassRequest();
+    request.Options.UnscheduledLog = true; // the exact stage's steps in the log
+    job.SetLogMemo(&memo);
+    job.SetRequest(request);
+    job.Execute();
+    ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
+    const QStringList log = memo.Lines();
+    const QString text = log.join(QLatin1Char('\n'));
+
+    // the check names the teacher before the search
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("教师1的正课连堂课共需3节以上的连堂4次，教师、班级和场地都空着的半天只排得"
+                       "下3次")))
+        << text.toStdString();
+    // a trial leaving out only that block is the result: no generation, and
+    // the exact stage is not asked which periods to give up
+    EXPECT_EQ(job.Driver.Generation, 0);
+    EXPECT_FALSE(text.contains(QStringLiteral("精确排课"))) << text.toStdString();
+
+    const written::TWrittenReport week = written::CheckWrittenWeek(con());
+    ASSERT_TRUE(week.Error.isEmpty()) << week.Error.toStdString();
+    // the job and the bench count what the rows hold
+    EXPECT_EQ(job.PlacedPeriods, week.Placed);
+    // everything but that block's three periods is written (those may stand
+    // apart), and the block is the only rule broken
+    EXPECT_GE(week.Placed, week.Planned - 3) << week.Text().toStdString();
+    EXPECT_EQ(week.Count(written::TRule::Block), 1) << week.Text().toStdString();
+    EXPECT_EQ(week.Violations.size() - size_t(week.Count(written::TRule::Clump)), 1u)
+        << week.Text().toStdString();
+    // the fixed periods stand where they were fixed
+    EXPECT_EQ(value(QStringLiteral("select count(*) from course_timetable where schedule_type=2 and "
+                                   "class_id=2002 and section_period_id=202 and weekly_id between 1 and 3 "
+                                   "and class_hours_id=5008"))
+                  .toInt(),
+              3);
+    // each line of what is missing says why, the teacher's half-days for the block
+    ExpectMissingLinesWithReasons(log);
+    EXPECT_FALSE(log.filter(QStringLiteral("教师1的正课连堂课共需3节以上的连堂4次"))
+                     .filter(QStringLiteral("    ● "))
+                     .isEmpty())
+        << text.toStdString();
 }

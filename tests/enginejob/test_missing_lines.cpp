@@ -151,8 +151,8 @@ class MissingLinesOnSampleSchool : public SampleSchoolTest
 } // namespace
 
 // egs with ten periods fixed by hand at open cells (bench_scheduling_job
-// --fix 10 --fix-seed 15): a lesson of two blocks of three gets three of
-// its periods, written apart.
+// --fix 10 --fix-seed 15): a lesson of two blocks of three, whose teacher's
+// free half-days hold too few blocks, gets its periods written apart.
 TEST_F(MissingLinesOnSampleSchool, EgsWithTenFixedPeriodsCountsWhatItNames)
 {
     openSample("egs");

@@ -146,9 +146,11 @@ void CheckObject(const TClassManager &store, TBlockRoomShort::TWho who, int32_t 
 // nowhere whole: each block's periods and one for the block, as the penalty
 // counts them; all of them lost, the plan's periods alone when that is less
 // (the lesson is then not placed at all).
-int64_t LostBlocksCost(int32_t blocks, int32_t length, int32_t planned, int32_t lost, int32_t weight)
+// In periods (`marked` false, weight 1): the periods that do not count.
+int64_t LostBlocksCost(int32_t blocks, int32_t length, int32_t planned, int32_t lost, int32_t weight,
+                       bool marked)
 {
-    const int64_t each = int64_t(length) * weight + 1;
+    const int64_t each = int64_t(length) * weight + (marked ? 1 : 0);
     return lost < blocks ? lost * each : std::min(blocks * each, int64_t(planned) * weight);
 }
 
@@ -157,7 +159,7 @@ struct TLostBlocks {
 };
 
 // The least penalty of `lost` blocks left out among the lessons'.
-int64_t LeastCost(const std::vector<TLostBlocks> &lessons, int32_t lost, int32_t weight)
+int64_t LeastCost(const std::vector<TLostBlocks> &lessons, int32_t lost, int32_t weight, bool marked)
 {
     constexpr int64_t kNone = std::numeric_limits<int64_t>::max() / 4;
     std::vector<int64_t> best(size_t(lost) + 1, kNone); // by blocks lost so far, up to `lost`
@@ -168,8 +170,9 @@ int64_t LeastCost(const std::vector<TLostBlocks> &lessons, int32_t lost, int32_t
             if (best[size_t(had)] < kNone)
                 for (int32_t j = 1; j <= l.Blocks; ++j) {
                     const size_t to = size_t(std::min(lost, had + j));
-                    next[to] = std::min(next[to], best[size_t(had)] + LostBlocksCost(l.Blocks, l.Length,
-                                                                                     l.Planned, j, weight));
+                    next[to] =
+                        std::min(next[to], best[size_t(had)] + LostBlocksCost(l.Blocks, l.Length, l.Planned,
+                                                                              j, weight, marked));
                 }
         best = std::move(next);
     }
@@ -282,8 +285,17 @@ std::string DescribeBlockRoom(const TClassManager &store, const TBlockRoomShort 
     return who + what + StrFormat("，教师、班级和场地都空着的半天只排得下%d次", s.Room);
 }
 
-int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
-                         std::span<const TPlanShortfall> named)
+namespace
+{
+
+// The least cost of the blocks the shorts leave out in any week, by type:
+// as the penalty counts it (`penalty`), else in periods that do not count.
+// Per class, the dearer of its own short and its lessons' shorts together;
+// in periods also each teacher's and place's short alone, when dearer than
+// the classes' together (one short alone is a bound; two sharing lessons
+// are not added).
+std::map<TPeriodType, int64_t> LeastLoss(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
+                                         std::span<const TPlanShortfall> named, bool penalty)
 {
     auto isNamed = [&](int32_t lesson, TPeriodType type) {
         return std::any_of(named.begin(), named.end(),
@@ -296,23 +308,14 @@ int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomS
                     return true;
         return false;
     };
-    // Per class and type: its own short's cost, and its lessons' together.
-    std::map<std::pair<int32_t, TPeriodType>, std::pair<int64_t, int64_t>> byClass;
-    for (const TBlockRoomShort &s : shorts) {
-        if (s.Who != TBlockRoomShort::Lesson && s.Who != TBlockRoomShort::Class)
-            continue;
-        const int32_t weight = GetShortfallWeight(s.Type);
-        int32_t classId = s.Id;
-        if (s.Who == TBlockRoomShort::Lesson && !store.TryGetLessonClass(s.Id, classId))
-            continue;
-        TClassInfo *info = nullptr;
-        if (!store.TryGetClassInfo(classId, info))
-            continue;
-        // the blocks it stands for, left out as cheaply as any week can
+    // the blocks the short stands for, left out as cheaply as any week can
+    // (-1: not countable)
+    auto cost = [&](const TBlockRoomShort &s, const std::vector<int32_t> &among) -> int64_t {
+        const int32_t weight = penalty ? GetShortfallWeight(s.Type) : 1;
         std::vector<TLostBlocks> lessons;
         int32_t lost = s.Blocks - s.Room;
         bool countable = true;
-        for (int32_t lesson : info->LessonOrder) {
+        for (int32_t lesson : among) {
             TLostBlocks l;
             TCourseEntry entry;
             if (!BlockRoomNames(store, s, lesson) ||
@@ -327,15 +330,61 @@ int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomS
                 lessons.push_back(l);
         }
         if (!countable || lost <= 0)
+            return -1;
+        return LeastCost(lessons, lost, weight, penalty);
+    };
+    // Per class and type: its own short's cost, and its lessons' together.
+    std::map<std::pair<int32_t, TPeriodType>, std::pair<int64_t, int64_t>> byClass;
+    std::map<TPeriodType, int64_t> shared;
+    for (const TBlockRoomShort &s : shorts) {
+        if (s.Who == TBlockRoomShort::Teacher || s.Who == TBlockRoomShort::Place) {
+            if (!penalty)
+                if (const int64_t c = cost(s, store.RunLessonsInRegistryOrder()); c > 0)
+                    shared[s.Type] = std::max(shared[s.Type], c);
             continue;
-        const int64_t cost = LeastCost(lessons, lost, weight);
+        }
+        int32_t classId = s.Id;
+        if (s.Who == TBlockRoomShort::Lesson && !store.TryGetLessonClass(s.Id, classId))
+            continue;
+        TClassInfo *info = nullptr;
+        if (!store.TryGetClassInfo(classId, info))
+            continue;
+        const int64_t c = cost(s, info->LessonOrder);
+        if (c < 0)
+            continue;
         auto &[own, ofLessons] = byClass[{classId, s.Type}];
-        (s.Who == TBlockRoomShort::Class ? own : ofLessons) += cost;
+        (s.Who == TBlockRoomShort::Class ? own : ofLessons) += c;
     }
-    int64_t total = 0;
+    std::map<TPeriodType, int64_t> total;
     for (const auto &[key, costs] : byClass)
-        total += std::max(costs.first, costs.second);
+        total[key.second] += std::max(costs.first, costs.second);
+    for (const auto &[type, c] : shared)
+        total[type] = std::max(total[type], c);
+    return total;
+}
+
+} // namespace
+
+int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
+                         std::span<const TPlanShortfall> named)
+{
+    int64_t total = 0;
+    for (const auto &[type, c] : LeastLoss(store, shorts, named, true))
+        total += c;
     return int32_t(std::min<int64_t>(total, std::numeric_limits<int32_t>::max() / 2));
+}
+
+std::vector<int32_t> LeastMissingPeriods(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
+                                         std::span<const TPlanShortfall> named)
+{
+    std::vector<int32_t> out(size_t(kPeriodTypeCount), 0);
+    for (const TPlanShortfall &s : named)
+        if (size_t(s.Type) < out.size())
+            out[size_t(s.Type)] += s.Missing();
+    for (const auto &[type, c] : LeastLoss(store, shorts, named, false))
+        if (size_t(type) < out.size())
+            out[size_t(type)] += int32_t(std::min<int64_t>(c, std::numeric_limits<int32_t>::max() / 2));
+    return out;
 }
 
 } // namespace engine

@@ -47,6 +47,15 @@ std::vector<TBlockRoomShort> FindBlockRoomShorts(TClassManager &store, const TPe
 int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
                          std::span<const TPlanShortfall> named);
 
+// The least periods of the run's lessons, by type (indexed by the type),
+// that no week places: the plan shortfalls' (`named`) and those of the
+// blocks the shorts leave out, which count as not placed wherever their
+// periods stand. Uncounted as BlockRoomPenalty leaves them, and a teacher's
+// or place's short alone where it costs more than the classes' together.
+// A week leaving out no more than this in each type places all any week can.
+std::vector<int32_t> LeastMissingPeriods(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
+                                         std::span<const TPlanShortfall> named);
+
 // The shortfall names the lesson: its own, or one of its teacher's, its
 // class's or its place's with blocks of the lesson's length.
 bool BlockRoomNames(const TClassManager &store, const TBlockRoomShort &s, int32_t lesson);

@@ -22,6 +22,7 @@
 #include "engine/search/EjectionSearch.h"
 #include "engine/search/ExactStage.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/KnownLeast.h"
 #include "engine/search/LessonUnits.h"
 #include "engine/search/ScheduleGA.h"
 #include "engine/timetable/Individual.h"
@@ -88,6 +89,15 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     nearest_.clear();
     if (next < kSampleCount)
         BuildSamples(population, threads, next, kSampleCount);
+    // A sample that leaves out only what the pre-run check proves no week
+    // places is the run's result, though its penalty is above the check's
+    // floor (its blocks' periods standing apart): the driver ends there.
+    for (const TIndividual *ind : population)
+        if (ind->Fitness > EndFitness && AtEnd(*ind)) {
+            EndFitness = ind->Fitness;
+            if (Owner)
+                Owner->NoteCheckedFloor(ind->Fitness);
+        }
 }
 
 int TScheduleWorker::BuildSamples(TPopulationList &population, int threads, int from, int to) const
@@ -154,7 +164,13 @@ bool TScheduleWorker::SolveWholeWeek(TPopulationList &population)
         }
     }
     // at the end also when the stage shows that no week places more
-    return from->Fitness <= EndFitness;
+    return AtEnd(*from);
+}
+
+bool TScheduleWorker::AtEnd(const TIndividual &ind) const
+{
+    return ind.Fitness <= EndFitness ||
+           (!LeastMissing.empty() && LeavesOutOnlyLeast(ind, ScheduledTypes(), LeastMissing));
 }
 
 bool TScheduleWorker::WeekTooLargeToSolveWhole()
@@ -217,7 +233,7 @@ TIndividual *TScheduleWorker::BuildSample(int index) const
 
 std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built, int index) const
 {
-    if (EndFitness == std::numeric_limits<int32_t>::min() || built.Fitness <= EndFitness)
+    if (EndFitness == std::numeric_limits<int32_t>::min() || AtEnd(built))
         return nullptr;
     // Repaired on a copy: the sample itself stays as built unless the copy
     // reaches the end, so the population (and the search after it) is what
@@ -227,10 +243,11 @@ std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built
         rowrepair::BeginPinNotes(*copy);
         Repair(*copy, true);
         const int32_t fitness = CalcFitness(*copy);
-        if (fitness <= EndFitness) {
-            copy->Fitness = fitness;
+        const int32_t before = copy->Fitness;
+        copy->Fitness = fitness;
+        if (AtEnd(*copy))
             return copy;
-        }
+        copy->Fitness = before;
         // Only a build that one repair brings close to complete is worth
         // more passes; each further pass must still gain.
         const bool close = fitness <= built.Fitness / kCloseShare;
@@ -266,7 +283,7 @@ bool TScheduleWorker::MendNearest(int index, TIndividual *&sample) const
     options.Reopened = &reopened;
     if (RunExactStage(*mended, ScheduledTypes(), options) > 0) {
         mended->Fitness = CalcFitness(*mended);
-        if (mended->Fitness <= EndFitness) {
+        if (AtEnd(*mended)) {
             delete sample;
             sample = mended.release();
             nearest_[size_t(index)].reset();
@@ -288,7 +305,7 @@ std::unique_ptr<TIndividual> TScheduleWorker::Stir(std::unique_ptr<TIndividual> 
         std::unique_ptr<TIndividual> stirred = copy->Clone();
         MutateClass(*stirred, classes[size_t(Random(int32_t(classes.size())))]);
         stirred->Fitness = CalcFitness(*stirred);
-        if (stirred->Fitness <= EndFitness)
+        if (AtEnd(*stirred))
             return stirred;
         if (stirred->Fitness <= copy->Fitness)
             copy = std::move(stirred);
@@ -341,7 +358,7 @@ int TScheduleWorker::BuildSamplesInOrder(TPopulationList &population, int from, 
             return i;
         RandSeed(BaseSeed + uint32_t(i));
         population.push_back(BuildSample(i));
-        if (population.back()->Fitness <= EndFitness || MendNearest(i, population.back()))
+        if (AtEnd(*population.back()) || MendNearest(i, population.back()))
             return kSampleCount;
     }
     return to;
@@ -376,7 +393,7 @@ int TScheduleWorker::BuildSamplesInParallel(TPopulationList &population, int thr
                 RandSeed(seeds[size_t(i)]);
                 built[size_t(i)] = BuildSample(i);
                 states[size_t(i)] = GetRandSeed();
-                if (built[size_t(i)]->Fitness <= EndFitness) {
+                if (AtEnd(*built[size_t(i)])) {
                     int seen = firstAtEnd.load();
                     while (i < seen && !firstAtEnd.compare_exchange_weak(seen, i)) {
                     }
@@ -490,6 +507,7 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool who
             SolverLogTarget(text);
     };
     options.Impossible = &exactImpossible_;
+    options.LeastMissing = LeastMissing;
     bool optimal = false;
     options.Optimal = &optimal;
     options.WholeWeek = wholeWeek;
@@ -505,7 +523,7 @@ int32_t TScheduleWorker::RunExact(TIndividual &best, int64_t conflicts, bool who
         best.Fitness = CalcFitness(best);
         EndFitness = std::max(EndFitness, best.Fitness);
         if (Owner)
-            Owner->ProvenFloor = std::max(Owner->ProvenFloor, best.Fitness);
+            Owner->NoteProvenFloor(best.Fitness);
     }
     ExactStageTime +=
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

@@ -94,6 +94,12 @@ public:
     // A far limit in time on each try, against a machine far slower than
     // the work allows for.
     std::chrono::milliseconds ExactStageTimeLimit = TExactStageOptions{}.TimeLimit;
+    // The least periods per type no week places, as the pre-run check
+    // proves them (see LeastMissingPeriods in BlockRoom.h; empty: not
+    // known). A timetable that leaves out no more and breaks no rule is at
+    // the run's end whatever its penalty (a block's periods standing apart
+    // cost more than leaving them out, yet are written).
+    std::vector<int32_t> LeastMissing;
     // The time the exact stage took in this run, tries included, and the
     // conflicts it went through.
     std::chrono::milliseconds ExactStageTime{0};
@@ -190,6 +196,8 @@ private:
     std::unique_ptr<TTightTeachers> tightTeachers_;
     // The exact stage found that the run's week has no complete answer.
     bool exactImpossible_ = false;
+    // At the driver's end, or leaving out only LeastMissing.
+    bool AtEnd(const TIndividual &ind) const;
 
     std::chrono::steady_clock::time_point started_;
 

@@ -294,6 +294,9 @@ bool TAutoScheduler::RunOnce()
     // The blocks the fixed and kept periods leave no free runs for stay out
     // of every week too.
     unavoidable += engine::BlockRoomPenalty(RuleStore, BlockRooms, Shortfalls);
+    // A week leaving out only those periods, breaking nothing, is the result
+    // even where its blocks' periods standing apart cost more than the floor.
+    Worker.LeastMissing = engine::LeastMissingPeriods(RuleStore, BlockRooms, Shortfalls);
     LogMergedClassFaults();
     FindOverfullTeachers();
     FindOverfullClasses();

@@ -155,6 +155,9 @@ private:
     // planned periods, why where the pre-run check knows it.
     void LogShortLessons(engine::TIndividual &best);
     QString ShortReason(int32_t lesson, engine::TPeriodType type) const;
+    // Why a lesson is short of periods or whole blocks: what the pre-run
+    // check knows (ShortReason), a tied member's, else the week's own.
+    QString MissingReason(engine::TIndividual &best, int32_t lesson, engine::TPeriodType type) const;
     // The lesson as the log names it ("class,teachers,course").
     QString LessonText(int32_t lesson) const;
     // "【rule】…" of a weekday rule no week can keep, as the check and the

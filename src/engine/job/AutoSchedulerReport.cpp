@@ -139,18 +139,21 @@ void TAutoScheduler::ReportResult()
     if (!fixedParts.isEmpty())
         head += QStringLiteral("，") + fixedParts.join(QStringLiteral("，"));
     Log(head);
-    for (const engine::TBrokenBlock &b : BrokenBlocks)
-        Log(QStringLiteral("    ● %1 连堂未排成（%2节连堂%3次，排成%4次）.")
-                .arg(LessonText(b.LessonId))
-                .arg(b.Length)
-                .arg(b.Blocks)
-                .arg(b.Whole));
     // Asked only of a run that left periods out: the rooms cost a pass over
     // the week.
     engine::TPeriodTypeSet typeSet;
     for (engine::TPeriodType t : types)
         typeSet.Include(t);
     CrowdedRules = engine::FindCrowdedWeekdayRules(RuleStore, typeSet);
+    for (const engine::TBrokenBlock &b : BrokenBlocks) {
+        const QString why = MissingReason(*best, b.LessonId, b.Type);
+        Log(QStringLiteral("    ● %1 连堂未排成（%2节连堂%3次，排成%4次%5）.")
+                .arg(LessonText(b.LessonId))
+                .arg(b.Length)
+                .arg(b.Blocks)
+                .arg(b.Whole)
+                .arg(why.isEmpty() ? QString() : QStringLiteral("，") + why));
+    }
     LogShortLessons(*best);
     LogFixedConflicts(kept, moved, true);
 }
@@ -192,16 +195,23 @@ void TAutoScheduler::LogShortLessons(engine::TIndividual &best)
             const int32_t n = best.GetUnplacedCount(lesson, type);
             if (n <= 0)
                 continue;
-            QString why = ShortReason(lesson, type);
-            if (const std::string tied = engine::TiedShortReason(best, lesson, type); !tied.empty())
-                why += (why.isEmpty() ? QString() : QStringLiteral("，")) + Q(tied);
-            // What the check did not know, the week tells.
-            if (why.isEmpty())
-                why = WeekReason(best, lesson, type);
+            const QString why = MissingReason(best, lesson, type);
             Log(QStringLiteral("    ● %1 %2%3节未排课%4.")
                     .arg(LessonText(lesson), Q(engine::GetPeriodTypeName(type)), QString::number(n),
                          why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
         }
+}
+
+QString TAutoScheduler::MissingReason(engine::TIndividual &best, int32_t lesson,
+                                      engine::TPeriodType type) const
+{
+    QString why = ShortReason(lesson, type);
+    if (const std::string tied = engine::TiedShortReason(best, lesson, type); !tied.empty())
+        why += (why.isEmpty() ? QString() : QStringLiteral("，")) + Q(tied);
+    // What the check did not know, the week tells.
+    if (why.isEmpty())
+        why = WeekReason(best, lesson, type);
+    return why;
 }
 
 QString TAutoScheduler::ShortReason(int32_t lesson, engine::TPeriodType type) const

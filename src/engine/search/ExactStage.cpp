@@ -14,6 +14,7 @@
 #include "engine/search/ExactClauses.h"
 #include "engine/search/ExactEncoding.h"
 #include "engine/search/Fitness.h"
+#include "engine/search/KnownLeast.h"
 #include "engine/search/LessonUnits.h"
 #include "engine/timetable/Individual.h"
 
@@ -246,6 +247,14 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
     const std::vector<int32_t> shortClasses = classesOf(findShortLessons(best));
     if (shortClasses.empty())
         return 0;
+    // Leaving out only what the pre-run check proves no week places, the
+    // week places all any week can: nothing to solve.
+    if (LeavesOutOnlyLeast(best, types, options.LeastMissing)) {
+        log("精确排课: 未排的节次均为排课前检查所列，无须求解");
+        if (options.Optimal)
+            *options.Optimal = true;
+        return 0;
+    }
 
     const TClock::time_point started = TClock::now();
     const TClock::time_point deadline = started + options.TimeLimit;
@@ -374,16 +383,19 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
             return int32_t(std::count_if(shortLits.begin(), shortLits.end(),
                                          [&](int32_t lit) { return clauses.IsTrue(lit); }));
         };
+        // An answer that leaves out only what the pre-run check proves no
+        // week places needs no bound below it: none has an answer.
         std::unique_ptr<TIndividual> solved = encoding.Decode(clauses);
         int32_t cost = givenUp(), givenUpPeriods = encoding.GivenUp(clauses);
-        const std::vector<int32_t> atLeast = clauses.Count(shortLits, cost);
-        bool proven = false;
+        bool proven = LeavesOutOnlyLeast(*solved, types, options.LeastMissing);
+        const std::vector<int32_t> atLeast = proven ? std::vector<int32_t>() : clauses.Count(shortLits, cost);
         while (cost > 0 && !proven) {
             answer = solve(clauses, {-atLeast[size_t(cost - 1)]});
             if (answer == TExactClauses::TAnswer::Solved) {
                 solved = encoding.Decode(clauses);
                 cost = givenUp();
                 givenUpPeriods = encoding.GivenUp(clauses);
+                proven = LeavesOutOnlyLeast(*solved, types, options.LeastMissing);
             } else {
                 proven = answer == TExactClauses::TAnswer::NoAnswer;
                 if (!proven)
@@ -400,38 +412,53 @@ int32_t RunExactStage(TIndividual &best, std::span<const TPeriodType> types,
             *options.Optimal = true;
         return gained;
     };
-    // Solves the classes, wider step by step while that has no answer.
     // capped: the last step ran out of `most`, not of the stage's work
     bool capped = false;
     TExactClauses::TLength length = TExactClauses::TLength::Short;
+    // One step on the classes, its goals at their targets as rules: the
+    // stage's answer, or none when the part has no answer. Its clauses are
+    // gone before a wider step, or the search for what fits, writes its own.
+    auto solveStep = [&](int step, const std::vector<int32_t> &classes,
+                         int64_t most) -> std::optional<int32_t> {
+        TExactClauses clauses(length);
+        TExactEncoding encoding(*from, classes, types, shortfalls);
+        if (!write(encoding, clauses)) {
+            if (!tooLarge)
+                return stopped();
+            // mended a few classes at a time instead
+            sayTooLarge(classes.size(), encoding, clauses);
+            capped = true;
+            return 0;
+        }
+        // Every goal at its target is a rule here: a week without slack is
+        // then settled by propagation alone.
+        for (int32_t goal : encoding.Assumptions())
+            clauses.Add({goal});
+        const int64_t spentBefore = spent;
+        const TExactClauses::TAnswer answer = solve(clauses, {}, most);
+        capped = answer == TExactClauses::TAnswer::Stopped && most < work - spentBefore && !late();
+        log(StrFormat(
+            "精确排课第%d步: %d个班级, %d门课程, %d个课位, %d个变量, %lld个子句, 冲突%lld次, 用时%dms", step,
+            int(classes.size()), int(encoding.FreedLessonCount()), int(encoding.CellCount()),
+            int(clauses.VarCount()), (long long)clauses.ClauseCount(), (long long)clauses.Conflicts(),
+            elapsed()));
+        if (answer == TExactClauses::TAnswer::Stopped)
+            return capped ? 0 : stopped();
+        if (answer == TExactClauses::TAnswer::Solved)
+            return keep(encoding, clauses);
+        return std::nullopt;
+    };
+    // The pre-run check proves that every week leaves out more than the
+    // plan shortfalls the targets allow for (blocks the fixed periods leave
+    // no free half-day for): the whole week at its targets has no answer,
+    // and is not written only to find that out.
+    const bool knownLoss = LeastBeyondShortfalls(types, options.LeastMissing, shortfalls);
+    // Solves the classes, wider step by step while that has no answer.
     auto solveWider = [&](std::vector<int32_t> classes, int64_t most) -> int32_t {
         for (int step = 1;; ++step) {
-            TExactClauses clauses(length);
-            TExactEncoding encoding(*from, classes, types, shortfalls);
-            if (!write(encoding, clauses)) {
-                if (!tooLarge)
-                    return stopped();
-                // mended a few classes at a time instead
-                sayTooLarge(classes.size(), encoding, clauses);
-                capped = true;
-                return 0;
-            }
-            // Every goal at its target is a rule here: a week without slack is
-            // then settled by propagation alone.
-            for (int32_t goal : encoding.Assumptions())
-                clauses.Add({goal});
-            const int64_t spentBefore = spent;
-            const TExactClauses::TAnswer answer = solve(clauses, {}, most);
-            capped = answer == TExactClauses::TAnswer::Stopped && most < work - spentBefore && !late();
-            log(StrFormat(
-                "精确排课第%d步: %d个班级, %d门课程, %d个课位, %d个变量, %lld个子句, 冲突%lld次, 用时%dms",
-                step, int(classes.size()), int(encoding.FreedLessonCount()), int(encoding.CellCount()),
-                int(clauses.VarCount()), (long long)clauses.ClauseCount(), (long long)clauses.Conflicts(),
-                elapsed()));
-            if (answer == TExactClauses::TAnswer::Stopped)
-                return capped ? 0 : stopped();
-            if (answer == TExactClauses::TAnswer::Solved)
-                return keep(encoding, clauses);
+            if (!knownLoss || classes.size() < all.size())
+                if (const std::optional<int32_t> done = solveStep(step, classes, most))
+                    return *done;
             // no answer in this part of the week: free more of it
             std::vector<int32_t> wider = Widen(rs, classes);
             if (wider.size() == classes.size())

@@ -56,6 +56,11 @@ struct TExactStageOptions {
     // The given-up cells the kept answer reopened in the rule store, by
     // class, added here: a caller that drops the answer closes them again.
     std::vector<std::pair<int32_t, std::vector<TByteArray>>> *Reopened = nullptr;
+    // The least periods per type no week places (see LeastMissingPeriods
+    // in BlockRoom.h; empty: not known). A week leaving out no more and
+    // breaking no rule places all any week can: the stage does not solve it,
+    // and stops bounding what an answer gives up once the answer is such a week.
+    std::vector<int32_t> LeastMissing;
 };
 
 // Periods the stage placed (best is changed only then); `types` are the

@@ -162,6 +162,7 @@ void TScheduleGA::Reset()
     Cancelled = false;
     Failed = OutOfMemory = false;
     ProvenFloor = -1;
+    floorByCheck_ = false;
     bestHistory_.clear();
 }
 
@@ -175,6 +176,10 @@ bool TScheduleGA::ReachedEnd()
     // on it is the result, however many generations would follow.
     if (Best->Fitness <= FloorFitness) {
         Log("提前终止: 余下的罚分均为排课前检查所列 " + std::to_string(Best->Fitness));
+        return true;
+    }
+    if (Best->Fitness <= ProvenFloor && floorByCheck_) {
+        Log("提前终止: 未排的节次均为排课前检查所列，任何课表都排不进 " + std::to_string(Best->Fitness));
         return true;
     }
     if (Best->Fitness <= ProvenFloor) {

@@ -68,9 +68,14 @@ public:
     // avoid), or once it fell by less than MinRelativeGain of itself over
     // the last GainWindow generations.
     int32_t FloorFitness = 0;
-    // A floor the worker's exact stage found in this run: it showed that no
-    // week places more than a best of this penalty (-1: none yet).
+    // A floor the worker found in this run: its exact stage showed that no
+    // week places more than a best of this penalty, or the best leaves out
+    // only what the pre-run check proves no week places (-1: none yet).
     int32_t ProvenFloor = -1;
+    // The worker's best at ProvenFloor leaves out only what the pre-run
+    // check proves: the end says so instead of naming the exact stage.
+    void NoteCheckedFloor(int32_t fitness) { NoteFloor(fitness, true); }
+    void NoteProvenFloor(int32_t fitness) { NoteFloor(fitness, false); }
     int GainWindow = 10;
     double MinRelativeGain = 0.01;
     int NoImproveCount = 0;
@@ -89,6 +94,14 @@ public:
     int PoolCount() const;
 
 private:
+    void NoteFloor(int32_t fitness, bool byCheck)
+    {
+        if (fitness > ProvenFloor) {
+            ProvenFloor = fitness;
+            floorByCheck_ = byCheck;
+        }
+    }
+    bool floorByCheck_ = false;
     void Reset();
     // The best is at the target or the floor (with its log line).
     bool ReachedEnd();
