@@ -156,6 +156,8 @@ int64_t LostBlocksCost(int32_t blocks, int32_t length, int32_t planned, int32_t 
 
 struct TLostBlocks {
     int32_t Blocks = 0, Length = 0, Planned = 0;
+    // periods already counted lost (a plan shortfall's): only those beyond cost
+    int32_t Counted = 0;
 };
 
 // The least penalty of `lost` blocks left out among the lessons'.
@@ -170,9 +172,9 @@ int64_t LeastCost(const std::vector<TLostBlocks> &lessons, int32_t lost, int32_t
             if (best[size_t(had)] < kNone)
                 for (int32_t j = 1; j <= l.Blocks; ++j) {
                     const size_t to = size_t(std::min(lost, had + j));
-                    next[to] =
-                        std::min(next[to], best[size_t(had)] + LostBlocksCost(l.Blocks, l.Length, l.Planned,
-                                                                              j, weight, marked));
+                    const int64_t cost = std::max<int64_t>(
+                        0, LostBlocksCost(l.Blocks, l.Length, l.Planned, j, weight, marked) - l.Counted);
+                    next[to] = std::min(next[to], best[size_t(had)] + cost);
                 }
         best = std::move(next);
     }
@@ -301,6 +303,12 @@ std::map<TPeriodType, int64_t> LeastLoss(const TClassManager &store, std::span<c
         return std::any_of(named.begin(), named.end(),
                            [&](const TPlanShortfall &s) { return s.LessonId == lesson && s.Type == type; });
     };
+    auto namedMissing = [&](int32_t lesson, TPeriodType type) {
+        int32_t n = 0;
+        for (const TPlanShortfall &s : named)
+            n += s.LessonId == lesson && s.Type == type ? s.Missing() : 0;
+        return n;
+    };
     auto held = [&](int32_t lesson, TPeriodType type) {
         for (const auto *slots : {&store.FixedSlots, &store.PlacedSlots})
             if (const auto it = slots->find(lesson); it != slots->end())
@@ -324,10 +332,14 @@ std::map<TPeriodType, int64_t> LeastLoss(const TClassManager &store, std::span<c
                 continue;
             countable = countable && !held(lesson, s.Type);
             l.Planned = GetEntryHours(s.Type, entry);
-            if (isNamed(lesson, s.Type))
+            // The penalty counts a named lesson at its floor already; in
+            // periods its blocks cost what they lose beyond its shortfall.
+            if (penalty && isNamed(lesson, s.Type)) {
                 lost -= l.Blocks;
-            else
-                lessons.push_back(l);
+                continue;
+            }
+            l.Counted = penalty ? 0 : namedMissing(lesson, s.Type);
+            lessons.push_back(l);
         }
         if (!countable || lost <= 0)
             return -1;

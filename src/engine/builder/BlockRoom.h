@@ -50,8 +50,9 @@ int32_t BlockRoomPenalty(const TClassManager &store, std::span<const TBlockRoomS
 // The least periods of the run's lessons, by type (indexed by the type),
 // that no week places: the plan shortfalls' (`named`) and those of the
 // blocks the shorts leave out, which count as not placed wherever their
-// periods stand. Uncounted as BlockRoomPenalty leaves them, and a teacher's
-// or place's short alone where it costs more than the classes' together.
+// periods stand (a named lesson's beyond its shortfall). Uncounted as
+// BlockRoomPenalty leaves them, and a teacher's or place's short alone
+// where it costs more than the classes' together.
 // A week leaving out no more than this in each type places all any week can.
 std::vector<int32_t> LeastMissingPeriods(const TClassManager &store, std::span<const TBlockRoomShort> shorts,
                                          std::span<const TPlanShortfall> named);
