@@ -282,6 +282,49 @@ TEST(ExactStageTest, GivesUpOnlyThePeriodsNoWeekHolds)
     EXPECT_EQ(SlotConflictPenalty(ind), 0);
 }
 
+// The same week where the pre-run check proves the one period lost (as it
+// does for blocks no free half-day holds): the whole week at full goals is
+// not written only to find it has no answer, what the answer gives up is
+// bounded no lower once it leaves out only that period, and a week already
+// there is not solved at all.
+TEST(ExactStageTest, TakesThePeriodsThePreRunCheckProvesLostAsKnown)
+{
+    TClassManager store;
+    RegularWeek(store, 1, 3, 2);
+    RegularLesson(store, 11, 1, 1, 2);
+    RegularLesson(store, 12, 1, 2, 2);
+    RegularLesson(store, 21, 2, 1, 2);
+    RegularLesson(store, 22, 2, 3, 1);
+    TeacherGroups(store, {{1, {11, 21}}});
+    std::vector<int32_t> least(size_t(kPeriodTypeCount), 0);
+    least[size_t(ptRegular)] = 1;
+
+    TIndividual ind(&store);
+    PlaceRow(ind, 1, {11, 11, 12});
+    PlaceRow(ind, 1, {0, 0, 21}, false);
+    ind.Fitness = CalcFitness(ind);
+    TStageRun run;
+    bool optimal = false;
+    run.Options.Optimal = &optimal;
+    run.Options.LeastMissing = least;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, run.Options), 2);
+    EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 1);
+    EXPECT_TRUE(optimal);
+    EXPECT_EQ(SlotConflictPenalty(ind), 0);
+    EXPECT_FALSE(run.Logged("精确排课第")) << run.Lines.front();
+    EXPECT_TRUE(run.Logged("少排1节后有解"));
+
+    // the answer again: it leaves out only the period known lost
+    TStageRun again;
+    bool optimalAgain = false;
+    again.Options.Optimal = &optimalAgain;
+    again.Options.LeastMissing = least;
+    EXPECT_EQ(RunExactStage(ind, kRegularOnly, again.Options), 0);
+    EXPECT_TRUE(optimalAgain);
+    EXPECT_TRUE(again.Logged("无须求解"));
+    EXPECT_EQ(CountMissingPeriods(ind, kRegularOnly), 1);
+}
+
 // One class, four days of two periods: lesson 11 has five periods at most
 // one a day, so the pre-run check finds room for four of them. It stands on
 // three days, lesson 12 fills four cells. The lesson the check names goes
