@@ -8,6 +8,7 @@
 #include "engine/job/RuleStoreLoader.h"
 #include "engine/job/TimetableWriter.h"
 #include "engine/rules/PlanShortfall.h"
+#include "engine/search/KnownLeast.h"
 #include "engine/timetable/Individual.h"
 
 #include <QDateTime>
@@ -296,7 +297,10 @@ bool TAutoScheduler::RunOnce()
     unavoidable += engine::BlockRoomPenalty(RuleStore, BlockRooms, Shortfalls);
     // A week leaving out only those periods, breaking nothing, is the result
     // even where its blocks' periods standing apart cost more than the floor.
+    // Without blocks known lost the floor says as much.
     Worker.LeastMissing = engine::LeastMissingPeriods(RuleStore, BlockRooms, Shortfalls);
+    if (!engine::LeastBeyondShortfalls(RunTypes(), Worker.LeastMissing, Shortfalls))
+        Worker.LeastMissing.clear();
     LogMergedClassFaults();
     FindOverfullTeachers();
     FindOverfullClasses();
