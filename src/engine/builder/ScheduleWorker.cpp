@@ -92,12 +92,15 @@ void TScheduleWorker::InitPopulation(TPopulationList &population)
     // A sample that leaves out only what the pre-run check proves no week
     // places is the run's result, though its penalty is above the check's
     // floor (its blocks' periods standing apart): the driver ends there.
+    const TIndividual *least = nullptr;
     for (const TIndividual *ind : population)
-        if (ind->Fitness > EndFitness && AtEnd(*ind)) {
-            EndFitness = ind->Fitness;
-            if (Owner)
-                Owner->NoteCheckedFloor(ind->Fitness);
-        }
+        if (ind->Fitness > EndFitness && (!least || ind->Fitness < least->Fitness) && AtEnd(*ind))
+            least = ind;
+    if (least) {
+        EndFitness = least->Fitness;
+        if (Owner)
+            Owner->NoteCheckedFloor(least->Fitness);
+    }
 }
 
 int TScheduleWorker::BuildSamples(TPopulationList &population, int threads, int from, int to) const
