@@ -239,7 +239,7 @@ void TExactEncoding::Strip()
     }
 }
 
-void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
+void TExactEncoding::MakeCells(TExactClauses &c, int64_t most, const std::map<int32_t, int64_t> *least)
 {
     const TClassManager &rs = *from_.RuleStore;
     Strip();
@@ -249,15 +249,38 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
     // as they are written, and a held cell is no variable of its own.
     if (spread_)
         c.SimplifyAsWritten();
-    int64_t cells = 0;
+    // The cells are found first, the variables made after in the lessons'
+    // own order, so the order they are found in changes no variable. The
+    // classes of known cells come last: each counts as its known cells
+    // until it has found more, so a part past `most` stops before them.
+    std::vector<size_t> order(lessons_.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::map<int32_t, int64_t> owed; // by class: known cells not found yet
+    int64_t cells = 0, bound = 0;    // found; found and owed
+    if (least) {
+        for (const TLesson &l : lessons_)
+            if (const auto it = least->find(l.ClassId); it != least->end() && !owed.count(l.ClassId)) {
+                owed[l.ClassId] = std::max<int64_t>(it->second, 0);
+                bound += owed[l.ClassId];
+            }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const auto known = [&](size_t i) {
+                const auto it = least->find(lessons_[i].ClassId);
+                return it == least->end() ? int64_t(0) : it->second;
+            };
+            return known(a) < known(b);
+        });
+    }
+    std::vector<char> found(lessons_.size(), 0);
     // by period: its type, where the run schedules it and the lesson has
     // hours in it (asked once a lesson, not once a cell)
     std::vector<std::optional<TPeriodType>> open(size_t(rs.PeriodsPerDay) + 1);
-    for (TLesson &l : lessons_) {
-        if (cells > most) {
+    for (size_t k : order) {
+        if (bound > most) {
             cellsCut_ = true;
             break;
         }
+        TLesson &l = lessons_[k];
         for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
             TPeriodType type = ptRegular;
             open[size_t(p)].reset();
@@ -266,25 +289,39 @@ void TExactEncoding::MakeCells(TExactClauses &c, int64_t most)
                 PlannedHours(rs, l.Id, type) > 0)
                 open[size_t(p)] = type;
         }
-        for (TCell &cell : l.Cells) {
-            if (spread_) {
+        // after the held cells Strip left
+        const TClassRow row(*stripped_, l.ClassId, rs.PeriodsPerDay);
+        for (int32_t d = 1; d <= rs.DayCount; ++d)
+            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
+                if (!open[size_t(p)] || row.At(d, p) != 0 || !stripped_->CanPlace(l.Id, d, p, true, true))
+                    continue;
+                l.Cells.push_back({d, p, *open[size_t(p)], 0, false});
+            }
+        found[k] = 1;
+        const int64_t more = int64_t(l.Cells.size());
+        cells += more;
+        int64_t paid = 0;
+        if (const auto it = owed.find(l.ClassId); it != owed.end()) {
+            paid = std::min(it->second, more);
+            it->second -= paid;
+        }
+        bound += more - paid;
+    }
+    for (size_t k = 0; k < lessons_.size(); ++k) {
+        if (!found[k])
+            continue;
+        for (TCell &cell : lessons_[k].Cells) {
+            if (!cell.Held) {
+                cell.Var = c.NewVar();
+            } else if (spread_) {
                 cell.Var = c.True();
             } else {
                 cell.Var = c.NewVar();
                 c.Add({cell.Var});
             }
         }
-        cells += int64_t(l.Cells.size());
-        const TClassRow row(*stripped_, l.ClassId, rs.PeriodsPerDay);
-        for (int32_t d = 1; d <= rs.DayCount; ++d)
-            for (int32_t p = 1; p <= rs.PeriodsPerDay; ++p) {
-                if (!open[size_t(p)] || row.At(d, p) != 0 || !stripped_->CanPlace(l.Id, d, p, true, true))
-                    continue;
-                l.Cells.push_back({d, p, *open[size_t(p)], c.NewVar(), false});
-                ++cells;
-            }
     }
-    cellCount_ = int32_t(cells);
+    cellCount_ = int32_t(cellsCut_ ? bound : cells);
 }
 
 void TExactEncoding::WriteGoals(TExactClauses &c)

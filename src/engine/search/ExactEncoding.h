@@ -61,8 +61,11 @@ public:
     // Frees the lessons and makes a variable of each cell they may take, the
     // cheap first part of Write (which does it where it is not done). Past
     // `most` cells it stops, the encoding no longer to be written: only
-    // CellCount, then over `most`, is to be asked.
-    void MakeCells(TExactClauses &clauses, int64_t most = std::numeric_limits<int64_t>::max());
+    // CellCount, then over `most`, is to be asked. `least`: cells some
+    // classes are known to free (a class freed with others frees no fewer),
+    // so a part is known to pass `most` before all its cells are found.
+    void MakeCells(TExactClauses &clauses, int64_t most = std::numeric_limits<int64_t>::max(),
+                   const std::map<int32_t, int64_t> *least = nullptr);
     // False when `stop` answered true before the clauses were all written;
     // it is asked first once the cells are made, before the costly clauses.
     bool Write(TExactClauses &clauses, const std::function<bool()> &stop);

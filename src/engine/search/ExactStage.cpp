@@ -654,13 +654,15 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
     std::vector<int32_t> stuck;
     // `whole`: the part is tried only when it may take every clump apart.
     // The cells a class alone freed (its part tried before): a wider part
-    // whose classes took more than it may is not made.
+    // whose classes took more than it may is not made, and one that takes
+    // more with the cells its other classes find is not made whole.
     std::map<int32_t, int64_t> classCells;
-    auto trySpread = [&](const std::vector<int32_t> &classes, bool whole, int64_t most) {
+    auto trySpread = [&](const std::vector<int32_t> &classes, bool whole, int64_t most,
+                         const std::map<int32_t, int64_t> *least = nullptr) {
         TExactClauses clauses(TExactClauses::TLength::Near);
         TExactEncoding encoding(best, classes, types, {});
         encoding.SpreadLessons();
-        encoding.MakeCells(clauses, most);
+        encoding.MakeCells(clauses, most, least);
         if (classes.size() == 1)
             classCells[classes.front()] = encoding.CellCount();
         if (late())
@@ -737,7 +739,7 @@ int32_t SpreadByExactStage(TIndividual &best, std::span<const TPeriodType> types
                     known += it->second;
             if (known > partCells)
                 continue;
-            if (trySpread(part, false, partCells) == TTried::Stopped)
+            if (trySpread(part, false, partCells, &classCells) == TTried::Stopped)
                 break;
             keepPart();
         }
