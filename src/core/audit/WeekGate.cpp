@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -22,9 +23,11 @@ QString cannotCheck(const QString &detail)
     return S("无法检查本次修改对课表的影响，未保存：") + detail;
 }
 
-// The row ids the changeset touched, by table.
-bool changedRowsOf(const QByteArray &changeset, TChangedRows &rows)
+// The row ids the changeset touched, by table; `added` stays true while
+// every change is a row added.
+bool changedRowsOf(const QByteArray &changeset, TChangedRows &rows, bool &added)
 {
+    added = true;
     sqlite3_changeset_iter *it = nullptr;
     if (sqlite3changeset_start(&it, int(changeset.size()), const_cast<char *>(changeset.constData())) !=
         SQLITE_OK)
@@ -34,6 +37,7 @@ bool changedRowsOf(const QByteArray &changeset, TChangedRows &rows)
         int columns = 0, op = 0, indirect = 0;
         unsigned char *pk = nullptr;
         sqlite3changeset_op(it, &table, &columns, &op, &indirect);
+        added = added && op == SQLITE_INSERT;
         sqlite3changeset_pk(it, &pk, &columns);
         int key = 0;
         while (key < columns && !pk[key])
@@ -179,25 +183,22 @@ bool TWeekGate::Judge(TUniConnection &connection, QString &why)
 bool TWeekGate::judge(TUniConnection &connection, const QByteArray &changeset, QString &why)
 {
     TChangedRows rows;
-    if (!changedRowsOf(changeset, rows)) {
+    bool onlyAdded = false;
+    if (!changedRowsOf(changeset, rows, onlyAdded)) {
         why = cannotCheck(S("无法读取本次修改的内容"));
         return false;
     }
     // The scope is what the changed rows stand for now and before; both
-    // audits look at the same scope.
+    // audits look at the same scope. Rows only added stood for nothing
+    // before, and the rest of the file is as it was: the scope as the file
+    // stood lies within the scope now (a run writing a new week).
     TWeekScope scope;
     QString m;
     if (!m_auditor.AddRows(connection, rows, scope, m)) {
         why = cannotCheck(m);
         return false;
     }
-    // What reading the file as it stood before does to the connection's
-    // last row id is undone: the caller of a write may still ask for it.
-    const sqlite3_int64 lastRowId = sqlite3_last_insert_rowid(m_db);
-    TWeekFindings before;
-    const bool read = auditBefore(connection, changeset, rows, scope, before, why);
-    sqlite3_set_last_insert_rowid(m_db, lastRowId);
-    if (!read)
+    if (!onlyAdded && !readBefore(connection, changeset, &rows, scope, nullptr, why))
         return false;
     if (scope.IsEmpty())
         return true; // rows the week does not read (a setting of another kind)
@@ -207,11 +208,16 @@ bool TWeekGate::judge(TUniConnection &connection, const QByteArray &changeset, Q
         why = cannotCheck(m);
         return false;
     }
-
-    QSet<QString> known;
+    QSet<QString> known = TWeekApproval::ApprovedHere();
+    if (std::all_of(after.begin(), after.end(), [&known](const TWeekFinding &f) { return known.contains(f.Key); }))
+        return true;
+    // Only what the week already held may still excuse a finding: the file
+    // as it stood is read for that alone.
+    TWeekFindings before;
+    if (!readBefore(connection, changeset, nullptr, scope, &before, why))
+        return false;
     for (const TWeekFinding &f : before)
         known.insert(f.Key);
-    known.unite(TWeekApproval::ApprovedHere());
     TWeekFindings added;
     for (const TWeekFinding &f : after) {
         if (known.contains(f.Key))
@@ -226,9 +232,12 @@ bool TWeekGate::judge(TUniConnection &connection, const QByteArray &changeset, Q
     return false;
 }
 
-bool TWeekGate::auditBefore(TUniConnection &connection, const QByteArray &changeset, const TChangedRows &rows,
-                            TWeekScope &scope, TWeekFindings &before, QString &why)
+bool TWeekGate::readBefore(TUniConnection &connection, const QByteArray &changeset, const TChangedRows *rows,
+                           TWeekScope &scope, TWeekFindings *before, QString &why)
 {
+    // What reading the file as it stood before does to the connection's
+    // last row id is undone: the caller of a write may still ask for it.
+    const sqlite3_int64 lastRowId = sqlite3_last_insert_rowid(m_db);
     QString m;
     if (!connection.Exec(QStringLiteral("SAVEPOINT week_gate;"), &m)) {
         why = cannotCheck(m);
@@ -248,8 +257,8 @@ bool TWeekGate::auditBefore(TUniConnection &connection, const QByteArray &change
     bool ok = rc == SQLITE_OK;
     if (!ok)
         why = cannotCheck(S("无法还原修改前的课表"));
-    else if (!m_auditor.AddRows(connection, rows, scope, m) ||
-             (!scope.IsEmpty() && !m_auditor.Audit(connection, scope, before, m))) {
+    else if ((rows && !m_auditor.AddRows(connection, *rows, scope, m)) ||
+             (before && !m_auditor.Audit(connection, scope, *before, m))) {
         why = cannotCheck(m);
         ok = false;
     }
@@ -259,6 +268,7 @@ bool TWeekGate::auditBefore(TUniConnection &connection, const QByteArray &change
     const bool back = connection.Exec(QStringLiteral("ROLLBACK TO week_gate;"), &m) &&
                       connection.Exec(QStringLiteral("RELEASE week_gate;"), &ignored);
     sqlite3session_enable(m_session, 1);
+    sqlite3_set_last_insert_rowid(m_db, lastRowId);
     if (ok && !back) {
         why = cannotCheck(m);
         ok = false;

@@ -52,8 +52,10 @@ private:
     void dropSession();
     static int tableFilter(void *self, const char *table);
     bool judge(TUniConnection &connection, const QByteArray &changeset, QString &why);
-    bool auditBefore(TUniConnection &connection, const QByteArray &changeset, const TChangedRows &rows,
-                     TWeekScope &scope, TWeekFindings &before, QString &why);
+    // Reads the file as it stood before the transaction: widens `scope` by
+    // the rows as they stood (when given) and audits it (when `before` is).
+    bool readBefore(TUniConnection &connection, const QByteArray &changeset, const TChangedRows *rows,
+                    TWeekScope &scope, TWeekFindings *before, QString &why);
 
     TWeekAuditor m_auditor;
     QSet<QByteArray> m_tables;

@@ -40,17 +40,17 @@ QByteArray RuleClasses(const char *where)
 {
     QByteArray sql =
         "select 1, 0 from course_disable d left join course_disable_object o on o.order_id=d.id "
-        "where d.disable_type=1001 and (%W) union "
+        "where d.disable_type=1001 and (%W) union all "
         "select 0, o.class_id from course_disable d join course_disable_object o on o.order_id=d.id "
-        "where d.disable_type in (1002,1005) and (%W) union "
+        "where d.disable_type in (1002,1005) and (%W) union all "
         "select 0, h.class_id from course_disable d join course_disable_object o on o.order_id=d.id "
-        "join course_class_hours h on h.id=o.class_hours_id where d.disable_type=1003 and (%W) union "
+        "join course_class_hours h on h.id=o.class_hours_id where d.disable_type=1003 and (%W) union all "
         "select 0, h.class_id from course_disable d join course_disable_object o on o.order_id=d.id "
         "join course_class_hours_line l on (d.disable_type=1004 and o.course_id>0 and "
         "l.course_id=o.course_id) "
         "or (d.disable_type=1006 and o.teacher_id>0 and l.teacher_id=o.teacher_id) "
         "or (d.disable_type=1008 and o.place_id>0 and l.place_id=o.place_id) "
-        "join course_class_hours h on h.id=l.order_id where (%W) union "
+        "join course_class_hours h on h.id=l.order_id where (%W) union all "
         "select 0, h.class_id from course_disable d join course_disable_object o on o.order_id=d.id "
         "join course_teacher t on o.teacher_group_id>0 and t.teacher_group_id=o.teacher_group_id "
         "join course_class_hours_line l on l.teacher_id=t.id join course_class_hours h on h.id=l.order_id "
@@ -69,7 +69,7 @@ std::vector<TTableScope> TableScopes()
 {
     return {
         // A row of the week: its class, and the class of its lesson.
-        {"course_timetable", "select 0, class_id from course_timetable where id in (%1) union "
+        {"course_timetable", "select 0, class_id from course_timetable where id in (%1) union all "
                              "select 0, h.class_id from course_timetable t join course_class_hours h on "
                              "h.id=t.class_hours_id where t.id in (%1)"},
         {"course_class_hours", "select 0, class_id from course_class_hours where id in (%1)"},
@@ -103,11 +103,11 @@ std::vector<TTableScope> TableScopes()
          RuleClasses("d.id in (select order_id from course_disable_line where id in (%1))")},
         // An order or a line: the classes of its lessons.
         {"course_timetable_adjust_order",
-         "select 0, src_class_id from course_timetable_adjust_line where order_id in (%1) union "
+         "select 0, src_class_id from course_timetable_adjust_line where order_id in (%1) union all "
          "select 0, h.class_id from course_timetable_adjust_line l join course_class_hours h on h.id in "
          "(l.src_class_hours_id, l.dest_class_hours_id) where l.order_id in (%1)"},
         {"course_timetable_adjust_line",
-         "select 0, src_class_id from course_timetable_adjust_line where id in (%1) union "
+         "select 0, src_class_id from course_timetable_adjust_line where id in (%1) union all "
          "select 0, h.class_id from course_timetable_adjust_line l join course_class_hours h on h.id in "
          "(l.src_class_hours_id, l.dest_class_hours_id) where l.id in (%1)"},
         {"course_timetable_takeover_order",
