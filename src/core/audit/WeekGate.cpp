@@ -209,7 +209,8 @@ bool TWeekGate::judge(TUniConnection &connection, const QByteArray &changeset, Q
         return false;
     }
     QSet<QString> known = TWeekApproval::ApprovedHere();
-    if (std::all_of(after.begin(), after.end(), [&known](const TWeekFinding &f) { return known.contains(f.Key); }))
+    if (std::all_of(after.begin(), after.end(),
+                    [&known](const TWeekFinding &f) { return known.contains(f.Key); }))
         return true;
     // Only what the week already held may still excuse a finding: the file
     // as it stood is read for that alone.
