@@ -54,6 +54,15 @@ protected:
             "(9003,1,2002,202,3,5008);"));
         forbidTeacherOne(4, 5, {201, 202, 203, 204, 301, 302, 303});
     }
+    // Runs the job over both classes with the exact stage's steps in the log.
+    void runLogged(TAutoScheduler &job)
+    {
+        TScheduleRequest request = twoClassRequest();
+        request.Options.UnscheduledLog = true;
+        job.SetLogMemo(&memo);
+        job.SetRequest(request);
+        job.Execute();
+    }
     TStringLogMemo memo;
 };
 
@@ -88,11 +97,7 @@ TEST_F(BlockRoom, ABlockTheFixedPeriodLeavesNoRunForEndsTheRunAtItsFloor)
 {
     addSchoolWithTenBlocksInTenRuns();
     TAutoScheduler job;
-    TScheduleRequest request = twoClassRequest();
-    request.Options.UnscheduledLog = true; // the exact stage's steps in the log
-    job.SetLogMemo(&memo);
-    job.SetRequest(request);
-    job.Execute();
+    runLogged(job);
     ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
     const QString log = memo.Lines().join(QLatin1Char('\n'));
 
@@ -125,11 +130,7 @@ TEST_F(BlockRoom, ATeacherWithFewerFreeHalfDaysThanBlocksEndsTheRunWithoutTheExa
 {
     addTeacherWithFourBlocksInThreeHalfDays();
     TAutoScheduler job;
-    TScheduleRequest request = twoClassRequest();
-    request.Options.UnscheduledLog = true; // the exact stage's steps in the log
-    job.SetLogMemo(&memo);
-    job.SetRequest(request);
-    job.Execute();
+    runLogged(job);
     ASSERT_TRUE(job.LastSaveMessage.isEmpty()) << job.LastSaveMessage.toStdString();
     const QStringList log = memo.Lines();
     const QString text = log.join(QLatin1Char('\n'));
