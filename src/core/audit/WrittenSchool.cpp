@@ -273,20 +273,20 @@ bool ReadWeek(TUniConnection &con, TSchool &s, const TReadScope *scope, QString 
             return false;
     } else {
         // The scope's classes by the class index, the lessons beside them by
-        // the lesson index; a row both read is taken once, in id order.
+        // the lesson index; a row both find is taken once. Their order is
+        // made here: sorting whole rows in the statement to drop the second
+        // copy cost more than the rest of the audit.
         const std::set<int> lessons = LessonsInScope(s, *scope);
         const QByteArray sql =
             "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
-            "from course_timetable where schedule_type in (1,2) and class_hours_id>0 and class_id in (" +
-            IdList(scope->Classes) +
-            ") union select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
-            "from course_timetable where class_hours_id in (" +
-            IdList(lessons) + ") and schedule_type in (1,2) order by 6";
+            "from course_timetable where schedule_type in (1,2) and class_hours_id>0 and (class_id in (" +
+            IdList(scope->Classes) + ") or class_hours_id in (" + IdList(lessons) + "))";
         if (!Each(con, sql.constData(), msg, take))
             return false;
     }
-    std::stable_sort(written.begin(), written.end(), [](const TWritten &a, const TWritten &b) {
-        return std::tie(a.Row.Class, a.Row.Cell) < std::tie(b.Row.Class, b.Row.Cell);
+    // by class and cell, rows of one cell in the order they were written
+    std::sort(written.begin(), written.end(), [](const TWritten &a, const TWritten &b) {
+        return std::tie(a.Row.Class, a.Row.Cell, a.Row.Id) < std::tie(b.Row.Class, b.Row.Cell, b.Row.Id);
     });
     for (const TWritten &w : written) {
         if (w.Fixed) {
