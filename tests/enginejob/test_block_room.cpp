@@ -3,6 +3,7 @@
 // the search (the floor it may end at), so the first trial that places
 // everything else is the result, and the exact stage is never asked to prove
 // it. The week is read back from the rows.
+#include "JobLogs.h"
 #include "SchoolFixture.h"
 
 #include "engine/job/AutoScheduler.h"
@@ -10,8 +11,6 @@
 #include "engine/rules/TimeModel.h"
 #include "engine/timetable/Individual.h"
 #include "support/written/WrittenExpect.h"
-
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -65,31 +64,6 @@ protected:
     }
     TStringLogMemo memo;
 };
-
-// The log's lines of lessons short: each names why in （…） beyond its
-// counts, and the periods they say are missing add up to the head's count.
-void ExpectMissingLinesWithReasons(const QStringList &log)
-{
-    static const QRegularExpression head(QStringLiteral("一共有【(\\d+)】节课时未排课"));
-    static const QRegularExpression periods(QStringLiteral("(\\d+)节未排课（.+）\\.$"));
-    static const QRegularExpression block(
-        QStringLiteral("连堂未排成（\\d+节连堂\\d+次，排成\\d+次，.+）\\.$"));
-    int said = -1, lines = 0;
-    for (const QString &line : log) {
-        if (const QRegularExpressionMatch m = head.match(line); m.hasMatch())
-            said = m.captured(1).toInt();
-        if (!line.startsWith(QStringLiteral("    ● ")) || line.contains(QStringLiteral("固排")))
-            continue;
-        if (line.contains(QStringLiteral("未排课"))) {
-            const QRegularExpressionMatch m = periods.match(line);
-            EXPECT_TRUE(m.hasMatch()) << line.toStdString();
-            lines += m.captured(1).toInt();
-        } else if (line.contains(QStringLiteral("连堂未排成"))) {
-            EXPECT_TRUE(block.match(line).hasMatch()) << line.toStdString();
-        }
-    }
-    EXPECT_EQ(lines, said) << log.join(QLatin1Char('\n')).toStdString();
-}
 
 } // namespace
 
@@ -162,7 +136,7 @@ TEST_F(BlockRoom, ATeacherWithFewerFreeHalfDaysThanBlocksEndsTheRunWithoutTheExa
                   .toInt(),
               3);
     // each line of what is missing says why, the teacher's half-days for the block
-    ExpectMissingLinesWithReasons(log);
+    ExpectLogAddsUp(con(), log);
     EXPECT_FALSE(log.filter(QStringLiteral("教师1的正课连堂课共需3节以上的连堂4次"))
                      .filter(QStringLiteral("    ● "))
                      .isEmpty())

@@ -8,49 +8,12 @@
 #include "SampleSchoolRun.h"
 #include "SchoolFixture.h"
 
-#include "support/StoredRows.h"
-
 #include <QRegularExpression>
 
 #include <utility>
 
 namespace
 {
-
-// The head line's counts against the missing lines and the rows written
-// (of the classes the condition names).
-void ExpectLogAddsUp(TUniConnection &con, const QStringList &log,
-                     const QString &classes = QStringLiteral("1=1"))
-{
-    const QString text = log.join(QLatin1Char('\n'));
-    const QRegularExpressionMatch head =
-        QRegularExpression(QStringLiteral("一共有【(\\d+)】节课时未排课，已排【(\\d+)】节课时")).match(text);
-    ASSERT_TRUE(head.hasMatch()) << text.toStdString();
-    int named = 0;
-    const QRegularExpression missing(QStringLiteral("^    ● .* \\S+?(\\d+)节未排课(.*)\\.$"));
-    for (const QString &line : log) {
-        const QRegularExpressionMatch m = missing.match(line);
-        if (!m.hasMatch())
-            continue;
-        named += m.captured(1).toInt();
-        EXPECT_TRUE(m.captured(2).startsWith(QStringLiteral("（")) &&
-                    m.captured(2).endsWith(QStringLiteral("）")))
-            << "no reason: " << line.toStdString();
-    }
-    EXPECT_EQ(named, head.captured(1).toInt()) << text.toStdString();
-    EXPECT_EQ(head.captured(2).toInt(),
-              StoredNumber(con, QStringLiteral("select count(*) from course_timetable where "
-                                               "schedule_type=2 and class_hours_id>0 and %1")
-                                    .arg(classes)));
-    // the periods the week does not hold, lesson by lesson
-    EXPECT_EQ(head.captured(1).toInt(),
-              StoredNumber(con, QStringLiteral(
-                                    "select coalesce(sum(max(0, h.weekly_class_hours+h.morning_weekly_class_"
-                                    "hours+h.evening_weekly_class_hours-(select count(*) from "
-                                    "course_timetable t where t.schedule_type=2 and "
-                                    "t.class_hours_id=h.id))),0) from course_class_hours h where %1")
-                                    .arg(classes)));
-}
 
 class MissingLines : public SchoolFixture
 {
