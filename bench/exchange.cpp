@@ -9,6 +9,7 @@
 #include "shell/exchange/ImportExport.h"
 #include "shell/exchange/frmExportXLS.h"
 #include "shell/exchange/frmImportByXLS.h"
+#include "support/ManySheetsWorkbook.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,15 +109,8 @@ BENCHMARK(BM_ConvertTickedRows)->Unit(benchmark::kMillisecond);
 QString ManySheetsFile(int sheets)
 {
     const QString p = Folder().filePath(QStringLiteral("sheets%1.xlsx").arg(sheets));
-    if (QFile::exists(p))
-        return p;
-    lxw_workbook *wb = workbook_new(QFile::encodeName(p).constData());
-    for (int s = 1; s <= sheets; ++s) {
-        lxw_worksheet *ws = workbook_add_worksheet(wb, QStringLiteral("班级%1").arg(s).toUtf8().constData());
-        worksheet_write_string(ws, 0, 0, "教师姓名", nullptr);
-        worksheet_write_string(ws, 1, 0, QStringLiteral("教师%1").arg(s).toUtf8().constData(), nullptr);
-    }
-    workbook_close(wb);
+    if (!QFile::exists(p) && !WriteManySheets(p, sheets, [](int) { return 1; }))
+        return QString();
     return p;
 }
 
