@@ -1,6 +1,7 @@
 #include "engine/search/ExactStage.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <map>
 #include <memory>
@@ -175,15 +176,11 @@ std::vector<int32_t> Around(const TClassManager &rs, int32_t classId, size_t mos
 
 // Penalty terms a kept answer may not make worse.
 struct TBreaks {
-    int32_t Terms[6] = {};
-    explicit TBreaks(const TIndividual &ind)
-        : Terms{SlotConflictPenalty(ind),  MergedGroupPenalty(ind), FixedConstraintPenalty(ind),
-                PlaceCapacityPenalty(ind), DailyLimitPenalty(ind),  RuleStorePenalty(ind)}
-    {
-    }
+    std::array<int32_t, 6> Terms;
+    explicit TBreaks(const TIndividual &ind) : Terms(RuleBreakTerms(ind)) {}
     bool NoWorseThan(const TBreaks &o) const
     {
-        for (int i = 0; i < 6; ++i)
+        for (size_t i = 0; i < Terms.size(); ++i)
             if (Terms[i] > o.Terms[i])
                 return false;
         return true;

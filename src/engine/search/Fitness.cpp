@@ -330,6 +330,12 @@ int32_t RuleStorePenalty(const TIndividual &ind)
     return ind.RuleStore->CountForbiddenPenalty(ind.SlotLessons);
 }
 
+std::array<int32_t, 6> RuleBreakTerms(const TIndividual &ind)
+{
+    return {SlotConflictPenalty(ind),  MergedGroupPenalty(ind), FixedConstraintPenalty(ind),
+            PlaceCapacityPenalty(ind), DailyLimitPenalty(ind),  RuleStorePenalty(ind)};
+}
+
 int32_t CalcFitness(const TIndividual &ind)
 {
     if (!ind.RuleStore)

@@ -2,6 +2,7 @@
 // The penalty of a candidate timetable against the rule store of its run:
 // a non-negative integer, lower is better, 0 breaks no rule.
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -28,6 +29,11 @@ int32_t DailyLimitPenalty(const TIndividual &individual);
 // courses, teachers); part of the daily-limit term.
 int32_t LimitRulePenalty(const TIndividual &individual);
 int32_t RuleStorePenalty(const TIndividual &individual);
+
+// The terms that count rules broken (the others count what is left out):
+// slot conflicts, merged groups, fixed cells, places, daily limits and the
+// rule store's rules.
+std::array<int32_t, 6> RuleBreakTerms(const TIndividual &individual);
 
 // Greedy count of non-overlapping runs of `length` consecutive periods on one
 // day in a list of slots sorted by day, then period.

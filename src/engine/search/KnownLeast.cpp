@@ -1,6 +1,7 @@
 #include "engine/search/KnownLeast.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/rules/ClassManager.h"
@@ -16,9 +17,8 @@ bool LeavesOutOnlyLeast(const TIndividual &ind, std::span<const TPeriodType> typ
 {
     if (!ind.RuleStore || least.empty())
         return false;
-    // the penalty's terms of rules broken (the rest count what is left out)
-    if (SlotConflictPenalty(ind) != 0 || MergedGroupPenalty(ind) != 0 || FixedConstraintPenalty(ind) != 0 ||
-        PlaceCapacityPenalty(ind) != 0 || DailyLimitPenalty(ind) != 0 || RuleStorePenalty(ind) != 0)
+    const std::array<int32_t, 6> breaks = RuleBreakTerms(ind);
+    if (std::any_of(breaks.begin(), breaks.end(), [](int32_t term) { return term != 0; }))
         return false;
     const std::vector<int32_t> lessons = ind.RuleStore->RunLessonsInRegistryOrder();
     const std::vector<TBrokenBlock> broken = FindBrokenBlocks(ind);
