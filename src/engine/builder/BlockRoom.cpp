@@ -348,10 +348,13 @@ std::map<TPeriodType, int64_t> LeastLoss(const TClassManager &store, std::span<c
     // Per class and type: its own short's cost, and its lessons' together.
     std::map<std::pair<int32_t, TPeriodType>, std::pair<int64_t, int64_t>> byClass;
     std::map<TPeriodType, int64_t> shared;
+    // a teacher's or place's short reaches into every class of the run
+    const std::vector<int32_t> runLessons =
+        penalty ? std::vector<int32_t>() : store.RunLessonsInRegistryOrder();
     for (const TBlockRoomShort &s : shorts) {
         if (s.Who == TBlockRoomShort::Teacher || s.Who == TBlockRoomShort::Place) {
             if (!penalty)
-                if (const int64_t c = cost(s, store.RunLessonsInRegistryOrder()); c > 0)
+                if (const int64_t c = cost(s, runLessons); c > 0)
                     shared[s.Type] = std::max(shared[s.Type], c);
             continue;
         }
