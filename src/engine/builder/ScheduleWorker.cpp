@@ -245,17 +245,15 @@ std::unique_ptr<TIndividual> TScheduleWorker::TryFinish(const TIndividual &built
     for (int pass = 0; pass < kFinishPasses; ++pass) {
         rowrepair::BeginPinNotes(*copy);
         Repair(*copy, true);
-        const int32_t fitness = CalcFitness(*copy);
         const int32_t before = copy->Fitness;
-        copy->Fitness = fitness;
+        const int32_t fitness = copy->Fitness = CalcFitness(*copy);
         if (AtEnd(*copy))
             return copy;
-        copy->Fitness = before;
         // Only a build that one repair brings close to complete is worth
         // more passes; each further pass must still gain.
         const bool close = fitness <= built.Fitness / kCloseShare;
-        const bool gained = fitness < copy->Fitness;
-        copy->Fitness = std::min(fitness, copy->Fitness);
+        const bool gained = fitness < before;
+        copy->Fitness = std::min(fitness, before);
         if (!close || !gained)
             break;
     }
