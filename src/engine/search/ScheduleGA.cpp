@@ -178,12 +178,10 @@ bool TScheduleGA::ReachedEnd()
         Log("提前终止: 余下的罚分均为排课前检查所列 " + std::to_string(Best->Fitness));
         return true;
     }
-    if (Best->Fitness <= ProvenFloor && floorByCheck_) {
-        Log("提前终止: 未排的节次均为排课前检查所列，任何课表都排不进 " + std::to_string(Best->Fitness));
-        return true;
-    }
     if (Best->Fitness <= ProvenFloor) {
-        Log("提前终止: 精确排课表明余下的节次任何课表都排不进 " + std::to_string(Best->Fitness));
+        Log((floorByCheck_ ? "提前终止: 未排的节次均为排课前检查所列，任何课表都排不进 "
+                           : "提前终止: 精确排课表明余下的节次任何课表都排不进 ") +
+            std::to_string(Best->Fitness));
         return true;
     }
     return false;
