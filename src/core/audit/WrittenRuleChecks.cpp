@@ -1,5 +1,6 @@
 // The checks whose rules live in tables of their own: forbidden cells,
 // lessons fixed by hand, mutual exclusions and limits.
+#include "core/audit/WeekAudit.h"
 #include "core/audit/WrittenChecks.h"
 #include "core/audit/WrittenSql.h"
 #include "core/lang/LangText.h"
@@ -243,7 +244,7 @@ void CheckForbidden(const TSchool &s, const TForbiddenCells &forbidden, TWritten
 {
     auto add = [&](const TRow &r, const QString &text, const QString &why) {
         TViolation v{TRule::Forbidden, 1, text};
-        v.Key = AuditKey("closed", {QString::number(r.Class), CellKey(r.Cell), QString::number(r.Lesson)});
+        v.Key = ClosedCellKey(r.Class, r.Cell.Day, r.Cell.Period, r.Lesson);
         v.Said = GetLangText(QStringLiteral("%1：%2")).arg(s.LessonCellText(r.Lesson, r.Cell), why);
         v.Row = r.Id;
         v.Classes = {r.Class};
@@ -470,7 +471,7 @@ void CheckFixed(const TSchool &s, TWrittenReport &report, bool mayWait)
                      QStringLiteral("%1 was fixed there, the week holds %2")
                          .arg(s.Where(f.Lesson, f.Cell))
                          .arg(held ? QString::number(held->Lesson) : QStringLiteral("nothing"))};
-        v.Key = AuditKey("fixed", {QString::number(f.Class), CellKey(f.Cell), QString::number(f.Lesson)});
+        v.Key = FixedCellKey(f.Class, f.Cell.Day, f.Cell.Period, f.Lesson);
         v.Said = held ? GetLangText(QStringLiteral("%1：手动固定在这一节，课表中现在排的是%2"))
                             .arg(s.LessonCellText(f.Lesson, f.Cell), s.LessonText(held->Lesson))
                       : GetLangText(QStringLiteral("%1：手动固定在这一节，课表中这一节现在空着"))

@@ -262,9 +262,9 @@ bool ReadWeek(TUniConnection &con, TSchool &s, const TReadScope *scope, QString 
             s.OffGrid.push_back(row);
     };
     if (!scope) {
-        // One pass over the table in the order of the row ids and a stable
-        // sort of plain numbers here cost less than the statement's own walk
-        // of an index and sort.
+        // One pass over the table in the order of the row ids and a sort of
+        // plain numbers here cost less than the statement's own walk of an
+        // index and sort.
         if (!Each(con,
                   "select schedule_type, class_id, weekly_id, section_period_id, class_hours_id, id "
                   "from course_timetable not indexed where schedule_type in (1,2) and class_hours_id>0 "

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QSet>
 #include <QVariant>
+#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -178,10 +179,15 @@ public:
     }
 
 private:
+    // What `sql` reads; a failed read fails the test, since the walk would
+    // leave out what it should have drawn.
     QList<QVariantList> rows(const QString &sql)
     {
         TSqlRows r;
-        return m_con.QueryRows(sql, r) ? r.Rows : QList<QVariantList>();
+        QString msg;
+        const bool read = m_con.QueryRows(sql, r, &msg);
+        EXPECT_TRUE(read) << msg.toStdString() << "\n" << sql.toStdString();
+        return read ? r.Rows : QList<QVariantList>();
     }
 
     // `count` of the items, spread evenly from the first to the last.

@@ -261,6 +261,10 @@ TEST_F(RoadWalk, NoWriteOfTheViewsStoresWhatTheAuditNames)
         }
     }
 
+    // A walk whose writes were all refused by the processor, or of which
+    // the gate turned none back, walked no road.
+    EXPECT_GT(tally.Through, 0) << "no write was stored";
+    EXPECT_GT(tally.TurnedBack, 0) << "the gate turned no write back";
     QStringList unsent;
     for (const QString &k : tally.Kinds)
         if (!tally.KindsSent.contains(k))
