@@ -157,10 +157,8 @@ TPlanImportResult FinishImport(TRemoteApi &api, TPlanImportStore &store, TPlanIm
     const TWeekApproval approval(approvedClashes);
     const TImportWrite written = store.Write(api, counts, msg, [&report] { return report.Stopped(); });
     if (written == TImportWrite::Failed && !approval.Refused().isEmpty()) {
-        const TWeekFindings &refused = approval.Refused();
-        result.ClashQuestion =
-            S("导入后课表会出现以下问题：\n") + WeekFindingLines(refused) + S("\n是否仍要导入？");
-        result.Refused = refused;
+        result.Refused = approval.Refused();
+        result.Message = S("导入后课表会出现以下问题：\n") + WeekFindingLines(result.Refused);
         report.Text(S("导入的授权计划与已排课表或临时调课、代课冲突，未写入任何数据"));
         return result;
     }

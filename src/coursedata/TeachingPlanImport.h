@@ -31,11 +31,8 @@ struct TPlanImportResult {
     int LinesUpdated = 0;
     // Not empty: the week gate turned the write back (the workbook changes
     // lessons of the weekly timetable into clashes with it or with orders of
-    // days to come); nothing was written, and this question names what the
-    // gate found and asks whether to import all the same. Refused holds the
-    // findings themselves, whose keys the run that imports all the same
-    // approves.
-    QString ClashQuestion;
+    // days to come); nothing was written, Message lists what the gate found,
+    // and the run that imports all the same approves these findings' keys.
     TWeekFindings Refused;
     int AddedOf(const QString &model) const { return Added.value(model); }
     // Plan rows added or changed.

@@ -330,8 +330,7 @@ TEST_F(ImportListTest, AChangeOfScheduledLessonsThatClashesWritesNothingUntilIts
         const Run asked = importList(c.rows);
         EXPECT_FALSE(asked.result.Ok);
         EXPECT_FALSE(asked.result.Wrote());
-        EXPECT_TRUE(asked.result.ClashQuestion.contains(Q(c.named)))
-            << asked.result.ClashQuestion.toStdString();
+        EXPECT_TRUE(asked.result.Message.contains(Q(c.named))) << asked.result.Message.toStdString();
         EXPECT_EQ(dumpPlanTables(), before);
 
         // Answered 是: the import writes approving exactly what was named.

@@ -17,6 +17,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace
 {
 // The kinds of rows a plan import writes, in the order they are reported.
@@ -174,33 +176,23 @@ int TOneKeyImport::Run()
     m_classHoursChecked = false;
     m_weekApproved.clear();
     TTaskResult ended = m_runner->Run([this] { Execute(); });
-    bool askedUnkeyed = false;
-    // What the week gate turned the import's commit back for (or a clash
-    // list the import words itself): nothing was written; asked here, a 是
-    // runs the import again approving exactly that list.
-    while (ended == TTaskResult::Done && (!m_result.Refused.isEmpty() || !m_result.ClashQuestion.isEmpty())) {
-        const bool gate = !m_result.Refused.isEmpty();
+    // What the week gate turned the import's commit back for: nothing was
+    // written; asked here, a 是 runs the import again approving exactly that
+    // list. Only what was not approved yet is asked: a run that finds the
+    // same list again, or one nobody can be asked about, stays refused with
+    // the list in its message.
+    while (ended == TTaskResult::Done && !m_result.Refused.isEmpty()) {
         const QStringList keys = WeekFindingKeys(m_result.Refused);
-        // Only what was not approved yet is asked: a run that finds the
-        // same list again stays refused, with the list in its message.
-        bool fresh = keys.isEmpty() && !askedUnkeyed;
-        askedUnkeyed = askedUnkeyed || keys.isEmpty();
-        for (const QString &key : keys)
-            fresh = fresh || !m_weekApproved.contains(key);
-        if (!fresh)
+        if (std::all_of(keys.cbegin(), keys.cend(),
+                        [this](const QString &key) { return m_weekApproved.contains(key); }))
             break;
-        if (gate) {
-            const TWeekAnswer said = AskWeekQuestion(m_result.Refused);
-            if (said == TWeekAnswer::No) {
-                Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
-                return QDialog::Rejected;
-            }
-            if (said == TWeekAnswer::Unasked)
-                break;
-        } else if (ConfirmDeclined(m_result.ClashQuestion, 1)) {
+        const TWeekAnswer said = AskWeekQuestion(m_result.Refused);
+        if (said == TWeekAnswer::No) {
             Say(QStringLiteral("导入已取消，未写入任何数据"), MB::ICONINFORMATION);
             return QDialog::Rejected;
         }
+        if (said == TWeekAnswer::Unasked)
+            break;
         for (const QString &key : keys)
             if (!m_weekApproved.contains(key))
                 m_weekApproved << key;

@@ -209,25 +209,23 @@ bool Tfrmcoursetimetableadjust::MakeAdjustOrder()
 void Tfrmcoursetimetableadjust::DeleteChecked()
 {
     FList.RemoveChecked();
-    // As 清空 does: the grid shows the stored week with the swaps left in
-    // the list, so that the next drag is built on what the order will say.
-    if (ClassSide) {
-        ClassSide->Grid->UndoStack().clear();
-        ReloadWithSwaps();
-    }
-    MainGridHelper->BindDataSet(&FList.Table(), true);
+    ListChanged();
 }
 
 void Tfrmcoursetimetableadjust::ClearAll()
 {
     FList.Clear();
-    // The swaps leave the grid as well, and their history with them: the
-    // next drag starts from the stored week.
-    if (ClassSide) {
-        ClassSide->Grid->UndoStack().clear();
-        ReloadWithSwaps();
+    ListChanged();
+}
+
+void Tfrmcoursetimetableadjust::ListChanged()
+{
+    if (!ClassSide) {
+        MainGridHelper->BindDataSet(&FList.Table(), true);
+        return;
     }
-    MainGridHelper->BindDataSet(&FList.Table(), true);
+    ClassSide->Grid->UndoStack().clear();
+    ReloadWithSwaps(); // shows the list as well
 }
 
 void Tfrmcoursetimetableadjust::ReloadWithSwaps()

@@ -31,7 +31,8 @@ public:
 
     // "生成调课": the checks, then the order; true when it was stored.
     bool MakeAdjustOrder();
-    // "删除": the ticked rows leave the list (the grid keeps its state).
+    // "删除": the ticked rows leave the list, and the grid shows the stored
+    // week with the swaps left in it.
     void DeleteChecked();
     // "清空": the list empties and the grid shows the stored week again.
     void ClearAll();
@@ -53,6 +54,10 @@ protected:
 private:
     void BuildTopPanel();
     void BuildListPage();
+    // After swaps left the list: the grid shows the stored week with those
+    // left (its history goes with the ones that left), so that the next drag
+    // is built on what the order will say; the list is shown again.
+    void ListChanged();
 
     TSwapList FList;
     QString FCellHint; // the grid's own hint, before the stored swaps are counted

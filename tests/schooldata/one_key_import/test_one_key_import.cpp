@@ -14,6 +14,7 @@
 #include "shell/registry/ViewRegistry.h"
 #include "shell/session/MenuCommands.h"
 #include "shell/session/ProjectFiles.h"
+#include "support/WeekAnswers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -82,8 +83,10 @@ TEST_F(OneKeyImportTest, ASuccessSaysWhatWasAddedAndUpdatedAndRunsTheCheck)
 
 TEST_F(OneKeyImportTest, AClashWithTheWeekIsAskedAndOnlyAYesRunsTheImportAgain)
 {
-    const QString question =
-        S("修改后的授课计划与已排课表冲突：\r\n【教师1】在【星期一第1节】已有【初一1班 语文】");
+    const TWeekFindings refused{{TWeekFindingKind::Clash, S("clash:3001:1:201"),
+                                 S("【教师1】在【星期一第1节】已有【初一1班 语文】"), 9001}};
+    const QString question = S("保存后课表会出现以下问题：\n") + WeekFindingLines(refused, 1);
+    const TWeekAnswers asking(shown, answer);
     for (const int said : {int(ID::NO), int(ID::YES)}) {
         SCOPED_TRACE(said == ID::NO ? "否" : "是");
         int runs = 0;
@@ -92,7 +95,7 @@ TEST_F(OneKeyImportTest, AClashWithTheWeekIsAskedAndOnlyAYesRunsTheImportAgain)
             TPlanImportResult r = ok();
             if (++runs == 1) {
                 r.Ok = false;
-                r.ClashQuestion = question;
+                r.Refused = refused;
             }
             return r;
         });

@@ -150,6 +150,18 @@ TEST_P(ImportWeek, ANewRecordInTwoClassesAtOnePeriodIsAskedOnce)
               TWeekQuestionDriver::KeysOf(yes.Asked.first()));
 }
 
+// Where nobody can be asked, the refusal stands and its message names what
+// the gate found.
+TEST_P(ImportWeek, UnaskedTheRefusalNamesWhatTheGateFound)
+{
+    const QStringList before = stored();
+    EXPECT_NE(importer.Run(), int(QDialog::Accepted));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(S("导入失败，数据未导入"))) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(S(c().Named))) << shown.first().toStdString();
+    EXPECT_EQ(stored(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ImportWeek, ::testing::Range(0, int(std::size(kCases))),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return std::string(kCases[info.param].Name);
