@@ -5,13 +5,18 @@
 #include "GeneratedJobFixture.h"
 #include "core/settings/Settings.h"
 #include "engine/job/LogMemo.h"
+#include "engine/job/RuleStoreLoader.h"
 #include "engine/job/SampleSchool.h"
 #include "engine/rules/ClassManager.h"
 #include "engine/sample/SchoolGenerator.h"
+#include "engine/timetable/Individual.h"
 #include "shell/StartupProject.h"
 #include "support/written/WrittenExpect.h"
 
+#include <QHash>
+
 #include <ostream>
+#include <random>
 
 namespace
 {
@@ -80,6 +85,58 @@ protected:
                  .arg(lessons));
         return count(QStringLiteral("course_timetable"), QStringLiteral("schedule_type=1"));
     }
+
+    // `wanted` periods of lessons outside merged groups and blocks fixed by
+    // hand at cells open to them, picked at random from `seed`, no lesson
+    // more often than its plan: schedule_type 1 rows.
+    int fixRandomPeriods(int wanted, uint32_t seed)
+    {
+        engine::TClassManager store;
+        if (!LoadScheduleData(store, QStringLiteral("1 = 1"), QStringLiteral("1 = 1"),
+                              QStringLiteral("1 = 1"), QStringLiteral("schedule_type = 1")))
+            return -1;
+        for (const QVariantList &r : rows(QStringLiteral("select id from school_class where active=1")))
+            store.AddRunClass(r.value(0).toInt());
+        store.MorningSelfStudyEnabled = store.RegularEnabled = store.EveningSelfStudyEnabled = true;
+        const QList<QVariantList> lessons =
+            rows(QStringLiteral("select id, class_id, weekly_class_hours from course_class_hours where "
+                                "weekly_class_hours>0 and continuous_count=0 and id not in "
+                                "(select class_hours_id from course_class_merge_line) order by id"));
+        const int32_t first = store.GetFirstPeriodIndex(engine::ptRegular);
+        const int32_t last = store.GetLastPeriodIndex(engine::ptRegular);
+        if (lessons.isEmpty() || first < 1 || last < first)
+            return -1;
+        engine::TIndividual week(&store);
+        std::mt19937 random(seed);
+        QHash<int32_t, int> fixedOf;
+        int fixed = 0;
+        for (int tries = 0; fixed < wanted && tries < wanted * 1000; ++tries) {
+            const QVariantList &pick = lessons[int(random() % uint32_t(lessons.size()))];
+            const int32_t lesson = pick.value(0).toInt();
+            const int32_t day = 1 + int32_t(random() % uint32_t(store.DayCount));
+            const int32_t period = first + int32_t(random() % uint32_t(last - first + 1));
+            int32_t weeklyId = 0, periodId = 0;
+            if (fixedOf.value(lesson) >= pick.value(2).toInt() ||
+                !week.CanPlace(lesson, day, period, true, true) ||
+                !store.DayPeriodToIds(day, period, weeklyId, periodId) ||
+                !week.PlaceLesson(lesson, day, period, true))
+                continue;
+            exec(QStringLiteral("insert into course_timetable(id,schedule_type,class_id,section_period_id,"
+                                "weekly_id,class_hours_id) values (%1,1,%2,%3,%4,%5)")
+                     .arg(900000 + fixed)
+                     .arg(pick.value(1).toInt())
+                     .arg(periodId)
+                     .arg(weeklyId)
+                     .arg(lesson));
+            ++fixedOf[lesson];
+            ++fixed;
+        }
+        return fixed;
+    }
+};
+
+class FixedChainJob : public FixedLessonJob
+{
 };
 
 } // namespace
@@ -111,3 +168,34 @@ INSTANTIATE_TEST_SUITE_P(Schools, FixedLessonJob,
                                            TFixedCase{"teachers", 1}, TFixedCase{"teachers", 2},
                                            TFixedCase{"merged", 1}, TFixedCase{"all", 1},
                                            TFixedCase{"afternoon", 1}));
+
+// Fixed periods of a tight school, some of lessons a cross-class chain ties
+// to a partner: each stays in its cell and no lesson is written more often
+// than its plan, so the week gate lets the week through.
+TEST_P(FixedChainJob, WritesEachFixedLessonNoMoreThanItsPlan)
+{
+    writeSchool();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(fixRandomPeriods(10, 2), 10);
+    TAutoScheduler job;
+    TStringLogMemo memo;
+    job.SetLogMemo(&memo);
+    RunJob(GetParam().Seed, job);
+    const written::TWrittenReport week = written::CheckWrittenWeek(con(), {});
+    EXPECT_EQ(week.Placed, week.Planned) << memo.Lines().join('\n').toStdString();
+    EXPECT_TRUE(week.Clean()) << week.Counts().toStdString() << "\n" << week.Text().toStdString();
+    EXPECT_EQ(week.Count(written::TRule::Extra), 0);
+    EXPECT_EQ(week.Count(written::TRule::Fixed), 0);
+    // each fixed period written in its own cell
+    EXPECT_EQ(
+        count(QStringLiteral("course_timetable f"),
+              QStringLiteral("f.schedule_type=1 and exists (select 1 from course_timetable t where "
+                             "t.schedule_type=2 and t.class_id=f.class_id and t.weekly_id=f.weekly_id and "
+                             "t.section_period_id=f.section_period_id and "
+                             "t.class_hours_id=f.class_hours_id)")),
+        10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schools, FixedChainJob,
+                         ::testing::Values(TFixedCase{"merged", 0}, TFixedCase{"all", 0}));

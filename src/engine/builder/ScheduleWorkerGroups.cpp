@@ -303,10 +303,12 @@ void TScheduleWorker::PlaceCrossClassChains(TIndividual &ind, TPeriodType type) 
                     mergedThere = ind.IsMergedGroupAt(m, day, start + k);
             if (mergedThere)
                 continue;
-            // every member must fit before any is written
+            // every member must fit before any is written, and have a period
+            // left: one whose period is fixed elsewhere would stand twice
             bool fits = true;
             for (int32_t j = 0; fits && j < n; ++j)
-                fits = ind.CanPlace(g->Members[size_t(j)], day, start + j, true, false);
+                fits = ind.GetUnplacedCount(g->Members[size_t(j)], type) > 0 &&
+                       ind.CanPlace(g->Members[size_t(j)], day, start + j, true, false);
             if (fits)
                 for (int32_t j = 0; j < n; ++j)
                     if (!ind.PlaceLesson(g->Members[size_t(j)], day, start + j, true))

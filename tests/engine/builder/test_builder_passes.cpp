@@ -128,6 +128,28 @@ TEST_F(BuilderTest, CrossClassChainStandsInConsecutivePeriods)
     EXPECT_NE((*a)[0].Day, (*a)[1].Day);
 }
 
+// A member whose one period is fixed has none left to place: the chain is
+// not built again elsewhere, or the member stands twice its plan.
+TEST_F(BuilderTest, CrossClassChainLeavesAMemberFixedElsewhereInItsCell)
+{
+    school.Lesson(1, 1001, 7, 1);
+    school.Lesson(2, 1002, 7, 1);
+    school.TeacherGroups();
+    const int32_t chain[2] = {1, 2};
+    school.store.AddCrossClassGroup(9, 1, 0, 0, chain);
+    school.store.AddFixedPlacements({TIntArray{1, 2, 3}});
+    Bind();
+    TIndividual ind(&school.store);
+    worker.PlaceFixedLessons(ind);
+    worker.PlaceCrossClassChains(ind, ptRegular);
+    const TSlotSet *a = ind.TryGetLessonTypeSlots(1, ptRegular);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Count(), 1);
+    EXPECT_TRUE(ind.IsLessonAt(1, 2, 3));
+    EXPECT_EQ(ind.GetUnplacedCount(1, ptRegular), 0);
+    EXPECT_GE(ind.GetUnplacedCount(2, ptRegular), 0);
+}
+
 TEST_F(BuilderTest, ConsecutiveBlocksOnSeparateDaysAndNoneWithoutTheHours)
 {
     school.Lesson(1, 1001, 7, 4);
